@@ -1,0 +1,14 @@
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbisenc vorbis ogg)
+pkg_check_modules(ARCHIVE REQUIRED IMPORTED_TARGET libarchive)
+
+add_library(mirelune_thirdparty INTERFACE)
+target_link_libraries(mirelune_thirdparty INTERFACE
+  PkgConfig::SDL2 PkgConfig::EPOXY PkgConfig::FREETYPE PkgConfig::ENET
+  PkgConfig::OPENAL PkgConfig::VORBIS PkgConfig::ARCHIVE Threads::Threads ${CMAKE_DL_LIBS})

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+// Window messages in the shape the shell handles them. The input layer turns
+// the SDL events of the program's window into these, one at a time, and feeds
+// key and button events to the keyboard, mouse and joystick on the way.
+enum class WindowMessageType
+{
+    Destroy,    // the window is being closed
+    Move,       // mX, mY: new window position
+    Activate,   // mParam: 0 deactivated, 1 activated, 2 activated by a click
+    SetCursor,  // the pointer entered or moves over the window
+    Char,       // mParam: a character code (Latin-1 values below 256; larger code points as they come)
+    SysCommand, // mParam: one of the SystemCommand values
+    MouseMove,  // mX, mY: pointer position in client coordinates
+    Quit,       // the program was asked to end
+};
+
+namespace SystemCommand
+{
+constexpr int64_t Minimize = 0xF020;
+constexpr int64_t Maximize = 0xF030;
+constexpr int64_t Restore = 0xF120;
+constexpr int64_t KeyMenu = 0xF100;
+} // namespace SystemCommand
+
+struct WindowMessage
+{
+    WindowMessageType mType = WindowMessageType::Quit;
+    int64_t mParam = 0;
+    int mX = 0;
+    int mY = 0;
+};
+
+// Takes the next waiting message of the program's window; false when none is
+// waiting. Never blocks.
+bool PeekWindowMessage(WindowMessage& message);
+
+// Puts a message in the queue (PostQuitMessage, SC_MINIMIZE, tests).
+void PostWindowMessage(const WindowMessage& message);

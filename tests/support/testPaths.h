@@ -1,0 +1,6 @@
+#pragma once
+
+// Where the tests find the repository's files.
+#define MIRELUNE_TEST_SOURCE_DIR MIRELUNE_SOURCE_DIR
+#define MIRELUNE_TEST_GAME_DIR MIRELUNE_GAME_DIR
+#define MIRELUNE_TEST_FIXTURES_DIR MIRELUNE_SOURCE_DIR "/tests/fixtures"
