@@ -1,0 +1,125 @@
+#pragma once
+
+#include "platform/graphics/window.h"
+#include "platform/input/windowMessage.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class Device3D;
+class InputManager;
+class Keyboard;
+class Mouse;
+class Joystick;
+
+// The one shell object of the game program: the window, the 3D device, the
+// input devices, the frame timing and the program log. It knows nothing of the
+// game: the client installs the callbacks before Run, and everything the game
+// does happens inside them. The start-up code reads and writes the fields
+// directly.
+class Application
+{
+public:
+    static constexpr int kFrameRingSize = 30;
+
+    Application();
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Creates the window, the device and the input devices, calls OnInit and
+    // runs the main loop. Does not return while the program runs: the program
+    // ends in Quit.
+    void Run();
+    // Ends the program: OnQuit, then the device and the input devices are
+    // freed and the process exits with the status.
+    void Quit(int status);
+
+    // The program log: one fragment, written as it is (no date, no line end).
+    void Log(const char* text);
+    // The current UTC date and time as "YYYY-MM-DD HH:MM:SS", with nothing after it.
+    void LogDateTime();
+
+    void SetTitle(const char* title);
+    // Stores the client size and gives the window that size plus a fixed frame
+    // allowance (6 across, 25 down) at its stored position.
+    void SetSize(unsigned width, unsigned height);
+    void SetPosition(int x, int y);
+    void CentreWindow();
+    // Asks the window to minimise (before a fatal message box, so that the box
+    // is not hidden behind a full-screen window).
+    void Minimize();
+
+    // Handles one window message; the value is the answer the message gets
+    // (1 for messages the shell consumes entirely, else 0).
+    int64_t WindowProc(const WindowMessage& message);
+
+    // The pieces of Run, callable on their own.
+    // Start-up up to and including OnInit.
+    void StartUp();
+    // One turn of the main loop: messages, frame timing from the performance
+    // counter, the keyboard and mouse update, OnFrame. False when a quit
+    // message ended the program (only seen when the exit hook returns).
+    bool RunTurn();
+    // Takes every waiting window message; true when a quit message was among them.
+    bool PumpMessages();
+    // Frame timing for a counter value of this frame.
+    void UpdateFrameTiming(int64_t counter);
+    // Zeroes the frame ring and sets the counter origin and frequency.
+    void ResetFrameTiming(int64_t counter, double frequency);
+    void OnWindowActivated();
+    void OnWindowDeactivated();
+
+    // How Quit leaves the process; tests replace it with one that returns.
+    void (*mExitProcess)(int status);
+
+    // Fields, in the order the shell keeps them.
+    float mFrameTimes[kFrameRingSize];
+    int mFrameTimeIndex;
+    double mCounterFrequency;
+    int64_t mPreviousCounter;
+    int64_t mCurrentCounter;
+    bool mFirstActivation;
+    Device3D* mDevice;
+    Keyboard* mKeyboard;
+    Mouse* mMouse;
+    Joystick* mJoystick;
+    std::unique_ptr<char[]> mLogFilePath;
+    InputManager* mInputManager;
+    int mMouseX;
+    int mMouseY;
+    const char* mWindowClassName;
+    std::string mWindowTitle;
+    const char* mCommandLine;
+    const char* mLogFileName;
+    Window* mWindow;
+    bool mCreateMouse;
+    bool mMouseMode;
+    bool mCreateJoystick;
+    bool mCreateKeyboard;
+    bool mKeyboardMode;
+    bool mHideCursor;
+    bool mActive;
+    float mLastFrameTime;
+    float mFramesPerSecond;
+    unsigned mClientWidth;
+    unsigned mClientHeight;
+    int mWindowX;
+    int mWindowY;
+    WindowFrameSizes mFrameSizes;
+    void (*mOnChar)(int character);
+    void (*mOnInit)();
+    void (*mOnFrame)();
+    void (*mOnQuit)();
+    void (*mOnDeactivate)();
+    void (*mOnActivate)();
+    // Runs without a display and without a 3D device ("noDevice"): the window
+    // is a headless one and the device is the null backend.
+    bool mHeadless;
+};
+
+extern Application gApplication;
+
+// "YYYY-MM-DD HH:MM:SS" (UTC) of a Unix time into out (at least 20 bytes).
+void FormatLogDateTime(int64_t unixSeconds, char* out);

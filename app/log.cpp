@@ -1,0 +1,80 @@
+#include "app/log.h"
+
+#include "app/application.h"
+#include "platform/system/debug.h"
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+void WriteLine(const char* levelWord, const char* format, va_list arguments)
+{
+    char stackBuffer[1024];
+    va_list copy;
+    va_copy(copy, arguments);
+    int length = vsnprintf(stackBuffer, sizeof(stackBuffer), format, copy);
+    va_end(copy);
+    if (length < 0)
+        return;
+    std::string text;
+    if (size_t(length) < sizeof(stackBuffer))
+        text.assign(stackBuffer, size_t(length));
+    else
+    {
+        text.resize(size_t(length) + 1);
+        vsnprintf(text.data(), text.size(), format, arguments);
+        text.resize(size_t(length));
+    }
+    if (text.empty() || text.back() != '\n')
+        text += '\n';
+
+    std::string tail = std::string(levelWord) + " : " + text;
+    OutputDebugText(tail.c_str());
+
+    char date[32];
+    int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    FormatLogDateTime(now, date);
+    std::string line = std::string(date) + " - " + tail;
+    gApplication.Log(line.c_str());
+}
+} // namespace
+
+#define MIRELUNE_LOG_FORWARD(word)                                                                                     \
+    va_list arguments;                                                                                                 \
+    va_start(arguments, format);                                                                                       \
+    WriteLine(word, format, arguments);                                                                                \
+    va_end(arguments)
+
+void LogInfo(const char* format, ...)
+{
+    MIRELUNE_LOG_FORWARD("INFO");
+}
+
+void LogWarning(const char* format, ...)
+{
+    MIRELUNE_LOG_FORWARD("WARNING");
+}
+
+void LogError(const char* format, ...)
+{
+    MIRELUNE_LOG_FORWARD("ERROR");
+}
+
+void LogCritical(const char* format, ...)
+{
+    MIRELUNE_LOG_FORWARD("CRITICAL ERROR");
+}
+
+void LogFatal(const char* format, ...)
+{
+    MIRELUNE_LOG_FORWARD("FATAL ERROR");
+}
+
+void LogLine(const char* levelWord, const char* format, ...)
+{
+    MIRELUNE_LOG_FORWARD(levelWord);
+}

@@ -1,0 +1,42 @@
+#include "platform/system/fileWrite.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+bool AppendBytesToFile(const char* path, const void* data, size_t size)
+{
+    if (path == nullptr || (data == nullptr && size > 0))
+        return false;
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+    bool ok = true;
+    while (size > 0)
+    {
+        ssize_t written = write(fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+        {
+            ok = false;
+            break;
+        }
+        bytes += written;
+        size -= size_t(written);
+    }
+    close(fd);
+    return ok;
+}
+
+bool EmptyFile(const char* path)
+{
+    if (path == nullptr)
+        return false;
+    int fd = open(path, O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}

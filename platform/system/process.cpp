@@ -1,0 +1,92 @@
+#include "platform/system/process.h"
+
+#include <cerrno>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+bool Spawn(const char* path, const std::vector<std::string>& arguments, bool searchPath)
+{
+    if (path == nullptr || *path == 0)
+        return false;
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 2);
+    argv.push_back(const_cast<char*>(path));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    int result = searchPath ? posix_spawnp(&pid, path, nullptr, nullptr, argv.data(), environ)
+                            : posix_spawn(&pid, path, nullptr, nullptr, argv.data(), environ);
+    if (result != 0)
+        return false;
+    // Collect the child's exit status when it ends so that no zombie stays
+    // behind while this process runs on.
+    std::thread(
+        [pid]
+        {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+        })
+        .detach();
+    return true;
+}
+} // namespace
+
+const char* ExecutableName(ProgramKind kind)
+{
+    switch (kind)
+    {
+    case ProgramKind::Game:
+        return "Mirelune";
+    case ProgramKind::Launcher:
+        return "Launcher";
+    case ProgramKind::LauncherNew:
+        return "Launcher_New";
+    }
+    return "";
+}
+
+bool StartProcess(const char* path, const std::vector<std::string>& arguments)
+{
+    if (path == nullptr || *path == 0)
+        return false;
+    // posix_spawn takes a name without '/' relative to the current directory,
+    // which is what the game folder's programs are.
+    return Spawn(path, arguments, false);
+}
+
+bool StartSystemProcess(const char* name, const std::vector<std::string>& arguments)
+{
+    return Spawn(name, arguments, true);
+}
+
+std::vector<std::string> SplitCommandLine(const char* commandLine)
+{
+    std::vector<std::string> parts;
+    if (commandLine == nullptr)
+        return parts;
+    std::string current;
+    for (const char* c = commandLine; *c; ++c)
+    {
+        if (*c == ' ' || *c == '\t')
+        {
+            if (!current.empty())
+                parts.push_back(std::move(current));
+            current.clear();
+        }
+        else
+            current += *c;
+    }
+    if (!current.empty())
+        parts.push_back(std::move(current));
+    return parts;
+}

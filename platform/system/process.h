@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The programs of the installation. Their file names differ per platform and
+// come from ExecutableName alone.
+enum class ProgramKind
+{
+    Game,        // the game program
+    Launcher,    // the launcher
+    LauncherNew, // a downloaded launcher waiting to replace the current one
+};
+
+// The file name of the program in the game folder ("Launcher", no extension here).
+const char* ExecutableName(ProgramKind kind);
+
+// Starts the program at path (relative to the current directory unless
+// absolute) with the given arguments, which follow the program name in its
+// argument vector. No shell is involved: arguments reach the program exactly as
+// given. Does not wait for the program; false when it could not be started.
+bool StartProcess(const char* path, const std::vector<std::string>& arguments);
+
+// As StartProcess, but a path without '/' is searched in PATH (system tools).
+bool StartSystemProcess(const char* name, const std::vector<std::string>& arguments);
+
+// Splits a command-line text at blanks into arguments (no quoting rules; runs
+// of blanks count as one). Used to pass our own command line on.
+std::vector<std::string> SplitCommandLine(const char* commandLine);

@@ -1,0 +1,134 @@
+#include "platform/system/browser.h"
+#include "platform/system/lock.h"
+#include "platform/system/messageBox.h"
+#include "platform/system/process.h"
+#include "platform/system/time.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+TEST(RecursiveLock, OwnerReentersOthersWait)
+{
+    RecursiveLock lock;
+    lock.Lock();
+    {
+        ScopedLock again(lock); // the owner takes it a second time without blocking
+        bool otherGotIt = true;
+        std::thread([&] { otherGotIt = lock.TryLock(); }).join();
+        EXPECT_FALSE(otherGotIt);
+    }
+    // Still held once: other threads must keep waiting.
+    bool otherGotIt = true;
+    std::thread([&] { otherGotIt = lock.TryLock(); }).join();
+    EXPECT_FALSE(otherGotIt);
+    lock.Unlock();
+    std::thread(
+        [&]
+        {
+            otherGotIt = lock.TryLock();
+            if (otherGotIt)
+                lock.Unlock();
+        })
+        .join();
+    EXPECT_TRUE(otherGotIt);
+}
+
+TEST(Time, CountersAdvanceWithSleep)
+{
+    int64_t before = QueryPerformanceCounterValue();
+    double secondsBefore = MonotonicSeconds();
+    unsigned msBefore = TimeGetTimeMs();
+    SleepMs(20);
+    double elapsed = double(QueryPerformanceCounterValue() - before) / double(QueryPerformanceFrequencyValue());
+    EXPECT_GE(elapsed, 0.019);
+    EXPECT_GE(MonotonicSeconds() - secondsBefore, 0.019);
+    EXPECT_GE(TimeGetTimeMs() - msBefore, 19u);
+}
+
+TEST(Process, ExecutableNamesHaveNoWindowsExtension)
+{
+    EXPECT_STREQ(ExecutableName(ProgramKind::Game), "Mirelune");
+    EXPECT_STREQ(ExecutableName(ProgramKind::Launcher), "Launcher");
+    EXPECT_STREQ(ExecutableName(ProgramKind::LauncherNew), "Launcher_New");
+}
+
+TEST(Process, ArgumentsReachTheProgramVerbatimWithoutAShell)
+{
+    fs::create_directories("spawn");
+    {
+        std::ofstream("spawn/source.txt") << "payload";
+    }
+    // A shell would split this name and run the second command.
+    const std::string target = "spawn/copy; touch injected $(id) *";
+    fs::remove(target);
+    ASSERT_TRUE(StartProcess("/bin/cp", {"spawn/source.txt", target}));
+    for (int i = 0; i < 500 && !fs::exists(target); ++i)
+        SleepMs(10);
+    ASSERT_TRUE(fs::exists(target));
+    std::ifstream copied(target);
+    std::string content;
+    copied >> content;
+    EXPECT_EQ(content, "payload");
+    EXPECT_FALSE(fs::exists("injected"));
+}
+
+TEST(Process, MissingProgramFails)
+{
+    EXPECT_FALSE(StartProcess("./no-such-program-here", {}));
+    EXPECT_FALSE(StartProcess("", {}));
+    EXPECT_FALSE(StartProcess(nullptr, {}));
+}
+
+TEST(Process, SplitCommandLine)
+{
+    EXPECT_EQ(SplitCommandLine("  local  -launcher x "), (std::vector<std::string>{"local", "-launcher", "x"}));
+    EXPECT_TRUE(SplitCommandLine("").empty());
+    EXPECT_TRUE(SplitCommandLine(nullptr).empty());
+}
+
+TEST(Browser, OnlyPlainWebLinksAreOpened)
+{
+    struct Case
+    {
+        const char* url;
+        bool openable;
+    } cases[] = {
+        {"http://example.org/", true},
+        {"HTTPS://example.org/a?b=c", true},
+        {"https://", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"-help", false},
+        {"http://a b", false},
+        {"http://a\nb", false},
+        {"", false},
+        {"ftp://example.org", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsOpenableWebLink(c.url), c.openable) << c.url;
+    EXPECT_FALSE(IsOpenableWebLink(nullptr));
+    EXPECT_FALSE(OpenWebLink("file:///etc/passwd"));
+}
+
+namespace
+{
+std::string gFallbackText;
+}
+
+TEST(MessageBox, WithoutDialogsTheTextGoesToTheFallback)
+{
+    setenv("MIRELUNE_NO_DIALOGS", "1", 1);
+    EXPECT_FALSE(MessageBoxesPossible());
+    SetMessageBoxFallback([](const char* caption, const char* text)
+                          { gFallbackText = std::string(caption) + "|" + text; });
+    ShowMessageBox("Mirelune - Test", "Something failed");
+    SetMessageBoxFallback(nullptr);
+    EXPECT_EQ(gFallbackText, "Mirelune - Test|Something failed");
+}
