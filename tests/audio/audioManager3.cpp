@@ -25,7 +25,9 @@ class AudioTest : public ::testing::Test
     void SetUp() override
     {
         const char* work = std::getenv("MIRELUNE_TEST_WORKDIR");
-        mRoot = fs::path(work ? work : fs::temp_directory_path().string()) / "audioGame";
+        // Tests run in parallel processes: each gets a game folder of its own.
+        const char* name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        mRoot = fs::path(work ? work : fs::temp_directory_path().string()) / (std::string("game_") + name);
         fs::remove_all(mRoot);
         fs::create_directories(mRoot / "data" / "sounds");
         GetStorage()->SetRoot(mRoot.string().c_str());
