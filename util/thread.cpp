@@ -1,0 +1,69 @@
+#include "util/thread.h"
+
+#include <cassert>
+#include <system_error>
+
+#include "app/log.h"
+
+namespace
+{
+std::atomic<unsigned> gNextThreadId{1};
+} // namespace
+
+Thread::Thread(void* owner) : mId(0), mState(std::make_shared<State>())
+{
+    mState->mControl.mOwner = owner;
+}
+
+Thread::~Thread()
+{
+    Stop();
+}
+
+bool Thread::Start(ThreadRoutine routine)
+{
+    if (mHandle.joinable() || !routine)
+    {
+        return false;
+    }
+    mState->mFinished.store(false, std::memory_order_relaxed);
+    mState->mResult.store(0, std::memory_order_relaxed);
+    mState->mControl.mRunning.store(true, std::memory_order_release);
+    try
+    {
+        mHandle = std::thread(
+            [state = mState, routine = std::move(routine)]
+            {
+                state->mResult.store(routine(&state->mControl), std::memory_order_release);
+                state->mFinished.store(true, std::memory_order_release);
+            });
+    }
+    catch (const std::system_error& error)
+    {
+        mState->mControl.mRunning.store(false, std::memory_order_release);
+        LogError("Could not start a thread : %s", error.what());
+        return false;
+    }
+    mId = gNextThreadId.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+void Thread::Stop()
+{
+    mState->mControl.RequestStop();
+    if (!mHandle.joinable())
+    {
+        return;
+    }
+    if (mHandle.get_id() == std::this_thread::get_id())
+    {
+        // Waiting for oneself never ends: let the thread finish on its own.
+        assert(false && "A thread cannot wait for its own end");
+        mHandle.detach();
+        void* owner = mState->mControl.mOwner;
+        mState = std::make_shared<State>();
+        mState->mControl.mOwner = owner;
+        return;
+    }
+    mHandle.join();
+}
