@@ -32,6 +32,8 @@ void SetWindowPosition(Window* window, int x, int y);
 void SetWindowOuterSize(Window* window, unsigned width, unsigned height);
 void GetWindowClientSize(const Window* window, unsigned& width, unsigned& height);
 void MinimizeWindow(Window* window);
+// True while the window is minimised (nothing of it is on screen).
+bool IsWindowMinimized(const Window* window);
 WindowFrameSizes MeasureWindowFrame();
 // The usable screen area (what a maximised window covers); 1024 x 768 headless.
 void GetScreenWorkArea(int& width, int& height);
