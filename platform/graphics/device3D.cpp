@@ -2,6 +2,7 @@
 
 #include "platform/graphics/device3DBackend.h"
 #include "platform/graphics/window.h"
+#include "platform/storage/storage.h"
 #include "util/exception.h"
 
 #include <sys/stat.h>
@@ -127,6 +128,7 @@ std::string Device3D::ExpandScreenshotName(const char* pattern)
     for (char& c : name)
         if (c == '\\')
             c = '/';
+    std::string resolved;
     if (name.find("%date%") != std::string::npos)
     {
         time_t now = time(nullptr);
@@ -141,10 +143,10 @@ std::string Device3D::ExpandScreenshotName(const char* pattern)
         std::string candidate;
         for (int number = 0; number < 1000; ++number)
         {
-            char digits[8];
+            char digits[16];
             snprintf(digits, sizeof digits, "%03d", number);
             candidate = ReplaceAll(name, "%num3%", digits);
-            if (!FileExists(candidate))
+            if (!GetStorage()->ResolvePath(candidate.c_str(), resolved) || !FileExists(resolved))
                 break;
         }
         name = candidate;
@@ -154,7 +156,12 @@ std::string Device3D::ExpandScreenshotName(const char* pattern)
 
 bool Device3D::SaveScreenshot(const char* pattern)
 {
-    std::string name = ExpandScreenshotName(pattern);
+    std::string name;
+    if (!GetStorage()->ResolvePath(ExpandScreenshotName(pattern).c_str(), name))
+    {
+        SetLastError("The screenshot name \"%s\" is outside the game folder", pattern != nullptr ? pattern : "");
+        return false;
+    }
     std::vector<uint32_t> pixels;
     unsigned width = 0, height = 0;
     if (!ReadPixels(pixels, width, height))
