@@ -1,8 +1,15 @@
 #include "app/application.h"
 
+#include "platform/graphics/device3D.h"
+#include "platform/input/inputManager.h"
+#include "platform/input/joystick.h"
 #include "platform/system/debug.h"
 #include "platform/system/fileWrite.h"
 #include "platform/system/messageBox.h"
+#include "platform/system/time.h"
+#include "util/exception.h"
+
+#include <cassert>
 
 #include <chrono>
 #include <cstdio>
@@ -38,7 +45,7 @@ void FormatLogDateTime(int64_t unixSeconds, char* out)
 }
 
 Application::Application()
-    : mExitProcess(exit), mFrameTimeIndex(0), mCounterFrequency(0.0), mPreviousCounter(0), mCurrentCounter(0),
+    : mExitProcess(exit), mEnded(false), mFrameTimeIndex(0), mCounterFrequency(0.0), mPreviousCounter(0), mCurrentCounter(0),
       mFirstActivation(true), mDevice(nullptr), mKeyboard(nullptr), mMouse(nullptr), mJoystick(nullptr),
       mInputManager(nullptr), mMouseX(0), mMouseY(0), mWindowClassName("Application"), mWindowTitle("Application"),
       mCommandLine(""), mLogFileName("application.log"), mWindow(nullptr), mCreateMouse(false), mMouseMode(false),
@@ -57,7 +64,303 @@ Application::Application()
         SetMessageBoxFallback(LogMessageBoxText);
 }
 
-Application::~Application() = default;
+Application::~Application()
+{
+    // Normally Quit has freed all of this; a shell that is dropped without it
+    // (tests) still leaves nothing behind.
+    delete mDevice;
+    delete mJoystick;
+    delete mKeyboard;
+    delete mMouse;
+    delete mInputManager;
+    if (mWindow)
+        DestroyProgramWindow(mWindow);
+}
+
+void Application::Run()
+{
+    StartUp();
+    while (!mEnded)
+        RunTurn();
+}
+
+void Application::StartUp()
+{
+    ResetFrameTiming(QueryPerformanceCounterValue(), double(QueryPerformanceFrequencyValue()));
+    mActive = true;
+
+    // A headless window has no frame to measure, and measuring would open a
+    // probe window on a display.
+    if (!mHeadless)
+        mFrameSizes = MeasureWindowFrame();
+    mWindow = CreateProgramWindow(mWindowTitle.GetText(), mWindowX, mWindowY, mClientWidth, mClientHeight, mHeadless);
+    if (mWindow == nullptr)
+    {
+        assert(false && "Application : failed to create the program window");
+        LogDateTime();
+        Log(" - FATAL ERROR : Failed to create the program window\n");
+        mExitProcess(1);
+        mEnded = true;
+        return;
+    }
+    CentreWindow();
+
+    try
+    {
+        mDevice = new Device3D(mWindow, mHeadless);
+        mDevice->GetRenderSettings().mWidth = float(mClientWidth);
+        mDevice->GetRenderSettings().mHeight = float(mClientHeight);
+    }
+    catch (const Exception& exception)
+    {
+        Log("Exception creating 3D device : ");
+        Log(exception.GetMessage());
+        Log("\n");
+        mExitProcess(1);
+        mEnded = true;
+        return;
+    }
+
+    try
+    {
+        mInputManager = new InputManager(mWindow);
+        if (mCreateMouse)
+        {
+            mMouse = mInputManager->CreateMouse(mMouseMode ? MouseMode::Exclusive : MouseMode::Shared);
+            mMouse->SetArea(float(mClientWidth), float(mClientHeight + 25), 1.0f);
+        }
+        if (mCreateKeyboard)
+            mKeyboard = mInputManager->CreateKeyboard(mKeyboardMode ? KeyboardMode::Exclusive : KeyboardMode::Shared);
+        if (mCreateJoystick)
+            mJoystick = mInputManager->CreateJoystick();
+    }
+    catch (const Exception& exception)
+    {
+        Log("Exception creating input components : ");
+        Log(exception.GetMessage());
+        Log("\n");
+        mExitProcess(1);
+        mEnded = true;
+        return;
+    }
+
+    if (mOnInit)
+        mOnInit();
+}
+
+bool Application::RunTurn()
+{
+    if (mEnded)
+        return false;
+    if (PumpMessages())
+    {
+        Quit(0);
+        return false;
+    }
+    UpdateFrameTiming(QueryPerformanceCounterValue());
+    if (mKeyboard)
+        mKeyboard->Update();
+    if (mMouse)
+        mMouse->Update();
+    if (mOnFrame)
+        mOnFrame();
+    return !mEnded;
+}
+
+bool Application::PumpMessages()
+{
+    bool quit = false;
+    WindowMessage message;
+    while (PeekWindowMessage(message))
+    {
+        if (message.mType == WindowMessageType::Quit)
+            quit = true;
+        else
+            WindowProc(message);
+    }
+    return quit;
+}
+
+void Application::ResetFrameTiming(int64_t counter, double frequency)
+{
+    for (float& time : mFrameTimes)
+        time = 0.0f;
+    mFrameTimeIndex = 0;
+    mCounterFrequency = frequency;
+    mPreviousCounter = counter;
+    mCurrentCounter = counter;
+}
+
+void Application::UpdateFrameTiming(int64_t counter)
+{
+    mCurrentCounter = counter;
+    double frameTime = mCounterFrequency > 0.0 ? double(mCurrentCounter - mPreviousCounter) / mCounterFrequency : 0.0;
+    mPreviousCounter = mCurrentCounter;
+    mLastFrameTime = float(frameTime);
+    mFrameTimes[mFrameTimeIndex] = mLastFrameTime;
+    mFrameTimeIndex = (mFrameTimeIndex + 1) % kFrameRingSize;
+
+    float sum = 0.0f;
+    for (int i = 0; i < kFrameRingSize; ++i)
+        sum += mFrameTimes[i];
+    // Frames of no measurable length would make the rate infinite; it reads 0
+    // until time has passed.
+    float average = sum * 0.033333335f;
+    mFramesPerSecond = average > 0.0f ? 1.0f / average : 0.0f;
+}
+
+void Application::Quit(int status)
+{
+    if (mOnQuit)
+        mOnQuit();
+    // Tearing the window down deactivates it; that must call nothing any more.
+    mOnDeactivate = nullptr;
+
+    delete mDevice;
+    mDevice = nullptr;
+    delete mJoystick;
+    mJoystick = nullptr;
+    delete mKeyboard;
+    mKeyboard = nullptr;
+    delete mMouse;
+    mMouse = nullptr;
+    delete mInputManager;
+    mInputManager = nullptr;
+    if (mWindow)
+    {
+        DestroyProgramWindow(mWindow);
+        mWindow = nullptr;
+    }
+    mEnded = true;
+    mExitProcess(status);
+}
+
+void Application::SetTitle(const char* title)
+{
+    mWindowTitle.Set(title ? title : "");
+    if (mWindow)
+        SetWindowTitle(mWindow, mWindowTitle.GetText());
+}
+
+void Application::SetSize(unsigned width, unsigned height)
+{
+    mClientWidth = width;
+    mClientHeight = height;
+    if (mWindow)
+    {
+        SetWindowOuterSize(mWindow, width + 6, height + 25);
+        SetWindowPosition(mWindow, mWindowX, mWindowY);
+    }
+}
+
+void Application::SetPosition(int x, int y)
+{
+    mWindowX = x;
+    mWindowY = y;
+    if (mWindow)
+    {
+        SetWindowPosition(mWindow, x, y);
+        SetWindowOuterSize(mWindow, mClientWidth + mFrameSizes.mLeft + mFrameSizes.mRight,
+                           mClientHeight + mFrameSizes.mTop + mFrameSizes.mBottom);
+    }
+}
+
+void Application::CentreWindow()
+{
+    if (!mWindow)
+        return;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    GetScreenWorkArea(screenWidth, screenHeight);
+    int x = screenWidth / 2 - int(mClientWidth / 2);
+    int y = screenHeight / 2 - int(mClientHeight / 2);
+    SetWindowPosition(mWindow, x, y);
+    SetWindowOuterSize(mWindow, mClientWidth + mFrameSizes.mLeft + mFrameSizes.mRight,
+                       mClientHeight + mFrameSizes.mTop + mFrameSizes.mBottom);
+}
+
+void Application::Minimize()
+{
+    // Minimised at once: a fatal message box follows right away and takes no
+    // messages of ours. The posted command still runs the deactivation.
+    if (mWindow)
+        MinimizeWindow(mWindow);
+    WindowMessage message;
+    message.mType = WindowMessageType::SysCommand;
+    message.mParam = SystemCommand::Minimize;
+    PostWindowMessage(message);
+}
+
+int64_t Application::WindowProc(const WindowMessage& message)
+{
+    switch (message.mType)
+    {
+    case WindowMessageType::Destroy:
+    {
+        WindowMessage quit;
+        quit.mType = WindowMessageType::Quit;
+        PostWindowMessage(quit);
+        return 0;
+    }
+    case WindowMessageType::Move:
+        mWindowX = message.mX;
+        mWindowY = message.mY;
+        return 0;
+    case WindowMessageType::Activate:
+        if (message.mParam == 0)
+            OnWindowDeactivated();
+        else if (message.mParam == 1 || message.mParam == 2)
+            OnWindowActivated();
+        return 0;
+    case WindowMessageType::SetCursor:
+        // The device draws no pointer of its own yet, so the system pointer
+        // stays visible even with the hide-cursor flag.
+        return 1;
+    case WindowMessageType::Char:
+        if (mOnChar && message.mParam >= 0 && message.mParam < 256)
+            mOnChar(int(message.mParam));
+        return 0;
+    case WindowMessageType::SysCommand:
+        if (message.mParam == SystemCommand::Minimize)
+            OnWindowDeactivated();
+        else if (message.mParam == SystemCommand::Maximize || message.mParam == SystemCommand::Restore)
+            OnWindowActivated();
+        else if (message.mParam == SystemCommand::KeyMenu)
+            return 1; // Alt never opens a system menu
+        return 0;
+    case WindowMessageType::MouseMove:
+        mMouseX = message.mX;
+        mMouseY = message.mY;
+        return 1;
+    case WindowMessageType::Quit:
+        return 0;
+    }
+    return 0;
+}
+
+void Application::OnWindowDeactivated()
+{
+    if (mActive && mOnDeactivate)
+        mOnDeactivate();
+    mActive = false;
+}
+
+void Application::OnWindowActivated()
+{
+    if (mDevice && mDevice->GetRenderSettings().mFullScreen)
+        SetPosition(0, 0);
+    if (mFirstActivation)
+    {
+        // The activation that follows the window's creation is not the
+        // player coming back to the program.
+        mFirstActivation = false;
+        mActive = true;
+        return;
+    }
+    if (!mActive && mOnActivate)
+        mOnActivate();
+    mActive = true;
+}
 
 void Application::Log(const char* text)
 {

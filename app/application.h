@@ -3,9 +3,10 @@
 #include "platform/graphics/window.h"
 #include "platform/input/windowMessage.h"
 
+#include "util/string.h"
+
 #include <cstdint>
 #include <memory>
-#include <string>
 
 class Device3D;
 class InputManager;
@@ -71,8 +72,11 @@ public:
     void OnWindowActivated();
     void OnWindowDeactivated();
 
-    // How Quit leaves the process; tests replace it with one that returns.
+    // How the process is left (Quit, and start-up failures); tests replace it
+    // with one that returns, and then Quit returns too.
     void (*mExitProcess)(int status);
+    // Set once Quit has run (only seen when the exit hook returns).
+    bool mEnded;
 
     // Fields, in the order the shell keeps them.
     float mFrameTimes[kFrameRingSize];
@@ -90,7 +94,7 @@ public:
     int mMouseX;
     int mMouseY;
     const char* mWindowClassName;
-    std::string mWindowTitle;
+    String mWindowTitle;
     const char* mCommandLine;
     const char* mLogFileName;
     Window* mWindow;
