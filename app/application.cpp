@@ -45,14 +45,14 @@ void FormatLogDateTime(int64_t unixSeconds, char* out)
 }
 
 Application::Application()
-    : mExitProcess(exit), mEnded(false), mFrameTimeIndex(0), mCounterFrequency(0.0), mPreviousCounter(0), mCurrentCounter(0),
-      mFirstActivation(true), mDevice(nullptr), mKeyboard(nullptr), mMouse(nullptr), mJoystick(nullptr),
-      mInputManager(nullptr), mMouseX(0), mMouseY(0), mWindowClassName("Application"), mWindowTitle("Application"),
-      mCommandLine(""), mLogFileName("application.log"), mWindow(nullptr), mCreateMouse(false), mMouseMode(false),
-      mCreateJoystick(false), mCreateKeyboard(false), mKeyboardMode(false), mHideCursor(false), mActive(false),
-      mLastFrameTime(0.0f), mFramesPerSecond(0.0f), mClientWidth(800), mClientHeight(600), mWindowX(0), mWindowY(0),
-      mFrameSizes(), mOnChar(nullptr), mOnInit(nullptr), mOnFrame(nullptr), mOnQuit(nullptr), mOnDeactivate(nullptr),
-      mOnActivate(nullptr), mHeadless(false)
+    : mExitProcess(exit), mEnded(false), mFrameTimeIndex(0), mCounterFrequency(0.0), mPreviousCounter(0),
+      mCurrentCounter(0), mFirstActivation(true), mDevice(nullptr), mKeyboard(nullptr), mMouse(nullptr),
+      mJoystick(nullptr), mInputManager(nullptr), mMouseX(0), mMouseY(0), mWindowClassName("Application"),
+      mWindowTitle("Application"), mCommandLine(""), mLogFileName("application.log"), mWindow(nullptr),
+      mCreateMouse(false), mMouseMode(false), mCreateJoystick(false), mCreateKeyboard(false), mKeyboardMode(false),
+      mHideCursor(false), mActive(false), mLastFrameTime(0.0f), mFramesPerSecond(0.0f), mClientWidth(800),
+      mClientHeight(600), mWindowX(0), mWindowY(0), mFrameSizes(), mOnChar(nullptr), mOnInit(nullptr),
+      mOnFrame(nullptr), mOnQuit(nullptr), mOnDeactivate(nullptr), mOnActivate(nullptr), mHeadless(false)
 {
     for (float& time : mFrameTimes)
         time = 0.0f;
@@ -269,9 +269,12 @@ void Application::CentreWindow()
 {
     if (!mWindow)
         return;
-    int screenWidth = 0;
-    int screenHeight = 0;
-    GetScreenWorkArea(screenWidth, screenHeight);
+    // A headless window stands on no screen; it gets the work area a headless
+    // system reports without starting any video system for it.
+    int screenWidth = 1024;
+    int screenHeight = 768;
+    if (!IsHeadlessWindow(mWindow))
+        GetScreenWorkArea(screenWidth, screenHeight);
     int x = screenWidth / 2 - int(mClientWidth / 2);
     int y = screenHeight / 2 - int(mClientHeight / 2);
     SetWindowPosition(mWindow, x, y);
