@@ -33,7 +33,6 @@ bool IsValidFieldName(const String& name)
 
 MasterServerCommunicator::MasterServerCommunicator()
 {
-    mReceived.mGrowMode = 3;
     mTimerStart = Now();
 }
 
@@ -117,6 +116,8 @@ bool MasterServerCommunicator::SendRequest(const char* query, const MasterServer
     mTimerStart = Now();
     mRequestStart = mTimerStart;
     mReceived.mLength = 0;
+    // Doubling: a large reply arrives in many reads.
+    mReceived.mGrowMode = 1;
     mBusy = true;
     mSent = false;
     mFailed = false;

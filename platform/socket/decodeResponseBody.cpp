@@ -87,6 +87,12 @@ void DecodeResponseBody(ByteBuffer& reply, ByteBuffer& body)
         return;
     }
 
+    // The chunks together are never longer than the body part of the reply:
+    // one allocation instead of one per chunk.
+    const uint32_t room = body.mCapacity - body.mLength;
+    if (room <= size - bodyStart)
+        body.Reserve(size - bodyStart - room + 1);
+
     uint32_t sizeLineStart = bodyStart;
     uint32_t i = bodyStart;
     while (i + 1 < size)
