@@ -1,0 +1,44 @@
+#pragma once
+
+#include "util/array.h"
+#include "util/string.h"
+
+class XMLNode;
+
+// One learned skill of a character: the skill's name as the skill factory
+// knows it and its level.
+struct CharacterSkillEntry
+{
+    char* mId;  // owned copy
+    int mLevel;
+};
+
+// The part of a character record (a master-server reply or a local character
+// file) that the game needs: a root element with the attributes name,
+// className, guildShortName, experience and rating, and "skill" elements
+// (id, level) anywhere below it.
+class CharacterSummary
+{
+public:
+    CharacterSummary();
+    ~CharacterSummary();
+
+    CharacterSummary(const CharacterSummary&) = delete;
+    CharacterSummary& operator=(const CharacterSummary&) = delete;
+
+    // Empties the texts, zeroes the numbers and deletes every skill entry.
+    void Clear();
+    // Clear, then read the character text. False, with an empty summary, when
+    // the text is not XML.
+    bool Parse(const char* text);
+    // Adds the character element's values without clearing first: a reused
+    // summary gets Clear (or Parse) from its caller. Always true.
+    bool FromXml(XMLNode* character);
+
+    String mName;
+    String mClassName;
+    String mGuildShortName;
+    int mExperience;
+    int mRating;
+    Array<CharacterSkillEntry*> mSkills;
+};
