@@ -1,0 +1,273 @@
+#include "platform/net/netClient.h"
+
+#include "app/log.h"
+#include "net/netPacket.h"
+#include "platform/net/enetSupport.h"
+#include "platform/system/time.h"
+
+using namespace netTransport;
+
+NetClient::NetClient()
+    : mHost(nullptr), mPeer(nullptr), mState(State::Idle), mConnectStart(0.0), mPending{0, 0}, mPendingSize(0)
+{
+}
+
+NetClient::~NetClient()
+{
+    Disconnect();
+}
+
+void NetClient::Close()
+{
+    if (mHost != nullptr)
+    {
+        enet_host_destroy(mHost);
+    }
+    mHost = nullptr;
+    mPeer = nullptr;
+    mState = State::Idle;
+}
+
+void NetClient::Fail(unsigned char reason, bool withReason)
+{
+    Close();
+    mPending[0] = kConnectionFailed;
+    mPending[1] = reason;
+    mPendingSize = withReason ? 2 : 1;
+}
+
+bool NetClient::Connect(const char* address, unsigned short port, unsigned short localPort)
+{
+    if (mHost != nullptr)
+    {
+        Disconnect();
+    }
+    mPendingSize = 0;
+    mStatistics = NetConnectionStatistics();
+    if (!Initialize())
+    {
+        Fail(0, false);
+        return false;
+    }
+    ENetAddress server;
+    if (address == nullptr || address[0] == 0 || enet_address_set_host(&server, address) != 0)
+    {
+        LogWarning("NetClient : unknown server address \"%s\"", address != nullptr ? address : "");
+        Fail(0, false);
+        return false;
+    }
+    server.port = port;
+
+    if (localPort != 0)
+    {
+        ENetAddress local;
+        local.host = ENET_HOST_ANY;
+        local.port = localPort;
+        mHost = enet_host_create(&local, 1, 1, 0, 0);
+        if (mHost == nullptr)
+        {
+            LogWarning("NetClient : local port %u is taken, using another", localPort);
+        }
+    }
+    if (mHost == nullptr)
+    {
+        mHost = enet_host_create(nullptr, 1, 1, 0, 0);
+    }
+    if (mHost == nullptr)
+    {
+        LogError("NetClient : could not open a socket");
+        Fail(0, false);
+        return false;
+    }
+    LimitHost(mHost);
+    mPeer = enet_host_connect(mHost, &server, 1, 0);
+    if (mPeer == nullptr)
+    {
+        LogError("NetClient : could not start a connection");
+        Fail(0, false);
+        return false;
+    }
+    enet_peer_timeout(mPeer, 0, mTimeouts.mMinimumMs, mTimeouts.mMaximumMs);
+    enet_peer_ping_interval(mPeer, mTimeouts.mPingIntervalMs);
+    enet_host_flush(mHost);
+    mState = State::Connecting;
+    mConnectStart = MonotonicSeconds();
+    return true;
+}
+
+void NetClient::Disconnect()
+{
+    mPendingSize = 0;
+    if (mHost == nullptr)
+    {
+        return;
+    }
+    if (mState == State::Connected || mState == State::Accepting)
+    {
+        // Let what was sent go out first, then wait a while for the server to
+        // confirm, so that it learns of the departure at once.
+        enet_peer_disconnect_later(mPeer, 0);
+        const double deadline = MonotonicSeconds() + mTimeouts.mDisconnectWaitMs * 0.001;
+        ENetEvent event;
+        bool confirmed = false;
+        while (!confirmed && MonotonicSeconds() < deadline)
+        {
+            const int result = enet_host_service(mHost, &event, 10);
+            if (result < 0)
+            {
+                break;
+            }
+            if (result > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+            {
+                enet_packet_destroy(event.packet);
+            }
+            confirmed = result > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT;
+        }
+        if (!confirmed)
+        {
+            enet_peer_disconnect_now(mPeer, 0);
+        }
+    }
+    else
+    {
+        enet_peer_disconnect_now(mPeer, 0);
+    }
+    Close();
+}
+
+void NetClient::Send(NetPacket& packet, unsigned flags, unsigned channel)
+{
+    if (mState != State::Connected)
+    {
+        LogWarning("NetClient : dropped message %u sent while not connected", packet.GetType());
+        return;
+    }
+    const unsigned size = packet.GetSize();
+    const unsigned char* bytes = packet.GetMessageBytes();
+    if (size > kNetMaximumPacketSize || bytes[0] >= kFirstEventType)
+    {
+        LogError("NetClient : refused to send message %u of %u bytes", bytes[0], size);
+        return;
+    }
+    ENetPacket* message = enet_packet_create(bytes, size, (flags & kFlagReliable) != 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (message == nullptr || enet_peer_send(mPeer, kChannel, message) < 0)
+    {
+        if (message != nullptr)
+        {
+            enet_packet_destroy(message);
+        }
+        LogError("NetClient : could not send message %u of %u bytes", bytes[0], size);
+        return;
+    }
+    // A client sends a few messages a frame; sending each at once saves up
+    // to a frame of delay.
+    enet_host_flush(mHost);
+}
+
+bool NetClient::Receive(NetPacket& packet)
+{
+    if (mPendingSize != 0)
+    {
+        packet.SetBytes(mPending, mPendingSize);
+        packet.SetSender(nullptr);
+        mPendingSize = 0;
+        return true;
+    }
+    if (mHost == nullptr)
+    {
+        return false;
+    }
+    ENetEvent event;
+    for (;;)
+    {
+        const int result = enet_host_service(mHost, &event, 0);
+        if (result < 0)
+        {
+            LogWarning("NetClient : the connection's socket failed");
+            Fail(0, false);
+            return Receive(packet);
+        }
+        if (result == 0)
+        {
+            break;
+        }
+        if (event.type == ENET_EVENT_TYPE_CONNECT)
+        {
+            mState = State::Accepting;
+            continue;
+        }
+        if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+        {
+            if (mState == State::Connected)
+            {
+                Close();
+                const unsigned char disconnected = kDisconnected;
+                packet.SetBytes(&disconnected, 1);
+                packet.SetSender(nullptr);
+                return true;
+            }
+            Fail(1, event.data == kDisconnectServerFull);
+            return Receive(packet);
+        }
+        if (event.type != ENET_EVENT_TYPE_RECEIVE)
+        {
+            continue;
+        }
+        ENetPacket* message = event.packet;
+        const size_t length = message->dataLength;
+        bool deliver = false;
+        if (mState == State::Accepting)
+        {
+            if (length == 1 && message->data[0] == kConnected)
+            {
+                mState = State::Connected;
+                packet.SetBytes(message->data, 1);
+                packet.SetSender(nullptr);
+                deliver = true;
+            }
+            else
+            {
+                LogWarning("NetClient : dropped a message that came before the server accepted the connection");
+            }
+        }
+        else if (length == 0 || length > kNetMaximumPacketSize || message->data[0] >= kFirstEventType)
+        {
+            LogWarning("NetClient : dropped a malformed message of %zu bytes", length);
+        }
+        else
+        {
+            packet.SetBytes(message->data, static_cast<unsigned>(length));
+            packet.SetSender(nullptr);
+            deliver = true;
+        }
+        enet_packet_destroy(message);
+        if (deliver)
+        {
+            return true;
+        }
+    }
+    // A transport handshake without the server's acceptance: not one of ours.
+    if (mState == State::Accepting && MonotonicSeconds() - mConnectStart > mTimeouts.mMaximumMs * 0.001)
+    {
+        LogWarning("NetClient : the server did not accept the connection");
+        Fail(0, false);
+        return Receive(packet);
+    }
+    return false;
+}
+
+void NetClient::UpdateConnectionStatistics()
+{
+    if (mHost == nullptr || mPeer == nullptr)
+    {
+        mStatistics = NetConnectionStatistics();
+        return;
+    }
+    mStatistics.mPing = mPeer->roundTripTime;
+    mStatistics.mPingVariance = mPeer->roundTripTimeVariance;
+    mStatistics.mBytesSent = mHost->totalSentData;
+    mStatistics.mBytesReceived = mHost->totalReceivedData;
+    mStatistics.mPacketsSent = mHost->totalSentPackets;
+    mStatistics.mPacketsReceived = mHost->totalReceivedPackets;
+    mStatistics.mPacketLoss = mPeer->packetLoss;
+}

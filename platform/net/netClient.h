@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/net/netClientInterface.h"
+#include "platform/net/netLimits.h"
+
+struct _ENetHost;
+struct _ENetPeer;
+
+// The network client on UDP, the counterpart of NetServer. It reports 255
+// only once the server has accepted it, so a full server gives 253 with the
+// byte 1 and never a 255.
+//
+// A NetClient belongs to one thread: every call is made from it.
+class NetClient : public NetClientInterface
+{
+public:
+    NetClient();
+    ~NetClient() override;
+    NetClient(const NetClient&) = delete;
+    NetClient& operator=(const NetClient&) = delete;
+
+    bool Connect(const char* address, unsigned short port, unsigned short localPort) override;
+    bool IsConnected() const override { return mState == State::Connected; }
+    bool IsConnecting() const override { return mState == State::Connecting || mState == State::Accepting; }
+    void Disconnect() override;
+    void Send(NetPacket& packet, unsigned flags, unsigned channel) override;
+    bool Receive(NetPacket& packet) override;
+    void UpdateConnectionStatistics() override;
+
+    // Settings taken by the next Connect.
+    void SetTimeouts(const NetTimeouts& timeouts) { mTimeouts = timeouts; }
+
+private:
+    enum class State
+    {
+        Idle,
+        Connecting, // waiting for the transport's handshake
+        Accepting,  // connected, waiting for the server to accept the player
+        Connected,
+    };
+
+    void Close();
+    void Fail(unsigned char reason, bool withReason);
+
+    _ENetHost* mHost;
+    _ENetPeer* mPeer;
+    State mState;
+    NetTimeouts mTimeouts;
+    double mConnectStart;
+    // An event decided outside a Receive (a connect that could not start),
+    // delivered by the next one: its size is 0 when there is none.
+    unsigned char mPending[2];
+    unsigned mPendingSize;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+// Limits of the network transport, shared by its server and client ends.
+
+// The largest message either end sends or accepts. The protocol's largest
+// message (a character description) is a few kilobytes; anything near this
+// size is refused without being assembled or delivered.
+constexpr unsigned kNetMaximumPacketSize = 256 * 1024;
+
+// How much received data one peer may leave waiting for delivery.
+constexpr unsigned kNetMaximumWaitingData = 4 * kNetMaximumPacketSize;
+
+// Connections one server accepts from one IPv4 address (players behind one
+// router share an address).
+constexpr unsigned kNetDefaultPeersPerAddress = 8;
+
+// Time-outs of a connection, in milliseconds.
+struct NetTimeouts
+{
+    // A peer that acknowledges nothing is dropped after at least the minimum
+    // and at most the maximum; a connection attempt fails the same way.
+    unsigned mMinimumMs = 5000;
+    unsigned mMaximumMs = 15000;
+    // A quiet connection is probed this often, so that silence is noticed.
+    unsigned mPingIntervalMs = 500;
+    // How long stopping a server or leaving one waits for the other side to
+    // confirm, so that the last messages and the goodbye get through.
+    unsigned mDisconnectWaitMs = 1000;
+};

@@ -1,0 +1,341 @@
+#include "platform/net/netServer.h"
+
+#include "app/log.h"
+#include "net/netPacket.h"
+#include "platform/net/enetSupport.h"
+#include "platform/net/netPlayer.h"
+#include "platform/system/time.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+using namespace netTransport;
+
+namespace
+{
+// Peer slots beyond the player limit, so that a player who finds the server
+// full is told so instead of timing out.
+constexpr unsigned kSpareSlots = 4;
+
+NetPlayer* PlayerOf(ENetPeer* peer)
+{
+    return static_cast<NetPlayer*>(peer->data);
+}
+
+void ApplyTimeouts(ENetPeer* peer, const NetTimeouts& timeouts)
+{
+    enet_peer_timeout(peer, 0, timeouts.mMinimumMs, timeouts.mMaximumMs);
+    enet_peer_ping_interval(peer, timeouts.mPingIntervalMs);
+}
+
+void SetEvent(NetPacket& packet, unsigned char type, NetPlayer* sender)
+{
+    packet.SetBytes(&type, 1);
+    packet.SetSender(sender);
+}
+} // namespace
+
+NetServer::NetServer() : mHost(nullptr), mPeersPerAddress(kNetDefaultPeersPerAddress), mMaximumPlayers(0), mRejected(0)
+{
+}
+
+NetServer::~NetServer()
+{
+    Stop();
+}
+
+bool NetServer::Start(unsigned short maximumPlayers, unsigned short port)
+{
+    if (mHost != nullptr)
+    {
+        Stop();
+    }
+    if (!Initialize())
+    {
+        return false;
+    }
+    ENetAddress address;
+    address.host = ENET_HOST_ANY;
+    address.port = port;
+    const size_t slots =
+        std::min<size_t>(static_cast<size_t>(maximumPlayers) + kSpareSlots, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    mHost = enet_host_create(&address, slots, 1, 0, 0);
+    if (mHost == nullptr)
+    {
+        LogError("NetServer : could not open port %u", port);
+        return false;
+    }
+    LimitHost(mHost);
+    mHost->duplicatePeers = std::max(1u, mPeersPerAddress);
+    mMaximumPlayers = maximumPlayers;
+    mRejected = 0;
+    LogInfo("NetServer : listening on port %u for %u players", GetPort(), mMaximumPlayers);
+    return true;
+}
+
+unsigned short NetServer::GetPort() const
+{
+    return mHost != nullptr ? mHost->address.port : 0;
+}
+
+void NetServer::Stop()
+{
+    if (mHost == nullptr)
+    {
+        return;
+    }
+    // Let what was sent go out and tell every peer goodbye, for a while.
+    for (size_t i = 0; i < mHost->peerCount; ++i)
+    {
+        ENetPeer* peer = &mHost->peers[i];
+        if (peer->state == ENET_PEER_STATE_CONNECTED)
+        {
+            enet_peer_disconnect_later(peer, 0);
+        }
+    }
+    const double deadline = MonotonicSeconds() + mTimeouts.mDisconnectWaitMs * 0.001;
+    ENetEvent event;
+    while (!mPlayers.empty() && MonotonicSeconds() < deadline)
+    {
+        const int result = enet_host_service(mHost, &event, 10);
+        if (result < 0)
+        {
+            break;
+        }
+        if (result == 0)
+        {
+            continue;
+        }
+        if (event.type == ENET_EVENT_TYPE_RECEIVE)
+        {
+            enet_packet_destroy(event.packet);
+        }
+        else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+        {
+            ForgetPlayer(event.peer);
+        }
+    }
+    for (size_t i = 0; i < mHost->peerCount; ++i)
+    {
+        ENetPeer* peer = &mHost->peers[i];
+        if (peer->state != ENET_PEER_STATE_DISCONNECTED)
+        {
+            ForgetPlayer(peer);
+            enet_peer_disconnect_now(peer, 0);
+        }
+    }
+    enet_host_destroy(mHost);
+    mHost = nullptr;
+    for (NetPlayer* player : mPlayers)
+    {
+        player->SetConnection(nullptr);
+        player->Release();
+    }
+    mPlayers.clear();
+    LogInfo("NetServer : stopped");
+}
+
+void NetServer::ForgetPlayer(ENetPeer* peer)
+{
+    NetPlayer* player = PlayerOf(peer);
+    peer->data = nullptr;
+    if (player == nullptr)
+    {
+        return;
+    }
+    player->SetConnection(nullptr);
+    mPlayers.erase(std::remove(mPlayers.begin(), mPlayers.end(), player), mPlayers.end());
+    player->Release();
+}
+
+void NetServer::Send(NetPlayer* player, NetPacket& packet, unsigned flags, unsigned channel)
+{
+    if (mHost == nullptr)
+    {
+        return;
+    }
+    const unsigned size = packet.GetSize();
+    const unsigned char* bytes = packet.GetMessageBytes();
+    if (size > kNetMaximumPacketSize || bytes[0] >= kFirstEventType)
+    {
+        LogError("NetServer : refused to send message %u of %u bytes", bytes[0], size);
+        return;
+    }
+    ENetPeer* target = nullptr;
+    if (player != nullptr)
+    {
+        target = static_cast<ENetPeer*>(player->GetConnection());
+        if (target == nullptr)
+        {
+            return; // the connection has ended; its 254 is on the way
+        }
+    }
+    ENetPacket* message = enet_packet_create(bytes, size, (flags & kFlagReliable) != 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (message == nullptr)
+    {
+        LogError("NetServer : out of memory for a message of %u bytes", size);
+        return;
+    }
+    if (target != nullptr)
+    {
+        enet_peer_send(target, kChannel, message);
+    }
+    else
+    {
+        for (NetPlayer* each : mPlayers)
+        {
+            enet_peer_send(static_cast<ENetPeer*>(each->GetConnection()), kChannel, message);
+        }
+    }
+    if (message->referenceCount == 0)
+    {
+        enet_packet_destroy(message);
+    }
+}
+
+void NetServer::Flush()
+{
+    if (mHost != nullptr)
+    {
+        enet_host_flush(mHost);
+    }
+}
+
+bool NetServer::Receive(NetPacket& packet)
+{
+    if (mHost == nullptr)
+    {
+        return false;
+    }
+    ENetEvent event;
+    for (;;)
+    {
+        const int result = enet_host_service(mHost, &event, 0);
+        if (result <= 0)
+        {
+            return false;
+        }
+        switch (event.type)
+        {
+        case ENET_EVENT_TYPE_CONNECT:
+            if (OnConnect(event.peer, packet))
+            {
+                return true;
+            }
+            break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            if (OnDisconnect(event.peer, packet))
+            {
+                return true;
+            }
+            break;
+        case ENET_EVENT_TYPE_RECEIVE:
+        {
+            NetPlayer* player = PlayerOf(event.peer);
+            ENetPacket* message = event.packet;
+            const size_t length = message->dataLength;
+            bool deliver = player != nullptr;
+            if (deliver && (length == 0 || length > kNetMaximumPacketSize))
+            {
+                LogRejected("NetServer : dropped a message of %zu bytes from %s", length, player->GetAddressText());
+                deliver = false;
+            }
+            else if (deliver && message->data[0] >= kFirstEventType)
+            {
+                LogRejected("NetServer : dropped a message of reserved type %u from %s", message->data[0],
+                            player->GetAddressText());
+                deliver = false;
+            }
+            if (deliver)
+            {
+                packet.SetBytes(message->data, static_cast<unsigned>(length));
+                packet.SetSender(player);
+            }
+            enet_packet_destroy(message);
+            if (deliver)
+            {
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+bool NetServer::OnConnect(ENetPeer* peer, NetPacket& packet)
+{
+    ApplyTimeouts(peer, mTimeouts);
+    unsigned char address[4];
+    std::memcpy(address, &peer->address.host, 4); // network order: a.b.c.d
+    if (mPlayers.size() >= mMaximumPlayers)
+    {
+        peer->data = nullptr;
+        enet_peer_disconnect(peer, kDisconnectServerFull);
+        LogInfo("NetServer : refused a connection from %u.%u.%u.%u, the server is full", address[0], address[1],
+                address[2], address[3]);
+        return false;
+    }
+    NetPlayer* player = new NetPlayer(address, peer->address.port);
+    player->SetConnection(peer);
+    peer->data = player;
+    mPlayers.push_back(player);
+
+    // The client reports its connection only once it has been accepted.
+    const unsigned char accepted = kConnected;
+    enet_peer_send(peer, kChannel, enet_packet_create(&accepted, 1, ENET_PACKET_FLAG_RELIABLE));
+    SetEvent(packet, kConnected, player);
+    return true;
+}
+
+bool NetServer::OnDisconnect(ENetPeer* peer, NetPacket& packet)
+{
+    NetPlayer* player = PlayerOf(peer);
+    if (player == nullptr)
+    {
+        return false; // refused; the game never knew it
+    }
+    SetEvent(packet, kDisconnected, player);
+    ForgetPlayer(peer);
+    return true;
+}
+
+void NetServer::Disconnect(NetPlayer* player)
+{
+    if (mHost == nullptr || player == nullptr)
+    {
+        return;
+    }
+    ENetPeer* peer = static_cast<ENetPeer*>(player->GetConnection());
+    if (peer != nullptr && peer->state == ENET_PEER_STATE_CONNECTED)
+    {
+        enet_peer_disconnect_later(peer, 0);
+    }
+}
+
+void NetServer::DisconnectAll()
+{
+    for (NetPlayer* player : mPlayers)
+    {
+        Disconnect(player);
+    }
+}
+
+void NetServer::LogRejected(const char* format, ...)
+{
+    // A peer that floods the server with bad datagrams must not flood the log.
+    ++mRejected;
+    if (mRejected > 20 && mRejected % 1000 != 0)
+    {
+        return;
+    }
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof(text), format, arguments);
+    va_end(arguments);
+    LogWarning("%s%s", text, mRejected >= 20 ? " (further drops are logged every 1000th)" : "");
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/net/netLimits.h"
+#include "platform/net/netServerInterface.h"
+
+#include <vector>
+
+struct _ENetHost;
+struct _ENetPeer;
+
+// The network server on UDP. One ordered channel carries every message;
+// reliable messages are resent until acknowledged, the others may be lost
+// but never overtake the reliable ones sent before them.
+//
+// A connection beyond the player limit is answered with "server full" and
+// never reported to the game; a connection beyond the per-address limit, a
+// datagram over the size limit and a message that pretends to be one of the
+// transport's own events never reach the game.
+//
+// A NetServer belongs to one thread: every call is made from it.
+class NetServer : public NetServerInterface
+{
+public:
+    NetServer();
+    ~NetServer() override;
+    NetServer(const NetServer&) = delete;
+    NetServer& operator=(const NetServer&) = delete;
+
+    // Port 0 opens any free port; GetPort tells which.
+    bool Start(unsigned short maximumPlayers, unsigned short port) override;
+    bool IsStarted() const override { return mHost != nullptr; }
+    void Stop() override;
+    void Send(NetPlayer* player, NetPacket& packet, unsigned flags, unsigned channel) override;
+    bool Receive(NetPacket& packet) override;
+    void Disconnect(NetPlayer* player) override;
+    void DisconnectAll() override;
+
+    // Settings taken by the next Start.
+    void SetTimeouts(const NetTimeouts& timeouts) { mTimeouts = timeouts; }
+    void SetPeersPerAddress(unsigned count) { mPeersPerAddress = count; }
+
+    unsigned short GetPort() const;
+    // The players whose connection is open.
+    unsigned GetPlayerCount() const { return static_cast<unsigned>(mPlayers.size()); }
+    // Sends what Send has queued now instead of at the next Receive.
+    void Flush();
+
+private:
+    bool OnConnect(_ENetPeer* peer, NetPacket& packet);
+    bool OnDisconnect(_ENetPeer* peer, NetPacket& packet);
+    void ForgetPlayer(_ENetPeer* peer);
+    void LogRejected(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    _ENetHost* mHost;
+    std::vector<NetPlayer*> mPlayers; // one reference each, while connected
+    NetTimeouts mTimeouts;
+    unsigned mPeersPerAddress;
+    unsigned mMaximumPlayers;
+    unsigned mRejected;
+};

@@ -1,0 +1,528 @@
+#include "net/netPacket.h"
+#include "platform/net/netClient.h"
+#include "platform/net/netPlayer.h"
+#include "platform/net/netServer.h"
+#include "platform/system/time.h"
+#include "util/sharedObject.h"
+
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// Short time-outs so that silence and refusals show quickly; the waits below
+// are bounded generously and never measure time.
+NetTimeouts QuickTimeouts()
+{
+    NetTimeouts timeouts;
+    timeouts.mMinimumMs = 200;
+    timeouts.mMaximumMs = 1000;
+    timeouts.mPingIntervalMs = 100;
+    timeouts.mDisconnectWaitMs = 500;
+    return timeouts;
+}
+
+constexpr double kGenerousWait = 30.0;
+
+struct Message
+{
+    std::vector<unsigned char> bytes;
+    SmartPointer<NetPlayer> sender;
+    unsigned char Type() const { return bytes.empty() ? 0 : bytes[0]; }
+};
+
+Message Take(NetPacket& packet)
+{
+    Message message;
+    const unsigned char* bytes = packet.GetMessageBytes();
+    message.bytes.assign(bytes, bytes + packet.GetSize());
+    message.sender = packet.GetSender();
+    return message;
+}
+
+// Everything the endpoints of one test receive, pumped on this thread.
+struct Loopback
+{
+    NetServer server;
+    std::vector<std::unique_ptr<NetClient>> clients;
+    std::deque<Message> atServer;
+    std::vector<std::deque<Message>> atClient;
+    std::vector<std::function<void()>> extraPumps;
+
+    NetClient& AddClient()
+    {
+        clients.push_back(std::make_unique<NetClient>());
+        clients.back()->SetTimeouts(QuickTimeouts());
+        atClient.emplace_back();
+        return *clients.back();
+    }
+
+    void Pump()
+    {
+        NetPacket packet;
+        while (server.Receive(packet))
+        {
+            atServer.push_back(Take(packet));
+        }
+        for (size_t i = 0; i < clients.size(); ++i)
+        {
+            while (clients[i]->Receive(packet))
+            {
+                atClient[i].push_back(Take(packet));
+            }
+        }
+        for (auto& pump : extraPumps)
+        {
+            pump();
+        }
+    }
+
+    bool PumpUntil(const std::function<bool()>& done)
+    {
+        const double deadline = MonotonicSeconds() + kGenerousWait;
+        while (!done())
+        {
+            if (MonotonicSeconds() > deadline)
+            {
+                return false;
+            }
+            Pump();
+            SleepMs(1);
+        }
+        return true;
+    }
+
+    // Pumps for a while and gives what arrived meanwhile a chance to show.
+    void Settle(double seconds)
+    {
+        const double end = MonotonicSeconds() + seconds;
+        while (MonotonicSeconds() < end)
+        {
+            Pump();
+            SleepMs(1);
+        }
+    }
+
+    // Waits for the next message at the server and hands it over.
+    bool NextAtServer(Message& out)
+    {
+        if (!PumpUntil([&] { return !atServer.empty(); }))
+        {
+            return false;
+        }
+        out = atServer.front();
+        atServer.pop_front();
+        return true;
+    }
+
+    bool NextAtClient(size_t i, Message& out)
+    {
+        if (!PumpUntil([&] { return !atClient[i].empty(); }))
+        {
+            return false;
+        }
+        out = atClient[i].front();
+        atClient[i].pop_front();
+        return true;
+    }
+
+    bool StartServer(unsigned short players)
+    {
+        server.SetTimeouts(QuickTimeouts());
+        return server.Start(players, 0);
+    }
+
+    // Connects a new client and waits for both sides' 255; returns the
+    // server's player for it.
+    NetPlayer* ConnectClient()
+    {
+        NetClient& client = AddClient();
+        const size_t index = clients.size() - 1;
+        if (!client.Connect("127.0.0.1", server.GetPort(), 0))
+        {
+            return nullptr;
+        }
+        Message atClientEvent, atServerEvent;
+        if (!NextAtClient(index, atClientEvent) || atClientEvent.bytes != std::vector<unsigned char>{255})
+        {
+            return nullptr;
+        }
+        if (!NextAtServer(atServerEvent) || atServerEvent.bytes != std::vector<unsigned char>{255})
+        {
+            return nullptr;
+        }
+        return atServerEvent.sender.Get();
+    }
+};
+
+// A port on which nothing listens: opened by a server that is then stopped.
+unsigned short FreePort()
+{
+    NetServer probe;
+    probe.Start(1, 0);
+    const unsigned short port = probe.GetPort();
+    probe.Stop();
+    return port;
+}
+
+std::vector<unsigned> SizesUpToTheMaximum()
+{
+    // Every size across the datagram and fragment boundaries, then a spread
+    // up to the limit, and the limit itself.
+    std::vector<unsigned> sizes;
+    for (unsigned size = 1; size <= 3000; ++size)
+    {
+        sizes.push_back(size);
+    }
+    for (unsigned size = 3001; size < kNetMaximumPacketSize; size += 9973)
+    {
+        sizes.push_back(size);
+    }
+    sizes.push_back(kNetMaximumPacketSize - 1);
+    sizes.push_back(kNetMaximumPacketSize);
+    return sizes;
+}
+
+void Fill(NetPacket& packet, unsigned index, unsigned size)
+{
+    packet.Reset(static_cast<unsigned char>(1 + index % 250));
+    std::vector<unsigned char> payload(size - 1);
+    for (unsigned k = 0; k < payload.size(); ++k)
+    {
+        payload[k] = static_cast<unsigned char>(index * 31 + k * 7);
+    }
+    packet.WriteData(payload.data(), static_cast<unsigned>(payload.size()));
+}
+
+bool Matches(const Message& message, unsigned index, unsigned size)
+{
+    NetPacket expected;
+    Fill(expected, index, size);
+    const unsigned char* bytes = expected.GetMessageBytes();
+    return message.bytes.size() == size && std::memcmp(message.bytes.data(), bytes, size) == 0;
+}
+} // namespace
+
+TEST(NetTransport, PacketsOfEverySizeUpToTheMaximumArriveInOrderBothWays)
+{
+    Loopback net;
+    ASSERT_TRUE(net.StartServer(4));
+    SmartPointer<NetPlayer> first = net.ConnectClient();
+    SmartPointer<NetPlayer> second = net.ConnectClient();
+    ASSERT_TRUE(first.Get() != nullptr && second.Get() != nullptr);
+    EXPECT_STREQ(first->GetAddressText(), "127.0.0.1");
+    EXPECT_NE(first->GetPort(), 0);
+    EXPECT_EQ(net.server.GetPlayerCount(), 2u);
+
+    const std::vector<unsigned> sizes = SizesUpToTheMaximum();
+    NetPacket packet;
+    for (unsigned i = 0; i < sizes.size(); ++i)
+    {
+        Fill(packet, i, sizes[i]);
+        net.server.Send(first, packet, 8, 0);
+        net.clients[0]->Send(packet, 8, 0);
+        net.clients[1]->Send(packet, 8, 0);
+    }
+    packet.Reset(77);
+    packet.WriteString("everyone");
+    net.server.Send(nullptr, packet, 8, 0);
+
+    // The server sees each client's messages in order, told apart by sender.
+    std::vector<unsigned> next(2, 0);
+    ASSERT_TRUE(net.PumpUntil(
+        [&]
+        {
+            while (!net.atServer.empty())
+            {
+                const Message message = net.atServer.front();
+                net.atServer.pop_front();
+                const int from = message.sender.Get() == first.Get()    ? 0
+                                 : message.sender.Get() == second.Get() ? 1
+                                                                        : -1;
+                if (from < 0)
+                {
+                    ADD_FAILURE() << "a message from an unknown sender";
+                    return true;
+                }
+                if (next[from] >= sizes.size() || !Matches(message, next[from], sizes[next[from]]))
+                {
+                    ADD_FAILURE() << "unexpected message from client " << from << " after " << next[from];
+                    return true;
+                }
+                ++next[from];
+            }
+            return next[0] == sizes.size() && next[1] == sizes.size();
+        }));
+    EXPECT_EQ(next[0], sizes.size());
+    EXPECT_EQ(next[1], sizes.size());
+
+    // The first client gets the sequence, then the broadcast; the second
+    // only the broadcast.
+    for (unsigned i = 0; i < sizes.size(); ++i)
+    {
+        Message message;
+        ASSERT_TRUE(net.NextAtClient(0, message));
+        ASSERT_TRUE(Matches(message, i, sizes[i])) << "message " << i << " of " << sizes[i] << " bytes";
+        ASSERT_EQ(message.sender.Get(), nullptr);
+    }
+    for (size_t c = 0; c < 2; ++c)
+    {
+        Message message;
+        ASSERT_TRUE(net.NextAtClient(c, message));
+        EXPECT_EQ(message.Type(), 77);
+        EXPECT_STREQ(reinterpret_cast<const char*>(message.bytes.data() + 1), "everyone");
+    }
+    net.Settle(0.1);
+    EXPECT_TRUE(net.atClient[1].empty());
+
+    NetClient& client = *net.clients[0];
+    client.UpdateConnectionStatistics();
+    EXPECT_GT(client.GetBytesSent(), 1000000u);
+    EXPECT_GT(client.GetBytesReceived(), 1000000u);
+}
+
+TEST(NetTransport, ConnectionEventsArriveForConnectDisconnectAndFailure)
+{
+    Loopback net;
+    ASSERT_TRUE(net.StartServer(1));
+
+    // The server ends the connection: both sides get 254, after what was
+    // sent before it.
+    SmartPointer<NetPlayer> player = net.ConnectClient();
+    ASSERT_TRUE(player.Get() != nullptr);
+    EXPECT_TRUE(net.clients[0]->IsConnected());
+    NetPacket goodbye(38);
+    goodbye.WriteString("bye");
+    net.server.Send(player, goodbye, 8, 0);
+    net.server.Disconnect(player);
+    Message message;
+    ASSERT_TRUE(net.NextAtClient(0, message));
+    EXPECT_EQ(message.Type(), 38);
+    ASSERT_TRUE(net.NextAtClient(0, message));
+    EXPECT_EQ(message.bytes, std::vector<unsigned char>{254});
+    EXPECT_FALSE(net.clients[0]->IsConnected());
+    EXPECT_FALSE(net.clients[0]->IsConnecting());
+    ASSERT_TRUE(net.NextAtServer(message));
+    EXPECT_EQ(message.bytes, std::vector<unsigned char>{254});
+    EXPECT_EQ(message.sender.Get(), player.Get());
+    EXPECT_EQ(player->GetConnection(), nullptr);
+    net.server.Send(player, goodbye, 8, 0); // to a gone player: nowhere, harmlessly
+
+    // The client leaves: the server gets 254, the client nothing more.
+    player = net.ConnectClient();
+    ASSERT_TRUE(player.Get() != nullptr);
+    net.clients[1]->Disconnect();
+    ASSERT_TRUE(net.NextAtServer(message));
+    EXPECT_EQ(message.bytes, std::vector<unsigned char>{254});
+    EXPECT_EQ(message.sender.Get(), player.Get());
+
+    // A full server says so: 253 and the byte 1, and the server's game never
+    // hears of the attempt.
+    player = net.ConnectClient();
+    ASSERT_TRUE(player.Get() != nullptr);
+    NetClient& extra = net.AddClient();
+    ASSERT_TRUE(extra.Connect("127.0.0.1", net.server.GetPort(), 0));
+    ASSERT_TRUE(net.NextAtClient(3, message));
+    EXPECT_EQ(message.bytes, (std::vector<unsigned char>{253, 1}));
+    EXPECT_FALSE(extra.IsConnecting());
+    EXPECT_TRUE(net.atServer.empty());
+
+    // Nothing listens: 253 without a byte once the attempt times out.
+    NetClient& lost = net.AddClient();
+    ASSERT_TRUE(lost.Connect("127.0.0.1", FreePort(), 0));
+    EXPECT_TRUE(lost.IsConnecting());
+    ASSERT_TRUE(net.NextAtClient(4, message));
+    EXPECT_EQ(message.bytes, std::vector<unsigned char>{253});
+
+    // An address that does not resolve fails at once, and says so too.
+    NetClient& nowhere = net.AddClient();
+    EXPECT_FALSE(nowhere.Connect("", 1, 0));
+    ASSERT_TRUE(net.NextAtClient(5, message));
+    EXPECT_EQ(message.bytes, std::vector<unsigned char>{253});
+
+    // Stopping the server tells the connected client.
+    net.server.Stop();
+    EXPECT_FALSE(net.server.IsStarted());
+    ASSERT_TRUE(net.NextAtClient(2, message));
+    EXPECT_EQ(message.bytes, std::vector<unsigned char>{254});
+    EXPECT_EQ(player->GetConnection(), nullptr);
+}
+
+// A raw peer of the transport's library, for what our own client never does.
+struct RawPeer
+{
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
+
+    bool Connect(Loopback& net)
+    {
+        host = enet_host_create(nullptr, 1, 1, 0, 0);
+        if (host == nullptr)
+        {
+            return false;
+        }
+        host->maximumPacketSize = 8 * kNetMaximumPacketSize;
+        ENetAddress address;
+        enet_address_set_host(&address, "127.0.0.1");
+        address.port = net.server.GetPort();
+        peer = enet_host_connect(host, &address, 1, 0);
+        enet_peer_timeout(peer, 0, 200, 1000);
+        net.extraPumps.push_back([this] { Pump(); });
+        Message event;
+        return net.NextAtServer(event) && event.bytes == std::vector<unsigned char>{255};
+    }
+
+    void Pump()
+    {
+        ENetEvent event;
+        while (host != nullptr && enet_host_service(host, &event, 0) > 0)
+        {
+            if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            {
+                enet_packet_destroy(event.packet);
+            }
+        }
+    }
+
+    void Send(const std::vector<unsigned char>& bytes)
+    {
+        enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(host);
+    }
+
+    // Leaves without a word.
+    void Vanish()
+    {
+        enet_host_destroy(host);
+        host = nullptr;
+    }
+
+    ~RawPeer()
+    {
+        if (host != nullptr)
+        {
+            enet_host_destroy(host);
+        }
+    }
+};
+
+TEST(NetTransport, DatagramsTheTransportRefusesNeverReachTheGame)
+{
+    Loopback net;
+    ASSERT_TRUE(net.StartServer(4));
+    SmartPointer<NetPlayer> honest = net.ConnectClient();
+    ASSERT_TRUE(honest.Get() != nullptr);
+
+    // Our own end refuses to send a message over the limit.
+    NetPacket big;
+    Fill(big, 1, kNetMaximumPacketSize + 1);
+    net.clients[0]->Send(big, 8, 0);
+    net.server.Send(honest, big, 8, 0);
+
+    // Another peer sends one anyway, and messages posing as the transport's
+    // own events.
+    RawPeer raw;
+    ASSERT_TRUE(raw.Connect(net));
+    raw.Send(std::vector<unsigned char>{254});
+    raw.Send(std::vector<unsigned char>{255, 1, 2});
+    raw.Send(std::vector<unsigned char>{253});
+    raw.Send(std::vector<unsigned char>{12, 34});
+    std::vector<unsigned char> oversized(kNetMaximumPacketSize + 100, 9);
+    raw.Send(oversized);
+
+    NetPacket marker(60);
+    marker.WriteString("after");
+    net.clients[0]->Send(marker, 8, 0);
+    net.server.Send(honest, marker, 8, 0);
+
+    Message message;
+    ASSERT_TRUE(net.NextAtServer(message));
+    // The raw peer's one proper message, or the marker: both small.
+    std::vector<Message> seen{message};
+    ASSERT_TRUE(net.PumpUntil(
+        [&]
+        {
+            while (!net.atServer.empty())
+            {
+                seen.push_back(net.atServer.front());
+                net.atServer.pop_front();
+            }
+            for (const Message& m : seen)
+            {
+                if (m.Type() == 60)
+                {
+                    return true;
+                }
+            }
+            return false;
+        }));
+    ASSERT_TRUE(net.NextAtClient(0, message));
+    EXPECT_EQ(message.Type(), 60); // the oversized one never came before it
+
+    // The peer that keeps pushing the oversized message is dropped in the end.
+    ASSERT_TRUE(net.PumpUntil(
+        [&]
+        {
+            while (!net.atServer.empty())
+            {
+                seen.push_back(net.atServer.front());
+                net.atServer.pop_front();
+            }
+            for (const Message& m : seen)
+            {
+                if (m.Type() == 254)
+                {
+                    return true;
+                }
+            }
+            return false;
+        }));
+    unsigned proper = 0;
+    for (const Message& m : seen)
+    {
+        EXPECT_LE(m.bytes.size(), 8u);
+        EXPECT_TRUE(m.Type() == 12 || m.Type() == 60 || m.Type() == 254) << unsigned(m.Type());
+        if (m.Type() == 254)
+        {
+            EXPECT_NE(m.sender.Get(), honest.Get());
+        }
+        proper += m.Type() == 12;
+    }
+    EXPECT_EQ(proper, 1u);
+}
+
+TEST(NetTransport, APeerBeyondThePerAddressLimitIsRefused)
+{
+    Loopback net;
+    net.server.SetPeersPerAddress(2);
+    ASSERT_TRUE(net.StartServer(8));
+    ASSERT_TRUE(net.ConnectClient() != nullptr);
+    ASSERT_TRUE(net.ConnectClient() != nullptr);
+
+    NetClient& third = net.AddClient();
+    ASSERT_TRUE(third.Connect("127.0.0.1", net.server.GetPort(), 0));
+    Message message;
+    ASSERT_TRUE(net.NextAtClient(2, message));
+    EXPECT_EQ(message.bytes, std::vector<unsigned char>{253});
+    EXPECT_TRUE(net.atServer.empty());
+    EXPECT_EQ(net.server.GetPlayerCount(), 2u);
+}
+
+TEST(NetTransport, AClientThatVanishesIsReportedDisconnectedAfterTheTimeOut)
+{
+    Loopback net;
+    ASSERT_TRUE(net.StartServer(4));
+    RawPeer raw;
+    ASSERT_TRUE(raw.Connect(net));
+    raw.Vanish();
+    Message message;
+    ASSERT_TRUE(net.NextAtServer(message));
+    EXPECT_EQ(message.bytes, std::vector<unsigned char>{254});
+    EXPECT_EQ(net.server.GetPlayerCount(), 0u);
+}
