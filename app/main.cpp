@@ -1,7 +1,18 @@
-// Entry point of the game program; the shell takes over from here.
+#include "app/application.h"
+#include "client/clientMain.h"
+#include "util/string.h"
+
+// Entry point of the game program: the command line is kept as one text (the
+// arguments joined with blanks) and the client takes over.
 int main(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
-    return 0;
+    static String commandLine;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (i > 1)
+            commandLine.Append(" ");
+        commandLine.Append(argv[i]);
+    }
+    gApplication.mCommandLine = commandLine.GetText();
+    return ClientMain();
 }

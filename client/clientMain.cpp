@@ -1,0 +1,125 @@
+#include "client/clientMain.h"
+
+#include "app/application.h"
+#include "app/log.h"
+#include "client/screen.h"
+#include "platform/storage/storage.h"
+#include "platform/system/process.h"
+
+#include <cstring>
+#include <filesystem>
+
+ClientRunModes gClientRunModes;
+
+namespace
+{
+bool Contains(const char* text, const char* part)
+{
+    return text != nullptr && strstr(text, part) != nullptr;
+}
+
+// The launcher downloads its successor beside itself; the game puts it in
+// place because a running program cannot replace its own file.
+bool SwapInNewLauncher()
+{
+    const char* newName = ExecutableName(ProgramKind::LauncherNew);
+    const char* name = ExecutableName(ProgramKind::Launcher);
+    File* pending = GetStorage()->OpenFile(newName, "rb");
+    if (pending == nullptr)
+        return false;
+    delete pending;
+
+    std::error_code error;
+    std::filesystem::remove(name, error);
+    std::filesystem::copy_file(newName, name, std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        LogError("Failed to copy \"%s\" to \"%s\" : %s", newName, name, error.message().c_str());
+    else
+        std::filesystem::permissions(name,
+                                     std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                                         std::filesystem::perms::others_exec,
+                                     std::filesystem::perm_options::add, error);
+    std::filesystem::remove(newName, error);
+    return true;
+}
+
+// The settings are the first thing the client needs: they give the window
+// size, the full-screen flag and the key map. Loading them joins here
+// (system/settings.xml, then the user's settings.xml).
+void LoadClientSettings() {}
+} // namespace
+
+ClientStartPlan PrepareClientStart(const char* commandLine)
+{
+    ClientStartPlan plan;
+    plan.mLauncherSwitch = Contains(commandLine, "-launcher");
+    plan.mSwappedLauncher = SwapInNewLauncher();
+    bool launcherMustStart = plan.mSwappedLauncher || !plan.mLauncherSwitch;
+    plan.mIde = Contains(commandLine, "ide");
+    plan.mEdit = Contains(commandLine, "edit");
+    plan.mLocal = Contains(commandLine, "local");
+    plan.mNoDevice = Contains(commandLine, "noDevice");
+    plan.mRunApplication = plan.mLocal || plan.mEdit || plan.mIde || !launcherMustStart;
+    return plan;
+}
+
+std::vector<std::string> LauncherArguments(const char* commandLine)
+{
+    std::vector<std::string> parts = SplitCommandLine(commandLine);
+    std::vector<std::string> arguments;
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        if (parts[i] == "-password")
+        {
+            ++i; // and its value
+            continue;
+        }
+        arguments.push_back(parts[i]);
+    }
+    return arguments;
+}
+
+bool StartLauncher(const char* commandLine)
+{
+    const char* name = ExecutableName(ProgramKind::Launcher);
+    // A name without a folder would be searched nowhere but here anyway; the
+    // explicit "./" makes that plain.
+    std::string path = std::string("./") + name;
+    if (!StartProcess(path.c_str(), LauncherArguments(commandLine)))
+    {
+        LogError("Failed to start \"%s\"", name);
+        return false;
+    }
+    return true;
+}
+
+int ClientMain()
+{
+    LoadClientSettings();
+
+    const char* commandLine = gApplication.mCommandLine;
+    ClientStartPlan plan = PrepareClientStart(commandLine);
+    gClientRunModes.mIde = plan.mIde;
+    gClientRunModes.mEdit = plan.mEdit;
+    gClientRunModes.mLocal = plan.mLocal;
+    gClientRunModes.mNoDevice = plan.mNoDevice;
+    gClientRunModes.mFullScreenAllowed = !plan.mIde;
+
+    if (!plan.mRunApplication)
+        return StartLauncher(commandLine) ? 0 : 1;
+
+    // The crash handler's post-crash command (the launcher with our command
+    // line) is registered here once the crash handler exists.
+    gApplication.mClientWidth = kDefaultResolutionX;
+    gApplication.mClientHeight = kDefaultResolutionY;
+    gApplication.mCreateMouse = true;
+    gApplication.mCreateKeyboard = true;
+    gApplication.mHideCursor = true;
+    gApplication.mHeadless = plan.mNoDevice;
+    // The start-up, quit, activation and character callbacks of the client
+    // are installed here as the client gets them; the frame callback runs the
+    // screens.
+    gApplication.mOnFrame = TickScreens;
+    gApplication.Run();
+    return 0;
+}

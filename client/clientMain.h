@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the command line and the game folder decide when the program starts.
+struct ClientStartPlan
+{
+    bool mLauncherSwitch = false;  // "-launcher": started by the launcher
+    bool mSwappedLauncher = false; // a downloaded launcher was put in place
+    bool mIde = false;
+    bool mEdit = false;
+    bool mLocal = false;
+    bool mNoDevice = false;
+    // Run the game; otherwise the launcher is started and the program ends.
+    bool mRunApplication = false;
+};
+
+// The run modes of this process, as ClientMain found them.
+struct ClientRunModes
+{
+    bool mIde = false;
+    bool mEdit = false;
+    bool mLocal = false;
+    bool mNoDevice = false;
+    // "ide" turns full-screen off for this run.
+    bool mFullScreenAllowed = true;
+};
+extern ClientRunModes gClientRunModes;
+
+// The client's start: settings, the launcher's self-update hand-over, the run
+// modes; then either the application runs with the client's callbacks, or the
+// launcher is started. 0 when the application ended or the launcher started,
+// 1 when the launcher could not be started.
+int ClientMain();
+
+// Finishes a pending launcher self-update and reads the switches of the
+// command line (substring tests on the whole line, as the launcher passes
+// them: "ide" also inside another word).
+ClientStartPlan PrepareClientStart(const char* commandLine);
+
+// The launcher's arguments for our command line: the line split at blanks,
+// without "-password" and its value (a password never goes into a process's
+// argument list).
+std::vector<std::string> LauncherArguments(const char* commandLine);
+
+// Starts the launcher of the game folder with our command line.
+bool StartLauncher(const char* commandLine);
+
+// The client size the window is made with until the settings give one.
+constexpr unsigned kDefaultResolutionX = 1024;
+constexpr unsigned kDefaultResolutionY = 768;

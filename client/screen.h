@@ -1,0 +1,28 @@
+#pragma once
+
+#include <atomic>
+
+// One screen of the client (login, start screen, the running game...): a
+// static record of callbacks, any of which may be absent.
+struct Screen
+{
+    void (*Enter)();        // once when the screen becomes current
+    void (*Frame)();        // once per application frame while current
+    void (*Leave)();        // once when another screen replaces it, and at shutdown
+    void (*OnDeactivate)(); // the application window lost activation
+    void (*OnActivate)();   // the application window is active again
+};
+
+// The screen running now, and the one asked for: the switch happens at the
+// start of the next frame, so a screen that asks for another finishes its frame.
+extern const Screen* gCurrentScreen;
+extern const Screen* gPendingScreen;
+
+// Set by a hosted game server's thread when the master server asks for a
+// restart; read by the UI thread once per frame. Only ever goes from false to true.
+extern std::atomic<bool> restartRequested;
+
+// The application's frame callback: a requested restart ends the program once
+// no hosted server runs any more; otherwise a pending switch is made (old
+// Leave, new Enter) and the current screen's Frame runs.
+void TickScreens();

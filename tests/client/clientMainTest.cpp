@@ -1,0 +1,128 @@
+#include "client/clientMain.h"
+#include "app/application.h"
+#include "platform/system/time.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// An empty game folder per test.
+class ClientStart : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mPrevious = fs::current_path();
+        fs::path folder = std::string("client_") + testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::current_path(folder);
+    }
+    void TearDown() override
+    {
+        gApplication.mCommandLine = "";
+        fs::current_path(mPrevious);
+    }
+
+    static void WriteFile(const char* name, const std::string& content)
+    {
+        std::ofstream(name, std::ios::binary) << content;
+    }
+    static std::string ReadFile(const char* name)
+    {
+        std::ifstream file(name, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    // A stand-in launcher that writes the arguments it got, one per line.
+    static void WriteFakeLauncher()
+    {
+        WriteFile("Launcher", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > arguments.tmp\n"
+                              "mv arguments.tmp arguments.txt\n");
+        fs::permissions("Launcher", fs::perms::owner_all);
+    }
+    static bool WaitForFile(const char* name)
+    {
+        for (int i = 0; i < 500 && !fs::exists(name); ++i)
+            SleepMs(10);
+        return fs::exists(name);
+    }
+
+    fs::path mPrevious;
+};
+} // namespace
+
+TEST_F(ClientStart, RunModeDecisions)
+{
+    struct Case
+    {
+        const char* commandLine;
+        bool pendingLauncher;
+        bool run;
+        bool ide;
+        bool edit;
+        bool local;
+        bool noDevice;
+    } cases[] = {
+        {"", false, false, false, false, false, false},            // started by hand: the launcher first
+        {"-launcher", false, true, false, false, false, false},    // started by the launcher
+        {"-launcher", true, false, false, false, false, false},    // a new launcher: it runs first
+        {"-launcher edit", true, true, false, true, false, false}, // editing never waits for it
+        {"local noDevice", false, true, false, false, true, true}, // local games run at once
+        {"-guide", false, true, true, false, false, false},        // "ide" inside another word counts
+        {"-launcher -username x", false, true, false, false, false, false},
+        {"nodevice", false, false, false, false, false, false}, // switches are case-sensitive
+    };
+    for (const Case& c : cases)
+    {
+        if (c.pendingLauncher)
+            WriteFile("Launcher_New", "new");
+        ClientStartPlan plan = PrepareClientStart(c.commandLine);
+        EXPECT_EQ(plan.mRunApplication, c.run) << c.commandLine;
+        EXPECT_EQ(plan.mSwappedLauncher, c.pendingLauncher) << c.commandLine;
+        EXPECT_EQ(plan.mIde, c.ide) << c.commandLine;
+        EXPECT_EQ(plan.mEdit, c.edit) << c.commandLine;
+        EXPECT_EQ(plan.mLocal, c.local) << c.commandLine;
+        EXPECT_EQ(plan.mNoDevice, c.noDevice) << c.commandLine;
+        fs::remove("Launcher");
+    }
+}
+
+TEST_F(ClientStart, NewLauncherReplacesTheOldOne)
+{
+    WriteFile("Launcher", "old");
+    WriteFile("Launcher_New", "new");
+    fs::permissions("Launcher_New", fs::perms::owner_read | fs::perms::owner_write);
+    PrepareClientStart("-launcher");
+    EXPECT_EQ(ReadFile("Launcher"), "new");
+    EXPECT_FALSE(fs::exists("Launcher_New"));
+    EXPECT_NE(fs::status("Launcher").permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+TEST_F(ClientStart, LauncherGetsTheCommandLineWithoutThePassword)
+{
+    EXPECT_EQ(LauncherArguments("-username bob -password hunter2 -connectToServer 1.2.3.4"),
+              (std::vector<std::string>{"-username", "bob", "-connectToServer", "1.2.3.4"}));
+    EXPECT_EQ(LauncherArguments("x -password"), (std::vector<std::string>{"x"}));
+
+    WriteFakeLauncher();
+    // Nothing of the line may reach a shell.
+    gApplication.mCommandLine = "-username bob -password hunter2 $(touch injected)";
+    EXPECT_EQ(ClientMain(), 0);
+    ASSERT_TRUE(WaitForFile("arguments.txt"));
+    EXPECT_EQ(ReadFile("arguments.txt"), "-username\nbob\n$(touch\ninjected)\n");
+    EXPECT_FALSE(fs::exists("injected"));
+}
+
+TEST_F(ClientStart, MissingLauncherEndsWithOne)
+{
+    gApplication.mCommandLine = "";
+    EXPECT_EQ(ClientMain(), 1);
+}
