@@ -1,0 +1,86 @@
+#include "app/application.h"
+
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/graphicsTestSupport.h"
+#include "platform/graphics/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+constexpr uint32_t kClearColour = 0xFF2080C0;
+constexpr unsigned kWidth = 640;
+constexpr unsigned kHeight = 480;
+Application* gWindowedShell = nullptr;
+int gFrames = 0;
+
+void Fail(const char* what)
+{
+    fprintf(stderr, "windowed shell: %s\n", what);
+    std::_Exit(3);
+}
+
+// The client's frame as a test: clear, present, and after a few frames check
+// the window and the screenshot, then quit as the client would.
+void DrawFrame()
+{
+    Device3D* device = gWindowedShell->mDevice;
+    if (device == nullptr || device->IsNullDevice())
+        Fail("no OpenGL device");
+    if (!device->SceneBegin())
+        Fail("SceneBegin failed");
+    device->SceneClear(kClearColour);
+    device->SceneEnd();
+    device->ScenePresent();
+    if (++gFrames < 5)
+        return;
+
+    unsigned width = 0, height = 0;
+    GetWindowClientSize(gWindowedShell->mWindow, width, height);
+    if (width != kWidth || height != kHeight)
+        Fail("window client size differs from the configured one");
+    if (gWindowedShell->mFramesPerSecond <= 0.0f)
+        Fail("no frame rate measured");
+    if (!device->SaveScreenshot("screenShots/shot_%num3%.bmp"))
+        Fail(device->GetLastError());
+    std::vector<uint32_t> pixels;
+    if (!ReadBmpFile("screenShots/shot_000.bmp", pixels, width, height))
+        Fail("screenshot unreadable");
+    if (width != kWidth || height != kHeight)
+        Fail("screenshot size differs");
+    for (size_t at : {size_t(0), size_t(width) * height / 2 + width / 2, pixels.size() - 1})
+    {
+        if (pixels[at] != kClearColour)
+            Fail("screenshot pixel is not the clear colour");
+    }
+    fputs("screenshot matched\n", stderr);
+    gWindowedShell->Quit(0);
+}
+} // namespace
+
+TEST(ApplicationWindow, RunsFramesOnItsWindowAndExitsZero)
+{
+    if (!WindowSystemAvailable())
+        GTEST_SKIP() << "no display for a program window";
+    EXPECT_EXIT(
+        {
+            // No screenshot of an earlier run may stand in for this one's.
+            std::filesystem::remove_all("shell_window");
+            std::filesystem::create_directories("shell_window/screenShots");
+            std::filesystem::current_path("shell_window");
+            Application shell;
+            gWindowedShell = &shell;
+            shell.mClientWidth = kWidth;
+            shell.mClientHeight = kHeight;
+            shell.mCreateMouse = true;
+            shell.mCreateKeyboard = true;
+            shell.mOnFrame = DrawFrame;
+            shell.Run();
+            Fail("Run returned");
+        },
+        testing::ExitedWithCode(0), "screenshot matched");
+}
