@@ -1,13 +1,18 @@
 #include "client/clientMain.h"
 
 #include "app/application.h"
+#include "app/language.h"
 #include "app/log.h"
+#include "app/settings.h"
 #include "client/screen.h"
 #include "platform/storage/storage.h"
+#include "platform/system/messageBox.h"
 #include "platform/system/process.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 ClientRunModes gClientRunModes;
 
@@ -44,9 +49,19 @@ bool SwapInNewLauncher()
 }
 
 // The settings are the first thing the client needs: they give the window
-// size, the full-screen flag and the key map. Loading them joins here
-// (system/settings.xml, then the user's settings.xml).
-void LoadClientSettings() {}
+// size, the full-screen flag and the key map. system/settings.xml, then the
+// user's settings.xml; a broken installation ends the program here.
+void LoadClientSettings()
+{
+    gSettings.Load();
+}
+
+// The user's settings are written when the program quits. The client's
+// shutdown takes this over once it exists.
+void SaveClientSettings()
+{
+    gSettings.Save();
+}
 } // namespace
 
 ClientStartPlan PrepareClientStart(const char* commandLine)
@@ -104,14 +119,19 @@ int ClientMain()
     gClientRunModes.mLocal = plan.mLocal;
     gClientRunModes.mNoDevice = plan.mNoDevice;
     gClientRunModes.mFullScreenAllowed = !plan.mIde;
+    gSettings.mEditMode = plan.mEdit;
+    gSettings.mLocalMode = plan.mLocal;
+    gSettings.mNoDeviceMode = plan.mNoDevice;
+    if (plan.mIde)
+        gSettings.mFullScreen = false;
 
     if (!plan.mRunApplication)
         return StartLauncher(commandLine) ? 0 : 1;
 
     // The crash handler's post-crash command (the launcher with our command
     // line) is registered here once the crash handler exists.
-    gApplication.mClientWidth = kDefaultResolutionX;
-    gApplication.mClientHeight = kDefaultResolutionY;
+    gApplication.mClientWidth = gSettings.mResolutionX ? gSettings.mResolutionX : kDefaultResolutionX;
+    gApplication.mClientHeight = gSettings.mResolutionY ? gSettings.mResolutionY : kDefaultResolutionY;
     gApplication.mCreateMouse = true;
     gApplication.mCreateKeyboard = true;
     gApplication.mHideCursor = true;
@@ -120,6 +140,20 @@ int ClientMain()
     // are installed here as the client gets them; the frame callback runs the
     // screens.
     gApplication.mOnFrame = TickScreens;
+    gApplication.mOnQuit = SaveClientSettings;
+    // The translation table is read once, here, before any game server thread
+    // can start and translate at the same time.
+    Language::Load();
     gApplication.Run();
     return 0;
+}
+
+void FatalError(const char* text, const char* title)
+{
+    gApplication.Minimize();
+    const std::string caption = std::string("Mirelune - ") + (title ? title : "");
+    ShowMessageBox(caption.c_str(), text ? text : "");
+    // Other threads may still run: the process ends without running the
+    // destructors of objects they could be using.
+    std::_Exit(1);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// An empty game folder per test.
+// A game folder per test with nothing but the package settings.
 class ClientStart : public testing::Test
 {
 protected:
@@ -21,8 +22,9 @@ protected:
         mPrevious = fs::current_path();
         fs::path folder = std::string("client_") + testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(folder);
-        fs::create_directories(folder);
+        fs::create_directories(folder / "system");
         fs::current_path(folder);
+        WriteFile("system/settings.xml", "<settings dataVersion=\"1.39\" masterServer=\"http://master.test/\"/>");
     }
     void TearDown() override
     {
@@ -125,4 +127,16 @@ TEST_F(ClientStart, MissingLauncherEndsWithOne)
 {
     gApplication.mCommandLine = "";
     EXPECT_EQ(ClientMain(), 1);
+}
+
+TEST_F(ClientStart, BrokenInstallationEndsWithOneBeforeAnythingElse)
+{
+    setenv("MIRELUNE_NO_DIALOGS", "1", 1);
+    fs::remove("system/settings.xml");
+    WriteFakeLauncher();
+    gApplication.mCommandLine = "";
+    EXPECT_EXIT(ClientMain(), testing::ExitedWithCode(1),
+                "Mirelune - Error : Failed to load system/settings.xml\\.\nPossible corrupt installation, try "
+                "reinstalling\\.\n\nFor a fresh download");
+    EXPECT_FALSE(fs::exists("arguments.txt"));  // the launcher was never started
 }
