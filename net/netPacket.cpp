@@ -374,6 +374,7 @@ void NetPacket::SetSender(NetPlayer* sender)
     if (sender != nullptr)
     {
         sender->AddRef();
+        mReceived = true;
     }
     NetPlayer* old = mSender;
     mSender = sender;

@@ -14,10 +14,11 @@ class NetPlayer;
 // form, texts with their terminating zero.
 //
 // Reading past the end of a packet built here is a programming error and
-// asserts. A packet filled from outside bytes (SetBytes, or MarkReceived)
-// never asserts and is never read beyond its size: a read that does not fit
-// sets the packet's error state and yields zero or an empty text, and every
-// later read does the same. Handlers check HasError and drop the message.
+// asserts. A packet filled from outside bytes (SetBytes, a sender, or
+// MarkReceived) never asserts and is never read beyond its size: a read that
+// does not fit sets the packet's error state and yields zero or an empty
+// text, and every later read does the same. Handlers check HasError and drop
+// the message.
 class NetPacket
 {
 public:
@@ -124,6 +125,7 @@ public:
     // The player a received message came from; null for messages built here.
     NetPlayer* GetSender() const { return mSender; }
     // Holds one reference to the new sender and gives back the old one's.
+    // A packet with a sender came from outside: its reads are checked.
     void SetSender(NetPlayer* sender);
 
     // Two words for the Net layer's own use; 0 in a new packet.

@@ -178,7 +178,9 @@ bool NetClient::Receive(NetPacket& packet)
         return false;
     }
     ENetEvent event;
-    for (;;)
+    // A server flooding the client with messages it drops must not keep the
+    // frame in this loop for good.
+    for (int skipped = 0; skipped < 4096; ++skipped)
     {
         const int result = enet_host_service(mHost, &event, 0);
         if (result < 0)

@@ -19,6 +19,8 @@ namespace
 // full is told so instead of timing out.
 constexpr unsigned kSpareSlots = 4;
 
+constexpr int kMaximumSkippedEvents = 4096;
+
 NetPlayer* PlayerOf(ENetPeer* peer)
 {
     return static_cast<NetPlayer*>(peer->data);
@@ -210,7 +212,9 @@ bool NetServer::Receive(NetPacket& packet)
         return false;
     }
     ENetEvent event;
-    for (;;)
+    // Events the game does not see are skipped here; a peer flooding the
+    // server with them must not keep the caller in this loop for good.
+    for (int skipped = 0; skipped < kMaximumSkippedEvents; ++skipped)
     {
         const int result = enet_host_service(mHost, &event, 0);
         if (result <= 0)
@@ -264,6 +268,7 @@ bool NetServer::Receive(NetPacket& packet)
             break;
         }
     }
+    return false;
 }
 
 bool NetServer::OnConnect(ENetPeer* peer, NetPacket& packet)

@@ -220,6 +220,7 @@ TEST(NetPacket, CopiesCarryContentsPositionAndACountedSender)
         packet.WriteString("x");
         packet.SetSender(player);
         EXPECT_EQ(player->GetNumReferences(), 2u);
+        EXPECT_TRUE(packet.IsReceived()); // a packet from a player is outside input
         packet.ReadUInt32();
 
         NetPacket copy(packet);
