@@ -1,6 +1,7 @@
 #include "masterserver/masterServerCommunicator.h"
 
 #include "app/log.h"
+#include "app/settings.h"
 #include "masterserver/masterServerQuery.h"
 #include "platform/socket/decodeResponseBody.h"
 #include "util/exception.h"
@@ -52,15 +53,27 @@ void MasterServerCommunicator::SetAddress(const char* host, const char* path, in
     mHost.Set(host != nullptr ? host : "");
     mPath.Set(path != nullptr ? path : "/");
     mPort = port;
-    mHostAddress.Set("");
 }
 
 bool MasterServerCommunicator::ReadAddress()
 {
-    // Replaced by the settings' master-server address where the settings
-    // object is linked in; a communicator without a fixed address and
-    // without settings has nowhere to go.
-    return mFixedAddress;
+    if (!mFixedAddress)
+    {
+        if (gSettings.mMasterServerHost == nullptr || gSettings.mMasterServerHost[0] == 0)
+            return false;
+        mHost.Set(gSettings.mMasterServerHost);
+        mPath.Set(gSettings.mMasterServerPath != nullptr && gSettings.mMasterServerPath[0] != 0
+                      ? gSettings.mMasterServerPath
+                      : "/");
+        mPort = static_cast<int>(gSettings.mMasterServerPort);
+    }
+    // The address is resolved once, and again when the host name changes.
+    if (!mResolvedHost.Equals(mHost))
+    {
+        mHostAddress.Set("");
+        mResolvedHost.Set(mHost);
+    }
+    return mHost.GetLength() > 0;
 }
 
 void MasterServerCommunicator::CloseSocket()

@@ -72,6 +72,8 @@ private:
     double mTimerStart = 0;
     float mConnectTimeout = kConnectTimeout;
     String mHostAddress;
+    // The host name mHostAddress belongs to.
+    String mResolvedHost;
 
     bool mComplete = false;
     uint32_t mBytesSent = 0;

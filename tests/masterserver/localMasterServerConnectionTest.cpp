@@ -8,15 +8,23 @@
 
 namespace
 {
-// Runs each test in the fixture folder that holds localCharacters/ with two
-// characters (alpha.xml, Bravo.xml) and a file that is not a character.
+// Runs each test in a scratch folder holding a copy of the fixture's
+// localCharacters/: two characters (alpha.xml, Bravo.xml) and a file that is
+// not a character. The log lines the tests cause land there too.
 class LocalMasterServer : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         mPrevious = std::filesystem::current_path();
-        std::filesystem::current_path(MIRELUNE_TEST_FIXTURES_DIR "/masterserver");
+        // One folder per test: ctest runs the tests side by side.
+        const std::filesystem::path scratch =
+            mPrevious / (std::string("localMasterServer_") +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(scratch);
+        std::filesystem::create_directories(scratch / "empty");
+        std::filesystem::copy(MIRELUNE_TEST_FIXTURES_DIR "/masterserver/localCharacters", scratch / "localCharacters");
+        std::filesystem::current_path(scratch);
         LocalMasterServerConnection::ResetConfiguration();
     }
     void TearDown() override
@@ -174,7 +182,7 @@ TEST_F(LocalMasterServer, ResetAndCancelMakeItIdle)
 
 TEST_F(LocalMasterServer, WithoutCharactersTheLoginHasNone)
 {
-    std::filesystem::current_path(MIRELUNE_TEST_FIXTURES_DIR);
+    std::filesystem::current_path("empty");
     EXPECT_EQ(Ask("command=playerLogin&user=a&password=b"),
               "<success><sessionKey>5fd02b61ce83a4f7905dbe1a6c27f348</sessionKey></success>");
     EXPECT_EQ(Ask("command=serverGetCharacter&characterId=0&playerSessionKey=k"), "<error>Unknown character</error>");

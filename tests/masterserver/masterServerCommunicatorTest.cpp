@@ -1,3 +1,4 @@
+#include "app/settings.h"
 #include "masterserver/masterServerCommunicator.h"
 #include "support/loopbackListener.h"
 
@@ -234,4 +235,21 @@ TEST(MasterServerCommunicator, CancelAbandonsAPendingRequest)
     communicator.SetAddress("127.0.0.1", "/", second.GetPort());
     ASSERT_TRUE(communicator.SendRequest("command=getServers", nullptr));
     EXPECT_EQ(Poll(communicator), Outcome::Done);
+}
+
+TEST(MasterServerCommunicator, AddressComesFromTheSettingsAtEachRequest)
+{
+    MasterServerCommunicator communicator;
+    for (const char* path : {"/first/", "/second/"})
+    {
+        LoopbackListener listener(kOkReply);
+        const std::string address = "http://127.0.0.1:" + std::to_string(listener.GetPort()) + path;
+        gSettings.SetMasterServerAddress(address.c_str());
+        ASSERT_TRUE(communicator.SendRequest("command=getServers", nullptr));
+        ASSERT_EQ(Poll(communicator), Outcome::Done);
+        communicator.Reset();
+        EXPECT_EQ(listener.WaitForRequest().rfind(std::string("GET ") + path + "?command=getServers HTTP/1.1\r\n"
+                                                  "Host: 127.0.0.1\r\n", 0),
+                  0u);
+    }
 }
