@@ -1,7 +1,7 @@
 // Raw HTTP replies from a master server or a patch server: decoding must stay
 // inside the reply and never yield more bytes than arrived.
-#include "platform/socket/byteBuffer.h"
 #include "platform/socket/decodeResponseBody.h"
+#include "platform/socket/byteBuffer.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -47,8 +47,8 @@ bool CharacterSummary::FromXml(XMLNode* character)
     for (int i = 0; i < skills->Length(); ++i)
     {
         XMLNode* skill = skills->Get(i);
-        mSkills.Add(new CharacterSkillEntry{StringDuplicate(skill->GetAttribute("id")),
-                                            skill->GetAttributeInt("level")});
+        mSkills.Add(
+            new CharacterSkillEntry{StringDuplicate(skill->GetAttribute("id")), skill->GetAttributeInt("level")});
     }
     return true;
 }

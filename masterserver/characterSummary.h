@@ -9,7 +9,7 @@ class XMLNode;
 // knows it and its level.
 struct CharacterSkillEntry
 {
-    char* mId;  // owned copy
+    char* mId; // owned copy
     int mLevel;
 };
 

@@ -213,7 +213,8 @@ void LocalMasterServerConnection::AnswerGetCharacter()
     idStart += std::strlen("&characterId=");
     const char* idEnd = std::strstr(idStart, "&playerSessionKey=");
     String idText;
-    idText.AppendRange(idStart, 0, idEnd != nullptr ? static_cast<int>(idEnd - idStart) : static_cast<int>(std::strlen(idStart)));
+    idText.AppendRange(idStart, 0,
+                       idEnd != nullptr ? static_cast<int>(idEnd - idStart) : static_cast<int>(std::strlen(idStart)));
     const int id = ReadCharacterId(idText.GetText());
 
     // The id comes from a joining client: only entries of the listing are read.

@@ -114,8 +114,7 @@ bool MasterServerCommunicator::SendRequest(const char* query, const MasterServer
             if (!IsValidFieldName(key) || value.Find(kBoundary) >= 0)
             {
                 mErrorText.Set("Invalid form field");
-                LogError("Master server request %s refused: a form field would break the form",
-                         mCommandName.GetText());
+                LogError("Master server request %s refused: a form field would break the form", mCommandName.GetText());
                 return false;
             }
         }
@@ -210,8 +209,8 @@ bool MasterServerCommunicator::IsDone()
         const double now = Now();
         if (now - mRequestStart > mRequestTimeout)
         {
-            LogWarning("Master server request %s gave up: no complete reply after %.0f seconds",
-                       mCommandName.GetText(), mRequestTimeout);
+            LogWarning("Master server request %s gave up: no complete reply after %.0f seconds", mCommandName.GetText(),
+                       mRequestTimeout);
             throw Exception(1, "Connection timed out (reply)", "", "MasterServerCommunicator");
         }
         if (mSocket.IsWritable())
@@ -220,7 +219,8 @@ bool MasterServerCommunicator::IsDone()
             {
                 // The request goes out with its terminating zero byte.
                 const uint32_t total = mRequest.GetLength() + 1;
-                const int sent = mSocket.SendSome(mRequest.GetText() + mBytesSent, static_cast<int>(total - mBytesSent));
+                const int sent =
+                    mSocket.SendSome(mRequest.GetText() + mBytesSent, static_cast<int>(total - mBytesSent));
                 if (sent > 0)
                 {
                     mBytesSent += static_cast<uint32_t>(sent);

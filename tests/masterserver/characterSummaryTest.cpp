@@ -47,8 +47,9 @@ TEST(CharacterSummary, ParsesACharacter)
 TEST(CharacterSummary, MissingValuesAndDuplicateSkills)
 {
     CharacterSummary summary;
-    ASSERT_TRUE(summary.Parse("<character name=\"Brenna\" className=\"Seeker\">"
-                              "<skill id=\"Bullrush\" level=\"2\" /><skill id=\"Bullrush\" level=\"4\" /></character>"));
+    ASSERT_TRUE(
+        summary.Parse("<character name=\"Brenna\" className=\"Seeker\">"
+                      "<skill id=\"Bullrush\" level=\"2\" /><skill id=\"Bullrush\" level=\"4\" /></character>"));
     EXPECT_STREQ(summary.mGuildShortName.GetText(), "");
     EXPECT_EQ(summary.mExperience, 0);
     EXPECT_EQ(Skills(summary), (std::vector<std::pair<std::string, int>>{{"Bullrush", 2}, {"Bullrush", 4}}));

@@ -19,8 +19,8 @@ protected:
         mPrevious = std::filesystem::current_path();
         // One folder per test: ctest runs the tests side by side.
         const std::filesystem::path scratch =
-            mPrevious / (std::string("localMasterServer_") +
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            mPrevious /
+            (std::string("localMasterServer_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(scratch);
         std::filesystem::create_directories(scratch / "empty");
         std::filesystem::copy(MIRELUNE_TEST_FIXTURES_DIR "/masterserver/localCharacters", scratch / "localCharacters");
@@ -48,12 +48,14 @@ protected:
     LocalMasterServerConnection mConnection;
 };
 
-const char* const kAlpha = "<character name=\"Aldric\" className=\"Templar\" guildShortName=\"LUX\" experience=\"1200\" "
-                           "rating=\"1510\">\n\t<skill id=\"BlessedStrike\" level=\"3\" />\n\t<skill id=\"Heal\" "
-                           "level=\"1\" />\n</character>\n";
-const char* const kBravo = "<character name=\"Brenna\" className=\"Seeker\" experience=\"40\" rating=\"1500\">\n\t<skills>"
-                           "\n\t\t<skill id=\"Bullrush\" level=\"2\" />\n\t\t<skill id=\"Bullrush\" level=\"4\" />\n"
-                           "\t</skills>\n</character>\n";
+const char* const kAlpha =
+    "<character name=\"Aldric\" className=\"Templar\" guildShortName=\"LUX\" experience=\"1200\" "
+    "rating=\"1510\">\n\t<skill id=\"BlessedStrike\" level=\"3\" />\n\t<skill id=\"Heal\" "
+    "level=\"1\" />\n</character>\n";
+const char* const kBravo =
+    "<character name=\"Brenna\" className=\"Seeker\" experience=\"40\" rating=\"1500\">\n\t<skills>"
+    "\n\t\t<skill id=\"Bullrush\" level=\"2\" />\n\t\t<skill id=\"Bullrush\" level=\"4\" />\n"
+    "\t</skills>\n</character>\n";
 
 class FakeConnection : public MasterServerConnection
 {
@@ -106,18 +108,19 @@ TEST_F(LocalMasterServer, AnswersEachCommand)
          "<success><game id=\"0\" map=\"\" maxNumberOfPlayers=\"16\" sendLog=\"false\" port=\"3170\" "
          "useBotsUpTo=\"0\" botHandicap=\"0\" /></success>"},
         // Sorted without regard to case: alpha.xml is 0, Bravo.xml is 1.
-        {"command=playerLogin&user=a&password=b",
-         "<success><sessionKey>5fd02b61ce83a4f7905dbe1a6c27f348</sessionKey>"
-         "<character id=\"0\" name=\"Aldric\" class=\"Templar\" />"
-         "<character id=\"1\" name=\"Brenna\" class=\"Seeker\" /></success>"},
+        {"command=playerLogin&user=a&password=b", "<success><sessionKey>5fd02b61ce83a4f7905dbe1a6c27f348</sessionKey>"
+                                                  "<character id=\"0\" name=\"Aldric\" class=\"Templar\" />"
+                                                  "<character id=\"1\" name=\"Brenna\" class=\"Seeker\" /></success>"},
         // The declaration and comment before the root are left out.
         {"command=serverGetCharacter&sessionKey=x&characterId=0&playerSessionKey=k",
          std::string("<success>") + kAlpha + "</success>"},
         {"command=serverGetCharacter&sessionKey=x&characterId=1&playerSessionKey=k",
          std::string("<success>") + kBravo + "</success>"},
         {"command=serverGetCharacter&sessionKey=x&characterId=1", std::string("<success>") + kBravo + "</success>"},
-        {"command=serverGetCharacter&sessionKey=x&characterId=2&playerSessionKey=k", "<error>Unknown character</error>"},
-        {"command=serverGetCharacter&sessionKey=x&characterId=-1&playerSessionKey=k", "<error>Unknown character</error>"},
+        {"command=serverGetCharacter&sessionKey=x&characterId=2&playerSessionKey=k",
+         "<error>Unknown character</error>"},
+        {"command=serverGetCharacter&sessionKey=x&characterId=-1&playerSessionKey=k",
+         "<error>Unknown character</error>"},
         {"command=serverGetCharacter&sessionKey=x&characterId=99999999999&playerSessionKey=k",
          "<error>Unknown character</error>"},
         {"command=serverGetCharacter&sessionKey=x", "<error>Unknown character</error>"},
@@ -131,7 +134,8 @@ TEST_F(LocalMasterServer, UnknownCommandGetsAnErrorNotThePreviousReply)
     EXPECT_EQ(Ask("command=serverIsRunning"), "<success>1</success>");
     mConnection.SendRequest("command=buySkill&skill=Heal", nullptr);
     EXPECT_TRUE(mConnection.IsDone());
-    EXPECT_EQ(std::string(mConnection.GetResponse().GetText()), "<error>This is not available in offline mode.</error>");
+    EXPECT_EQ(std::string(mConnection.GetResponse().GetText()),
+              "<error>This is not available in offline mode.</error>");
 }
 
 TEST_F(LocalMasterServer, ConfigurationIsSharedBetweenConnections)
@@ -156,8 +160,9 @@ TEST_F(LocalMasterServer, ConfigurationIsSharedBetweenConnections)
     MasterServerFormFields numbers;
     numbers.Add(String("config"), String("<config mapCycle=\"Ruins\" useBotsUpTo=\"-1\" botHandicap=\"50\" />"));
     Ask("command=setServerConfig", &numbers);
-    EXPECT_NE(Ask("command=serverNewGame").find("map=\"Ruins\" maxNumberOfPlayers=\"16\" sendLog=\"false\" port=\"3170\" "
-                                                "useBotsUpTo=\"4294967295\" botHandicap=\"50\""),
+    EXPECT_NE(Ask("command=serverNewGame")
+                  .find("map=\"Ruins\" maxNumberOfPlayers=\"16\" sendLog=\"false\" port=\"3170\" "
+                        "useBotsUpTo=\"4294967295\" botHandicap=\"50\""),
               std::string::npos);
     MasterServerFormFields broken;
     broken.Add(String("config"), String("<config"));

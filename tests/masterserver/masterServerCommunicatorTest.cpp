@@ -1,5 +1,5 @@
-#include "app/settings.h"
 #include "masterserver/masterServerCommunicator.h"
+#include "app/settings.h"
 #include "support/loopbackListener.h"
 
 #include <gtest/gtest.h>
@@ -70,8 +70,10 @@ TEST(MasterServerCommunicator, GetRequestIsByteExactAndYieldsTheBody)
 
 TEST(MasterServerCommunicator, PostRequestsAreByteExact)
 {
-    const std::string head = "POST /m/?command=setServerConfig&serverId=0 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: ";
-    const std::string tail = "\r\nContent-Type: multipart/form-data; boundary=m1r3lun3Http\r\nConnection: close\r\n\r\n";
+    const std::string head =
+        "POST /m/?command=setServerConfig&serverId=0 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: ";
+    const std::string tail =
+        "\r\nContent-Type: multipart/form-data; boundary=m1r3lun3Http\r\nConnection: close\r\n\r\n";
     struct Case
     {
         const char* what;
@@ -248,8 +250,10 @@ TEST(MasterServerCommunicator, AddressComesFromTheSettingsAtEachRequest)
         ASSERT_TRUE(communicator.SendRequest("command=getServers", nullptr));
         ASSERT_EQ(Poll(communicator), Outcome::Done);
         communicator.Reset();
-        EXPECT_EQ(listener.WaitForRequest().rfind(std::string("GET ") + path + "?command=getServers HTTP/1.1\r\n"
-                                                  "Host: 127.0.0.1\r\n", 0),
+        EXPECT_EQ(listener.WaitForRequest().rfind(std::string("GET ") + path +
+                                                      "?command=getServers HTTP/1.1\r\n"
+                                                      "Host: 127.0.0.1\r\n",
+                                                  0),
                   0u);
     }
 }

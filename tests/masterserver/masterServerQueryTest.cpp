@@ -11,12 +11,8 @@ TEST(MasterServerQuery, ValuesArePercentEncoded)
         const char* encoded;
     };
     const Case cases[] = {
-        {"plain-Name_1.~", "plain-Name_1.~"},
-        {"two words", "two%20words"},
-        {"a&b=c", "a%26b%3Dc"},
-        {"100%#?+/", "100%25%23%3F%2B%2F"},
-        {"\xC3\xA9", "%C3%A9"},
-        {"", ""},
+        {"plain-Name_1.~", "plain-Name_1.~"}, {"two words", "two%20words"}, {"a&b=c", "a%26b%3Dc"},
+        {"100%#?+/", "100%25%23%3F%2B%2F"},   {"\xC3\xA9", "%C3%A9"},       {"", ""},
     };
     for (const Case& c : cases)
     {

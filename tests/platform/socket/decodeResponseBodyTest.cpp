@@ -1,5 +1,5 @@
-#include "platform/socket/byteBuffer.h"
 #include "platform/socket/decodeResponseBody.h"
+#include "platform/socket/byteBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,8 @@ TEST(DecodeResponseBody, Table)
         {"status not looked at", "HTTP/1.1 500 Oops\r\n\r\n<error>x</error>", "<error>x</error>"},
         {"chunked header in other case", "HTTP/1.1 200 OK\r\ntransfer-encoding: CHUNKED\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
          "abc"},
-        {"no blank after the colon is not chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding:chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
-         "3\r\nabc\r\n0\r\n\r\n"},
+        {"no blank after the colon is not chunked",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding:chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", "3\r\nabc\r\n0\r\n\r\n"},
         {"5 and 6 byte chunks", kChunkedHead + "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n", "hello world"},
         {"size 1A", kChunkedHead + "1A\r\nabcdefghijklmnopqrstuvwxyz\r\n0\r\n\r\n", "abcdefghijklmnopqrstuvwxyz"},
         {"size 1a with blanks", kChunkedHead + " 1a \r\nabcdefghijklmnopqrstuvwxyz\r\n0\r\n\r\n",
@@ -70,8 +70,9 @@ TEST(HexToInt, Table)
         int value;
     };
     const Case cases[] = {
-        {"", 0},       {"xyz", 0},     {"0x1F", 31},         {"1A", 26},           {"1a", 26},
-        {" 1a ", 26},  {"10;ab", 0x10AB}, {"7fffffff", 0x7FFFFFFF}, {"FFFFFFFF", -1}, {"0", 0},
+        {"", 0},          {"xyz", 0},   {"0x1F", 31},      {"1A", 26},
+        {"1a", 26},       {" 1a ", 26}, {"10;ab", 0x10AB}, {"7fffffff", 0x7FFFFFFF},
+        {"FFFFFFFF", -1}, {"0", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HexToInt(c.text), c.value) << '"' << c.text << '"';

@@ -1,5 +1,5 @@
-#include "platform/socket/byteBuffer.h"
 #include "platform/socket/tcpSocket.h"
+#include "platform/socket/byteBuffer.h"
 #include "support/loopbackListener.h"
 #include "util/exception.h"
 #include "util/string.h"
