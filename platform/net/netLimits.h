@@ -18,9 +18,11 @@ constexpr unsigned kNetDefaultPeersPerAddress = 8;
 struct NetTimeouts
 {
     // A peer that acknowledges nothing is dropped after at least the minimum
-    // and at most the maximum; a connection attempt fails the same way.
-    unsigned mMinimumMs = 5000;
-    unsigned mMaximumMs = 15000;
+    // and at most the maximum; a connection attempt fails the same way. A
+    // client busy loading a level answers nothing for a while, so the
+    // minimum leaves room for a slow load.
+    unsigned mMinimumMs = 15000;
+    unsigned mMaximumMs = 30000;
     // A quiet connection is probed this often, so that silence is noticed.
     unsigned mPingIntervalMs = 500;
     // How long stopping a server or leaving one waits for the other side to

@@ -291,6 +291,10 @@ TEST(NetTransport, ConnectionEventsArriveForConnectDisconnectAndFailure)
 {
     Loopback net;
     ASSERT_TRUE(net.StartServer(1));
+    // A port in use is not shared with a second server.
+    NetServer second;
+    EXPECT_FALSE(second.Start(1, net.server.GetPort()));
+    EXPECT_FALSE(second.IsStarted());
 
     // The server ends the connection: both sides get 254, after what was
     // sent before it.
