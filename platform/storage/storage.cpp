@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace
 {
@@ -111,8 +112,80 @@ bool SplitGamePath(const char* path, std::vector<std::string>& parts)
     return true;
 }
 
+std::string Lowered(const std::string& text)
+{
+    std::string lowered = text;
+    for (char& c : lowered)
+        c = char(tolower(static_cast<unsigned char>(c)));
+    return lowered;
+}
+
+// Folder listings by lower-cased name, so that a name of another case does
+// not scan its folder on every open. An entry is only a candidate: it is
+// checked on the file system, and a miss or a stale entry reads the folder again.
+class FolderNameCache
+{
+public:
+    bool Find(const std::string& folder, const std::string& part, std::string& found)
+    {
+        std::string key = Lowered(part);
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            auto listing = mFolders.find(folder);
+            if (listing != mFolders.end())
+            {
+                auto name = listing->second.find(key);
+                if (name != listing->second.end() && Exists(folder, name->second))
+                {
+                    found = name->second;
+                    return true;
+                }
+            }
+        }
+        std::unordered_map<std::string, std::string> names;
+        if (!Read(folder, names))
+            return false;
+        auto name = names.find(key);
+        bool ok = name != names.end();
+        if (ok)
+            found = name->second;
+        std::lock_guard<std::mutex> guard(mLock);
+        mFolders[folder] = std::move(names);
+        return ok;
+    }
+
+private:
+    static bool Exists(const std::string& folder, const std::string& name)
+    {
+        std::string path = folder.empty() ? name : folder + "/" + name;
+        struct stat info
+        {
+        };
+        return lstat(path.c_str(), &info) == 0;
+    }
+
+    static bool Read(const std::string& folder, std::unordered_map<std::string, std::string>& names)
+    {
+        DIR* directory = opendir(folder.empty() ? "." : folder.c_str());
+        if (directory == nullptr)
+            return false;
+        while (dirent* entry = readdir(directory))
+        {
+            // Of two names that differ only in case the first listed wins.
+            names.emplace(Lowered(entry->d_name), entry->d_name);
+        }
+        closedir(directory);
+        return true;
+    }
+
+    std::mutex mLock;
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> mFolders;
+};
+
+FolderNameCache gFolderNames;
+
 // The entry of folder whose name equals part without regard to case: the exact
-// name first, then a scan of the folder.
+// name first, then the folder's listing.
 bool FindEntry(const std::string& folder, const std::string& part, std::string& found)
 {
     std::string exact = folder.empty() ? part : folder + "/" + part;
@@ -124,21 +197,7 @@ bool FindEntry(const std::string& folder, const std::string& part, std::string& 
         found = part;
         return true;
     }
-    DIR* directory = opendir(folder.empty() ? "." : folder.c_str());
-    if (directory == nullptr)
-        return false;
-    bool ok = false;
-    while (dirent* entry = readdir(directory))
-    {
-        if (strcasecmp(entry->d_name, part.c_str()) == 0)
-        {
-            found = entry->d_name;
-            ok = true;
-            break;
-        }
-    }
-    closedir(directory);
-    return ok;
+    return gFolderNames.Find(folder, part, found);
 }
 
 std::string NormalizeForCompare(const char* path)

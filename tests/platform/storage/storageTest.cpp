@@ -64,6 +64,17 @@ TEST_F(StorageTest, NamesMatchWithoutCaseAndWithEitherSeparator)
     EXPECT_EQ(ReadAll("missing/settings.xml"), "<null>");
 }
 
+TEST_F(StorageTest, FolderChangesAreSeenAfterAnOtherCaseLookup)
+{
+    EXPECT_EQ(ReadAll("SYSTEM/SETTINGS.XML"), "<settings/>"); // the folder's names are now known
+    fs::rename(mRoot / "system" / "settings.xml", mRoot / "system" / "Settings.Xml");
+    Write("system/added.xml", "<added/>");
+    EXPECT_EQ(ReadAll("SYSTEM/SETTINGS.XML"), "<settings/>");
+    EXPECT_EQ(ReadAll("System/ADDED.xml"), "<added/>");
+    fs::remove(mRoot / "system" / "added.xml");
+    EXPECT_FALSE(GetStorage()->Exists("System/ADDED.xml"));
+}
+
 TEST_F(StorageTest, PathsOutsideTheGameFolderAreRefused)
 {
     // A file beside the game folder that a climbing path would reach.
