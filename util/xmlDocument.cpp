@@ -96,7 +96,9 @@ bool XMLParser::Parse(char* text, size_t length)
     if (!text)
         return false;
     mEnd = text + length;
-    mEntries.reserve(length / 8);
+    // One entry per 8 characters is the usual density; the first guess is
+    // held small so that a huge hostile text does not reserve a huge table.
+    mEntries.reserve(std::min<size_t>(length / 8, 1u << 16));
 
     // Declarations, document types and comments before the root are passed
     // over unread.
