@@ -1,6 +1,12 @@
 #include "platform/graphics/device3D.h"
 
 #include "platform/graphics/device3DBackend.h"
+#include "platform/graphics/device3DResource.h"
+#include "platform/graphics/direct3DDevice.h"
+#include "platform/graphics/indexBuffer.h"
+#include "platform/graphics/texture.h"
+#include "platform/graphics/triangleList.h"
+#include "platform/graphics/vertexBuffer.h"
 #include "platform/graphics/window.h"
 #include "platform/storage/storage.h"
 #include "util/exception.h"
@@ -8,12 +14,37 @@
 #include <sys/stat.h>
 
 #include <cstdarg>
+#include <cstring>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
+namespace
+{
+// The last failure of the calling thread: loaders on server threads and the
+// render thread each read their own.
+thread_local std::string tLastError;
+
+void ResetStageDefaults(DeviceState& state)
+{
+    for (int stage = 0; stage < kTextureStages; ++stage)
+    {
+        TextureStageState& s = state.mStages[stage];
+        s = TextureStageState();
+        s.mTexCoordIndex = stage;
+        if (stage == 0)
+            s.mColourOp = s.mAlphaOp = TextureOp::Modulate;
+    }
+    MatrixIdentity(&state.mWorld);
+    MatrixIdentity(&state.mView);
+    MatrixIdentity(&state.mInverseView);
+    MatrixIdentity(&state.mProjection);
+}
+} // namespace
+
 Device3D::Device3D(Window* window, bool noDevice) : mKind(Kind::Null), mWindow(window)
 {
+    ResetStageDefaults(mState);
     if (window != nullptr)
     {
         unsigned width = 0, height = 0;
@@ -35,9 +66,34 @@ Device3D::Device3D(Window* window, bool noDevice) : mKind(Kind::Null), mWindow(w
     if (!mBackend)
         throw Exception(code, error.c_str(), "", "Device3D");
     mKind = Kind::OpenGL;
+    mDirect3DDevice = std::make_unique<Direct3DDevice>(this);
 }
 
-Device3D::~Device3D() = default;
+Device3D::~Device3D()
+{
+    // Resources that outlive the device must not reach back into it.
+    {
+        std::lock_guard<std::mutex> guard(mResourceLock);
+        for (Device3DResource* resource : mResources)
+            resource->mDevice = nullptr;
+        mResources.clear();
+    }
+    m2DTriangleList.reset();
+    std::lock_guard<std::mutex> guard(mCacheLock);
+    for (auto& [key, entry] : mCache)
+    {
+        if (key.mIsTexture)
+            delete static_cast<Texture*>(entry.mResource);
+        else
+            delete static_cast<TriangleList*>(entry.mResource);
+    }
+    mCache.clear();
+}
+
+const char* Device3D::GetLastError() const
+{
+    return tLastError.c_str();
+}
 
 void Device3D::SetLastError(const char* format, ...)
 {
@@ -46,7 +102,464 @@ void Device3D::SetLastError(const char* format, ...)
     va_start(arguments, format);
     vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
-    mLastError = text;
+    tLastError = text;
+}
+
+Direct3DDevice* Device3D::GetDirect3DDevice()
+{
+    return mDirect3DDevice.get();
+}
+
+// Named resources ------------------------------------------------------------
+
+bool Device3D::CacheKey::operator==(const CacheKey& other) const
+{
+    return mFlags == other.mFlags && mIsTexture == other.mIsTexture && FileNameCompare(mName.c_str(), other.mName.c_str());
+}
+
+size_t Device3D::CacheKeyHash::operator()(const CacheKey& key) const
+{
+    return size_t(FileNameTo32BitHash(key.mName.c_str())) * 31 + key.mFlags * 2 + (key.mIsTexture ? 1 : 0);
+}
+
+void* Device3D::GetNamedResource(const char* name, unsigned flags, bool isTexture)
+{
+    if (name == nullptr || name[0] == 0)
+    {
+        SetLastError("No %s file name given", isTexture ? "texture" : "mesh");
+        return nullptr;
+    }
+    CacheKey key{name, flags, isTexture};
+    std::unique_lock<std::mutex> guard(mCacheLock);
+    for (;;)
+    {
+        auto found = mCache.find(key);
+        if (found == mCache.end())
+            break;
+        if (!found->second.mLoading)
+        {
+            void* resource = found->second.mResource;
+            if (isTexture)
+                static_cast<Texture*>(resource)->mUses++;
+            else
+                static_cast<TriangleList*>(resource)->mUses++;
+            return resource;
+        }
+        // Another thread loads it: wait for its result rather than loading twice.
+        mCacheLoaded.wait(guard);
+    }
+    mCache[key] = CacheEntry{nullptr, true};
+    guard.unlock();
+
+    std::string error;
+    void* resource = nullptr;
+    if (isTexture)
+    {
+        Texture* texture = Texture::Load(this, name, flags, error);
+        if (texture != nullptr)
+            texture->mNameHash = FileNameTo32BitHash(name);
+        resource = texture;
+    }
+    else
+    {
+        TriangleList* list = TriangleList::Load(name, error);
+        if (list != nullptr)
+            list->mNameHash = FileNameTo32BitHash(name);
+        resource = list;
+    }
+
+    guard.lock();
+    if (resource == nullptr)
+        mCache.erase(key);
+    else
+        mCache[key] = CacheEntry{resource, false};
+    guard.unlock();
+    mCacheLoaded.notify_all();
+    if (resource == nullptr)
+        SetLastError("%s", error.c_str());
+    return resource;
+}
+
+Texture* Device3D::GetTexture(const char* name, unsigned flags)
+{
+    return static_cast<Texture*>(GetNamedResource(name, flags, true));
+}
+
+TriangleList* Device3D::GetTriangleList(const char* name, unsigned flags)
+{
+    return static_cast<TriangleList*>(GetNamedResource(name, flags, false));
+}
+
+void Device3D::ReleaseNamedResource(void* resource, bool isTexture)
+{
+    std::unique_lock<std::mutex> guard(mCacheLock);
+    std::atomic<unsigned>& uses =
+        isTexture ? static_cast<Texture*>(resource)->mUses : static_cast<TriangleList*>(resource)->mUses;
+    if (uses > 1)
+    {
+        --uses;
+        return;
+    }
+    uses = 0;
+    for (auto it = mCache.begin(); it != mCache.end(); ++it)
+        if (it->second.mResource == resource)
+        {
+            mCache.erase(it);
+            break;
+        }
+    guard.unlock();
+    if (isTexture)
+    {
+        for (TextureStageState& stage : mState.mStages)
+            if (stage.mTexture == resource)
+                stage.mTexture = nullptr;
+        delete static_cast<Texture*>(resource);
+    }
+    else
+        delete static_cast<TriangleList*>(resource);
+}
+
+void Device3D::Release(Texture*& texture)
+{
+    if (texture == nullptr)
+        return;
+    ReleaseNamedResource(texture, true);
+    texture = nullptr;
+}
+
+void Device3D::Release(TriangleList*& list)
+{
+    if (list == nullptr)
+        return;
+    ReleaseNamedResource(list, false);
+    list = nullptr;
+}
+
+void Device3D::AddGeometryBuffer(int type, unsigned count1, unsigned count2, uint32_t format, unsigned vertexSize)
+{
+    mBackend->ReserveStreaming(format, count1 > count2 ? count1 * vertexSize : count2 * vertexSize,
+                               (count1 > count2 ? count1 : count2) * 3);
+}
+
+void Device3D::RegisterDevice3DResource(Device3DResource* resource)
+{
+    std::lock_guard<std::mutex> guard(mResourceLock);
+    mResources.push_back(resource);
+}
+
+void Device3D::UnregisterDevice3DResource(Device3DResource* resource)
+{
+    std::lock_guard<std::mutex> guard(mResourceLock);
+    for (size_t i = 0; i < mResources.size(); ++i)
+        if (mResources[i] == resource)
+        {
+            mResources.erase(mResources.begin() + long(i));
+            break;
+        }
+}
+
+bool Device3D::AcquireDevice()
+{
+    std::vector<Device3DResource*> resources;
+    {
+        std::lock_guard<std::mutex> guard(mResourceLock);
+        resources = mResources;
+    }
+    bool all = true;
+    for (Device3DResource* resource : resources)
+        resource->ReleaseDevice3DResource();
+    for (Device3DResource* resource : resources)
+        if (!resource->AcquireDevice3DResource())
+            all = false;
+    return all;
+}
+
+// States ---------------------------------------------------------------------
+
+namespace
+{
+bool ValidStage(int stage)
+{
+    return stage >= 0 && stage < kTextureStages;
+}
+} // namespace
+
+void Device3D::SetFog(uint32_t colour, int mode, float start, float end, float density)
+{
+    mState.mFogColour = colour;
+    mState.mFogMode = mode;
+    mState.mFogStart = start;
+    mState.mFogEnd = end;
+    mState.mFogDensity = density;
+}
+
+void Device3D::SetTexture(int stage, Texture* texture)
+{
+    if (ValidStage(stage))
+        mState.mStages[stage].mTexture = texture;
+}
+
+Texture* Device3D::GetTexture(int stage) const
+{
+    return ValidStage(stage) ? mState.mStages[stage].mTexture : nullptr;
+}
+
+void Device3D::SetTextureStageColorOp(int stage, int op)
+{
+    if (ValidStage(stage))
+        mState.mStages[stage].mColourOp = op;
+}
+
+void Device3D::SetTextureStageAlphaOp(int stage, int op)
+{
+    if (ValidStage(stage))
+        mState.mStages[stage].mAlphaOp = op;
+}
+
+void Device3D::SetTextureFilterMode(int stage, int mode)
+{
+    if (ValidStage(stage))
+        mState.mStages[stage].mFilter = mode;
+}
+
+void Device3D::SetTextureWrap(int stage, bool wrap)
+{
+    if (!ValidStage(stage))
+        return;
+    int address = wrap ? SamplerState::AddressWrap : SamplerState::AddressClamp;
+    mState.mStages[stage].mAddressU = mState.mStages[stage].mAddressV = address;
+}
+
+void Device3D::SetTextureLodBias(int stage, float bias)
+{
+    if (ValidStage(stage))
+        mState.mStages[stage].mLodBias = bias;
+}
+
+void Device3D::SetTextureCoordinateIndex(int stage, int index)
+{
+    if (ValidStage(stage) && index >= 0 && index < 8)
+        mState.mStages[stage].mTexCoordIndex = index;
+}
+
+void Device3D::SetD3DRenderState(int state, uint32_t value)
+{
+    switch (state)
+    {
+    case RenderStateId::AlphaReference: mState.mAlphaReference = int(value & 0xFF); break;
+    case RenderStateId::FogColour: mState.mFogColour = value; break;
+    case RenderStateId::Ambient: mState.mAmbient = value; break;
+    case RenderStateId::DiffuseMaterialSource: mState.mDiffuseFromVertex = value == 1; break;
+    case RenderStateId::EmissiveMaterialSource: mState.mEmissiveFromVertex = value == 1; break;
+    case RenderStateId::ClipPlaneEnable: mState.mClipPlaneMask = value & 7; break;
+    case RenderStateId::ColourWriteEnable: mState.mColourWriteMask = value & 15; break;
+    case RenderStateId::ScissorTestEnable: mState.mScissorTest = value != 0; break;
+    default: break;
+    }
+}
+
+void Device3D::SetD3DSamplerState(int sampler, int type, uint32_t value)
+{
+    if (!ValidStage(sampler))
+        return;
+    TextureStageState& stage = mState.mStages[sampler];
+    switch (type)
+    {
+    case SamplerState::AddressU: stage.mAddressU = int(value); break;
+    case SamplerState::AddressV: stage.mAddressV = int(value); break;
+    case SamplerState::BorderColour: stage.mBorderColour = value; break;
+    case SamplerState::MipLodBias:
+    {
+        float bias;
+        memcpy(&bias, &value, sizeof bias);
+        stage.mLodBias = bias;
+        break;
+    }
+    default: break;
+    }
+}
+
+void Device3D::SetScissorRect(int left, int top, int right, int bottom)
+{
+    mState.mScissor[0] = left;
+    mState.mScissor[1] = top;
+    mState.mScissor[2] = right;
+    mState.mScissor[3] = bottom;
+}
+
+void Device3D::SetClipPlane(int index, const float plane[4])
+{
+    if (index < 0 || index >= 3 || plane == nullptr)
+        return;
+    for (int i = 0; i < 4; ++i)
+        mState.mClipPlanes[index][i] = plane[i];
+}
+
+void Device3D::SetTransformationView(const Matrix& view)
+{
+    mState.mView = view;
+    float determinant = 0.0f;
+    if (MatrixInverse(&mState.mInverseView, &determinant, &view) == nullptr)
+        MatrixIdentity(&mState.mInverseView);
+}
+
+void Device3D::SetVertexShaderConstant(unsigned reg, const float* values, unsigned count)
+{
+    if (values == nullptr || reg >= unsigned(kVertexShaderConstants))
+        return;
+    count = count < kVertexShaderConstants - reg ? count : kVertexShaderConstants - reg;
+    memcpy(mState.mVertexConstants[reg], values, sizeof(float) * 4 * count);
+}
+
+void Device3D::SetPixelShaderConstant(unsigned reg, const float* values, unsigned count)
+{
+    if (values == nullptr || reg >= unsigned(kPixelShaderConstants))
+        return;
+    count = count < kPixelShaderConstants - reg ? count : kPixelShaderConstants - reg;
+    memcpy(mState.mPixelConstants[reg], values, sizeof(float) * 4 * count);
+}
+
+// Drawing --------------------------------------------------------------------
+
+bool Device3D::Render(TriangleList* list)
+{
+    if (list == nullptr)
+        return false;
+    const VertexLayout& layout = list->GetLayout();
+    if (!layout.IsValid() || list->mNumTriangles > list->mMaxTriangles || list->mNumVertices > list->mMaxVertices)
+    {
+        SetLastError("Render: triangle list \"%s\" has counts beyond its capacity or an unknown format",
+                     list->mName.c_str());
+        return false;
+    }
+    if (list->mNumTriangles == 0 || list->mNumVertices == 0)
+        return true;
+    mStatistics.mDraws++;
+    mStatistics.mTriangles += list->mNumTriangles;
+    mStatistics.mVertices += list->mNumVertices;
+    DrawCall call;
+    call.mState = &mState;
+    call.mLayout = &layout;
+    call.mVertices = list->mVertices;
+    call.mVertexCount = list->mNumVertices;
+    call.mIndices = list->mTriangles;
+    call.mIndexCount = list->mNumTriangles * 3;
+    call.mLines = mState.mWireframe;
+    return mBackend->Draw(call);
+}
+
+bool Device3D::RenderBuffers(VertexBuffer* vertices, IndexBuffer* indices, uint32_t format, unsigned baseVertex,
+                             unsigned vertexCount, unsigned startIndex, unsigned triangleCount)
+{
+    static thread_local VertexLayout layout;
+    if (layout.mFormat != format || !layout.IsValid())
+        layout = DecodeVertexFormat(format);
+    if (vertices == nullptr || indices == nullptr || !layout.IsValid() || layout.mStride != vertices->GetStride())
+        return false;
+    if (baseVertex > vertices->GetCount() || vertexCount > vertices->GetCount() - baseVertex ||
+        startIndex > indices->GetCount() || size_t(triangleCount) * 3 > indices->GetCount() - startIndex)
+        return false;
+    if (triangleCount == 0)
+        return true;
+    mStatistics.mDraws++;
+    mStatistics.mTriangles += triangleCount;
+    mStatistics.mVertices += vertexCount;
+    DrawCall call;
+    call.mState = &mState;
+    call.mLayout = &layout;
+    call.mVertexBuffer = vertices;
+    call.mIndexBuffer = indices;
+    call.mVertexCount = vertexCount;
+    call.mBaseVertex = baseVertex;
+    call.mStartIndex = startIndex;
+    call.mIndexCount = triangleCount * 3;
+    call.mLines = mState.mWireframe;
+    return mBackend->Draw(call);
+}
+
+TriangleList* Device3D::Get2DTriangleList()
+{
+    if (!m2DTriangleList)
+        m2DTriangleList = std::make_unique<TriangleList>(6000, 12000, 0x144);
+    return m2DTriangleList.get();
+}
+
+void Device3D::DrawRect(const FloatRect& rect, const ColourARGB& colour, const FloatRect& uv, int blendMode,
+                        Texture* texture, PixelShader* pixelShader, VertexShader* vertexShader, int flags)
+{
+    DeviceState saved = mState;
+    auto channel = [](float value) {
+        int v = int(value * 255.0f + 0.5f);
+        return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    };
+    uint32_t packed = channel(colour.mA) << 24 | channel(colour.mR) << 16 | channel(colour.mG) << 8 | channel(colour.mB);
+    float corners[4][4] = {{rect.mLeft, rect.mTop, uv.mLeft, uv.mTop},
+                           {rect.mRight, rect.mTop, uv.mRight, uv.mTop},
+                           {rect.mLeft, rect.mBottom, uv.mLeft, uv.mBottom},
+                           {rect.mRight, rect.mBottom, uv.mRight, uv.mBottom}};
+    uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
+    mState.mAlphaBlend = true;
+    mState.mBlendMode = blendMode;
+    mState.mZRead = mState.mZWrite = false;
+    mState.mCullMode = CullMode::None;
+    mState.mWireframe = false;
+    mState.mFog = false;
+    mState.mLighting = false;
+    mState.mStages[0].mTexture = texture;
+    mState.mStages[0].mColourOp = mState.mStages[0].mAlphaOp = TextureOp::Modulate;
+    mState.mStages[0].mTexCoordIndex = 0;
+    mState.mStages[1].mColourOp = mState.mStages[1].mAlphaOp = TextureOp::Disable;
+    mState.mVertexShader = vertexShader;
+    mState.mPixelShader = pixelShader;
+    uint8_t vertices[4 * 36];
+    VertexLayout layout;
+    if (vertexShader != nullptr)
+    {
+        // Position in clip space, normal, colour, uv (0x152).
+        layout = DecodeVertexFormat(0x152);
+        float width = float(GetViewportWidth()), height = float(GetViewportHeight());
+        for (int i = 0; i < 4; ++i)
+        {
+            float v[9] = {corners[i][0] / width * 2.0f - 1.0f, 1.0f - corners[i][1] / height * 2.0f, 0.0f, 0, 0, -1};
+            memcpy(vertices + i * 36, v, 24);
+            memcpy(vertices + i * 36 + 24, &packed, 4);
+            memcpy(vertices + i * 36 + 28, &corners[i][2], 8);
+        }
+    }
+    else
+    {
+        layout = DecodeVertexFormat(0x144);
+        for (int i = 0; i < 4; ++i)
+        {
+            float v[4] = {corners[i][0], corners[i][1], 0.0f, 1.0f};
+            memcpy(vertices + i * 28, v, 16);
+            memcpy(vertices + i * 28 + 16, &packed, 4);
+            memcpy(vertices + i * 28 + 20, &corners[i][2], 8);
+        }
+    }
+    DrawCall call;
+    call.mState = &mState;
+    call.mLayout = &layout;
+    call.mVertices = vertices;
+    call.mVertexCount = 4;
+    call.mIndices = indices;
+    call.mIndexCount = 6;
+    mStatistics.mDraws++;
+    mStatistics.mTriangles += 2;
+    mStatistics.mVertices += 4;
+    mBackend->Draw(call);
+    mState = saved;
+    (void)flags;
+}
+
+void Direct3DDevice::ShowCursor(bool show)
+{
+    ShowSystemCursor(show);
+}
+
+void Direct3DDevice::SetClipPlane(unsigned index, const float* plane)
+{
+    mDevice->SetClipPlane(int(index), plane);
 }
 
 unsigned Device3D::GetViewportWidth() const

@@ -1,12 +1,168 @@
 #pragma once
 
+#include "platform/graphics/math/matrix.h"
+
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Window;
 class Device3DBackend;
+class Texture;
+class TriangleList;
+class VertexBuffer;
+class IndexBuffer;
+class VertexShader;
+class PixelShader;
+class Device3DResource;
+class Direct3DDevice;
+
+// A rectangle in pixels (or texture coordinates), right and bottom exclusive.
+struct FloatRect
+{
+    float mLeft = 0.0f;
+    float mTop = 0.0f;
+    float mRight = 0.0f;
+    float mBottom = 0.0f;
+};
+
+// A colour as four floats in the order alpha, red, green, blue (0 to 1).
+struct ColourARGB
+{
+    float mA = 1.0f;
+    float mR = 1.0f;
+    float mG = 1.0f;
+    float mB = 1.0f;
+};
+
+// The numbers the game passes for states, and what they mean here.
+namespace BlendMode
+{
+constexpr int Additive = 1;   // source + destination
+constexpr int None = 2;       // source replaces destination
+constexpr int AddAlpha = 3;   // source x alpha + destination
+constexpr int Default = 4;    // source x alpha + destination x (1 - alpha)
+} // namespace BlendMode
+
+namespace CullMode
+{
+constexpr int Back = 1;       // faces wound counter-clockwise on screen are dropped
+constexpr int Front = 2;      // the mirror of 1 (reflections)
+constexpr int None = 3;
+} // namespace CullMode
+
+namespace TextureOp
+{
+constexpr int SelectTexture = 1;
+constexpr int SelectDiffuse = 2; // the colour from the stage before (the vertex colour at stage 0)
+constexpr int Modulate = 3;      // texture x the colour from the stage before
+constexpr int Add = 4;
+constexpr int Modulate2X = 5;
+constexpr int Disable = 6;       // this stage and those after it do nothing
+} // namespace TextureOp
+
+namespace TextureFilter
+{
+constexpr int Point = 1;
+constexpr int Bilinear = 2;
+constexpr int Trilinear = 3;
+} // namespace TextureFilter
+
+// Sampler state types and values of SetD3DSamplerState.
+namespace SamplerState
+{
+constexpr int AddressU = 1;
+constexpr int AddressV = 2;
+constexpr int BorderColour = 4;
+constexpr int MagFilter = 5;
+constexpr int MinFilter = 6;
+constexpr int MipFilter = 7;
+constexpr int MipLodBias = 8;
+constexpr int AddressWrap = 1;
+constexpr int AddressMirror = 2;
+constexpr int AddressClamp = 3;
+constexpr int AddressBorder = 4;
+} // namespace SamplerState
+
+// Render states of SetD3DRenderState that the device honours.
+namespace RenderStateId
+{
+constexpr int AlphaReference = 24;
+constexpr int FogColour = 34;
+constexpr int Ambient = 139;
+constexpr int DiffuseMaterialSource = 145;
+constexpr int EmissiveMaterialSource = 148;
+constexpr int ClipPlaneEnable = 152;
+constexpr int ColourWriteEnable = 168;
+constexpr int ScissorTestEnable = 174;
+} // namespace RenderStateId
+
+constexpr int kTextureStages = 8;
+constexpr int kVertexShaderConstants = 256;
+constexpr int kPixelShaderConstants = 32;
+
+struct TextureStageState
+{
+    Texture* mTexture = nullptr;
+    int mColourOp = TextureOp::Disable;
+    int mAlphaOp = TextureOp::Disable;
+    int mFilter = TextureFilter::Bilinear;
+    int mAddressU = SamplerState::AddressWrap;
+    int mAddressV = SamplerState::AddressWrap;
+    uint32_t mBorderColour = 0;
+    float mLodBias = 0.0f;
+    int mTexCoordIndex = 0;
+};
+
+// Everything a draw depends on. The device keeps it for both backends; the
+// OpenGL backend applies it at each draw.
+struct DeviceState
+{
+    bool mAlphaBlend = false;
+    int mBlendMode = BlendMode::Default;
+    bool mLighting = false;
+    bool mZRead = true;
+    bool mZWrite = true;
+    bool mAlphaTest = false;
+    int mAlphaReference = 0;
+    int mCullMode = CullMode::Back;
+    bool mWireframe = false;
+    bool mFog = false;
+    uint32_t mFogColour = 0;
+    int mFogMode = 3;
+    float mFogStart = 0.0f;
+    float mFogEnd = 1.0f;
+    float mFogDensity = 0.0f;
+    bool mDiffuseFromVertex = true;
+    bool mEmissiveFromVertex = false;
+    uint32_t mAmbient = 0;
+    unsigned mClipPlaneMask = 0;
+    float mClipPlanes[3][4] = {};
+    unsigned mColourWriteMask = 15;
+    bool mScissorTest = false;
+    int mScissor[4] = {0, 0, 0, 0}; // left, top, right, bottom in pixels
+    Matrix mWorld;
+    Matrix mView;
+    Matrix mInverseView;
+    Matrix mProjection;
+    TextureStageState mStages[kTextureStages];
+    VertexShader* mVertexShader = nullptr;
+    PixelShader* mPixelShader = nullptr;
+    float mVertexConstants[kVertexShaderConstants][4] = {};
+    float mPixelConstants[kPixelShaderConstants][4] = {};
+};
+
+// Counters of the drawing since the last ResetStatistics.
+struct RenderStatistics
+{
+    unsigned mDraws = 0;
+    unsigned mTriangles = 0;
+    unsigned mVertices = 0;
+};
 
 // What the shell and the screens read and write of the display mode. The
 // shell writes the width and height (the client size) right after it made
@@ -55,7 +211,7 @@ public:
     const RenderSettings& GetRenderSettings() const { return mRenderSettings; }
 
     // The text of the last failure, for log lines ("" when none).
-    const char* GetLastError() const { return mLastError.c_str(); }
+    const char* GetLastError() const;
     void SetLastError(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // Size in pixels of what the scene draws into: the window's client area.
@@ -84,15 +240,141 @@ public:
     // The file name SaveScreenshot would write for a pattern.
     static std::string ExpandScreenshotName(const char* pattern);
 
+    // Named resources, shared and counted. The same name and flags give the
+    // same object to every caller and thread; a resource lives until its last
+    // Release. Null on failure, with the reason in GetLastError.
+    Texture* GetTexture(const char* name, unsigned flags = 0);
+    TriangleList* GetTriangleList(const char* name, unsigned flags = 0);
+    // Drops one use (made textures and lists are deleted) and clears the pointer.
+    void Release(Texture*& texture);
+    void Release(TriangleList*& list);
+
+    // Geometry buffers the start-up registers (type, two counts, format code,
+    // vertex size): capacities of the shared streaming buffers.
+    void AddGeometryBuffer(int type, unsigned count1, unsigned count2, uint32_t format, unsigned vertexSize);
+
+    // Resources that must let go of and take back their GPU side when the
+    // device is lost. An OpenGL context is not lost; the interface stays for
+    // the callers.
+    void RegisterDevice3DResource(Device3DResource* resource);
+    void UnregisterDevice3DResource(Device3DResource* resource);
+    // Lets go of and takes back every registered resource (what a reset does).
+    bool AcquireDevice();
+    // The low-level device for the few direct calls of the game; null on the
+    // null device.
+    Direct3DDevice* GetDirect3DDevice();
+
+    // States.
+    void Alpha(bool on) { mState.mAlphaBlend = on; }
+    void Lighting(bool on) { mState.mLighting = on; }
+    void ZRead(bool on) { mState.mZRead = on; }
+    void ZWrite(bool on) { mState.mZWrite = on; }
+    // 0 turns the alpha test off; any other value turns it on (pixels pass
+    // whose alpha is greater than the reference).
+    void SetAlphaCompare(int mode) { mState.mAlphaTest = mode != 0; }
+    void SetAlphaReference(int reference) { mState.mAlphaReference = reference; }
+    void SetBlendMode(int mode) { mState.mBlendMode = mode; }
+    void SetCullMode(int mode) { mState.mCullMode = mode; }
+    // Wireframe draws the edges of every triangle, degenerate ones too.
+    void RenderWireframe() { mState.mWireframe = true; }
+    void RenderSolid() { mState.mWireframe = false; }
+    void Fog(bool on) { mState.mFog = on; }
+    // Linear fog (mode 3) from start to end in view depth, in the colour.
+    void SetFog(uint32_t colour, int mode, float start, float end, float density);
+    void SetTexture(int stage, Texture* texture);
+    Texture* GetTexture(int stage) const;
+    void SetTextureStageColorOp(int stage, int op);
+    void SetTextureStageAlphaOp(int stage, int op);
+    void SetTextureFilterMode(int stage, int mode);
+    // Wrap (true) or clamp (false) in both directions.
+    void SetTextureWrap(int stage, bool wrap);
+    void SetTextureLodBias(int stage, float bias);
+    void SetTextureCoordinateIndex(int stage, int index);
+    void SetD3DRenderState(int state, uint32_t value);
+    void SetD3DSamplerState(int sampler, int type, uint32_t value);
+    void SetScissorRect(int left, int top, int right, int bottom);
+    // A clip plane in clip space (a, b, c, d); the mask of state 152 turns it on.
+    void SetClipPlane(int index, const float plane[4]);
+
+    void SetTransformationWorld(const Matrix& world) { mState.mWorld = world; }
+    void SetTransformationView(const Matrix& view);
+    void SetTransformationProjection(const Matrix& projection) { mState.mProjection = projection; }
+    const Matrix& GetWorldMatrix() const { return mState.mWorld; }
+    const Matrix& GetViewMatrix() const { return mState.mView; }
+    const Matrix& GetInverseViewMatrix() const { return mState.mInverseView; }
+    const Matrix& GetProjectionMatrix() const { return mState.mProjection; }
+
+    void SetVertexShader(VertexShader* shader) { mState.mVertexShader = shader; }
+    void SetPixelShader(PixelShader* shader) { mState.mPixelShader = shader; }
+    VertexShader* GetVertexShader() const { return mState.mVertexShader; }
+    PixelShader* GetPixelShader() const { return mState.mPixelShader; }
+    // Constants by register, count registers of four floats each.
+    void SetVertexShaderConstant(unsigned reg, const float* values, unsigned count = 1);
+    void SetPixelShaderConstant(unsigned reg, const float* values, unsigned count = 1);
+
+    const DeviceState& GetState() const { return mState; }
+    DeviceState& GetMutableState() { return mState; }
+
+    // Draws the used triangles of the list with the current state; false
+    // when the list's counts do not fit its capacity or its format is unknown.
+    bool Render(TriangleList* list);
+    // Draws triangles of GPU buffers: triangleCount triangles from index
+    // startIndex, the indices counting from baseVertex, vertices of format.
+    bool RenderBuffers(VertexBuffer* vertices, IndexBuffer* indices, uint32_t format, unsigned baseVertex,
+                       unsigned vertexCount, unsigned startIndex, unsigned triangleCount);
+    // A screen rectangle in pixels with texture coordinates uv, in the
+    // colour, with the blend mode and texture on stage 0. Without shaders it
+    // draws pre-transformed; with a vertex shader the shader gets the
+    // corners in clip space (x, y from -1 to 1, z 0, w 1) as position and uv
+    // as texture coordinate 0. Depth and culling are off for it; every state
+    // is as before afterwards.
+    void DrawRect(const FloatRect& rect, const ColourARGB& colour, const FloatRect& uv, int blendMode,
+                  Texture* texture, PixelShader* pixelShader = nullptr, VertexShader* vertexShader = nullptr,
+                  int flags = 0);
+    // The device's list for screen-space drawing (format 0x144): callers
+    // empty it, fill it and hand it to Render.
+    TriangleList* Get2DTriangleList();
+
+    const RenderStatistics& GetStatistics() const { return mStatistics; }
+    void ResetStatistics() { mStatistics = RenderStatistics(); }
+
     Device3DBackend* GetBackend() const { return mBackend.get(); }
 
 private:
+    struct CacheEntry
+    {
+        void* mResource = nullptr;
+        bool mLoading = false;
+    };
+    struct CacheKey
+    {
+        std::string mName;
+        unsigned mFlags;
+        bool mIsTexture;
+        bool operator==(const CacheKey& other) const;
+    };
+    struct CacheKeyHash
+    {
+        size_t operator()(const CacheKey& key) const;
+    };
+    void* GetNamedResource(const char* name, unsigned flags, bool isTexture);
+    void ReleaseNamedResource(void* resource, bool isTexture);
+
     Kind mKind;
     Window* mWindow;
     RenderSettings mRenderSettings;
-    std::string mLastError;
     bool mInScene = false;
     std::unique_ptr<Device3DBackend> mBackend;
+    DeviceState mState;
+    RenderStatistics mStatistics;
+    std::unique_ptr<TriangleList> m2DTriangleList;
+    std::vector<Device3DResource*> mResources;
+    std::mutex mResourceLock;
+    std::unique_ptr<Direct3DDevice> mDirect3DDevice;
+
+    std::mutex mCacheLock;
+    std::condition_variable mCacheLoaded;
+    std::unordered_map<CacheKey, CacheEntry, CacheKeyHash> mCache;
 };
 
 // Writes 0xAARRGGBB pixels (top row first) as a 24-bit BMP file.

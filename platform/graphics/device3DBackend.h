@@ -6,6 +6,27 @@
 #include <vector>
 
 class Window;
+class VertexBuffer;
+class IndexBuffer;
+struct DeviceState;
+struct VertexLayout;
+
+// One draw: triangles (or, for wireframe, the lines of their edges) of
+// vertices in memory or in a vertex buffer.
+struct DrawCall
+{
+    const DeviceState* mState = nullptr;
+    const VertexLayout* mLayout = nullptr;
+    const uint8_t* mVertices = nullptr; // in memory, or null with mVertexBuffer
+    unsigned mVertexCount = 0;
+    const uint16_t* mIndices = nullptr; // in memory, or null with mIndexBuffer
+    unsigned mIndexCount = 0;
+    VertexBuffer* mVertexBuffer = nullptr;
+    IndexBuffer* mIndexBuffer = nullptr;
+    unsigned mBaseVertex = 0;
+    unsigned mStartIndex = 0;
+    bool mLines = false;
+};
 
 // What a backend of Device3D does; the device keeps the state and hands it
 // over with each call. Only platform/graphics includes this.
@@ -23,6 +44,23 @@ public:
     virtual void Present() = 0;
     // 0xAARRGGBB, top row first.
     virtual bool ReadPixels(std::vector<uint32_t>& pixels, unsigned& width, unsigned& height) = 0;
+
+    // GPU objects of resources that are being destroyed, on any thread.
+    virtual void ReleaseTextureObject(unsigned name) {}
+    virtual void ReleaseBufferObject(unsigned name) {}
+    virtual void ReleaseShaderObject(unsigned name) {}
+
+    // A shader object of the GLSL source (0 with the compiler's log on failure).
+    virtual unsigned CompileShader(bool vertex, const std::string& source, std::string& log)
+    {
+        log = "no device";
+        return 0;
+    }
+    virtual bool Draw(const DrawCall& call) { return true; }
+    // Capacity hint of the streaming buffers for a vertex format.
+    virtual void ReserveStreaming(uint32_t format, unsigned vertexBytes, unsigned indexCount) {}
+    // True when called on the thread that may touch the GPU.
+    virtual bool IsDeviceThread() const { return true; }
 };
 
 // Null on failure, with the reason in error.

@@ -1,5 +1,13 @@
 #include "platform/graphics/device3DOpenGL.h"
 
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/indexBuffer.h"
+#include "platform/graphics/openGLPrograms.h"
+#include "platform/graphics/pixelShader.h"
+#include "platform/graphics/texture.h"
+#include "platform/graphics/vertexBuffer.h"
+#include "platform/graphics/vertexFormat.h"
+#include "platform/graphics/vertexShader.h"
 #include "platform/graphics/window.h"
 
 #include <SDL.h>
@@ -11,7 +19,17 @@ OpenGLBackend::~OpenGLBackend()
     if (mContext != nullptr)
     {
         SDL_GL_MakeCurrent(mSdlWindow, mContext);
+        DeletePending();
         DestroySceneTarget();
+        for (auto& [key, program] : mPrograms)
+            glDeleteProgram(program.mProgram);
+        glDeleteShader(mFixedVertexShader);
+        glDeleteShader(mFixedPixelShader);
+        glDeleteSamplers(8, mSamplers);
+        glDeleteTextures(1, &mWhiteTexture);
+        glDeleteBuffers(1, &mStreamVertices);
+        glDeleteBuffers(1, &mStreamIndices);
+        glDeleteVertexArrays(1, &mVertexArray);
         SDL_GL_DeleteContext(mContext);
     }
 }
@@ -38,10 +56,48 @@ bool OpenGLBackend::Initialise(std::string& error, int& code)
         return false;
     }
     SDL_GL_SetSwapInterval(0);
+    mThread = std::this_thread::get_id();
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     mDescription = renderer != nullptr ? renderer : "OpenGL";
-    glGenVertexArrays(1, &mEmptyVertexArray);
-    glBindVertexArray(mEmptyVertexArray);
+
+    // The game's projections put depth from 0 to 1 in clip space.
+    mClipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    if (mClipControl)
+        glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    mCompressedTextures = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+
+    glGenVertexArrays(1, &mVertexArray);
+    glBindVertexArray(mVertexArray);
+    glGenBuffers(1, &mStreamVertices);
+    glGenBuffers(1, &mStreamIndices);
+    glGenSamplers(8, mSamplers);
+    for (int unit = 0; unit < 8; ++unit)
+        glBindSampler(GLuint(unit), mSamplers[unit]);
+    uint32_t white = 0xFFFFFFFFu;
+    glGenTextures(1, &mWhiteTexture);
+    glBindTexture(GL_TEXTURE_2D, mWhiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+
+    std::string log;
+    mFixedVertexShader = CompileShader(true, kFixedVertexProgram, log);
+    if (mFixedVertexShader == 0)
+    {
+        error = "The built-in vertex program does not compile: " + log;
+        return false;
+    }
+    mFixedPixelShader = CompileShader(false, kFixedPixelProgram, log);
+    if (mFixedPixelShader == 0)
+    {
+        error = "The built-in pixel program does not compile: " + log;
+        return false;
+    }
+    if (GetProgram(mFixedVertexShader, mFixedPixelShader, true) == nullptr)
+    {
+        error = "The built-in programs do not link";
+        return false;
+    }
+    glEnable(GL_PROGRAM_POINT_SIZE);
     return true;
 }
 
@@ -100,6 +156,7 @@ bool OpenGLBackend::EnsureSceneTarget()
 bool OpenGLBackend::BeginScene()
 {
     MakeCurrent();
+    DeletePending();
     if (!EnsureSceneTarget())
         return false;
     glBindFramebuffer(GL_FRAMEBUFFER, mSceneFramebuffer);
@@ -137,7 +194,6 @@ void OpenGLBackend::Clear(uint32_t colour, bool clearColour, bool clearDepth, bo
         glClear(mask);
     if (scissor)
         glEnable(GL_SCISSOR_TEST);
-    OnClearChangedState();
 }
 
 void OpenGLBackend::EndScene()
@@ -192,8 +248,511 @@ void OpenGLBackend::MakeCurrent()
         SDL_GL_MakeCurrent(mSdlWindow, mContext);
 }
 
-void OpenGLBackend::OnClearChangedState()
+
+// GPU objects of other threads ---------------------------------------------
+
+void OpenGLBackend::ReleaseTextureObject(unsigned name)
 {
+    std::lock_guard<std::mutex> guard(mPendingLock);
+    mPendingTextures.push_back(name);
+}
+
+void OpenGLBackend::ReleaseBufferObject(unsigned name)
+{
+    std::lock_guard<std::mutex> guard(mPendingLock);
+    mPendingBuffers.push_back(name);
+}
+
+void OpenGLBackend::ReleaseShaderObject(unsigned name)
+{
+    std::lock_guard<std::mutex> guard(mPendingLock);
+    mPendingShaders.push_back(name);
+}
+
+void OpenGLBackend::DeletePending()
+{
+    if (!IsDeviceThread())
+        return;
+    std::vector<GLuint> textures, buffers, shaders;
+    {
+        std::lock_guard<std::mutex> guard(mPendingLock);
+        textures.swap(mPendingTextures);
+        buffers.swap(mPendingBuffers);
+        shaders.swap(mPendingShaders);
+    }
+    if (!textures.empty())
+        glDeleteTextures(GLsizei(textures.size()), textures.data());
+    if (!buffers.empty())
+        glDeleteBuffers(GLsizei(buffers.size()), buffers.data());
+    for (GLuint shader : shaders)
+    {
+        // Programs linked with the shader go with it.
+        for (auto it = mPrograms.begin(); it != mPrograms.end();)
+        {
+            if (it->first.first == shader || it->first.second == shader)
+            {
+                glDeleteProgram(it->second.mProgram);
+                it = mPrograms.erase(it);
+            }
+            else
+                ++it;
+        }
+        glDeleteShader(shader);
+    }
+}
+
+// Programs ------------------------------------------------------------------
+
+unsigned OpenGLBackend::CompileShader(bool vertex, const std::string& source, std::string& log)
+{
+    if (!IsDeviceThread())
+    {
+        log = "shaders are made on the render thread";
+        return 0;
+    }
+    MakeCurrent();
+    // The prelude carries the version line; one in the source would come too late.
+    std::string body;
+    size_t at = 0;
+    while (at < source.size())
+    {
+        size_t end = source.find('\n', at);
+        if (end == std::string::npos)
+            end = source.size();
+        std::string line = source.substr(at, end - at);
+        size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line.compare(first, 8, "#version") == 0)
+            line = "//" + line;
+        body += line;
+        body += '\n';
+        at = end + 1;
+    }
+    std::string text = std::string(vertex ? kVertexPrelude : kPixelPrelude) + body +
+                       (vertex ? kVertexEpilogue : kPixelEpilogue);
+    GLuint shader = glCreateShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+    const char* pointer = text.c_str();
+    glShaderSource(shader, 1, &pointer, nullptr);
+    glCompileShader(shader);
+    GLint compiled = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (!compiled)
+    {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        log.assign(size_t(length > 0 ? length : 1), '\0');
+        glGetShaderInfoLog(shader, GLsizei(log.size()), nullptr, log.data());
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+OpenGLBackend::Program* OpenGLBackend::GetProgram(GLuint vertexShader, GLuint pixelShader, bool fixedVertex)
+{
+    auto key = std::make_pair(vertexShader, pixelShader);
+    auto found = mPrograms.find(key);
+    if (found != mPrograms.end())
+        return found->second.mProgram != 0 ? &found->second : nullptr;
+    Program program;
+    program.mProgram = glCreateProgram();
+    glAttachShader(program.mProgram, vertexShader);
+    glAttachShader(program.mProgram, pixelShader);
+    glLinkProgram(program.mProgram);
+    GLint linked = 0;
+    glGetProgramiv(program.mProgram, GL_LINK_STATUS, &linked);
+    if (!linked)
+    {
+        char log[1024] = {};
+        glGetProgramInfoLog(program.mProgram, sizeof log - 1, nullptr, log);
+        glDeleteProgram(program.mProgram);
+        // Remember the failure so that it is not linked again every draw.
+        mPrograms[key] = Program();
+        return nullptr;
+    }
+    GLuint p = program.mProgram;
+    program.mFixedVertex = fixedVertex;
+    program.mVertexConstants = glGetUniformLocation(p, "vc");
+    program.mPixelConstants = glGetUniformLocation(p, "pc");
+    program.mClipPlanes = glGetUniformLocation(p, "uClipPlanes");
+    program.mClipDepthFix = glGetUniformLocation(p, "uClipDepthFix");
+    program.mAlphaTest = glGetUniformLocation(p, "uAlphaTest");
+    program.mAlphaReference = glGetUniformLocation(p, "uAlphaReference");
+    program.mFog = glGetUniformLocation(p, "uFog");
+    program.mFogColour = glGetUniformLocation(p, "uFogColour");
+    program.mFogRange = glGetUniformLocation(p, "uFogRange");
+    program.mWorldViewProjection = glGetUniformLocation(p, "uWorldViewProjection");
+    program.mWorldView = glGetUniformLocation(p, "uWorldView");
+    program.mPreTransformed = glGetUniformLocation(p, "uPreTransformed");
+    program.mViewportSize = glGetUniformLocation(p, "uViewportSize");
+    program.mHasDiffuse = glGetUniformLocation(p, "uHasDiffuse");
+    program.mLighting = glGetUniformLocation(p, "uLighting");
+    program.mEmissiveFromVertex = glGetUniformLocation(p, "uEmissiveFromVertex");
+    program.mDiffuseFromVertex = glGetUniformLocation(p, "uDiffuseFromVertex");
+    program.mColourOp = glGetUniformLocation(p, "uColourOp");
+    program.mAlphaOp = glGetUniformLocation(p, "uAlphaOp");
+    program.mTexCoordIndex = glGetUniformLocation(p, "uTexCoordIndex");
+    glUseProgram(p);
+    static const char* kSamplers[8] = {"s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7"};
+    for (int unit = 0; unit < 8; ++unit)
+    {
+        GLint location = glGetUniformLocation(p, kSamplers[unit]);
+        if (location >= 0)
+            glUniform1i(location, unit);
+    }
+    auto& stored = mPrograms[key];
+    stored = program;
+    return &stored;
+}
+
+// Textures ------------------------------------------------------------------
+
+void OpenGLBackend::UploadTexture(Texture& texture)
+{
+    if (!texture.HasPixels())
+    {
+        texture.mGpuDirty = false;
+        return;
+    }
+    if (texture.mGpuTexture == 0)
+        glGenTextures(1, &texture.mGpuTexture);
+    glBindTexture(GL_TEXTURE_2D, texture.mGpuTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const DdsImage& image = texture.GetImage();
+    uint32_t format = image.mFormat;
+    unsigned levels = unsigned(image.mLevels.size());
+    bool compressed = TextureFormat::IsBlockCompressed(format);
+    GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    if (format == TextureFormat::L8)
+        swizzle[1] = swizzle[2] = GL_RED, swizzle[3] = GL_ONE;
+    if (format == TextureFormat::X8R8G8B8)
+        swizzle[3] = GL_ONE;
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    for (unsigned level = 0; level < levels; ++level)
+    {
+        GLsizei width = GLsizei(image.GetLevelWidth(level)), height = GLsizei(image.GetLevelHeight(level));
+        const std::vector<uint8_t>& bytes = image.mLevels[level];
+        if (format == TextureFormat::L8)
+            glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, bytes.data());
+        else if (format == TextureFormat::A8R8G8B8 || format == TextureFormat::X8R8G8B8)
+            glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         bytes.data());
+        else if (compressed && mCompressedTextures)
+        {
+            GLenum internal = format == TextureFormat::DXT1   ? GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
+                              : format == TextureFormat::DXT3 ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
+                                                              : GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+            glCompressedTexImage2D(GL_TEXTURE_2D, GLint(level), internal, width, height, 0, GLsizei(bytes.size()),
+                                   bytes.data());
+        }
+        else
+        {
+            mConvertedPixels.resize(size_t(width) * height * 4);
+            DecodeToArgb(format, unsigned(width), unsigned(height), bytes.data(),
+                         reinterpret_cast<uint32_t*>(mConvertedPixels.data()));
+            glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         mConvertedPixels.data());
+        }
+    }
+    bool generate = levels == 1 && !(texture.GetFlags() & TextureFlags::SingleLevel) && !compressed;
+    if (generate)
+    {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    else
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
+    texture.mGpuHasChain = generate || levels > 1;
+    texture.mGpuDirty = false;
+    texture.DiscardPixels();
+}
+
+namespace
+{
+GLint AddressMode(int mode)
+{
+    switch (mode)
+    {
+    case SamplerState::AddressMirror: return GL_MIRRORED_REPEAT;
+    case SamplerState::AddressClamp: return GL_CLAMP_TO_EDGE;
+    case SamplerState::AddressBorder: return GL_CLAMP_TO_BORDER;
+    default: return GL_REPEAT;
+    }
+}
+} // namespace
+
+void OpenGLBackend::BindTexture(int unit, Texture* texture, const TextureStageState& stage)
+{
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    bool hasChain = false;
+    if (texture != nullptr && (texture->mGpuDirty || texture->mGpuTexture == 0))
+        UploadTexture(*texture);
+    if (texture != nullptr && texture->mGpuTexture != 0)
+    {
+        glBindTexture(GL_TEXTURE_2D, texture->mGpuTexture);
+        hasChain = texture->mGpuHasChain;
+    }
+    else
+        glBindTexture(GL_TEXTURE_2D, mWhiteTexture);
+    GLuint sampler = mSamplers[unit];
+    GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
+    if (stage.mFilter == TextureFilter::Point)
+        minFilter = magFilter = GL_NEAREST;
+    else if (stage.mFilter == TextureFilter::Trilinear && hasChain)
+        minFilter = GL_LINEAR_MIPMAP_LINEAR;
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magFilter);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(stage.mAddressU));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(stage.mAddressV));
+    float border[4] = {float((stage.mBorderColour >> 16) & 0xFF) / 255.0f, float((stage.mBorderColour >> 8) & 0xFF) / 255.0f,
+                       float(stage.mBorderColour & 0xFF) / 255.0f, float(stage.mBorderColour >> 24) / 255.0f};
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, stage.mLodBias);
+}
+
+// Drawing -------------------------------------------------------------------
+
+void OpenGLBackend::ReserveStreaming(uint32_t format, unsigned vertexBytes, unsigned indexCount)
+{
+    // Orphaning with glBufferData on each draw sizes the buffers as needed.
+}
+
+void OpenGLBackend::SetVertexAttributes(const VertexLayout& layout, const uint8_t* base)
+{
+    GLsizei stride = GLsizei(layout.mStride);
+    auto at = [&](int offset) { return static_cast<const void*>(base + offset); };
+    auto attribute = [&](GLuint location, int offset, GLint size, GLenum type, GLboolean normalised, float d0, float d1,
+                         float d2, float d3) {
+        if (offset >= 0)
+        {
+            glEnableVertexAttribArray(location);
+            glVertexAttribPointer(location, size, type, normalised, stride, at(offset));
+        }
+        else
+        {
+            glDisableVertexAttribArray(location);
+            glVertexAttrib4f(location, d0, d1, d2, d3);
+        }
+    };
+    attribute(0, layout.mPosition, layout.mPreTransformed ? 4 : 3, GL_FLOAT, GL_FALSE, 0, 0, 0, 1);
+    attribute(1, layout.mNormal, 3, GL_FLOAT, GL_FALSE, 0, 0, 0, 0);
+    // Colours are 0xAARRGGBB words: BGRA bytes in memory.
+    attribute(2, layout.mDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 1, 1, 1, 1);
+    attribute(3, layout.mSpecular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 0, 0, 0, 0);
+    for (int set = 0; set < 8; ++set)
+        attribute(GLuint(4 + set), set < layout.mSetCount ? layout.mSetOffset[set] : -1, layout.mSetFloats[set] > 0 ? layout.mSetFloats[set] : 2,
+                  GL_FLOAT, GL_FALSE, 0, 0, 0, 1);
+    attribute(12, layout.mPointSize, 1, GL_FLOAT, GL_FALSE, 1, 0, 0, 0);
+}
+
+void OpenGLBackend::ApplyState(const DeviceState& state, const VertexLayout& layout, Program& program)
+{
+    unsigned width = mSceneWidth, height = mSceneHeight;
+    if (state.mAlphaBlend)
+    {
+        glEnable(GL_BLEND);
+        switch (state.mBlendMode)
+        {
+        case BlendMode::Additive: glBlendFunc(GL_ONE, GL_ONE); break;
+        case BlendMode::None: glBlendFunc(GL_ONE, GL_ZERO); break;
+        case BlendMode::AddAlpha: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
+        default: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
+        }
+    }
+    else
+        glDisable(GL_BLEND);
+    if (state.mZRead)
+    {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    }
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthMask(state.mZWrite ? GL_TRUE : GL_FALSE);
+    // The game's front faces are clockwise as seen on screen; the scene
+    // target is shown unmirrored, so they are clockwise for OpenGL too.
+    glFrontFace(GL_CW);
+    if (state.mCullMode == CullMode::None)
+        glDisable(GL_CULL_FACE);
+    else
+    {
+        glEnable(GL_CULL_FACE);
+        glCullFace(state.mCullMode == CullMode::Front ? GL_FRONT : GL_BACK);
+    }
+    unsigned mask = state.mColourWriteMask;
+    glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
+                mask & 8 ? GL_TRUE : GL_FALSE);
+    if (state.mScissorTest)
+    {
+        glEnable(GL_SCISSOR_TEST);
+        int w = state.mScissor[2] - state.mScissor[0], h = state.mScissor[3] - state.mScissor[1];
+        glScissor(state.mScissor[0], int(height) - state.mScissor[3], w > 0 ? w : 0, h > 0 ? h : 0);
+    }
+    else
+        glDisable(GL_SCISSOR_TEST);
+    for (int plane = 0; plane < 3; ++plane)
+    {
+        if (state.mClipPlaneMask & (1u << plane))
+            glEnable(GLenum(GL_CLIP_DISTANCE0 + plane));
+        else
+            glDisable(GLenum(GL_CLIP_DISTANCE0 + plane));
+    }
+
+    glUseProgram(program.mProgram);
+    if (program.mVertexConstants >= 0)
+        glUniform4fv(program.mVertexConstants, kVertexShaderConstants, &state.mVertexConstants[0][0]);
+    if (program.mPixelConstants >= 0)
+        glUniform4fv(program.mPixelConstants, kPixelShaderConstants, &state.mPixelConstants[0][0]);
+    if (program.mClipPlanes >= 0)
+        glUniform4fv(program.mClipPlanes, 3, &state.mClipPlanes[0][0]);
+    if (program.mClipDepthFix >= 0)
+        glUniform1i(program.mClipDepthFix, mClipControl ? 0 : 1);
+    if (program.mAlphaTest >= 0)
+        glUniform1i(program.mAlphaTest, state.mAlphaTest ? 1 : 0);
+    if (program.mAlphaReference >= 0)
+        glUniform1f(program.mAlphaReference, float(state.mAlphaReference));
+    bool fog = state.mFog && !(program.mFixedVertex && layout.mPreTransformed);
+    if (program.mFog >= 0)
+        glUniform1i(program.mFog, fog ? 1 : 0);
+    if (program.mFogColour >= 0)
+        glUniform3f(program.mFogColour, float((state.mFogColour >> 16) & 0xFF) / 255.0f,
+                    float((state.mFogColour >> 8) & 0xFF) / 255.0f, float(state.mFogColour & 0xFF) / 255.0f);
+    if (program.mFogRange >= 0)
+        glUniform2f(program.mFogRange, state.mFogStart, state.mFogEnd);
+    if (program.mWorldViewProjection >= 0)
+    {
+        Matrix worldView, worldViewProjection;
+        MatrixMultiply(&worldView, &state.mWorld, &state.mView);
+        MatrixMultiply(&worldViewProjection, &worldView, &state.mProjection);
+        // Row-major matrices of row vectors read as column-major are the
+        // transposes, so M x v in GLSL is the game's v x M.
+        glUniformMatrix4fv(program.mWorldViewProjection, 1, GL_FALSE, &worldViewProjection._11);
+        if (program.mWorldView >= 0)
+            glUniformMatrix4fv(program.mWorldView, 1, GL_FALSE, &worldView._11);
+    }
+    if (program.mPreTransformed >= 0)
+        glUniform1i(program.mPreTransformed, layout.mPreTransformed ? 1 : 0);
+    if (program.mViewportSize >= 0)
+        glUniform2f(program.mViewportSize, float(width), float(height));
+    if (program.mHasDiffuse >= 0)
+        glUniform1i(program.mHasDiffuse, layout.mDiffuse >= 0 ? 1 : 0);
+    if (program.mLighting >= 0)
+        glUniform1i(program.mLighting, state.mLighting ? 1 : 0);
+    if (program.mEmissiveFromVertex >= 0)
+        glUniform1i(program.mEmissiveFromVertex, state.mEmissiveFromVertex ? 1 : 0);
+    if (program.mDiffuseFromVertex >= 0)
+        glUniform1i(program.mDiffuseFromVertex, state.mDiffuseFromVertex ? 1 : 0);
+    if (program.mColourOp >= 0)
+    {
+        GLint colour[2] = {state.mStages[0].mColourOp, state.mStages[1].mColourOp};
+        GLint alpha[2] = {state.mStages[0].mAlphaOp, state.mStages[1].mAlphaOp};
+        GLint index[2] = {state.mStages[0].mTexCoordIndex, state.mStages[1].mTexCoordIndex};
+        glUniform1iv(program.mColourOp, 2, colour);
+        if (program.mAlphaOp >= 0)
+            glUniform1iv(program.mAlphaOp, 2, alpha);
+        if (program.mTexCoordIndex >= 0)
+            glUniform1iv(program.mTexCoordIndex, 2, index);
+    }
+    for (int unit = 0; unit < 4; ++unit)
+        BindTexture(unit, state.mStages[unit].mTexture, state.mStages[unit]);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+bool OpenGLBackend::Draw(const DrawCall& call)
+{
+    if (!IsDeviceThread())
+        return false;
+    MakeCurrent();
+    if (mSceneFramebuffer == 0 && !BeginScene())
+        return false;
+    DeletePending();
+    const DeviceState& state = *call.mState;
+    const VertexLayout& layout = *call.mLayout;
+
+    GLuint vertexShader = mFixedVertexShader, pixelShader = mFixedPixelShader;
+    bool fixedVertex = true;
+    if (state.mVertexShader != nullptr && state.mVertexShader->mShader != 0)
+    {
+        vertexShader = state.mVertexShader->mShader;
+        fixedVertex = false;
+    }
+    if (state.mPixelShader != nullptr && state.mPixelShader->mShader != 0)
+        pixelShader = state.mPixelShader->mShader;
+    Program* program = GetProgram(vertexShader, pixelShader, fixedVertex);
+    if (program == nullptr)
+        program = GetProgram(mFixedVertexShader, mFixedPixelShader, true);
+    if (program == nullptr)
+        return false;
+    ApplyState(state, layout, *program);
+
+    glBindVertexArray(mVertexArray);
+    const uint8_t* vertexBase = nullptr;
+    if (call.mVertexBuffer != nullptr)
+    {
+        VertexBuffer& buffer = *call.mVertexBuffer;
+        if (buffer.mGpuBuffer == 0)
+            glGenBuffers(1, &buffer.mGpuBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer.mGpuBuffer);
+        if (buffer.mGpuDirty)
+        {
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(buffer.GetStride()) * buffer.GetCount()), buffer.GetData(),
+                         GL_DYNAMIC_DRAW);
+            buffer.mGpuDirty = false;
+        }
+        vertexBase = reinterpret_cast<const uint8_t*>(uintptr_t(call.mBaseVertex) * layout.mStride);
+    }
+    else
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, mStreamVertices);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(call.mVertexCount) * layout.mStride), call.mVertices,
+                     GL_STREAM_DRAW);
+    }
+    SetVertexAttributes(layout, vertexBase);
+
+    const uint16_t* indices = call.mIndices;
+    if (call.mIndexBuffer != nullptr)
+        indices = call.mIndexBuffer->GetData() + call.mStartIndex;
+    unsigned indexCount = call.mIndexCount;
+    GLenum primitive = GL_TRIANGLES;
+    if (call.mLines)
+    {
+        // Every edge as a line, so that degenerate triangles still show.
+        mLineIndices.resize(size_t(indexCount) * 2);
+        for (unsigned t = 0; t + 2 < indexCount; t += 3)
+        {
+            uint16_t* out = &mLineIndices[size_t(t) * 2];
+            out[0] = indices[t];
+            out[1] = indices[t + 1];
+            out[2] = indices[t + 1];
+            out[3] = indices[t + 2];
+            out[4] = indices[t + 2];
+            out[5] = indices[t];
+        }
+        indices = mLineIndices.data();
+        indexCount *= 2;
+        primitive = GL_LINES;
+    }
+    if (call.mIndexBuffer != nullptr && !call.mLines)
+    {
+        IndexBuffer& buffer = *call.mIndexBuffer;
+        if (buffer.mGpuBuffer == 0)
+            glGenBuffers(1, &buffer.mGpuBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer.mGpuBuffer);
+        if (buffer.mGpuDirty)
+        {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(buffer.GetCount()) * 2), buffer.GetData(),
+                         GL_DYNAMIC_DRAW);
+            buffer.mGpuDirty = false;
+        }
+        glDrawElements(primitive, GLsizei(indexCount), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(uintptr_t(call.mStartIndex) * 2));
+    }
+    else
+    {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mStreamIndices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(indexCount) * 2), indices, GL_STREAM_DRAW);
+        glDrawElements(primitive, GLsizei(indexCount), GL_UNSIGNED_SHORT, nullptr);
+    }
+    return glGetError() == GL_NO_ERROR;
 }
 
 std::unique_ptr<Device3DBackend> CreateOpenGLBackend(Window* window, std::string& error, int& code)

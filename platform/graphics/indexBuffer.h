@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/graphics/device3DResource.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+// 16-bit indices on the GPU (kept in memory too). The index size must be 2.
+class IndexBuffer : public Device3DResource
+{
+public:
+    IndexBuffer(Device3D* device, unsigned indexSize, unsigned count, int usage);
+    ~IndexBuffer() override;
+    bool AcquireDevice3DResource() override;
+    bool ReleaseDevice3DResource() override;
+
+    // Copies count indices to the index at offset; false beyond the end.
+    bool Write(unsigned offset, const void* data, unsigned count);
+
+    unsigned GetCount() const { return mCount; }
+    const uint16_t* GetData() const { return mData.data(); }
+
+    unsigned mGpuBuffer = 0;
+    std::atomic<bool> mGpuDirty{true};
+
+private:
+    unsigned mCount;
+    int mUsage;
+    std::vector<uint16_t> mData;
+};
