@@ -24,6 +24,10 @@ class Application
 public:
     static constexpr int kFrameRingSize = 30;
 
+    // Empties application.log: the one global object is built during static
+    // initialisation, so every program that links it (anything that logs
+    // through app/log.h) starts a new log. The launcher, which uploads the
+    // game's log after a crash, must therefore not link it.
     Application();
     ~Application();
     Application(const Application&) = delete;
