@@ -15,8 +15,8 @@ Settings gSettings;
 
 namespace
 {
-using FieldPointer = std::variant<bool Settings::*, unsigned Settings::*, float Settings::*, char* Settings::*,
-                                  String Settings::*>;
+using FieldPointer =
+    std::variant<bool Settings::*, unsigned Settings::*, float Settings::*, char * Settings::*, String Settings::*>;
 
 struct UserKey
 {
@@ -148,7 +148,7 @@ Settings::~Settings()
     for (char** text : {&mDataVersion, &mMasterServer, &mMasterServerHost, &mMasterServerPath, &mWebSiteURL,
                         &mSupportEMail, &mPlayerCharacterFile, &mPlayerName, &mLanguageCode, &mSupportLinkURL})
     {
-        delete[] *text;
+        delete[] * text;
         *text = nullptr;
     }
 }
@@ -390,7 +390,8 @@ void Settings::ReadUserSettings(XMLNode& root)
             continue;
         }
         std::visit(
-            [&](auto field) {
+            [&](auto field)
+            {
                 using Field = decltype(field);
                 if constexpr (std::is_same_v<Field, bool Settings::*>)
                     ReadBool(root, key.mName, this->*field);
@@ -398,7 +399,7 @@ void Settings::ReadUserSettings(XMLNode& root)
                     ReadInt(root, key.mName, this->*field);
                 else if constexpr (std::is_same_v<Field, float Settings::*>)
                     ReadFloat(root, key.mName, this->*field);
-                else if constexpr (std::is_same_v<Field, char* Settings::*>)
+                else if constexpr (std::is_same_v<Field, char * Settings::*>)
                     ReadText(root, key.mName, this->*field);
                 else if (root.AttributeExists(key.mName))
                 {
@@ -458,7 +459,8 @@ void Settings::BuildSaveText(String& out) const
         if (std::strcmp(key.mName, "supportLinkURL") == 0 && TextEqualsNoCase(mSupportLinkURL, kDefaultSupportLinkURL))
             continue;
         std::visit(
-            [&](auto field) {
+            [&](auto field)
+            {
                 using Field = decltype(field);
                 if constexpr (std::is_same_v<Field, bool Settings::*>)
                     WriteBool(out, key.mName, this->*field);
@@ -466,7 +468,7 @@ void Settings::BuildSaveText(String& out) const
                     WriteInt(out, key.mName, this->*field);
                 else if constexpr (std::is_same_v<Field, float Settings::*>)
                     WriteFloat(out, key.mName, this->*field);
-                else if constexpr (std::is_same_v<Field, char* Settings::*>)
+                else if constexpr (std::is_same_v<Field, char * Settings::*>)
                     WriteString(out, key.mName, this->*field);
                 else
                     WriteString(out, key.mName, (this->*field).GetText());

@@ -9,7 +9,6 @@
 
 #include "util/string.h"
 
-class String;
 class XMLNode;
 
 // Key codes bound to named commands (DirectInput codes, 0 unbound). The order
@@ -17,28 +16,28 @@ class XMLNode;
 // block.
 struct KeyBindings
 {
-    unsigned mCharacterMoveForward = 17;    // W
-    unsigned mCharacterMoveBackwards = 31;  // S
-    unsigned mCharacterMoveLeft = 30;       // A
-    unsigned mCharacterMoveRight = 32;      // D
-    unsigned mCharacterStop = 45;           // X
+    unsigned mCharacterMoveForward = 17;   // W
+    unsigned mCharacterMoveBackwards = 31; // S
+    unsigned mCharacterMoveLeft = 30;      // A
+    unsigned mCharacterMoveRight = 32;     // D
+    unsigned mCharacterStop = 45;          // X
     unsigned mCameraZoomIn = 0;
     unsigned mCameraZoomOut = 0;
-    unsigned mCameraRotateLeft = 203;       // left arrow
-    unsigned mCameraRotateRight = 205;      // right arrow
-    unsigned mCameraRotateLeftAlt = 16;     // Q
-    unsigned mCameraRotateRightAlt = 18;    // E
-    unsigned mCameraRotateUp = 200;         // up arrow
-    unsigned mCameraRotateDown = 208;       // down arrow
-    unsigned mCameraMouseLook = 38;         // L
-    unsigned mQuickSlot[6] = {2, 3, 4, 5, 6, 7};  // digit keys 1 to 6
-    unsigned mToggleGameModeOverlay = 15;   // Tab
-    unsigned mUnQueueUnTarget = 1;          // Escape
-    unsigned mDropItem = 19;                // R
-    unsigned mAbort = 57;                   // Space; in no file
-    unsigned mToggleEngageTarget = 20;      // T
-    unsigned mToggleMap = 50;               // M
-    unsigned mTargetAlly[8] = {59, 60, 61, 62, 63, 64, 65, 66};  // F1 to F8
+    unsigned mCameraRotateLeft = 203;                           // left arrow
+    unsigned mCameraRotateRight = 205;                          // right arrow
+    unsigned mCameraRotateLeftAlt = 16;                         // Q
+    unsigned mCameraRotateRightAlt = 18;                        // E
+    unsigned mCameraRotateUp = 200;                             // up arrow
+    unsigned mCameraRotateDown = 208;                           // down arrow
+    unsigned mCameraMouseLook = 38;                             // L
+    unsigned mQuickSlot[6] = {2, 3, 4, 5, 6, 7};                // digit keys 1 to 6
+    unsigned mToggleGameModeOverlay = 15;                       // Tab
+    unsigned mUnQueueUnTarget = 1;                              // Escape
+    unsigned mDropItem = 19;                                    // R
+    unsigned mAbort = 57;                                       // Space; in no file
+    unsigned mToggleEngageTarget = 20;                          // T
+    unsigned mToggleMap = 50;                                   // M
+    unsigned mTargetAlly[8] = {59, 60, 61, 62, 63, 64, 65, 66}; // F1 to F8
 };
 
 class Settings
@@ -119,9 +118,9 @@ public:
     unsigned mFogColor = 0;
     float mFogStart = 0.0f;
     float mFogEnd = 0.0f;
-    float mLightColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};  // red, green, blue, alpha
+    float mLightColor[4] = {0.0f, 0.0f, 0.0f, 1.0f}; // red, green, blue, alpha
     float mAmbience[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    float mLightPosition[3] = {0.0f, 0.0f, 0.0f};     // x, y, z
+    float mLightPosition[3] = {0.0f, 0.0f, 0.0f}; // x, y, z
     float mPanModifier = 1.0f;
     float mMipMapLODBiasTerrain = 0.0f;
     float mMipMapLODBiasGrass = 0.0f;
@@ -189,7 +188,7 @@ public:
     float mMouseCameraRotationSpeed = 1.0f;
     char* mLanguageCode = nullptr;
     char* mSupportLinkURL = nullptr;
-    float mMasterVolume = 1.0f;  // read, never written
+    float mMasterVolume = 1.0f; // read, never written
 
     KeyBindings mKeyMap;
 };

@@ -55,7 +55,7 @@ static void BM_XMLReadObjects(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
         state.PauseTiming();
-        document.ParseText(text.c_str(), text.size());  // drops the lists handed out
+        document.ParseText(text.c_str(), text.size()); // drops the lists handed out
         state.ResumeTiming();
     }
 }

@@ -164,8 +164,7 @@ unsigned GetFileModificationTime(const char* name)
     if (error)
         return 0;
     const auto system = std::chrono::file_clock::to_sys(time);
-    const long long seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
+    const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
     return static_cast<unsigned>(seconds);
 }
 

@@ -58,8 +58,7 @@ void FormatTime(float seconds, String& out)
 
     char text[64];
     std::snprintf(text, sizeof(text), "%02lld:%02lld:%02lld.%03lld", static_cast<long long>(hours),
-                  static_cast<long long>(minutes), static_cast<long long>(secs),
-                  static_cast<long long>(milliseconds));
+                  static_cast<long long>(minutes), static_cast<long long>(secs), static_cast<long long>(milliseconds));
     out.Append(text);
 }
 
@@ -115,8 +114,7 @@ void ExpandFileNamePattern(const char* pattern, String& out)
             std::tm local{};
             localtime_r(&now, &local);
             char date[32];
-            std::snprintf(date, sizeof(date), "%d-%.2d-%.2d", local.tm_year + 1900, local.tm_mon + 1,
-                          local.tm_mday);
+            std::snprintf(date, sizeof(date), "%d-%.2d-%.2d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
             text = before + date + after;
         }
         else

@@ -61,9 +61,15 @@ int XMLParser::AddEntry(int parent, int type, char* name, char* value)
     mEntries.push_back(entry);
     switch (type)
     {
-    case XMLEntry::Element: ++mNumElements; break;
-    case XMLEntry::Attribute: ++mNumAttributes; break;
-    default: ++mNumTexts; break;
+    case XMLEntry::Element:
+        ++mNumElements;
+        break;
+    case XMLEntry::Attribute:
+        ++mNumAttributes;
+        break;
+    default:
+        ++mNumTexts;
+        break;
     }
     return entry.mIndex;
 }
@@ -106,7 +112,7 @@ bool XMLParser::Parse(char* text, size_t length)
     while (p < mEnd && !(p[0] == '<' && p + 1 < mEnd && p[1] != '?' && p[1] != '!'))
         ++p;
     if (p >= mEnd)
-        return true;  // no root: not a parser failure, the document is empty
+        return true; // no root: not a parser failure, the document is empty
 
     if (!ParseElement(p, 0, 1))
     {
@@ -153,7 +159,7 @@ bool XMLParser::ParseElement(char*& p, int parent, int depth)
     if (depth > kMaxDepth)
         return false;
 
-    ++p;  // past '<'
+    ++p; // past '<'
     char* name = p;
     while (p < mEnd && !IsElementNameEnd(*p))
         ++p;
@@ -202,7 +208,7 @@ bool XMLParser::ParseElement(char*& p, int parent, int depth)
     for (;;)
     {
         if (p >= mEnd)
-            return false;  // the element is never closed
+            return false; // the element is never closed
         if (*p != '<')
         {
             if (!IsSpace(*p))
@@ -342,7 +348,7 @@ const char* XMLNode::GetText() const
     {
         const XMLEntry& entry = entries[i];
         if (entry.mType == XMLEntry::Element && entry.mParent < mEntry->mIndex)
-            break;  // outside this element's subtree
+            break; // outside this element's subtree
         if (entry.mType == XMLEntry::Text && entry.mParent == mEntry->mIndex)
             return entry.mValue;
     }
@@ -504,10 +510,18 @@ void XMLEscapeText(const char* text, String& out)
     {
         switch (*p)
         {
-        case '&': out.Append("&amp;"); break;
-        case '<': out.Append("&lt;"); break;
-        case '>': out.Append("&gt;"); break;
-        case '"': out.Append("&quot;"); break;
+        case '&':
+            out.Append("&amp;");
+            break;
+        case '<':
+            out.Append("&lt;");
+            break;
+        case '>':
+            out.Append("&gt;");
+            break;
+        case '"':
+            out.Append("&quot;");
+            break;
         default:
             if (*p < 0x20 || *p == 0x7F)
             {
@@ -560,8 +574,7 @@ void XMLDecodeText(const char* text, String& out)
             const char* digits = p + (hex ? 3 : 2);
             const char* q = digits;
             unsigned value = 0;
-            while (q - digits < 8 && (hex ? std::isxdigit(static_cast<unsigned char>(*q))
-                                          : (*q >= '0' && *q <= '9')))
+            while (q - digits < 8 && (hex ? std::isxdigit(static_cast<unsigned char>(*q)) : (*q >= '0' && *q <= '9')))
             {
                 const char c = *q++;
                 const unsigned digit = (c >= '0' && c <= '9') ? unsigned(c - '0') : unsigned(FoldAscii(c) - 'a' + 10);

@@ -27,11 +27,11 @@ struct XMLEntry
         Text = 2,
     };
 
-    int mIndex;    // 1-based number of the entry in creation order
-    int mParent;   // index of the enclosing element; 0 for the root
-    int mType;     // Type
-    char* mName;   // element or attribute name; null for text
-    char* mValue;  // attribute value or text; null for elements
+    int mIndex;   // 1-based number of the entry in creation order
+    int mParent;  // index of the enclosing element; 0 for the root
+    int mType;    // Type
+    char* mName;  // element or attribute name; null for text
+    char* mValue; // attribute value or text; null for elements
 };
 
 class XMLParser

@@ -35,8 +35,8 @@ protected:
     }
     void Write(const char* name, const std::string& strings)
     {
-        std::ofstream(mRoot / "system" / "languages" / name, std::ios::binary)
-            << "<language>\n" << strings << "\n</language>";
+        std::ofstream(mRoot / "system" / "languages" / name, std::ios::binary) << "<language>\n"
+                                                                               << strings << "\n</language>";
     }
 
     fs::path mRoot;
@@ -73,7 +73,7 @@ TEST_F(LanguageTest, TextsAreCleanedAndKeysFoldCase)
         {"tabs", "a b c"},
         {"game.ui.connecting", "Connecting"},
         {"GAME.ui.CONNECTING", "Connecting"},
-        {"dup", "first"},  // the first of two keys wins, the main file over the skills file
+        {"dup", "first"}, // the first of two keys wins, the main file over the skills file
         {"skill.NAME", "Skill"},
     };
     for (const auto& c : cases)
@@ -93,7 +93,7 @@ TEST_F(LanguageTest, ParametersAreFilledByName)
     Write("en_skills.xml", "");
     EXPECT_EQ(Fill("kill", {{"player", "A"}, {"victim", "B"}}), "A killed B, A!");
     EXPECT_EQ(Fill("kill", {{"other", "X"}}), "%player% killed %victim%, %player%!");
-    EXPECT_EQ(Fill("kill", {{"Player", "A"}}), "%player% killed %victim%, %player%!");  // names keep case
+    EXPECT_EQ(Fill("kill", {{"Player", "A"}}), "%player% killed %victim%, %player%!"); // names keep case
     EXPECT_EQ(Fill("Missing.%player%", {{"player", "A"}}), "Missing.%player%");
 }
 
@@ -113,7 +113,7 @@ TEST_F(LanguageTest, EachFileFallsBackToEnglishOnItsOwn)
         {"de", "Deutsch", "English skill"},
         {"fr", "English", "Competence"},
         {"xx", "English", "English skill"},
-        {"../de", "English", "English skill"},  // not a plain code: never part of a path
+        {"../de", "English", "English skill"}, // not a plain code: never part of a path
     };
     for (const auto& c : cases)
     {

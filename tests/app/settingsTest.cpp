@@ -37,10 +37,7 @@ protected:
     }
     void TearDown() override { GetStorage()->SetRoot(""); }
 
-    void Write(const char* path, const std::string& text)
-    {
-        std::ofstream(mRoot / path, std::ios::binary) << text;
-    }
+    void Write(const char* path, const std::string& text) { std::ofstream(mRoot / path, std::ios::binary) << text; }
     std::string Read(const char* path)
     {
         std::ifstream in(mRoot / path, std::ios::binary);
@@ -122,7 +119,7 @@ TEST_F(SettingsTest, SaveThenLoadReproducesEveryKeyAndTheKeyMap)
     saved.mMouseCameraRotationSpeed = 2.5f;
     Settings::SetText(saved.mLanguageCode, "de");
     Settings::SetText(saved.mSupportLinkURL, "https://help.test/");
-    saved.mMasterVolume = 0.3f;  // never written
+    saved.mMasterVolume = 0.3f; // never written
 
     // Every binding moved: the movement keys to the arrows, the rest shifted.
     KeyBindings& keys = saved.mKeyMap;
@@ -152,23 +149,83 @@ TEST_F(SettingsTest, SaveThenLoadReproducesEveryKeyAndTheKeyMap)
     saved.Save();
 
     const std::string file = Read("settings.xml");
-    const char* userKeys[] = {
-        "advertiseServer", "antiAliasing", "autoDetectGraphicsSettings", "autoSpawn", "benchmark",
-        "cameraRotateAtScreenEdgeSpeed", "cameraRotateAtScreenEdge", "cameraRotateAtScreenEdgeDirection",
-        "cameraRotateWithCharacter", "cameraRotateWithCharacterSpeed", "cameraTargetLock", "clientPort",
-        "enableWASD", "frontEndShowServers", "fullScreen", "invertKeyboardRotation", "invertMouseCameraX",
-        "invertMouseCameraY", "pathfindWalking", "playerCharacterFile", "playerName", "publisher",
-        "renderCloudShadows", "renderDOF", "renderDamageFade", "renderGrass", "renderHighQualityCreatureShadows",
-        "resolutionX", "resolutionY", "shaderQuality", "shadowMapResolution", "showGore",
-        "useManualPlaybackCamera", "useDoubleTapForSkills", "usePacketMerging", "useShadowMapping",
-        "useSmallChatFont", "vSync", "worldReflection", "selectMouseKey", "moveMouseKey", "rotateMouseKey",
-        "playMusic", "musicVolume", "soundEffectVolume", "interfaceVolume", "showCastingRangeIndicator",
-        "displayTutorialPopUps", "displayQuickSlotHelp", "recordGame", "mouseClickDeselectTarget",
-        "mouseCameraRotationSpeed", "languageCode", "supportLinkURL", "characterMoveForward",
-        "characterMoveBackwards", "characterMoveLeft", "characterMoveRight", "characterStop", "quickSlot1",
-        "quickSlot6", "targetAlly1", "targetAlly8", "dropItem", "toggleEngageTarget", "toggleMap", "cameraZoomIn",
-        "cameraZoomOut", "cameraRotateLeft", "cameraRotateRight", "cameraRotateLeftAlt", "cameraRotateRightAlt",
-        "cameraRotateUp", "cameraRotateDown", "cameraMouseLook", "toggleGameModeOverlay", "unQueueUnTarget"};
+    const char* userKeys[] = {"advertiseServer",
+                              "antiAliasing",
+                              "autoDetectGraphicsSettings",
+                              "autoSpawn",
+                              "benchmark",
+                              "cameraRotateAtScreenEdgeSpeed",
+                              "cameraRotateAtScreenEdge",
+                              "cameraRotateAtScreenEdgeDirection",
+                              "cameraRotateWithCharacter",
+                              "cameraRotateWithCharacterSpeed",
+                              "cameraTargetLock",
+                              "clientPort",
+                              "enableWASD",
+                              "frontEndShowServers",
+                              "fullScreen",
+                              "invertKeyboardRotation",
+                              "invertMouseCameraX",
+                              "invertMouseCameraY",
+                              "pathfindWalking",
+                              "playerCharacterFile",
+                              "playerName",
+                              "publisher",
+                              "renderCloudShadows",
+                              "renderDOF",
+                              "renderDamageFade",
+                              "renderGrass",
+                              "renderHighQualityCreatureShadows",
+                              "resolutionX",
+                              "resolutionY",
+                              "shaderQuality",
+                              "shadowMapResolution",
+                              "showGore",
+                              "useManualPlaybackCamera",
+                              "useDoubleTapForSkills",
+                              "usePacketMerging",
+                              "useShadowMapping",
+                              "useSmallChatFont",
+                              "vSync",
+                              "worldReflection",
+                              "selectMouseKey",
+                              "moveMouseKey",
+                              "rotateMouseKey",
+                              "playMusic",
+                              "musicVolume",
+                              "soundEffectVolume",
+                              "interfaceVolume",
+                              "showCastingRangeIndicator",
+                              "displayTutorialPopUps",
+                              "displayQuickSlotHelp",
+                              "recordGame",
+                              "mouseClickDeselectTarget",
+                              "mouseCameraRotationSpeed",
+                              "languageCode",
+                              "supportLinkURL",
+                              "characterMoveForward",
+                              "characterMoveBackwards",
+                              "characterMoveLeft",
+                              "characterMoveRight",
+                              "characterStop",
+                              "quickSlot1",
+                              "quickSlot6",
+                              "targetAlly1",
+                              "targetAlly8",
+                              "dropItem",
+                              "toggleEngageTarget",
+                              "toggleMap",
+                              "cameraZoomIn",
+                              "cameraZoomOut",
+                              "cameraRotateLeft",
+                              "cameraRotateRight",
+                              "cameraRotateLeftAlt",
+                              "cameraRotateRightAlt",
+                              "cameraRotateUp",
+                              "cameraRotateDown",
+                              "cameraMouseLook",
+                              "toggleGameModeOverlay",
+                              "unQueueUnTarget"};
     for (const char* key : userKeys)
         EXPECT_EQ(Count(file, std::string("\t") + key + " = \""), 1) << key;
     EXPECT_EQ(Count(file, "masterVolume"), 0);
@@ -232,7 +289,7 @@ TEST_F(SettingsTest, SaveThenLoadReproducesEveryKeyAndTheKeyMap)
     EXPECT_EQ(loaded.mMouseCameraRotationSpeed, 2.5f);
     EXPECT_STREQ(loaded.mLanguageCode, "de");
     EXPECT_STREQ(loaded.mSupportLinkURL, "https://help.test/");
-    EXPECT_EQ(loaded.mMasterVolume, 1.0f);  // back to its default
+    EXPECT_EQ(loaded.mMasterVolume, 1.0f); // back to its default
 
     EXPECT_EQ(std::memcmp(&loaded.mKeyMap, &saved.mKeyMap, sizeof(KeyBindings)), 0);
     EXPECT_EQ(loaded.mKeyMap.mAbort, 57u);
@@ -247,7 +304,7 @@ TEST_F(SettingsTest, QuotesAndMarkupInTextsSurviveARoundTrip)
         Settings saved;
         Settings::SetText(saved.mPlayerName, name);
         saved.mPublisher.Set("\"pub\"");
-        saved.mResolutionY = 900;  // a key after the texts
+        saved.mResolutionY = 900; // a key after the texts
         saved.Save();
 
         Settings loaded;
@@ -276,8 +333,8 @@ TEST_F(SettingsTest, UserFileRulesTable)
          " cameraRotateAtScreenEdgeDirection=\"-1\"",
          0, 0, false, 5.0f, -1.0f, 2.0f, 1.0f},
         // Speed and direction are read only with their switch.
-        {"cameraRotateAtScreenEdgeSpeed=\"5\" cameraRotateAtScreenEdgeDirection=\"-1\"", 0, 0, false, 3.0f, 1.0f,
-         2.0f, 1.0f},
+        {"cameraRotateAtScreenEdgeSpeed=\"5\" cameraRotateAtScreenEdgeDirection=\"-1\"", 0, 0, false, 3.0f, 1.0f, 2.0f,
+         1.0f},
         {"cameraRotateWithCharacterSpeed=\"0\" masterVolume=\"0.25\"", 0, 0, false, 3.0f, 1.0f, 2.0f, 0.25f},
         {"cameraRotateWithCharacterSpeed=\"0.5\"", 0, 0, false, 3.0f, 1.0f, 0.5f, 1.0f},
     };
@@ -312,7 +369,7 @@ TEST_F(SettingsTest, KeyMapNamesAndUnboundKeys)
     Settings settings;
     settings.LoadUserSettings();
     EXPECT_EQ(settings.mKeyMap.mCharacterMoveForward, 1u);
-    EXPECT_EQ(settings.mKeyMap.mCharacterStop, 45u);  // unknown name: unchanged
+    EXPECT_EQ(settings.mKeyMap.mCharacterStop, 45u); // unknown name: unchanged
     EXPECT_EQ(settings.mKeyMap.mToggleMap, 57u);
 
     // Unbound keys are not written, and read back unbound.
@@ -403,8 +460,8 @@ TEST_F(SettingsTest, PackageKeys)
     EXPECT_EQ(settings.mLightPosition[2], 3.0f);
     EXPECT_EQ(settings.mMipMapLODBiasObjects, -3.0f);
     EXPECT_EQ(settings.mMultiKillTime, 7.0f);
-    EXPECT_EQ(settings.mBlurVolume, 0.2f);       // optional, absent: default
-    EXPECT_EQ(settings.mPanModifier, 0.0f);      // always read: absent reads 0
+    EXPECT_EQ(settings.mBlurVolume, 0.2f);  // optional, absent: default
+    EXPECT_EQ(settings.mPanModifier, 0.0f); // always read: absent reads 0
     EXPECT_TRUE(settings.mUseParticleSystemCache);
     EXPECT_STREQ(settings.mMasterServerHost, "master.test");
     EXPECT_EQ(settings.mMasterServerPort, 8080u);
@@ -423,10 +480,11 @@ TEST_F(SettingsTest, BrokenPackageFileEndsTheProgram)
     const struct
     {
         const char* name;
-        const char* package;  // null: no file
+        const char* package; // null: no file
         const char* message;
     } cases[] = {
-        {"missing", nullptr, "Failed to load system/settings.xml\\.\nPossible corrupt installation, try reinstalling\\."},
+        {"missing", nullptr,
+         "Failed to load system/settings.xml\\.\nPossible corrupt installation, try reinstalling\\."},
         {"broken", "<settings dataVersion=\"1.39\"", "Failed to load system/settings.xml\\."},
         {"old version", "<settings dataVersion=\"1.38\" masterServer=\"http://h/\"/>",
          "Invalid PKG version, found: 1\\.38, expected: 1\\.39\nPossible corrupt installation"},

@@ -48,7 +48,7 @@ TEST_F(FileTest, BackslashPathsReachTheRealFolders)
 {
     const std::string folder = mFolder + "\\sub";
     EXPECT_TRUE(MakeDirectory(folder.c_str()));
-    EXPECT_FALSE(MakeDirectory(folder.c_str()));  // already there
+    EXPECT_FALSE(MakeDirectory(folder.c_str())); // already there
     EXPECT_TRUE(fs::is_directory(mFolder + "/sub"));
 
     const std::string file = folder + "\\a.txt";
@@ -88,7 +88,8 @@ TEST_F(FileTest, OutdatedTargets)
 
     // Unix times of the real file system.
     const long long expected = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::file_clock::to_sys(now - std::chrono::hours(2)).time_since_epoch()).count();
+                                   std::chrono::file_clock::to_sys(now - std::chrono::hours(2)).time_since_epoch())
+                                   .count();
     EXPECT_EQ(GetFileModificationTime(target.c_str()), static_cast<unsigned>(expected));
 
     EXPECT_FALSE(IsFileOutdated(target.c_str(), source.c_str(), nullptr));
@@ -132,9 +133,15 @@ TEST(FileNames, PatternMatchTable)
         const char* name;
         bool match;
     } cases[] = {
-        {"*", "anything.x", true},   {"*.*", "noDot", true},    {"*.xml", "A.XML", true},
-        {"*.xml", "a.xml.bak", false}, {"a?c", "abc", true},   {"a?c", "ac", false},
-        {"*.", "noDot", true},       {"*.", "has.dot", false}, {"l*_*.cmp", "Lamp_01.cmp", true},
+        {"*", "anything.x", true},
+        {"*.*", "noDot", true},
+        {"*.xml", "A.XML", true},
+        {"*.xml", "a.xml.bak", false},
+        {"a?c", "abc", true},
+        {"a?c", "ac", false},
+        {"*.", "noDot", true},
+        {"*.", "has.dot", false},
+        {"l*_*.cmp", "Lamp_01.cmp", true},
         {"", "x", false},
     };
     for (const auto& c : cases)

@@ -20,8 +20,8 @@ TEST(Format, FormatNumberTable)
         float value;
         const char* text;
     } cases[] = {
-        {10.0f, "10"},   {-0.25f, "-0.25"}, {2.5f, "2.5"},     {3.0f, "3"},       {1.999f, "1.99"},
-        {0.004f, "0"},   {100.0f, "100"},   {-12.5f, "-12.5"}, {0.1f, "0.1"},     {1234567.0f, "1234567"},
+        {10.0f, "10"}, {-0.25f, "-0.25"}, {2.5f, "2.5"},     {3.0f, "3"},   {1.999f, "1.99"},
+        {0.004f, "0"}, {100.0f, "100"},   {-12.5f, "-12.5"}, {0.1f, "0.1"}, {1234567.0f, "1234567"},
     };
     for (const auto& c : cases)
     {
@@ -39,9 +39,9 @@ TEST(Format, FormatTimeTable)
         float seconds;
         const char* text;
     } cases[] = {
-        {3725.5f, "01:02:05.500"},  {59.999f, "00:00:59.999"}, {0.0f, "00:00:00.000"},
-        {60.0f, "00:01:00.000"},    {3599.0f, "00:59:59.000"}, {7200.25f, "02:00:00.250"},    {360000.0f, "100:00:00.000"},
-        {-1.0f, "00:00:00"},        {NAN, "00:00:00"},         {2.3f, "00:00:02.300"},
+        {3725.5f, "01:02:05.500"}, {59.999f, "00:00:59.999"},  {0.0f, "00:00:00.000"},       {60.0f, "00:01:00.000"},
+        {3599.0f, "00:59:59.000"}, {7200.25f, "02:00:00.250"}, {360000.0f, "100:00:00.000"}, {-1.0f, "00:00:00"},
+        {NAN, "00:00:00"},         {2.3f, "00:00:02.300"},
     };
     for (const auto& c : cases)
     {
@@ -68,7 +68,7 @@ TEST(Format, ExpandFileNamePatternTable)
         const char* pattern;
         const char* result;
     } cases[] = {
-        {"expand/rec_%num3%.mlr", "expand/rec_002.mlr"},  // the first free number, not the next after the last
+        {"expand/rec_%num3%.mlr", "expand/rec_002.mlr"}, // the first free number, not the next after the last
         {"expand/one_%num%.mlr", "expand/one_1.mlr"},
         {"expand/new_%num%", "expand/new_0"},
         {"expand/%other%name", "expand/name"},

@@ -23,11 +23,15 @@ std::string Dump(const XMLDocument& document)
             out += ' ';
         switch (entry.mType)
         {
-        case XMLEntry::Element: out += "E" + std::to_string(entry.mParent) + ":" + entry.mName; break;
+        case XMLEntry::Element:
+            out += "E" + std::to_string(entry.mParent) + ":" + entry.mName;
+            break;
         case XMLEntry::Attribute:
             out += "A" + std::to_string(entry.mParent) + ":" + entry.mName + "=" + entry.mValue;
             break;
-        default: out += "T" + std::to_string(entry.mParent) + ":'" + entry.mValue + "'"; break;
+        default:
+            out += "T" + std::to_string(entry.mParent) + ":'" + entry.mValue + "'";
+            break;
         }
     }
     return out;
@@ -48,7 +52,7 @@ struct ParseCase
 {
     const char* name;
     std::string text;
-    const char* dump;  // null: the parse must fail
+    const char* dump; // null: the parse must fail
 };
 } // namespace
 
@@ -135,12 +139,22 @@ TEST(XMLNode, AttributeReadersTable)
         int integer;
         float number;
     } const cases[] = {
-        {"t1", true, 0, 0.0f},      {"t2", true, 1, 1.0f},        {"t3", true, 0, 0.0f},
-        {"f1", false, 0, 0.0f},     {"f2", false, 2, 2.0f},       {"f3", false, 0, 0.0f},
-        {"f4", false, 0, 0.0f},     {"i1", false, 42, 42.0f},     {"i2", false, -7, -7.0f},
-        {"i3", false, INT_MAX, 99999999999.0f},                   {"i4", false, INT_MIN, -99999999999.0f},
-        {"i5", false, 0, 0.0f},     {"x1", false, 0, -0.5f},      {"x2", false, 1, 15.0f},
-        {"x3", false, 2, 2.25f},    {"missing", false, 0, 0.0f},
+        {"t1", true, 0, 0.0f},
+        {"t2", true, 1, 1.0f},
+        {"t3", true, 0, 0.0f},
+        {"f1", false, 0, 0.0f},
+        {"f2", false, 2, 2.0f},
+        {"f3", false, 0, 0.0f},
+        {"f4", false, 0, 0.0f},
+        {"i1", false, 42, 42.0f},
+        {"i2", false, -7, -7.0f},
+        {"i3", false, INT_MAX, 99999999999.0f},
+        {"i4", false, INT_MIN, -99999999999.0f},
+        {"i5", false, 0, 0.0f},
+        {"x1", false, 0, -0.5f},
+        {"x2", false, 1, 15.0f},
+        {"x3", false, 2, 2.25f},
+        {"missing", false, 0, 0.0f},
     };
     for (const auto& c : cases)
     {
