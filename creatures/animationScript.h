@@ -1,0 +1,84 @@
+#pragma once
+
+#include "creatures/animationEvent.h"
+#include "util/array.h"
+#include "util/string.h"
+
+class AnimationScriptOwner;
+class ParticleSystemObject;
+class XMLNode;
+
+// A named, timed list of events that plays on one creature: animations,
+// sounds, particle systems, shakes, a fade, texts. On a server it only keeps
+// time, so that the server knows its length and its end.
+class AnimationScript
+{
+  public:
+    explicit AnimationScript(AnimationScriptOwner* owner);
+    ~AnimationScript();
+    AnimationScript(const AnimationScript&) = delete;
+    AnimationScript& operator=(const AnimationScript&) = delete;
+
+    // Reads the script file; logs and returns false when it does not load.
+    bool LoadFile(const char* path);
+    // Reads "loop" and the events below the element; always true.
+    bool Load(XMLNode& root);
+    // The same script with copies of its events (no looping carriers).
+    AnimationScript* Clone() const;
+
+    // Starts from time 0 at the end of the owner's playing list; -1 when it is
+    // playing already. The value is the length of its animations.
+    float Play(float speed);
+    // Advances and fires the events; false once the script has ended.
+    bool Update(float seconds);
+    // Ends what the script started; the blend-out time (0.25 or 0).
+    float Stop();
+    // Moves a script just started to a later time, starting its particle
+    // systems and sounds that would have begun by then.
+    void SeekTo(float time);
+
+    AnimationScriptOwner* GetOwner() const { return mOwner; }
+    void SetOwner(AnimationScriptOwner* owner) { mOwner = owner; }
+    float GetLength() const { return mLength; }
+    float GetTime() const { return mTime; }
+    float GetSpeed() const { return mSpeed; }
+    int GetLoop() const { return mLoop; }
+    bool IsStopped() const { return mStopped; }
+    unsigned GetNameHash() const { return mNameHash; }
+    const char* GetName() const { return mName ? mName : ""; }
+    // The name is borrowed from the set entry the script belongs to.
+    void SetName(const char* name, unsigned hash)
+    {
+        mName = name;
+        mNameHash = hash;
+    }
+    const char* GetFileName() const { return mFileName.GetText(); }
+    const Array<AnimationEvent*>& GetEvents() const { return mEvents; }
+    Array<ParticleSystemObject*>& GetLoopingCarriers() { return mLoopingCarriers; }
+
+  private:
+    bool ConditionsHold(const AnimationEvent& event) const;
+    void Fire(AnimationEvent& event);
+    void StartParticleSystem(AnimationParticleEvent& event, float offset);
+    void StartSound(AnimationSoundEvent& event, float offset);
+    float AnimationLength() const;
+
+    Array<AnimationEvent*> mEvents;
+    float mLength = 0.0f;
+    float mTime = 0.0f;
+    float mSpeed = 1.0f;
+    int mLoop = 1;
+    bool mFirstUpdate = false;
+    bool mStopped = false;
+    AnimationScriptOwner* mOwner;
+    unsigned mNameHash = 0;
+    const char* mName = nullptr;
+    String mFileName;
+    Array<ParticleSystemObject*> mLoopingCarriers;
+    // The event each looping carrier was started by, in the same order.
+    Array<AnimationParticleEvent*> mLoopingCarrierEvents;
+};
+
+// Writes a text that starts with its level word ("WARNING : ...") to the
+// debugger output and as a log line.
+void LogDebug(const char* text);
