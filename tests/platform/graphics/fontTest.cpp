@@ -1,0 +1,126 @@
+#include "graphicsTestSupport.h"
+
+#include "platform/graphics/fontDescription2.h"
+#include "platform/graphics/texture.h"
+#include "platform/graphics/triangleList.h"
+
+#include "support/testPaths.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+class FontBothBackends : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (!mOpen.Open(GetParam(), 128, 32))
+            GTEST_SKIP() << "no display for an OpenGL window";
+        std::filesystem::create_directories("system");
+        std::filesystem::copy_file(MIRELUNE_TEST_GAME_DIR "/system/font.xml", "system/font.xml",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(mFont.Load("system/font.xml", mOpen.mDevice.get()));
+    }
+    DeviceOnWindow mOpen;
+    FontDescription2 mFont;
+};
+
+TEST_P(FontBothBackends, StringSizesAddAdvancesAndIgnoreColourCodes)
+{
+    Vector2 ab = mFont.GetStringSize("ab");
+    EXPECT_FLOAT_EQ(ab.x, mFont.mAdvance['a'] + mFont.mAdvance['b']);
+    EXPECT_FLOAT_EQ(ab.y, mFont.mLineHeight);
+    Vector2 coloured = mFont.GetStringSize("|cFF00FF00a|rb");
+    EXPECT_FLOAT_EQ(coloured.x, ab.x);
+    Vector2 twoLines = mFont.GetStringSize("ab\nabab");
+    EXPECT_FLOAT_EQ(twoLines.x, 2 * ab.x);
+    EXPECT_FLOAT_EQ(twoLines.y, 2 * mFont.mLineHeight);
+    EXPECT_GT(mFont.mBlankWidth, 0.0f);
+
+    FontDescription2 copy = mFont;
+    copy.mScale = 1.5f;
+    copy.mSpacing = 1.0f;
+    EXPECT_FLOAT_EQ(copy.GetStringSize("ab").x, 1.5f * (ab.x + 2.0f));
+    EXPECT_EQ(copy.GetTexture(), mFont.GetTexture());
+    EXPECT_FLOAT_EQ(mFont.GetStringSize("").x, 0.0f);
+}
+
+TEST_P(FontBothBackends, TrianglesStopAtTheListsCapacityAndTheClip)
+{
+    TriangleList list(4, 8, 0x144);
+    EXPECT_EQ(mFont.GenerateTriangleData(&list, 0, 0, "abc d", nullptr, 0, -1), 2u);
+    EXPECT_EQ(list.mNumTriangles, 4u);
+    list.mNumTriangles = list.mNumVertices = 0;
+    EXPECT_EQ(mFont.GenerateTriangleData(&list, 0, 0, "a b", nullptr, 0, 1), 1u);
+    list.mNumTriangles = list.mNumVertices = 0;
+    FloatRect clip{0, 0, 1, 100};
+    EXPECT_EQ(mFont.GenerateTriangleData(&list, 10, 0, "ab", &clip, 0, -1), 0u);
+    EXPECT_EQ(mFont.GenerateTriangleData(&list, 0, 0, "ab", nullptr, 0, -1), 2u);
+    EXPECT_EQ(mFont.GenerateTriangleData(&list, 0, 0, "ab", nullptr, 0, -1), 0u) << "the list is full";
+}
+
+// A line of text in white with a red word: red pixels inside the red word's
+// box, white ones before it, and nothing below the line.
+TEST_P(FontBothBackends, ALineOfTextDrawsInItsColours)
+{
+    Device3D& device = *mOpen.mDevice;
+    ASSERT_TRUE(device.SceneBegin());
+    device.SceneClear(0xFF000000);
+    const char* text = "HHHH|cFFFF0000HHHH|r";
+    RenderString2(&device, &mFont, 2, 2, text, 0, 0, true);
+    std::vector<uint32_t> pixels;
+    unsigned width = 0, height = 0;
+    ASSERT_TRUE(device.ReadPixels(pixels, width, height));
+    float split = 2 + mFont.GetStringSize("HHHH").x;
+    float end = 2 + mFont.GetStringSize(text).x;
+    int white = 0, red = 0, stray = 0;
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x)
+        {
+            uint32_t p = pixels[y * width + x];
+            if (p == 0xFF000000u)
+                continue;
+            bool inLine = y < 2 + mFont.mLineHeight && x < end + 1;
+            if (!inLine)
+                ++stray;
+            else if (x < split && (p & 0xFFFFFF) == ((p >> 16 & 0xFF) * 0x010101u))
+                ++white;
+            else if (x >= split && (p & 0x00FFFF) == 0)
+                ++red;
+        }
+    EXPECT_EQ(stray, 0);
+    if (GetParam())
+    {
+        EXPECT_GT(white, 20);
+        EXPECT_GT(red, 20);
+    }
+    else
+        EXPECT_EQ(white + red, 0) << "the null device draws nothing";
+    EXPECT_EQ(device.Get2DTriangleList()->mNumTriangles, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FontBothBackends, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "OpenGL" : "Null"; });
+
+TEST(FontDescription, BadDescriptionsAreRefused)
+{
+    std::filesystem::create_directories("fonts");
+    const std::pair<const char*, const char*> cases[] = {
+        {"fonts/climb.xml", "<font file=\"../../etc/passwd\" size=\"14\"/>"},
+        {"fonts/tiny.xml", "<font file=\"DejaVuSans.ttf\" size=\"2\"/>"},
+        {"fonts/none.xml", "<nofont/>"},
+        {"fonts/missingFace.xml", "<font file=\"NoSuchFace.ttf\" size=\"14\"/>"},
+    };
+    for (const auto& [name, text] : cases)
+    {
+        std::ofstream(name) << text;
+        FontDescription2 font;
+        EXPECT_FALSE(font.Load(name, nullptr)) << name;
+        EXPECT_FALSE(font.IsLoaded()) << name;
+    }
+    FontDescription2 font;
+    EXPECT_FALSE(font.Load("fonts/absent.xml", nullptr));
+}
+} // namespace
