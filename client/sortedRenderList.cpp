@@ -1,0 +1,6 @@
+#include "client/sortedRenderList.h"
+
+void SortedRenderList::Add(WorldObject* object)
+{
+    mObjects.Add(object);
+}

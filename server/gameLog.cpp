@@ -1,0 +1,251 @@
+#include "server/gameLog.h"
+
+#include "platform/storage/storage.h"
+#include "util/file.h"
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+// Attribute values are names from levels, skills and teams. They are written
+// as they are, except the few characters that would end the attribute or
+// break the document for its readers.
+void AppendEscaped(String& out, const char* text)
+{
+    for (const char* c = text; *c != '\0'; ++c)
+    {
+        switch (*c)
+        {
+        case '"':
+            out.Append("&quot;");
+            break;
+        case '&':
+            out.Append("&amp;");
+            break;
+        case '<':
+            out.Append("&lt;");
+            break;
+        case '>':
+            out.Append("&gt;");
+            break;
+        default:
+            out.AppendChar(*c);
+            break;
+        }
+    }
+}
+
+uint32_t WholeScore(float score)
+{
+    return score > 0.0f ? uint32_t(score) : 0;
+}
+} // namespace
+
+void GameLogEvent::AppendAttribute(String& out, const char* name, const char* value)
+{
+    if (!out.IsEmpty())
+    {
+        out.AppendChar(' ');
+    }
+    out.Append(name);
+    out.Append("=\"");
+    AppendEscaped(out, value != nullptr ? value : "");
+    out.AppendChar('"');
+}
+
+void GameLogEvent::AppendAttribute(String& out, const char* name, uint32_t value)
+{
+    char text[16];
+    snprintf(text, sizeof(text), "%u", value);
+    AppendAttribute(out, name, text);
+}
+
+PlayerJoinEvent::PlayerJoinEvent(float time, int id, const char* team)
+    : GameLogEvent("playerJoin", time), mId(id), mTeam(team)
+{
+}
+
+void PlayerJoinEvent::WriteAttributes(String& out)
+{
+    AppendAttribute(out, "id", uint32_t(mId));
+    AppendAttribute(out, "team", mTeam);
+}
+
+PlayerLeaveEvent::PlayerLeaveEvent(float time, int id) : GameLogEvent("playerLeave", time), mId(id) {}
+
+void PlayerLeaveEvent::WriteAttributes(String& out)
+{
+    AppendAttribute(out, "id", uint32_t(mId));
+}
+
+PlayerDeathEvent::PlayerDeathEvent(float time, int id, int killedBy, const char* usingAction)
+    : GameLogEvent("playerDeath", time), mId(id), mKilledBy(killedBy), mUsing(usingAction)
+{
+}
+
+void PlayerDeathEvent::WriteAttributes(String& out)
+{
+    AppendAttribute(out, "id", uint32_t(mId));
+    AppendAttribute(out, "killedBy", uint32_t(mKilledBy));
+    AppendAttribute(out, "using", mUsing);
+}
+
+PlayerRevivedEvent::PlayerRevivedEvent(float time, int id) : GameLogEvent("playerRevived", time), mId(id) {}
+
+void PlayerRevivedEvent::WriteAttributes(String& out)
+{
+    AppendAttribute(out, "id", uint32_t(mId));
+}
+
+DeathmatchWinEvent::DeathmatchWinEvent(float time, const char* team) : GameLogEvent("deathmatchWin", time), mTeam(team)
+{
+}
+
+void DeathmatchWinEvent::WriteAttributes(String& out)
+{
+    AppendAttribute(out, "team", mTeam);
+}
+
+DominationWinEvent::DominationWinEvent(float time, const char* team, float scoreWinner, float scoreLoser)
+    : GameLogEvent("dominationWin", time), mTeam(team), mScoreWinner(scoreWinner), mScoreLoser(scoreLoser)
+{
+}
+
+void DominationWinEvent::WriteAttributes(String& out)
+{
+    AppendAttribute(out, "team", mTeam);
+    AppendAttribute(out, "scoreWinner", WholeScore(mScoreWinner));
+    AppendAttribute(out, "scoreLoser", WholeScore(mScoreLoser));
+}
+
+ConquerSpawnPointEvent::ConquerSpawnPointEvent(float time, const char* spawnPoint, int conqueredBy)
+    : GameLogEvent("conquerSpawnPoint", time), mSpawnPoint(spawnPoint), mConqueredBy(conqueredBy)
+{
+}
+
+void ConquerSpawnPointEvent::WriteAttributes(String& out)
+{
+    AppendAttribute(out, "spawnPoint", mSpawnPoint);
+    AppendAttribute(out, "conqueredBy", uint32_t(mConqueredBy));
+}
+
+RelicEvent::RelicEvent(const char* type, const char* creatureAttribute, float time, const char* relic, int creatureId)
+    : GameLogEvent(type, time), mRelic(relic), mCreatureId(creatureId), mCreatureAttribute(creatureAttribute)
+{
+}
+
+void RelicEvent::WriteAttributes(String& out)
+{
+    AppendAttribute(out, "relic", mRelic);
+    AppendAttribute(out, mCreatureAttribute, uint32_t(mCreatureId));
+}
+
+RelicConquestWinEvent::RelicConquestWinEvent(float time, const Array<int>& players, const char* team)
+    : GameLogEvent("relicConquestWin", time), mPlayers(players), mTeam(team)
+{
+}
+
+void RelicConquestWinEvent::WriteAttributes(String& out)
+{
+    String ids;
+    for (unsigned i = 0; i < mPlayers.Size(); ++i)
+    {
+        if (i != 0)
+        {
+            ids.AppendChar(',');
+        }
+        ids.AppendUnsigned(uint32_t(mPlayers[i]));
+    }
+    AppendAttribute(out, "players", ids);
+    AppendAttribute(out, "team", mTeam);
+}
+
+SupportEvent::SupportEvent(float time, int supporter, const char* skill, unsigned score)
+    : GameLogEvent("support", time), mSupporter(supporter), mSkill(skill), mScore(score)
+{
+}
+
+void SupportEvent::WriteAttributes(String& out)
+{
+    AppendAttribute(out, "supporter", uint32_t(mSupporter));
+    AppendAttribute(out, "skill", mSkill);
+    AppendAttribute(out, "score", uint32_t(mScore));
+}
+
+GameLog::GameLog(uint32_t gameId, const String& variant) : mLastWriteTime(0.0f), mVariant(variant)
+{
+    mFileName = "logs/game_";
+    mFileName.AppendUnsigned(gameId);
+    mFileName.Append(".xml");
+
+    FileNameCollection* folder = GetStorage()->OpenDirectory("logs");
+    if (folder == nullptr)
+    {
+        // When creating fails the writes that follow fail silently.
+        std::string path;
+        if (GetStorage()->ResolvePath("logs", path))
+        {
+            MakeDirectory(path.c_str());
+        }
+    }
+    delete folder;
+}
+
+GameLog::~GameLog()
+{
+    for (GameLogEvent* event : mEvents)
+    {
+        delete event;
+    }
+    mEvents.FreeBuffer();
+}
+
+void GameLog::AddEvent(GameLogEvent* event)
+{
+    if (event == nullptr)
+    {
+        return;
+    }
+    mEvents.Add(event);
+    if (mLastWriteTime + 30.0f < event->mTime)
+    {
+        mLastWriteTime = event->mTime;
+        WriteFile();
+    }
+}
+
+void GameLog::ToText(String& out)
+{
+    out = "<gameLog variant=\"";
+    AppendEscaped(out, mVariant);
+    out.Append("\">\n\n");
+    String attributes;
+    for (GameLogEvent* event : mEvents)
+    {
+        char time[64];
+        snprintf(time, sizeof(time), "%f", double(event->mTime));
+        out.Append("\t<event time=\"");
+        out.Append(time);
+        out.Append("\" type=\"");
+        AppendEscaped(out, event->mType);
+        out.Append("\" ");
+        attributes = "";
+        event->WriteAttributes(attributes);
+        out.Append(attributes);
+        out.Append(" />\n");
+    }
+    out.Append("\n</gameLog>\n");
+}
+
+void GameLog::WriteFile()
+{
+    ToText(mText);
+    File* file = GetStorage()->OpenFile(mFileName, "wt");
+    if (file == nullptr)
+    {
+        return;
+    }
+    file->Write(mText.GetText(), mText.GetLength() + 1);
+    delete file;
+}

@@ -1,0 +1,57 @@
+#include "server/gameMode.h"
+
+#include "util/string.h"
+
+bool GameMode::OnTerminateAction(Creature*, Action*)
+{
+    return true;
+}
+
+bool GameMode::StartInteraction(Creature*, CompoundObject*)
+{
+    return true;
+}
+
+bool GameMode::CancelInteraction(Creature*)
+{
+    return true;
+}
+
+void GameMode::DrawMapMarkers(GUIMapWindow*) {}
+
+bool GameMode::IsTeamAhead(Team*)
+{
+    return false;
+}
+
+namespace
+{
+// The modes in the order the names are tried. A mode joins the table when
+// its class exists; until then its name builds no mode.
+struct ModeEntry
+{
+    const char* name;
+    GameMode* (*create)(World* world);
+};
+
+const ModeEntry kModes[] = {
+    {"RelicConquest", nullptr}, {"Lobby", nullptr},      {"Lounge", nullptr},
+    {"Deathmatch", nullptr},    {"Domination", nullptr}, {"Tutorial", nullptr},
+};
+} // namespace
+
+GameMode* CreateGameMode(const char* name, World* world)
+{
+    if (name == nullptr)
+    {
+        return nullptr;
+    }
+    for (const ModeEntry& mode : kModes)
+    {
+        if (String::TextEqualsNoCase(name, mode.name))
+        {
+            return mode.create != nullptr ? mode.create(world) : nullptr;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,23 @@
+#include "server/playerRecord.h"
+
+#include "platform/net/netPlayer.h"
+
+PlayerRecord::PlayerRecord(Server* server, NetPlayer* player)
+    : mPlayerSessionKey(nullptr), mPlayerId(0), mCharacterId(0), mCreature(nullptr), mTeam(255), mPlayer(player),
+      mCheckedOut(false), mLevelLoaded(false), mAuthenticated(false), mRating(0), mLastTeamChangeTime(0.0f),
+      mServer(server)
+{
+    if (mPlayer != nullptr)
+    {
+        mPlayer->AddRef();
+    }
+}
+
+PlayerRecord::~PlayerRecord()
+{
+    delete[] mPlayerSessionKey;
+    if (mPlayer != nullptr)
+    {
+        mPlayer->Release();
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "util/string.h"
+
+#include <cstdint>
+
+class Creature;
+class NetPlayer;
+class Server;
+
+// One client of a game server that asked to join. The record holds one
+// reference on the client's NetPlayer; the world owns the creature.
+class PlayerRecord
+{
+public:
+    PlayerRecord(Server* server, NetPlayer* player);
+    ~PlayerRecord();
+    PlayerRecord(const PlayerRecord&) = delete;
+    PlayerRecord& operator=(const PlayerRecord&) = delete;
+
+    char* mPlayerSessionKey;
+    uint32_t mPlayerId;
+    uint32_t mCharacterId;
+    Creature* mCreature;
+    // 0 Light, 1 Dark, 255 not chosen.
+    uint8_t mTeam;
+    NetPlayer* mPlayer;
+    String mCharacterXml;
+    bool mCheckedOut;
+    bool mLevelLoaded;
+    bool mAuthenticated;
+    uint32_t mRating;
+    float mLastTeamChangeTime;
+    Server* mServer;
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "net/netPacket.h"
+
+#include <cstdint>
+
+class CompoundObject;
+class Creature;
+class NetPlayer;
+class NetServerInterface;
+class World;
+class WorldObject;
+
+// One hosted game. Everything the server's world changes that clients must
+// see goes out through one sender of this class per kind of change; each
+// builds one protocol message in the send packet and hands it to one player
+// or to everyone. Small messages to everyone are merged into one batch
+// (PACKET_BATCH) when the usePacketMerging setting is on; a message to one
+// player flushes the batch first, so that every player receives messages in
+// the order the server produced them.
+//
+// Senders run on the server thread only; the packets are not locked.
+class Server
+{
+public:
+    Server();
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Delivery.
+    // To everyone, merged when it is small enough and there is a world.
+    void Broadcast(NetPacket* packet);
+    // To one player (flushing the batch first), or to everyone for null.
+    void Send(NetPlayer* player, NetPacket* packet);
+    // Sends the batch when it holds anything, then empties it.
+    void FlushMergePacket();
+    void ResetMergePacket();
+
+    // The status byte of the world snapshot and of the creation message. The
+    // caller presets bit 3 to ask for the second half of the conditions.
+    void WriteCreatureStatus(Creature* creature, uint8_t* status, uint8_t* health, uint8_t* mana, uint8_t* stamina);
+
+    // Senders; a null player means everyone.
+    void SendSetTarget(Creature* creature, Creature* target, bool attack);
+    void SendDestroyCreature(NetPlayer* player, Creature* creature);
+    void SendCompoundObjectAnimation(NetPlayer* player, CompoundObject* object, unsigned scriptHash, float startTime);
+    void SendStopAnimationScript(NetPlayer* player, Creature* creature, const char* name);
+    void SendStopObjectAnimation(NetPlayer* player, CompoundObject* object, unsigned scriptHash);
+    void SendCreateObject(NetPlayer* player, CompoundObject* object);
+    void BroadcastCreateObject(CompoundObject* object);
+    void SendDestroyObject(NetPlayer* player, WorldObject* object);
+    void BroadcastDestroyObject(WorldObject* object);
+    void SendInteractivity(NetPlayer* player, CompoundObject* object, bool interactive);
+    void SendAssignObjectId(NetPlayer* player, CompoundObject* object);
+    // Every living creature's position and status; never merged, and it may
+    // be lost on the way.
+    void SendWorldSnapshot();
+
+    // The world of the running game (null between games).
+    World* mWorld;
+    NetServerInterface* mNet;
+    NetPacket mSendPacket;
+    NetPacket mMergePacket;
+    // Alternates 1, 0, 1, ... with every snapshot: which half of the status
+    // conditions the snapshot carries.
+    uint32_t mSnapshotParity;
+
+private:
+    void StartPacket(unsigned char type);
+};
+
+// The packed position of the protocol: x and -z in thousandths in 24 bits,
+// the rotation plus pi in thousandths in 16 bits. Values outside what the
+// fields can hold are clamped to their ends instead of wrapping around.
+int32_t PackPositionComponent(float value);
+uint16_t PackRotation(float rotation);
+// current / maximum x 255; 0 for a pool without a maximum.
+uint8_t PackFraction(float current, float maximum);

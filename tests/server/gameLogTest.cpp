@@ -1,0 +1,146 @@
+#include "server/gameLog.h"
+
+#include "platform/storage/storage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+// Each test gets a game folder of its own.
+class GameLogFile : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        mRoot = std::filesystem::absolute("gamelog_" + name);
+        std::filesystem::remove_all(mRoot);
+        std::filesystem::create_directories(mRoot);
+        GetStorage()->SetRoot(mRoot.c_str());
+    }
+    void TearDown() override { GetStorage()->SetRoot(""); }
+
+    bool FileExists(const char* name) { return std::filesystem::exists(mRoot / name); }
+    std::string ReadFile(const char* name)
+    {
+        std::ifstream file(mRoot / name, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    std::filesystem::path mRoot;
+};
+} // namespace
+
+TEST_F(GameLogFile, TextLayoutOfEveryEventKind)
+{
+    GameLog log(7, "Deathmatch");
+    EXPECT_TRUE(std::filesystem::is_directory(mRoot / "logs"));
+    EXPECT_STREQ(log.GetFileName(), "logs/game_7.xml");
+
+    Array<int> winners;
+    winners.Add(12);
+    winners.Add(40);
+    log.AddEvent(new PlayerJoinEvent(1.5f, 12, "Light Team"));
+    log.AddEvent(new PlayerDeathEvent(2.0f, 12, -1, ""));
+    log.AddEvent(new PlayerDeathEvent(2.25f, 40, 12, "Gash"));
+    log.AddEvent(new PlayerRevivedEvent(3.0f, 40));
+    log.AddEvent(new DeathmatchWinEvent(4.0f, "Dark Team"));
+    log.AddEvent(new DominationWinEvent(5.0f, "Light Team", 1000.9f, -3.0f));
+    log.AddEvent(new ConquerSpawnPointEvent(6.0f, "Vulmek", 12));
+    log.AddEvent(new RelicPickupEvent(7.0f, "Ember", 12));
+    log.AddEvent(new RelicDropEvent(7.5f, "Ember", 12));
+    log.AddEvent(new RelicCaptureEvent(8.0f, "Ember", 40));
+    log.AddEvent(new RelicConquestWinEvent(9.0f, winners, "Dark Team"));
+    log.AddEvent(new SupportEvent(10.0f, 40, "Heal", 25));
+    log.AddEvent(new PlayerLeaveEvent(11.0f, 12));
+
+    String text;
+    log.ToText(text);
+    EXPECT_STREQ(text,
+                 "<gameLog variant=\"Deathmatch\">\n\n"
+                 "\t<event time=\"1.500000\" type=\"playerJoin\" id=\"12\" team=\"Light Team\" />\n"
+                 "\t<event time=\"2.000000\" type=\"playerDeath\" id=\"12\" killedBy=\"4294967295\" using=\"\" />\n"
+                 "\t<event time=\"2.250000\" type=\"playerDeath\" id=\"40\" killedBy=\"12\" using=\"Gash\" />\n"
+                 "\t<event time=\"3.000000\" type=\"playerRevived\" id=\"40\" />\n"
+                 "\t<event time=\"4.000000\" type=\"deathmatchWin\" team=\"Dark Team\" />\n"
+                 "\t<event time=\"5.000000\" type=\"dominationWin\" team=\"Light Team\" scoreWinner=\"1000\" "
+                 "scoreLoser=\"0\" />\n"
+                 "\t<event time=\"6.000000\" type=\"conquerSpawnPoint\" spawnPoint=\"Vulmek\" conqueredBy=\"12\" />\n"
+                 "\t<event time=\"7.000000\" type=\"relicPickup\" relic=\"Ember\" pickedUpBy=\"12\" />\n"
+                 "\t<event time=\"7.500000\" type=\"relicDrop\" relic=\"Ember\" droppedBy=\"12\" />\n"
+                 "\t<event time=\"8.000000\" type=\"relicCapture\" relic=\"Ember\" capturedBy=\"40\" />\n"
+                 "\t<event time=\"9.000000\" type=\"relicConquestWin\" players=\"12,40\" team=\"Dark Team\" />\n"
+                 "\t<event time=\"10.000000\" type=\"support\" supporter=\"40\" skill=\"Heal\" score=\"25\" />\n"
+                 "\t<event time=\"11.000000\" type=\"playerLeave\" id=\"12\" />\n"
+                 "\n</gameLog>\n");
+    EXPECT_EQ(log.GetEvents().Size(), 13u);
+}
+
+TEST_F(GameLogFile, AQuoteInANameCannotBreakTheDocument)
+{
+    GameLog log(1, "RelicConquest");
+    log.AddEvent(new ConquerSpawnPointEvent(1.0f, "Gate \"North\" & <Keep>", 3));
+    String text;
+    log.ToText(text);
+    EXPECT_NE(text.Find("spawnPoint=\"Gate &quot;North&quot; &amp; &lt;Keep&gt;\""), -1) << text.GetText();
+}
+
+TEST_F(GameLogFile, RewrittenOnlyWhenAnEventComesMoreThanThirtySecondsAfterTheLastWrite)
+{
+    GameLog log(3, "Domination");
+    log.AddEvent(new PlayerJoinEvent(10.0f, 1, "Light Team"));
+    log.AddEvent(new PlayerJoinEvent(30.0f, 2, "Dark Team"));
+    EXPECT_FALSE(FileExists("logs/game_3.xml")) << "exactly 30 s after the start is not more than 30 s";
+
+    log.AddEvent(new PlayerLeaveEvent(30.5f, 2));
+    ASSERT_TRUE(FileExists("logs/game_3.xml"));
+    EXPECT_EQ(log.mLastWriteTime, 30.5f);
+    std::string first = ReadFile("logs/game_3.xml");
+    EXPECT_NE(first.find("time=\"30.500000\" type=\"playerLeave\""), std::string::npos);
+
+    log.AddEvent(new PlayerJoinEvent(60.5f, 4, "Dark Team"));
+    EXPECT_EQ(ReadFile("logs/game_3.xml"), first) << "60.5 is exactly 30 s after the write at 30.5";
+    log.AddEvent(new PlayerJoinEvent(61.0f, 5, "Dark Team"));
+    std::string second = ReadFile("logs/game_3.xml");
+    EXPECT_NE(second.find("id=\"4\""), std::string::npos);
+    EXPECT_NE(second.find("id=\"5\""), std::string::npos);
+
+    // The file is the text and its terminating zero.
+    String text;
+    log.ToText(text);
+    ASSERT_EQ(second.size(), text.GetLength() + 1);
+    EXPECT_EQ(second.back(), '\0');
+    EXPECT_EQ(second.substr(0, text.GetLength()), std::string(text.GetText()));
+}
+
+TEST_F(GameLogFile, AShortMatchIsWrittenOnlyWhenAsked)
+{
+    {
+        GameLog log(9, "Deathmatch");
+        log.AddEvent(new PlayerJoinEvent(1.0f, 1, "Light Team"));
+        log.AddEvent(new PlayerDeathEvent(20.0f, 1, -1, ""));
+        EXPECT_FALSE(FileExists("logs/game_9.xml"));
+        // What a mode does when the match ends.
+        log.WriteFile();
+    }
+    std::string file = ReadFile("logs/game_9.xml");
+    EXPECT_NE(file.find("type=\"playerDeath\""), std::string::npos);
+    EXPECT_EQ(file.back(), '\0');
+}
+
+TEST_F(GameLogFile, AFileThatCannotBeOpenedIsSkipped)
+{
+    // A folder in the file's place: the write fails silently and the log
+    // still collects its events.
+    std::filesystem::create_directories(mRoot / "logs" / "game_5.xml");
+    GameLog log(5, "Deathmatch");
+    log.AddEvent(new PlayerJoinEvent(40.0f, 1, "Light Team"));
+    EXPECT_TRUE(std::filesystem::is_directory(mRoot / "logs" / "game_5.xml"));
+    EXPECT_EQ(log.GetEvents().Size(), 1u);
+}

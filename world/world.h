@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/graphics/math/vector3.h"
+#include "util/array.h"
+#include "util/string.h"
+#include "world/worldId.h"
+
+#include <cstdint>
+
+class Creature;
+class GameMode;
+class Server;
+class Team;
+class WorldObject;
+
+// The sky, fog and light of a level (the world.xml keys that fill it have the
+// same names).
+struct SkyDomeSettings
+{
+    SkyDomeSettings();
+    ~SkyDomeSettings();
+    SkyDomeSettings(const SkyDomeSettings&) = delete;
+    SkyDomeSettings& operator=(const SkyDomeSettings&) = delete;
+
+    // 0xAARRGGBB.
+    uint32_t mFogColor;
+    float mFogStart;
+    float mFogEnd;
+    bool mNoWater;
+    bool mNoSkyDome;
+    bool mNoClouds;
+    // Owned texts.
+    char* mSkyDomeTexture;
+    char* mSkyDome;
+    // Red, green, blue, alpha.
+    float mAmbience[4];
+    float mLightColor[4];
+};
+
+// One loaded level in memory and the registry of every object that lives in
+// it. The same class is the game server's world, the client's world and the
+// editor's world, fixed by the mode at construction. The world holds one
+// reference on every object it registers and on every team, and runs one
+// tick of all of them in a fixed order.
+class World
+{
+public:
+    static constexpr int kServer = 0;
+    static constexpr int kClient = 1;
+    static constexpr int kEditor = 2;
+
+    explicit World(int mode);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Registers an object: numbers it (server) or gives it a local index
+    // (client and editor), takes a reference and files it by type.
+    void AddObject(WorldObject* object);
+    // Unregisters an object and drops the world's reference; an object that
+    // is not registered is left alone.
+    void RemoveObject(WorldObject* object);
+    // Null when no registered object has that id; effect areas are never
+    // found by id.
+    WorldObject* GetObject(WorldId id);
+    Creature* FindCreatureByName(const char* name);
+    // The team of exactly this name, created when there is none yet.
+    Team* GetTeam(const char* name);
+    Server* GetServer() const { return mServer; }
+    void SetServer(Server* server) { mServer = server; }
+    // The world time as hh:mm:ss.mmm, appended.
+    void GetTimeText(String& out) const;
+
+    // One tick: the time, every creature, effect area and object, the
+    // removals, then the game mode.
+    void Update(float dt);
+
+    // Files an object into the terrain patches its box covers.
+    void UpdateObjectPatches(WorldObject* object);
+
+    Array<Creature*> mCreatureResults;
+    Array<Team*> mTeams;
+    GameMode* mGameMode;
+    uint32_t mWorldIdCounter;
+    uint32_t mLocalIndexCounter;
+    int mMode;
+    char* mLevelName;
+    char* mGameVariant;
+    Array<WorldObject*> mObjects;
+    Array<WorldObject*> mPendingRemovals;
+    Array<WorldObject*> mMapIconObjects;
+    Array<WorldObject*> mInteractiveObjects;
+    Array<WorldObject*> mEffectAreas;
+    Array<Creature*> mCreatures;
+    Vector3 mLightDirection;
+    Vector3 mLightPosition;
+    Server* mServer;
+    bool mLoading;
+    float mObjectsLoadTime;
+    float mMusicLoadTime;
+    float mTerrainLoadTime;
+    uint64_t mFrameCounter;
+    double mTime;
+    double mRawTime;
+    float mTimeStep;
+    SkyDomeSettings mSkyDome;
+    uint32_t mProfileCounters[5];
+
+private:
+    // The unknown-type warning names ids that come from the network: it is
+    // written at most this often per world, so a client cannot flood the log.
+    static constexpr unsigned kMaxUnknownIdWarnings = 16;
+    unsigned mUnknownIdWarnings;
+};
