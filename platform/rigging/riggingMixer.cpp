@@ -186,10 +186,16 @@ void RiggingMixer::Apply(Skeleton* skeleton) const
         // Weighted blend of the cycles, one cycle at a time: each moves the
         // pose towards its own by its share of the weight seen so far. Bones a
         // cycle has no track for stay in their rest pose for it.
-        std::vector<Vector3> translations(count);
-        std::vector<Quaternion> rotations(count);
-        std::vector<Vector3> ownTranslations(count);
-        std::vector<Quaternion> ownRotations(count);
+        // Scratch space kept between frames: posing runs for every visible
+        // creature every frame.
+        std::vector<Vector3>& translations = mTranslations;
+        std::vector<Quaternion>& rotations = mRotations;
+        std::vector<Vector3>& ownTranslations = mOwnTranslations;
+        std::vector<Quaternion>& ownRotations = mOwnRotations;
+        translations.resize(count);
+        rotations.resize(count);
+        ownTranslations.resize(count);
+        ownRotations.resize(count);
         float seen = 0.0f;
         for (const auto& cycle : mCycles)
         {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/graphics/math/quaternion.h"
+
 #include <memory>
 #include <vector>
 
@@ -86,4 +88,8 @@ class RiggingMixer
     BaseModel* mBase;
     std::vector<std::unique_ptr<RiggingAnimation>> mCycles;
     std::vector<std::unique_ptr<RiggingAnimation>> mActions;
+    mutable std::vector<Vector3> mTranslations;
+    mutable std::vector<Quaternion> mRotations;
+    mutable std::vector<Vector3> mOwnTranslations;
+    mutable std::vector<Quaternion> mOwnRotations;
 };
