@@ -1,0 +1,176 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gui/rect.h"
+#include "util/sharedObject.h"
+#include "util/string.h"
+
+class GUIManager2;
+class GUIElement2;
+struct GUIRenderContext;
+
+// The events an element receives, in the order of its callback table.
+enum class GUIEventType
+{
+    MouseMove = 0,
+    MouseDown,
+    MouseUp,
+    DoubleClick,
+    Click,
+    MouseOver,
+    MouseOut,
+    Context,
+    MouseWheel,
+    Character,
+    Count,
+};
+
+// One delivered event. Positions are given twice: inside the element (from
+// its top-left corner) and on the screen. Game code also calls handlers and
+// callbacks itself with a null event (a key that presses a quick slot).
+struct GUIEvent
+{
+    GUIEventType mType = GUIEventType::MouseMove;
+    float mX = 0.0f;
+    float mY = 0.0f;
+    float mScreenX = 0.0f;
+    float mScreenY = 0.0f;
+    // 0 left, 1 right, 2 middle.
+    int mButton = 0;
+    // Wheel movement in the mouse's units (120 a notch, positive away from the user).
+    int mWheel = 0;
+    unsigned mCharacter = 0;
+    // Set by a handler that used the event; a wheel nobody used goes on to the parent.
+    bool mHandled = false;
+};
+
+using GUICallback = std::function<void(GUIElement2* element, GUIEvent* event)>;
+
+// The base of every interface element: a named rectangle in screen pixels
+// with a parent, children, visibility, a colour, user data and one callback
+// per event. Elements are counted objects: the creator holds the first
+// reference, the manager one more while the element is alive in it. The
+// owner ends an element with Destroy and then Release; an element destroyed
+// while the manager is delivering an event to it stays in memory until the
+// delivery is over, so its callbacks may destroy it.
+class GUIElement2 : public SharedObject
+{
+public:
+    // What the three construction flags mean here.
+    enum Flag
+    {
+        // A top-level element that comes to the front when clicked.
+        FlagRaiseOnClick = 0,
+        // The element takes mouse events; without it the pointer passes through
+        // to what lies below (children are still tested).
+        FlagReceivesMouse = 1,
+        // Children are drawn only inside this element's rectangle.
+        FlagClipsChildren = 2,
+    };
+
+    GUIElement2(GUIManager2* manager, const char* name, const Rect& rect, GUIElement2* parent);
+    ~GUIElement2() override;
+
+    // Takes the element and its children out of the manager for good; it
+    // draws and receives nothing after that. Safe to call twice.
+    virtual void Destroy();
+
+    // Called once a frame by GUIManager2::Update.
+    virtual void Update(float dt);
+    // Draws at the place of an element render item (see GUIManager2::AddRenderItem).
+    virtual void Render(GUIRenderContext* context);
+    // Called for every visible element, parents before children, by
+    // GUIManager2::Render; elements queue their drawing here.
+    virtual void Render();
+    // Whether a screen point hits the element (custom hit areas override it).
+    virtual bool ContainsPoint(float x, float y);
+
+    // Event handlers; the base ones call the element's callback for the event.
+    virtual void OnMouseMove(GUIEvent* event);
+    virtual void OnMouseDown(GUIEvent* event);
+    virtual void OnMouseUp(GUIEvent* event);
+    virtual void OnDoubleClick(GUIEvent* event);
+    virtual void OnClick(GUIEvent* event);
+    virtual void OnMouseOver(GUIEvent* event);
+    virtual void OnMouseOut(GUIEvent* event);
+    virtual void OnContext(GUIEvent* event);
+    virtual void OnMouseWheel(GUIEvent* event);
+    virtual void OnCharacter(GUIEvent* event);
+    // The keyboard focus arrived or left.
+    virtual void OnFocusChanged(bool focused);
+    // The left button went up while this element held the pointer: drags end here
+    // even when the button is released outside the element.
+    virtual void OnCaptureEnd();
+
+    GUIManager2* GetManager() const { return mManager; }
+    bool IsDestroyed() const { return mDestroyed; }
+
+    const char* GetName() const { return mName.GetText(); }
+    void SetName(const char* name) { mName.Set(name); }
+
+    void Show() { mHidden = false; }
+    void Hide() { mHidden = true; }
+    bool IsHidden() const { return mHidden; }
+    // Shown, not destroyed, and every ancestor shown as well.
+    bool IsVisible() const;
+
+    // Moves the element and its children.
+    void MoveBy(float dx, float dy);
+    // Moves the top-left corner to a screen point; the children follow.
+    void MoveTo(float x, float y);
+    // Sets the rectangle; the children move with its top-left corner.
+    void SetRect(const Rect& rect);
+    const Rect& GetRect() const { return mRect; }
+
+    GUIElement2* GetParent() const { return mParent; }
+    const std::vector<GUIElement2*>& GetChildren() const { return mChildren; }
+    bool IsAncestorOf(const GUIElement2* element) const;
+
+    void SetFlag(Flag flag, bool value) { mFlags[flag] = value; }
+    bool GetFlag(Flag flag) const { return mFlags[flag]; }
+    void SetFlags(bool raiseOnClick, bool receivesMouse, bool clipsChildren);
+
+    // The colour 0xAARRGGBB; fades and hover write its alpha byte.
+    uint32_t mColour = 0xFFFFFFFF;
+    // Drawn with mColour when set (white otherwise).
+    bool mColourFlag = false;
+    uint32_t GetDrawColour() const { return mColourFlag ? mColour : 0xFFFFFFFF; }
+
+    bool IsMouseOver() const { return mMouseOver; }
+
+    void SetCallback(GUIEventType type, GUICallback callback);
+    const GUICallback& GetCallback(GUIEventType type) const;
+    // Calls the callback of an event when one is set; false when none is.
+    bool CallCallback(GUIEventType type, GUIEvent* event);
+
+    // Named pointers the game hangs on an element ("skillId", "text", ...).
+    void SetUserData(const char* name, void* data);
+    void* GetUserData(const char* name) const;
+
+    // Gives this element the keyboard focus.
+    void Focus();
+    bool HasFocus() const;
+
+protected:
+    GUIManager2* mManager;
+    String mName;
+    Rect mRect;
+    GUIElement2* mParent;
+    std::vector<GUIElement2*> mChildren;
+    bool mFlags[3] = {false, false, false};
+    bool mHidden = false;
+    bool mDestroyed = false;
+    bool mMouseOver = false;
+
+private:
+    friend class GUIManager2;
+    void DetachChild(GUIElement2* child);
+
+    GUICallback mCallbacks[static_cast<int>(GUIEventType::Count)];
+    std::vector<std::pair<std::string, void*>> mUserData;
+};

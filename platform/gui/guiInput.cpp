@@ -1,0 +1,142 @@
+#include "platform/gui/guiInput.h"
+
+#include "platform/gui/guiColourText.h"
+#include "platform/gui/guiGraphics.h"
+#include "platform/gui/guiManager2.h"
+#include "platform/gui/guiRenderFrame.h"
+#include "platform/gui/guiText.h"
+#include "platform/input/keyboard.h"
+
+namespace
+{
+constexpr float kCaretBlinkSeconds = 0.5f;
+}
+
+GUIInput::GUIInput(GUIManager2* manager, const char* name, const Rect& rect, GUIElement2* parent)
+    : GUIElement2(manager, name, rect, parent)
+{
+    SetFlags(false, true, false);
+}
+
+void GUIInput::SetText(const char* text)
+{
+    mText.Set(text ? text : "");
+    mCaret = mText.GetLength();
+}
+
+String GUIInput::GetDisplayText() const
+{
+    if (!mPassword)
+        return mText;
+    String masked;
+    for (unsigned i = 0; i < mText.GetLength(); ++i)
+        masked.AppendChar('*');
+    return masked;
+}
+
+void GUIInput::InsertCharacter(char c)
+{
+    if (mText.GetLength() >= mMaxLength)
+        return;
+    if (mCaret > mText.GetLength())
+        mCaret = mText.GetLength();
+    char text[2] = {c, 0};
+    mText.Insert(text, mCaret);
+    ++mCaret;
+}
+
+void GUIInput::OnCharacter(GUIEvent* event)
+{
+    GUIElement2::OnCharacter(event);
+    if (event == nullptr || IsDestroyed())
+        return;
+    unsigned c = event->mCharacter;
+    // The texts are 8-bit: control codes and anything beyond Latin-1 are not typed in.
+    if (c < 32 || c == 127 || c > 255)
+        return;
+    InsertCharacter(char(c));
+    event->mHandled = true;
+    mCaretVisible = true;
+    mCaretTimer = 0.0f;
+}
+
+void GUIInput::OnMouseDown(GUIEvent* event)
+{
+    GUIElement2::OnMouseDown(event);
+    if (!IsDestroyed())
+        Focus();
+}
+
+void GUIInput::OnFocusChanged(bool focused)
+{
+    if (!focused)
+        return;
+    mCaretVisible = true;
+    mCaretTimer = 0.0f;
+    if (mOnFocus)
+    {
+        auto callback = mOnFocus;
+        callback(this);
+    }
+    mCaret = mText.GetLength();
+}
+
+void GUIInput::EditWithKeys()
+{
+    if (mKeyboard == nullptr)
+        return;
+    for (int n = mKeyboard->GetKeyPressCount(kKeyBackspace); n > 0 && mCaret > 0; --n)
+    {
+        mText.Erase(mCaret - 1, mCaret);
+        --mCaret;
+    }
+    for (int n = mKeyboard->GetKeyPressCount(kKeyDelete); n > 0 && mCaret < mText.GetLength(); --n)
+        mText.Erase(mCaret, mCaret + 1);
+    for (int n = mKeyboard->GetKeyPressCount(kKeyLeft); n > 0 && mCaret > 0; --n)
+        --mCaret;
+    for (int n = mKeyboard->GetKeyPressCount(kKeyRight); n > 0 && mCaret < mText.GetLength(); --n)
+        ++mCaret;
+    if (mKeyboard->WasKeyPressed(kKeyHome))
+        mCaret = 0;
+    if (mKeyboard->WasKeyPressed(kKeyEnd))
+        mCaret = mText.GetLength();
+}
+
+void GUIInput::Update(float dt)
+{
+    if (!HasFocus() || !IsVisible())
+        return;
+    EditWithKeys();
+    mCaretTimer += dt;
+    if (mCaretTimer > kCaretBlinkSeconds)
+    {
+        mCaretVisible = !mCaretVisible;
+        mCaretTimer = 0.0f;
+    }
+}
+
+void GUIInput::Render()
+{
+    uint32_t colour = GetDrawColour();
+    if (mFrame != nullptr)
+        mFrame->Draw(mManager, mRect, colour, GUIBlend::Alpha, nullptr);
+    String shown = GetDisplayText();
+    float x = mRect.left + mTextOffsetX;
+    float y = mRect.top + mTextOffsetY;
+    QueueColouredText(mManager, mFont, shown.GetText(), x, y, mTextColour, &mRect);
+    if (HasFocus() && mCaretVisible)
+    {
+        // The caret stands after the characters before it, as shown.
+        std::string before = StripColourCodes(shown.GetText());
+        if (mCaret < before.size())
+            before.resize(mCaret);
+        float w = 0.0f, h = 0.0f;
+        GUIMeasureText(mFont, before.c_str(), w, h);
+        float lineHeight = GUILineHeight(mFont);
+        if (lineHeight <= 0.0f)
+            lineHeight = mRect.GetHeight() - 2.0f * mTextOffsetY;
+        Rect caret(x + w, y, x + w + 1.0f, y + lineHeight);
+        mManager->AddRenderItem(caret, nullptr, GUIBlend::Alpha, Rect(0, 0, 1, 1), mTextColour, &mRect,
+            GUIFilter::Point);
+    }
+}
