@@ -12,6 +12,10 @@ namespace
 {
 void WriteLine(const char* levelWord, const char* format, va_list arguments)
 {
+    if (levelWord == nullptr)
+        levelWord = "";
+    if (format == nullptr)
+        format = "";
     char stackBuffer[1024];
     va_list copy;
     va_copy(copy, arguments);

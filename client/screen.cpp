@@ -41,3 +41,8 @@ void TickScreens()
     if (gCurrentScreen != nullptr && gCurrentScreen->Frame != nullptr)
         gCurrentScreen->Frame();
 }
+
+void RequestQuit()
+{
+    gApplication.Quit(0);
+}

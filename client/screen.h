@@ -26,3 +26,6 @@ extern std::atomic<bool> restartRequested;
 // no hosted server runs any more; otherwise a pending switch is made (old
 // Leave, new Enter) and the current screen's Frame runs.
 void TickScreens();
+
+// Ends the program (the quit buttons of the front end and the in-game menu).
+void RequestQuit();

@@ -110,6 +110,15 @@ TEST_F(Screens, RequestFromEnterIsKept)
     EXPECT_EQ(gTrace, "enter2 frame2 enter1 frame1 ");
 }
 
+TEST_F(Screens, RequestQuitEndsWithStatusZero)
+{
+    gApplication.mOnQuit = [] { gTrace += "quit "; };
+    RequestQuit();
+    gApplication.mOnQuit = nullptr;
+    EXPECT_EQ(gTrace, "quit ");
+    EXPECT_EQ(gExitStatus, 0);
+}
+
 TEST_F(Screens, RestartWithoutHostedServersQuitsBeforeAnyScreen)
 {
     gPendingScreen = &kFirst;
