@@ -91,10 +91,21 @@ void TriangleList::DestroyCopy(TriangleList*& copy)
 
 bool TriangleList::Save(const char* fileName, int fileType) const
 {
-    if (fileType != kFileTypeMesh || !mLayout.IsValid() || mNumVertices > mMaxVertices ||
-        mNumTriangles > mMaxTriangles || mNumVertices > kMaximumVertices)
-        return false;
     std::vector<uint8_t> out;
+    if (fileType != kFileTypeMesh || !SaveToMemory(out))
+        return false;
+    return WriteGameFile(fileName, out.data(), out.size());
+}
+
+bool TriangleList::SaveToMemory(std::vector<uint8_t>& out) const
+{
+    if (!mLayout.IsValid() || mNumVertices > mMaxVertices || mNumTriangles > mMaxTriangles ||
+        mNumVertices > kMaximumVertices || mNumTriangles > kMaximumTriangles)
+        return false;
+    for (size_t i = 0; i < size_t(mNumTriangles) * 3; ++i)
+        if (mTriangles[i] >= mNumVertices)
+            return false;
+    out.clear();
     out.reserve(kHeaderBytes + IndexBytes(mNumTriangles) + size_t(mNumVertices) * (mVertexStride + 32));
     Put32(out, kMeshMagic);
     Put32(out, kMeshVersion);
@@ -112,7 +123,7 @@ bool TriangleList::Save(const char* fileName, int fileType) const
         const uint8_t* weights = reinterpret_cast<const uint8_t*>(mBoneWeights);
         out.insert(out.end(), weights, weights + size_t(mNumVertices) * sizeof(BoneWeights));
     }
-    return WriteGameFile(fileName, out.data(), out.size());
+    return true;
 }
 
 TriangleList* TriangleList::FromMemory(const void* data, size_t size, std::string& error)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One vertex's bone influences: three pairs of a bone index (-1 for none)
 // and its weight, in the order first, second, third bone.
@@ -52,6 +53,8 @@ public:
     // Writes the used triangles and vertices as a mesh file (file type 1,
     // see the folder's README); false on failure.
     bool Save(const char* fileName, int fileType = kFileTypeMesh) const;
+    // The bytes Save writes; false when the list cannot be written.
+    bool SaveToMemory(std::vector<uint8_t>& bytes) const;
     // Reads a mesh file of the game folder; null with the reason in error.
     // Every count, size and index is checked against the file.
     static TriangleList* Load(const char* path, std::string& error);
