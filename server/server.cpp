@@ -1,11 +1,15 @@
 #include "server/server.h"
 
+#include "app/log.h"
 #include "app/settings.h"
 #include "creatures/creature.h"
+#include "creatures/team.h"
 #include "platform/net/netPlayer.h"
 #include "platform/net/netServerInterface.h"
 #include "server/packetType.h"
+#include "server/playerRecord.h"
 #include "util/crc32.h"
+#include "util/string.h"
 #include "world/compoundObject.h"
 #include "world/world.h"
 
@@ -270,6 +274,42 @@ void Server::SendAssignObjectId(NetPlayer* player, CompoundObject* object)
     mSendPacket.WriteVector3(object->mPosition);
     mSendPacket.WriteFloat(object->mRotation.y);
     Send(player, &mSendPacket);
+}
+
+void Server::SetInteractivity(CompoundObject* object, bool interactive, Creature* creature, const char* teamName)
+{
+    if (object == nullptr)
+    {
+        LogError("SetInteractivity called without a compoundObjcet");
+        return;
+    }
+    // A record without its connection has nobody to tell; sending to a
+    // null player would tell everyone.
+    if (creature != nullptr && creature->mPlayer != nullptr)
+    {
+        if (creature->mPlayer->mPlayer != nullptr)
+        {
+            SendInteractivity(creature->mPlayer->mPlayer, object, interactive);
+        }
+        return;
+    }
+    if (teamName != nullptr)
+    {
+        if (mWorld == nullptr)
+        {
+            return;
+        }
+        for (Creature* member : mWorld->mCreatures)
+        {
+            if (member->mPlayer != nullptr && member->mPlayer->mPlayer != nullptr && member->mTeam != nullptr &&
+                String::TextEqualsNoCase(member->mTeam->GetName(), teamName))
+            {
+                SendInteractivity(member->mPlayer->mPlayer, object, interactive);
+            }
+        }
+        return;
+    }
+    SendInteractivity(nullptr, object, interactive);
 }
 
 void Server::SendWorldSnapshot()

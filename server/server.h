@@ -53,6 +53,10 @@ public:
     void BroadcastDestroyObject(WorldObject* object);
     void SendInteractivity(NetPlayer* player, CompoundObject* object, bool interactive);
     void SendAssignObjectId(NetPlayer* player, CompoundObject* object);
+    // Tells who may use an object now: the player of a player's creature;
+    // else every player creature of the named team (without regard to
+    // case); else everyone.
+    void SetInteractivity(CompoundObject* object, bool interactive, Creature* creature, const char* teamName);
     // Every living creature's position and status; never merged, and it may
     // be lost on the way.
     void SendWorldSnapshot();

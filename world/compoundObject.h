@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class Icon;
+
 // A placed level object (type letter 'O'). This is the part that the world
 // and the server's object messages rely on: its file, placement and tint.
 // The parts, animation scripts and loading are added by their own work.
@@ -18,6 +20,8 @@ public:
     bool Update(float dt) override;
     Vector3 GetPosition() override { return mPosition; }
 
+    // The marker drawn on the map; owned.
+    Icon* mMapIcon;
     // Owned texts (null when not set).
     char* mName;
     char* mFileName;

@@ -4,6 +4,7 @@
 #include "creatures/creature.h"
 #include "platform/net/netPlayer.h"
 #include "server/packetType.h"
+#include "server/playerRecord.h"
 #include "support/capturingNetServer.h"
 #include "util/crc32.h"
 #include "world/compoundObject.h"
@@ -453,4 +454,57 @@ TEST(PackedValues, OutOfRangeValuesAreClampedNotWrapped)
     EXPECT_EQ(PackFraction(100.0f, 100.0f), 255);
     EXPECT_EQ(PackFraction(150.0f, 100.0f), 255);
     EXPECT_EQ(PackFraction(10.0f, 0.0f), 0) << "a pool without a maximum";
+}
+
+TEST_F(ServerDelivery, SetInteractivityTellsThePlayerTheTeamOrEveryone)
+{
+    auto* gate = new CompoundObject(&mWorld);
+    mWorld.AddObject(gate);
+    gate->Release();
+    NetPlayer* lightPlayer = new NetPlayer();
+    NetPlayer* darkPlayer = new NetPlayer();
+    PlayerRecord lightRecord(&mServer, lightPlayer);
+    PlayerRecord darkRecord(&mServer, darkPlayer);
+    auto* light = new Creature(&mWorld);
+    auto* dark = new Creature(&mWorld);
+    auto* monster = new Creature(&mWorld);
+    for (Creature* c : {light, dark, monster})
+    {
+        mWorld.AddObject(c);
+        c->Release();
+    }
+    light->mPlayer = &lightRecord;
+    dark->mPlayer = &darkRecord;
+    light->SetTeam(mWorld.GetTeam("Light Team"));
+    dark->SetTeam(mWorld.GetTeam("Dark Team"));
+    monster->SetTeam(mWorld.GetTeam("Light Team"));
+    mServer.FlushMergePacket();
+    mNet.mSent.clear();
+
+    auto recipients = [this]()
+    {
+        std::vector<NetPlayer*> players;
+        for (const CapturingNetServer::Sent& sent : mNet.Messages())
+        {
+            EXPECT_EQ(sent.bytes[0], PACKET_SET_INTERACTIVITY);
+            players.push_back(sent.player);
+        }
+        mNet.mSent.clear();
+        return players;
+    };
+
+    mServer.SetInteractivity(gate, true, dark, "Light Team");
+    EXPECT_EQ(recipients(), std::vector<NetPlayer*>{darkPlayer}) << "a player's creature: its player";
+    mServer.SetInteractivity(gate, true, monster, "light team");
+    EXPECT_EQ(recipients(), std::vector<NetPlayer*>{lightPlayer}) << "the team's players only";
+    mServer.SetInteractivity(gate, false, nullptr, nullptr);
+    mServer.FlushMergePacket();
+    EXPECT_EQ(recipients(), std::vector<NetPlayer*>{nullptr}) << "everyone";
+    mServer.SetInteractivity(nullptr, true, nullptr, nullptr);
+    EXPECT_TRUE(mNet.mSent.empty());
+
+    light->mPlayer = nullptr;
+    dark->mPlayer = nullptr;
+    lightPlayer->Release();
+    darkPlayer->Release();
 }
