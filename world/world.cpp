@@ -324,12 +324,16 @@ void World::Update(float dt)
     }
     ++mFrameCounter;
 
-    for (Creature* creature : mCreatures)
+    // Updates may register or remove objects (a skill placing a trap, a mode
+    // taking a player out): the loops read the list's size afresh and never
+    // hold a pointer into its buffer across a call.
+    for (unsigned i = 0; i < mCreatures.Size(); ++i)
     {
-        creature->AdvanceActionAndEffectTimes(mTimeStep);
+        mCreatures[i]->AdvanceActionAndEffectTimes(mTimeStep);
     }
-    for (Creature* creature : mCreatures)
+    for (unsigned i = 0; i < mCreatures.Size(); ++i)
     {
+        Creature* creature = mCreatures[i];
         if (!creature->Update(mTimeStep) && creature->mRemovedTime == -1.0f)
         {
             if (mServer != nullptr)
@@ -340,19 +344,21 @@ void World::Update(float dt)
         }
         creature->mLastUpdateTime = mTime;
     }
-    for (Creature* creature : mCreatures)
+    for (unsigned i = 0; i < mCreatures.Size(); ++i)
     {
-        creature->RefundInterruptedActions();
+        mCreatures[i]->RefundInterruptedActions();
     }
-    for (WorldObject* area : mEffectAreas)
+    for (unsigned i = 0; i < mEffectAreas.Size(); ++i)
     {
+        WorldObject* area = mEffectAreas[i];
         if (!area->Update(mTimeStep))
         {
             mPendingRemovals.Add(area);
         }
     }
-    for (WorldObject* object : mObjects)
+    for (unsigned i = 0; i < mObjects.Size(); ++i)
     {
+        WorldObject* object = mObjects[i];
         if (!object->Update(mTimeStep))
         {
             assert(!mPendingRemovals.Contains(object) && "false && \"object already scheduled for delete\"");
