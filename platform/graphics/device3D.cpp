@@ -586,6 +586,11 @@ const char* Device3D::GetDeviceDescription() const
     return mBackend->GetDescription();
 }
 
+const char* Device3D::GetFormat(uint32_t format)
+{
+    return TextureFormat::GetName(format);
+}
+
 bool Device3D::SceneBegin()
 {
     if (!mBackend->BeginScene())

@@ -221,6 +221,9 @@ public:
     bool HasDeviceAccess() const;
     // The renderer's name ("null" for the null device).
     const char* GetDeviceDescription() const;
+    const char* GetDeviceInfo() const { return GetDeviceDescription(); }
+    // "D3DFMT_L8" and so on for a texture format number.
+    static const char* GetFormat(uint32_t format);
 
     bool SceneBegin();
     // Clears what the flags name to the colour (0xAARRGGBB), depth 1 and stencil 0.
