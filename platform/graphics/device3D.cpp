@@ -11,6 +11,7 @@
 #include "platform/storage/storage.h"
 #include "util/exception.h"
 
+#include <SDL.h>
 #include <sys/stat.h>
 
 #include <cstdarg>
@@ -552,6 +553,35 @@ void Device3D::DrawRect(const FloatRect& rect, const ColourARGB& colour, const F
     (void)flags;
 }
 
+Direct3DDevice::~Direct3DDevice()
+{
+    if (mCursor != nullptr)
+        SDL_FreeCursor(static_cast<SDL_Cursor*>(mCursor));
+}
+
+bool Direct3DDevice::SetCursorProperties(unsigned hotX, unsigned hotY, Texture* texture)
+{
+    if (texture == nullptr || !texture->HasPixels() || texture->GetWidth() > 256 || texture->GetHeight() > 256)
+        return false;
+    const DdsImage& image = texture->GetImage();
+    std::vector<uint32_t> pixels(size_t(image.mWidth) * image.mHeight);
+    DecodeToArgb(image.mFormat, image.mWidth, image.mHeight, image.mLevels[0].data(), pixels.data());
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), int(image.mWidth), int(image.mHeight), 32,
+                                                              int(image.mWidth * 4), SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr)
+        return false;
+    unsigned x = hotX < image.mWidth ? hotX : image.mWidth - 1, y = hotY < image.mHeight ? hotY : image.mHeight - 1;
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, int(x), int(y));
+    SDL_FreeSurface(surface);
+    if (cursor == nullptr)
+        return false;
+    SDL_SetCursor(cursor);
+    if (mCursor != nullptr)
+        SDL_FreeCursor(static_cast<SDL_Cursor*>(mCursor));
+    mCursor = cursor;
+    return true;
+}
+
 void Direct3DDevice::ShowCursor(bool show)
 {
     ShowSystemCursor(show);
@@ -584,6 +614,16 @@ bool Device3D::HasDeviceAccess() const
 const char* Device3D::GetDeviceDescription() const
 {
     return mBackend->GetDescription();
+}
+
+void Device3D::ApplyRenderSettings()
+{
+    mBackend->ApplySettings(mRenderSettings.mFullScreen, mRenderSettings.mVSync);
+}
+
+std::vector<DisplayMode> Device3D::GetDisplayModes() const
+{
+    return ListDisplayModes(mWindow);
 }
 
 const char* Device3D::GetFormat(uint32_t format)

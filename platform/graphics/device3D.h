@@ -172,6 +172,18 @@ struct RenderSettings
     bool mFullScreen = false;
     float mWidth = 800.0f;
     float mHeight = 600.0f;
+    bool mVSync = false;
+    int mAntiAliasing = 0;
+    // Kept for the settings; there is no reference rasteriser to switch to.
+    bool mReferenceDevice = false;
+};
+
+// A display mode of the screen.
+struct DisplayMode
+{
+    unsigned mWidth = 0;
+    unsigned mHeight = 0;
+    unsigned mRefreshRate = 0;
 };
 
 // The game's one 3D device, on the program window. Two backends stand behind
@@ -209,6 +221,11 @@ public:
 
     RenderSettings& GetRenderSettings() { return mRenderSettings; }
     const RenderSettings& GetRenderSettings() const { return mRenderSettings; }
+    // Puts the render settings into effect: full screen (at the desktop's
+    // mode) or windowed, and v-sync.
+    void ApplyRenderSettings();
+    // The screen's modes, largest first, without repeats (none headless).
+    std::vector<DisplayMode> GetDisplayModes() const;
 
     // The text of the last failure, for log lines ("" when none).
     const char* GetLastError() const;

@@ -59,6 +59,7 @@ public:
     virtual bool Draw(const DrawCall& call) { return true; }
     // Capacity hint of the streaming buffers for a vertex format.
     virtual void ReserveStreaming(uint32_t format, unsigned vertexBytes, unsigned indexCount) {}
+    virtual void ApplySettings(bool fullScreen, bool vSync) {}
     // True when called on the thread that may touch the GPU.
     virtual bool IsDeviceThread() const { return true; }
 };

@@ -249,6 +249,13 @@ void OpenGLBackend::MakeCurrent()
 }
 
 
+void OpenGLBackend::ApplySettings(bool fullScreen, bool vSync)
+{
+    MakeCurrent();
+    SetWindowFullScreen(mWindow, fullScreen);
+    SDL_GL_SetSwapInterval(vSync ? 1 : 0);
+}
+
 // GPU objects of other threads ---------------------------------------------
 
 void OpenGLBackend::ReleaseTextureObject(unsigned name)

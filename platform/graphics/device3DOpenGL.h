@@ -39,6 +39,7 @@ public:
     bool Draw(const DrawCall& call) override;
     void ReserveStreaming(uint32_t format, unsigned vertexBytes, unsigned indexCount) override;
     bool IsDeviceThread() const override { return std::this_thread::get_id() == mThread; }
+    void ApplySettings(bool fullScreen, bool vSync) override;
 
     void MakeCurrent();
 

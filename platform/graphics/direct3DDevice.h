@@ -1,12 +1,21 @@
 #pragma once
 
 class Device3D;
+class Texture;
 
 // The few things the game asks of the low-level device directly.
 class Direct3DDevice
 {
 public:
     explicit Direct3DDevice(Device3D* device) : mDevice(device) {}
+    ~Direct3DDevice();
+    Direct3DDevice(const Direct3DDevice&) = delete;
+    Direct3DDevice& operator=(const Direct3DDevice&) = delete;
+
+    // Makes the pointer over the window the picture of the texture's top
+    // level (its pixels must be kept: a lockable texture) with the hot spot
+    // at (x, y); false when the texture has no pixels or is too large.
+    bool SetCursorProperties(unsigned hotX, unsigned hotY, Texture* texture);
 
     // Shows or hides the pointer over the window.
     void ShowCursor(bool show);
@@ -17,4 +26,5 @@ public:
 
 private:
     Device3D* mDevice;
+    void* mCursor = nullptr;
 };

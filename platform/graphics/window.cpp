@@ -1,5 +1,7 @@
 #include "platform/graphics/window.h"
 
+#include "platform/graphics/device3D.h"
+
 #include <SDL.h>
 
 #include <cstring>
@@ -217,4 +219,34 @@ bool IsWindowMinimized(const Window* window)
     if (window->mSdlWindow != nullptr)
         return (SDL_GetWindowFlags(window->mSdlWindow) & SDL_WINDOW_MINIMIZED) != 0;
     return window->mMinimized;
+}
+
+void SetWindowFullScreen(Window* window, bool fullScreen)
+{
+    if (window != nullptr && window->mSdlWindow != nullptr)
+        SDL_SetWindowFullscreen(window->mSdlWindow, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+std::vector<DisplayMode> ListDisplayModes(const Window* window)
+{
+    std::vector<DisplayMode> modes;
+    if (window == nullptr || window->mSdlWindow == nullptr)
+        return modes;
+    int display = SDL_GetWindowDisplayIndex(window->mSdlWindow);
+    if (display < 0)
+        display = 0;
+    int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i)
+    {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0)
+            continue;
+        DisplayMode entry{unsigned(mode.w), unsigned(mode.h), unsigned(mode.refresh_rate > 0 ? mode.refresh_rate : 0)};
+        bool known = false;
+        for (const DisplayMode& m : modes)
+            known = known || (m.mWidth == entry.mWidth && m.mHeight == entry.mHeight && m.mRefreshRate == entry.mRefreshRate);
+        if (!known)
+            modes.push_back(entry);
+    }
+    return modes;
 }

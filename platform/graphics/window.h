@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // The program's top-level window. On a machine with a display it is an SDL
 // window that can carry an OpenGL context; without one (servers, "noDevice",
 // headless tests) it is a record of the same state with nothing on screen.
@@ -37,6 +39,10 @@ bool IsWindowMinimized(const Window* window);
 WindowFrameSizes MeasureWindowFrame();
 // The usable screen area (what a maximised window covers); 1024 x 768 headless.
 void GetScreenWorkArea(int& width, int& height);
+// Full screen at the desktop's mode, or back to the window.
+void SetWindowFullScreen(Window* window, bool fullScreen);
+// The screen's modes, largest first, without repeats; none headless.
+std::vector<struct DisplayMode> ListDisplayModes(const Window* window);
 // Shows or hides the system pointer over the window.
 void ShowSystemCursor(bool show);
 

@@ -105,3 +105,27 @@ TEST(Device3D, ScreenshotNamesCountUpAndStayInTheGameFolder)
     DestroyProgramWindow(window);
 }
 } // namespace
+
+#include "platform/graphics/direct3DDevice.h"
+#include "platform/graphics/texture.h"
+
+namespace
+{
+TEST(Direct3DDevice, OnlyTheOpenGLDeviceHasOneAndItTakesCursorsFromKeptPixels)
+{
+    DeviceOnWindow headless;
+    ASSERT_TRUE(headless.Open(false));
+    EXPECT_EQ(headless.mDevice->GetDirect3DDevice(), nullptr);
+
+    DeviceOnWindow open;
+    if (!open.Open(true))
+        GTEST_SKIP() << "no display for an OpenGL window";
+    Direct3DDevice* direct = open.mDevice->GetDirect3DDevice();
+    ASSERT_NE(direct, nullptr);
+    Texture cursor(32, 32, open.mDevice.get(), 77);
+    EXPECT_TRUE(direct->SetCursorProperties(15, 15, &cursor));
+    EXPECT_FALSE(direct->SetCursorProperties(15, 15, nullptr));
+    Texture huge(512, 512, open.mDevice.get(), 77);
+    EXPECT_FALSE(direct->SetCursorProperties(15, 15, &huge));
+}
+} // namespace
