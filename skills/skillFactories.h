@@ -1,0 +1,15 @@
+#pragma once
+
+class Action;
+class Effect;
+class WorldObject;
+
+// A new action of the catalogue by its skill's name (compared without regard
+// to case), with one reference for the caller; null for "Agility" and for a
+// name that no action answers to. Nothing is logged: the caller decides.
+Action* CreateAction(const char* name);
+
+// A new effect by the name that travels in the game protocol (compared byte
+// for byte, case included), carried by worldObject, with no source action
+// and one reference for the caller; null for a name no effect answers to.
+Effect* CreateEffect(const char* name, WorldObject* worldObject);
