@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/graphics/device3D.h"
 #include "platform/gui/guiGraphics.h"
 #include "platform/input/mouse.h"
 
@@ -511,6 +512,11 @@ void GUIManager2::Focus(GUIElement2* element)
 
 void GUIManager2::DrawItems(Device3D* device)
 {
+    // Without a device (servers, "noDevice") the queue is built but not drawn.
+    if (device == nullptr)
+        return;
+    // The interface leaves the device's states as it found them.
+    DeviceState saved = device->GetState();
     GUIRenderContext context;
     context.mDevice = device;
     for (size_t i = 0; i < mItems.size(); ++i)
@@ -533,4 +539,5 @@ void GUIManager2::DrawItems(Device3D* device)
             break;
         }
     }
+    device->GetMutableState() = saved;
 }

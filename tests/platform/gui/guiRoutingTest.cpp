@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "guiTestSupport.h"
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/window.h"
 #include "platform/gui/guiButton.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiText.h"
@@ -330,6 +332,8 @@ TEST(GUIRouting, WindowDragsByItsTitleBarAndRisesWhenClicked)
 
 TEST(GUIRouting, RenderVisitsVisibleElementsParentFirstAndDrawsElementItems)
 {
+    Window* window = CreateProgramWindow("gui", 0, 0, 64, 48, true);
+    Device3D* device = new Device3D(window, true);
     GUIManager2 manager;
     std::vector<std::string> order;
     struct Probe : GUIElement2
@@ -356,7 +360,7 @@ TEST(GUIRouting, RenderVisitsVisibleElementsParentFirstAndDrawsElementItems)
     GUIElement2* h = new Probe(&manager, "hidden", Rect(0, 0, 1, 1), p, &order);
     GUIElement2* top = new Probe(&manager, "top", Rect(0, 0, 1, 1), nullptr, &order);
     h->Hide();
-    manager.Render(nullptr);
+    manager.Render(device);
     EXPECT_EQ(order, (std::vector<std::string>{"parent", "child", "top", "item:child@30"}));
     // The child's item is clipped to its parent.
     ASSERT_EQ(manager.GetRenderItems().size(), 1u);
@@ -364,6 +368,8 @@ TEST(GUIRouting, RenderVisitsVisibleElementsParentFirstAndDrawsElementItems)
     EXPECT_EQ(manager.GetRenderItems()[0].mClip, Rect(0, 0, 100, 100));
     for (GUIElement2* e : {c, h, p, top})
         Drop(e);
+    delete device;
+    DestroyProgramWindow(window);
 }
 
 TEST(GUIRouting, UserDataAndNames)
