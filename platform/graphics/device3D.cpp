@@ -26,6 +26,10 @@ namespace
 // render thread each read their own.
 thread_local std::string tLastError;
 
+std::mutex gLiveDevicesLock;
+std::vector<const Device3D*> gLiveDevices;
+uint64_t gNextSerial = 1;
+
 void ResetStageDefaults(DeviceState& state)
 {
     for (int stage = 0; stage < kTextureStages; ++stage)
@@ -43,8 +47,23 @@ void ResetStageDefaults(DeviceState& state)
 }
 } // namespace
 
-Device3D::Device3D(Window* window, bool noDevice) : mKind(Kind::Null), mWindow(window)
+bool Device3D::IsAlive(const Device3D* device, uint64_t serial)
 {
+    if (device == nullptr)
+        return false;
+    std::lock_guard<std::mutex> guard(gLiveDevicesLock);
+    for (const Device3D* live : gLiveDevices)
+        if (live == device)
+            return device->mSerial == serial;
+    return false;
+}
+
+Device3D::Device3D(Window* window, bool noDevice) : mKind(Kind::Null), mWindow(window), mSerial(0)
+{
+    {
+        std::lock_guard<std::mutex> guard(gLiveDevicesLock);
+        mSerial = gNextSerial++;
+    }
     ResetStageDefaults(mState);
     if (window != nullptr)
     {
@@ -59,6 +78,8 @@ Device3D::Device3D(Window* window, bool noDevice) : mKind(Kind::Null), mWindow(w
     if (noDevice || IsHeadlessWindow(window))
     {
         mBackend = CreateNullBackend(window);
+        std::lock_guard<std::mutex> guard(gLiveDevicesLock);
+        gLiveDevices.push_back(this);
         return;
     }
     std::string error;
@@ -68,10 +89,21 @@ Device3D::Device3D(Window* window, bool noDevice) : mKind(Kind::Null), mWindow(w
         throw Exception(code, error.c_str(), "", "Device3D");
     mKind = Kind::OpenGL;
     mDirect3DDevice = std::make_unique<Direct3DDevice>(this);
+    std::lock_guard<std::mutex> guard(gLiveDevicesLock);
+    gLiveDevices.push_back(this);
 }
 
 Device3D::~Device3D()
 {
+    {
+        std::lock_guard<std::mutex> guard(gLiveDevicesLock);
+        for (size_t i = 0; i < gLiveDevices.size(); ++i)
+            if (gLiveDevices[i] == this)
+            {
+                gLiveDevices.erase(gLiveDevices.begin() + long(i));
+                break;
+            }
+    }
     // Resources that outlive the device must not reach back into it.
     {
         std::lock_guard<std::mutex> guard(mResourceLock);

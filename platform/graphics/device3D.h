@@ -359,6 +359,10 @@ public:
     void ResetStatistics() { mStatistics = RenderStatistics(); }
 
     Device3DBackend* GetBackend() const { return mBackend.get(); }
+    // True while the device exists (textures may outlive it); the serial
+    // tells a new device at the same address from an old one.
+    static bool IsAlive(const Device3D* device, uint64_t serial);
+    uint64_t GetSerial() const { return mSerial; }
 
 private:
     struct CacheEntry
@@ -382,6 +386,7 @@ private:
 
     Kind mKind;
     Window* mWindow;
+    uint64_t mSerial;
     RenderSettings mRenderSettings;
     bool mInScene = false;
     std::unique_ptr<Device3DBackend> mBackend;

@@ -193,7 +193,7 @@ bool FontDescription2::LoadFace(const char* facePath, unsigned pixelSize, Device
         rowHeight = std::max(rowHeight, bitmap.mHeight);
     }
     FT_Done_Face(face);
-    mBlankWidth = mAdvance[' '];
+    mBlankWidth = mAdvance[int(' ')];
     unsigned atlasHeight = 16;
     while (atlasHeight < y + rowHeight + 1)
         atlasHeight *= 2;

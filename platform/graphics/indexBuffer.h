@@ -21,6 +21,9 @@ public:
     unsigned GetCount() const { return mCount; }
     const uint16_t* GetData() const { return mData.data(); }
 
+    // 0 rewritten often, 1 rarely.
+    int GetUsage() const { return mUsage; }
+
     unsigned mGpuBuffer = 0;
     std::atomic<bool> mGpuDirty{true};
 

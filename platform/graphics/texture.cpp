@@ -40,6 +40,7 @@ bool WriteGameFile(const char* path, const void* bytes, size_t size)
 
 Texture::Texture(unsigned width, unsigned height, Device3D* device, unsigned flags) : mDevice(device), mFlags(flags)
 {
+    mDeviceSerial = device != nullptr ? device->GetSerial() : 0;
     width = width > 0 ? width : 1;
     height = height > 0 ? height : 1;
     mImage.mWidth = width;
@@ -57,7 +58,9 @@ Texture::Texture(unsigned width, unsigned height, Device3D* device, unsigned fla
 
 Texture::~Texture()
 {
-    if (mGpuTexture != 0 && mDevice != nullptr)
+    // The device may be gone already (a font freed after it): its context took
+    // the texture with it then.
+    if (mGpuTexture != 0 && Device3D::IsAlive(mDevice, mDeviceSerial))
         mDevice->GetBackend()->ReleaseTextureObject(mGpuTexture);
 }
 
@@ -65,6 +68,7 @@ Texture* Texture::FromImage(Device3D* device, DdsImage image, unsigned flags)
 {
     Texture* texture = new Texture;
     texture->mDevice = device;
+    texture->mDeviceSerial = device != nullptr ? device->GetSerial() : 0;
     texture->mFlags = flags;
     if ((flags & TextureFlags::SingleLevel) && image.mLevels.size() > 1)
         image.mLevels.resize(1);

@@ -14,8 +14,7 @@ class Device3D;
 //  4   interface picture: one level only (the file's further levels are
 //      dropped and none are made), clamped at the edges
 //  8   a made texture is 32-bit A8R8G8B8 (the default when 512 is not set)
-//  64  a made texture has the full chain of levels (unless 4 is set); a
-//      loaded one keeps its file format when locked
+//  64  a made texture has the full chain of levels (unless 4 is set)
 //  512 a made texture is block-compressed (DXT5), for saving
 // Flags 0 load a data texture whose levels the GPU completes when the file
 // has only one.
@@ -117,6 +116,7 @@ private:
     bool LevelPixels(unsigned level, std::vector<uint32_t>& pixels) const;
 
     Device3D* mDevice = nullptr;
+    uint64_t mDeviceSerial = 0;
     unsigned mFlags = 0;
     unsigned mLevelCount = 0;
     DdsImage mImage;

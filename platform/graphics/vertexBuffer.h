@@ -35,6 +35,9 @@ public:
     const uint8_t* GetData() const { return mData.data(); }
 
     // Kept by the OpenGL backend.
+    // 0 rewritten often, 1 rarely.
+    int GetUsage() const { return mUsage; }
+
     unsigned mGpuBuffer = 0;
     std::atomic<bool> mGpuDirty{true};
 

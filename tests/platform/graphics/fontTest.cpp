@@ -30,7 +30,7 @@ protected:
 TEST_P(FontBothBackends, StringSizesAddAdvancesAndIgnoreColourCodes)
 {
     Vector2 ab = mFont.GetStringSize("ab");
-    EXPECT_FLOAT_EQ(ab.x, mFont.mAdvance['a'] + mFont.mAdvance['b']);
+    EXPECT_FLOAT_EQ(ab.x, mFont.mAdvance[int('a')] + mFont.mAdvance[int('b')]);
     EXPECT_FLOAT_EQ(ab.y, mFont.mLineHeight);
     Vector2 coloured = mFont.GetStringSize("|cFF00FF00a|rb");
     EXPECT_FLOAT_EQ(coloured.x, ab.x);
@@ -122,5 +122,25 @@ TEST(FontDescription, BadDescriptionsAreRefused)
     }
     FontDescription2 font;
     EXPECT_FALSE(font.Load("fonts/absent.xml", nullptr));
+}
+} // namespace
+
+namespace
+{
+// Fonts may be freed after the device at shutdown.
+TEST(FontDescription, AFontMayOutliveItsDevice)
+{
+    auto open = std::make_unique<DeviceOnWindow>();
+    if (!open->Open(true, 32, 32))
+        ASSERT_TRUE(open->Open(false, 32, 32));
+    std::filesystem::create_directories("system");
+    std::filesystem::copy_file(MIRELUNE_TEST_GAME_DIR "/system/font_small.xml", "system/font_small.xml",
+                               std::filesystem::copy_options::overwrite_existing);
+    auto font = std::make_unique<FontDescription2>();
+    ASSERT_TRUE(font->Load("system/font_small.xml", open->mDevice.get()));
+    ASSERT_TRUE(open->mDevice->SceneBegin());
+    RenderString2(open->mDevice.get(), font.get(), 0, 0, "upload");
+    open.reset();
+    font.reset();
 }
 } // namespace
