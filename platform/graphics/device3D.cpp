@@ -291,6 +291,17 @@ void Device3D::UnregisterDevice3DResource(Device3DResource* resource)
         }
 }
 
+void Device3D::ReleaseDevice()
+{
+    std::vector<Device3DResource*> resources;
+    {
+        std::lock_guard<std::mutex> guard(mResourceLock);
+        resources = mResources;
+    }
+    for (Device3DResource* resource : resources)
+        resource->ReleaseDevice3DResource();
+}
+
 bool Device3D::AcquireDevice()
 {
     std::vector<Device3DResource*> resources;
@@ -300,9 +311,7 @@ bool Device3D::AcquireDevice()
     }
     bool all = true;
     for (Device3DResource* resource : resources)
-        resource->ReleaseDevice3DResource();
-    for (Device3DResource* resource : resources)
-        if (!resource->AcquireDevice3DResource())
+        if (!resource->mAcquired && !resource->AcquireDevice3DResource())
             all = false;
     return all;
 }

@@ -278,8 +278,14 @@ public:
     // the callers.
     void RegisterDevice3DResource(Device3DResource* resource);
     void UnregisterDevice3DResource(Device3DResource* resource);
-    // Lets go of and takes back every registered resource (what a reset does).
+    // Lets every registered resource go of its GPU side (before a reset).
+    void ReleaseDevice();
+    // Gives every registered resource that let go its GPU side back (after
+    // a reset, and once at start-up); false when one could not.
     bool AcquireDevice();
+    // Shader model of the programs, major x 10 + minor (0 on the null device).
+    unsigned GetVertexShaderVersion() const { return IsNullDevice() ? 0 : 30; }
+    unsigned GetPixelShaderVersion() const { return IsNullDevice() ? 0 : 30; }
     // The low-level device for the few direct calls of the game; null on the
     // null device.
     Direct3DDevice* GetDirect3DDevice();

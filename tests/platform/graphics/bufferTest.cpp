@@ -54,6 +54,9 @@ TEST(GpuBuffers, ResettingTheDeviceCallsTheDeviceLostCallback)
     vertices.SetOnDeviceLostCallback(Refill);
     gRefilled = nullptr;
     EXPECT_TRUE(open.mDevice->AcquireDevice());
+    EXPECT_EQ(gRefilled, nullptr) << "nothing was lost";
+    open.mDevice->ReleaseDevice();
+    EXPECT_TRUE(open.mDevice->AcquireDevice());
     EXPECT_EQ(gRefilled, &vertices);
 }
 
