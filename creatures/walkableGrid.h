@@ -1,0 +1,109 @@
+#pragma once
+
+#include "util/array.h"
+
+#include <cstdint>
+
+// One terrain sample of the level as the path finder sees it. The search
+// fields are only meaningful for cells whose list mark belongs to the search
+// that is running.
+struct WalkableCell
+{
+    uint32_t mX; // column
+    uint32_t mZ; // row
+    int32_t mF;  // G + H
+    int32_t mG;  // cost from the start
+    int32_t mH;  // estimate to the goal
+    // 0 blocked, 255 freely walkable; values between defer to the object
+    // meshes and the terrain's walkable layer, and cost more to cross.
+    uint32_t mWalkability;
+    // The stamp of the search that last put the cell on its open (odd) or
+    // closed (even) list; -1 for a cell no search has touched.
+    uint32_t mListMark;
+    // The cell's slot on the open heap while it is open, so an improved cost
+    // finds its slot at once instead of scanning the heap.
+    uint32_t mHeapSlot;
+    WalkableCell* mParent; // the predecessor on the best known way
+};
+
+// One step of a path: a cell by column and row.
+struct PathCell
+{
+    uint32_t mColumn;
+    uint32_t mRow;
+};
+
+// A found path runs from the cell after the start up to and including the
+// goal; it is empty when start and goal are the same cell.
+struct PathResult
+{
+    Array<PathCell> mCells;
+    bool mFound = false;
+};
+
+// The walkability of every terrain sample of a level and the bookkeeping of
+// the grid A* search over it. Everything a search needs is allocated with the
+// grid, and a stamp per search replaces clearing the cells, so a search costs
+// only the cells it visits.
+class WalkableGrid
+{
+public:
+    // Every cell starts freely walkable, as for a level without a
+    // walkability image.
+    WalkableGrid(uint32_t width, uint32_t height);
+    ~WalkableGrid();
+    WalkableGrid(const WalkableGrid&) = delete;
+    WalkableGrid& operator=(const WalkableGrid&) = delete;
+
+    uint32_t GetWidth() const { return mWidth; }
+    uint32_t GetHeight() const { return mHeight; }
+    bool IsOnGrid(uint32_t column, uint32_t row) const { return column < mWidth && row < mHeight; }
+
+    // The cell of a column and row on the grid (asserts otherwise).
+    WalkableCell& GetCell(uint32_t column, uint32_t row);
+    const WalkableCell& GetCell(uint32_t column, uint32_t row) const;
+    uint32_t GetWalkability(uint32_t column, uint32_t row) const { return GetCell(column, row).mWalkability; }
+    void SetWalkability(uint32_t column, uint32_t row, uint8_t walkability);
+
+    // Every cell gets the value (255 for a level without a walkability image).
+    void FillAll(uint8_t walkability);
+    // Pixel (column c, row r) of an image of one byte per pixel, rows top
+    // first, sets cell (c, r). The image should match the grid; pixels
+    // beyond the grid are ignored, and cells the image does not reach become
+    // 255 as if the level had no image. A size mismatch is logged.
+    void FillFromImage(const uint8_t* pixels, uint32_t imageWidth, uint32_t imageHeight);
+
+    // Grid A* from the start cell to the goal cell. Steps go to the eight
+    // neighbours but never cut the corner of a blocked cell; a straight step
+    // costs 10 and a diagonal one 14, plus 255 - walkability of the cell
+    // entered. The search stops when the goal is first reached, so the path
+    // is the first one found rather than a proven shortest one. Fills the
+    // result and returns its found flag. A cell off the grid, which a remote
+    // order can produce, is refused with a log line.
+    bool FindPath(PathResult& result, uint32_t startColumn, uint32_t startRow, uint32_t goalColumn, uint32_t goalRow);
+
+    // Raised by 2 by every search that explores the grid.
+    uint32_t GetSearchStamp() const { return mSearchStamp; }
+    // For tests of the stamp's wrap-around.
+    void SetSearchStamp(uint32_t stamp) { mSearchStamp = stamp; }
+
+private:
+    WalkableCell* CellAt(uint32_t column, uint32_t row) { return &mCells[column + row * mWidth]; }
+    bool CanReach(const WalkableCell* start, const WalkableCell* goal);
+    void LabelRegions();
+    void SiftUp(uint32_t slot, bool strictly);
+    void SiftDown(uint32_t slot, uint32_t count);
+    void Swap(uint32_t a, uint32_t b);
+
+    uint32_t mSearchStamp = 0;
+    uint32_t mWidth;
+    uint32_t mHeight;
+    WalkableCell* mCells;
+    // The open list as a binary min-heap on F, first entry at index 1.
+    WalkableCell** mOpenHeap;
+    // The 4-connected region of walkable cells each cell belongs to (0 for a
+    // blocked cell). No step of the search leaves its region, so a goal in
+    // another region is refused without flooding the start's.
+    uint32_t* mRegions;
+    bool mRegionsValid = false;
+};

@@ -1,0 +1,296 @@
+#include "creatures/walkableGrid.h"
+#include "util/random.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A grid drawn as rows of text: '#' blocked, '.' freely walkable, 'h' half
+// walkable (128).
+std::unique_ptr<WalkableGrid> Draw(const std::vector<std::string>& rows)
+{
+    auto grid =
+        std::make_unique<WalkableGrid>(static_cast<uint32_t>(rows[0].size()), static_cast<uint32_t>(rows.size()));
+    for (uint32_t z = 0; z < rows.size(); ++z)
+        for (uint32_t x = 0; x < rows[z].size(); ++x)
+            grid->SetWalkability(x, z, rows[z][x] == '#' ? 0 : rows[z][x] == 'h' ? 128 : 255);
+    return grid;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> Cells(const PathResult& result)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> cells;
+    for (const PathCell& cell : result.mCells)
+        cells.emplace_back(cell.mColumn, cell.mRow);
+    return cells;
+}
+
+using Path = std::vector<std::pair<uint32_t, uint32_t>>;
+
+TEST(WalkableGrid, SearchesFollowTheStepRules)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> rows;
+        uint32_t startX, startZ, goalX, goalZ;
+        bool found;
+        Path path;
+    } cases[] = {
+        {"corridor", {"....."}, 0, 0, 4, 0, true, {{1, 0}, {2, 0}, {3, 0}, {4, 0}}},
+        {"open diagonal step", {"..", ".."}, 0, 0, 1, 1, true, {{1, 1}}},
+        {"no corner cutting", {".#", ".."}, 0, 0, 1, 1, true, {{0, 1}, {1, 1}}},
+        {"diagonal gap between blocked cells", {".#", "#."}, 0, 0, 1, 1, false, {}},
+        // Each step onto a 128 cell costs 127 more, so the equally long
+        // route over freely walkable cells wins, whichever side it is on.
+        {"cheaper bottom route",
+         {"hhhhh", ".###.", "....."},
+         0,
+         1,
+         4,
+         1,
+         true,
+         {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {4, 1}}},
+        {"cheaper top route",
+         {".....", ".###.", "hhhhh"},
+         0,
+         1,
+         4,
+         1,
+         true,
+         {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {4, 1}}},
+        // Of equal costs the entry added last rises to the top of the heap,
+        // so the route explored last (the lower row) is followed.
+        {"equal routes",
+         {".....", ".###.", "....."},
+         0,
+         1,
+         4,
+         1,
+         true,
+         {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {4, 1}}},
+        {"same cell", {"..."}, 1, 0, 1, 0, true, {}},
+        {"blocked goal", {"..#"}, 0, 0, 2, 0, false, {}},
+        {"walled-in goal", {".....", ".###.", ".#.#.", ".###."}, 0, 0, 2, 2, false, {}},
+        {"blocked start still searches", {"#.."}, 0, 0, 2, 0, true, {{1, 0}, {2, 0}}},
+        {"blocked start enters a diagonal only past open sides", {"#.", ".."}, 0, 0, 1, 1, true, {{1, 1}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto grid = Draw(c.rows);
+        PathResult result;
+        result.mCells.Add(PathCell{9, 9}); // left over from an earlier plan
+        EXPECT_EQ(grid->FindPath(result, c.startX, c.startZ, c.goalX, c.goalZ), c.found);
+        EXPECT_EQ(result.mFound, c.found);
+        EXPECT_EQ(Cells(result), c.path);
+    }
+}
+
+TEST(WalkableGrid, CellsOffTheGridAreRefused)
+{
+    auto grid = Draw({"....", "....", "...."});
+    const uint32_t minusOne = static_cast<uint32_t>(-1);
+    struct Case
+    {
+        uint32_t startX, startZ, goalX, goalZ;
+    } cases[] = {
+        {0, 0, 4, 0},
+        {0, 0, 0, 3},
+        {0, 0, minusOne, 0},
+        {0, 0, 1, minusOne},
+        {4, 0, 1, 1},
+        {0, 3, 1, 1},
+        {minusOne, 0, 1, 1},
+        {0, 0, 0x7FFFFFFF, 0x7FFFFFFF},
+        {minusOne, minusOne, minusOne, minusOne},
+    };
+    for (const Case& c : cases)
+    {
+        PathResult result;
+        EXPECT_FALSE(grid->FindPath(result, c.startX, c.startZ, c.goalX, c.goalZ))
+            << c.startX << "," << c.startZ << " -> " << c.goalX << "," << c.goalZ;
+        EXPECT_FALSE(result.mFound);
+        EXPECT_TRUE(result.mCells.IsEmpty());
+    }
+    // The grid still works afterwards.
+    PathResult result;
+    EXPECT_TRUE(grid->FindPath(result, 0, 0, 3, 2));
+}
+
+// Which cells a search from start may enter, found independently of the
+// grid: breadth first over the same step rules.
+std::vector<bool> Reachable(const WalkableGrid& grid, uint32_t startX, uint32_t startZ)
+{
+    const int w = static_cast<int>(grid.GetWidth()), h = static_cast<int>(grid.GetHeight());
+    auto open = [&](int x, int z) { return x >= 0 && z >= 0 && x < w && z < h && grid.GetWalkability(x, z) != 0; };
+    std::vector<bool> seen(static_cast<size_t>(w) * h, false);
+    std::deque<std::pair<int, int>> queue{{static_cast<int>(startX), static_cast<int>(startZ)}};
+    seen[startX + startZ * w] = true;
+    while (!queue.empty())
+    {
+        auto [x, z] = queue.front();
+        queue.pop_front();
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dx = -1; dx <= 1; ++dx)
+            {
+                int nx = x + dx, nz = z + dz;
+                if (!open(nx, nz) || seen[nx + nz * w])
+                    continue;
+                if (dx != 0 && dz != 0 && (!open(nx, z) || !open(x, nz)))
+                    continue;
+                seen[nx + nz * w] = true;
+                queue.emplace_back(nx, nz);
+            }
+    }
+    return seen;
+}
+
+void ExpectValidPath(const WalkableGrid& grid, uint32_t startX, uint32_t startZ, uint32_t goalX, uint32_t goalZ,
+                     const PathResult& result)
+{
+    int x = static_cast<int>(startX), z = static_cast<int>(startZ);
+    std::vector<bool> visited(grid.GetWidth() * grid.GetHeight(), false);
+    for (const PathCell& cell : result.mCells)
+    {
+        int nx = static_cast<int>(cell.mColumn), nz = static_cast<int>(cell.mRow);
+        ASSERT_TRUE(grid.IsOnGrid(cell.mColumn, cell.mRow));
+        ASSERT_LE(std::abs(nx - x), 1);
+        ASSERT_LE(std::abs(nz - z), 1);
+        ASSERT_FALSE(nx == x && nz == z);
+        ASSERT_NE(grid.GetWalkability(nx, nz), 0u);
+        if (nx != x && nz != z)
+        {
+            ASSERT_NE(grid.GetWalkability(nx, z), 0u) << "corner cut at " << nx << "," << nz;
+            ASSERT_NE(grid.GetWalkability(x, nz), 0u) << "corner cut at " << nx << "," << nz;
+        }
+        ASSERT_FALSE(visited[nx + nz * grid.GetWidth()]) << "cell visited twice";
+        visited[nx + nz * grid.GetWidth()] = true;
+        x = nx;
+        z = nz;
+    }
+    EXPECT_EQ(static_cast<uint32_t>(x), goalX);
+    EXPECT_EQ(static_cast<uint32_t>(z), goalZ);
+}
+
+// Many searches on one grid reuse its marks; each must still agree with the
+// independent reachability and yield a sound path.
+TEST(WalkableGrid, RandomGridsAgreeWithReachability)
+{
+    SeedRand15(1234);
+    const uint8_t values[] = {0, 0, 64, 128, 255, 255, 255};
+    for (int round = 0; round < 6; ++round)
+    {
+        WalkableGrid grid(23, 17);
+        for (uint32_t z = 0; z < grid.GetHeight(); ++z)
+            for (uint32_t x = 0; x < grid.GetWidth(); ++x)
+                grid.SetWalkability(x, z, values[RandomInt(sizeof(values))]);
+        for (int search = 0; search < 300; ++search)
+        {
+            uint32_t sx = RandomInt(23), sz = RandomInt(17), gx = RandomInt(23), gz = RandomInt(17);
+            if (search == 150)
+                grid.SetWalkability(sx, sz, grid.GetWalkability(sx, sz) == 0 ? 255 : 0); // regions change
+            PathResult result;
+            bool found = grid.FindPath(result, sx, sz, gx, gz);
+            bool expected =
+                (sx == gx && sz == gz) || (grid.GetWalkability(gx, gz) != 0 && Reachable(grid, sx, sz)[gx + gz * 23]);
+            ASSERT_EQ(found, expected) << "round " << round << " " << sx << "," << sz << " -> " << gx << "," << gz;
+            if (found)
+                ExpectValidPath(grid, sx, sz, gx, gz, result);
+        }
+    }
+}
+
+TEST(WalkableGrid, SearchesStayCorrectAcrossTheStampWrapping)
+{
+    auto fresh = Draw({"......", ".####.", "....#.", "##.#..", "......"});
+    auto reused = Draw({"......", ".####.", "....#.", "##.#..", "......"});
+    // The second search is the one at which the stamp wraps, with most cells
+    // still untouched.
+    reused->SetSearchStamp(0xFFFFFFFCu);
+    const uint32_t goals[][2] = {{1, 0}, {0, 4}, {5, 0}, {3, 2}, {5, 4}, {2, 3}, {0, 2}, {5, 2}};
+    for (const auto& goal : goals)
+    {
+        PathResult expected, actual;
+        ASSERT_TRUE(fresh->FindPath(expected, 0, 0, goal[0], goal[1]));
+        ASSERT_TRUE(reused->FindPath(actual, 0, 0, goal[0], goal[1])) << "stamp " << reused->GetSearchStamp();
+        EXPECT_EQ(Cells(actual), Cells(expected));
+    }
+    EXPECT_LT(reused->GetSearchStamp(), 0xFFFFFFFCu);
+}
+
+TEST(WalkableGrid, LargeGridSearchesEnd)
+{
+    WalkableGrid grid(1024, 1024);
+    // A walled-in pocket at the far corner, and a wall across the middle
+    // with one gap at its end.
+    for (uint32_t i = 1000; i <= 1010; ++i)
+    {
+        grid.SetWalkability(i, 1000, 0);
+        grid.SetWalkability(i, 1010, 0);
+        grid.SetWalkability(1000, i, 0);
+        grid.SetWalkability(1010, i, 0);
+    }
+    for (uint32_t x = 0; x < 1023; ++x)
+        grid.SetWalkability(x, 512, 0);
+
+    PathResult result;
+    EXPECT_FALSE(grid.FindPath(result, 0, 0, 1005, 1005));
+    EXPECT_FALSE(result.mFound);
+    // Started inside the pocket, nothing outside is reachable either.
+    EXPECT_FALSE(grid.FindPath(result, 1005, 1005, 0, 0));
+
+    ASSERT_TRUE(grid.FindPath(result, 0, 0, 0, 1023));
+    ExpectValidPath(grid, 0, 0, 0, 1023, result);
+    bool throughGap = false;
+    for (const PathCell& cell : result.mCells)
+        throughGap = throughGap || (cell.mColumn == 1023 && cell.mRow == 512);
+    EXPECT_TRUE(throughGap);
+}
+
+TEST(WalkableGrid, FillsFromImagesOfAnySize)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t imageWidth, imageHeight;
+    } cases[] = {{"same size", 4, 3}, {"smaller", 2, 1}, {"larger", 6, 5}, {"wider, lower", 7, 2}, {"empty", 0, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> pixels(static_cast<size_t>(c.imageWidth) * c.imageHeight);
+        for (uint32_t r = 0; r < c.imageHeight; ++r)
+            for (uint32_t col = 0; col < c.imageWidth; ++col)
+                pixels[col + r * c.imageWidth] = static_cast<uint8_t>(10 * r + col);
+        WalkableGrid grid(4, 3);
+        grid.FillAll(0);
+        grid.FillFromImage(pixels.data(), c.imageWidth, c.imageHeight);
+        for (uint32_t z = 0; z < 3; ++z)
+            for (uint32_t x = 0; x < 4; ++x)
+            {
+                uint32_t expected = x < c.imageWidth && z < c.imageHeight ? 10 * z + x : 255;
+                EXPECT_EQ(grid.GetWalkability(x, z), expected) << x << "," << z;
+            }
+    }
+}
+
+TEST(WalkableGrid, RegionsFollowRefills)
+{
+    // A search result must not come from regions of an earlier filling.
+    WalkableGrid grid(3, 1);
+    PathResult result;
+    const uint8_t wall[] = {255, 0, 255};
+    grid.FillFromImage(wall, 3, 1);
+    EXPECT_FALSE(grid.FindPath(result, 0, 0, 2, 0));
+    grid.FillAll(255);
+    EXPECT_TRUE(grid.FindPath(result, 0, 0, 2, 0));
+    grid.SetWalkability(1, 0, 0);
+    EXPECT_FALSE(grid.FindPath(result, 0, 0, 2, 0));
+}
+} // namespace
