@@ -98,9 +98,9 @@ void UnreachableBlockedGoal(benchmark::State& state)
 }
 BENCHMARK(UnreachableBlockedGoal)->Unit(benchmark::kMicrosecond);
 
-// What the first search after loading a level (or changing blocked cells)
-// costs on top: labelling the regions of the whole grid.
-void FirstSearchAfterFill(benchmark::State& state)
+// What the first search after blocking or unblocking a cell costs on top:
+// labelling the regions of the whole grid (level loading pays it once).
+void FirstSearchAfterBlocking(benchmark::State& state)
 {
     auto grid = OpenLevel();
     PathResult result;
@@ -111,5 +111,5 @@ void FirstSearchAfterFill(benchmark::State& state)
         benchmark::DoNotOptimize(grid->FindPath(result, 2, 2, 1005, 1005));
     }
 }
-BENCHMARK(FirstSearchAfterFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FirstSearchAfterBlocking)->Unit(benchmark::kMicrosecond);
 } // namespace

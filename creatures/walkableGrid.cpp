@@ -37,8 +37,10 @@ WalkableGrid::WalkableGrid(uint32_t width, uint32_t height) : mWidth(width), mHe
             cell.mListMark = kUntouched;
             cell.mHeapSlot = 0;
             cell.mParent = nullptr;
+            mRegions[x + static_cast<size_t>(z) * width] = 1; // all walkable: one region
         }
     }
+    mRegionsValid = true;
 }
 
 WalkableGrid::~WalkableGrid()
@@ -74,7 +76,8 @@ void WalkableGrid::FillAll(uint8_t walkability)
     size_t count = static_cast<size_t>(mWidth) * mHeight;
     for (size_t i = 0; i < count; ++i)
         mCells[i].mWalkability = walkability;
-    mRegionsValid = false;
+    // Labelled now, while the level loads, rather than in the first search.
+    LabelRegions();
 }
 
 void WalkableGrid::FillFromImage(const uint8_t* pixels, uint32_t imageWidth, uint32_t imageHeight)
@@ -92,7 +95,7 @@ void WalkableGrid::FillFromImage(const uint8_t* pixels, uint32_t imageWidth, uin
             CellAt(x, z)->mWalkability = covered ? pixels[x + static_cast<size_t>(z) * imageWidth] : 255;
         }
     }
-    mRegionsValid = false;
+    LabelRegions();
 }
 
 void WalkableGrid::LabelRegions()

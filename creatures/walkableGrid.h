@@ -65,6 +65,10 @@ public:
     uint32_t GetWalkability(uint32_t column, uint32_t row) const { return GetCell(column, row).mWalkability; }
     void SetWalkability(uint32_t column, uint32_t row, uint8_t walkability);
 
+    // The two fillings also label the regions of the grid, a pass over every
+    // cell, so that searches need not. A blocked cell made walkable or a
+    // walkable one blocked by SetWalkability has the next search do it.
+    //
     // Every cell gets the value (255 for a level without a walkability image).
     void FillAll(uint8_t walkability);
     // Pixel (column c, row r) of an image of one byte per pixel, rows top
