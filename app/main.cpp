@@ -1,6 +1,11 @@
 #include "app/application.h"
+#include "app/miniDump.h"
 #include "client/clientMain.h"
 #include "util/string.h"
+
+// The crash dump is in place before anything else runs; the client start-up
+// registers the command it starts afterwards.
+MiniDump gMiniDump("Mirelune");
 
 // Entry point of the game program: the command line is kept as one text (the
 // arguments joined with blanks) and the client takes over.

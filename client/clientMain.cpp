@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/language.h"
 #include "app/log.h"
+#include "app/miniDump.h"
 #include "app/settings.h"
 #include "client/screen.h"
 #include "platform/storage/storage.h"
@@ -128,8 +129,10 @@ int ClientMain()
     if (!plan.mRunApplication)
         return StartLauncher(commandLine) ? 0 : 1;
 
-    // The crash handler's post-crash command (the launcher with our command
-    // line) is registered here once the crash handler exists.
+    // After a crash the launcher starts with our command line and offers to
+    // send the dump; the registration drops the password and session keys.
+    MiniDump::SetPostCrashCommand(
+        (std::string("./") + ExecutableName(ProgramKind::Launcher) + " " + (commandLine ? commandLine : "")).c_str());
     gApplication.mClientWidth = gSettings.mResolutionX ? gSettings.mResolutionX : kDefaultResolutionX;
     gApplication.mClientHeight = gSettings.mResolutionY ? gSettings.mResolutionY : kDefaultResolutionY;
     gApplication.mCreateMouse = true;
