@@ -32,6 +32,6 @@ void GUIButton::Render()
         uint32_t alpha = ((mTextColour >> 24) * (colour >> 24) + 127) / 255;
         uint32_t textColour = (alpha << 24) | (mTextColour & 0x00FFFFFF);
         QueueColouredText(mManager, mFont, mText.GetText(), mRect.left + mTextOffsetX, mRect.top + mTextOffsetY,
-            textColour, nullptr);
+                          textColour, nullptr);
     }
 }

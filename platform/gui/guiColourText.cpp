@@ -45,7 +45,8 @@ std::vector<GUITextLine> ParseColouredText(const char* text, uint32_t baseColour
     uint32_t colour = baseColour;
     GUITextRun run;
     run.mColour = colour;
-    auto flush = [&]() {
+    auto flush = [&]()
+    {
         if (!run.mText.empty())
             lines.back().mRuns.push_back(run);
         run.mText.clear();

@@ -75,6 +75,27 @@ void GUIMeasureText(FontDescription2* font, const char* text, float& width, floa
     height = size.y;
 }
 
+uint32_t GUIFontColour(const FontDescription2* font)
+{
+    return font != nullptr ? font->mColour : 0xFFFFFFFF;
+}
+
+void GUIDeleteFont(FontDescription2* font)
+{
+    delete font;
+}
+
+uint32_t GUIModulateColour(uint32_t a, uint32_t b)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        uint32_t x = (a >> shift) & 0xFF, y = (b >> shift) & 0xFF;
+        out |= ((x * y + 127) / 255) << shift;
+    }
+    return out;
+}
+
 float GUILineHeight(FontDescription2* font)
 {
     if (font == nullptr)
@@ -99,7 +120,7 @@ void GUIDrawRectangle(Device3D* device, const GUIRenderItem& item)
         {
             float du = uv.right - uv.left, dv = uv.bottom - uv.top;
             Rect cutUV(uv.left + du * (cut.left - r.left) / w, uv.top + dv * (cut.top - r.top) / h,
-                uv.left + du * (cut.right - r.left) / w, uv.top + dv * (cut.bottom - r.top) / h);
+                       uv.left + du * (cut.right - r.left) / w, uv.top + dv * (cut.bottom - r.top) / h);
             uv = cutUV;
         }
         r = cut;
@@ -127,7 +148,7 @@ void GUIDrawText(Device3D* device, const GUIRenderItem& item)
     FloatRect clip{item.mClip.left, item.mClip.top, item.mClip.right, item.mClip.bottom};
     // Whole pixels keep the glyphs sharp.
     item.mFont->GenerateTriangleData(list, std::floor(item.mRect.left + 0.5f), std::floor(item.mRect.top + 0.5f),
-        text.c_str(), item.mHasClip ? &clip : nullptr, 0, -1);
+                                     text.c_str(), item.mHasClip ? &clip : nullptr, 0, -1);
     if (list->mNumTriangles == 0)
         return;
     DeviceState saved = device->GetState();

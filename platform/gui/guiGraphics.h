@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/gui/rect.h"
@@ -27,6 +28,11 @@ bool GUITextureSize(const Texture* texture, float& width, float& height);
 // The width and height in pixels of one line of plain text (no colour codes);
 // 0 x 0 without a font.
 void GUIMeasureText(FontDescription2* font, const char* text, float& width, float& height);
+// The font's own colour 0xAARRGGBB (white without a font).
+uint32_t GUIFontColour(const FontDescription2* font);
+void GUIDeleteFont(FontDescription2* font);
+// The product of two colours, channel by channel.
+uint32_t GUIModulateColour(uint32_t a, uint32_t b);
 // The distance between two lines of the font (0 without a font).
 float GUILineHeight(FontDescription2* font);
 

@@ -137,6 +137,6 @@ void GUIInput::Render()
             lineHeight = mRect.GetHeight() - 2.0f * mTextOffsetY;
         Rect caret(x + w, y, x + w + 1.0f, y + lineHeight);
         mManager->AddRenderItem(caret, nullptr, GUIBlend::Alpha, Rect(0, 0, 1, 1), mTextColour, &mRect,
-            GUIFilter::Point);
+                                GUIFilter::Point);
     }
 }

@@ -23,7 +23,7 @@ GUIListBox::~GUIListBox()
 }
 
 bool GUIListBox::AddElementType(const char* name, Texture* texture, const char* normal, const char* hover,
-    const char* selected)
+                                const char* selected)
 {
     GUIListBoxElementType type;
     type.mName = name ? name : "";
@@ -192,10 +192,11 @@ void GUIListBox::Render()
         const GUIListBoxElement* element = mElements[i];
         int state = i == mSelected ? Selected : (i == mHover ? Hover : Normal);
         float rowLeft = mRect.left + mOffsetX;
-        Rect row(rowLeft + mItemRect.left, rowTop + mItemRect.top, rowLeft + mItemRect.right, rowTop + mItemRect.bottom);
+        Rect row(rowLeft + mItemRect.left, rowTop + mItemRect.top, rowLeft + mItemRect.right,
+                 rowTop + mItemRect.bottom);
         if ((mBackgroundColours[state] >> 24) != 0)
             mManager->AddRenderItem(row, nullptr, GUIBlend::Alpha, Rect(0, 0, 1, 1), mBackgroundColours[state], &mRect,
-                GUIFilter::Point);
+                                    GUIFilter::Point);
         if (element->mTypeIndex >= 0)
         {
             const GUIListBoxElementType& type = mTypes[element->mTypeIndex];
@@ -203,19 +204,21 @@ void GUIListBox::Render()
             GUITextureSize(type.mTexture, texW, texH);
             const Rect& cell = type.mIconCells[state];
             Rect uv(cell.left / texW, cell.top / texH, cell.right / texW, cell.bottom / texH);
-            Rect icon(rowLeft + mIconRect.left, rowTop + mIconRect.top, rowLeft + mIconRect.right, rowTop + mIconRect.bottom);
-            mManager->AddRenderItem(icon, type.mTexture, GUIBlend::Alpha, uv, GetDrawColour(), &mRect, GUIFilter::Point);
+            Rect icon(rowLeft + mIconRect.left, rowTop + mIconRect.top, rowLeft + mIconRect.right,
+                      rowTop + mIconRect.bottom);
+            mManager->AddRenderItem(icon, type.mTexture, GUIBlend::Alpha, uv, GetDrawColour(), &mRect,
+                                    GUIFilter::Point);
         }
         Rect textClip = IntersectRects(mRect, Rect(rowLeft + mTextRect.left, rowTop + mTextRect.top,
-                                                  rowLeft + mTextRect.right, rowTop + mTextRect.bottom));
+                                                   rowLeft + mTextRect.right, rowTop + mTextRect.bottom));
         QueueColouredText(mManager, mFont, element->mText.GetText(), rowLeft + mTextRect.left, rowTop + mTextRect.top,
-            mFontColours[state], &textClip);
+                          mFontColours[state], &textClip);
         for (size_t c = 0; c < element->mColumnTexts.size() && c < mColumns.size(); ++c)
         {
             float x = rowLeft + mColumns[c];
             Rect columnClip = IntersectRects(mRect, Rect(x, rowTop, mRect.right, rowTop + itemSize));
             QueueColouredText(mManager, mFont, element->mColumnTexts[c].GetText(), x, rowTop + mTextRect.top,
-                mFontColours[state], &columnClip);
+                              mFontColours[state], &columnClip);
         }
     }
 }

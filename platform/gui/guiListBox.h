@@ -58,7 +58,7 @@ public:
     // The icon cells are "x,y,w,h" in pixels of the texture; the list keeps
     // its own reference to the texture. False for a malformed cell.
     bool AddElementType(const char* name, Texture* texture, const char* normal, const char* hover,
-        const char* selected);
+                        const char* selected);
     GUIListBoxElement* AddElement(const char* type, const char* text, void* data);
     // Empties the list; the entries' data are the caller's to free first.
     void ClearElements();

@@ -164,17 +164,38 @@ void GUIManager2::Deliver(GUIElement2* element, GUIEventType type, GUIEvent& eve
     Hold hold(element);
     switch (type)
     {
-    case GUIEventType::MouseMove: element->OnMouseMove(&event); break;
-    case GUIEventType::MouseDown: element->OnMouseDown(&event); break;
-    case GUIEventType::MouseUp: element->OnMouseUp(&event); break;
-    case GUIEventType::DoubleClick: element->OnDoubleClick(&event); break;
-    case GUIEventType::Click: element->OnClick(&event); break;
-    case GUIEventType::MouseOver: element->OnMouseOver(&event); break;
-    case GUIEventType::MouseOut: element->OnMouseOut(&event); break;
-    case GUIEventType::Context: element->OnContext(&event); break;
-    case GUIEventType::MouseWheel: element->OnMouseWheel(&event); break;
-    case GUIEventType::Character: element->OnCharacter(&event); break;
-    case GUIEventType::Count: break;
+    case GUIEventType::MouseMove:
+        element->OnMouseMove(&event);
+        break;
+    case GUIEventType::MouseDown:
+        element->OnMouseDown(&event);
+        break;
+    case GUIEventType::MouseUp:
+        element->OnMouseUp(&event);
+        break;
+    case GUIEventType::DoubleClick:
+        element->OnDoubleClick(&event);
+        break;
+    case GUIEventType::Click:
+        element->OnClick(&event);
+        break;
+    case GUIEventType::MouseOver:
+        element->OnMouseOver(&event);
+        break;
+    case GUIEventType::MouseOut:
+        element->OnMouseOut(&event);
+        break;
+    case GUIEventType::Context:
+        element->OnContext(&event);
+        break;
+    case GUIEventType::MouseWheel:
+        element->OnMouseWheel(&event);
+        break;
+    case GUIEventType::Character:
+        element->OnCharacter(&event);
+        break;
+    case GUIEventType::Count:
+        break;
     }
 }
 
@@ -428,7 +449,7 @@ void ApplyClip(GUIRenderItem& item, const Rect* clip, bool hasCurrent, const Rec
 } // namespace
 
 void GUIManager2::AddRenderItem(const Rect& rect, Texture* texture, int blendMode, const Rect& textureRect,
-    uint32_t colour, const Rect* clip, int filterMode)
+                                uint32_t colour, const Rect* clip, int filterMode)
 {
     GUIRenderItem item;
     item.mKind = GUIRenderItem::Kind::Rectangle;
@@ -443,7 +464,7 @@ void GUIManager2::AddRenderItem(const Rect& rect, Texture* texture, int blendMod
 }
 
 void GUIManager2::AddRenderItem(FontDescription2* font, const char* text, float x, float y, uint32_t colour,
-    const Rect* clip)
+                                const Rect* clip)
 {
     if (text == nullptr || *text == 0)
         return;
@@ -525,8 +546,12 @@ void GUIManager2::DrawItems(Device3D* device)
         GUIRenderItem item = mItems[i];
         switch (item.mKind)
         {
-        case GUIRenderItem::Kind::Rectangle: GUIDrawRectangle(device, item); break;
-        case GUIRenderItem::Kind::Text: GUIDrawText(device, item); break;
+        case GUIRenderItem::Kind::Rectangle:
+            GUIDrawRectangle(device, item);
+            break;
+        case GUIRenderItem::Kind::Text:
+            GUIDrawText(device, item);
+            break;
         case GUIRenderItem::Kind::Element:
             if (Alive(item.mElement))
             {

@@ -127,7 +127,7 @@ public:
 
     // Render items; the clip rectangle may be null.
     void AddRenderItem(const Rect& rect, Texture* texture, int blendMode, const Rect& textureRect, uint32_t colour,
-        const Rect* clip, int filterMode);
+                       const Rect* clip, int filterMode);
     void AddRenderItem(FontDescription2* font, const char* text, float x, float y, uint32_t colour, const Rect* clip);
     void AddRenderItem(GUIElement2* element, const Rect* clip);
     // The queue built by the last Render (kept until the next one), for tools and tests.

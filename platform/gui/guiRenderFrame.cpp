@@ -15,8 +15,9 @@
 
 namespace
 {
-const char* const kPieceNames[GUIRenderFrame::PieceCount] = {"topLeft", "topMiddle", "topRight", "middleLeft",
-    "middleMiddle", "middleRight", "bottomLeft", "bottomMiddle", "bottomRight"};
+const char* const kPieceNames[GUIRenderFrame::PieceCount] = {"topLeft",    "topMiddle",    "topRight",
+                                                             "middleLeft", "middleMiddle", "middleRight",
+                                                             "bottomLeft", "bottomMiddle", "bottomRight"};
 const char* const kRowNames[3] = {"top", "middle", "bottom"};
 
 // A fill word; a value listing the choices ("stretch|repeat|none") takes the first.
@@ -247,7 +248,8 @@ void GUIRenderFrame::Layout(const Rect& rect, Rect pieces[PieceCount]) const
     }
 }
 
-void GUIRenderFrame::Draw(GUIManager2* manager, const Rect& rect, uint32_t colour, int blendMode, const Rect* clip) const
+void GUIRenderFrame::Draw(GUIManager2* manager, const Rect& rect, uint32_t colour, int blendMode,
+                          const Rect* clip) const
 {
     if (manager == nullptr || !mLoaded)
         return;
@@ -264,14 +266,22 @@ void GUIRenderFrame::Draw(GUIManager2* manager, const Rect& rect, uint32_t colou
         int col = i % 3;
         Fill fillX = col == 1 ? mFillX[row] : Fill::Stretch;
         Fill fillY = row == 1 ? mFillY : Fill::Stretch;
+        // Tiles below a pixel, or more than a screen's worth, are stretched instead.
+        if (fillX == Fill::Repeat && (cell.GetWidth() < 1.0f || pieces[i].GetWidth() / cell.GetWidth() > 1024.0f))
+            fillX = Fill::Stretch;
+        if (fillY == Fill::Repeat && (cell.GetHeight() < 1.0f || pieces[i].GetHeight() / cell.GetHeight() > 1024.0f))
+            fillY = Fill::Stretch;
+        if (fillX == Fill::Repeat && fillY == Fill::Repeat &&
+            pieces[i].GetWidth() / cell.GetWidth() * pieces[i].GetHeight() / cell.GetHeight() > 4096.0f)
+            fillX = fillY = Fill::Stretch;
         // Tiles: one for a stretched direction, as many cells as fit for a
         // repeated one (the last one cut), one cell-sized for "none".
         float stepX = fillX == Fill::Stretch ? pieces[i].GetWidth() : cell.GetWidth();
         float stepY = fillY == Fill::Stretch ? pieces[i].GetHeight() : cell.GetHeight();
         if (stepX <= 0.0f || stepY <= 0.0f)
             continue;
-        int countX = fillX == Fill::Repeat ? std::min(4096, int(std::ceil(pieces[i].GetWidth() / stepX))) : 1;
-        int countY = fillY == Fill::Repeat ? std::min(4096, int(std::ceil(pieces[i].GetHeight() / stepY))) : 1;
+        int countX = fillX == Fill::Repeat ? int(std::ceil(pieces[i].GetWidth() / stepX)) : 1;
+        int countY = fillY == Fill::Repeat ? int(std::ceil(pieces[i].GetHeight() / stepY)) : 1;
         for (int ty = 0; ty < countY; ++ty)
         {
             for (int tx = 0; tx < countX; ++tx)
@@ -289,7 +299,7 @@ void GUIRenderFrame::Draw(GUIManager2* manager, const Rect& rect, uint32_t colou
 }
 
 void GUIRenderFrame::Render(const GUIRenderFrame* frame, GUIManager2* manager, const Rect& rect, uint32_t colour,
-    int blendMode, const Rect* clip)
+                            int blendMode, const Rect* clip)
 {
     if (frame != nullptr)
         frame->Draw(manager, rect, colour, blendMode, clip);

@@ -56,7 +56,7 @@ public:
     // Queues the frame over a rectangle on a manager.
     void Draw(GUIManager2* manager, const Rect& rect, uint32_t colour, int blendMode, const Rect* clip) const;
     static void Render(const GUIRenderFrame* frame, GUIManager2* manager, const Rect& rect, uint32_t colour,
-        int blendMode, const Rect* clip);
+                       int blendMode, const Rect* clip);
 
     // The nine screen rectangles of the frame drawn over a rectangle (empty
     // for missing pieces). Corners shrink evenly when the rectangle is

@@ -184,7 +184,7 @@ void GUISelectBox::Render()
     GUIRenderFrame::Render(closed, mManager, mRect, colour, GUIBlend::Alpha, nullptr);
     if (mSelected >= 0)
         QueueColouredText(mManager, mFont, mItems[mSelected].mCaption.GetText(), mRect.left + mTextOffsetX,
-            mRect.top + mTextOffsetY, mTextColour, &mRect);
+                          mRect.top + mTextOffsetY, mTextColour, &mRect);
     if (!mOpen)
         return;
     Rect list = GetListRect();
@@ -197,8 +197,8 @@ void GUISelectBox::Render()
         Rect row(list.left + mListMargin, top, list.right - mListMargin, top + mItemHeight);
         if (int(i) == mHover)
             mManager->AddRenderItem(row, nullptr, GUIBlend::Alpha, Rect(0, 0, 1, 1), mHoverColour, nullptr,
-                GUIFilter::Point);
+                                    GUIFilter::Point);
         QueueColouredText(mManager, mFont, mItems[i].mCaption.GetText(), row.left + mListTextX, top + mListTextY,
-            mTextColour, &row);
+                          mTextColour, &row);
     }
 }

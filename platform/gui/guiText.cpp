@@ -27,12 +27,17 @@ float GUIText::GetTextHeight() const
     return h;
 }
 
+GUIText::~GUIText()
+{
+    if (mFontFlag)
+        GUIDeleteFont(mFont);
+}
+
 void GUIText::Render()
 {
     if (mText.IsEmpty())
         return;
-    uint32_t colour = mFontFlag ? ((mColour & 0xFF000000) | 0x00FFFFFF) : mColour;
-    QueueColouredText(mManager, mFont, mText.GetText(), mRect.left, mRect.top, colour, nullptr);
+    QueueColouredText(mManager, mFont, mText.GetText(), mRect.left, mRect.top, mColour, nullptr);
 }
 
 void MeasureColouredText(FontDescription2* font, const char* text, float& width, float& height)
@@ -56,11 +61,13 @@ void MeasureColouredText(FontDescription2* font, const char* text, float& width,
 }
 
 void QueueColouredText(GUIManager2* manager, FontDescription2* font, const char* text, float x, float y,
-    uint32_t colour, const Rect* clip)
+                       uint32_t colour, const Rect* clip)
 {
     if (manager == nullptr || text == nullptr || *text == 0)
         return;
-    std::vector<GUITextLine> lines = ParseColouredText(text, colour);
+    // The font's own colour (a red copy for errors, a fading copy for big
+    // messages) tints the element's.
+    std::vector<GUITextLine> lines = ParseColouredText(text, GUIModulateColour(colour, GUIFontColour(font)));
     float lineHeight = GUILineHeight(font);
     float lineY = y;
     for (const GUITextLine& line : lines)

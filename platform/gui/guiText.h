@@ -5,12 +5,14 @@
 class FontDescription2;
 
 // A text in a font, drawn from the element's top-left corner. It may hold
-// line feeds and colour codes ("|cAARRGGBB" ... "|r"); its colour is the
-// element's colour. Texts let the pointer through to what lies below.
+// line feeds and colour codes ("|cAARRGGBB" ... "|r"); it is drawn in the
+// element's colour tinted by the font's own colour. Texts let the pointer
+// through to what lies below.
 class GUIText : public GUIElement2
 {
 public:
     GUIText(GUIManager2* manager, const char* name, const Rect& rect, GUIElement2* parent);
+    ~GUIText() override;
 
     void SetText(const char* text) { mText.Set(text ? text : ""); }
     const char* GetText() const { return mText.GetText(); }
@@ -24,9 +26,8 @@ public:
     void Render() override;
 
     FontDescription2* mFont = nullptr;
-    // Set: the text keeps the font's own look and only the element's alpha
-    // applies (a big message fading with its element). Clear: the element's
-    // colour is the text colour.
+    // Set: the font is the text's own private copy (a big message fades it),
+    // deleted with the element.
     bool mFontFlag = false;
 
 protected:
@@ -35,6 +36,6 @@ protected:
 
 // Queues a text with colour codes and line feeds at (x, y); shared by the widgets.
 void QueueColouredText(GUIManager2* manager, FontDescription2* font, const char* text, float x, float y,
-    uint32_t colour, const Rect* clip);
+                       uint32_t colour, const Rect* clip);
 // The size of such a text.
 void MeasureColouredText(FontDescription2* font, const char* text, float& width, float& height);

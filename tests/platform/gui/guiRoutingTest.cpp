@@ -20,8 +20,8 @@ struct EventLog
 
     void Watch(GUIElement2* element)
     {
-        static const char* const kNames[] = {"move", "down", "up", "double", "click", "over", "out", "context",
-            "wheel", "char"};
+        static const char* const kNames[] = {"move", "down", "up",      "double", "click",
+                                             "over", "out",  "context", "wheel",  "char"};
         for (int i = 0; i < int(GUIEventType::Count); ++i)
         {
             std::string label = std::string(element->GetName()) + ":" + kNames[i];
@@ -247,11 +247,13 @@ TEST(GUIRouting, ButtonDestroyingItsWindowFromItsClickLeavesNothingBehind)
     GUIElement2* button = new GUIButton(&manager, "close", Rect(10, 10, 60, 40), window);
     bool clicked = false;
     // The owner ends both the way the screens do: Destroy, Release, forget.
-    button->SetCallback(GUIEventType::Click, [&](GUIElement2*, GUIEvent*) {
-        clicked = true;
-        Drop(button);
-        Drop(window);
-    });
+    button->SetCallback(GUIEventType::Click,
+                        [&](GUIElement2*, GUIEvent*)
+                        {
+                            clicked = true;
+                            Drop(button);
+                            Drop(window);
+                        });
     // The button's later handlers (mouse-up of a widget override) must not run on freed memory.
     drive.Click(20, 20);
     EXPECT_TRUE(clicked);

@@ -10,7 +10,7 @@ struct GUIDriver
     float mFrameTime = 0.05f;
 
     void Frame(float x, float y, bool press = false, bool release = false, bool down = false, int wheel = 0,
-        int button = 0)
+               int button = 0)
     {
         GUIManager2Input& in = mManager.GetInput();
         for (int b = 0; b < GUIManager2Input::kButtonCount; ++b)

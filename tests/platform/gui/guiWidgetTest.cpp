@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "guiTestSupport.h"
+#include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiCheckBox.h"
 #include "platform/gui/guiColourText.h"
 #include "platform/gui/guiInput.h"
@@ -12,6 +13,7 @@
 #include "platform/gui/guiScrollbar.h"
 #include "platform/gui/guiSelectBox.h"
 #include "platform/gui/guiSlider.h"
+#include "platform/gui/guiText.h"
 #include "platform/gui/guiWindow.h"
 #include "platform/input/keyboard.h"
 #include "platform/storage/storage.h"
@@ -51,7 +53,8 @@ TEST_F(GUIWidgets, FocusedInputTakesCharactersUpToItsMaximum)
     name->SetMaxLength(5);
     int focusCalls = 0;
     name->SetText("|c77FFFFFFName");
-    name->mOnFocus = [&](GUIInput* input) {
+    name->mOnFocus = [&](GUIInput* input)
+    {
         ++focusCalls;
         if (String::TextEquals(input->GetText(), "|c77FFFFFFName"))
             input->SetText("");
@@ -73,9 +76,10 @@ TEST_F(GUIWidgets, FocusedInputTakesCharactersUpToItsMaximum)
     };
     const Case cases[] = {
         {"ab", "ab"},
-        {"\t\x01\x7F", "ab"},       // control codes are not typed
-        {"\xE9", "ab\xE9"},         // Latin-1 is
-        {"cdefg", "ab\xE9" "cd"},   // cut at the maximum
+        {"\t\x01\x7F", "ab"}, // control codes are not typed
+        {"\xE9", "ab\xE9"},   // Latin-1 is
+        {"cdefg", "ab\xE9"
+                  "cd"}, // cut at the maximum
     };
     for (const Case& c : cases)
     {
@@ -123,7 +127,8 @@ TEST_F(GUIWidgets, InputEditsWithTheKeyboardAtTheCaret)
     input->mKeyboard = &keyboard;
     input->Focus();
     mDrive.Type("abcd");
-    auto press = [&](int key, int times = 1) {
+    auto press = [&](int key, int times = 1)
+    {
         for (int i = 0; i < times; ++i)
         {
             keyboard.OnKeyEvent(key, true, false);
@@ -142,14 +147,10 @@ TEST_F(GUIWidgets, InputEditsWithTheKeyboardAtTheCaret)
         unsigned caret;
     };
     const Case cases[] = {
-        {GUIInput::kKeyBackspace, 1, "", "abc", 3},
-        {GUIInput::kKeyLeft, 2, "", "abc", 1},
-        {GUIInput::kKeyLeft, 0, "X", "aXbc", 2},
-        {GUIInput::kKeyDelete, 1, "", "aXc", 2},
-        {GUIInput::kKeyHome, 1, "", "aXc", 0},
-        {GUIInput::kKeyBackspace, 3, "", "aXc", 0},
-        {GUIInput::kKeyEnd, 1, "", "aXc", 3},
-        {GUIInput::kKeyRight, 4, "", "aXc", 3},
+        {GUIInput::kKeyBackspace, 1, "", "abc", 3}, {GUIInput::kKeyLeft, 2, "", "abc", 1},
+        {GUIInput::kKeyLeft, 0, "X", "aXbc", 2},    {GUIInput::kKeyDelete, 1, "", "aXc", 2},
+        {GUIInput::kKeyHome, 1, "", "aXc", 0},      {GUIInput::kKeyBackspace, 3, "", "aXc", 0},
+        {GUIInput::kKeyEnd, 1, "", "aXc", 3},       {GUIInput::kKeyRight, 4, "", "aXc", 3},
     };
     for (const Case& c : cases)
     {
@@ -180,7 +181,8 @@ TEST_F(GUIWidgets, ListBoxSelectsClicksAndDoubleClicks)
 
     std::vector<std::string> calls;
     list->mOnClick = [&](GUIListBox&, GUIListBoxElement& e) { calls.push_back(std::string("click ") + e.GetText()); };
-    list->mOnDoubleClick = [&](GUIListBox& l, GUIListBoxElement& e) {
+    list->mOnDoubleClick = [&](GUIListBox& l, GUIListBoxElement& e)
+    {
         calls.push_back(std::string("double ") + e.GetText());
         // A folder opened by a double click refills the list under the pointer.
         l.ClearElements();
@@ -195,17 +197,15 @@ TEST_F(GUIWidgets, ListBoxSelectsClicksAndDoubleClicks)
         const char* call;
     };
     const Case cases[] = {
-        {0, 5, 0, "click .."},
-        {0, 45, 2, "click trees"},
-        {40, 45, 4, "click b.cmp"},   // scrolled by two rows
-        {100, 5, 2, "click trees"},   // kept within the content
+        {0, 5, 0, "click .."},      {0, 45, 2, "click trees"}, {40, 45, 4, "click b.cmp"}, // scrolled by two rows
+        {100, 5, 2, "click trees"},                                                        // kept within the content
         {0, 59, 2, "click trees"},
     };
     for (const Case& c : cases)
     {
         calls.clear();
         list->SetPosition(c.scroll);
-        mDrive.mFrameTime = 1.0f;   // no double clicks here
+        mDrive.mFrameTime = 1.0f; // no double clicks here
         mDrive.Click(10, c.y);
         EXPECT_EQ(list->GetSelectedIndex(), c.selected) << c.y;
         ASSERT_EQ(calls.size(), 1u) << c.y;
@@ -239,10 +239,12 @@ TEST_F(GUIWidgets, ListBoxLetsTheWheelReachItsWindowsScrollBar)
         list->AddElement("file", "row", nullptr);
     bar->SetParameters(list->GetViewSize(), list->GetScrollSize(), list->GetItemSize());
     bar->mOnScroll = [&](GUIElement2*, float position) { list->SetPosition(position); };
-    window->SetCallback(GUIEventType::MouseWheel, [&](GUIElement2* w, GUIEvent* e) {
-        if (w->GetRect().Contains(e->mScreenX, e->mScreenY))
-            bar->OnMouseWheel(e);
-    });
+    window->SetCallback(GUIEventType::MouseWheel,
+                        [&](GUIElement2* w, GUIEvent* e)
+                        {
+                            if (w->GetRect().Contains(e->mScreenX, e->mScreenY))
+                                bar->OnMouseWheel(e);
+                        });
     mDrive.Wheel(50, 50, -240);
     EXPECT_EQ(bar->GetPosition(), 40.0f);
     EXPECT_EQ(list->GetPosition(), 40.0f);
@@ -266,7 +268,8 @@ TEST_F(GUIWidgets, ScrollBarPositionsAndCallbacks)
     ASSERT_TRUE(bar->Load("system/scrollBar.xml", nullptr));
     EXPECT_EQ(mManager.ElementAt(5, 50), bar);
     std::vector<float> reported;
-    bar->mOnScroll = [&](GUIElement2* e, float p) {
+    bar->mOnScroll = [&](GUIElement2* e, float p)
+    {
         EXPECT_EQ(e, bar);
         reported.push_back(p);
     };
@@ -347,9 +350,8 @@ TEST_F(GUIWidgets, CheckBoxTogglesBeforeItsCallbacks)
     EXPECT_EQ(box->GetCellRect(GUICheckBox::CheckedHover), Rect(64, 240, 76, 252));
     std::vector<std::string> calls;
     box->mOnChange = [&](GUICheckBox*, bool checked) { calls.push_back(checked ? "change on" : "change off"); };
-    box->SetCallback(GUIEventType::MouseUp, [&](GUIElement2* e, GUIEvent*) {
-        calls.push_back(static_cast<GUICheckBox*>(e)->IsChecked() ? "up on" : "up off");
-    });
+    box->SetCallback(GUIEventType::MouseUp, [&](GUIElement2* e, GUIEvent*)
+                     { calls.push_back(static_cast<GUICheckBox*>(e)->IsChecked() ? "up on" : "up off"); });
     box->SetChecked(true);
     EXPECT_TRUE(calls.empty());
 
@@ -408,7 +410,7 @@ TEST_F(GUIWidgets, SliderFollowsThePointerAlongItsTrack)
         mDrive.Click(c.x, 8);
         EXPECT_FLOAT_EQ(slider->GetSliderPosition(), c.position) << c.x;
     }
-    EXPECT_EQ(changes.size(), 4u);   // the first press did not move it
+    EXPECT_EQ(changes.size(), 4u); // the first press did not move it
     // Dragging past the end stops at 1.
     mDrive.Press(50, 8);
     mDrive.Move(400, 30, true);
@@ -450,16 +452,12 @@ TEST_F(GUIWidgets, SelectBoxOpensChoosesAndCloses)
         size_t changes;
     };
     const Case cases[] = {
-        {10, true, "MQ", 0},    // opens
-        {40, false, "LQ", 1},   // chooses the first row (over the element below)
-        {10, true, "LQ", 1},
-        {45, false, "LQ", 1},   // the same row again: no call
-        {10, true, "LQ", 1},
-        {10, false, "LQ", 1},   // a click on the box closes it
-        {10, true, "LQ", 1},
-        {300, false, "LQ", 1},  // a click elsewhere closes it
-        {10, true, "LQ", 1},
-        {70, false, "HQ", 2},
+        {10, true, "MQ", 0},                         // opens
+        {40, false, "LQ", 1},                        // chooses the first row (over the element below)
+        {10, true, "LQ", 1},  {45, false, "LQ", 1},  // the same row again: no call
+        {10, true, "LQ", 1},  {10, false, "LQ", 1},  // a click on the box closes it
+        {10, true, "LQ", 1},  {300, false, "LQ", 1}, // a click elsewhere closes it
+        {10, true, "LQ", 1},  {70, false, "HQ", 2},
     };
     for (const Case& c : cases)
     {
@@ -503,7 +501,7 @@ TEST(GUIRenderFrameFiles, InlineFrameWithTabsAndABareAttribute)
 
     GUIRenderFrame empty(nullptr);
     const char* refused[] = {"", "<guiRenderFrame topLeft=\"1,2\"/>", "<frame topLeft=\"0,0,2,2\"/>", "not xml",
-        "<guiRenderFrame topLeft=\"0,0,-2,2\"/>"};
+                             "<guiRenderFrame topLeft=\"0,0,-2,2\"/>"};
     for (const char* r : refused)
         EXPECT_FALSE(empty.FromXML(r)) << r;
 }
@@ -511,9 +509,10 @@ TEST(GUIRenderFrameFiles, InlineFrameWithTabsAndABareAttribute)
 TEST(GUIRenderFrameFiles, ShippedStylesLoad)
 {
     GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
-    const char* frames[] = {"system/input.xml", "system/buttonActive.xml", "system\\linkButton.xml",
-        "system/sliderBackground.xml", "system/sliderHandle.xml", "system/selectBoxOut.xml", "system/selectBoxOver.xml",
-        "system/selectBoxDown.xml", "system/toolTip.xml"};
+    const char* frames[] = {
+        "system/input.xml",        "system/buttonActive.xml", "system\\linkButton.xml",   "system/sliderBackground.xml",
+        "system/sliderHandle.xml", "system/selectBoxOut.xml", "system/selectBoxOver.xml", "system/selectBoxDown.xml",
+        "system/toolTip.xml"};
     for (const char* f : frames)
     {
         GUIRenderFrame frame(nullptr);
@@ -547,4 +546,63 @@ TEST(GUIColourText, CodesSplitRunsAndLines)
     EXPECT_EQ(lines[1].mRuns[1].mText, "d|zz|c12");
     EXPECT_EQ(lines[1].mRuns[1].mColour, 0x40112233u);
     EXPECT_EQ(StripColourCodes("|c77FFFFFFName|r!"), "Name!");
+}
+
+namespace
+{
+// An element that queues a frame over its rectangle.
+struct FrameProbe : GUIElement2
+{
+    const GUIRenderFrame* mFrame;
+    FrameProbe(GUIManager2* m, Rect r, const GUIRenderFrame* f) : GUIElement2(m, "probe", r, nullptr), mFrame(f) {}
+    void Render() override { GUIRenderFrame::Render(mFrame, mManager, mRect, 0xFFFFFFFF, 4, nullptr); }
+};
+} // namespace
+
+TEST(GUIRenderFrameFiles, RepeatedPiecesTileAndStayBounded)
+{
+    GUIManager2 manager;
+    GUIRenderFrame frame(nullptr);
+    ASSERT_TRUE(frame.FromXML("<guiRenderFrame middleMiddle=\"0,0,10,4\" middleRepeatX=\"repeat\"/>"));
+    FrameProbe* probe = new FrameProbe(&manager, Rect(0, 0, 25, 4), &frame);
+    manager.Render(nullptr);
+    const std::vector<GUIRenderItem>& items = manager.GetRenderItems();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[2].mRect, Rect(20, 0, 25, 4));
+    // Without a texture the coordinates stay in texels: the last tile shows half a cell.
+    EXPECT_EQ(items[2].mTextureRect, Rect(0, 0, 5, 4));
+
+    // Tiles thinner than a pixel or too many of them are drawn stretched.
+    const char* hostile[] = {
+        "<guiRenderFrame middleMiddle=\"0,0,0.001,4\" middleRepeatX=\"repeat\"/>",
+        "<guiRenderFrame middleMiddle=\"0,0,1,1\" middleRepeatX=\"repeat\" middleRepeatY=\"repeat\"/>"};
+    for (const char* text : hostile)
+    {
+        ASSERT_TRUE(frame.FromXML(text));
+        probe->SetRect(Rect(0, 0, 4000, 3000));
+        manager.Render(nullptr);
+        EXPECT_EQ(manager.GetRenderItems().size(), 1u) << text;
+    }
+    probe->Destroy();
+    probe->Release();
+}
+
+TEST(GUIColourText, FontColourTintsTheElementColour)
+{
+    GUIManager2 manager;
+    FontDescription2* red = new FontDescription2;
+    red->mColour = 0x80FF0000;
+    GUIText* text = new GUIText(&manager, "error", Rect(0, 0, 100, 20), nullptr);
+    text->SetFont(red);
+    // The text owns its private font.
+    text->mFontFlag = true;
+    text->mColour = 0xFFFFCC00;
+    text->SetText("bad|cFF00FF00good");
+    manager.Render(nullptr);
+    const std::vector<GUIRenderItem>& items = manager.GetRenderItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].mColour, 0x80FF0000u);
+    EXPECT_EQ(items[1].mColour, 0x8000FF00u);
+    text->Destroy();
+    text->Release();
 }
