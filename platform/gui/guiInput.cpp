@@ -1,5 +1,7 @@
 #include "platform/gui/guiInput.h"
 
+#include <string>
+
 #include "platform/gui/guiColourText.h"
 #include "platform/gui/guiGraphics.h"
 #include "platform/gui/guiManager2.h"
@@ -63,8 +65,32 @@ void GUIInput::OnCharacter(GUIEvent* event)
 void GUIInput::OnMouseDown(GUIEvent* event)
 {
     GUIElement2::OnMouseDown(event);
-    if (!IsDestroyed())
-        Focus();
+    if (IsDestroyed())
+        return;
+    Focus();
+    if (event == nullptr || mFont == nullptr)
+        return;
+    // The caret goes to the character boundary nearest to the press (texts
+    // with colour codes keep it at the end).
+    String shown = GetDisplayText();
+    if (StripColourCodes(shown.GetText()).size() != shown.GetLength())
+        return;
+    float x = event->mX - mTextOffsetX;
+    float previous = 0.0f;
+    std::string prefix;
+    for (unsigned i = 0; i < shown.GetLength(); ++i)
+    {
+        prefix.push_back(shown.GetText()[i]);
+        float w = 0.0f, h = 0.0f;
+        GUIMeasureText(mFont, prefix.c_str(), w, h);
+        if (x < (previous + w) * 0.5f)
+        {
+            mCaret = i;
+            return;
+        }
+        previous = w;
+    }
+    mCaret = shown.GetLength();
 }
 
 void GUIInput::OnFocusChanged(bool focused)
@@ -73,12 +99,12 @@ void GUIInput::OnFocusChanged(bool focused)
         return;
     mCaretVisible = true;
     mCaretTimer = 0.0f;
+    mCaret = mText.GetLength();
     if (mOnFocus)
     {
         auto callback = mOnFocus;
         callback(this);
     }
-    mCaret = mText.GetLength();
 }
 
 void GUIInput::EditWithKeys()

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "guiTestSupport.h"
+#include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
+#include "platform/graphics/window.h"
 #include "platform/gui/guiCheckBox.h"
 #include "platform/gui/guiColourText.h"
 #include "platform/gui/guiInput.h"
@@ -605,4 +607,36 @@ TEST(GUIColourText, FontColourTintsTheElementColour)
     EXPECT_EQ(items[1].mColour, 0x8000FF00u);
     text->Destroy();
     text->Release();
+}
+
+TEST_F(GUIWidgets, PressInAnInputPutsTheCaretAtTheNearestCharacter)
+{
+    Window* window = CreateProgramWindow("gui", 0, 0, 64, 48, true);
+    Device3D* device = new Device3D(window, true);
+    FontDescription2 font;
+    ASSERT_TRUE(font.Load("system/font.xml", device));
+    GUIInput* input = new GUIInput(&mManager, "input", Rect(0, 0, 200, 20), nullptr);
+    input->mFont = &font;
+    input->SetText("MiMi");
+    float m = font.GetStringSize("M").x;
+    float mi = font.GetStringSize("Mi").x;
+    struct Case
+    {
+        float x;
+        unsigned caret;
+    };
+    // x from the input's left edge; the text starts 2 pixels in.
+    const Case cases[] = {{0, 0}, {2 + m * 0.4f, 0}, {2 + m * 0.6f, 1}, {2 + mi + 0.1f, 2}, {190, 4}};
+    for (const Case& c : cases)
+    {
+        mDrive.mFrameTime = 1.0f;
+        mDrive.Click(c.x, 10);
+        EXPECT_EQ(input->GetCaret(), c.caret) << c.x;
+    }
+    input->SetPasswordMode(true);
+    mDrive.Click(2 + font.GetStringSize("*").x * 0.6f, 10);
+    EXPECT_EQ(input->GetCaret(), 1u);
+    Drop(input);
+    delete device;
+    DestroyProgramWindow(window);
 }
