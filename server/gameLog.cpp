@@ -2,40 +2,13 @@
 
 #include "platform/storage/storage.h"
 #include "util/file.h"
+#include "util/xmlDocument.h"
 
 #include <cstdio>
 #include <string>
 
 namespace
 {
-// Attribute values are names from levels, skills and teams. They are written
-// as they are, except the few characters that would end the attribute or
-// break the document for its readers.
-void AppendEscaped(String& out, const char* text)
-{
-    for (const char* c = text; *c != '\0'; ++c)
-    {
-        switch (*c)
-        {
-        case '"':
-            out.Append("&quot;");
-            break;
-        case '&':
-            out.Append("&amp;");
-            break;
-        case '<':
-            out.Append("&lt;");
-            break;
-        case '>':
-            out.Append("&gt;");
-            break;
-        default:
-            out.AppendChar(*c);
-            break;
-        }
-    }
-}
-
 uint32_t WholeScore(float score)
 {
     return score > 0.0f ? uint32_t(score) : 0;
@@ -50,7 +23,7 @@ void GameLogEvent::AppendAttribute(String& out, const char* name, const char* va
     }
     out.Append(name);
     out.Append("=\"");
-    AppendEscaped(out, value != nullptr ? value : "");
+    XMLEscapeText(value != nullptr ? value : "", out);
     out.AppendChar('"');
 }
 
@@ -218,7 +191,7 @@ void GameLog::AddEvent(GameLogEvent* event)
 void GameLog::ToText(String& out)
 {
     out = "<gameLog variant=\"";
-    AppendEscaped(out, mVariant);
+    XMLEscapeText(mVariant, out);
     out.Append("\">\n\n");
     String attributes;
     for (GameLogEvent* event : mEvents)
@@ -228,7 +201,7 @@ void GameLog::ToText(String& out)
         out.Append("\t<event time=\"");
         out.Append(time);
         out.Append("\" type=\"");
-        AppendEscaped(out, event->mType);
+        XMLEscapeText(event->mType, out);
         out.Append("\" ");
         attributes = "";
         event->WriteAttributes(attributes);

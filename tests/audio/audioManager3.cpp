@@ -6,6 +6,8 @@
 
 #include <ogg/ogg.h>
 
+#include "support/scratchGameFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,13 +26,7 @@ class AudioTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        const char* work = std::getenv("MIRELUNE_TEST_WORKDIR");
-        // Tests run in parallel processes: each gets a game folder of its own.
-        const char* name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        mRoot = fs::path(work ? work : fs::temp_directory_path().string()) / (std::string("game_") + name);
-        fs::remove_all(mRoot);
-        fs::create_directories(mRoot / "data" / "sounds");
-        GetStorage()->SetRoot(mRoot.string().c_str());
+        mRoot = MakeScratchGameFolder("data/sounds");
     }
 
     void TearDown() override { GetStorage()->SetRoot(""); }

@@ -7,6 +7,8 @@
 #include "util/random.h"
 #include "util/xmlDocument.h"
 
+#include "support/scratchGameFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -146,12 +148,7 @@ class AnimationScriptTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        const char* work = std::getenv("MIRELUNE_TEST_WORKDIR");
-        const char* name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        mRoot = fs::path(work ? work : fs::temp_directory_path().string()) / (std::string("game_") + name);
-        fs::remove_all(mRoot);
-        fs::create_directories(mRoot / "data" / "scripts");
-        GetStorage()->SetRoot(mRoot.string().c_str());
+        mRoot = MakeScratchGameFolder("data/scripts");
         gAnimationScriptCache.Clear();
         gSettings.mUseAnimationScriptCache = true;
         gSettings.mUseParticleSystemCache = false;

@@ -4,6 +4,8 @@
 #include "platform/rigging/riggingFile.h"
 #include "platform/storage/storage.h"
 
+#include "support/scratchGameFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,12 +44,7 @@ class RiggingMixerTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        const char* work = std::getenv("MIRELUNE_TEST_WORKDIR");
-        const char* name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        mRoot = fs::path(work ? work : fs::temp_directory_path().string()) / (std::string("game_") + name);
-        fs::remove_all(mRoot);
-        fs::create_directories(mRoot / "rig");
-        GetStorage()->SetRoot(mRoot.string().c_str());
+        mRoot = MakeScratchGameFolder("rig");
         ClearRiggingCache();
 
         RiggingSkeletonData skeleton;
