@@ -252,7 +252,7 @@ TEST(NetTransport, PacketsOfEverySizeUpToTheMaximumArriveInOrderBothWays)
                 }
                 if (next[from] >= sizes.size() || !Matches(message, next[from], sizes[next[from]]))
                 {
-                    ADD_FAILURE() << "unexpected message from client " << from << " after " << next[from];
+                    ADD_FAILURE() << "unexpected message from client " << from << " after " << next[from] << ": " << message.bytes.size() << " bytes of type " << int(message.Type());
                     return true;
                 }
                 ++next[from];
