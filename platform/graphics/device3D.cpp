@@ -320,6 +320,14 @@ bool Device3D::AcquireDevice()
 
 namespace
 {
+bool IndicesBelow(const uint16_t* indices, size_t count, unsigned limit)
+{
+    uint16_t highest = 0;
+    for (size_t i = 0; i < count; ++i)
+        highest = indices[i] > highest ? indices[i] : highest;
+    return highest < limit;
+}
+
 bool ValidStage(int stage)
 {
     return stage >= 0 && stage < kTextureStages;
@@ -476,6 +484,13 @@ bool Device3D::Render(TriangleList* list)
     }
     if (list->mNumTriangles == 0 || list->mNumVertices == 0)
         return true;
+    // An index past the used vertices would make the GPU read beyond them.
+    if (!IndicesBelow(list->mTriangles, size_t(list->mNumTriangles) * 3, list->mNumVertices))
+    {
+        SetLastError("Render: triangle list \"%s\" has an index beyond its %u vertices", list->mName.c_str(),
+                     list->mNumVertices);
+        return false;
+    }
     mStatistics.mDraws++;
     mStatistics.mTriangles += list->mNumTriangles;
     mStatistics.mVertices += list->mNumVertices;
@@ -503,6 +518,8 @@ bool Device3D::RenderBuffers(VertexBuffer* vertices, IndexBuffer* indices, uint3
         return false;
     if (triangleCount == 0)
         return true;
+    if (!IndicesBelow(indices->GetData() + startIndex, size_t(triangleCount) * 3, vertexCount))
+        return false;
     mStatistics.mDraws++;
     mStatistics.mTriangles += triangleCount;
     mStatistics.mVertices += vertexCount;

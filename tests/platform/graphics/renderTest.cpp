@@ -238,6 +238,9 @@ TEST_P(RenderBothBackends, ListsBeyondTheirCapacityAreRefused)
     mQuad.mNumTriangles = 3;
     EXPECT_FALSE(Device().Render(&mQuad));
     EXPECT_STRNE(Device().GetLastError(), "");
+    FillQuad(mQuad, -1, -1, 1, 1, 0.5f, 0xFFFFFFFF);
+    mQuad.mNumVertices = 3; // the quad's fourth vertex is no longer used
+    EXPECT_FALSE(Device().Render(&mQuad));
     TriangleList unknown(1, 3, 0x1);
     unknown.mNumTriangles = 1;
     unknown.mNumVertices = 3;
