@@ -132,7 +132,9 @@ TEST(FontDescription, AFontMayOutliveItsDevice)
 {
     auto open = std::make_unique<DeviceOnWindow>();
     if (!open->Open(true, 32, 32))
+    {
         ASSERT_TRUE(open->Open(false, 32, 32));
+    }
     std::filesystem::create_directories("system");
     std::filesystem::copy_file(MIRELUNE_TEST_GAME_DIR "/system/font_small.xml", "system/font_small.xml",
                                std::filesystem::copy_options::overwrite_existing);

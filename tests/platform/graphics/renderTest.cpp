@@ -90,6 +90,43 @@ TEST_P(RenderBothBackends, TexturedQuadShowsEachTexelWhereItBelongs)
     EXPECT_COLOUR_NEAR(Pixel(32, 32), Drawn(0xFF336699));
 }
 
+// Every stored format reaches the screen with the same colour (L8 as grey
+// with full alpha, X8R8G8B8 opaque whatever its fourth byte says).
+TEST_P(RenderBothBackends, EachTextureFormatSamplesAsItsColour)
+{
+    struct Case
+    {
+        uint32_t mFormat;
+        uint32_t mStored; // the solid colour as the format holds it
+        uint32_t mSeen;
+    };
+    const Case cases[] = {
+        {TextureFormat::L8, 0xFF808080, 0xFF808080},       {TextureFormat::R8G8B8, 0xFF3366CC, 0xFF3366CC},
+        {TextureFormat::X8R8G8B8, 0x003366CC, 0xFF3366CC}, {TextureFormat::DXT1, 0xFF00FF00, 0xFF00FF00},
+        {TextureFormat::DXT3, 0xFFFF0000, 0xFFFF0000},     {TextureFormat::DXT5, 0xFF0000FF, 0xFF0000FF},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(TextureFormat::GetName(c.mFormat));
+        DdsImage image;
+        image.mFormat = c.mFormat;
+        image.mWidth = image.mHeight = 8;
+        image.mLevels.emplace_back(TextureFormat::GetLevelBytes(c.mFormat, 8, 8));
+        std::vector<uint32_t> pixels(64, c.mStored);
+        if (c.mFormat == TextureFormat::X8R8G8B8)
+            memcpy(image.mLevels[0].data(), pixels.data(), 256);
+        else
+            EncodeFromArgb(c.mFormat, 8, 8, pixels.data(), image.mLevels[0].data());
+        std::unique_ptr<Texture> texture(Texture::FromImage(&Device(), image, 0));
+        Device().SceneClear(0xFF000000);
+        Device().SetTexture(0, texture.get());
+        FillQuad(mQuad, -1, -1, 1, 1, 0.5f, 0xFFFFFFFF);
+        ASSERT_TRUE(Device().Render(&mQuad));
+        EXPECT_COLOUR_NEAR(Pixel(32, 32), Drawn(c.mSeen));
+        Device().SetTexture(0, nullptr);
+    }
+}
+
 TEST_P(RenderBothBackends, BlendedQuadMixesWithTheClearColour)
 {
     Device().SceneClear(0xFFFF0000);
