@@ -216,10 +216,16 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
     result.mFound = false;
     if (!IsOnGrid(startColumn, startRow) || !IsOnGrid(goalColumn, goalRow))
     {
-        // Unsigned, so a cell left of or above the grid shows as a huge number.
-        LogWarning("Path from cell (%d, %d) to cell (%d, %d) refused: the grid has %u x %u cells",
-                   static_cast<int32_t>(startColumn), static_cast<int32_t>(startRow), static_cast<int32_t>(goalColumn),
-                   static_cast<int32_t>(goalRow), mWidth, mHeight);
+        // The goal comes from players' orders: the refusal is logged a few
+        // times per level only, so orders cannot flood the log.
+        if (mRefusalWarnings < kMaxRefusalWarnings)
+        {
+            ++mRefusalWarnings;
+            // Unsigned, so a cell left of or above the grid shows as -1.
+            LogWarning("Path from cell (%d, %d) to cell (%d, %d) refused: the grid has %u x %u cells",
+                       static_cast<int32_t>(startColumn), static_cast<int32_t>(startRow),
+                       static_cast<int32_t>(goalColumn), static_cast<int32_t>(goalRow), mWidth, mHeight);
+        }
         return false;
     }
     WalkableCell* start = CellAt(startColumn, startRow);

@@ -99,6 +99,8 @@ private:
     void SiftDown(uint32_t slot, uint32_t count);
     void Swap(uint32_t a, uint32_t b);
 
+    static constexpr unsigned kMaxRefusalWarnings = 16;
+
     uint32_t mSearchStamp = 0;
     uint32_t mWidth;
     uint32_t mHeight;
@@ -110,4 +112,5 @@ private:
     // another region is refused without flooding the start's.
     uint32_t* mRegions;
     bool mRegionsValid = false;
+    unsigned mRefusalWarnings = 0;
 };

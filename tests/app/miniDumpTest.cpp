@@ -1,4 +1,5 @@
 #include "app/miniDump.h"
+#include "platform/crash/crashHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,25 @@ enum class Crash
 {
     Fault, // a write to an unmapped address
     Abort,
+    Bus,
+    FloatingPoint,
+    IllegalInstruction,
+    StackOverflow,
+    WorkerStackOverflow, // on a thread that prepared its own crash stack
 };
+
+// Deep enough to overflow any stack; the array keeps the frames large and
+// the call after it keeps the compiler from turning this into a loop.
+volatile int gRecursionLimit = 1 << 30;
+
+int Recurse(int depth)
+{
+    volatile char frame[1024];
+    frame[depth % sizeof(frame)] = static_cast<char>(depth);
+    if (depth >= gRecursionLimit)
+        return 0;
+    return Recurse(depth + 1) + frame[(depth * 7) % sizeof(frame)];
+}
 
 // Runs in the death-test child: installs the dump in the folder, starts a
 // second thread, and crashes.
@@ -92,8 +111,35 @@ enum class Crash
         .detach();
     while (!started)
         std::this_thread::yield();
-    if (crash == Crash::Fault)
+    switch (crash)
+    {
+    case Crash::Fault:
         *reinterpret_cast<volatile int*>(static_cast<uintptr_t>(0x10)) = 1;
+        break;
+    case Crash::Abort:
+        break;
+    case Crash::Bus:
+        raise(SIGBUS);
+        break;
+    case Crash::FloatingPoint:
+        raise(SIGFPE);
+        break;
+    case Crash::IllegalInstruction:
+        raise(SIGILL);
+        break;
+    case Crash::StackOverflow:
+        Recurse(0);
+        break;
+    case Crash::WorkerStackOverflow:
+        std::thread(
+            []
+            {
+                PrepareThreadForCrashes();
+                Recurse(0);
+            })
+            .join();
+        break;
+    }
     abort();
 }
 
@@ -127,13 +173,30 @@ TEST(MiniDump, CrashLeavesTheDumpAndStartsTheCommandWithoutSecrets)
                                                   "edit"}));
 }
 
-TEST(MiniDump, AbortWithoutCommandLeavesTheDump)
+TEST(MiniDump, EveryFatalSignalLeavesADumpWithoutCommand)
 {
-    fs::path folder = ScratchFolder("abort");
-    EXPECT_EXIT(CrashIn(folder, nullptr, Crash::Abort), testing::KilledBySignal(SIGABRT), "");
-    std::string dump = ReadText(folder / "Mirelune.dmp");
-    EXPECT_NE(dump.find("signal: 6 (SIGABRT)"), std::string::npos) << dump;
-    EXPECT_EQ(dump.find("faulting address"), std::string::npos);
+    struct Case
+    {
+        Crash crash;
+        int signal;
+        const char* line;
+    } cases[] = {
+        {Crash::Abort, SIGABRT, "signal: 6 (SIGABRT)"},
+        {Crash::Bus, SIGBUS, "signal: 7 (SIGBUS)"},
+        {Crash::FloatingPoint, SIGFPE, "signal: 8 (SIGFPE)"},
+        {Crash::IllegalInstruction, SIGILL, "signal: 4 (SIGILL)"},
+        {Crash::StackOverflow, SIGSEGV, "signal: 11 (SIGSEGV)"},
+        {Crash::WorkerStackOverflow, SIGSEGV, "signal: 11 (SIGSEGV)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        fs::path folder = ScratchFolder("signals");
+        EXPECT_EXIT(CrashIn(folder, nullptr, c.crash), testing::KilledBySignal(c.signal), "");
+        std::string dump = ReadText(folder / "Mirelune.dmp");
+        EXPECT_NE(dump.find(c.line), std::string::npos) << dump.substr(0, 300);
+        EXPECT_NE(dump.find("memory map:\n"), std::string::npos); // written to the end
+    }
 }
 
 TEST(MiniDump, AFailedDumpIsReportedAndStartsNothing)
