@@ -126,7 +126,9 @@ GUIElement2* GUIManager2::HitTest(GUIElement2* element, float x, float y) const
 {
     if (!element->IsVisible())
         return nullptr;
-    for (auto it = element->mChildren.rbegin(); it != element->mChildren.rend(); ++it)
+    // Children cut off by a clipping parent are not there to be clicked either.
+    bool childrenReachable = !element->mFlags[GUIElement2::FlagClipsChildren] || element->GetRect().Contains(x, y);
+    for (auto it = element->mChildren.rbegin(); childrenReachable && it != element->mChildren.rend(); ++it)
     {
         if (GUIElement2* hit = HitTest(*it, x, y))
             return hit;

@@ -123,6 +123,11 @@ TEST(GUIRouting, ChildrenHideAndMoveWithTheirParent)
     EXPECT_EQ(manager.ElementAt(20, 40), button);
     // Outside the button but inside the window: the window.
     EXPECT_EQ(manager.ElementAt(150, 90), window);
+    // A child sticking out of its window is cut off there, unless the window does not clip.
+    button->MoveBy(0, 80);
+    EXPECT_EQ(manager.ElementAt(20, 120), nullptr);
+    window->SetFlag(GUIElement2::FlagClipsChildren, false);
+    EXPECT_EQ(manager.ElementAt(20, 120), button);
 
     GUIElement2* w = window;
     GUIElement2* b = button;
