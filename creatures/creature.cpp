@@ -1,6 +1,10 @@
 #include "creatures/creature.h"
 
+#include "app/log.h"
+#include "client/globalState.h"
+#include "creatures/animationScriptSet.h"
 #include "creatures/team.h"
+#include "util/mathHelpers.h"
 #include "server/playerRecord.h"
 #include "server/server.h"
 #include "world/compoundObject.h"
@@ -10,16 +14,40 @@
 #include <cassert>
 
 Creature::Creature(World* world)
-    : WorldObject(world), mPosition(0, 0, 0), mRotation(0.0f), mRemovedTime(-1.0f), mRemovalCountdown(-1.0f),
-      mInactivityTime(-1.0f), mExperience(0), mRating(0), mCharacterId(-1), mTargetable(true), mStatic(false),
-      mIsPlayer(false), mIsBot(false), mAmbidextrous(false), mInanimate(false), mNoCreatureCollision(false),
-      mNoTerrainCollision(false), mImmobilized(0), mInvisible(0), mBlinded(0), mSilenced(0), mExhausted(0),
-      mDisarmed(0), mInvulnerable(0), mPoisoned(0), mBleeding(0), mIncapacitated(0), mTurnLocked(0), mPlayer(nullptr),
-      mId(nullptr), mName(nullptr), mFileName(nullptr), mTeam(nullptr), mState(0), mBaseAnimationState(2),
-      mAttackTarget(false)
+    : WorldObject(world), mPosition(0, 0, 0), mRotation(0.0f), mLastRenderedPosition(0, 0, 0),
+      mInvisibilityRange(2.0f), mDefenceRating(0.0f), mDefenceFatigue(0.0f), mFrontArc(0.7853982f),
+      mRemovedTime(-1.0f), mRemovalCountdown(-1.0f), mInactivityTime(-1.0f), mExperience(0), mRating(0),
+      mCharacterId(-1), mTargetable(true), mStatic(false), mIsPlayer(false), mIsBot(false), mAmbidextrous(false),
+      mInanimate(false), mNoCreatureCollision(false), mNoTerrainCollision(false), mImmobilized(0), mInvisible(0),
+      mBlinded(0), mSilenced(0), mExhausted(0), mDisarmed(0), mInvulnerable(0), mPoisoned(0), mBleeding(0),
+      mIncapacitated(0), mTurnLocked(0), mPlayer(nullptr), mSpareSlot(nullptr), mActiveWeaponSet(0),
+      mAttachmentRadius(0.0f), mId(nullptr), mName(nullptr), mFileName(nullptr), mAi(nullptr),
+      mDeadScriptName("Dead"), mIdleScriptName("Idle"), mMoveScriptName("Move"), mTeam(nullptr), mState(0),
+      mMovementLock(0.0f), mActionLockTime(0.0f), mAttackLockTime(0.0f), mRespawnTime(0.0f), mFade(1.0f),
+      mCurrentBody(nullptr), mDestination(0, 0, 0), mHasDestination(false), mPlanPath(false), mAttackTarget(false),
+      mController(nullptr), mChannelingAction(nullptr), mOrderAction(nullptr), mBaseAnimationState(2),
+      mAnimationScripts(nullptr), mBaseScript(nullptr), mModel(nullptr)
 {
     mWorldId.SetType(WorldId::CREATURE);
     mCastsShadow = true;
+    for (float& attribute : mAttributes)
+    {
+        attribute = 0.0f;
+    }
+    static const float kBaseDefaults[ATTRIBUTE_COUNT] = {1.8f, 0.35f, 0, 0, 1.0f, 6.28f, 3.0f, 0,
+                                                         0,    0,     0, 0, 0,    0,     0,    0};
+    for (int i = 0; i < ATTRIBUTE_COUNT; ++i)
+    {
+        mBaseAttributes[i] = kBaseDefaults[i];
+    }
+    for (Item*& slot : mSlots)
+    {
+        slot = nullptr;
+    }
+    for (float& value : mShadowMapRegion)
+    {
+        value = 0.0f;
+    }
     ++gLiveCreatures;
 }
 
@@ -30,6 +58,8 @@ Creature::~Creature()
     delete[] mFileName;
     delete[] mName;
     delete[] mId;
+    delete[] mAi;
+    delete mAnimationScripts;
     mInteractiveObjects.FreeBuffer();
     mKnownInteractiveObjects.FreeBuffer();
     --gLiveCreatures;
@@ -45,6 +75,86 @@ Server* Creature::GetServer() const
     assert(mWorld && "Creature::GetServer() called for a creature who doesn't have a world link");
     assert(IsRunningOnServer() && "Creature::GetServer() called for a creature who is not running on the server");
     return mWorld->GetServer();
+}
+
+Vector3 Creature::GetDirection() const
+{
+    // (0, 0, 1) times the rotation is the rotation's third row; reading the
+    // matrix keeps the orientation's direction cache untouched.
+    const Matrix& rotation = mPosition3D.mOrientationPart.GetRotationMatrix();
+    return Vector3(rotation._31, rotation._32, rotation._33);
+}
+
+void Creature::SetPosition(const Vector3& position)
+{
+    if (mInactivityTime != -1.0f && position != mPosition)
+    {
+        mInactivityTime = 0.0f;
+    }
+    mPosition = position;
+    mPosition3D.SetPosition(position);
+}
+
+bool Creature::IsAlly(Creature* other) const
+{
+    return other != nullptr && other->mTeam != nullptr && other->mTeam == mTeam;
+}
+
+bool Creature::IsEnemy(Creature* other) const
+{
+    assert(other && "Creature::IsEnemy called with NULL creature");
+    return other->mTeam != nullptr && other->mTeam != mTeam;
+}
+
+bool Creature::CanSee(Creature* other) const
+{
+    if (other == nullptr)
+    {
+        LogWarning("CanSee called with NULL value");
+        return false;
+    }
+    if (other->mRemovedTime != -1.0f)
+    {
+        return false;
+    }
+    if (mBlinded > 0 && other != this)
+    {
+        return false;
+    }
+    if (mTeam != nullptr && other->mTeam == mTeam)
+    {
+        return true;
+    }
+    if (other->mInvisible == 0)
+    {
+        return true;
+    }
+    if (!IsAlive())
+    {
+        return false;
+    }
+    const float d = Distance(mPosition, other->mPosition) - other->GetRadius() + GetRadius();
+    if (!(d < other->mInvisibilityRange))
+    {
+        return false;
+    }
+    if (gGlobalState.playerCharacter == this)
+    {
+        other->mFade = (other->mInvisibilityRange - d) / other->mInvisibilityRange;
+    }
+    return true;
+}
+
+bool Creature::IsWithinRange(Creature* other, float extra) const
+{
+    const float reach = GetRadius() + other->GetRadius() + extra;
+    return reach * reach > DistanceSquared(mPosition, other->mPosition);
+}
+
+float Creature::GetEffectiveDefence() const
+{
+    const float defence = mDefenceRating - mDefenceFatigue;
+    return defence < 1.0f ? 1.0f : defence;
 }
 
 bool Creature::Update(float dt)

@@ -1,25 +1,79 @@
 #pragma once
 
+#include "creatures/actionTarget.h"
+#include "creatures/attributeBonuses.h"
+#include "creatures/pool.h"
 #include "platform/graphics/math/vector3.h"
 #include "util/array.h"
 #include "util/sharedObject.h"
+#include "util/string.h"
+#include "world/position3D.h"
 #include "world/worldObject.h"
 
 #include <cstdint>
 
+class Action;
+class ActionModifier;
+class AnimationScript;
+class AnimationScriptSet;
+class Body;
+class BonusModifier;
 class CompoundObject;
+class CreatureCallback;
+class CreatureController;
+class CreatureModel;
+class Effect;
+class Item;
 class PlayerRecord;
 class Server;
+class Skill;
+class SoundEntry;
 class Team;
+
+// The order of the base attributes (mBaseAttributes) and of their totals
+// (mAttributes).
+enum CreatureAttribute
+{
+    ATTRIBUTE_HEIGHT = 0,
+    ATTRIBUTE_RADIUS,
+    ATTRIBUTE_ATTACK_RATING,
+    ATTRIBUTE_DEFENCE_RATING,
+    ATTRIBUTE_ATTACK_SPEED,
+    ATTRIBUTE_ROTATION_SPEED,
+    ATTRIBUTE_MOVEMENT_SPEED,
+    ATTRIBUTE_ARMOR,
+    ATTRIBUTE_UNARMED_DAMAGE,
+    ATTRIBUTE_DAMAGE_BONUS,
+    ATTRIBUTE_HEALTH,
+    ATTRIBUTE_HEALTH_REGENERATION,
+    ATTRIBUTE_MANA,
+    ATTRIBUTE_MANA_REGENERATION,
+    ATTRIBUTE_STAMINA,
+    ATTRIBUTE_STAMINA_REGENERATION,
+    ATTRIBUTE_COUNT
+};
+
+// The equipment slots, in the order of mSlots.
+enum EquipmentSlot
+{
+    SLOT_WEAPON_LEFT_0 = 0,
+    SLOT_WEAPON_LEFT_1,
+    SLOT_WEAPON_RIGHT_0,
+    SLOT_WEAPON_RIGHT_1,
+    SLOT_HEAD,
+    SLOT_TORSO,
+    SLOT_BOOTS,
+    SLOT_BRACERS,
+    SLOT_COUNT
+};
 
 // The world object of every character, monster, pet, summon and trap (type
 // letter 'C'). The same class runs in the server's world and in the client's
 // world; IsRunningOnServer and IsRunningOnClient decide which side's code runs.
+// A creature without a world (the front end's previews) runs client code.
 //
-// This is the part of the creature that the world, the teams and the server's
-// senders rely on: its identity, team, target, interactive objects, status
-// counters and removal times. Loading, movement, actions, effects, drawing and
-// equipment are added to this class by their own work.
+// Status counters are raised and lowered by whatever imposes a state; the
+// state holds while its counter is above 0.
 // What the server's world snapshot last sent for a creature.
 struct CreatureSnapshot
 {
@@ -48,8 +102,32 @@ public:
 
     bool IsAlive() const { return mState != 1 && mRemovedTime == -1.0f; }
     bool IsRunningOnServer() const;
+    // No world, or a world that is not the server's.
+    bool IsRunningOnClient() const { return !IsRunningOnServer(); }
     Server* GetServer() const;
     void SetState(int state) { mState = state; }
+
+    // The facing: (0, 0, 1) turned by the drawing transform's orientation.
+    Vector3 GetDirection() const;
+    // Places the creature without any collision test.
+    void SetPosition(const Vector3& position);
+
+    // Same team; a creature without a team is nobody's ally.
+    bool IsAlly(Creature* other) const;
+    // Another team, or none while this one has one (other must not be null).
+    bool IsEnemy(Creature* other) const;
+    // Whether this creature perceives the other (blindness, teams,
+    // invisibility range). Seen by the client's own creature, an invisible
+    // one gets a fade that shows how close it is.
+    bool CanSee(Creature* other) const;
+    // The two bodies plus extra reach each other (three dimensions).
+    bool IsWithinRange(Creature* other, float extra) const;
+    // Defence less fatigue, never below 1.
+    float GetEffectiveDefence() const;
+    float GetBaseDefenceRating() const { return mBaseAttributes[ATTRIBUTE_DEFENCE_RATING]; }
+    float GetRadius() const { return mAttributes[ATTRIBUTE_RADIUS]; }
+    bool HasCreatureCallback(CreatureCallback* callback) const { return mCreatureCallbacks.Contains(callback); }
+    void SetChannelingAction(Action* action) { mChannelingAction = action; }
 
     // Counts the new target; a player's creature on the server tells the
     // clients. The current target with the same flag changes nothing.
@@ -64,9 +142,31 @@ public:
     void AdvanceActionAndEffectTimes(float dt);
     void RefundInterruptedActions();
 
-    // Transform.
+    // Transform. mPosition3D is the drawing transform; its orientation
+    // gives the facing.
+    Position3D mPosition3D;
     Vector3 mPosition;
+    // Yaw in radians; 0 faces +z.
     float mRotation;
+    // mPosition when the creature was last drawn in the scene pass.
+    Vector3 mLastRenderedPosition;
+
+    // Attributes and pools. The bonus modifiers, callbacks and interactive
+    // objects are counted: the creature holds one reference per element.
+    AttributeBonuses mBonuses;
+    Array<BonusModifier*> mBonusModifiers;
+    Array<CreatureCallback*> mCreatureCallbacks;
+    // Totals after items and bonuses, in CreatureAttribute order.
+    float mAttributes[ATTRIBUTE_COUNT];
+    Pool mMana;
+    Pool mHealth;
+    Pool mStamina;
+    // How close another creature must come to see this one while invisible.
+    float mInvisibilityRange;
+    float mDefenceRating;
+    float mDefenceFatigue;
+    // Half-angle of the front arc for blocking, radians.
+    float mFrontArc;
 
     // Removal.
     float mRemovedTime;
@@ -102,20 +202,75 @@ public:
     // The game server's record of the player who controls the creature.
     PlayerRecord* mPlayer;
 
+    // From the creature file, in CreatureAttribute order.
+    float mBaseAttributes[ATTRIBUTE_COUNT];
+
+    // Equipment: the slots do not own their items, mItems does. The spare
+    // slot is filled only by the equipment message.
+    Item* mSlots[SLOT_COUNT];
+    Item* mSpareSlot;
+    int mActiveWeaponSet;
+    Array<Item*> mItems;
+    float mAttachmentRadius;
+
     // Owned texts (null when not set).
     char* mId;
     char* mName;
     char* mFileName;
+    char* mAi;
+    String mDeadScriptName;
+    String mIdleScriptName;
+    String mMoveScriptName;
 
+    // Team (counted), life and locks.
     Team* mTeam;
     // 0 alive, 1 dead.
     int mState;
+    // Non-zero while a blocking animation or a cast holds the creature.
+    float mMovementLock;
+    float mActionLockTime;
+    float mAttackLockTime;
+    float mRespawnTime;
+    // Drawing opacity on the client, 0 to 1.
+    float mFade;
+
+    // Bodies (owned) and the one drawn.
+    Array<Body*> mBodies;
+    Body* mCurrentBody;
+    // The renderer's shadow-map cell: u, v offsets and two more values.
+    float mShadowMapRegion[4];
+
+    // Movement, target and orders.
+    Array<Vector3> mWaypoints;
+    Vector3 mDestination;
+    SmartPointer<WorldObject> mTarget;
+    bool mHasDestination;
+    bool mPlanPath;
+    bool mAttackTarget;
+    // Owned.
+    CreatureController* mController;
+    Action* mChannelingAction;
+    Action* mOrderAction;
+    ActionTarget mOrderTarget;
+    CreatureSnapshot mSnapshotCache;
+
+    // Skills (owned), actions, effects and hooks (counted), sounds (owned),
+    // animation scripts and the model (owned).
+    Array<Skill*> mSkills;
+    Array<ActionModifier*> mActionModifiers;
+    Array<Action*> mSkillActions;
+    Array<Action*> mOwnActions;
+    Array<Action*> mPlayingActions;
+    Array<Action*> mInterruptedActions;
+    Array<Effect*> mEffects;
+    Array<SoundEntry*> mSounds;
     // 0 idle (or dead), 1 moving, 2 replay the base script at the next call.
     int mBaseAnimationState;
+    AnimationScriptSet* mAnimationScripts;
+    AnimationScript* mBaseScript;
+    Array<AnimationScript*> mPlayingScripts;
+    CreatureModel* mModel;
 
     Array<CompoundObject*> mInteractiveObjects;
     Array<CompoundObject*> mKnownInteractiveObjects;
-    SmartPointer<WorldObject> mTarget;
-    bool mAttackTarget;
-    CreatureSnapshot mSnapshotCache;
 };

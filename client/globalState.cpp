@@ -1,0 +1,3 @@
+#include "client/globalState.h"
+
+GlobalState gGlobalState;

@@ -1,0 +1,21 @@
+#pragma once
+
+class Creature;
+
+// The client's global record: what the world and creature code ask of the
+// client that runs in this process. A process without a running client (a
+// dedicated server, the tests) keeps the initial values.
+struct GlobalState
+{
+    // Modes of the client.
+    static constexpr int kEditing = 0;
+    static constexpr int kNetworkGame = 1;
+    static constexpr int kPlayback = 2;
+
+    // The creature the player controls; null before one is assigned and in
+    // the editor.
+    Creature* playerCharacter = nullptr;
+    int clientMode = kNetworkGame;
+};
+
+extern GlobalState gGlobalState;
