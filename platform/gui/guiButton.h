@@ -27,7 +27,8 @@ public:
     float mTextOffsetX = 0.0f;
     float mTextOffsetY = 0.0f;
     uint32_t mTextColour = 0xFFFFFFFF;
-    // The picture and its cell in texture coordinates (0..1).
+    // The picture (not owned: the caller gives its use back after the
+    // button is gone) and its cell in texture coordinates (0..1).
     Texture* mTexture = nullptr;
     Rect mTextureRect = Rect(0.0f, 0.0f, 1.0f, 1.0f);
     // Drawn under the picture and the caption while the frame flag is set.
