@@ -11,6 +11,7 @@
 #include "util/file.h"
 #include "util/string.h"
 #include "world/terrainPatch.h"
+#include "world/terrainTextures.h"
 #include "world/world.h"
 
 #include <cassert>
@@ -684,6 +685,20 @@ void Terrain::CreateGraphics(Device3D* device)
         return;
     }
     CreateGeometryLists();
+    // The generated diffuse-and-specular and normal-map textures, made or
+    // refreshed in temporary/ and loaded again (a second call, after a new
+    // device, must not keep the old ones).
+    if (mDevice != nullptr)
+    {
+        if (mDiffuseTexture != nullptr)
+            mDevice->Release(mDiffuseTexture);
+        if (mNormalTexture != nullptr)
+            mDevice->Release(mNormalTexture);
+    }
+    CreateTerrainTextures(device, mDiffuseTextureName ? mDiffuseTextureName : kDefaultTerrainDiffuseTextureName,
+                          mSpecularTextureName ? mSpecularTextureName : kDefaultTerrainSpecularTextureName,
+                          mNormalTextureName ? mNormalTextureName : kDefaultTerrainNormalTextureName, mDiffuseTexture,
+                          mNormalTexture);
     mDevice = device;
     const std::string mapPath = std::string(mLevelPath ? mLevelPath : "") + "/map.dds";
     if (mMapTexture == nullptr)

@@ -5,6 +5,10 @@ class Texture;
 
 // The alpha source of the terrain's normal-map texture.
 constexpr const char* kBlackTextureName = "system/textures/black.dds";
+// The terrain's source textures when the level names none.
+constexpr const char* kDefaultTerrainNormalTextureName = "data/textures/hm_totalkit_bump.dds";
+constexpr const char* kDefaultTerrainDiffuseTextureName = "data/textures/hm_totalkit.dds";
+constexpr const char* kDefaultTerrainSpecularTextureName = "data/textures/hm_totalkit_specular.dds";
 
 // The terrain's generated textures: the diffuse colour with the specular
 // strength as alpha (sampler stage 0 of the terrain shader) and the normal

@@ -6,6 +6,7 @@
 #include "platform/graphics/texture.h"
 #include "platform/graphics/window.h"
 #include "util/tiger.h"
+#include "world/terrain.h"
 #include "world/terrainTextures.h"
 #include "world/textureMerger.h"
 
@@ -291,6 +292,35 @@ TEST_F(TextureMerger, TerrainTexturesAreCachedAndRebuiltWhenStale)
     create(false);
     EXPECT_EQ(saves(), 4);
     EXPECT_TRUE(fs::exists(normalCache.GetText()));
+    gSettings.mShaderQuality = previousQuality;
+}
+
+TEST_F(TextureMerger, TerrainGraphicsLoadTheGeneratedTexturesOfItsDefaultSources)
+{
+    const unsigned previousQuality = gSettings.mShaderQuality;
+    gSettings.mShaderQuality = 2;
+    WriteSource(kDefaultTerrainDiffuseTextureName, TextureFormat::R8G8B8, 4, 4,
+                [](unsigned, unsigned) { return 0xFF00FF00u; });
+    WriteSource(kDefaultTerrainSpecularTextureName, TextureFormat::L8, 1, 1, [](unsigned, unsigned) { return 9u; });
+    WriteSource(kDefaultTerrainNormalTextureName, TextureFormat::R8G8B8, 4, 4,
+                [](unsigned, unsigned) { return 0xFF0000FFu; });
+    WriteSource(kBlackTextureName, TextureFormat::L8, 1, 1, [](unsigned, unsigned) { return 0u; });
+    {
+        Terrain terrain(nullptr);
+        terrain.Create(1, 1);
+        terrain.CreateGraphics(mDevice.get());
+        ASSERT_NE(terrain.mDiffuseTexture, nullptr);
+        ASSERT_NE(terrain.mNormalTexture, nullptr);
+        EXPECT_STREQ(
+            terrain.mDiffuseTexture->GetName(),
+            GeneratedTextureFileName(kDefaultTerrainDiffuseTextureName, kDefaultTerrainSpecularTextureName).GetText());
+        EXPECT_STREQ(terrain.mNormalTexture->GetName(),
+                     GeneratedTextureFileName(kDefaultTerrainNormalTextureName, kBlackTextureName).GetText());
+        // Made again on a second call, without keeping the first ones.
+        terrain.CreateGraphics(mDevice.get());
+        EXPECT_NE(terrain.mDiffuseTexture, nullptr);
+    }
+    EXPECT_EQ(CountOccurrences(ReadLog(), "Saved generated texture"), 2);
     gSettings.mShaderQuality = previousQuality;
 }
 } // namespace
