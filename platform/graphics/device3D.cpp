@@ -459,6 +459,7 @@ void Device3D::SetVertexShaderConstant(unsigned reg, const float* values, unsign
         return;
     count = count < kVertexShaderConstants - reg ? count : kVertexShaderConstants - reg;
     memcpy(mState.mVertexConstants[reg], values, sizeof(float) * 4 * count);
+    mState.mVertexConstantsVersion = ++mConstantsCounter;
 }
 
 void Device3D::SetPixelShaderConstant(unsigned reg, const float* values, unsigned count)
@@ -467,6 +468,7 @@ void Device3D::SetPixelShaderConstant(unsigned reg, const float* values, unsigne
         return;
     count = count < kPixelShaderConstants - reg ? count : kPixelShaderConstants - reg;
     memcpy(mState.mPixelConstants[reg], values, sizeof(float) * 4 * count);
+    mState.mPixelConstantsVersion = ++mConstantsCounter;
 }
 
 // Drawing --------------------------------------------------------------------

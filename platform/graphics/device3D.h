@@ -154,6 +154,10 @@ struct DeviceState
     PixelShader* mPixelShader = nullptr;
     float mVertexConstants[kVertexShaderConstants][4] = {};
     float mPixelConstants[kPixelShaderConstants][4] = {};
+    // Raised by every change of the registers (change them through the
+    // device's setters), so that the backend uploads only what changed.
+    uint64_t mVertexConstantsVersion = 0;
+    uint64_t mPixelConstantsVersion = 0;
 };
 
 // Counters of the drawing since the last ResetStatistics.
@@ -397,6 +401,9 @@ private:
     bool mInScene = false;
     std::unique_ptr<Device3DBackend> mBackend;
     DeviceState mState;
+    // Versions of the registers come from one counter, so a state restored
+    // from a copy never repeats a version with other contents.
+    uint64_t mConstantsCounter = 0;
     RenderStatistics mStatistics;
     std::unique_ptr<TriangleList> m2DTriangleList;
     std::vector<Device3DResource*> mResources;

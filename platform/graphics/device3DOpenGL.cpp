@@ -501,19 +501,40 @@ void OpenGLBackend::BindTexture(int unit, Texture* texture, const TextureStageSt
     else
         glBindTexture(GL_TEXTURE_2D, mWhiteTexture);
     GLuint sampler = mSamplers[unit];
-    GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
+    SamplerSettings wanted;
+    wanted.mMinFilter = GL_LINEAR;
+    wanted.mMagFilter = GL_LINEAR;
     if (stage.mFilter == TextureFilter::Point)
-        minFilter = magFilter = GL_NEAREST;
+        wanted.mMinFilter = wanted.mMagFilter = GL_NEAREST;
     else if (stage.mFilter == TextureFilter::Trilinear && hasChain)
-        minFilter = GL_LINEAR_MIPMAP_LINEAR;
-    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
-    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magFilter);
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(stage.mAddressU));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(stage.mAddressV));
-    float border[4] = {float((stage.mBorderColour >> 16) & 0xFF) / 255.0f, float((stage.mBorderColour >> 8) & 0xFF) / 255.0f,
-                       float(stage.mBorderColour & 0xFF) / 255.0f, float(stage.mBorderColour >> 24) / 255.0f};
-    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
-    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, stage.mLodBias);
+        wanted.mMinFilter = GL_LINEAR_MIPMAP_LINEAR;
+    wanted.mWrapS = AddressMode(stage.mAddressU);
+    wanted.mWrapT = AddressMode(stage.mAddressV);
+    wanted.mBorderColour = stage.mBorderColour;
+    wanted.mLodBias = stage.mLodBias;
+    // Samplers keep their settings: only changes cost GL calls.
+    SamplerSettings& current = mSamplerSettings[unit];
+    if (current.mValid && current == wanted)
+        return;
+    if (!current.mValid || current.mMinFilter != wanted.mMinFilter)
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, wanted.mMinFilter);
+    if (!current.mValid || current.mMagFilter != wanted.mMagFilter)
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, wanted.mMagFilter);
+    if (!current.mValid || current.mWrapS != wanted.mWrapS)
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wanted.mWrapS);
+    if (!current.mValid || current.mWrapT != wanted.mWrapT)
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wanted.mWrapT);
+    if (!current.mValid || current.mBorderColour != wanted.mBorderColour)
+    {
+        uint32_t c = wanted.mBorderColour;
+        float border[4] = {float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f, float(c & 0xFF) / 255.0f,
+                           float(c >> 24) / 255.0f};
+        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    }
+    if (!current.mValid || current.mLodBias != wanted.mLodBias)
+        glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, wanted.mLodBias);
+    current = wanted;
+    current.mValid = true;
 }
 
 // Drawing -------------------------------------------------------------------
@@ -605,10 +626,18 @@ void OpenGLBackend::ApplyState(const DeviceState& state, const VertexLayout& lay
     }
 
     glUseProgram(program.mProgram);
-    if (program.mVertexConstants >= 0)
+    // Uniforms stay with their program: the registers go up only when they
+    // changed since this program last got them.
+    if (program.mVertexConstants >= 0 && program.mVertexConstantsVersion != state.mVertexConstantsVersion)
+    {
         glUniform4fv(program.mVertexConstants, kVertexShaderConstants, &state.mVertexConstants[0][0]);
-    if (program.mPixelConstants >= 0)
+        program.mVertexConstantsVersion = state.mVertexConstantsVersion;
+    }
+    if (program.mPixelConstants >= 0 && program.mPixelConstantsVersion != state.mPixelConstantsVersion)
+    {
         glUniform4fv(program.mPixelConstants, kPixelShaderConstants, &state.mPixelConstants[0][0]);
+        program.mPixelConstantsVersion = state.mPixelConstantsVersion;
+    }
     if (program.mClipPlanes >= 0)
         glUniform4fv(program.mClipPlanes, 3, &state.mClipPlanes[0][0]);
     if (program.mClipDepthFix >= 0)

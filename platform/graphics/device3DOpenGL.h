@@ -70,6 +70,21 @@ private:
         GLint mColourOp = -1;
         GLint mAlphaOp = -1;
         GLint mTexCoordIndex = -1;
+        uint64_t mVertexConstantsVersion = ~uint64_t(0);
+        uint64_t mPixelConstantsVersion = ~uint64_t(0);
+    };
+
+    struct SamplerSettings
+    {
+        bool mValid = false;
+        GLint mMinFilter = 0, mMagFilter = 0, mWrapS = 0, mWrapT = 0;
+        uint32_t mBorderColour = 0;
+        float mLodBias = 0.0f;
+        bool operator==(const SamplerSettings& other) const
+        {
+            return mMinFilter == other.mMinFilter && mMagFilter == other.mMagFilter && mWrapS == other.mWrapS &&
+                   mWrapT == other.mWrapT && mBorderColour == other.mBorderColour && mLodBias == other.mLodBias;
+        }
     };
 
     bool EnsureSceneTarget();
@@ -93,6 +108,7 @@ private:
     GLuint mStreamIndices = 0;
     GLuint mWhiteTexture = 0;
     GLuint mSamplers[8] = {};
+    SamplerSettings mSamplerSettings[8];
     GLuint mFixedVertexShader = 0;
     GLuint mFixedPixelShader = 0;
     std::map<std::pair<GLuint, GLuint>, Program> mPrograms;

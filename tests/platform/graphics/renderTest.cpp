@@ -260,6 +260,11 @@ TEST_P(RenderBothBackends, ShaderConstantsReachTheProgramsByRegister)
     ASSERT_TRUE(Device().Render(&mQuad));
     EXPECT_COLOUR_NEAR(Pixel(32, 32), Drawn(0xFF00FFFF));
     EXPECT_EQ(Pixel(4, 4), 0xFF000000u);
+    // A changed register reaches the same program in the next draw.
+    float yellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+    Device().SetPixelShaderConstant(2, yellow);
+    ASSERT_TRUE(Device().Render(&mQuad));
+    EXPECT_COLOUR_NEAR(Pixel(32, 32), Drawn(0xFFFFFF00));
 
     // A pixel shader without a program leaves the fixed stages to colour it.
     Device().SetPixelShader(&broken);
