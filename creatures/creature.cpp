@@ -180,11 +180,14 @@ bool Creature::Update(float dt)
     {
         mRemovalCountdown -= dt;
     }
+    // Locks, cooldowns and the playing clones, on both sides.
+    UpdateActions(dt);
     return true;
 }
 
 void Creature::OnRemovedFromWorld()
 {
+    ReleaseActionsAndHooks();
     for (CompoundObject* object : mInteractiveObjects)
     {
         object->Release();
@@ -273,7 +276,3 @@ void Creature::SetTeam(Team* team)
     team->AddRef();
     team->AddMember(this);
 }
-
-void Creature::AdvanceActionAndEffectTimes(float) {}
-
-void Creature::RefundInterruptedActions() {}

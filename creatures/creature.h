@@ -137,10 +137,63 @@ public:
     // Leaves the old team and joins the new one (counted both ways).
     void SetTeam(Team* team);
 
-    // The world tick's hooks around the creature's update. A creature
-    // without playing actions or effects has nothing to advance or refund.
+    // Bonus modifiers and the attribute totals they feed. The creature holds
+    // one reference per attachment; the same modifier may be added twice.
+    void AddBonusModifier(BonusModifier* modifier);
+    void RemoveBonusModifier(BonusModifier* modifier);
+    bool HasBonusModifier(BonusModifier* modifier) const;
+    // Rebuilds the bonuses, totals, armor and pool sizes from the base
+    // attributes, the modifiers and the equipment, and the action list.
+    void RecalculateAttributes();
+
+    // Action modifiers (attached once) and creature callbacks (as often as
+    // they are added). The notifications re-read the list after each call,
+    // so a hook may detach itself while it is told.
+    void AddActionModifier(ActionModifier* modifier);
+    void RemoveActionModifier(ActionModifier* modifier);
+    bool HasActionModifier(ActionModifier* modifier) const;
+    void NotifyActionModifiers(int event, Action* action, void* data);
+    void AddCreatureCallback(CreatureCallback* callback);
+    void RemoveCreatureCallback(CreatureCallback* callback);
+    void CallCreatureCallbacks(int event, void* data);
+
+    // Using actions. UseAction validates (on the server), starts and clones
+    // a prototype; the clone plays until it ends. instanceId -1 keeps the
+    // prototype's numbering; a client passes the server's.
+    bool UseAction(Action* action, const ActionTarget& target, int instanceId);
+    bool UseActionByName(const char* name, const ActionTarget& target, int instanceId);
+    bool UseActionByCrc(uint32_t nameCrc, const ActionTarget& target, int instanceId);
+    // Prototypes by name (without regard to case) or by the name's CRC-32.
+    Action* GetAction(const char* name);
+    Action* GetActionByCrc(uint32_t nameCrc);
+    // Playing clones by exact name and, unless -1, instance number.
+    Action* GetPlayingAction(const char* name, int instanceId);
+    bool HasPlayingAction(const char* name);
+    // Client: ends and removes the clones the server reported ended.
+    void StopPlayingActionByCrc(uint32_t nameCrc, int instanceId);
+
+    // The world tick around the creature's update: the playing clones'
+    // times, then (in the update) locks, cooldowns and the clones, and after
+    // every creature was updated the refunds of interrupted clones.
     void AdvanceActionAndEffectTimes(float dt);
+    void UpdateActions(float dt);
     void RefundInterruptedActions();
+
+    // Interrupts actions still casting, unless the game mode or a
+    // resistance stops it; true when an interruption was attempted.
+    bool InterruptActions(const char* sourceName);
+    // Callbacks first, then a roll against the resistance.
+    bool ResistsInterrupt(const char* sourceName);
+    bool ResistsStun(const char* sourceName);
+    bool IsSilenced() const { return mSilenced != 0 || mIncapacitated != 0; }
+    bool IsExhausted() const { return mExhausted != 0 || mIncapacitated != 0; }
+    // Drops the current order; a player's client is told to forget its
+    // queued action.
+    void ClearOrder();
+    // Leaving the world: ends and releases the playing clones (reason 1), then
+    // releases the prototypes, modifiers and callbacks, which would otherwise
+    // keep the creature alive through their executor references.
+    void ReleaseActionsAndHooks();
 
     // Transform. mPosition3D is the drawing transform; its orientation
     // gives the facing.

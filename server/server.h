@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class Action;
+class ActionTarget;
 class CompoundObject;
 class Creature;
 class NetPlayer;
@@ -53,6 +55,19 @@ public:
     void BroadcastDestroyObject(WorldObject* object);
     void SendInteractivity(NetPlayer* player, CompoundObject* object, bool interactive);
     void SendAssignObjectId(NetPlayer* player, CompoundObject* object);
+    // Action and creature senders.
+    // To the owner of a player's creature: its queued action is cleared.
+    void SendUnqueueAction(Creature* creature);
+    // The start of an action: the clone's name hash and instance number, the
+    // creature's place and the target.
+    void SendStartAction(Creature* creature, Action* action, const ActionTarget& target);
+    void SendActionEnded(Creature* creature, Action* action);
+    // One (name hash, cooldown) pair for the action's executor.
+    void SendRemainingCooldown(Action* action, float cooldown);
+    void SendCreaturePools(NetPlayer* player, Creature* creature);
+    // A floating word over the subject, to the recipient's owner (everyone
+    // for a creature without a player); nothing once the recipient is gone.
+    void SendCombatText(Creature* recipient, Creature* subject, uint8_t kind, const char* word, bool flag);
     // Tells who may use an object now: the player of a player's creature;
     // else every player creature of the named team (without regard to
     // case); else everyone.
