@@ -121,8 +121,10 @@ bool FontDescription2::Load(const char* fileName, Device3D* device)
     uint32_t colour = 0xFFFFFFFF;
     if (font->AttributeExists("colour") && ReadHexColour(font->GetAttribute("colour"), colour))
         mColour = colour;
-    mSpacing = font->GetAttributeFloat("spacing");
-    mLineSpacing = font->GetAttributeFloat("lineSpacing");
+    // Out-of-range spacings (and NaN) fall back to none.
+    auto bounded = [](float value) { return value >= -64.0f && value <= 64.0f ? value : 0.0f; };
+    mSpacing = bounded(font->GetAttributeFloat("spacing"));
+    mLineSpacing = bounded(font->GetAttributeFloat("lineSpacing"));
     if (font->AttributeExists("scale"))
     {
         float scale = font->GetAttributeFloat("scale");
