@@ -704,7 +704,7 @@ bool Device3D::SceneBegin()
 
 void Device3D::SceneClear(uint32_t colour, bool clearColour, bool clearDepth, bool clearStencil)
 {
-    mBackend->Clear(colour, clearColour, clearDepth, clearStencil);
+    mBackend->Clear(colour, clearColour, clearDepth, clearStencil, mState.mScissorTest ? mState.mScissor : nullptr);
 }
 
 void Device3D::SceneEnd()

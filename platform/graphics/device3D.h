@@ -247,7 +247,8 @@ public:
     static const char* GetFormat(uint32_t format);
 
     bool SceneBegin();
-    // Clears what the flags name to the colour (0xAARRGGBB), depth 1 and stencil 0.
+    // Clears what the flags name to the colour (0xAARRGGBB), depth 1 and
+    // stencil 0; with the scissor test on (state 174) only the scissor rectangle.
     void SceneClear(uint32_t colour, bool clearColour = true, bool clearDepth = true, bool clearStencil = true);
     void SceneEnd();
     // Shows the frame in the window.

@@ -39,7 +39,8 @@ public:
     // Size of what the scene draws into.
     virtual void GetViewportSize(unsigned& width, unsigned& height) const = 0;
     virtual bool BeginScene() = 0;
-    virtual void Clear(uint32_t colour, bool clearColour, bool clearDepth, bool clearStencil) = 0;
+    // scissor (left, top, right, bottom) limits the clear when not null.
+    virtual void Clear(uint32_t colour, bool clearColour, bool clearDepth, bool clearStencil, const int* scissor) = 0;
     virtual void EndScene() = 0;
     virtual void Present() = 0;
     // 0xAARRGGBB, top row first.

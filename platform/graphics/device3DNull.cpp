@@ -22,7 +22,7 @@ public:
     }
 
     bool BeginScene() override { return true; }
-    void Clear(uint32_t, bool, bool, bool) override {}
+    void Clear(uint32_t, bool, bool, bool, const int*) override {}
     void EndScene() override {}
     void Present() override {}
 

@@ -164,7 +164,7 @@ bool OpenGLBackend::BeginScene()
     return true;
 }
 
-void OpenGLBackend::Clear(uint32_t colour, bool clearColour, bool clearDepth, bool clearStencil)
+void OpenGLBackend::Clear(uint32_t colour, bool clearColour, bool clearDepth, bool clearStencil, const int* scissor)
 {
     MakeCurrent();
     GLbitfield mask = 0;
@@ -187,13 +187,18 @@ void OpenGLBackend::Clear(uint32_t colour, bool clearColour, bool clearDepth, bo
         glStencilMask(0xFF);
         mask |= GL_STENCIL_BUFFER_BIT;
     }
-    // A clear covers the whole target, whatever scissor a draw left behind.
-    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glDisable(GL_SCISSOR_TEST);
+    // A clear covers the whole target unless the scissor test is on, as
+    // the game expects; draws set the scissor for themselves.
+    if (scissor != nullptr)
+    {
+        glEnable(GL_SCISSOR_TEST);
+        int w = scissor[2] - scissor[0], h = scissor[3] - scissor[1];
+        glScissor(scissor[0], int(mSceneHeight) - scissor[3], w > 0 ? w : 0, h > 0 ? h : 0);
+    }
+    else
+        glDisable(GL_SCISSOR_TEST);
     if (mask != 0)
         glClear(mask);
-    if (scissor)
-        glEnable(GL_SCISSOR_TEST);
 }
 
 void OpenGLBackend::EndScene()

@@ -27,7 +27,7 @@ public:
     const char* GetDescription() const override { return mDescription.c_str(); }
     void GetViewportSize(unsigned& width, unsigned& height) const override;
     bool BeginScene() override;
-    void Clear(uint32_t colour, bool clearColour, bool clearDepth, bool clearStencil) override;
+    void Clear(uint32_t colour, bool clearColour, bool clearDepth, bool clearStencil, const int* scissor) override;
     void EndScene() override;
     void Present() override;
     bool ReadPixels(std::vector<uint32_t>& pixels, unsigned& width, unsigned& height) override;

@@ -68,6 +68,28 @@ TEST_P(DeviceBothBackends, SceneKeepsItsContentsAcrossEndAndBegin)
     EXPECT_EQ(pixels[10 * width + 10], GetParam() ? 0xFF102030u : 0xFF000000u);
 }
 
+TEST_P(DeviceBothBackends, ClearsKeepToTheScissorRectangleWhileItIsOn)
+{
+    ASSERT_TRUE(Device().SceneBegin());
+    Device().SceneClear(0xFF000000);
+    Device().SetScissorRect(8, 4, 16, 12);
+    Device().SetD3DRenderState(RenderStateId::ScissorTestEnable, 1);
+    Device().SceneClear(0xFFFFFFFF, true, false, false);
+    Device().SetD3DRenderState(RenderStateId::ScissorTestEnable, 0);
+    std::vector<uint32_t> pixels;
+    unsigned width = 0, height = 0;
+    ASSERT_TRUE(Device().ReadPixels(pixels, width, height));
+    uint32_t white = GetParam() ? 0xFFFFFFFFu : 0xFF000000u;
+    EXPECT_EQ(pixels[4 * width + 8], white);
+    EXPECT_EQ(pixels[11 * width + 15], white);
+    EXPECT_EQ(pixels[12 * width + 8], 0xFF000000u);
+    EXPECT_EQ(pixels[4 * width + 16], 0xFF000000u);
+    EXPECT_EQ(pixels[3 * width + 8], 0xFF000000u);
+    Device().SceneClear(0xFF00FF00);
+    ASSERT_TRUE(Device().ReadPixels(pixels, width, height));
+    EXPECT_EQ(pixels[0], GetParam() ? 0xFF00FF00u : 0xFF000000u) << "with the test off the whole target";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DeviceBothBackends, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "OpenGL" : "Null"; });
 
