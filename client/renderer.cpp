@@ -1,0 +1,49 @@
+#include "client/renderer.h"
+
+#include "platform/system/lock.h"
+
+#include <string>
+
+Texture* gSkyDomeTexture = nullptr;
+Texture* gCloudTexture = nullptr;
+TriangleList* gSkyDomeMesh = nullptr;
+
+namespace
+{
+// Hosted servers store their loading stages from their own threads.
+RecursiveLock gStatusLock;
+std::string gStatusLines[2];
+} // namespace
+
+void RecreateRenderTargets(bool* changed)
+{
+    // No off-screen targets are made by this renderer, so there is nothing to
+    // bring in line with the settings.
+    if (changed != nullptr)
+    {
+        *changed = false;
+    }
+}
+
+void DrawStatusScreen(const char* firstLine, const char* secondLine)
+{
+    ScopedLock lock(gStatusLock);
+    if (firstLine != nullptr)
+    {
+        gStatusLines[0] = firstLine;
+    }
+    if (secondLine != nullptr)
+    {
+        gStatusLines[1] = secondLine;
+    }
+}
+
+const char* GetStatusScreenLine(int line)
+{
+    ScopedLock lock(gStatusLock);
+    // Another thread may replace the text right after this returns, so the
+    // caller reads a copy of its own.
+    thread_local std::string copy;
+    copy = gStatusLines[line == 0 ? 0 : 1];
+    return copy.c_str();
+}
