@@ -10,8 +10,8 @@
 
 namespace
 {
-const char* const kTypeTexts[] = {"mesh",   "particleSystem", "soundEmitter", "aura", "interactionBox",
-                                  "relicConquestSpawnGroup", "relicConquestSpawnPoint"};
+const char* const kTypeTexts[] = {"mesh",           "particleSystem",          "soundEmitter",           "aura",
+                                  "interactionBox", "relicConquestSpawnGroup", "relicConquestSpawnPoint"};
 }
 
 int CompoundObjectPart::TypeFromText(const char* text)

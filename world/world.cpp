@@ -5,12 +5,14 @@
 #include "app/settings.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
+#include "creatures/walkableGrid.h"
 #include "server/gameMode.h"
 #include "server/server.h"
 #include "util/format.h"
 #include "util/timer.h"
 #include "world/compoundObject.h"
 #include "world/liveCounts.h"
+#include "world/terrain.h"
 #include "world/worldObject.h"
 
 #include <cassert>
@@ -39,7 +41,7 @@ World::World(int mode)
     : mGameMode(nullptr), mWorldIdCounter(0), mLocalIndexCounter(0), mMode(mode), mLevelName(StringDuplicate("")),
       mGameVariant(nullptr), mLightDirection(0, -1, 0), mLightPosition(0, 0, 0), mServer(nullptr), mLoading(false),
       mObjectsLoadTime(0), mMusicLoadTime(0), mTerrainLoadTime(0), mFrameCounter(0), mTime(0.0), mRawTime(0.0),
-      mTimeStep(0.0f), mProfileCounters{}, mUnknownIdWarnings(0)
+      mTimeStep(0.0f), mProfileCounters{}, mTerrain(nullptr), mWalkableGrid(nullptr), mUnknownIdWarnings(0)
 {
 }
 
@@ -95,6 +97,10 @@ World::~World()
     mTeams.Clear();
     delete[] mLevelName;
     delete[] mGameVariant;
+    delete mWalkableGrid;
+    mWalkableGrid = nullptr;
+    delete mTerrain;
+    mTerrain = nullptr;
 
     for (WorldObject* survivor : survivors)
     {

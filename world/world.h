@@ -11,6 +11,8 @@ class Creature;
 class GameMode;
 class Server;
 class Team;
+class Terrain;
+class WalkableGrid;
 class WorldObject;
 
 // The sky, fog and light of a level (the world.xml keys that fill it have the
@@ -75,6 +77,24 @@ public:
     // removals, then the game mode.
     void Update(float dt);
 
+    // Fills the world from levels/<levelName>/: the terrain, world.xml's
+    // settings, objects and (server and editor) creatures, the walkability
+    // grid and, in client and editor worlds, the terrain graphics and the
+    // sky. The callback, when given, is called between the stages and per
+    // placed object. False when the level name is refused or the terrain
+    // does not load; a missing world.xml loads an empty level.
+    typedef void (*LoadCallback)(World* world);
+    bool Load(const char* levelName, LoadCallback callback);
+    // Writes the terrain file and world.xml of the loaded level; false when
+    // either cannot be written.
+    bool SaveWorldXml();
+    // The world.xml text of the world as it is now.
+    void BuildWorldXml(String& out) const;
+    // Level names are folder names under levels/: letters, digits, blanks,
+    // '_', '-' and '.', not starting with '.'. Anything else could reach
+    // outside the levels folder when the editor saves.
+    static bool IsValidLevelName(const char* name);
+
     // Files an object into the terrain patches its box covers.
     void UpdateObjectPatches(WorldObject* object);
 
@@ -105,6 +125,9 @@ public:
     float mTimeStep;
     SkyDomeSettings mSkyDome;
     uint32_t mProfileCounters[5];
+    // Owned; null until a level is loaded.
+    Terrain* mTerrain;
+    WalkableGrid* mWalkableGrid;
 
 private:
     // The unknown-type warning names ids that come from the network: it is
