@@ -14,6 +14,7 @@
 #include "util/xmlDocument.h"
 #include "world/compoundObject.h"
 #include "world/terrain.h"
+#include "world/terrainTextures.h"
 #include "world/world.h"
 
 #include <algorithm>
@@ -27,9 +28,6 @@
 
 namespace
 {
-const char* const kDefaultDiffuseTexture = "data/textures/hm_totalkit.dds";
-const char* const kDefaultNormalTexture = "data/textures/hm_totalkit_bump.dds";
-const char* const kDefaultSpecularTexture = "data/textures/hm_totalkit_specular.dds";
 const char* const kDefaultSkyDome = "system/meshes/skyDome.itlb";
 const char* const kDefaultSkyDomeTexture = "system/textures/skyDome.dds";
 
@@ -400,9 +398,9 @@ bool World::Load(const char* levelName, LoadCallback callback)
             ReadSettings(this, settings);
         }
     }
-    SetTextureName(mTerrain->mDiffuseTextureName, settings, "diffuseTextureName", kDefaultDiffuseTexture);
-    SetTextureName(mTerrain->mNormalTextureName, settings, "normalTextureName", kDefaultNormalTexture);
-    SetTextureName(mTerrain->mSpecularTextureName, settings, "specularTextureName", kDefaultSpecularTexture);
+    SetTextureName(mTerrain->mDiffuseTextureName, settings, "diffuseTextureName", kDefaultTerrainDiffuseTextureName);
+    SetTextureName(mTerrain->mNormalTextureName, settings, "normalTextureName", kDefaultTerrainNormalTextureName);
+    SetTextureName(mTerrain->mSpecularTextureName, settings, "specularTextureName", kDefaultTerrainSpecularTextureName);
 
     if (drawing)
     {
