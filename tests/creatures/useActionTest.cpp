@@ -290,6 +290,31 @@ TEST_F(Interrupt, TimingDecidesBetweenRefundCancelAndNothing)
     }
 }
 
+TEST_F(Interrupt, TheWorldTickRetiresTheCloneAndRefundsAfterEveryUpdate)
+{
+    mSkill->mCastingTime = 1.0f;
+    mSkill->mManaCost = 20.0f;
+    mSkill->mCooldown = 8.0f;
+    mWorld.Update(0.0f);
+    ASSERT_TRUE(mCreature->UseAction(mSkill, Self(), -1));
+    Action* clone = Playing(0);
+    clone->AddRef();
+    mWorld.Update(0.5f);
+    EXPECT_FLOAT_EQ(clone->mElapsed, 0.5f);
+    EXPECT_FLOAT_EQ(mSkill->mRemainingCooldown, 7.5f);
+    ASSERT_TRUE(mCreature->InterruptActions("Bash"));
+    mNet.mSent.clear();
+    mWorld.Update(0.25f);
+    EXPECT_TRUE(mCreature->mPlayingActions.IsEmpty());
+    EXPECT_TRUE(mCreature->mInterruptedActions.IsEmpty());
+    EXPECT_EQ(mCreature->mMana.current, 95.0f);
+    // The refund comes after the creature's update counted the cooldown down.
+    EXPECT_EQ(mSkill->mRemainingCooldown, 2.0f);
+    EXPECT_EQ(SentOfType(PACKET_SET_COOLDOWN).size(), 1u);
+    EXPECT_EQ(clone->GetNumReferences(), 1u) << "only this test holds it now";
+    clone->Release();
+}
+
 // Refuses interruptions by one source.
 class StubbornAction : public TestAction
 {
