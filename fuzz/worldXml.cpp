@@ -104,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     World again(mode);
     Check(again.Load("fuzz", nullptr));
-    Check(again.SaveWorldXml());
-    Check(ReadText("levels/fuzz/world.xml") == saved);
+    String text;
+    again.BuildWorldXml(text);
+    Check(saved == text.GetText());
     return 0;
 }

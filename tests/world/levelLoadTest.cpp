@@ -1,8 +1,10 @@
 #include "app/application.h"
 #include "client/renderer.h"
+#include "creatures/creature.h"
 #include "creatures/walkableGrid.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/window.h"
+#include "util/string.h"
 #include "world/compoundObject.h"
 #include "world/compoundObjectPart.h"
 #include "world/terrain.h"
@@ -182,6 +184,25 @@ TEST_F(LevelLoading, SavedLevelReadsBackTheSame)
     EXPECT_EQ(again.mObjects.Size(), 3u);
     ASSERT_TRUE(again.SaveWorldXml());
     EXPECT_EQ(ReadFile("levels/fixture/world.xml"), first);
+
+    // A placed creature is written with its file; objects other than
+    // compound objects are not written at all.
+    Creature* wolf = new Creature(&again);
+    wolf->mFileName = StringDuplicate("data/creatures/wolf.xml");
+    wolf->mPosition = Vector3(2.5f, 3.0f, -2.0f);
+    wolf->mRotation = 0.5f;
+    again.AddObject(wolf);
+    wolf->Release();
+    ProbeObject* sound = new ProbeObject(&again, WorldId::POSITIONED_SOUND);
+    again.AddObject(sound);
+    sound->Release();
+    String text;
+    again.BuildWorldXml(text);
+    const std::string written = text.GetText();
+    EXPECT_NE(written.find("\n\t<creature positionX=\"2.500000\" positionY=\"3.000000\" positionZ=\"-2.000000\" "
+                           "rotation=\"0.500000\" src=\"data/creatures/wolf.xml\" />\n\n</world>"),
+              std::string::npos);
+    EXPECT_EQ(CountOccurrences(written, "\t<object "), 3);
 }
 
 TEST_F(LevelLoading, EmptyWorldGetsTheDefaultTerrainTextures)
