@@ -13,6 +13,7 @@
 #include "world/compoundObject.h"
 #include "world/liveCounts.h"
 #include "world/terrain.h"
+#include "world/terrainPatch.h"
 #include "world/worldObject.h"
 
 #include <cassert>
@@ -229,6 +230,19 @@ void World::RemoveObject(WorldObject* object)
     {
         mMapIconObjects.Remove(object);
     }
+    // The patches must not keep pointing at an object that may now go.
+    for (TerrainPatch* patch : object->mPatches)
+    {
+        patch->mObjects.Remove(object);
+    }
+    if (object->mCastsShadow)
+    {
+        for (TerrainPatch* patch : object->mShadowPatches)
+        {
+            patch->mShadowCasters.Remove(object);
+        }
+        object->mShadowPatches.Clear();
+    }
 
     object->mInWorld = false;
     object->Release();
@@ -395,8 +409,3 @@ void World::Update(float dt)
     }
 }
 
-void World::UpdateObjectPatches(WorldObject*)
-{
-    // Objects are filed into the terrain's patches; a world without terrain
-    // has no patches to file them into.
-}

@@ -13,6 +13,7 @@ class Server;
 class Team;
 class Terrain;
 class WalkableGrid;
+class TerrainPatch;
 class WorldObject;
 
 // The sky, fog and light of a level (the world.xml keys that fill it have the
@@ -44,6 +45,15 @@ struct SkyDomeSettings
 // editor's world, fixed by the mode at construction. The world holds one
 // reference on every object it registers and on every team, and runs one
 // tick of all of them in a fixed order.
+// A sphere for the range queries: radius first, then the centre.
+struct Sphere
+{
+    Sphere() = default;
+    Sphere(const Vector3& sphereCentre, float sphereRadius) : radius(sphereRadius), centre(sphereCentre) {}
+    float radius = 0.0f;
+    Vector3 centre;
+};
+
 class World
 {
 public:
@@ -95,10 +105,35 @@ public:
     // outside the levels folder when the editor saves.
     static bool IsValidLevelName(const char* name);
 
-    // Files an object into the terrain patches its box covers.
+    // Files an object into the terrain patches its box covers (and those
+    // its shadow falls on), and widens those patches' boxes to hold it.
     void UpdateObjectPatches(WorldObject* object);
 
+    // The ground height: the terrain or a walkable mesh above it, whichever
+    // is higher; -100000 off the terrain with no mesh below, 0 without any
+    // terrain.
+    float GetHeight(const Vector3& point);
+    // Whether a creature may stand there: the walkable grid's 0 and 255
+    // decide first, then the collision and walkable meshes of the objects
+    // there, then the terrain's walkable layer.
+    bool IsWalkable(const Vector3& point);
+    // The creatures whose radius reaches into the sphere on x and z, dead
+    // ones included, of the named team (any case) when one is given. The
+    // answer is mCreatureResults, refilled by every call.
+    Array<Creature*>& GetCreaturesInRange(const Sphere& sphere, const char* teamName);
+    // Every creature walk goes through here: pushes the target aside around
+    // other creatures in the way, then walks there or, when that is not
+    // walkable, to the first walkable of ten candidates of the same length
+    // swept from -72 to +90 degrees. kMoved, kBlocked (nothing moved) or
+    // kUnchanged (already there, or the way is taken).
+    static constexpr int kMoved = 1;
+    static constexpr int kBlocked = 2;
+    static constexpr int kUnchanged = 3;
+    int MoveCreature(Creature* creature, Vector3 target, float timeStep);
+
     Array<Creature*> mCreatureResults;
+    // Work list of UpdateObjectPatches: the patches whose boxes to widen.
+    Array<TerrainPatch*> mDirtyPatches;
     Array<Team*> mTeams;
     GameMode* mGameMode;
     uint32_t mWorldIdCounter;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/math/matrix.h"
+#include "world/compoundObjectPart.h"
+
+class TriangleList;
+
+// The world-space triangles of a mesh (nine floats each) with the world
+// matrix they were built for. Height and walkability questions come for
+// every moving creature, so the copy is rebuilt only when the matrix changes.
+struct MeshTriangleCache
+{
+    MeshTriangleCache() = default;
+    ~MeshTriangleCache() { delete[] mTriangles; }
+    MeshTriangleCache(const MeshTriangleCache&) = delete;
+    MeshTriangleCache& operator=(const MeshTriangleCache&) = delete;
+
+    float* mTriangles = nullptr;
+    unsigned mCount = 0;
+    Matrix mMatrix;
+    bool mBuilt = false;
+};
+
+// The mesh kind of compound-object part: what is drawn, and optionally a
+// mesh creatures stand on and one that blocks them. The meshes come from the
+// device's shared cache and are given back by whoever loaded them.
+class MeshPart : public CompoundObjectPart
+{
+public:
+    explicit MeshPart(World* world);
+    ~MeshPart() override;
+
+    TriangleList* mMesh;
+    TriangleList* mWalkableMesh;
+    MeshTriangleCache mWalkableTriangles;
+    TriangleList* mCollisionMesh;
+    MeshTriangleCache mCollisionTriangles;
+    // The part's own rotation about x, y and z, radians.
+    Vector3 mRotation;
+
+protected:
+    bool GetOwnRotation(Matrix* out) override;
+};
+
+// What a ray meets of a mesh: whether it hit, the nearest triangle, the
+// world-space point and the kind of pick (3, a mesh).
+struct MeshHit
+{
+    bool mHit = false;
+    int mTriangle = -1;
+    Vector3 mPoint;
+    int mKind = 0;
+};
+
+// A ray straight down from height 1000 over the point's x and z against the
+// part's walkable or collision mesh; the first triangle hit in index order
+// decides (not the highest). The walkable test writes the point it met.
+bool MeshWalkableTest(MeshPart* mesh, const Vector3& point, Vector3* hit);
+bool MeshCollisionTest(MeshPart* mesh, const Vector3& point);
+// The nearest triangle of a mesh placed by a world matrix that the ray meets.
+MeshHit* RayMeshIntersect(const Ray& ray, const TriangleList* mesh, const Matrix& matrix, MeshHit* out);
