@@ -254,11 +254,6 @@ public:
     // keep the creature alive through their executor references.
     void ReleaseActionsAndHooks();
 
-    // Server: plans the way to target over the level's walkable grid into
-    // mWaypoints (none when the way is straight); true when the target can be
-    // reached. An unreachable target leaves the waypoints and destination.
-    static bool PlanPath(Creature* creature, const Vector3& target);
-
     // Transform. mPosition3D is the drawing transform; its orientation
     // gives the facing.
     Position3D mPosition3D;

@@ -410,13 +410,6 @@ void Creature::ClearWaypoints()
     mWaypoints.Clear();
 }
 
-bool Creature::PlanPath(Creature* creature, const Vector3&)
-{
-    // Without a walkable grid to search, every target is walked to straight.
-    creature->mWaypoints.Clear();
-    return true;
-}
-
 void Creature::SetOrder(Action* action)
 {
     mOrderAction = action;
