@@ -136,6 +136,7 @@ void Terrain::Destroy()
     }
     mPatches.Clear();
     mRegionPatches.Clear();
+    mSegmentPatches.Clear();
     mBuildList.Clear();
     for (TerrainPatch*& slot : mSlots)
     {

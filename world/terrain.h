@@ -13,6 +13,20 @@ class TerrainPatch;
 class TriangleList;
 class VertexBuffer;
 class World;
+struct Ray;
+
+// The best hit of a terrain pick so far: the cell, which of its two
+// triangles, and the squared distance from the ray's origin.
+struct TerrainHit
+{
+    // Hits farther than about 10.4 thousand units are never taken.
+    static constexpr float kFarthest = 1.089e8f;
+    int32_t mCellX = -1;
+    int32_t mCellZ = -1;
+    int32_t mTriangle = -1;
+    float mBestDistanceSquared = kFarthest;
+    bool mHit = false;
+};
 
 // A colour as 0xAARRGGBB.
 typedef uint32_t ColorARGB;
@@ -100,6 +114,19 @@ public:
     // The four corners of a cell (c00, c10, c11, c01) then its centre.
     void GetCellQuad(uint32_t x, uint32_t z, float* out) const;
 
+    // Picking. True when the segment from from toward to meets the ground;
+    // hitPoint is then the nearest hit found (untouched on a miss). Only the
+    // cells along the segment are tested, and the walk stops at the first
+    // step that hits.
+    bool PickRay(Vector3 from, Vector3 to, Vector3* hitPoint);
+    // Tests the ray against the two triangles of a cell and keeps a nearer
+    // hit in the record; cells off the grid are ignored. scratch holds 18
+    // floats.
+    void TestCellHit(uint32_t x, uint32_t z, const Ray& ray, TerrainHit& hit, float* scratch) const;
+    // The patches the segment crosses, in walking order, possibly repeated,
+    // in a list that the next call refills.
+    Array<TerrainPatch*>& GetPatchesAlongSegment(Vector3 from, Vector3 to);
+
     // The map texture, the buffers, the base index pattern (client and
     // editor worlds).
     void CreateGraphics(Device3D* device);
@@ -136,6 +163,7 @@ public:
     uint32_t sizeZ;
     Array<TerrainPatch*> mPatches;
     Array<TerrainPatch*> mRegionPatches;
+    Array<TerrainPatch*> mSegmentPatches;
 
     int16_t* mHeights;
     uint8_t* mMaterials;
