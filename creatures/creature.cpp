@@ -3,6 +3,8 @@
 #include "app/log.h"
 #include "client/globalState.h"
 #include "creatures/animationScriptSet.h"
+#include "creatures/item.h"
+#include "creatures/skill.h"
 #include "creatures/team.h"
 #include "util/mathHelpers.h"
 #include "server/playerRecord.h"
@@ -60,6 +62,23 @@ Creature::~Creature()
     delete[] mId;
     delete[] mAi;
     delete mAnimationScripts;
+    // The creature owns what it carries and what it has learned; the slots
+    // only point into mItems.
+    for (Skill* skill : mSkills)
+    {
+        delete skill;
+    }
+    mSkills.Clear();
+    for (Item*& slot : mSlots)
+    {
+        slot = nullptr;
+    }
+    mSpareSlot = nullptr;
+    for (Item* item : mItems)
+    {
+        delete item;
+    }
+    mItems.Clear();
     mInteractiveObjects.FreeBuffer();
     mKnownInteractiveObjects.FreeBuffer();
     --gLiveCreatures;

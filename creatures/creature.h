@@ -137,6 +137,37 @@ public:
     // Leaves the old team and joins the new one (counted both ways).
     void SetTeam(Team* team);
 
+    // Equipment. EquipItem only fills slots (armor in "head", "torso",
+    // "boots" or "bracers"; weapons in "weaponLeft0/1", "weaponRight0/1",
+    // names without regard to case) and then makes each weapon set hold its
+    // two-handed weapons in both hands; callers recalculate.
+    bool EquipItem(const char* slot, Item* item);
+    // Both weapon sets, set 0 first: a two-handed weapon ("yes") fills both
+    // hands of its set, an optional one a free hand.
+    void NormaliseWeaponSets();
+    // Empties every slot (the spare one too) that holds the item.
+    bool RemoveItemFromSlots(Item* item);
+    // The active set: first the right hand's item (the left's when the right
+    // is empty), second the left hand's when both hands hold different ones.
+    struct ActiveWeapons
+    {
+        Item* first;
+        Item* second;
+    };
+    ActiveWeapons GetActiveWeapons() const;
+    bool IsUnarmed() const;
+    // The active set holds something, and not one item in both hands.
+    bool HasSeparateHands() const;
+    // The first carried item with that id, without regard to case.
+    Item* GetItem(const char* id) const;
+    // After the equipment changed: the weapon meshes, the attributes, and on
+    // the server the clients are told when send is set.
+    void AttachWeapons(bool send);
+
+    // Starts the creature's "Interact" on an object that accepts it; false
+    // when the action, a lock, the game mode or the object refuses.
+    bool InteractWith(CompoundObject* object);
+
     // Bonus modifiers and the attribute totals they feed. The creature holds
     // one reference per attachment; the same modifier may be added twice.
     void AddBonusModifier(BonusModifier* modifier);

@@ -75,6 +75,8 @@ public:
     // Every living creature's position and status; never merged, and it may
     // be lost on the way.
     void SendWorldSnapshot();
+    // The item ids of the creature's equipment slots, to everyone.
+    void SendEquipment(Creature* creature);
 
     // The world of the running game (null between games).
     World* mWorld;
@@ -88,6 +90,17 @@ public:
 private:
     void StartPacket(unsigned char type);
 };
+
+// The equipment message's payload: the creature's id, then the item ids of
+// the spare slot, boots, bracers, head, torso, left and right weapon of set
+// 0, left and right weapon of set 1 (an empty text for an empty slot).
+void WriteCreatureAppearance(Creature* creature, NetPacket* packet);
+// Reads the nine ids (the caller has read the creature's id) and equips the
+// creature's own items of those ids, then re-attaches its weapons (telling
+// the clients when it runs on the server). A server takes only what fits:
+// weapons in hands, armor on the body, two-handed weapons in both hands,
+// nothing in the spare slot. False, with nothing changed, for a short packet.
+bool ReadCreatureAppearance(Creature* creature, NetPacket* packet);
 
 // The packed position of the protocol: x and -z in thousandths in 24 bits,
 // the rotation plus pi in thousandths in 16 bits. Values outside what the

@@ -41,12 +41,6 @@ class Unwieldy : public Item
 {
 };
 
-class Weapon : public Item
-{
-public:
-    bool CanEquip(Creature*) override { return true; }
-};
-
 class Attributes : public ActionFixture
 {
 protected:

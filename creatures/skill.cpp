@@ -1,0 +1,311 @@
+#include "creatures/skill.h"
+
+#include "app/language.h"
+#include "app/log.h"
+#include "creatures/action.h"
+#include "creatures/creature.h"
+#include "skills/skillFactories.h"
+#include "util/format.h"
+
+#include <cstdio>
+#include <cstring>
+
+void SkillLevel::LoadCommon(XMLNode& element)
+{
+    mCastingTime = element.GetAttributeFloat("castingTime");
+    mCooldown = element.GetAttributeFloat("cooldown");
+    mManaCost = element.GetAttributeFloat("manaCost");
+    mStaminaCost = element.GetAttributeFloat("staminaCost");
+    mRange = element.GetAttributeFloat("range");
+    mMinRange = element.GetAttributeFloat("minRange");
+    if (mCastingTime < 0.0f)
+    {
+        mCastingTime = 0.0f;
+    }
+    if (element.AttributeExists("executionTime"))
+    {
+        const float after = element.GetAttributeFloat("executionTime");
+        mExecutionTime = mCastingTime + (after > 0.0f ? after : 0.0f);
+    }
+    else
+    {
+        mExecutionTime = mCastingTime + 0.5f;
+    }
+}
+
+void SkillLevel::ApplyToAction(Action& action)
+{
+    action.mRange = mRange;
+    action.mMinRange = mMinRange;
+    action.mExecutionTime = mExecutionTime;
+    action.mCastingTime = mCastingTime;
+    action.mCooldown = mCooldown;
+    action.mManaCost = mManaCost;
+    action.mStaminaCost = mStaminaCost;
+    action.mLevel = this;
+}
+
+Skill::~Skill()
+{
+    delete[] mName;
+}
+
+void Skill::LoadLevel(XMLNode*, int) {}
+
+void Skill::Load(Creature* owner, int level)
+{
+    String id(mName != nullptr ? mName : "");
+    id.Append(".shortDescription");
+    mShortDescription.Set(Language::Translate(id.GetText()));
+    id.Set(mName != nullptr ? mName : "");
+    id.Append(".tinyDescription");
+    mTinyDescription.Set(Language::Translate(id.GetText()));
+
+    mLevelElements = mDocument.GetChildren("level");
+    mLevelCount = mLevelElements->Length();
+    for (int i = 0; i < mLevelCount; ++i)
+    {
+        LoadLevel(mLevelElements->Get(i), i);
+    }
+    mOwner = owner;
+    SetLevel(level);
+}
+
+void Skill::SetLevel(int level)
+{
+    if (level > mLevelCount)
+    {
+        level = mLevelCount;
+    }
+    if (level < 0)
+    {
+        level = 0;
+    }
+    mCurrentLevelElement = level > 0 && mLevelElements != nullptr ? mLevelElements->Get(level - 1) : nullptr;
+    mLevel = level;
+}
+
+void Skill::CreateAction(const char* actionName, Action** slot, SkillLevel* level, bool active)
+{
+    if (active && *slot == nullptr)
+    {
+        Action* action = ::CreateAction(actionName);
+        if (action == nullptr)
+        {
+            // A skill file naming an action the program lacks is a content
+            // fault: the skill stays without its action.
+            LogError("The skill \"%s\" found no action \"%s\"", mName != nullptr ? mName : "",
+                     actionName != nullptr ? actionName : "");
+        }
+        else
+        {
+            action->mExecutor = mOwner;
+            action->mSkill = this;
+            // The catalogue's reference becomes the owner's list's.
+            mOwner->mSkillActions.Add(action);
+            *slot = action;
+        }
+    }
+    if (active && *slot != nullptr)
+    {
+        // An action the skill made itself hands its reference to the list.
+        if (!mOwner->mSkillActions.Contains(*slot))
+        {
+            mOwner->mSkillActions.Add(*slot);
+        }
+        if (level != nullptr)
+        {
+            level->ApplyToAction(**slot);
+        }
+        return;
+    }
+    if (*slot != nullptr && mOwner != nullptr && mOwner->mSkillActions.Remove(*slot))
+    {
+        Action* action = *slot;
+        *slot = nullptr;
+        action->Release();
+    }
+}
+
+String& Skill::FormatTooltip()
+{
+    mTooltip.Set(mShortDescription.GetText());
+    // Percentages first, then plain numbers, as the texts are written.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const char* opening = pass == 0 ? "%p." : "%i.";
+        String result;
+        const char* text = mTooltip.GetText();
+        for (;;)
+        {
+            const char* start = std::strstr(text, opening);
+            const char* close = start != nullptr ? std::strchr(start + 3, '%') : nullptr;
+            if (close == nullptr)
+            {
+                result.Append(text);
+                break;
+            }
+            result.AppendRange(text, 0, unsigned(start - text));
+            String key;
+            key.AppendRange(start, 3, unsigned(close - start));
+            const float value =
+                mCurrentLevelElement != nullptr ? mCurrentLevelElement->GetAttributeFloat(key.GetText()) : 0.0f;
+            result.Append("|cFFFFCC00");
+            if (pass == 0)
+            {
+                char number[32];
+                std::snprintf(number, sizeof(number), "%d", static_cast<int>(100.0f * value));
+                result.Append(number);
+                result.Append("%|r");
+            }
+            else
+            {
+                FormatNumber(value, result);
+                result.Append("|r");
+            }
+            text = close + 1;
+        }
+        mTooltip.Set(result.GetText());
+    }
+    return mTooltip;
+}
+
+float RampValue(float start, float end, float startValue, float endValue, float x)
+{
+    if (x < start)
+    {
+        return startValue;
+    }
+    if (x > end)
+    {
+        return 0.0f;
+    }
+    float t = end != start ? (x - start) / (end - start) : 1.0f;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    return endValue + (1.0f - t) * (startValue - endValue);
+}
+
+namespace
+{
+// The catalogue's skills by the names creature files and character records
+// use, tested in this order. A row whose class is not part of the program yet
+// has no maker; each skill's work fills its row in.
+struct SkillRow
+{
+    const char* key;
+    const char* className;
+    Skill* (*create)();
+};
+
+const SkillRow kSkillRows[] = {
+    {"AimedShot", "AimedShot", nullptr},
+    {"AngelicArc", "AngelicArc", nullptr},
+    {"AngelicArmor", "AngelicArmor", nullptr},
+    {"Prowl", "Prowl", nullptr},
+    {"ArmorBreaker", "ArmorBreaker", nullptr},
+    {"BackStab", "BackStab", nullptr},
+    {"Bash", "Bash", nullptr},
+    {"BerserkerFury", "BerserkerFury", nullptr},
+    {"BlessedStrike", "BlessedStrike", nullptr},
+    {"Bombard", "Bombard", nullptr},
+    {"BoneArmor", "BoneArmor", nullptr},
+    {"BoneBlades", "BoneBlades", nullptr},
+    {"BrutalCombination", "BrutalCombination", nullptr},
+    {"Bullrush", "Bullrush", nullptr},
+    {"ChannelLife", "ChannelLife", nullptr},
+    {"ChannelMana", "ChannelMana", nullptr},
+    {"Constitution", "Constitution", nullptr},
+    {"CripplingShot", "CripplingShot", nullptr},
+    {"Cure", "Cure", nullptr},
+    {"CursedEarth", "CursedEarth", nullptr},
+    {"CounterBlow", "CounterBlow", nullptr},
+    {"Displace", "Displace", nullptr},
+    {"DivineShield", "DivineShield", nullptr},
+    {"DaggerStrike", "DaggerStrike", nullptr},
+    {"Dodge", "Dodge", nullptr},
+    {"EmptyCharacterSlot", "EmptyCharacterSlot", nullptr},
+    {"Endurance", "Endurance", nullptr},
+    {"Entangle", "Entangle", nullptr},
+    {"EtherealForm", "EtheralForm", nullptr},
+    {"Flurry", "Flurry", nullptr},
+    {"FocusAttack", "FocusAttack", nullptr},
+    {"FragMine", "FragMine", nullptr},
+    {"Gash", "Gash", nullptr},
+    {"Hamstring", "Hamstring", nullptr},
+    {"Heal", "Heal", nullptr},
+    {"Heroism", "Heroism", nullptr},
+    {"InspiredResurgance", "InspiredResurgance", nullptr},
+    {"Sacrifice", "Sacrifice", nullptr},
+    {"Shriek", "Shriek", nullptr},
+    {"KneecapBuster", "KneecapBuster", nullptr},
+    {"Thorns", "Thorns", nullptr},
+    {"NaturesWrath", "NaturesWrath", nullptr},
+    {"NetherGate", "NetherGate", nullptr},
+    {"NervePoison", "NervePoison", nullptr},
+    {"ManaVoid", "ManaVoid", nullptr},
+    {"Metabolism", "Metabolism", nullptr},
+    {"MithralJaws", "MithralJaws", nullptr},
+    {"Multishot", "MultiShot", nullptr},
+    {"ParalyzingPoison", "ParalyzingPoison", nullptr},
+    {"PlagueOfWeakness", "PlagueOfWeakness", nullptr},
+    {"PoisonedStrike", "PoisonedStrike", nullptr},
+    {"Reinvigorate", "Reinvigorate", nullptr},
+    {"Revive", "Revive", nullptr},
+    {"Scout", "Scout", nullptr},
+    {"ShadowImp", "ShadowImp", nullptr},
+    {"ShadowMeld", "ShadowMeld", nullptr},
+    {"ShadowStep", "ShadowStep", nullptr},
+    {"SoulTrap", "SoulTrap", nullptr},
+    {"Sprint", "Sprint", nullptr},
+    {"StickyBomb", "StickyBomb", nullptr},
+    {"Strength", "Strength", nullptr},
+    {"CallCompanion", "CallCompanion", nullptr},
+    {"SuppressiveFire", "SuppressiveFire", nullptr},
+    {"Taunt", "Taunt", nullptr},
+    {"TelekineticHold", "TelekineticHold", nullptr},
+    {"TelekineticPush", "TelekineticPush", nullptr},
+    {"VeilOfDarkness", "VeilOfDarkness", nullptr},
+    {"Whirlwind", "Whirlwind", nullptr},
+    {"Wisdom", "Wisdom", nullptr},
+};
+
+const SkillRow* FindSkillRow(const char* name)
+{
+    // The attribute of that name is no skill of its own.
+    if (name == nullptr || String::TextEqualsNoCase(name, "Agility"))
+    {
+        return nullptr;
+    }
+    for (const SkillRow& row : kSkillRows)
+    {
+        if (String::TextEqualsNoCase(name, row.key))
+        {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+const char* GetSkillClassName(const char* name)
+{
+    const SkillRow* row = FindSkillRow(name);
+    return row != nullptr ? row->className : nullptr;
+}
+
+Skill* CreateSkill(const char* name)
+{
+    const SkillRow* row = FindSkillRow(name);
+    if (row == nullptr)
+    {
+        return nullptr;
+    }
+    if (row->create == nullptr)
+    {
+        LogWarning("The skill \"%s\" (class %s) is not part of this program yet", name, row->className);
+        return nullptr;
+    }
+    Skill* skill = row->create();
+    skill->mName = StringDuplicate(name);
+    return skill;
+}
