@@ -121,6 +121,11 @@ public:
     // ones included, of the named team (any case) when one is given. The
     // answer is mCreatureResults, refilled by every call.
     Array<Creature*>& GetCreaturesInRange(const Sphere& sphere, const char* teamName);
+    // What the segment from start to end hits first: the terrain (which
+    // shortens the segment), then the collision and walkable meshes of the
+    // objects filed in the patches the segment spans. hit is replaced only
+    // by nearer hits, so the caller starts it at a far point.
+    bool RayCast(const Vector3& start, Vector3 end, Vector3* hit);
     // Every creature walk goes through here: pushes the target aside around
     // other creatures in the way, then walks there or, when that is not
     // walkable, to the first walkable of ten candidates of the same length

@@ -4,6 +4,7 @@
 #include "creatures/team.h"
 #include "creatures/walkableGrid.h"
 #include "platform/graphics/geometry.h"
+#include "platform/graphics/triangleList.h"
 #include "util/mathHelpers.h"
 #include "util/string.h"
 #include "world/compoundObject.h"
@@ -188,6 +189,57 @@ Array<Creature*>& World::GetCreaturesInRange(const Sphere& sphere, const char* t
         mCreatureResults.Add(creature);
     }
     return mCreatureResults;
+}
+
+bool World::RayCast(const Vector3& start, Vector3 end, Vector3* hit)
+{
+    if (mTerrain == nullptr)
+    {
+        return false;
+    }
+    bool result = false;
+    // A segment that ends just at the ground is tried once more a little
+    // deeper, so grazing the surface still counts.
+    if (mTerrain->PickRay(start, end, hit) || mTerrain->PickRay(start, Vector3(end.x, end.y - 1.0f, end.z), hit))
+    {
+        end = *hit;
+        result = true;
+    }
+    Ray ray;
+    ray.mOrigin = start;
+    const Vector3 along = end - start;
+    Vec3Normalize(&ray.mDirection, &along);
+    uint32_t x0, z0, x1, z1;
+    if (!mTerrain->WorldToSample(start, &x0, &z0) || !mTerrain->WorldToSample(end, &x1, &z1))
+    {
+        return result;
+    }
+    float best = DistanceSquared(*hit, start);
+    for (TerrainPatch* patch : mTerrain->GetPatchesInRegion(x0, z0, x1, z1))
+    {
+        ForEachMeshPart(patch, [&](MeshPart* part) {
+            Matrix world;
+            part->GetWorldMatrix(&world);
+            for (TriangleList* mesh : {part->mCollisionMesh, part->mWalkableMesh})
+            {
+                if (mesh == nullptr)
+                    continue;
+                MeshHit record;
+                RayMeshIntersect(ray, mesh, world, &record);
+                if (!record.mHit)
+                    continue;
+                result = true;
+                const float distance = DistanceSquared(record.mPoint, start);
+                if (distance < best)
+                {
+                    best = distance;
+                    *hit = record.mPoint;
+                }
+            }
+            return false;
+        });
+    }
+    return result;
 }
 
 int World::MoveCreature(Creature* creature, Vector3 target, float)

@@ -347,3 +347,39 @@ TEST_F(WorldQueries, ObjectsAreFiledIntoThePatchesTheirBoxesAndShadowsCover)
     EXPECT_FALSE(terrain.GetPatch(0, 0)->mObjects.Contains(tower));
     EXPECT_FALSE(terrain.GetPatch(0, 1)->mShadowCasters.Contains(tower));
 }
+
+TEST_F(WorldQueries, RayCastFindsTheGroundOrANearerMesh)
+{
+    // A wall (collision mesh, a vertical square facing z) at z = -10 between
+    // x 4 and 12, and a deck at height 3 further on.
+    auto wall = std::make_unique<TriangleList>(2, 4, 0x152);
+    const float corners[4][3] = {{4, 0, -10}, {12, 0, -10}, {12, 8, -10}, {4, 8, -10}};
+    for (int i = 0; i < 4; ++i)
+        memcpy(wall->mVertices + i * wall->mVertexStride, corners[i], 12);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    memcpy(wall->mTriangles, indices, sizeof(indices));
+    wall->mNumTriangles = 2;
+    wall->mNumVertices = 4;
+    AddMeshObject(nullptr, Keep(std::move(wall)), BoundingBox(Vector3(4, 0, -10.5f), Vector3(12, 8, -9.5f)));
+
+    // Straight down onto bare ground: the terrain point.
+    Vector3 hit(50000, 0, 50000);
+    ASSERT_TRUE(mWorld.RayCast(Vector3(20, 10, -20), Vector3(20, -10, -20), &hit));
+    EXPECT_NEAR(hit.x, 20.0f, 1e-3f);
+    EXPECT_NEAR(hit.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(hit.z, -20.0f, 1e-3f);
+
+    // Level through the wall before the ground: the wall point.
+    hit = Vector3(50000, 0, 50000);
+    ASSERT_TRUE(mWorld.RayCast(Vector3(8, 2, -2), Vector3(8, 2, -20), &hit));
+    EXPECT_NEAR(hit.z, -10.0f, 1e-3f);
+    EXPECT_NEAR(hit.y, 2.0f, 1e-3f);
+
+    // Nothing on the way, high above the ground and beside the wall.
+    hit = Vector3(50000, 0, 50000);
+    EXPECT_FALSE(mWorld.RayCast(Vector3(20, 5, -2), Vector3(20, 5, -20), &hit));
+    EXPECT_EQ(hit, Vector3(50000, 0, 50000));
+
+    World bare(World::kServer);
+    EXPECT_FALSE(bare.RayCast(Vector3(1, 5, -1), Vector3(1, -5, -1), &hit));
+}
