@@ -16,6 +16,7 @@
 #include "world/meshPart.h"
 #include "world/terrain.h"
 #include "world/terrainBrush.h"
+#include "world/textureMerger.h"
 #include "world/world.h"
 
 #include <algorithm>
@@ -37,6 +38,7 @@ constexpr int kKeyA = 0x1E;
 constexpr int kKeyS = 0x1F;
 constexpr int kKeyD = 0x20;
 constexpr int kKeyF = 0x21;
+constexpr int kKeyK = 0x25;
 constexpr int kKeyL = 0x26;
 constexpr int kKeyShift = 0x2A;
 constexpr int kKeyZ = 0x2C;
@@ -733,6 +735,8 @@ void HandleEditorInput(const EditorInput& input, const Ray* mouseRay)
 
     if (keys.Pressed(kKeyF))
         editor.mFogEnabled = !editor.mFogEnabled;
+    if (keys.Pressed(kKeyK))
+        GenerateWalkableTexture(input.mDevice);
     if (ctrl && keys.Pressed(kKeyS))
         editor.PressButton("Save");
     static const char* const kModeButtons[] = {"Height", "Material", "Color", "Objects", "Creatures"};
@@ -838,4 +842,60 @@ void HandleEditorInput()
     input.mDevice = gApplication.mDevice;
     input.mGuiInteraction = gLevelEditor.mGuiManager != nullptr && gLevelEditor.mGuiManager->InteractionOccured();
     HandleEditorInput(input);
+}
+
+bool GenerateWalkableTexture(Device3D* device)
+{
+    World* world = gLevelEditor.mWorld;
+    if (world == nullptr || world->mTerrain == nullptr || world->mTerrain->mHeights == nullptr)
+    {
+        return false;
+    }
+    if (!World::IsValidLevelName(world->mLevelName))
+    {
+        LogError("Walkable texture not written: the level name \"%s\" is refused", world->mLevelName);
+        return false;
+    }
+    const Terrain& terrain = *world->mTerrain;
+    // The loaded grid would answer with what the file says now; the new
+    // file must come from the meshes and the terrain.
+    WalkableGrid* grid = world->mWalkableGrid;
+    world->mWalkableGrid = nullptr;
+    Texture texture(terrain.sizeX, terrain.sizeZ, device, 13);
+    TextureData data;
+    bool written = false;
+    if (texture.Lock(data, 0))
+    {
+        for (uint32_t z = 0; z < terrain.sizeZ; ++z)
+        {
+            for (uint32_t x = 0; x < terrain.sizeX; ++x)
+            {
+                uint32_t count = 0;
+                for (int i = 0; i < 16; ++i)
+                {
+                    for (int j = 0; j < 16; ++j)
+                    {
+                        const Vector3 point(2.0f * x + i / 8.0f, 0.0f, -2.0f * z - j / 8.0f);
+                        count += world->IsWalkable(point) ? 1 : 0;
+                    }
+                }
+                const uint32_t c = std::min(count, 255u);
+                SetTexturePixel(data, x, z, 0xFF000000u | (c << 16) | (c << 8) | c);
+            }
+        }
+        texture.UnLock();
+        String path;
+        path.Set("levels/");
+        path.Append(world->mLevelName);
+        path.Append("/walkable.dds");
+        written = texture.Save(path.GetText());
+    }
+    world->mWalkableGrid = grid;
+    if (!written)
+    {
+        LogError("Walkable texture could not be written for level %s", world->mLevelName);
+        return false;
+    }
+    gLevelEditor.ShowMessage("Generated Walkable.dds");
+    return true;
 }

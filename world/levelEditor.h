@@ -168,5 +168,11 @@ void EditorPlaceObjects(Array<CompoundObject*>& ghosts);
 // Deletes the objects from the world through an undoable action; the
 // caller empties the selection.
 void EditorDeleteObjects(Array<CompoundObject*>& objects);
+// Writes levels/<level name>/walkable.dds for the editor's world: per
+// terrain sample, how many of 256 points over its cell a creature may stand
+// on (255 for all of them), answered from the object meshes and the
+// terrain's walkable layer rather than the loaded walkable grid. False when
+// there is no level or the file cannot be written.
+bool GenerateWalkableTexture(Device3D* device);
 // The compound object of the editor's world hit nearest to the ray's origin.
 CompoundObject* PickCompoundObject(const Ray& ray);

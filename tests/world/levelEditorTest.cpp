@@ -1,4 +1,5 @@
 #include "creatures/creature.h"
+#include "platform/graphics/texture.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "util/xmlDocument.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -406,4 +409,42 @@ TEST(LevelEditorMaterials, PickerGivesOnlyTerrainMaterials)
         EXPECT_EQ(editor.PickMaterialCell(c.column, c.row), c.material >= 0) << c.column << "," << c.row;
         EXPECT_EQ(editor.mMaterial, c.material >= 0 ? c.material : 5) << c.column << "," << c.row;
     }
+}
+
+TEST_F(EditorScene, WalkableTextureCountsTheWalkablePointsOfEachCell)
+{
+    // Samples of columns 0 to 3 walkable: cells 0 to 2 wholly, cell 3 on
+    // the half next to column 3, the rest not at all.
+    for (uint32_t z = 0; z < mTerrain->sizeZ; ++z)
+        for (uint32_t x = 0; x < mTerrain->sizeX; ++x)
+            mTerrain->mWalkable[mTerrain->SampleIndex(x, z)] = x < 4 ? 1 : 0;
+    delete[] mWorld->mLevelName;
+    mWorld->mLevelName = StringDuplicate("walkableTexture");
+    std::filesystem::create_directories("levels/walkableTexture");
+    ASSERT_TRUE(GenerateWalkableTexture(nullptr));
+    EXPECT_EQ(std::string(gLevelEditor.mLastMessage.GetText()), "Generated Walkable.dds");
+
+    std::string error;
+    std::unique_ptr<Texture> texture(Texture::Load(nullptr, "levels/walkableTexture/walkable.dds", 1, error));
+    ASSERT_TRUE(texture) << error;
+    ASSERT_EQ(texture->GetWidth(), mTerrain->sizeX);
+    ASSERT_EQ(texture->GetHeight(), mTerrain->sizeZ);
+    TextureData data;
+    ASSERT_TRUE(texture->Lock(data, 0));
+    auto texel = [&](uint32_t x, uint32_t z)
+    {
+        uint32_t value;
+        memcpy(&value, data.mBits + z * data.mPitch + x * 4, 4);
+        return value;
+    };
+    EXPECT_EQ(texel(0, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(texel(3, 5), 0xFF808080u);
+    EXPECT_EQ(texel(4, 5), 0xFF000000u);
+    EXPECT_EQ(texel(20, 30), 0xFF000000u);
+    texture->UnLock();
+
+    // A level name that could leave the levels folder writes nothing.
+    delete[] mWorld->mLevelName;
+    mWorld->mLevelName = StringDuplicate("../outside");
+    EXPECT_FALSE(GenerateWalkableTexture(nullptr));
 }
