@@ -3,32 +3,34 @@
 #include "app/log.h"
 #include "client/globalState.h"
 #include "creatures/animationScriptSet.h"
+#include "creatures/creatureController.h"
+#include "creatures/effect.h"
 #include "creatures/item.h"
 #include "creatures/skill.h"
 #include "creatures/team.h"
-#include "util/mathHelpers.h"
 #include "server/playerRecord.h"
 #include "server/server.h"
+#include "util/mathHelpers.h"
 #include "world/compoundObject.h"
 #include "world/liveCounts.h"
 #include "world/world.h"
 
 #include <cassert>
+#include <cmath>
 
 Creature::Creature(World* world)
-    : WorldObject(world), mPosition(0, 0, 0), mRotation(0.0f), mLastRenderedPosition(0, 0, 0),
-      mInvisibilityRange(2.0f), mDefenceRating(0.0f), mDefenceFatigue(0.0f), mFrontArc(0.7853982f),
-      mRemovedTime(-1.0f), mRemovalCountdown(-1.0f), mInactivityTime(-1.0f), mExperience(0), mRating(0),
-      mCharacterId(-1), mTargetable(true), mStatic(false), mIsPlayer(false), mIsBot(false), mAmbidextrous(false),
-      mInanimate(false), mNoCreatureCollision(false), mNoTerrainCollision(false), mImmobilized(0), mInvisible(0),
-      mBlinded(0), mSilenced(0), mExhausted(0), mDisarmed(0), mInvulnerable(0), mPoisoned(0), mBleeding(0),
-      mIncapacitated(0), mTurnLocked(0), mPlayer(nullptr), mSpareSlot(nullptr), mActiveWeaponSet(0),
-      mAttachmentRadius(0.0f), mId(nullptr), mName(nullptr), mFileName(nullptr), mAi(nullptr),
-      mDeadScriptName("Dead"), mIdleScriptName("Idle"), mMoveScriptName("Move"), mTeam(nullptr), mState(0),
-      mMovementLock(0.0f), mActionLockTime(0.0f), mAttackLockTime(0.0f), mRespawnTime(0.0f), mFade(1.0f),
-      mCurrentBody(nullptr), mDestination(0, 0, 0), mHasDestination(false), mPlanPath(false), mAttackTarget(false),
-      mController(nullptr), mChannelingAction(nullptr), mOrderAction(nullptr), mBaseAnimationState(2),
-      mAnimationScripts(nullptr), mBaseScript(nullptr), mModel(nullptr)
+    : WorldObject(world), mPosition(0, 0, 0), mRotation(0.0f), mLastRenderedPosition(0, 0, 0), mInvisibilityRange(2.0f),
+      mDefenceRating(0.0f), mDefenceFatigue(0.0f), mFrontArc(0.7853982f), mRemovedTime(-1.0f), mRemovalCountdown(-1.0f),
+      mInactivityTime(-1.0f), mExperience(0), mRating(0), mCharacterId(-1), mTargetable(true), mStatic(false),
+      mIsPlayer(false), mIsBot(false), mAmbidextrous(false), mInanimate(false), mNoCreatureCollision(false),
+      mNoTerrainCollision(false), mImmobilized(0), mInvisible(0), mBlinded(0), mSilenced(0), mExhausted(0),
+      mDisarmed(0), mInvulnerable(0), mPoisoned(0), mBleeding(0), mIncapacitated(0), mTurnLocked(0), mPlayer(nullptr),
+      mSpareSlot(nullptr), mActiveWeaponSet(0), mAttachmentRadius(0.0f), mId(nullptr), mName(nullptr),
+      mFileName(nullptr), mAi(nullptr), mDeadScriptName("Dead"), mIdleScriptName("Idle"), mMoveScriptName("Move"),
+      mTeam(nullptr), mState(0), mMovementLock(0.0f), mActionLockTime(0.0f), mAttackLockTime(0.0f), mRespawnTime(0.0f),
+      mFade(1.0f), mCurrentBody(nullptr), mDestination(0, 0, 0), mHasDestination(false), mPlanPath(false),
+      mAttackTarget(false), mController(nullptr), mChannelingAction(nullptr), mOrderAction(nullptr),
+      mBaseAnimationState(2), mAnimationScripts(nullptr), mBaseScript(nullptr), mModel(nullptr)
 {
     mWorldId.SetType(WorldId::CREATURE);
     mCastsShadow = true;
@@ -106,6 +108,11 @@ Vector3 Creature::GetDirection() const
 
 void Creature::SetPosition(const Vector3& position)
 {
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+    {
+        LogError("Creature \"%s\" refused a position that is not a number", mId != nullptr ? mId : "");
+        return;
+    }
     if (mInactivityTime != -1.0f && position != mPosition)
     {
         mInactivityTime = 0.0f;
@@ -176,37 +183,29 @@ float Creature::GetEffectiveDefence() const
     return defence < 1.0f ? 1.0f : defence;
 }
 
-bool Creature::Update(float dt)
-{
-    if (IsRunningOnServer())
-    {
-        if (mRemovalCountdown != -1.0f)
-        {
-            mRemovalCountdown -= dt;
-            if (mRemovalCountdown < 0.0f)
-            {
-                return false;
-            }
-        }
-        // Dead monsters leave after a while; players and bots are respawned
-        // by the game mode instead.
-        if ((mState == 1 || mRemovedTime != -1.0f) && !mIsPlayer && !mIsBot && mRemovalCountdown == -1.0f)
-        {
-            mRemovalCountdown = 30.0f;
-        }
-    }
-    else if (mRemovalCountdown != -1.0f)
-    {
-        mRemovalCountdown -= dt;
-    }
-    // Locks, cooldowns and the playing clones, on both sides.
-    UpdateActions(dt);
-    return true;
-}
-
 void Creature::OnRemovedFromWorld()
 {
+    delete mController;
+    mController = nullptr;
+    ClearOrder();
     ReleaseActionsAndHooks();
+    // Every effect is dispelled and given one last update to undo what it
+    // did to the creature.
+    for (unsigned i = 0; i < mEffects.Size(); ++i)
+    {
+        Effect* effect = mEffects[i];
+        effect->mFinished = true;
+        if (effect->Update(0.0f))
+        {
+            LogError("Effect did not Dispel on request");
+        }
+    }
+    while (!mEffects.IsEmpty())
+    {
+        Effect* effect = mEffects[mEffects.Size() - 1];
+        mEffects.RemoveAt(mEffects.Size() - 1);
+        effect->Release();
+    }
     for (CompoundObject* object : mInteractiveObjects)
     {
         object->Release();

@@ -2,6 +2,7 @@
 
 #include "creatures/actionTarget.h"
 #include "creatures/attributeBonuses.h"
+#include "creatures/damage.h"
 #include "creatures/pool.h"
 #include "platform/graphics/math/vector3.h"
 #include "util/array.h"
@@ -109,8 +110,66 @@ public:
 
     // The facing: (0, 0, 1) turned by the drawing transform's orientation.
     Vector3 GetDirection() const;
-    // Places the creature without any collision test.
+    // Places the creature without any collision test. A position that is
+    // not a number is refused: it would spread through the bounds, the
+    // world's patch filing and the snapshots.
     void SetPosition(const Vector3& position);
+
+    // Movement primitives of the controllers. MoveTowards makes one step
+    // towards a point: 1 moved (or still turning to face it), 2 the world
+    // blocked the step, 3 arrived, nothing to do or unable to move. A
+    // creature only walks once it faces where it goes.
+    static int MoveTowards(Creature* creature, Vector3 point, float dt);
+    // Turns by at most dt x the rotation speed; true once facing the point
+    // (or standing on it).
+    static bool TurnTowards(Creature* creature, const Vector3& point, float dt);
+    // The yaw of a direction in the horizontal plane; pi for no direction.
+    static float GetYawFromDirection(Vector3 direction);
+    // Units per second: slower when badly hurt, never below a fifth.
+    float GetMovementSpeed();
+    // The world's collision-tested move: 1 moved, 2 blocked, 3 unchanged.
+    int MoveTo(const Vector3& position);
+    int MoveBy(const Vector3& offset);
+    // Wraps once towards [-pi, pi]; values that are not finite become 0.
+    void SetRotation(float yaw);
+    void Rotate(float angle);
+    // The server's next update plans a path there (or walks straight).
+    void SetDestination(const Vector3& position, bool planPath);
+    void AddWaypoint(const Vector3& position);
+    void ClearWaypoints();
+    // Fills the waypoints towards the target; true when it can be reached.
+    static bool PlanPath(Creature* creature, const Vector3& target);
+    // The order starts without a target; the client sets it.
+    void SetOrder(Action* action);
+    void Die();
+
+    // Effects. AddEffect keeps an effect that wants to run and tells the
+    // clients (pushes excepted: the clients see the movement); RemoveEffect
+    // dispels one.
+    void AddEffect(Effect* effect);
+    void RemoveEffect(Effect* effect);
+    // The first effect of that name (without regard to case), from that
+    // source unless it is null.
+    Effect* GetEffect(const char* name, Action* source);
+    bool HasEffect(Effect* effect) const;
+    // Every effect's elapsed time, once per world tick before the updates.
+    void AdvanceEffectTimes(float dt);
+
+    // All harm goes through here, on the server: the attacker's bonuses, a
+    // shield block, the defence, the hit's consequences, health and death.
+    // The attacker may be null (then the action's executor attacks); the
+    // credited creature receives the numbers and the kill instead of the
+    // attacker. Answers what was dealt.
+    Damage TakeDamage(Damage damage, Creature* attacker, Action* action, Creature* credited);
+    // One shield's try at a blow from in front: a roll against the block
+    // chance, then the shield's absorption. True when it blocked.
+    bool TryShieldBlock(Damage& damage, Creature* attacker, Creature* credited, float shieldBlockChance,
+                        float shieldAbsorb);
+
+    // Animation scripts by name; a creature without a script set plays
+    // nothing (stopping still tells the clients).
+    float PlayAnimationScriptByName(const char* name, float speed);
+    void StopAnimationScript(const char* name);
 
     // Same team; a creature without a team is nobody's ally.
     bool IsAlly(Creature* other) const;

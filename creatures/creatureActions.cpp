@@ -8,6 +8,7 @@
 #include "creatures/bonusModifier.h"
 #include "creatures/creature.h"
 #include "creatures/creatureCallback.h"
+#include "creatures/effect.h"
 #include "creatures/item.h"
 #include "server/gameMode.h"
 #include "server/playerRecord.h"
@@ -347,6 +348,13 @@ bool Creature::UseAction(Action* action, const ActionTarget& target, int instanc
             playing->End(END_DONE);
         }
     }
+    for (Effect* effect : mEffects)
+    {
+        if (effect->mEndsOnAction)
+        {
+            effect->mFinished = true;
+        }
+    }
     if (action == mOrderAction)
     {
         ClearOrder();
@@ -463,6 +471,7 @@ void Creature::AdvanceActionAndEffectTimes(float dt)
         clone->mPreviousElapsed = clone->mElapsed;
         clone->mElapsed += dt;
     }
+    AdvanceEffectTimes(dt);
 }
 
 void Creature::UpdateActions(float dt)
@@ -600,7 +609,13 @@ void Creature::ClearOrder()
 {
     mOrderAction = nullptr;
     mOrderTarget = ActionTarget();
-    if (IsRunningOnServer() && mIsPlayer && mWorld->GetServer() != nullptr)
+    if (IsRunningOnClient())
+    {
+        // The range markers of a queued skill.
+        StopAnimationScript("Range");
+        StopAnimationScript("MinRange");
+    }
+    else if (mIsPlayer && mWorld->GetServer() != nullptr)
     {
         mWorld->GetServer()->SendUnqueueAction(this);
     }

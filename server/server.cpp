@@ -115,11 +115,9 @@ void Server::Send(NetPlayer* player, NetPacket* packet)
 
 void Server::WriteCreatureStatus(Creature* creature, uint8_t* status, uint8_t* health, uint8_t* mana, uint8_t* stamina)
 {
-    // The pools join the creature with its attributes; until then a creature
-    // has no maxima and every fraction is 0.
-    *health = PackFraction(0.0f, 0.0f);
-    *mana = PackFraction(0.0f, 0.0f);
-    *stamina = PackFraction(0.0f, 0.0f);
+    *health = PackFraction(creature->mHealth.current, creature->mHealth.maximum);
+    *mana = PackFraction(creature->mMana.current, creature->mMana.maximum);
+    *stamina = PackFraction(creature->mStamina.current, creature->mStamina.maximum);
 
     if (creature->mState != 1 && creature->mRemovedTime == -1.0f)
     {

@@ -8,6 +8,7 @@ class Action;
 class ActionTarget;
 class CompoundObject;
 class Creature;
+class Effect;
 class NetPlayer;
 class NetServerInterface;
 class World;
@@ -72,6 +73,11 @@ public:
     // else every player creature of the named team (without regard to
     // case); else everyone.
     void SetInteractivity(CompoundObject* object, bool interactive, Creature* creature, const char* teamName);
+    // Effects as the clients show them, and the base animation scripts
+    // ("Dead", "Idle" or "Move"); nothing for a creature being removed.
+    void SendAddEffect(Creature* creature, Effect* effect);
+    void SendRemoveEffect(Creature* creature, Effect* effect);
+    void SendBaseAnimationScript(Creature* creature, const char* which, const char* scriptName);
     // Every living creature's position and status; never merged, and it may
     // be lost on the way.
     void SendWorldSnapshot();

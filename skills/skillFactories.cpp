@@ -1,5 +1,7 @@
 #include "skills/skillFactories.h"
 
+#include "creatures/creature.h"
+#include "creatures/effect.h"
 #include "util/string.h"
 
 #include <cstring>
@@ -25,7 +27,17 @@ struct EffectRow
     Effect* (*create)(const char* name, WorldObject* worldObject);
 };
 
+Effect* CreateKnockdown(const char*, WorldObject* worldObject)
+{
+    if (worldObject == nullptr || worldObject->mWorldId.GetType() != WorldId::CREATURE)
+    {
+        return nullptr;
+    }
+    return new KnockdownEffect(static_cast<Creature*>(worldObject), nullptr);
+}
+
 const EffectRow kEffectRows[] = {
+    {"Knockdown", CreateKnockdown},
     {nullptr, nullptr},
 };
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "creatures/creature.h"
+#include "creatures/effect.h"
 #include "platform/net/netPlayer.h"
 #include "server/packetType.h"
 #include "server/playerRecord.h"
@@ -507,4 +508,72 @@ TEST_F(ServerDelivery, SetInteractivityTellsThePlayerTheTeamOrEveryone)
     dark->mPlayer = nullptr;
     lightPlayer->Release();
     darkPlayer->Release();
+}
+
+TEST_F(ServerDelivery, EffectAndBaseScriptMessagesByteForByteAndNothingForARemovedCreature)
+{
+    auto* creature = new Creature(&mWorld);
+    mWorld.AddObject(creature);
+    creature->Release();
+    auto* effect = new KnockdownEffect(creature, nullptr);
+
+    mServer.SendAddEffect(creature, effect);
+    mServer.SendRemoveEffect(creature, effect);
+    mServer.SendBaseAnimationScript(creature, "Idle", "IdleWounded");
+    creature->mRemovedTime = 2.0f;
+    mServer.SendAddEffect(creature, effect);
+    mServer.SendRemoveEffect(creature, effect);
+    mServer.SendBaseAnimationScript(creature, "Dead", "DeadBurnt");
+    mServer.FlushMergePacket();
+
+    auto messages = mNet.Messages();
+    ASSERT_EQ(messages.size(), 3u);
+    const uint8_t types[] = {PACKET_ADD_EFFECT, PACKET_REMOVE_EFFECT};
+    for (int i = 0; i < 2; ++i)
+    {
+        Reader r(messages[i].bytes);
+        EXPECT_EQ(r.U8(), types[i]);
+        EXPECT_EQ(r.U32(), creature->mWorldId.GetValue());
+        EXPECT_EQ(r.S(), "Knockdown");
+        EXPECT_TRUE(r.AtEnd());
+    }
+    Reader base(messages[2].bytes);
+    EXPECT_EQ(base.U8(), PACKET_SET_BASE_ANIMATION_SCRIPT);
+    EXPECT_EQ(base.U32(), creature->mWorldId.GetValue());
+    EXPECT_EQ(base.S(), "Idle");
+    EXPECT_EQ(base.S(), "IdleWounded");
+    EXPECT_TRUE(base.AtEnd());
+    creature->mRemovedTime = -1.0f;
+    effect->Release();
+}
+
+TEST_F(ServerDelivery, SnapshotCarriesThePoolFractions)
+{
+    auto* creature = new Creature(&mWorld);
+    creature->mHealth = {50.0f, 200.0f, 0.0f};
+    creature->mMana = {10.0f, 10.0f, 0.0f};
+    creature->mStamina = {0.0f, 0.0f, 0.0f};
+    mWorld.AddObject(creature);
+    creature->Release();
+    mServer.SendWorldSnapshot();
+    Reader r(mNet.mSent.at(0).bytes);
+    r.U8();
+    r.F32();
+    r.U32();
+    r.U24();
+    r.U24();
+    r.U16();
+    r.U8();
+    EXPECT_EQ(r.U8(), 63);  // a quarter of the health
+    EXPECT_EQ(r.U8(), 255); // full mana
+    EXPECT_EQ(r.U8(), 0);   // no stamina pool at all
+
+    // A dead creature is sent without health.
+    creature->SetState(1);
+    creature->mRemovedTime = -1.0f;
+    uint8_t status = 0, health = 9, mana = 9, stamina = 9;
+    mServer.WriteCreatureStatus(creature, &status, &health, &mana, &stamina);
+    EXPECT_EQ(status & 0x01, 0);
+    EXPECT_EQ(health, 0);
+    EXPECT_EQ(mana, 255);
 }

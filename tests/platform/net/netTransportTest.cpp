@@ -54,11 +54,14 @@ struct Loopback
     std::deque<Message> atServer;
     std::vector<std::deque<Message>> atClient;
     std::vector<std::function<void()>> extraPumps;
+    // Short, so that tests of lost peers end quickly; tests that keep the
+    // peers busy for long without pumping set the defaults instead.
+    NetTimeouts timeouts = QuickTimeouts();
 
     NetClient& AddClient()
     {
         clients.push_back(std::make_unique<NetClient>());
-        clients.back()->SetTimeouts(QuickTimeouts());
+        clients.back()->SetTimeouts(timeouts);
         atClient.emplace_back();
         return *clients.back();
     }
@@ -134,7 +137,7 @@ struct Loopback
 
     bool StartServer(unsigned short players)
     {
-        server.SetTimeouts(QuickTimeouts());
+        server.SetTimeouts(timeouts);
         return server.Start(players, 0);
     }
 
@@ -212,6 +215,9 @@ bool Matches(const Message& message, unsigned index, unsigned size)
 TEST(NetTransport, PacketsOfEverySizeUpToTheMaximumArriveInOrderBothWays)
 {
     Loopback net;
+    // Megabytes are queued before anything is pumped: on a loaded machine the
+    // quick time-outs would drop the peers before their data is acknowledged.
+    net.timeouts = NetTimeouts();
     ASSERT_TRUE(net.StartServer(4));
     SmartPointer<NetPlayer> first = net.ConnectClient();
     SmartPointer<NetPlayer> second = net.ConnectClient();

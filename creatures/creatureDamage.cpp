@@ -1,0 +1,203 @@
+#include "creatures/action.h"
+#include "creatures/actionModifier.h"
+#include "creatures/creature.h"
+#include "creatures/creatureController.h"
+#include "creatures/damage.h"
+#include "creatures/effect.h"
+#include "server/gameMode.h"
+#include "server/server.h"
+#include "util/random.h"
+#include "util/string.h"
+#include "world/world.h"
+
+#include <cassert>
+
+namespace
+{
+DamageBonuses OutgoingBonuses(const AttributeBonuses& b)
+{
+    DamageBonuses out;
+    out.mPercent[ELEMENT_FIRE] = b.damageFirePercent;
+    out.mPercent[ELEMENT_COLD] = b.damageColdPercent;
+    out.mPercent[ELEMENT_MAGIC] = b.damageMagicPercent;
+    out.mPercent[ELEMENT_POISON] = b.damagePoisonPercent;
+    out.mPercent[ELEMENT_LIGHTNING] = b.damageLightningPercent;
+    out.mPercent[ELEMENT_PHYSICAL] = b.damagePhysicalPercent;
+    out.mFixed[ELEMENT_FIRE] = b.damageFireFixed;
+    out.mFixed[ELEMENT_COLD] = b.damageColdFixed;
+    out.mFixed[ELEMENT_MAGIC] = b.damageMagicFixed;
+    out.mFixed[ELEMENT_POISON] = b.damagePoisonFixed;
+    out.mFixed[ELEMENT_LIGHTNING] = b.damageLightningFixed;
+    out.mFixed[ELEMENT_PHYSICAL] = b.damagePhysicalFixed;
+    return out;
+}
+
+DamageResistances IncomingResistances(const AttributeBonuses& b)
+{
+    DamageResistances out;
+    out.mSensitivity[ELEMENT_FIRE] = b.fireSensitivity;
+    out.mSensitivity[ELEMENT_COLD] = b.coldSensitivity;
+    out.mSensitivity[ELEMENT_MAGIC] = b.magicSensitivity;
+    out.mSensitivity[ELEMENT_POISON] = b.poisonSensitivity;
+    out.mSensitivity[ELEMENT_LIGHTNING] = b.lightningSensitivity;
+    out.mSensitivity[ELEMENT_PHYSICAL] = b.physicalSensitivity;
+    out.mReduction[ELEMENT_FIRE] = b.fireReduction;
+    out.mReduction[ELEMENT_COLD] = b.coldReduction;
+    out.mReduction[ELEMENT_MAGIC] = b.magicReduction;
+    out.mReduction[ELEMENT_POISON] = b.poisonReduction;
+    out.mReduction[ELEMENT_LIGHTNING] = b.lightningReduction;
+    out.mReduction[ELEMENT_PHYSICAL] = b.physicalReduction;
+    out.mAbsorption[ELEMENT_FIRE] = b.fireAbsorption;
+    out.mAbsorption[ELEMENT_COLD] = b.coldAbsorption;
+    out.mAbsorption[ELEMENT_MAGIC] = b.magicAbsorption;
+    out.mAbsorption[ELEMENT_POISON] = b.poisonAbsorption;
+    out.mAbsorption[ELEMENT_LIGHTNING] = b.lightningAbsorption;
+    out.mAbsorption[ELEMENT_PHYSICAL] = b.physicalAbsorption;
+    return out;
+}
+
+// A word or number over the defender: to the credited creature (a pet's
+// master) when there is one, else to the attacker, each only when it is a
+// player's; and to the defender's own player.
+void SendCombatTexts(Server* server, Creature* defender, Creature* attacker, Creature* credited, int otherKind,
+                     const char* text, bool critical)
+{
+    if (server == nullptr)
+    {
+        return;
+    }
+    Creature* other = credited != nullptr ? credited : attacker;
+    if (other != nullptr && other->mIsPlayer)
+    {
+        server->SendCombatText(other, defender, uint8_t(otherKind), text, critical);
+    }
+    if (defender->mIsPlayer)
+    {
+        server->SendCombatText(defender, defender, 0, text, critical);
+    }
+}
+} // namespace
+
+bool Creature::TryShieldBlock(Damage& damage, Creature* attacker, Creature* credited, float shieldBlockChance,
+                              float shieldAbsorb)
+{
+    if (!IsInBlockArc(GetDirection(), mPosition, attacker->mPosition))
+    {
+        return false;
+    }
+    const float roll = float(Rand15()) / 32768.0f;
+    const float chance = (mBonuses.blockChanceFixed + shieldBlockChance) * (1.0f + mBonuses.blockChancePercent);
+    if (!(roll < chance))
+    {
+        return false;
+    }
+    BlockDamage(damage, (mBonuses.shieldAbsorbFixed + shieldAbsorb) * (1.0f + mBonuses.shieldAbsorbPercent));
+    SendCombatTexts(mWorld->GetServer(), this, attacker, credited, 0, "Blocked", false);
+    PlayAnimationScriptByName("ShieldBlock", 1.0f);
+    return true;
+}
+
+Damage Creature::TakeDamage(Damage damage, Creature* attacker, Action* action, Creature* credited)
+{
+    assert(IsRunningOnServer() && "IsRunningOnServer()");
+    if (mState == 1 || mRemovedTime != -1.0f || mInvulnerable > 0)
+    {
+        return Damage();
+    }
+    if (attacker == nullptr && action != nullptr)
+    {
+        attacker = action->GetExecutor();
+    }
+    Damage d = damage;
+    Server* server = mWorld->GetServer();
+
+    if (attacker != nullptr)
+    {
+        ApplyAttackerBonuses(d, OutgoingBonuses(attacker->mBonuses));
+    }
+
+    // Shields come with the equipment; a creature holding none blocks
+    // nothing.
+
+    if (action != nullptr && attacker != nullptr)
+    {
+        attacker->NotifyActionModifiers(MODIFIER_DAMAGE_OUT, action, &d);
+    }
+
+    ApplyDefence(d, IncomingResistances(mBonuses), mAttributes[ATTRIBUTE_ARMOR]);
+
+    NotifyActionModifiers(MODIFIER_DAMAGE_IN, action, &d);
+    if (attacker != nullptr)
+    {
+        attacker->NotifyActionModifiers(MODIFIER_DAMAGE_DEALT, action, &d);
+    }
+
+    if (d.mKind == DAMAGE_WEAPON || d.mKind == DAMAGE_DIRECT)
+    {
+        const float total = d.Total();
+        for (unsigned i = 0; i < mPlayingActions.Size(); ++i)
+        {
+            Action* clone = mPlayingActions[i];
+            if ((total > 0.0f && clone->mEndsOnDamage) || (total <= 0.0f && clone->mEndsOnHarmlessHit))
+            {
+                const bool early = clone->mElapsed < kRefundWindow || clone->mElapsed < clone->mCastingTime;
+                clone->End(early ? END_INTERRUPTED : END_DONE);
+            }
+        }
+        if (d.mKind == DAMAGE_WEAPON)
+        {
+            for (Effect* effect : mEffects)
+            {
+                if (effect->mEndsOnHit || (total > 0.0f && effect->mEndsOnDamage))
+                {
+                    effect->mFinished = true;
+                }
+            }
+        }
+        if (total > 0.0f)
+        {
+            bool interrupts = false;
+            const char* script = GetDamageReactionScript(total, mHealth.current, d.mLethal, &interrupts);
+            if (interrupts)
+            {
+                InterruptActions("HighDamage");
+            }
+            PlayAnimationScriptByName(script, 1.0f);
+        }
+        String number;
+        FormatDamageNumber(total, number);
+        SendCombatTexts(server, this, attacker, credited, 1, number.GetText(), d.mCritical);
+    }
+
+    mHealth.current -= d.Total();
+    if (mHealth.current > mHealth.maximum)
+    {
+        mHealth.current = mHealth.maximum;
+    }
+    if (mHealth.current < 0.0f)
+    {
+        mHealth.current = 0.0f;
+    }
+
+    if (mHealth.current <= 0.0f && d.mLethal)
+    {
+        Die();
+        if (mTarget.Get() != nullptr)
+        {
+            SetTarget(nullptr, true);
+        }
+        if (mOrderAction != nullptr)
+        {
+            ClearOrder();
+        }
+        if (mWorld->mGameMode != nullptr)
+        {
+            mWorld->mGameMode->OnCreatureKilled(this, credited != nullptr ? credited : attacker, action);
+        }
+    }
+    else if (d.mKind == DAMAGE_WEAPON && action != nullptr && mController != nullptr)
+    {
+        mController->OnAttacked(action);
+    }
+    return d;
+}

@@ -1,0 +1,510 @@
+#include "app/log.h"
+#include "client/globalState.h"
+#include "creatures/action.h"
+#include "creatures/animationScript.h"
+#include "creatures/animationScriptSet.h"
+#include "creatures/creature.h"
+#include "creatures/creatureController.h"
+#include "creatures/effect.h"
+#include "platform/system/debug.h"
+#include "server/server.h"
+#include "util/mathHelpers.h"
+#include "util/string.h"
+#include "util/timer.h"
+#include "world/world.h"
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+namespace
+{
+constexpr float kPi = 3.1415927f;
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kRemovalDelay = 30.0f;
+constexpr float kSlowUpdate = 0.01f;
+
+bool IsFinite(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A single action or effect update this slow is worth a line in the log;
+// the tick goes on.
+void WarnSlowUpdate(const char* what, const char* name, double seconds, bool removed)
+{
+    String text("WARNING : ");
+    text.Append(what);
+    text.Append(" \"");
+    text.Append(name);
+    text.Append("\" took more than 0.01 sec to update (");
+    text.AppendFloat(float(seconds));
+    text.Append(" sec, shutting down: ");
+    text.Append(removed ? "true" : "false");
+    text.Append(")\n");
+    OutputDebugText(text.GetText());
+    LogLine("WARNING", "%s", text.GetText() + strlen("WARNING : "));
+}
+} // namespace
+
+bool Creature::Update(float dt)
+{
+    const bool onServer = IsRunningOnServer();
+    if (!onServer)
+    {
+        Creature* viewer = gGlobalState.playerCharacter;
+        if (viewer != nullptr)
+        {
+            // CanSee sets the fade of an invisible creature it sees; a seen
+            // enemy is drawn at most half opaque.
+            if (mInvisible > 0 && viewer->CanSee(this))
+            {
+                if (mFade > 0.5f)
+                {
+                    mFade = 0.5f;
+                }
+            }
+            else
+            {
+                mFade = 1.0f;
+            }
+            if (mRemovalCountdown != -1.0f && mRemovalCountdown < 1.0f && mRemovalCountdown < mFade)
+            {
+                mFade = mRemovalCountdown;
+            }
+        }
+        if (mRemovalCountdown != -1.0f)
+        {
+            mRemovalCountdown -= dt;
+        }
+    }
+    else
+    {
+        if (mRemovalCountdown != -1.0f)
+        {
+            mRemovalCountdown -= dt;
+            if (mRemovalCountdown < 0.0f)
+            {
+                return false;
+            }
+        }
+        if (mInactivityTime != -1.0f)
+        {
+            mInactivityTime += dt;
+        }
+        // Dead monsters leave after a while; players and bots are respawned
+        // by the game mode instead.
+        if ((mState == 1 || mRemovedTime != -1.0f) && !mIsPlayer && !mIsBot && mRemovalCountdown == -1.0f)
+        {
+            mRemovalCountdown = kRemovalDelay;
+        }
+        mDefenceFatigue -= dt * mDefenceRating * 0.5f;
+        if (mDefenceFatigue < 0.0f)
+        {
+            mDefenceFatigue = 0.0f;
+        }
+        if (mState != 1)
+        {
+            for (Pool* pool : {&mMana, &mHealth, &mStamina})
+            {
+                pool->current += dt * pool->regeneration;
+                if (pool->current > pool->maximum)
+                {
+                    pool->current = pool->maximum;
+                }
+            }
+        }
+    }
+
+    // Locks, cooldowns and the playing clones.
+    const uint64_t actionsStart = Timer::ReadCounter();
+    UpdateActions(dt);
+    if (mWorld != nullptr)
+    {
+        mWorld->mProfileCounters[2] += uint32_t(Timer::ReadCounter() - actionsStart);
+    }
+
+    if (onServer)
+    {
+        const uint64_t effectsStart = Timer::ReadCounter();
+        for (unsigned i = 0; i < mEffects.Size();)
+        {
+            Effect* effect = mEffects[i];
+            const uint64_t start = Timer::ReadCounter();
+            if (effect->mTimed && effect->mElapsed > effect->mDuration && effect->mDuration != -1.0f)
+            {
+                effect->mFinished = true;
+            }
+            const bool keep = effect->Update(dt);
+            if (!keep)
+            {
+                if (mWorld->GetServer() != nullptr)
+                {
+                    mWorld->GetServer()->SendRemoveEffect(this, effect);
+                }
+                // Found afresh: the update may have added or dispelled
+                // other effects of this creature.
+                mEffects.Remove(effect);
+            }
+            else
+            {
+                ++i;
+            }
+            const double seconds = Timer::TicksToSeconds(Timer::ReadCounter() - start);
+            if (seconds > kSlowUpdate)
+            {
+                WarnSlowUpdate("Effect", effect->GetName(), seconds, !keep);
+            }
+            if (!keep)
+            {
+                effect->Release();
+            }
+        }
+        mWorld->mProfileCounters[3] += uint32_t(Timer::ReadCounter() - effectsStart);
+    }
+
+    // A script that ended leaves the list; the script set keeps owning it.
+    for (unsigned i = 0; i < mPlayingScripts.Size();)
+    {
+        AnimationScript* script = mPlayingScripts[i];
+        if (script->Update(dt))
+        {
+            ++i;
+        }
+        else
+        {
+            mPlayingScripts.Remove(script);
+        }
+    }
+
+    if (IsAlive() && (onServer || gGlobalState.clientMode != GlobalState::kEditing))
+    {
+        if (mController != nullptr)
+        {
+            const uint64_t start = Timer::ReadCounter();
+            mController->Update(dt);
+            if (mWorld != nullptr)
+            {
+                mWorld->mProfileCounters[1] += uint32_t(Timer::ReadCounter() - start);
+            }
+        }
+    }
+
+    // Whatever wrote them, a rotation or a position that is not a number
+    // must not reach the world matrix, the bounds or the snapshots.
+    if (!std::isfinite(mRotation))
+    {
+        mRotation = 0.0f;
+        LogError("Had to correct creature rotation for infinity");
+    }
+    mPosition3D.mOrientationPart.SetYawPitchRoll(mRotation, 0.0f, 0.0f);
+    if (!IsFinite(mPosition))
+    {
+        // SetPosition refuses such values, so the transform holds the last
+        // good place.
+        mPosition = mPosition3D.GetPosition();
+        LogError("Had to correct creature position for infinity");
+    }
+
+    const float radius = mAttributes[ATTRIBUTE_RADIUS];
+    const float height = mAttributes[ATTRIBUTE_HEIGHT];
+    mBoundingBox = BoundingBox(Vector3(mPosition.x - radius, mPosition.y, mPosition.z - radius),
+                               Vector3(mPosition.x + radius, mPosition.y + height, mPosition.z + radius));
+    mShadowBox = mBoundingBox;
+    mIsTranslucent = mFade != 1.0f;
+
+    if (onServer && mHasDestination)
+    {
+        if (mPlanPath)
+        {
+            if ((mDestination.x == 0.0f && mDestination.z == 0.0f) ||
+                (mPosition.x == mDestination.x && mPosition.z == mDestination.z))
+            {
+                mWaypoints.Clear();
+            }
+            else if (!mWaypoints.IsEmpty() && Distance(mWaypoints[mWaypoints.Size() - 1], mDestination) <= 1.5f)
+            {
+                // The path already ends close enough to the new destination.
+            }
+            else
+            {
+                PlanPath(this, mDestination);
+            }
+        }
+        else
+        {
+            mWaypoints.Clear();
+        }
+        mHasDestination = false;
+    }
+    return true;
+}
+
+float Creature::GetMovementSpeed()
+{
+    const float base = mAttributes[ATTRIBUTE_MOVEMENT_SPEED];
+    const float slow = mHealth.current < 50.0f ? (50.0f - mHealth.current) * 0.02f * 0.25f : 0.0f;
+    const float speed = (1.0f + mBonuses.movementSpeedPercent - slow) * base;
+    return std::fmax(speed, 0.2f * base);
+}
+
+float Creature::GetYawFromDirection(Vector3 direction)
+{
+    direction.y = 0.0f;
+    const float length = std::sqrt(direction.x * direction.x + direction.z * direction.z);
+    if (!(length > 0.0f) || !std::isfinite(length))
+    {
+        return kPi;
+    }
+    direction /= length;
+    float dot = direction.z;
+    dot = dot < -1.0f ? -1.0f : (dot > 1.0f ? 1.0f : dot);
+    const float angle = std::acos(dot);
+    return direction.x < 0.0f ? -angle : angle;
+}
+
+void Creature::SetRotation(float yaw)
+{
+    if (!std::isfinite(yaw))
+    {
+        yaw = 0.0f;
+    }
+    else
+    {
+        if (yaw < -kPi)
+        {
+            yaw += kTwoPi;
+        }
+        if (yaw > kPi)
+        {
+            yaw -= kTwoPi;
+        }
+    }
+    mRotation = yaw;
+    mPosition3D.mOrientationPart.SetYawPitchRoll(yaw, 0.0f, 0.0f);
+}
+
+void Creature::Rotate(float angle)
+{
+    SetRotation(mRotation + angle);
+}
+
+int Creature::MoveTo(const Vector3& position)
+{
+    if (mWorld == nullptr)
+    {
+        SetPosition(position);
+        return 1;
+    }
+    return mWorld->MoveCreature(this, position, mWorld->mTimeStep);
+}
+
+bool Creature::TurnTowards(Creature* creature, const Vector3& point, float dt)
+{
+    const Vector3 position = creature->mPosition;
+    if (std::fabs(point.x - position.x) < 0.0005f && std::fabs(point.z - position.z) < 0.0005f)
+    {
+        return true;
+    }
+    const float maxTurn = dt * creature->mAttributes[ATTRIBUTE_ROTATION_SPEED];
+    float d = GetYawFromDirection(point - position) - creature->mRotation;
+    if (d == 0.0f)
+    {
+        return true;
+    }
+    if (d > kPi)
+    {
+        d -= kTwoPi;
+    }
+    if (d < -kPi)
+    {
+        d += kTwoPi;
+    }
+    bool done = true;
+    if (d > maxTurn)
+    {
+        d = maxTurn;
+        done = false;
+    }
+    if (d < -maxTurn)
+    {
+        d = -maxTurn;
+        done = false;
+    }
+    creature->SetRotation(creature->mRotation + d);
+    return done;
+}
+
+int Creature::MoveTowards(Creature* creature, Vector3 point, float dt)
+{
+    if (creature->mIncapacitated > 0)
+    {
+        return 3;
+    }
+    if (creature->mTurnLocked > 0 && (creature->mImmobilized > 0 || creature->mStatic))
+    {
+        return 3;
+    }
+    if (point.x == 0.0f && point.y == 0.0f && point.z == 0.0f)
+    {
+        return 3;
+    }
+    const Vector3 position = creature->mPosition;
+    const float dx = point.x - position.x;
+    const float dz = point.z - position.z;
+    const float d2 = dx * dx + dz * dz;
+
+    // A creature executing an order keeps facing its target while it walks.
+    Vector3 facingPoint = point + (point - position);
+    if (creature->mOrderAction != nullptr && creature->mOrderTarget.mKind != TARGET_POSITION)
+    {
+        facingPoint = creature->mOrderTarget.GetPosition();
+    }
+    const bool facing = TurnTowards(creature, facingPoint, dt);
+    if (facing && d2 < 0.0001f)
+    {
+        return 3;
+    }
+    if (creature->mImmobilized > 0 || creature->mIncapacitated > 0 || creature->mStatic || !(d2 > 0.0f) || !facing)
+    {
+        return facing ? 3 : 1;
+    }
+
+    float slope = 1.0f;
+    if (!creature->mNoTerrainCollision && creature->mWorld != nullptr)
+    {
+        const float here = creature->mWorld->GetHeight(position);
+        const float ahead = creature->mWorld->GetHeight(position + creature->GetDirection());
+        float drop = here - ahead;
+        drop = drop < -0.5f ? -0.5f : (drop > 0.5f ? 0.5f : drop);
+        slope = 1.0f + 0.5f * drop;
+    }
+    const float speed = creature->GetMovementSpeed() * slope;
+    const float step = speed * dt;
+    if (std::sqrt(d2) < step)
+    {
+        const int result = creature->MoveTo(point);
+        if (result != 3 && creature->mPosition.x == point.x && creature->mPosition.z == point.z)
+        {
+            return 3;
+        }
+        return result;
+    }
+    return creature->MoveBy(creature->GetDirection() * (dt * speed));
+}
+
+void Creature::SetDestination(const Vector3& position, bool planPath)
+{
+    mDestination = position;
+    mPlanPath = planPath;
+    mHasDestination = true;
+}
+
+void Creature::AddWaypoint(const Vector3& position)
+{
+    mWaypoints.Add(position);
+}
+
+void Creature::ClearWaypoints()
+{
+    mWaypoints.Clear();
+}
+
+void Creature::SetOrder(Action* action)
+{
+    mOrderAction = action;
+    mOrderTarget = ActionTarget();
+}
+
+void Creature::Die()
+{
+    if (mState == 1)
+    {
+        return;
+    }
+    if (mBaseScript != nullptr)
+    {
+        mBaseScript->Stop();
+    }
+    mBaseScript = mAnimationScripts != nullptr ? mAnimationScripts->Find(mDeadScriptName.GetText(), true) : nullptr;
+    if (mBaseScript != nullptr && mBaseScript->GetOwner() != nullptr)
+    {
+        mBaseScript->Play(1.0f);
+    }
+    mBaseAnimationState = 0;
+    mState = 1;
+    if (IsRunningOnClient() && mRemovedTime == -1.0f)
+    {
+        PlayAnimationScriptByName("Death", 1.0f);
+    }
+    SetTarget(nullptr, true);
+    // The next server update empties the path.
+    SetDestination(mPosition, true);
+    ClearOrder();
+
+    if (IsRunningOnServer())
+    {
+        for (unsigned i = 0; i < mPlayingActions.Size(); ++i)
+        {
+            Action* clone = mPlayingActions[i];
+            if (clone->mCastingTime > clone->mElapsed && !clone->mEnded)
+            {
+                clone->End(END_DONE);
+                clone->mCooldownOnEnd = false;
+            }
+        }
+        for (unsigned i = 0; i < mPlayingActions.Size(); ++i)
+        {
+            Action* clone = mPlayingActions[i];
+            if (clone->mEndsOnDeath && !clone->mEnded)
+            {
+                clone->End(END_DONE);
+            }
+        }
+        for (Effect* effect : mEffects)
+        {
+            if (effect->mEndsOnDeath && !effect->mFinished)
+            {
+                effect->mFinished = true;
+            }
+        }
+    }
+    for (Action* prototype : mOwnActions)
+    {
+        prototype->mRemainingCooldown = 0.0f;
+    }
+}
+
+float Creature::PlayAnimationScriptByName(const char* name, float speed)
+{
+    // A creature without a script set (or whose scripts were never given
+    // it as their owner) has nothing to play.
+    AnimationScript* script = mAnimationScripts != nullptr ? mAnimationScripts->Find(name, true) : nullptr;
+    if (script == nullptr || script->GetOwner() == nullptr)
+    {
+        return 0.0f;
+    }
+    return script->Play(speed);
+}
+
+void Creature::StopAnimationScript(const char* name)
+{
+    bool stopped = false;
+    for (AnimationScript* script : mPlayingScripts)
+    {
+        if (name != nullptr && strcmp(script->GetName(), name) == 0)
+        {
+            script->Stop();
+            stopped = true;
+        }
+    }
+    if (!stopped && mAnimationScripts != nullptr)
+    {
+        // For the missing-name warning only.
+        mAnimationScripts->Find(name, true);
+    }
+    if (IsRunningOnServer() && mWorld->GetServer() != nullptr)
+    {
+        mWorld->GetServer()->SendStopAnimationScript(nullptr, this, name);
+    }
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/graphics/math/vector3.h"
+
+class World;
+
+// Walks from `from` towards `to` in steps of one unit (horizontally, at
+// from's height) and answers whether every step is walkable. The last
+// stretch below one unit is not tested; an end point less than one unit away
+// passes without a test.
+bool IsStraightWalkable(World* world, Vector3 from, Vector3 to);
