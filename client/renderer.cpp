@@ -7,6 +7,7 @@
 Texture* gSkyDomeTexture = nullptr;
 Texture* gCloudTexture = nullptr;
 TriangleList* gSkyDomeMesh = nullptr;
+RendererStatistics gRendererStatistics;
 
 namespace
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class Texture;
 class TriangleList;
 
@@ -18,3 +20,12 @@ void RecreateRenderTargets(bool* changed);
 void DrawStatusScreen(const char* firstLine, const char* secondLine);
 // The stored lines ("" when none was given yet).
 const char* GetStatusScreenLine(int line);
+
+// Time-stamp-counter ticks spent since the statistics display last read
+// them, by what spent them.
+struct RendererStatistics
+{
+    uint64_t mParticleTicks = 0;
+    uint64_t mSoundTicks = 0;
+};
+extern RendererStatistics gRendererStatistics;

@@ -1,0 +1,60 @@
+#include "world/particleSystemManager.h"
+
+#include "app/log.h"
+#include "app/settings.h"
+#include "platform/storage/storage.h"
+#include "util/string.h"
+#include "world/particleSystem.h"
+
+ParticleSystemManager gParticleSystemManager;
+
+ParticleSystemManager::~ParticleSystemManager()
+{
+    Clear();
+    mEntries.FreeBuffer();
+}
+
+void ParticleSystemManager::Clear()
+{
+    for (Entry& entry : mEntries)
+    {
+        entry.mSystem->Release();
+        delete[] entry.mName;
+    }
+    mEntries.Clear();
+}
+
+ParticleSystem* ParticleSystemManager::Load(World* world, const char* fileName, bool cacheOnly)
+{
+    if (fileName == nullptr)
+    {
+        fileName = "";
+    }
+    const unsigned hash = FileNameTo32BitHash(fileName);
+    const bool useCache = gSettings.mUseParticleSystemCache;
+    if (useCache)
+    {
+        for (Entry& entry : mEntries)
+        {
+            if (entry.mHash == hash && FileNameCompare(entry.mName, fileName))
+            {
+                return cacheOnly ? nullptr : entry.mSystem->Clone(world);
+            }
+        }
+    }
+    ParticleSystem* loaded = new ParticleSystem(nullptr);
+    if (!loaded->LoadFile(fileName))
+    {
+        LogError("Failed to load ParticleSystem \"%s\"", fileName);
+        loaded->Release();
+        return nullptr;
+    }
+    if (!useCache)
+    {
+        ParticleSystem* clone = loaded->Clone(world);
+        loaded->Release();
+        return clone;
+    }
+    mEntries.Add(Entry{loaded, StringDuplicate(fileName), hash});
+    return cacheOnly ? nullptr : loaded->Clone(world);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "util/array.h"
+
+class ParticleSystem;
+class World;
+
+// The cache of loaded particle systems. Every user gets a clone; the cached
+// prototypes are never updated or drawn. With the setting
+// useParticleSystemCache off, every load reads the file again.
+class ParticleSystemManager
+{
+public:
+    ParticleSystemManager() = default;
+    ~ParticleSystemManager();
+    ParticleSystemManager(const ParticleSystemManager&) = delete;
+    ParticleSystemManager& operator=(const ParticleSystemManager&) = delete;
+
+    // A clone of the file's system for the world (not yet in it); null when
+    // the file does not load, and null when only the cache is to be warmed.
+    ParticleSystem* Load(World* world, const char* fileName, bool cacheOnly);
+    // Releases every cached system.
+    void Clear();
+    unsigned GetCachedCount() const { return mEntries.Size(); }
+
+private:
+    struct Entry
+    {
+        ParticleSystem* mSystem;
+        char* mName;
+        unsigned mHash;
+    };
+    Array<Entry> mEntries;
+};
+
+extern ParticleSystemManager gParticleSystemManager;
