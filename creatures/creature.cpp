@@ -2,6 +2,7 @@
 
 #include "app/log.h"
 #include "client/globalState.h"
+#include "creatures/animationScript.h"
 #include "creatures/animationScriptSet.h"
 #include "creatures/creatureController.h"
 #include "creatures/effect.h"
@@ -216,6 +217,12 @@ void Creature::OnRemovedFromWorld()
         object->Release();
     }
     mKnownInteractiveObjects.Clear();
+    // The script set owns the scripts; they only stop playing.
+    for (AnimationScript* script : mPlayingScripts)
+    {
+        script->Stop();
+    }
+    mPlayingScripts.Clear();
     mTarget = nullptr;
     SetTeam(nullptr);
 }
