@@ -1,11 +1,15 @@
 #include "creatures/creature.h"
+#include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"
+#include "platform/graphics/triangleList.h"
+#include "platform/graphics/window.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "util/xmlDocument.h"
 #include "world/compoundObject.h"
 #include "world/compoundObjectPart.h"
 #include "world/liveCounts.h"
+#include "world/meshPart.h"
 
 #include "editorScene.h"
 
@@ -13,6 +17,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -447,4 +452,97 @@ TEST_F(EditorScene, WalkableTextureCountsTheWalkablePointsOfEachCell)
     delete[] mWorld->mLevelName;
     mWorld->mLevelName = StringDuplicate("../outside");
     EXPECT_FALSE(GenerateWalkableTexture(nullptr));
+}
+
+namespace
+{
+// Two triangles covering the square from (-1, 0, -1) to (1, 0, 1) at y 0.
+TriangleList* FlatSquare()
+{
+    auto* list = new TriangleList(2, 4, 0x002);
+    const float corners[12] = {-1, 0, -1, 1, 0, -1, 1, 0, 1, -1, 0, 1};
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    memcpy(list->mVertices, corners, sizeof(corners));
+    memcpy(list->mTriangles, triangles, sizeof(triangles));
+    list->mNumVertices = 4;
+    list->mNumTriangles = 2;
+    return list;
+}
+} // namespace
+
+TEST_F(EditorScene, PickingMeetsTheDrawnMeshNearestTheEye)
+{
+    std::unique_ptr<TriangleList> square(FlatSquare());
+    std::vector<CompoundObject*> objects;
+    // A low and a high square over the same point, and one whose box is
+    // wider than its mesh.
+    const struct
+    {
+        float x;
+        float y;
+        float boxHalfWidth;
+    } placements[] = {{10, 0, 1}, {10, 4, 1}, {20, 4, 3}};
+    for (const auto& p : placements)
+    {
+        auto* object = new CompoundObject(mWorld);
+        auto* part = new MeshPart(mWorld);
+        part->mOwner = object;
+        part->mMesh = square.get();
+        part->mPositionType = 0;
+        part->mBoundingBox = BoundingBox(Vector3(-p.boxHalfWidth, -0.1f, -p.boxHalfWidth),
+                                         Vector3(p.boxHalfWidth, 0.1f, p.boxHalfWidth));
+        object->mParts.Add(part);
+        object->mPositionLocked = true;
+        object->SetPosition(p.x, p.y, -10);
+        mWorld->AddObject(object);
+        object->Release();
+        objects.push_back(object);
+    }
+    const Ray down{Vector3(10.5f, 50, -10.5f), Vector3(0, -1, 0)};
+    const Ray up{Vector3(10.5f, -50, -10.5f), Vector3(0, 1, 0)};
+    const Ray besideMesh{Vector3(22, 50, -10), Vector3(0, -1, 0)};
+    const Ray onMesh{Vector3(20.5f, 50, -10), Vector3(0, -1, 0)};
+    EXPECT_EQ(PickCompoundObject(down), objects[1]);
+    EXPECT_EQ(PickCompoundObject(up), objects[0]);
+    EXPECT_EQ(PickCompoundObject(besideMesh), nullptr);
+    EXPECT_EQ(PickCompoundObject(onMesh), objects[2]);
+    for (CompoundObject* object : objects)
+    {
+        static_cast<MeshPart*>(object->mParts[0])->mMesh = nullptr;
+        mWorld->RemoveObject(object);
+    }
+}
+
+TEST(LevelEditorBrushes, LoadFromTheBrushFiles)
+{
+    std::filesystem::create_directories("brushFiles/system/textures");
+    Texture source(32, 128, nullptr, 13);
+    TextureData data;
+    ASSERT_TRUE(source.Lock(data, 0));
+    for (uint32_t y = 0; y < 128; ++y)
+        for (uint32_t x = 0; x < 32; ++x)
+        {
+            const uint32_t texel = 0xFF000000u | (y + x);
+            memcpy(data.mBits + y * data.mPitch + x * 4, &texel, 4);
+        }
+    source.UnLock();
+    ASSERT_TRUE(source.Save("brushFiles/system/textures/hmBrushes.dds"));
+    {
+        std::ofstream xml("brushFiles/system/hmBrushes.xml");
+        xml << "<brushes><brush name=\"round\" x=\"0\" y=\"0\"/></brushes>";
+    }
+    Window* window = CreateProgramWindow("brushes", 0, 0, 32, 32, true);
+    {
+        Device3D device(window, true);
+        LevelEditor editor;
+        EXPECT_FALSE(editor.LoadBrushes(&device, "brushFiles/system/textures/hmBrushes.dds", "brushFiles/none.xml"));
+        EXPECT_FALSE(editor.LoadBrushes(&device, "brushFiles/none.dds", "brushFiles/system/hmBrushes.xml"));
+        EXPECT_EQ(editor.mStampCount, 0u);
+        ASSERT_TRUE(
+            editor.LoadBrushes(&device, "brushFiles/system/textures/hmBrushes.dds", "brushFiles/system/hmBrushes.xml"));
+        EXPECT_EQ(editor.mStampCount, 1u);
+        EXPECT_STREQ(editor.mStamps[0].mName, "round");
+        EXPECT_EQ(editor.mStamps[0].mLevels[1][2][3], 32 + 2 + 3);
+    }
+    DestroyProgramWindow(window);
 }
