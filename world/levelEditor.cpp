@@ -282,6 +282,15 @@ void LevelEditor::PressButton(const char* caption)
             return;
         }
     }
+    if (strcmp(caption, "Save") == 0)
+    {
+        if (mWorld != nullptr)
+        {
+            ShowMessage(mWorld->SaveWorldXml() ? "Saved world"
+                                               : "ERROR: Could not save world, files may be write protected");
+        }
+        return;
+    }
     if (strcmp(caption, "Select/Place") == 0)
     {
         mPlacing = !mPlacing;

@@ -546,3 +546,22 @@ TEST(LevelEditorBrushes, LoadFromTheBrushFiles)
     }
     DestroyProgramWindow(window);
 }
+
+TEST_F(EditorInputScene, CtrlSSavesTheLevel)
+{
+    delete[] mWorld->mLevelName;
+    mWorld->mLevelName = StringDuplicate("ctrlSave");
+    std::filesystem::create_directories("levels/ctrlSave");
+    mTerrain->mLevelPath = StringDuplicate("levels/ctrlSave");
+    std::filesystem::remove("levels/ctrlSave/world.xml");
+    Tap(0x1F, {kKeyCtrl});
+    EXPECT_EQ(std::string(gLevelEditor.mLastMessage.GetText()), "Saved world");
+    EXPECT_TRUE(std::filesystem::exists("levels/ctrlSave/world.xml"));
+    EXPECT_TRUE(std::filesystem::exists("levels/ctrlSave/heightMap.hm"));
+
+    delete[] mWorld->mLevelName;
+    mWorld->mLevelName = StringDuplicate("");
+    Tap(0x1F, {kKeyCtrl});
+    EXPECT_EQ(std::string(gLevelEditor.mLastMessage.GetText()),
+              "ERROR: Could not save world, files may be write protected");
+}
