@@ -170,6 +170,10 @@ public:
     // nothing (stopping still tells the clients).
     float PlayAnimationScriptByName(const char* name, float speed);
     void StopAnimationScript(const char* name);
+    // The base script while standing (or lying dead) and while walking;
+    // asking for the one already playing changes nothing.
+    void PlayIdleAnimation();
+    void PlayMoveAnimation();
 
     // Same team; a creature without a team is nobody's ally.
     bool IsAlly(Creature* other) const;

@@ -1,0 +1,88 @@
+#include "creatures/defaultController.h"
+
+#include "creatures/action.h"
+#include "creatures/creature.h"
+#include "util/mathHelpers.h"
+#include "world/world.h"
+#include "world/worldId.h"
+
+namespace
+{
+Creature* TargetCreature(Creature* creature)
+{
+    WorldObject* target = creature->mTarget.Get();
+    if (target == nullptr || target->mWorldId.GetType() != 'C')
+        return nullptr;
+    return static_cast<Creature*>(target);
+}
+} // namespace
+
+void DefaultController::Update(float dt)
+{
+    Creature* creature = mCreature;
+    if (creature->mIncapacitated > 0)
+    {
+        creature->PlayIdleAnimation();
+        return;
+    }
+    if (creature->mMovementLock != 0.0f)
+        return;
+
+    Creature* target = TargetCreature(creature);
+    if (target != nullptr &&
+        (target->mState == 1 || target->mRemovedTime != -1.0f || target->mInvisible > 0 || !target->mTargetable))
+    {
+        creature->SetTarget(nullptr, true);
+        target = nullptr;
+    }
+
+    if (target == nullptr)
+    {
+        mSearchTimer += dt;
+        if (mSearchTimer > kSearchInterval && creature->mWorld != nullptr)
+        {
+            mSearchTimer = 0.0f;
+            Creature* best = nullptr;
+            float bestDistanceSquared = kSearchRadius * kSearchRadius;
+            for (Creature* other : creature->mWorld->mCreatures)
+            {
+                if (other == creature || other->mState == 1 || other->mRemovedTime != -1.0f ||
+                    !creature->CanSee(other) || !creature->IsEnemy(other) || other->mInanimate || !other->mTargetable ||
+                    IsPetCreature(other))
+                    continue;
+                const float distanceSquared = DistanceSquared(creature->mPosition, other->mPosition);
+                if (distanceSquared < bestDistanceSquared)
+                {
+                    best = other;
+                    bestDistanceSquared = distanceSquared;
+                }
+            }
+            if (best != nullptr)
+            {
+                creature->SetTarget(best, true);
+                target = best;
+            }
+        }
+    }
+
+    if (target != nullptr && creature->mDisarmed == 0)
+    {
+        ActionTarget aim;
+        aim.mKind = TARGET_ENEMY;
+        aim.mCreature = target;
+        aim.mPosition = target->mPosition;
+        if (UseOrApproach(creature, creature->GetAction("Attack"), aim))
+        {
+            creature->PlayIdleAnimation();
+            return;
+        }
+    }
+    MoveDirectly(creature, dt);
+}
+
+void DefaultController::OnAttacked(Action* action)
+{
+    Creature* attacker = action != nullptr ? action->GetExecutor() : nullptr;
+    if (attacker != nullptr && attacker->mTargetable)
+        mCreature->SetTarget(attacker, true);
+}
