@@ -4,6 +4,7 @@
 #include "util/mathHelpers.h"
 #include "util/random.h"
 #include "world/compoundObject.h"
+#include "world/compoundObjectPart.h"
 
 #include <memory>
 
@@ -352,5 +353,34 @@ TEST_F(Bots, AnObjectThatCanNoLongerBeUsedEndsTheOrder)
     creature->SetInteractivity(relic, false);
     Tick(bot, 0.01f);
     EXPECT_EQ(bot.mOrder, BOT_IDLE);
+}
+} // namespace
+
+namespace
+{
+TEST_F(Bots, ABotThatReachesItsObjectUsesItThenGuardsIt)
+{
+    for (bool canInteract : {true, false})
+    {
+        Creature* creature = AddCreature(mLight, Vector3(49.0f, 0.0f, -50.0f));
+        if (canInteract)
+            AddAction(creature, "Interact", TARGET_OBJECT, 1.0f);
+        CompoundObject* relic = AddObject(Vector3(50.0f, 0.0f, -50.0f));
+        CompoundObjectPart* part = new CompoundObjectPart(&mWorld);
+        part->mOwner = relic;
+        part->mWorldPosition = relic->mPosition;
+        part->mIsInteractive = true;
+        part->mInteractionBoxSize = Vector3(2.0f, 2.0f, 2.0f);
+        relic->mParts.Add(part);
+        creature->SetInteractivity(relic, true);
+        BotController bot(creature);
+        bot.SetInteractWith(relic);
+        Tick(bot, 0.01f);
+        EXPECT_EQ(bot.mOrder, BOT_DEFEND) << canInteract;
+        EXPECT_FLOAT_EQ(bot.mDefendRadius, canInteract ? 5.0f : 8.0f) << canInteract;
+        EXPECT_FLOAT_EQ(bot.mDefendTimeout, canInteract ? 3.0f : 2.0f) << canInteract;
+        EXPECT_EQ(bot.mDefendPoint, relic->mPosition) << canInteract;
+        mWorld.RemoveObject(creature);
+    }
 }
 } // namespace

@@ -7,6 +7,8 @@
 #include "creatures/orderController.h"
 #include "platform/graphics/math/matrix.h"
 #include "util/boundingBox.h"
+#include "world/compoundObject.h"
+#include "world/compoundObjectPart.h"
 
 #include <cmath>
 #include <memory>
@@ -447,5 +449,85 @@ TEST_F(InterpolatedCreature, ACreatureSetToANewStateSnaps)
         EXPECT_NEAR(mCreature->mPosition.z, -40.0f, 1e-4f) << time;
         EXPECT_NEAR(mCreature->mRotation, 2.0f, 1e-4f) << time;
     }
+}
+} // namespace
+
+namespace
+{
+class ObjectControllers : public ControllerFixture
+{
+protected:
+    ~ObjectControllers() override
+    {
+        for (CompoundObject* object : mObjects)
+            mWorld.RemoveObject(object);
+    }
+    // An object with one interactive box of 2 units a side at position.
+    CompoundObject* AddObjectWithBox(const Vector3& position, bool interactive = true)
+    {
+        CompoundObject* object = new CompoundObject(&mWorld);
+        object->mPosition = position;
+        CompoundObjectPart* part = new CompoundObjectPart(&mWorld);
+        part->mOwner = object;
+        part->mWorldPosition = position;
+        part->mIsInteractive = interactive;
+        part->mInteractionBoxSize = Vector3(2.0f, 2.0f, 2.0f);
+        object->mParts.Add(part);
+        mWorld.AddObject(object);
+        object->Release();
+        mObjects.push_back(object);
+        return object;
+    }
+    std::vector<CompoundObject*> mObjects;
+};
+
+TEST_F(ObjectControllers, ApproachingAPartReportsStandingInItsBox)
+{
+    Creature* creature = AddCreature(mLight, Vector3(40.0f, 0.0f, -50.0f));
+    CompoundObject* hidden = AddObjectWithBox(Vector3(60.0f, 0.0f, -50.0f), false);
+    creature->mDestination = Vector3(1.0f, 0.0f, -1.0f);
+    EXPECT_FALSE(ApproachInteractiveParts(creature, hidden));
+    EXPECT_EQ(creature->mDestination, Vector3(1.0f, 0.0f, -1.0f)) << "a part that is not interactive is ignored";
+
+    CompoundObject* relic = AddObjectWithBox(Vector3(50.0f, 0.0f, -50.0f));
+    EXPECT_FALSE(ApproachInteractiveParts(creature, relic));
+    EXPECT_EQ(creature->mDestination, Vector3(50.0f, 0.0f, -50.0f)) << "walkable ground at the part itself";
+
+    // The creature's body (radius 0.5) reaches the box's face at 1 unit.
+    creature->SetPosition(Vector3(48.5f, 0.0f, -50.0f));
+    EXPECT_TRUE(ApproachInteractiveParts(creature, relic));
+    creature->SetPosition(Vector3(48.4f, 0.0f, -50.0f));
+    EXPECT_FALSE(ApproachInteractiveParts(creature, relic));
+}
+
+TEST_F(ObjectControllers, InteractingNeedsTheActionAndNoLock)
+{
+    Creature* creature = AddCreature(mLight, Vector3(40.0f, 0.0f, -50.0f));
+    CompoundObject* relic = AddObjectWithBox(Vector3(40.0f, 0.0f, -50.0f));
+    RecordingCallback* callback = new RecordingCallback(CALLBACK_INTERACT);
+    creature->AddCreatureCallback(callback);
+    callback->Release();
+
+    EXPECT_FALSE(creature->InteractWith(relic)) << "without an Interact action";
+    AddAction(creature, "Interact", TARGET_OBJECT, 1.0f);
+    creature->mActionLockTime = 0.3f;
+    EXPECT_FALSE(creature->InteractWith(relic)) << "while a skill's lock runs";
+    EXPECT_EQ(callback->mCalls, 0);
+    creature->mActionLockTime = 0.0f;
+    EXPECT_TRUE(creature->InteractWith(relic));
+    EXPECT_EQ(callback->mCalls, 1);
+}
+
+TEST_F(ObjectControllers, APlayerOrderedToAnObjectUsesItOnArrival)
+{
+    Creature* player = AddCreature(mLight, Vector3(49.0f, 0.0f, -50.0f));
+    AddAction(player, "Interact", TARGET_OBJECT, 1.0f);
+    CompoundObject* relic = AddObjectWithBox(Vector3(50.0f, 0.0f, -50.0f));
+    player->SetTarget(relic, true);
+    OrderController controller(player);
+    controller.Update(0.05f);
+    EXPECT_EQ(player->mTarget.Get(), relic);
+    EXPECT_FALSE(player->mAttackTarget) << "the flag off ends the approach";
+    EXPECT_EQ(player->mDestination, Vector3(0.0f, 0.0f, 0.0f)) << "it stopped where it stands";
 }
 } // namespace
