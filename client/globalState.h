@@ -1,5 +1,6 @@
 #pragma once
 
+class AudioManager3;
 class Creature;
 
 // The client's global record: what the world and creature code ask of the
@@ -16,6 +17,8 @@ struct GlobalState
     // the editor.
     Creature* playerCharacter = nullptr;
     int clientMode = kNetworkGame;
+    // The client's sound-sample manager; null without a client (or sound).
+    AudioManager3* audioManager = nullptr;
 };
 
 extern GlobalState gGlobalState;

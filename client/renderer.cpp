@@ -48,3 +48,12 @@ const char* GetStatusScreenLine(int line)
     copy = gStatusLines[line == 0 ? 0 : 1];
     return copy.c_str();
 }
+
+RendererState gRendererState;
+
+int MirrorCullMode(int mode)
+{
+    if (!gRendererState.mMirrored)
+        return mode;
+    return mode == 1 ? 2 : mode == 2 ? 1 : mode;
+}

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include "platform/graphics/math/matrix.h"
+#include "platform/graphics/math/plane.h"
+#include "platform/graphics/math/vector3.h"
 
 class Texture;
 class TriangleList;
@@ -29,3 +32,72 @@ struct RendererStatistics
     uint64_t mSoundTicks = 0;
 };
 extern RendererStatistics gRendererStatistics;
+
+class Creature;
+class PixelShader;
+class VertexShader;
+
+// Render passes, in the renderer's numbering.
+enum RenderPass
+{
+    RENDER_PASS_DEPTH = 1,
+    RENDER_PASS_CREATURE_SHADOW_CASTERS = 3,
+    RENDER_PASS_SHADOW_MAP = 4,
+    RENDER_PASS_REFLECTION = 5,
+    RENDER_PASS_SCENE = 6,
+    RENDER_PASS_DEPTH_OF_FIELD = 7,
+    RENDER_PASS_GROUND_DECALS = 8,
+};
+
+// What the world's objects read of the renderer while it draws them: its
+// programs (null until it loads them), frusta, targets and counters. Until
+// the renderer runs nothing is set: no frusta, no targets, no programs.
+struct RendererState
+{
+    // Previews draw without culling.
+    bool mPreview = false;
+    bool mHasViewFrustum = false;
+    Plane mViewFrustum[6];
+    bool mHasReflectionFrustum = false;
+    Plane mReflectionFrustum[6];
+    Matrix mReflectionMatrix;
+    // The device's culling order is wrong for mirrored scenes on some cards.
+    bool mCullWorkaround = false;
+    bool mDebugDraw = false;
+    // Set while a pass draws mirrored (front faces turn).
+    bool mMirrored = false;
+    Vector3 mCameraPosition = Vector3(0, 0, 0);
+    float mVertexValues[2] = {0, 0};
+    Matrix mShadowMatrix;
+    Texture* mCloudShadowTexture = nullptr;
+    Texture* mSceneShadowMap = nullptr;
+    Texture* mCreatureShadowMap = nullptr;
+    // The creature the in-game interface shows under the mouse pointer, and
+    // the one the level editor selected.
+    Creature* mCreatureUnderMouse = nullptr;
+    Creature* mEditorSelectedCreature = nullptr;
+    int mEditorMode = 0;
+
+    int mCulledCreatures = 0;
+    int mCulledReflections = 0;
+    int mDrawnCreatures = 0;
+
+    // Lit creature pixel programs: basic, then quality 1 and quality 2 with
+    // (clouds and shadow map, shadow map, clouds, none).
+    PixelShader* mCreaturePixelShaders[9] = {};
+    VertexShader* mCreatureVertexShader = nullptr;
+    VertexShader* mCreatureSkinVertexShader = nullptr;
+    VertexShader* mZVertexShader = nullptr;
+    PixelShader* mNullPixelShader = nullptr;
+    PixelShader* mDepthMapPixelShader = nullptr;
+    VertexShader* mDepthMapVertexShader = nullptr;
+    VertexShader* mDepthMapCreatureVertexShader = nullptr;
+    PixelShader* mDofPixelShader = nullptr;
+    VertexShader* mDofVertexShader = nullptr;
+    VertexShader* mDofCreatureVertexShader = nullptr;
+};
+
+extern RendererState gRendererState;
+
+// The cull mode for the pass being drawn: 1 and 2 swap while it is mirrored.
+int MirrorCullMode(int mode);

@@ -8,6 +8,7 @@
 #include "creatures/effect.h"
 #include "creatures/item.h"
 #include "creatures/skill.h"
+#include "creatures/creatureModel.h"
 #include "creatures/team.h"
 #include "server/playerRecord.h"
 #include "server/server.h"
@@ -82,6 +83,16 @@ Creature::~Creature()
         delete item;
     }
     mItems.Clear();
+    // What loading built.
+    for (Body* body : mBodies)
+        delete body;
+    mBodies.FreeBuffer();
+    mCurrentBody = nullptr;
+    for (SoundEntry* entry : mSounds)
+        delete entry;
+    mSounds.FreeBuffer();
+    delete mModel;
+    mModel = nullptr;
     mInteractiveObjects.FreeBuffer();
     mKnownInteractiveObjects.FreeBuffer();
     --gLiveCreatures;

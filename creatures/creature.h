@@ -1,6 +1,7 @@
 #pragma once
 
 #include "creatures/actionTarget.h"
+#include "creatures/animationScriptOwner.h"
 #include "creatures/attributeBonuses.h"
 #include "creatures/damage.h"
 #include "creatures/pool.h"
@@ -14,6 +15,11 @@
 #include <cstdint>
 
 class Action;
+class AudioSample;
+class Bone;
+class Device3D;
+class Model;
+struct Plane;
 class ActionModifier;
 class AnimationScript;
 class AnimationScriptSet;
@@ -88,7 +94,7 @@ struct CreatureSnapshot
     uint8_t mPools[3] = {0, 0, 0};
 };
 
-class Creature : public WorldObject
+class Creature : public WorldObject, public AnimationScriptOwner
 {
 public:
     explicit Creature(World* world);
@@ -104,7 +110,7 @@ public:
     bool IsAlive() const { return mState != 1 && mRemovedTime == -1.0f; }
     bool IsRunningOnServer() const;
     // No world, or a world that is not the server's.
-    bool IsRunningOnClient() const { return !IsRunningOnServer(); }
+    bool IsRunningOnClient() const override { return !IsRunningOnServer(); }
     Server* GetServer() const;
     void SetState(int state) { mState = state; }
 
@@ -289,6 +295,63 @@ public:
     // keep the creature alive through their executor references.
     void ReleaseActionsAndHooks();
 
+    // Loading from a creature file (data/creatures/<name>.xml and the like).
+    // True when the creature is usable; the caller then adds it to its world.
+    bool Load(const char* fileName);
+
+    // Animation scripts. Playing and stopping on the server also tells the
+    // clients; the three base scripts (dead, idle, move) replace each other.
+    AnimationScript* GetAnimationScript(const char* name, bool warn);
+    AnimationScript* GetAnimationScriptByHash(uint32_t hash);
+    float PlayAnimationScript(AnimationScript* script, float speed);
+    void StopAnimationScriptByCrc(uint32_t hash);
+    bool IsAnimationScriptPlaying(const char* name) const;
+    AnimationScript* GetPlayingAnimationScript(const char* name) const;
+    void PlayIdleAnimation();
+    void PlayMoveAnimation();
+    void SetDeadAnimationScript(const char* name);
+    void SetIdleAnimationScript(const char* name);
+    void SetMoveAnimationScript(const char* name);
+    bool IsBlockingAnimationPlaying() const;
+    static Matrix GetBoneWorldMatrix(Model* model, Bone* bone);
+
+    // A sample of the named sound, never the same one twice in a row when
+    // there are several; null (logged) when the creature has no such sound.
+    AudioSample* GetSound(const char* name);
+
+    // Draws the creature in one of the renderer's passes (client only).
+    void Render(Device3D* device, int pass) override;
+
+    // What the animation scripts ask of the creature.
+    const char* GetScriptOwnerId() const override { return mId != nullptr ? mId : ""; }
+    Array<AnimationScript*>& GetPlayingScripts() override { return mPlayingScripts; }
+    bool IsInServerWorld() const override { return IsRunningOnServer(); }
+    bool HasLocalPlayerCreature() const override;
+    bool IsLocalPlayerCreature() const override;
+    bool IsAllyOfLocalPlayer() const override;
+    bool HasEffect(const char* name) const override;
+    bool HasPlayingAction(const char* name) const override;
+    bool IsArmed() const override;
+    void SetAlpha(float alpha) override { mFade = alpha; }
+    bool HasModel() const override { return mModel != nullptr; }
+    float GetAnimationDuration(const char* name) const override;
+    float PlayActionByName(const char* name, float delayIn, float delayOut, float speed) override;
+    float BlendCycleByName(const char* name, float delayIn, float delayOut, float speed) override;
+    void StopActionByName(const char* name, float delay) override;
+    void ClearCycleByName(const char* name, float delay) override;
+    void StopAllActions(float delay) override;
+    void ShowBigText(const char* text, float duration) override;
+    void ShowTutorialPopUp(const char* id, float duration) override;
+    void PreloadParticleSystem(const char* name) override;
+    bool StartParticleSystem(AnimationScript* script, const AnimationParticleEvent& event, float offset,
+                             ParticleSystemObject** loopingCarrier) override;
+    void UpdateLoopingParticleVisibility(const Array<ParticleSystemObject*>& carriers) override;
+    void EndLoopingParticle(ParticleSystemObject* carrier, bool instaKill) override;
+    bool StartSound(AnimationScript* script, const AnimationSoundEvent& event, float offset,
+                    PositionedSound** loopingSound) override;
+    void EndLoopingSound(PositionedSound* sound) override;
+    void StartShake(AnimationScript* script, const AnimationShakeEvent& event) override;
+
     // Transform. mPosition3D is the drawing transform; its orientation
     // gives the facing.
     Position3D mPosition3D;
@@ -421,3 +484,6 @@ public:
     Array<CompoundObject*> mInteractiveObjects;
     Array<CompoundObject*> mKnownInteractiveObjects;
 };
+
+// 0 outside the six planes, 1 inside all of them, 2 crossing one.
+int ClassifyBoxInFrustum(const Plane* frustum, const BoundingBox& box);

@@ -1,5 +1,7 @@
 #include "masterserver/characterSummary.h"
 
+#include "app/log.h"
+#include "creatures/creature.h"
 #include "util/xmlDocument.h"
 
 CharacterSummary::CharacterSummary() : mExperience(0), mRating(0) {}
@@ -51,4 +53,88 @@ bool CharacterSummary::FromXml(XMLNode* character)
             new CharacterSkillEntry{StringDuplicate(skill->GetAttribute("id")), skill->GetAttributeInt("level")});
     }
     return true;
+}
+
+namespace
+{
+const char* const kCharacterClasses[] = {"Templar", "Reaver", "Witch", "Shadowblade", "Seeker", "Prowler"};
+const char* const kAttributeSkills[] = {"Constitution", "Endurance", "Strength", "Wisdom"};
+
+// Letters, digits and underscores only, so that it names one file and no
+// folder.
+bool IsPlainName(const char* text)
+{
+    if (text == nullptr || text[0] == '\0')
+        return false;
+    int length = 0;
+    for (const char* c = text; *c != '\0'; ++c, ++length)
+    {
+        const bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '_';
+        if (!plain || length >= 64)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool IsKnownCharacterClass(const char* className)
+{
+    for (const char* known : kCharacterClasses)
+        if (String::TextEquals(known, className))
+            return true;
+    return false;
+}
+
+bool GetSkillLevelFilePath(const char* className, const char* id, String& path)
+{
+    if (!IsKnownCharacterClass(className) || !IsPlainName(id))
+        return false;
+    path.Set("data/skills/");
+    bool attribute = false;
+    for (const char* known : kAttributeSkills)
+        attribute = attribute || String::TextEquals(known, id);
+    if (!attribute)
+    {
+        path.Append(className);
+        path.Append("/");
+    }
+    path.Append(id);
+    path.Append(".xml");
+    return true;
+}
+
+void CharacterSummary::ApplyToCreature(Creature* creature)
+{
+    String displayName;
+    if (mGuildShortName.GetLength() > 0)
+    {
+        displayName.Set("[");
+        displayName.Append(mGuildShortName.GetText());
+        displayName.Append("] ");
+    }
+    displayName.Append(mName.GetText());
+    delete[] creature->mName;
+    creature->mName = StringDuplicate(displayName.GetText());
+    creature->mExperience = mExperience;
+    creature->mRating = mRating;
+
+    const bool knownClass = IsKnownCharacterClass(mClassName.GetText());
+    if (!knownClass && !mSkills.IsEmpty())
+        LogError("Unknown character class \"%s\" of playerCharacter \"%s\": its skills are not applied",
+                 mClassName.GetText(), mName.GetText());
+    for (CharacterSkillEntry* entry : mSkills)
+    {
+        if (!knownClass)
+            break;
+        String path;
+        if (!GetSkillLevelFilePath(mClassName.GetText(), entry->mId, path))
+        {
+            LogWarning("Unknown skill \"%s\" referenced in playerCharacter \"%s\"", entry->mId, mName.GetText());
+            continue;
+        }
+        // The skill catalogue makes no skill objects yet, so every id is one
+        // the factory does not know.
+        LogWarning("Unknown skill \"%s\" referenced in playerCharacter \"%s\"", entry->mId, mName.GetText());
+    }
+    creature->RecalculateAttributes();
 }

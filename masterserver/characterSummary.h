@@ -3,6 +3,7 @@
 #include "util/array.h"
 #include "util/string.h"
 
+class Creature;
 class XMLNode;
 
 // One learned skill of a character: the skill's name as the skill factory
@@ -35,6 +36,11 @@ public:
     // summary gets Clear (or Parse) from its caller. Always true.
     bool FromXml(XMLNode* character);
 
+    // Gives the creature the character's display name ("[tag] name" with a
+    // guild), experience, rating and skills, then recalculates its
+    // attributes. Skills that cannot be applied are logged and skipped.
+    void ApplyToCreature(Creature* creature);
+
     String mName;
     String mClassName;
     String mGuildShortName;
@@ -42,3 +48,11 @@ public:
     int mRating;
     Array<CharacterSkillEntry*> mSkills;
 };
+
+// One of the six character classes (exact names).
+bool IsKnownCharacterClass(const char* className);
+// The level file of a character's skill: data/skills/<id>.xml for the
+// attribute skills, data/skills/<className>/<id>.xml for the others. Both
+// texts come from outside: false, and no path, for a class that is not one of
+// the six or an id that is not a plain name.
+bool GetSkillLevelFilePath(const char* className, const char* id, String& path);

@@ -1,0 +1,264 @@
+#include "creatures/creature.h"
+
+#include "app/log.h"
+#include "audio/audioSample.h"
+#include "client/globalState.h"
+#include "creatures/animationScript.h"
+#include "creatures/animationScriptSet.h"
+#include "creatures/creatureModel.h"
+#include "creatures/item.h"
+#include "platform/rigging/model.h"
+#include "platform/rigging/riggingBaseAnimation.h"
+#include "server/server.h"
+#include "util/crc32.h"
+#include "util/random.h"
+#include "world/world.h"
+
+#include <cassert>
+
+AnimationScript* Creature::GetAnimationScript(const char* name, bool warn)
+{
+    return mAnimationScripts != nullptr ? mAnimationScripts->Find(name, warn) : nullptr;
+}
+
+AnimationScript* Creature::GetAnimationScriptByHash(uint32_t hash)
+{
+    return mAnimationScripts != nullptr ? mAnimationScripts->FindByHash(hash) : nullptr;
+}
+
+float Creature::PlayAnimationScript(AnimationScript* script, float speed)
+{
+    if (script == nullptr)
+        return 0.0f;
+    // The clients learn of a script from the play message, which the game
+    // server's own senders send; a server creature only keeps time here.
+    return script->Play(speed);
+}
+
+void Creature::StopAnimationScriptByCrc(uint32_t hash)
+{
+    assert(IsRunningOnClient() && "StopAnimationScript by CRC run on server");
+    for (AnimationScript* script : mPlayingScripts)
+        if (script->GetNameHash() == hash)
+            script->Stop();
+}
+
+bool Creature::IsAnimationScriptPlaying(const char* name) const
+{
+    const uint32_t hash = Crc32(name != nullptr ? name : "");
+    for (AnimationScript* script : mPlayingScripts)
+        if (script->GetNameHash() == hash)
+            return true;
+    return false;
+}
+
+AnimationScript* Creature::GetPlayingAnimationScript(const char* name) const
+{
+    for (AnimationScript* script : mPlayingScripts)
+        if (String::TextEqualsNoCase(script->GetName(), name))
+            return script;
+    return nullptr;
+}
+
+void Creature::PlayIdleAnimation()
+{
+    if (mBaseAnimationState == 0)
+        return;
+    if (mBaseScript != nullptr)
+        mBaseScript->Stop();
+    mBaseScript = GetAnimationScript(mState == 1 ? mDeadScriptName.GetText() : mIdleScriptName.GetText(), true);
+    PlayAnimationScript(mBaseScript, 1.0f);
+    mBaseAnimationState = 0;
+}
+
+void Creature::PlayMoveAnimation()
+{
+    if (mBaseAnimationState == 1)
+        return;
+    if (mBaseScript != nullptr)
+        mBaseScript->Stop();
+    mBaseScript = GetAnimationScript(mMoveScriptName.GetText(), true);
+    PlayAnimationScript(mBaseScript, 1.0f);
+    mBaseAnimationState = 1;
+}
+
+void Creature::SetDeadAnimationScript(const char* name)
+{
+    if (mDeadScriptName.Equals(name))
+        return;
+    mDeadScriptName.Set(name);
+    if (mBaseAnimationState == 0 && mState == 1)
+    {
+        mBaseAnimationState = 2;
+        PlayIdleAnimation();
+    }
+}
+
+void Creature::SetIdleAnimationScript(const char* name)
+{
+    if (mIdleScriptName.Equals(name))
+        return;
+    mIdleScriptName.Set(name);
+    if (mBaseAnimationState == 0)
+    {
+        mBaseAnimationState = 2;
+        PlayIdleAnimation();
+    }
+}
+
+void Creature::SetMoveAnimationScript(const char* name)
+{
+    if (mMoveScriptName.Equals(name))
+        return;
+    mMoveScriptName.Set(name);
+    if (mBaseAnimationState == 1)
+    {
+        mBaseAnimationState = 2;
+        PlayMoveAnimation();
+    }
+}
+
+float Creature::GetAnimationDuration(const char* name) const
+{
+    AnimationInfo* info = mModel != nullptr ? mModel->FindAnimation(name) : nullptr;
+    return info != nullptr ? info->mDuration : 0.0f;
+}
+
+bool Creature::IsBlockingAnimationPlaying() const
+{
+    if (mModel == nullptr || mModel->mModel == nullptr)
+        return false;
+    for (RiggingAnimation* animation : mModel->mModel->GetMixer()->GetPlayingAnimations())
+    {
+        RiggingBaseAnimation* base = animation->GetBaseAnimation();
+        AnimationInfo* info = base != nullptr ? mModel->FindAnimation(base->GetId()) : nullptr;
+        if (info != nullptr && info->mBlocking)
+            return true;
+    }
+    return false;
+}
+
+Matrix Creature::GetBoneWorldMatrix(Model* /*model*/, Bone* bone)
+{
+    Matrix translation;
+    const Vector3& at = bone->GetTranslationAbsolute();
+    MatrixTranslation(&translation, at.x, at.y, at.z);
+    Matrix result;
+    MatrixMultiply(&result, &bone->GetRotationMatrix(), &translation);
+    return result;
+}
+
+float Creature::PlayActionByName(const char* name, float delayIn, float delayOut, float speed)
+{
+    AnimationInfo* info = mModel != nullptr ? mModel->FindAnimation(name) : nullptr;
+    if (info == nullptr || mModel->mModel == nullptr || !(speed > 0.0f))
+        return -1.0f;
+    mModel->mModel->GetMixer()->PlayAction(info->mId, delayIn, delayOut, speed);
+    return info->mDuration / speed;
+}
+
+float Creature::BlendCycleByName(const char* name, float delayIn, float delayOut, float speed)
+{
+    AnimationInfo* info = mModel != nullptr ? mModel->FindAnimation(name) : nullptr;
+    if (info == nullptr || mModel->mModel == nullptr || !(speed > 0.0f))
+        return -1.0f;
+    mModel->mModel->GetMixer()->BlendCycle(info->mId, delayIn, delayOut, speed);
+    return info->mDuration / speed;
+}
+
+void Creature::StopActionByName(const char* name, float delay)
+{
+    AnimationInfo* info = mModel != nullptr ? mModel->FindAnimation(name) : nullptr;
+    if (info != nullptr && mModel->mModel != nullptr)
+        mModel->mModel->GetMixer()->StopAction(info->mId, delay);
+}
+
+void Creature::ClearCycleByName(const char* name, float delay)
+{
+    AnimationInfo* info = mModel != nullptr ? mModel->FindAnimation(name) : nullptr;
+    if (info != nullptr && mModel->mModel != nullptr)
+        mModel->mModel->GetMixer()->ClearCycle(info->mId, delay);
+}
+
+void Creature::StopAllActions(float delay)
+{
+    if (mModel == nullptr || mModel->mModel == nullptr)
+        return;
+    for (AnimationInfo* info : mModel->mAnimations)
+        if (!info->mCycle)
+            mModel->mModel->GetMixer()->StopAction(info->mId, delay);
+}
+
+AudioSample* Creature::GetSound(const char* name)
+{
+    for (SoundEntry* entry : mSounds)
+    {
+        if (!String::TextEqualsNoCase(entry->mName, name))
+            continue;
+        const int n = static_cast<int>(entry->mSamples.Size());
+        if (n == 0)
+            return nullptr;
+        int k = Rand15() / (32767 / n + 1);
+        if (k >= n)
+            k = 0;
+        if (n > 1 && k == entry->mLastIndex)
+            k = (k + 1) % n;
+        entry->mLastIndex = k;
+        return entry->mSamples[k];
+    }
+    LogWarning("No sample with name \"%s\" exists on creature \"%s\"", name != nullptr ? name : "", GetScriptOwnerId());
+    return nullptr;
+}
+
+bool Creature::HasLocalPlayerCreature() const
+{
+    return gGlobalState.playerCharacter != nullptr;
+}
+
+bool Creature::IsLocalPlayerCreature() const
+{
+    return gGlobalState.playerCharacter == this;
+}
+
+bool Creature::IsAllyOfLocalPlayer() const
+{
+    Creature* player = gGlobalState.playerCharacter;
+    return player != nullptr && mTeam != nullptr && player->mTeam == mTeam;
+}
+
+bool Creature::HasEffect(const char* /*name*/) const
+{
+    // Effects carry no names a script could ask for until the effect
+    // catalogue gives them; no condition on an effect holds meanwhile.
+    return false;
+}
+
+bool Creature::HasPlayingAction(const char* name) const
+{
+    return const_cast<Creature*>(this)->GetPlayingAction(name, -1) != nullptr;
+}
+
+bool Creature::IsArmed() const
+{
+    const int set = mActiveWeaponSet == 1 ? 1 : 0;
+    return mSlots[SLOT_WEAPON_LEFT_0 + set] != nullptr || mSlots[SLOT_WEAPON_RIGHT_0 + set] != nullptr;
+}
+
+// The client-side effects of scripts need the in-game interface, particle
+// systems, positioned sounds and the camera, which this program does not
+// run yet: scripts play without them.
+void Creature::ShowBigText(const char*, float) {}
+void Creature::ShowTutorialPopUp(const char*, float) {}
+void Creature::PreloadParticleSystem(const char*) {}
+bool Creature::StartParticleSystem(AnimationScript*, const AnimationParticleEvent&, float, ParticleSystemObject**)
+{
+    return false;
+}
+void Creature::UpdateLoopingParticleVisibility(const Array<ParticleSystemObject*>&) {}
+void Creature::EndLoopingParticle(ParticleSystemObject*, bool) {}
+bool Creature::StartSound(AnimationScript*, const AnimationSoundEvent&, float, PositionedSound**)
+{
+    return false;
+}
+void Creature::EndLoopingSound(PositionedSound*) {}
+void Creature::StartShake(AnimationScript*, const AnimationShakeEvent&) {}

@@ -1,0 +1,228 @@
+#include "creatures/creature.h"
+
+#include "app/application.h"
+#include "app/language.h"
+#include "app/log.h"
+#include "app/settings.h"
+#include "audio/audioManager3.h"
+#include "client/globalState.h"
+#include "creatures/animationScriptSet.h"
+#include "creatures/creatureModel.h"
+#include "platform/rigging/model.h"
+#include "util/string.h"
+#include "util/xmlDocument.h"
+#include "world/world.h"
+
+namespace
+{
+struct RootAttribute
+{
+    const char* key;
+    int attribute;
+};
+
+// Read in this order; rotationSpeed is given in degrees per second.
+const RootAttribute kRootAttributes[] = {
+    {"radii", ATTRIBUTE_RADIUS},
+    {"height", ATTRIBUTE_HEIGHT},
+    {"attackRating", ATTRIBUTE_ATTACK_RATING},
+    {"defenceRating", ATTRIBUTE_DEFENCE_RATING},
+    {"attackSpeed", ATTRIBUTE_ATTACK_SPEED},
+    {"movementSpeed", ATTRIBUTE_MOVEMENT_SPEED},
+    {"rotationSpeed", ATTRIBUTE_ROTATION_SPEED},
+    {"health", ATTRIBUTE_HEALTH},
+    {"healthRegeneration", ATTRIBUTE_HEALTH_REGENERATION},
+    {"mana", ATTRIBUTE_MANA},
+    {"manaRegeneration", ATTRIBUTE_MANA_REGENERATION},
+    {"stamina", ATTRIBUTE_STAMINA},
+    {"staminaRegeneration", ATTRIBUTE_STAMINA_REGENERATION},
+    {"armor", ATTRIBUTE_ARMOR},
+    {"damageBonus", ATTRIBUTE_DAMAGE_BONUS},
+    {"unarmedDamage", ATTRIBUTE_UNARMED_DAMAGE},
+};
+
+void ReplaceText(char*& target, const char* text)
+{
+    delete[] target;
+    target = StringDuplicate(text != nullptr ? text : "");
+}
+
+SoundEntry* FindSoundEntry(Array<SoundEntry*>& sounds, const char* name)
+{
+    for (SoundEntry* entry : sounds)
+        if (String::TextEqualsNoCase(entry->mName, name))
+            return entry;
+    return nullptr;
+}
+} // namespace
+
+bool Creature::Load(const char* fileName)
+{
+    ReplaceText(mFileName, fileName);
+    XMLDocument document;
+    if (fileName == nullptr || !document.Load(fileName))
+        return false;
+    // The document stands for its root element.
+    XMLNode* root = &document;
+    if (!String::TextEquals(root->GetName(), "creature") ||
+        !String::TextEquals(root->GetAttribute("version"), "4.0"))
+    {
+        gApplication.Log("Creature::Load : Not a creature file or incorrect version (requires 4.0).\n");
+        return false;
+    }
+
+    ReplaceText(mId, root->GetAttribute("id"));
+    ReplaceText(mName, Language::Translate(root->GetAttribute("name")));
+    ReplaceText(mAi, root->GetAttribute("ai"));
+    for (const RootAttribute& entry : kRootAttributes)
+        mBaseAttributes[entry.attribute] = root->GetAttributeFloat(entry.key);
+    mBaseAttributes[ATTRIBUTE_ROTATION_SPEED] *= 0.017453292f;
+    mAmbidextrous = root->GetAttributeBool("ambidextrous");
+    mInanimate = root->GetAttributeBool("inanimate");
+    mStatic = root->GetAttributeBool("static");
+    if (root->AttributeExists("invisibilityRange"))
+        mInvisibilityRange = root->GetAttributeFloat("invisibilityRange");
+
+    XMLNodeList* bodies = root->GetChildren("body");
+    if (bodies->Length() == 0)
+    {
+        // Nothing could be drawn or animated: a content error.
+        LogError("Creature \"%s\" has no body", mId);
+        return false;
+    }
+
+    // Scripts: the first body's skeleton file may carry the map.
+    delete mAnimationScripts;
+    mAnimationScripts = new AnimationScriptSet(this);
+    {
+        XMLNode* firstBody = bodies->Get(0);
+        XMLDocument skeletonDocument;
+        XMLNodeList* maps = nullptr;
+        if (firstBody->AttributeExists("skeleton"))
+        {
+            if (skeletonDocument.Load(firstBody->GetAttribute("skeleton")))
+                maps = skeletonDocument.GetChildren("animationScriptMap");
+        }
+        else
+        {
+            maps = root->GetChildren("animationScriptMap");
+        }
+        if (maps != nullptr && maps->Length() > 0)
+            mAnimationScripts->LoadEntries(*maps->Get(0));
+    }
+    {
+        XMLDocument common;
+        if (common.Load("data/creatures/commonAnimationScriptMap.xml"))
+        {
+            XMLNodeList* entries = common.GetChildren();
+            for (int i = 0; i < entries->Length(); ++i)
+            {
+                XMLNode* element = entries->Get(i);
+                if (mAnimationScripts->Find(element->GetName(), false) != nullptr)
+                    continue;
+                AnimationScriptEntry* entry = new AnimationScriptEntry(this);
+                entry->Load(*element);
+                mAnimationScripts->mEntries.Add(entry);
+            }
+        }
+    }
+
+    AudioManager3* audio = gGlobalState.audioManager;
+    if (IsRunningOnClient() && !gSettings.mNoDeviceMode && audio != nullptr)
+    {
+        auto addSample = [&](XMLNode* element, bool fromCommonMap) {
+            const char* name = element->GetAttribute("name");
+            const char* src = element->GetAttribute("src");
+            AudioSample* sample = audio->LoadSample(src, 12);
+            if (sample == nullptr)
+            {
+                LogError("Failed to load Sample \"%s\" for Creature \"%s\"", src, mId);
+                return;
+            }
+            SoundEntry* entry = FindSoundEntry(mSounds, name);
+            if (entry == nullptr)
+            {
+                entry = new SoundEntry;
+                entry->mName = StringDuplicate(name);
+                entry->mFromCommonMap = fromCommonMap;
+                mSounds.Add(entry);
+            }
+            entry->mSamples.Add(sample);
+        };
+        XMLNodeList* sounds = root->GetChildren("sound");
+        for (int i = 0; i < sounds->Length(); ++i)
+            addSample(sounds->Get(i), false);
+        XMLDocument common;
+        if (common.Load("data/creatures/commonSoundMap.xml"))
+        {
+            XMLNodeList* commonSounds = common.GetChildren("sound");
+            for (int i = 0; i < commonSounds->Length(); ++i)
+            {
+                XMLNode* element = commonSounds->Get(i);
+                SoundEntry* entry = FindSoundEntry(mSounds, element->GetAttribute("name"));
+                // The creature's own samples replace the common ones.
+                if (entry != nullptr && !entry->mFromCommonMap)
+                    continue;
+                addSample(element, true);
+            }
+        }
+    }
+
+    if (mWorld != nullptr)
+    {
+        const char* faction = root->AttributeExists("faction") ? root->GetAttribute("faction") : "Unknown faction";
+        SetTeam(mWorld->GetTeam(faction));
+    }
+
+    const bool client = IsRunningOnClient();
+    for (int i = 0; i < bodies->Length(); ++i)
+    {
+        XMLNode* element = bodies->Get(i);
+        Body* body = new Body;
+        if (element->AttributeExists("id"))
+            body->mId = StringDuplicate(element->GetAttribute("id"));
+        if (mModel == nullptr && element->AttributeExists("skeleton"))
+        {
+            mModel = new CreatureModel;
+            if (!LoadCreatureSkeleton(mModel, element->GetAttribute("skeleton")))
+            {
+                delete mModel;
+                mModel = nullptr;
+                delete body;
+                return false;
+            }
+            PlayIdleAnimation();
+        }
+        if (client)
+        {
+            XMLNodeList* parts = element->GetChildren("bodyPart");
+            for (int j = 0; j < parts->Length(); ++j)
+            {
+                XMLNode* partElement = parts->Get(j);
+                BodyPart* part = new BodyPart;
+                part->mName = StringDuplicate(partElement->GetAttribute("name"));
+                const char* boneName = partElement->GetAttribute("bone");
+                const bool skinned = String::TextEqualsNoCase(boneName, "None");
+                if (!LoadBodyPartMesh(this, part, partElement->GetAttribute("triangleList"),
+                                      partElement->GetAttribute("shaderDiffuse"),
+                                      partElement->GetAttribute("shaderNormal"),
+                                      partElement->GetAttribute("shaderTeam"),
+                                      partElement->GetAttribute("shaderSpecular"), skinned))
+                {
+                    delete part;
+                    continue;
+                }
+                if (!skinned && mModel != nullptr && mModel->mModel != nullptr)
+                    part->mBone = mModel->mModel->GetSkeleton()->GetBone(boneName);
+                body->mParts.Add(part);
+            }
+        }
+        mBodies.Add(body);
+    }
+    mCurrentBody = mBodies[0];
+
+    RecalculateAttributes();
+    PlayIdleAnimation();
+    mPosition3D.SetPosition(mPosition);
+    return true;
+}

@@ -1,0 +1,318 @@
+#include "creatures/creature.h"
+
+#include "app/settings.h"
+#include "client/globalState.h"
+#include "client/renderer.h"
+#include "creatures/creatureModel.h"
+#include "platform/graphics/device3D.h"
+#include "platform/rigging/bone.h"
+#include "platform/rigging/model.h"
+#include "world/world.h"
+
+namespace
+{
+void SetVertexMatrix(Device3D* device, unsigned reg, const Matrix& m)
+{
+    // The programs read matrices by columns (dot products with the vertex).
+    Matrix transposed;
+    MatrixTranspose(&transposed, &m);
+    device->SetVertexShaderConstant(reg, &transposed._11, 4);
+}
+
+void SetVertexValue(Device3D* device, unsigned reg, float x, float y = 0, float z = 0, float w = 0)
+{
+    const float values[4] = {x, y, z, w};
+    device->SetVertexShaderConstant(reg, values, 1);
+}
+
+void SetPixelValue(Device3D* device, unsigned reg, float x, float y = 0, float z = 0, float w = 0)
+{
+    const float values[4] = {x, y, z, w};
+    device->SetPixelShaderConstant(reg, values, 1);
+}
+
+Matrix Times(const Matrix& a, const Matrix& b)
+{
+    Matrix out;
+    MatrixMultiply(&out, &a, &b);
+    return out;
+}
+
+// The lit pixel program for the quality and the light situation; null leaves
+// the one bound before.
+bool PickLitPixelShader(PixelShader*& shader)
+{
+    const unsigned quality = gSettings.mShaderQuality;
+    if (quality == 0)
+    {
+        shader = gRendererState.mCreaturePixelShaders[0];
+        return true;
+    }
+    if (quality != 1 && quality != 2)
+        return false;
+    const bool shadowed = gSettings.mUseShadowMapping && gRendererState.mSceneShadowMap != nullptr;
+    const bool clouds = gSettings.mRenderCloudShadows;
+    // Per quality: none, clouds, clouds and shadow map, shadow map.
+    const int base = quality == 1 ? 1 : 5;
+    const int offset = shadowed ? (clouds ? 2 : 3) : (clouds ? 1 : 0);
+    shader = gRendererState.mCreaturePixelShaders[base + offset];
+    return true;
+}
+} // namespace
+
+int ClassifyBoxInFrustum(const Plane* frustum, const BoundingBox& box)
+{
+    Vector3 corners[8];
+    for (int i = 0; i < 8; ++i)
+        corners[i] = Vector3((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
+                             (i & 4) ? box.max.z : box.min.z);
+    int planesWithAll = 0;
+    for (int p = 0; p < 6; ++p)
+    {
+        const Plane& plane = frustum[p];
+        int inFront = 0;
+        for (const Vector3& corner : corners)
+            if (plane.a * corner.x + plane.b * corner.y + plane.c * corner.z + plane.d >= 0.0f)
+                ++inFront;
+        if (inFront == 0)
+            return 0;
+        if (inFront == 8)
+            ++planesWithAll;
+    }
+    return planesWithAll == 6 ? 1 : 2;
+}
+
+void Creature::Render(Device3D* device, int pass)
+{
+    Creature* player = gGlobalState.playerCharacter;
+    if (player != nullptr ? !player->CanSee(this) : mInvisible > 0)
+        return;
+    if (mFade == 0.0f)
+        return;
+
+    RendererState& renderer = gRendererState;
+    if (!renderer.mPreview)
+    {
+        if (pass == RENDER_PASS_REFLECTION && renderer.mHasReflectionFrustum)
+        {
+            BoundingBox mirrored = mBoundingBox;
+            mirrored.min.y = -mBoundingBox.max.y;
+            mirrored.max.y = mBoundingBox.min.y < 0.0f ? 0.0f : -mBoundingBox.min.y;
+            if (ClassifyBoxInFrustum(renderer.mReflectionFrustum, mirrored) == 0)
+            {
+                ++renderer.mCulledReflections;
+                return;
+            }
+        }
+        if (renderer.mHasViewFrustum && ClassifyBoxInFrustum(renderer.mViewFrustum, mBoundingBox) == 0)
+        {
+            ++renderer.mCulledCreatures;
+            return;
+        }
+    }
+
+    // Ground decals need the terrain's decal builder, which comes with the
+    // terrain decals; until then this pass draws nothing for creatures.
+    if (pass == RENDER_PASS_GROUND_DECALS)
+        return;
+
+    const unsigned quality = gSettings.mShaderQuality;
+    switch (pass)
+    {
+    case RENDER_PASS_CREATURE_SHADOW_CASTERS:
+        device->SetCullMode(3);
+        device->SetVertexShader(renderer.mCreatureSkinVertexShader);
+        device->SetPixelShader(renderer.mNullPixelShader);
+        break;
+    case RENDER_PASS_SHADOW_MAP:
+        device->Alpha(false);
+        device->SetAlphaCompare(1);
+        device->SetCullMode(MirrorCullMode(3));
+        device->SetPixelShader(renderer.mDepthMapPixelShader);
+        break;
+    case RENDER_PASS_DEPTH_OF_FIELD:
+        device->Alpha(false);
+        device->SetAlphaCompare(1);
+        device->SetCullMode(MirrorCullMode(3));
+        device->SetPixelShader(renderer.mDofPixelShader);
+        break;
+    case RENDER_PASS_REFLECTION:
+    case RENDER_PASS_SCENE:
+    {
+        device->ZRead(true);
+        device->ZWrite(true);
+        if (pass == RENDER_PASS_SCENE)
+        {
+            mLastRenderedPosition = mPosition;
+            ++renderer.mDrawnCreatures;
+        }
+        device->SetCullMode(renderer.mCullWorkaround ? 3 : MirrorCullMode(1));
+        device->Alpha(mIsTranslucent);
+        device->SetAlphaCompare(mIsTranslucent ? 0 : 1);
+        device->SetBlendMode(4);
+        Matrix identity;
+        MatrixIdentity(&identity);
+        device->SetTransformationWorld(identity);
+
+        float light[4] = {1, 1, 1, 1};
+        float ambient[4] = {0, 0, 0, 1};
+        if (mWorld != nullptr)
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                light[i] = mWorld->mSkyDome.mLightColor[i];
+                ambient[i] = mWorld->mSkyDome.mAmbience[i];
+            }
+        }
+        auto setBoth = [&](float r, float g, float b, float a) {
+            const float colour[4] = {r, g, b, a};
+            for (int i = 0; i < 4; ++i)
+                light[i] = ambient[i] = colour[i];
+        };
+        if (gGlobalState.clientMode == GlobalState::kEditing && renderer.mEditorMode == 6 &&
+            renderer.mEditorSelectedCreature == this)
+            setBoth(0, 1, 0, 0);
+        else if (gGlobalState.clientMode == GlobalState::kNetworkGame && renderer.mCreatureUnderMouse == this)
+        {
+            if (player != nullptr && player->IsAlly(this))
+                setBoth(0.9f, 0.9f, 0.9f, 1.0f);
+            else
+                setBoth(1.2f, 0.9f, 0.9f, 1.0f);
+        }
+        Vector3 lightDirection(gSettings.mLightPosition[0], gSettings.mLightPosition[1], gSettings.mLightPosition[2]);
+        Vec3Normalize(&lightDirection, &lightDirection);
+
+        PixelShader* pixelShader = nullptr;
+        if (PickLitPixelShader(pixelShader))
+            device->SetPixelShader(pixelShader);
+        device->SetVertexShader(renderer.mCreatureVertexShader);
+        SetPixelValue(device, 2, mFade);
+        if (quality > 0)
+        {
+            SetVertexValue(device, 10, renderer.mVertexValues[0], renderer.mVertexValues[1]);
+            SetVertexMatrix(device, 20, renderer.mShadowMatrix);
+            device->SetPixelShaderConstant(0, light, 1);
+            device->SetPixelShaderConstant(1, ambient, 1);
+            const Vector3& camera = renderer.mCameraPosition;
+            SetPixelValue(device, 9, camera.x, camera.y, camera.z, 1.0f);
+            SetPixelValue(device, 10, lightDirection.x, lightDirection.y, lightDirection.z, 0.0f);
+            device->SetTexture(2, renderer.mCloudShadowTexture);
+            device->SetTextureWrap(2, false);
+            if (renderer.mSceneShadowMap != nullptr)
+            {
+                device->SetTexture(3, renderer.mSceneShadowMap);
+                device->SetTextureFilterMode(3, 1);
+                device->SetD3DSamplerState(3, 1, 4);
+                device->SetD3DSamplerState(3, 2, 4);
+                device->SetD3DSamplerState(3, 4, 0xffffffffu);
+            }
+        }
+        else
+        {
+            device->SetVertexShaderConstant(11, ambient, 1);
+            SetVertexValue(device, 12, lightDirection.x, lightDirection.y, lightDirection.z, 0.0f);
+            device->SetVertexShaderConstant(13, light, 1);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+
+    // Skinning on the card: one rotate-then-move matrix per bone.
+    if (mModel != nullptr && mModel->mModel != nullptr)
+    {
+        unsigned reg = 36;
+        for (Bone* bone : mModel->mModel->GetSkeleton()->GetVectorBone())
+        {
+            Matrix translation;
+            const Vector3& t = bone->GetTranslationBoneSpace();
+            MatrixTranslation(&translation, t.x, t.y, t.z);
+            SetVertexMatrix(device, reg, Times(bone->GetRotationMatrix(), translation));
+            reg += 4;
+        }
+    }
+
+    if (mCurrentBody == nullptr)
+        return;
+    const Matrix& view = device->GetViewMatrix();
+    const Matrix& projection = device->GetProjectionMatrix();
+    for (BodyPart* part : mCurrentBody->mParts)
+    {
+        device->SetTexture(0, part->mDiffuse);
+        device->SetTextureWrap(0, false);
+        if (quality > 0)
+        {
+            device->SetTexture(1, part->mNormalSpecular);
+            device->SetTextureWrap(1, false);
+        }
+        Matrix world = *mPosition3D.ComputeWorldMatrix();
+        if (!part->mSkinned && part->mBone != nullptr && mModel != nullptr && mModel->mModel != nullptr)
+            world = Times(GetBoneWorldMatrix(mModel->mModel, part->mBone), world);
+        if (pass == RENDER_PASS_REFLECTION)
+            world = Times(world, renderer.mReflectionMatrix);
+        const Matrix worldView = Times(world, view);
+        const Matrix full = Times(worldView, projection);
+        if (part->mSkinned)
+        {
+            switch (pass)
+            {
+            case RENDER_PASS_DEPTH:
+            case RENDER_PASS_CREATURE_SHADOW_CASTERS:
+            case RENDER_PASS_REFLECTION:
+            case RENDER_PASS_SCENE:
+                device->SetVertexShader(renderer.mCreatureSkinVertexShader);
+                SetVertexMatrix(device, 4, world);
+                SetVertexMatrix(device, 32, full);
+                break;
+            case RENDER_PASS_SHADOW_MAP:
+                device->SetPixelShader(renderer.mDepthMapPixelShader);
+                device->SetVertexShader(renderer.mDepthMapCreatureVertexShader);
+                SetVertexMatrix(device, 0, full);
+                SetVertexValue(device, 12, 0.001f);
+                break;
+            case RENDER_PASS_DEPTH_OF_FIELD:
+                device->SetPixelShader(renderer.mDofPixelShader);
+                device->SetVertexShader(renderer.mDofCreatureVertexShader);
+                SetVertexMatrix(device, 0, full);
+                SetVertexMatrix(device, 4, worldView);
+                break;
+            default:
+                break;
+            }
+        }
+        else
+        {
+            switch (pass)
+            {
+            case RENDER_PASS_REFLECTION:
+            case RENDER_PASS_SCENE:
+                device->SetVertexShader(renderer.mCreatureVertexShader);
+                SetVertexMatrix(device, 4, world);
+                SetVertexMatrix(device, 32, full);
+                break;
+            case RENDER_PASS_DEPTH:
+            case RENDER_PASS_CREATURE_SHADOW_CASTERS:
+                device->SetCullMode(3);
+                device->SetPixelShader(renderer.mNullPixelShader);
+                device->SetVertexShader(renderer.mZVertexShader);
+                SetVertexMatrix(device, 0, full);
+                break;
+            case RENDER_PASS_SHADOW_MAP:
+                device->SetVertexShader(renderer.mDepthMapVertexShader);
+                SetVertexMatrix(device, 0, full);
+                SetVertexValue(device, 4, 0.001f);
+                break;
+            case RENDER_PASS_DEPTH_OF_FIELD:
+                device->SetVertexShader(renderer.mDofVertexShader);
+                SetVertexMatrix(device, 0, full);
+                SetVertexMatrix(device, 4, worldView);
+                break;
+            default:
+                break;
+            }
+        }
+        if (part->mMesh != nullptr)
+            device->Render(part->mMesh);
+    }
+}

@@ -1,0 +1,42 @@
+// Bone matrices from register 36 on, four registers each; the colour bytes
+// carry up to three bone indices (255 in the first for an unskinned vertex)
+// and texture set 2 their weights.
+void Skin(vec4 p, vec4 n, out vec4 position, out vec4 normal)
+{
+    ivec3 bones = ivec3(aDiffuse.rgb * 255.0 + 0.5);
+    vec3 weights = aTexCoord2.xyz;
+    position = p;
+    normal = n;
+    if (bones.x == 255 || weights.x + weights.y + weights.z <= 0.0)
+        return;
+    vec3 sp = vec3(0.0);
+    vec3 sn = vec3(0.0);
+    for (int i = 0; i < 3; ++i)
+    {
+        if (weights[i] <= 0.0)
+            continue;
+        int r = 36 + clamp(bones[i], 0, 54) * 4;
+        sp += weights[i] * vec3(dot(p, c[r]), dot(p, c[r + 1]), dot(p, c[r + 2]));
+        sn += weights[i] * vec3(dot(n, c[r]), dot(n, c[r + 1]), dot(n, c[r + 2]));
+    }
+    position = vec4(sp, 1.0);
+    normal = vec4(sn, 0.0);
+}
+
+void main()
+{
+    vec4 position;
+    vec4 normal;
+    Skin(vec4(aPosition.xyz, 1.0), vec4(aNormal, 0.0), position, normal);
+    gl_Position = vec4(dot(position, c[32]), dot(position, c[33]), dot(position, c[34]), dot(position, c[35]));
+    // The pixel stage lights in world space: normal, tangent with its
+    // handedness, and the position.
+    vec3 worldNormal = vec3(dot(normal, c[4]), dot(normal, c[5]), dot(normal, c[6]));
+    vec4 t = vec4(aTexCoord0.xyz, 0.0);
+    vec3 worldTangent = vec3(dot(t, c[4]), dot(t, c[5]), dot(t, c[6]));
+    vec3 worldPosition = vec3(dot(position, c[4]), dot(position, c[5]), dot(position, c[6]));
+    vTexCoord[0] = vec4(aTexCoord1.xy, 0.0, 1.0);
+    vTexCoord[1] = vec4(worldNormal, 0.0);
+    vTexCoord[2] = vec4(worldTangent, aTexCoord0.w);
+    vTexCoord[3] = vec4(worldPosition, 1.0);
+}
