@@ -226,11 +226,9 @@ bool Creature::IsAllyOfLocalPlayer() const
     return player != nullptr && mTeam != nullptr && player->mTeam == mTeam;
 }
 
-bool Creature::HasEffect(const char* /*name*/) const
+bool Creature::HasEffect(const char* name) const
 {
-    // Effects carry no names a script could ask for until the effect
-    // catalogue gives them; no condition on an effect holds meanwhile.
-    return false;
+    return const_cast<Creature*>(this)->GetEffect(name, nullptr) != nullptr;
 }
 
 bool Creature::HasPlayingAction(const char* name) const

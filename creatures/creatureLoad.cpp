@@ -8,6 +8,8 @@
 #include "client/globalState.h"
 #include "creatures/animationScriptSet.h"
 #include "creatures/creatureModel.h"
+#include "creatures/item.h"
+#include "creatures/skill.h"
 #include "platform/rigging/model.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
@@ -221,8 +223,67 @@ bool Creature::Load(const char* fileName)
     }
     mCurrentBody = mBodies[0];
 
-    RecalculateAttributes();
+    XMLNodeList* items = root->GetChildren("item");
+    for (int i = 0; i < items->Length(); ++i)
+    {
+        XMLNode* element = items->Get(i);
+        const char* type = element->GetAttribute("type");
+        const char* src = element->GetAttribute("src");
+        Item* item = nullptr;
+        bool loaded = false;
+        if (String::TextEqualsNoCase(type, "armor"))
+        {
+            Armor* armor = new Armor;
+            loaded = armor->LoadFile(src);
+            item = armor;
+        }
+        else if (String::TextEqualsNoCase(type, "weapon"))
+        {
+            Weapon* weapon = new Weapon;
+            loaded = weapon->LoadFile(src);
+            item = weapon;
+        }
+        else
+        {
+            continue;
+        }
+        if (!loaded)
+        {
+            LogError("Failed to load %s \"%s\"", item->mKind == Item::kArmor ? "armor" : "weapon", src);
+            delete item;
+            continue;
+        }
+        mItems.Add(item);
+        const char* equipped = element->GetAttribute("equipped");
+        if (equipped != nullptr && equipped[0] != '\0')
+            EquipItem(equipped, item);
+    }
+
+    XMLNodeList* skills = root->GetChildren("skill");
+    for (int i = 0; i < skills->Length(); ++i)
+    {
+        XMLNode* element = skills->Get(i);
+        const char* skillId = element->GetAttribute("id");
+        Skill* skill = CreateSkill(skillId);
+        if (skill == nullptr)
+        {
+            LogWarning("Unknown skill \"%s\" referenced in creature \"%s\"", skillId, mId);
+            continue;
+        }
+        // A skill without its level file has no values to give: a content
+        // error of that element alone.
+        const char* src = element->GetAttribute("src");
+        if (!element->AttributeExists("src") || !skill->mDocument.Load(src))
+        {
+            LogError("Failed to load skill levels file \"%s\"", src);
+            delete skill;
+            continue;
+        }
+        mSkills.Add(skill);
+        skill->Load(this, element->GetAttributeInt("level"));
+    }
+
+    AttachWeapons(true);
     PlayIdleAnimation();
-    mPosition3D.SetPosition(mPosition);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "app/log.h"
 #include "creatures/creature.h"
+#include "creatures/skill.h"
 #include "util/xmlDocument.h"
 
 CharacterSummary::CharacterSummary() : mExperience(0), mRating(0) {}
@@ -118,23 +119,36 @@ void CharacterSummary::ApplyToCreature(Creature* creature)
     creature->mExperience = mExperience;
     creature->mRating = mRating;
 
-    const bool knownClass = IsKnownCharacterClass(mClassName.GetText());
-    if (!knownClass && !mSkills.IsEmpty())
-        LogError("Unknown character class \"%s\" of playerCharacter \"%s\": its skills are not applied",
-                 mClassName.GetText(), mName.GetText());
+    if (!IsKnownCharacterClass(mClassName.GetText()) && !mSkills.IsEmpty())
+        LogError("Unknown character class \"%s\" of playerCharacter \"%s\"", mClassName.GetText(), mName.GetText());
     for (CharacterSkillEntry* entry : mSkills)
     {
-        if (!knownClass)
-            break;
+        Skill* existing = nullptr;
+        for (Skill* skill : creature->mSkills)
+            if (String::TextEquals(skill->GetName(), entry->mId))
+                existing = skill;
+        if (existing != nullptr)
+        {
+            existing->SetLevel(entry->mLevel);
+            continue;
+        }
+        // Both texts come from the character record: only a known class and
+        // a skill the catalogue makes become a file path.
         String path;
-        if (!GetSkillLevelFilePath(mClassName.GetText(), entry->mId, path))
+        Skill* skill = GetSkillLevelFilePath(mClassName.GetText(), entry->mId, path) ? CreateSkill(entry->mId) : nullptr;
+        if (skill == nullptr)
         {
             LogWarning("Unknown skill \"%s\" referenced in playerCharacter \"%s\"", entry->mId, mName.GetText());
             continue;
         }
-        // The skill catalogue makes no skill objects yet, so every id is one
-        // the factory does not know.
-        LogWarning("Unknown skill \"%s\" referenced in playerCharacter \"%s\"", entry->mId, mName.GetText());
+        if (!skill->mDocument.Load(path.GetText()))
+        {
+            LogError("Failed to load skill levels file \"%s\"", path.GetText());
+            delete skill;
+            continue;
+        }
+        creature->mSkills.Add(skill);
+        skill->Load(creature, entry->mLevel);
     }
     creature->RecalculateAttributes();
 }

@@ -166,6 +166,9 @@ std::string CreatureText(const std::string& version = "4.0", const std::string& 
               shaderSpecular="data/creatures/fixture/specular.dds"/>
     <bodyPart bone="Root" name="broken" triangleList="data/creatures/fixture/missing.tl"/>
   </body>
+  <item type="weapon" src="data/items/none.xml" equipped="weaponRight0"/>
+  <item type="shield" src="data/items/other.xml"/>
+  <skill id="Agility" level="2" src="data/skills/Agility.xml"/>
   <body id="rigid">
     <bodyPart bone="Upper" name="hat" triangleList="data/creatures/fixture/hat.tl"
               shaderDiffuse="data/creatures/fixture/skin.dds" shaderNormal="data/creatures/fixture/normal.dds"
@@ -309,6 +312,12 @@ TEST_F(CreatureFile, ServerLoadsTheSkeletonAndAnimationsButNoMeshOrTexture)
     ASSERT_NE(creature->GetAnimationScript("Dead", false), nullptr);
     EXPECT_STREQ(creature->GetAnimationScript("Dead", false)->GetFileName(), "data/creatures/fixture/dead.xml");
     EXPECT_EQ(creature->GetAnimationScript("Idle", false), creature->mBaseScript);
+    // Items and skills that do not load are logged and left out.
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find("Failed to load weapon \"data/items/none.xml\""), std::string::npos);
+    EXPECT_NE(log.find("Unknown skill \"Agility\" referenced in creature \"fixture\""), std::string::npos);
+    EXPECT_TRUE(creature->mItems.IsEmpty());
+    EXPECT_TRUE(creature->mSkills.IsEmpty());
     creature->SetTeam(nullptr);
     creature->Release();
 }
@@ -732,7 +741,7 @@ TEST_F(CreatureFile, WalkingCreatureDrawsDifferentFramesOnTheCard)
     DestroyProgramWindow(window);
 }
 
-TEST(CharacterSummaryOnCreature, NamesExperienceAndRatingWithRefusedClassesAndSkills)
+TEST_F(CreatureFile, CharacterSummaryGivesNamesAndRefusesUnknownClassesAndSkills)
 {
     struct Case
     {
@@ -754,6 +763,26 @@ TEST(CharacterSummaryOnCreature, NamesExperienceAndRatingWithRefusedClassesAndSk
         EXPECT_STREQ(creature->mName, c.expected);
         EXPECT_EQ(creature->mExperience, 1200);
         EXPECT_EQ(creature->mRating, 17);
+        creature->Release();
+    }
+
+    // Skills of the record: names the catalogue does not make, and any skill
+    // of a class that does not exist, are skipped with a log line.
+    {
+        ASSERT_TRUE(fs::create_directories("data/skills/Witch"));
+        WriteFile("data/skills/Witch/Agility.xml", "<skill><level/></skill>");
+        CharacterSummary summary;
+        ASSERT_TRUE(summary.Parse("<character name=\"Ayla\" className=\"Witch\"><skill id=\"Agility\" level=\"3\"/>"
+                                  "<skill id=\"../../x\" level=\"1\"/></character>"));
+        Creature* creature = new Creature(nullptr);
+        summary.ApplyToCreature(creature);
+        summary.mClassName.Set("../Witch");
+        summary.ApplyToCreature(creature);
+        EXPECT_TRUE(creature->mSkills.IsEmpty());
+        const std::string log = ReadLog();
+        EXPECT_NE(log.find("Unknown skill \"Agility\" referenced in playerCharacter \"Ayla\""), std::string::npos);
+        EXPECT_NE(log.find("Unknown skill \"../../x\" referenced in playerCharacter \"Ayla\""), std::string::npos);
+        EXPECT_NE(log.find("Unknown character class \"../Witch\" of playerCharacter \"Ayla\""), std::string::npos);
         creature->Release();
     }
 
