@@ -307,8 +307,6 @@ public:
     void StopAnimationScriptByCrc(uint32_t hash);
     bool IsAnimationScriptPlaying(const char* name) const;
     AnimationScript* GetPlayingAnimationScript(const char* name) const;
-    void PlayIdleAnimation();
-    void PlayMoveAnimation();
     void SetDeadAnimationScript(const char* name);
     void SetIdleAnimationScript(const char* name);
     void SetMoveAnimationScript(const char* name);

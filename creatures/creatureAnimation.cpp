@@ -60,28 +60,6 @@ AnimationScript* Creature::GetPlayingAnimationScript(const char* name) const
     return nullptr;
 }
 
-void Creature::PlayIdleAnimation()
-{
-    if (mBaseAnimationState == 0)
-        return;
-    if (mBaseScript != nullptr)
-        mBaseScript->Stop();
-    mBaseScript = GetAnimationScript(mState == 1 ? mDeadScriptName.GetText() : mIdleScriptName.GetText(), true);
-    PlayAnimationScript(mBaseScript, 1.0f);
-    mBaseAnimationState = 0;
-}
-
-void Creature::PlayMoveAnimation()
-{
-    if (mBaseAnimationState == 1)
-        return;
-    if (mBaseScript != nullptr)
-        mBaseScript->Stop();
-    mBaseScript = GetAnimationScript(mMoveScriptName.GetText(), true);
-    PlayAnimationScript(mBaseScript, 1.0f);
-    mBaseAnimationState = 1;
-}
-
 void Creature::SetDeadAnimationScript(const char* name)
 {
     if (mDeadScriptName.Equals(name))
