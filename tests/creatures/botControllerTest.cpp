@@ -249,25 +249,81 @@ TEST_F(Bots, DefendingBotsWanderNearThePointAndTimeOutThere)
     EXPECT_EQ(bot.mOrder, BOT_IDLE);
 }
 
-TEST_F(Bots, BombardIsPickedThreeTimesInFourAtThirtyUnits)
+TEST_F(Bots, SeededRunsPickTheWeightedCandidates)
 {
-    Creature* creature = AddCreature(mLight, Vector3(10.0f, 0.0f, -10.0f), "LightSeeker.xml");
-    Creature* enemy = AddCreature(mDark, Vector3(40.0f, 0.0f, -10.0f));
-    TestAction* bombard = AddAction(creature, "Bombard", TARGET_ENEMY, 40.0f);
-    TestAction* stickyBomb = AddAction(creature, "StickyBomb", TARGET_ENEMY, 40.0f);
-    BotController bot(creature);
-    bot.SetAttack(enemy);
-    const int runs = 4000;
-    for (int run = 0; run < runs; ++run)
+    struct Case
     {
-        SeedRand15(1000 + run);
-        bot.mAttackDelay = -1.0f;
-        creature->mActionLockTime = 0.0f;
-        bot.Update(0.0f);
+        const char* what;
+        const char* fileName;
+        float distance;
+        std::vector<const char*> skills;
+        // The skill counted and its share of the picks.
+        const char* counted;
+        double share;
+        float targetMana;
+    };
+    const Case cases[] = {
+        {"Bombard x3 against StickyBomb at 30",
+         "LightSeeker.xml",
+         30.0f,
+         {"Bombard", "StickyBomb"},
+         "Bombard",
+         0.75,
+         100.0f},
+        {"Bullrush x2 against ArmorBreaker at 12",
+         "LightSeeker.xml",
+         12.0f,
+         {"Bullrush", "ArmorBreaker", "Bombard"},
+         "Bullrush",
+         2.0 / 3.0,
+         100.0f},
+        {"ManaVoid x3 on a drained target",
+         "DarkWitch.xml",
+         12.0f,
+         {"ManaVoid", "SoulTrap", "CursedEarth"},
+         "ManaVoid",
+         0.5,
+         10.0f},
+        {"ManaVoid left out on a full target",
+         "DarkWitch.xml",
+         12.0f,
+         {"ManaVoid", "SoulTrap", "CursedEarth"},
+         "ManaVoid",
+         0.0,
+         100.0f},
+    };
+    const int runs = 3000;
+    for (const Case& c : cases)
+    {
+        Creature* creature = AddCreature(mLight, Vector3(10.0f, 0.0f, -10.0f), c.fileName);
+        Creature* enemy = AddCreature(mDark, Vector3(10.0f + c.distance, 0.0f, -10.0f));
+        enemy->mMana.current = c.targetMana;
+        std::vector<TestAction*> skills;
+        for (const char* name : c.skills)
+            skills.push_back(AddAction(creature, name, TARGET_ENEMY, 40.0f));
+        BotController bot(creature);
+        bot.SetAttack(enemy);
+        SeedRand15(1234);
+        for (int run = 0; run < runs; ++run)
+        {
+            bot.mAttackDelay = -1.0f;
+            creature->mActionLockTime = 0.0f;
+            bot.Update(0.0f);
+        }
+        int total = 0;
+        int counted = 0;
+        for (TestAction* skill : skills)
+        {
+            total += skill->mStarts;
+            if (std::strcmp(skill->mName, c.counted) == 0)
+                counted = skill->mStarts;
+        }
+        EXPECT_EQ(total, runs) << c.what;
+        EXPECT_EQ(ActionOf(creature, "Attack")->mStarts, 0) << c.what << ": with candidates the plain attack waits";
+        EXPECT_NEAR(counted / double(runs), c.share, 0.03) << c.what;
+        mWorld.RemoveObject(creature);
+        mWorld.RemoveObject(enemy);
     }
-    EXPECT_EQ(bombard->mStarts + stickyBomb->mStarts, runs);
-    EXPECT_EQ(ActionOf(creature, "Attack")->mStarts, 0) << "with candidates the plain attack is not used";
-    EXPECT_NEAR(bombard->mStarts / double(runs), 0.75, 0.03);
 }
 
 TEST_F(Bots, SeekersTauntOnlyTargetsWithMoreThanFiftyHealth)

@@ -430,6 +430,27 @@ TEST_F(InterpolatedCreature, FollowsTheSnapshotsBehindTheWorldTime)
     EXPECT_FLOAT_EQ(mCreature->mPosition.y, 0.0f) << "it stands on the ground";
 }
 
+TEST_F(InterpolatedCreature, APetGlidesToTheGroundTwiceAsFastFromBelow)
+{
+    mCreature->mId = StringDuplicate("ProwlerPet");
+    InterpolationController controller(mCreature);
+    struct Case
+    {
+        float height, expected;
+    };
+    // Flat ground at 0: the rate is the distance to it (at least 0.3),
+    // doubled from below.
+    const Case cases[] = {{2.0f, 1.6f}, {-1.0f, -0.8f}, {0.1f, 0.097f}};
+    for (const Case& c : cases)
+    {
+        mCreature->SetPosition(Vector3(10.0f, c.height, -10.0f));
+        controller.ResetSnapshots(0.0f, 0.0f, mCreature->mPosition);
+        mWorld.mTime = 0.05;
+        controller.Update(0.1f);
+        EXPECT_NEAR(mCreature->mPosition.y, c.expected, 1e-4f) << c.height;
+    }
+}
+
 TEST_F(InterpolatedCreature, ACreatureSetToANewStateSnaps)
 {
     InterpolationController controller(mCreature);
