@@ -171,6 +171,16 @@ public:
     // chance, then the shield's absorption. True when it blocked.
     bool TryShieldBlock(Damage& damage, Creature* attacker, Creature* credited, float shieldBlockChance,
                         float shieldAbsorb);
+    // The weapon values of a swing (null: bare hands). The damage is the
+    // two-handed figure when the weapon has one, in three physical parts.
+    Damage GetWeaponDamage(Item* weapon);
+    // The attack rating total with its bonuses (the same for every weapon).
+    float GetAttackRating(Item* weapon);
+    float GetWeaponAttackTime(Item* weapon);
+    // The longest swing time of the active weapons (bare hands without any).
+    float GetAttackTime();
+    // The longest reach of the active weapons (at least 1) plus the radius.
+    float GetAttackRange();
 
     // Animation scripts by name; a creature without a script set plays
     // nothing (stopping still tells the clients).

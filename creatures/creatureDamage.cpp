@@ -4,6 +4,7 @@
 #include "creatures/creatureController.h"
 #include "creatures/damage.h"
 #include "creatures/effect.h"
+#include "creatures/item.h"
 #include "server/gameMode.h"
 #include "server/server.h"
 #include "util/random.h"
@@ -11,6 +12,8 @@
 #include "world/world.h"
 
 #include <cassert>
+#include <cstring>
+#include <initializer_list>
 
 namespace
 {
@@ -116,8 +119,20 @@ Damage Creature::TakeDamage(Damage damage, Creature* attacker, Action* action, C
         ApplyAttackerBonuses(d, OutgoingBonuses(attacker->mBonuses));
     }
 
-    // Shields come with the equipment; a creature holding none blocks
-    // nothing.
+    // Only a weapon swing can be caught, by each shield in the hands in turn.
+    if (d.mKind == DAMAGE_WEAPON && attacker != nullptr && action != nullptr &&
+        std::strcmp(action->GetName(), "Attack") == 0)
+    {
+        const ActiveWeapons weapons = GetActiveWeapons();
+        for (Item* item : {weapons.first, weapons.second})
+        {
+            const Weapon* shield = AsWeapon(item);
+            if (shield != nullptr && shield->mType == WEAPON_SHIELD)
+            {
+                TryShieldBlock(d, attacker, credited, shield->mPercentBlockChance, shield->mDamageAbsorb);
+            }
+        }
+    }
 
     if (action != nullptr && attacker != nullptr)
     {

@@ -7,6 +7,8 @@
 #include "util/string.h"
 #include "world/world.h"
 
+#include <initializer_list>
+
 namespace
 {
 struct SlotName
@@ -174,4 +176,54 @@ void Creature::AttachWeapons(bool send)
     {
         mWorld->GetServer()->SendEquipment(this);
     }
+}
+
+Damage Creature::GetWeaponDamage(Item* item)
+{
+    const Weapon* weapon = AsWeapon(item);
+    if (weapon == nullptr)
+    {
+        return MakeWeaponDamage(mAttributes[ATTRIBUTE_UNARMED_DAMAGE]);
+    }
+    return MakeWeaponDamage(weapon->mDamage2H != 0.0f ? weapon->mDamage2H : weapon->mDamage);
+}
+
+float Creature::GetAttackRating(Item*)
+{
+    return (mAttributes[ATTRIBUTE_ATTACK_RATING] + mBonuses.attackRatingFixed) * (1.0f + mBonuses.attackRatingPercent);
+}
+
+float Creature::GetWeaponAttackTime(Item* item)
+{
+    const Weapon* weapon = AsWeapon(item);
+    const float speed =
+        weapon == nullptr ? 0.0f : (weapon->mAttackSpeed2H != 0.0f ? weapon->mAttackSpeed2H : weapon->mAttackSpeed);
+    return ::GetWeaponAttackTime(mAttributes[ATTRIBUTE_ATTACK_SPEED], mBonuses.attackSpeedPercent, weapon != nullptr,
+                                 speed);
+}
+
+float Creature::GetAttackTime()
+{
+    const ActiveWeapons weapons = GetActiveWeapons();
+    float time = GetWeaponAttackTime(weapons.first);
+    if (weapons.second != nullptr)
+    {
+        const float second = GetWeaponAttackTime(weapons.second);
+        time = second > time ? second : time;
+    }
+    return time < 0.0f ? 0.0f : time;
+}
+
+float Creature::GetAttackRange()
+{
+    const ActiveWeapons weapons = GetActiveWeapons();
+    float reach = 1.0f;
+    for (Item* item : {weapons.first, weapons.second})
+    {
+        if (const Weapon* weapon = AsWeapon(item); weapon != nullptr && weapon->mRange > reach)
+        {
+            reach = weapon->mRange;
+        }
+    }
+    return reach + GetRadius();
 }
