@@ -5,6 +5,7 @@
 #include "creatures/defaultController.h"
 #include "creatures/interpolationController.h"
 #include "creatures/orderController.h"
+#include "creatures/walkableGrid.h"
 #include "platform/graphics/math/matrix.h"
 #include "util/boundingBox.h"
 #include "world/compoundObject.h"
@@ -519,6 +520,30 @@ TEST_F(ObjectControllers, ApproachingAPartReportsStandingInItsBox)
     EXPECT_TRUE(ApproachInteractiveParts(creature, relic));
     creature->SetPosition(Vector3(48.4f, 0.0f, -50.0f));
     EXPECT_FALSE(ApproachInteractiveParts(creature, relic));
+}
+
+TEST_F(ObjectControllers, ABlockedPartIsApproachedFromTheNearestOpenGround)
+{
+    Creature* creature = AddCreature(mLight, Vector3(40.0f, 0.0f, -51.0f));
+    CompoundObject* relic = AddObjectWithBox(Vector3(50.3f, 0.0f, -51.0f));
+    mWorld.mWalkableGrid = new WalkableGrid(mWorld.mTerrain->sizeX, mWorld.mTerrain->sizeZ);
+    mWorld.mWalkableGrid->FillAll(255);
+    struct Case
+    {
+        unsigned blockedCells;
+        float expectedX;
+    };
+    // The point steps 0.2 units at a time, 11 tries at most, then the part's
+    // own place is taken.
+    const Case cases[] = {{1, 52.1f}, {2, 50.3f}};
+    for (const Case& c : cases)
+    {
+        for (unsigned i = 0; i < c.blockedCells; ++i)
+            mWorld.mWalkableGrid->SetWalkability(25 + i, 25, 0);
+        EXPECT_FALSE(ApproachInteractiveParts(creature, relic));
+        EXPECT_NEAR(creature->mDestination.x, c.expectedX, 1e-3f) << c.blockedCells;
+        EXPECT_FLOAT_EQ(creature->mDestination.z, -51.0f) << c.blockedCells;
+    }
 }
 
 TEST_F(ObjectControllers, InteractingNeedsTheActionAndNoLock)
