@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class Creature;
+class EffectArea;
 class GameMode;
 class Server;
 class Team;
@@ -126,6 +127,11 @@ public:
     // objects filed in the patches the segment spans. hit is replaced only
     // by nearer hits, so the caller starts it at a far point.
     bool RayCast(const Vector3& start, Vector3 end, Vector3* hit);
+    // The effect areas that reach the sphere, measured in three dimensions
+    // with the product of the two radii, whose value is at least the minimum
+    // and, when both name one, of the same team (exact case). The answer is
+    // mEffectAreaResults, refilled by every call.
+    Array<EffectArea*>& GetEffectsInRange(const Sphere& sphere, float minimumValue, const char* teamName);
     // Every creature walk goes through here: pushes the target aside around
     // other creatures in the way, then walks there or, when that is not
     // walkable, to the first walkable of ten candidates of the same length
@@ -136,6 +142,7 @@ public:
     static constexpr int kUnchanged = 3;
     int MoveCreature(Creature* creature, Vector3 target, float timeStep);
 
+    Array<EffectArea*> mEffectAreaResults;
     Array<Creature*> mCreatureResults;
     // Work list of UpdateObjectPatches: the patches whose boxes to widen.
     Array<TerrainPatch*> mDirtyPatches;

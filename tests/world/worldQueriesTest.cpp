@@ -1,6 +1,7 @@
 #include "world/world.h"
 
 #include "creatures/creature.h"
+#include "creatures/effectArea.h"
 #include "creatures/team.h"
 #include "creatures/walkableGrid.h"
 #include "platform/graphics/triangleList.h"
@@ -382,4 +383,40 @@ TEST_F(WorldQueries, RayCastFindsTheGroundOrANearerMesh)
 
     World bare(World::kServer);
     EXPECT_FALSE(bare.RayCast(Vector3(1, 5, -1), Vector3(1, -5, -1), &hit));
+}
+
+TEST_F(WorldQueries, EffectAreasInRangeUseTheProductOfTheRadii)
+{
+    auto addArea = [&](float x, float radius, float value, const char* team) {
+        EffectArea* area = new EffectArea(&mWorld, "test", x, 2.0f, -10.0f, radius, value, team, nullptr, nullptr, 0);
+        mWorld.AddObject(area);
+        area->Release();
+        return area;
+    };
+    // Sphere of radius 2 at (10, 2, -10): an area of radius 3 reaches 6.
+    EffectArea* reaching = addArea(15.9f, 3.0f, 5.0f, "Light");
+    EffectArea* justOut = addArea(16.0f, 3.0f, 5.0f, nullptr);      // exactly 6 away: not inside
+    EffectArea* sumWouldReach = addArea(13.0f, 0.5f, 5.0f, nullptr); // 3 away, 0.5 + 2 short, 0.5 x 2 shorter
+    EffectArea* weak = addArea(10.0f, 3.0f, 1.0f, nullptr);
+    EffectArea* untagged = addArea(11.0f, 3.0f, 5.0f, nullptr);
+    const Sphere sphere(Vector3(10, 2, -10), 2.0f);
+
+    Array<EffectArea*>& all = mWorld.GetEffectsInRange(sphere, 0.0f, nullptr);
+    ASSERT_EQ(all.Size(), 3u);
+    EXPECT_EQ(all[0], reaching);
+    EXPECT_EQ(all[1], weak);
+    EXPECT_EQ(all[2], untagged);
+    EXPECT_FALSE(all.Contains(justOut));
+    EXPECT_FALSE(all.Contains(sumWouldReach));
+
+    // The minimum value drops the weak one; a team keeps its own areas and
+    // those without one, and compares with case.
+    Array<EffectArea*>& light = mWorld.GetEffectsInRange(sphere, 2.0f, "Light");
+    EXPECT_EQ(&light, &all);
+    ASSERT_EQ(light.Size(), 2u);
+    EXPECT_EQ(light[0], reaching);
+    EXPECT_EQ(light[1], untagged);
+    Array<EffectArea*>& lower = mWorld.GetEffectsInRange(sphere, 2.0f, "light");
+    ASSERT_EQ(lower.Size(), 1u);
+    EXPECT_EQ(lower[0], untagged);
 }
