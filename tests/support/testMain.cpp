@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace
 {
@@ -40,7 +45,7 @@ int main(int argc, char** argv)
     // Death tests fork; "threadsafe" re-executes the binary so that threads
     // the program has started (loggers, timers) do not confuse the child.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const int result = RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
     // A passing process leaves nothing behind; a failing one keeps its files.
     if (result == 0 && !folder.empty())
     {
@@ -48,5 +53,15 @@ int main(int argc, char** argv)
         std::filesystem::current_path(std::filesystem::path(folder).parent_path(), error);
         std::filesystem::remove_all(folder, error);
     }
+#if defined(__SANITIZE_ADDRESS__)
+    // Look for leaks now, while every thread of the process (the software
+    // renderer's among them) is idle: the check that runs during exit can
+    // catch those threads half torn down and crash itself. Then leave without
+    // the exit-time check; everything still held by globals is reachable.
+    if (__lsan_do_recoverable_leak_check() != 0 && result == 0)
+        result = 1;
+    std::fflush(nullptr);
+    _exit(result);
+#endif
     return result;
 }
