@@ -95,6 +95,11 @@ struct RendererState
     PixelShader* mDofPixelShader = nullptr;
     VertexShader* mDofVertexShader = nullptr;
     VertexShader* mDofCreatureVertexShader = nullptr;
+    // Ground decals: the decal pair, and the pixel program of shadows
+    // projected from the creature shadow map.
+    VertexShader* mDecalVertexShader = nullptr;
+    PixelShader* mDecalPixelShader = nullptr;
+    PixelShader* mCreatureShadowPixelShader = nullptr;
 };
 
 extern RendererState gRendererState;

@@ -329,6 +329,8 @@ public:
 
     // Draws the creature in one of the renderer's passes (client only).
     void Render(Device3D* device, int pass) override;
+    // The shadow and target decals on the ground (the decal pass).
+    void RenderGroundDecals(Device3D* device);
 
     // What the animation scripts ask of the creature.
     const char* GetScriptOwnerId() const override { return mId != nullptr ? mId : ""; }

@@ -30,9 +30,10 @@ float Creature::PlayAnimationScript(AnimationScript* script, float speed)
 {
     if (script == nullptr)
         return 0.0f;
-    // The clients learn of a script from the play message, which the game
-    // server's own senders send; a server creature only keeps time here.
-    return script->Play(speed);
+    const float length = script->Play(speed);
+    if (length != -1.0f && IsRunningOnServer() && mWorld->GetServer() != nullptr)
+        mWorld->GetServer()->SendPlayAnimationScript(nullptr, this, script, speed);
+    return length;
 }
 
 void Creature::StopAnimationScriptByCrc(uint32_t hash)
@@ -70,6 +71,8 @@ void Creature::SetDeadAnimationScript(const char* name)
         mBaseAnimationState = 2;
         PlayIdleAnimation();
     }
+    if (IsRunningOnServer() && mWorld->GetServer() != nullptr)
+        mWorld->GetServer()->SendBaseAnimationScript(this, "Dead", name);
 }
 
 void Creature::SetIdleAnimationScript(const char* name)
@@ -82,6 +85,8 @@ void Creature::SetIdleAnimationScript(const char* name)
         mBaseAnimationState = 2;
         PlayIdleAnimation();
     }
+    if (IsRunningOnServer() && mWorld->GetServer() != nullptr)
+        mWorld->GetServer()->SendBaseAnimationScript(this, "Idle", name);
 }
 
 void Creature::SetMoveAnimationScript(const char* name)
@@ -94,6 +99,8 @@ void Creature::SetMoveAnimationScript(const char* name)
         mBaseAnimationState = 2;
         PlayMoveAnimation();
     }
+    if (IsRunningOnServer() && mWorld->GetServer() != nullptr)
+        mWorld->GetServer()->SendBaseAnimationScript(this, "Move", name);
 }
 
 float Creature::GetAnimationDuration(const char* name) const

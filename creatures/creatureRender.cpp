@@ -5,9 +5,16 @@
 #include "client/renderer.h"
 #include "creatures/creatureModel.h"
 #include "platform/graphics/device3D.h"
+#include "platform/graphics/texture.h"
+#include "platform/graphics/triangleList.h"
 #include "platform/rigging/bone.h"
 #include "platform/rigging/model.h"
+#include "world/decal.h"
+#include "world/terrain.h"
 #include "world/world.h"
+
+#include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -29,6 +36,43 @@ void SetPixelValue(Device3D* device, unsigned reg, float x, float y = 0, float z
 {
     const float values[4] = {x, y, z, w};
     device->SetPixelShaderConstant(reg, values, 1);
+}
+
+// The ground-decal mesh and textures every creature shares, made on first
+// use for the device that draws; a new device starts them afresh.
+struct DecalResources
+{
+    Device3D* device = nullptr;
+    uint64_t serial = 0;
+    TriangleList* mesh = nullptr;
+    Texture* shadow = nullptr;
+    Texture* target = nullptr;
+    Texture* targetFriend = nullptr;
+    Texture* enemy = nullptr;
+};
+DecalResources gDecals;
+
+DecalResources& GetDecalResources(Device3D* device)
+{
+    if (gDecals.device != device || !Device3D::IsAlive(device, gDecals.serial))
+    {
+        if (gDecals.device != nullptr && Device3D::IsAlive(gDecals.device, gDecals.serial))
+        {
+            for (Texture** texture : {&gDecals.shadow, &gDecals.target, &gDecals.targetFriend, &gDecals.enemy})
+                if (*texture != nullptr)
+                    gDecals.device->Release(*texture);
+        }
+        delete gDecals.mesh;
+        gDecals = DecalResources();
+        gDecals.device = device;
+        gDecals.serial = device->GetSerial();
+        gDecals.mesh = new TriangleList(1000, 1000, 338);
+        gDecals.shadow = device->GetTexture("system/textures/shadow.dds");
+        gDecals.target = device->GetTexture("system/textures/target.dds");
+        gDecals.targetFriend = device->GetTexture("system/textures/target_friend.dds");
+        gDecals.enemy = device->GetTexture("system/textures/enemy.dds");
+    }
+    return gDecals;
 }
 
 Matrix Times(const Matrix& a, const Matrix& b)
@@ -111,10 +155,11 @@ void Creature::Render(Device3D* device, int pass)
         }
     }
 
-    // Ground decals need the terrain's decal builder, which comes with the
-    // terrain decals; until then this pass draws nothing for creatures.
     if (pass == RENDER_PASS_GROUND_DECALS)
+    {
+        RenderGroundDecals(device);
         return;
+    }
 
     const unsigned quality = gSettings.mShaderQuality;
     switch (pass)
@@ -315,4 +360,107 @@ void Creature::Render(Device3D* device, int pass)
         if (part->mMesh != nullptr)
             device->Render(part->mMesh);
     }
+}
+
+void Creature::RenderGroundDecals(Device3D* device)
+{
+    if (mWorld == nullptr || mWorld->mTerrain == nullptr)
+        return;
+    DecalResources& decals = GetDecalResources(device);
+    TriangleList* mesh = decals.mesh;
+    Matrix identity;
+    MatrixIdentity(&identity);
+    const Matrix viewProjection = Times(device->GetViewMatrix(), device->GetProjectionMatrix());
+    const float r = GetRadius();
+    const float height = mAttributes[ATTRIBUTE_HEIGHT];
+    RendererState& renderer = gRendererState;
+
+    if ((!gSettings.mUseShadowMapping || gSettings.mShaderQuality == 0) && mFade != 0.0f)
+    {
+        BoundingBox box(Vector3(mPosition.x - 1.5f * r, mPosition.y, mPosition.z - 1.5f * r),
+                        Vector3(mPosition.x + 1.5f * r, mPosition.y + height, mPosition.z + 1.5f * r));
+        if (gSettings.mRenderHighQualityCreatureShadows)
+        {
+            box = mBoundingBox;
+            const float centreY = (mBoundingBox.min.y + mBoundingBox.max.y) * 0.5f;
+            if (mWorld->mLightDirection.y != 0.0f)
+                box.min.z += std::fabs(mPosition.y - centreY) / mWorld->mLightDirection.y;
+        }
+        mesh->mNumTriangles = 0;
+        mesh->mNumVertices = 0;
+        Decal::Build(mWorld->mTerrain, box, mesh);
+        if (mesh->mNumVertices > 0)
+        {
+            device->SetTransformationWorld(identity);
+            device->SetVertexShader(renderer.mDecalVertexShader);
+            SetVertexMatrix(device, 0, viewProjection);
+            uint32_t colour = 0x99ffffff;
+            if (mFade != 1.0f)
+                colour = (colour & 0x00ffffffu) | (uint32_t(int(mFade * 153.0f)) & 0xffu) << 24;
+            const bool projected = mShadowMapRegion[1] != -1.0f;
+            for (unsigned i = 0; i < mesh->mNumVertices; ++i)
+            {
+                DecalVertex vertex;
+                uint8_t* at = mesh->mVertices + size_t(i) * mesh->mVertexStride;
+                std::memcpy(&vertex, at, sizeof(vertex));
+                vertex.mColor = colour;
+                if (projected)
+                {
+                    vertex.mU = (1.0f - vertex.mU) * 0.25f + mShadowMapRegion[0];
+                    vertex.mV = (1.0f - vertex.mV) * 0.25f + mShadowMapRegion[1];
+                }
+                std::memcpy(at, &vertex, sizeof(vertex));
+            }
+            if (projected)
+            {
+                device->SetPixelShader(renderer.mCreatureShadowPixelShader);
+                device->SetPixelShaderConstant(0, mShadowMapRegion, 1);
+                SetPixelValue(device, 1, 0, 0, 0, 1);
+                device->SetTexture(0, renderer.mCreatureShadowMap);
+            }
+            else
+            {
+                device->SetPixelShader(nullptr);
+                device->SetTexture(0, decals.shadow);
+            }
+            device->SetTextureStageColorOp(0, 3);
+            device->SetTextureStageColorOp(1, 6);
+            device->SetD3DSamplerState(0, 1, 3);
+            device->SetD3DSamplerState(0, 2, 3);
+            device->Alpha(true);
+            device->SetAlphaCompare(0);
+            device->SetBlendMode(4);
+            device->Render(mesh);
+        }
+    }
+
+    Creature* player = gGlobalState.playerCharacter;
+    if (gGlobalState.clientMode != GlobalState::kNetworkGame || player == nullptr)
+        return;
+    Texture* texture = nullptr;
+    if (player->mTarget.Get() == this)
+        texture = player->IsAlly(this) ? decals.targetFriend : decals.target;
+    else if (player->IsEnemy(this) && mInvisible == 0 && IsAlive())
+        texture = decals.enemy;
+    else
+        return;
+    const BoundingBox box(Vector3(mPosition.x - r, mPosition.y, mPosition.z - r),
+                          Vector3(mPosition.x + r, mPosition.y + height, mPosition.z + r));
+    mesh->mNumTriangles = 0;
+    mesh->mNumVertices = 0;
+    Decal::Build(mWorld->mTerrain, box, mesh);
+    if (mesh->mNumVertices == 0)
+        return;
+    device->SetTransformationWorld(identity);
+    device->SetPixelShader(renderer.mDecalPixelShader);
+    device->SetVertexShader(renderer.mDecalVertexShader);
+    SetVertexMatrix(device, 0, viewProjection);
+    device->SetTexture(0, texture);
+    device->SetD3DSamplerState(0, 1, 4);
+    device->SetD3DSamplerState(0, 2, 4);
+    device->SetD3DSamplerState(0, 4, 0);
+    device->Alpha(true);
+    device->SetAlphaCompare(0);
+    device->SetBlendMode(4);
+    device->Render(mesh);
 }

@@ -7,6 +7,7 @@
 class Action;
 class ActionTarget;
 class CompoundObject;
+class AnimationScript;
 class Creature;
 class Effect;
 class NetPlayer;
@@ -78,6 +79,9 @@ public:
     void SendAddEffect(Creature* creature, Effect* effect);
     void SendRemoveEffect(Creature* creature, Effect* effect);
     void SendBaseAnimationScript(Creature* creature, const char* which, const char* scriptName);
+    // A creature's script started (or still playing, for a joining player);
+    // nothing for its base script, which the clients start themselves.
+    void SendPlayAnimationScript(NetPlayer* player, Creature* creature, AnimationScript* script, float speed);
     // Every living creature's position and status; never merged, and it may
     // be lost on the way.
     void SendWorldSnapshot();

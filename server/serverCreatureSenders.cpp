@@ -1,3 +1,4 @@
+#include "creatures/animationScript.h"
 #include "creatures/creature.h"
 #include "creatures/effect.h"
 #include "server/packetType.h"
@@ -25,6 +26,21 @@ void Server::SendRemoveEffect(Creature* creature, Effect* effect)
     mSendPacket.WriteUInt32(creature->mWorldId.GetValue());
     mSendPacket.WriteString(effect->GetName());
     Broadcast(&mSendPacket);
+}
+
+void Server::SendPlayAnimationScript(NetPlayer* player, Creature* creature, AnimationScript* script, float speed)
+{
+    if (script == nullptr || script == creature->mBaseScript)
+    {
+        return;
+    }
+    StartPacket(PACKET_PLAY_ANIMATION_SCRIPT);
+    mSendPacket.WriteUInt32(creature->mWorldId.GetValue());
+    mSendPacket.WriteUInt32(script->GetNameHash());
+    mSendPacket.WriteFloat(speed);
+    mSendPacket.WriteFloat(script->GetTime());
+    mSendPacket.WriteVector3(creature->mPosition);
+    Send(player, &mSendPacket);
 }
 
 void Server::SendBaseAnimationScript(Creature* creature, const char* which, const char* scriptName)

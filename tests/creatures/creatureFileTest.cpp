@@ -21,6 +21,8 @@
 #include "support/testPaths.h"
 #include "util/string.h"
 #include "util/tiger.h"
+#include "world/decal.h"
+#include "world/terrain.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -507,6 +509,13 @@ struct Programs
     ~Programs() { gRendererState = RendererState(); }
 };
 
+Matrix Times(const Matrix& a, const Matrix& b)
+{
+    Matrix out;
+    MatrixMultiply(&out, &a, &b);
+    return out;
+}
+
 Matrix Transposed(const Matrix& m)
 {
     Matrix t;
@@ -813,4 +822,92 @@ TEST_F(CreatureFile, CharacterSummaryGivesNamesAndRefusesUnknownClassesAndSkills
         if (c.expected != nullptr)
             EXPECT_STREQ(path.GetText(), c.expected);
     }
+}
+
+TEST_F(CreatureFile, GroundDecalsShowShadowsAndTargets)
+{
+    NullDevice device;
+    Device3D& d = *device.mDevice;
+    Programs programs(&d, true);
+    RendererState& r = gRendererState;
+    for (const char* name : {"shadow", "target", "target_friend", "enemy"})
+        WriteTexture((std::string("system/textures/") + name + ".dds").c_str(), TextureFormat::R8G8B8, 3, 1, 2, 3);
+    World world(World::kClient);
+    world.mTerrain = new Terrain(&world);
+    world.mTerrain->Create(4, 4);
+    world.mLightDirection = Vector3(0, -1, 0);
+    Creature* creature = new Creature(&world);
+    ASSERT_TRUE(creature->Load("data/creatures/fixture.xml"));
+    Creature* player = new Creature(&world);
+    ASSERT_TRUE(player->Load("data/creatures/fixture.xml"));
+    creature->SetPosition(Vector3(3, 0, -3));
+    creature->RecalculateAttributes();
+    creature->mBoundingBox = BoundingBox(Vector3(2.5f, 0, -3.5f), Vector3(3.5f, 2, -2.5f));
+    Texture* shadowMap = creature->mBodies[0]->mParts[0]->mDiffuse;
+    r.mCreatureShadowMap = shadowMap;
+
+    auto draw = [&]() {
+        d.GetMutableState() = DeviceState();
+        d.ResetStatistics();
+        creature->Render(&d, RENDER_PASS_GROUND_DECALS);
+        return d.GetStatistics().mDraws;
+    };
+    // A blob shadow, faded with the creature.
+    creature->mShadowMapRegion[1] = -1.0f;
+    creature->mFade = 0.5f;
+    EXPECT_EQ(draw(), 1u) << "no player creature: the shadow only";
+    const DeviceState& s = d.GetState();
+    Texture* blob = d.GetTexture(0);
+    ASSERT_NE(blob, nullptr);
+    EXPECT_EQ(s.mPixelShader, nullptr);
+    EXPECT_EQ(s.mVertexShader, r.mDecalVertexShader);
+    EXPECT_TRUE(s.mAlphaBlend);
+    EXPECT_FALSE(s.mAlphaTest);
+    EXPECT_EQ(s.mBlendMode, 4);
+    EXPECT_EQ(s.mStages[0].mColourOp, 3);
+    EXPECT_EQ(s.mStages[1].mColourOp, 6);
+    ExpectRegisters(s.mVertexConstants, 0, Times(d.GetViewMatrix(), d.GetProjectionMatrix()), "view x projection");
+
+    // A shadow-map cell projects the renderer's shadow map instead.
+    const float region[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    std::memcpy(creature->mShadowMapRegion, region, sizeof(region));
+    EXPECT_EQ(draw(), 1u);
+    EXPECT_EQ(d.GetTexture(0), shadowMap);
+    EXPECT_EQ(s.mPixelShader, r.mCreatureShadowPixelShader);
+    EXPECT_EQ(s.mPixelConstants[0][1], 0.5f);
+    EXPECT_EQ(s.mPixelConstants[1][3], 1.0f);
+    // With shadow mapping on a quality above 0 the renderer draws shadows.
+    gSettings.mUseShadowMapping = true;
+    gSettings.mShaderQuality = 1;
+    EXPECT_EQ(draw(), 0u);
+    gSettings.mUseShadowMapping = false;
+    gSettings.mShaderQuality = 0;
+
+    // Targets of the player's creature: friend, foe, a foe not targeted, a
+    // dead one.
+    gGlobalState.playerCharacter = player;
+    player->mTarget = creature;
+    EXPECT_EQ(draw(), 2u);
+    Texture* friendTexture = d.GetTexture(0);
+    EXPECT_EQ(s.mPixelShader, r.mDecalPixelShader);
+    player->SetTeam(world.GetTeam("Dark"));
+    EXPECT_EQ(draw(), 2u);
+    Texture* foeTexture = d.GetTexture(0);
+    player->mTarget = nullptr;
+    EXPECT_EQ(draw(), 2u);
+    Texture* enemyTexture = d.GetTexture(0);
+    std::set<Texture*> distinct = {blob, friendTexture, foeTexture, enemyTexture};
+    EXPECT_EQ(distinct.size(), 4u) << "shadow, friend, target and enemy pictures differ";
+    creature->mState = 1;
+    EXPECT_EQ(draw(), 1u) << "a dead enemy shows no marker";
+    creature->mState = 0;
+    creature->mFade = 0.0f;
+    EXPECT_EQ(draw(), 0u);
+
+    gGlobalState.playerCharacter = nullptr;
+    player->mTarget = nullptr;
+    creature->SetTeam(nullptr);
+    player->SetTeam(nullptr);
+    creature->Release();
+    player->Release();
 }
