@@ -7,7 +7,9 @@
 #include "audio/audioManager3.h"
 #include "client/globalState.h"
 #include "creatures/animationScriptSet.h"
+#include "creatures/attack.h"
 #include "creatures/creatureModel.h"
+#include "creatures/interact.h"
 #include "creatures/item.h"
 #include "creatures/skill.h"
 #include "platform/rigging/model.h"
@@ -222,6 +224,19 @@ bool Creature::Load(const char* fileName)
         mBodies.Add(body);
     }
     mCurrentBody = mBodies[0];
+
+    // The two actions every creature has; the executor link holds the
+    // creature until it leaves its world.
+    Attack* attack = new Attack("Attack");
+    attack->mExecutor = this;
+    attack->mEndsOnDeath = true;
+    attack->mInterruptibleAfterCasting = true;
+    mOwnActions.Add(attack);
+    Interact* interact = new Interact();
+    interact->mExecutor = this;
+    interact->mTargetKind = TARGET_OBJECT;
+    interact->mRange = 1.0f;
+    mOwnActions.Add(interact);
 
     XMLNodeList* items = root->GetChildren("item");
     for (int i = 0; i < items->Length(); ++i)

@@ -2,6 +2,7 @@
 #include "app/settings.h"
 #include "client/globalState.h"
 #include "client/renderer.h"
+#include "creatures/action.h"
 #include "creatures/animationScript.h"
 #include "creatures/animationScriptSet.h"
 #include "creatures/creature.h"
@@ -246,6 +247,13 @@ class CreatureFile : public testing::Test
     float mLight[3] = {};
 };
 
+// A loaded creature's own actions hold it until it leaves its world.
+void Drop(Creature* creature)
+{
+    creature->OnRemovedFromWorld();
+    creature->Release();
+}
+
 struct NullDevice
 {
     Window* mWindow = CreateProgramWindow("creature", 0, 0, 64, 64, true);
@@ -320,8 +328,14 @@ TEST_F(CreatureFile, ServerLoadsTheSkeletonAndAnimationsButNoMeshOrTexture)
     EXPECT_NE(log.find("Unknown skill \"Agility\" referenced in creature \"fixture\""), std::string::npos);
     EXPECT_TRUE(creature->mItems.IsEmpty());
     EXPECT_TRUE(creature->mSkills.IsEmpty());
+    ASSERT_EQ(creature->mOwnActions.Size(), 2u);
+    EXPECT_TRUE(creature->mOwnActions[0]->IsA("Attack"));
+    EXPECT_TRUE(creature->mOwnActions[0]->mEndsOnDeath);
+    EXPECT_TRUE(creature->mOwnActions[0]->mInterruptibleAfterCasting);
+    EXPECT_TRUE(creature->mOwnActions[1]->IsA("Interact"));
+    EXPECT_EQ(creature->mOwnActions[1]->GetExecutor(), creature);
     creature->SetTeam(nullptr);
-    creature->Release();
+    Drop(creature);
 }
 
 TEST_F(CreatureFile, ClientMakesItsCachedFilesOnceAndThenReusesThem)
@@ -356,7 +370,7 @@ TEST_F(CreatureFile, ClientMakesItsCachedFilesOnceAndThenReusesThem)
     std::vector<fs::file_time_type> times;
     for (const std::string& name : expected)
         times.push_back(fs::last_write_time("temporary/" + name));
-    first->Release();
+    Drop(first);
 
     // A second creature of the file reads the cache as it stands.
     gSettings.mShaderQuality = 1;
@@ -366,7 +380,7 @@ TEST_F(CreatureFile, ClientMakesItsCachedFilesOnceAndThenReusesThem)
     unsigned i = 0;
     for (const std::string& name : expected)
         EXPECT_EQ(fs::last_write_time("temporary/" + name), times[i++]) << name;
-    second->Release();
+    Drop(second);
 
     // A diffuse texture newer than its cached copy is merged again; a removed
     // mesh copy is converted again.
@@ -379,7 +393,7 @@ TEST_F(CreatureFile, ClientMakesItsCachedFilesOnceAndThenReusesThem)
     ASSERT_TRUE(third->Load("data/creatures/fixture.xml"));
     EXPECT_GT(fs::last_write_time(diffuse), past + std::chrono::hours(1));
     EXPECT_TRUE(fs::exists(mesh));
-    third->Release();
+    Drop(third);
 }
 
 TEST_F(CreatureFile, RefusesFilesItCannotUse)
@@ -411,12 +425,12 @@ TEST_F(CreatureFile, RefusesFilesItCannotUse)
                   c.logsVersion)
             << c.what;
         creature->SetTeam(nullptr);
-        creature->Release();
+        Drop(creature);
     }
     Creature* creature = new Creature(nullptr);
     EXPECT_FALSE(creature->Load("data/creatures/absent.xml"));
     EXPECT_STREQ(creature->mFileName, "data/creatures/absent.xml");
-    creature->Release();
+    Drop(creature);
 
     WriteFile("data/creatures/case.xml", CreatureText("4.0", "invisibilityRange=\"0\""));
     creature = new Creature(nullptr);
@@ -424,7 +438,7 @@ TEST_F(CreatureFile, RefusesFilesItCannotUse)
     EXPECT_TRUE(creature->Load("data/creatures/case.xml"));
     gSettings.mNoDeviceMode = false;
     EXPECT_EQ(creature->mInvisibilityRange, 0.0f);
-    creature->Release();
+    Drop(creature);
 }
 
 TEST_F(CreatureFile, BaseScriptsRestartOnlyWhenTheyChange)
@@ -459,7 +473,7 @@ TEST_F(CreatureFile, BaseScriptsRestartOnlyWhenTheyChange)
     EXPECT_EQ(creature->GetAnimationScript("Nowhere", false), nullptr);
     EXPECT_EQ(creature->PlayAnimationScriptByName("Nowhere", 1.0f), 0.0f);
     creature->SetTeam(nullptr);
-    creature->Release();
+    Drop(creature);
 }
 
 namespace
@@ -659,7 +673,7 @@ TEST_F(CreatureFile, RenderSetsEachPassesStatesAndRegisters)
     creature->Render(&d, 6);
     EXPECT_EQ(d.GetStatistics().mDraws, 0u);
     EXPECT_EQ(r.mCulledCreatures, 1);
-    creature->Release();
+    Drop(creature);
 }
 
 TEST(CreatureFrustum, ClassifiesBoxesAgainstSixPlanes)
@@ -744,7 +758,7 @@ TEST_F(CreatureFile, WalkingCreatureDrawsDifferentFramesOnTheCard)
         for (size_t i = 0; i < early.size() && i < late.size(); ++i)
             differing += early[i] != late[i];
         EXPECT_GT(differing, 20) << "the swinging upper half moves between the frames";
-        creature->Release();
+        Drop(creature);
         gApplication.mDevice = nullptr;
     }
     DestroyProgramWindow(window);
@@ -772,7 +786,7 @@ TEST_F(CreatureFile, CharacterSummaryGivesNamesAndRefusesUnknownClassesAndSkills
         EXPECT_STREQ(creature->mName, c.expected);
         EXPECT_EQ(creature->mExperience, 1200);
         EXPECT_EQ(creature->mRating, 17);
-        creature->Release();
+        Drop(creature);
     }
 
     // Skills of the record: names the catalogue does not make, and any skill
@@ -792,7 +806,7 @@ TEST_F(CreatureFile, CharacterSummaryGivesNamesAndRefusesUnknownClassesAndSkills
         EXPECT_NE(log.find("Unknown skill \"Agility\" referenced in playerCharacter \"Ayla\""), std::string::npos);
         EXPECT_NE(log.find("Unknown skill \"../../x\" referenced in playerCharacter \"Ayla\""), std::string::npos);
         EXPECT_NE(log.find("Unknown character class \"../Witch\" of playerCharacter \"Ayla\""), std::string::npos);
-        creature->Release();
+        Drop(creature);
     }
 
     struct PathCase
@@ -908,6 +922,6 @@ TEST_F(CreatureFile, GroundDecalsShowShadowsAndTargets)
     player->mTarget = nullptr;
     creature->SetTeam(nullptr);
     player->SetTeam(nullptr);
-    creature->Release();
-    player->Release();
+    Drop(creature);
+    Drop(player);
 }
