@@ -1,6 +1,7 @@
 #include "creatures/botController.h"
 
 #include "creatures/action.h"
+#include "creatures/attack.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
 #include "util/mathHelpers.h"
@@ -346,7 +347,7 @@ void BotController::SearchForTarget(float radius)
     for (Creature* other : bot->mWorld->mCreatures)
     {
         if (other == bot || !other->IsAlive() || !bot->CanSee(other) || !bot->IsEnemy(other) || other->mInanimate ||
-            !other->mTargetable || IsPetCreature(other))
+            !other->mTargetable || IsProwlerPet(other))
             continue;
         const float distanceSquared = DistanceSquared(bot->mPosition, other->mPosition);
         if (distanceSquared < bestDistanceSquared)
@@ -415,7 +416,7 @@ bool BotController::UseSupportSkills()
             for (Creature* member : world->GetCreaturesInRange(reach, bot->mTeam->GetName()))
             {
                 if (!(member->mHealth.current < 0.75f * member->mHealth.maximum) || !member->IsAlive() ||
-                    member->mInanimate || IsPetCreature(member))
+                    member->mInanimate || IsProwlerPet(member))
                     continue;
                 if (member->mIsPlayer)
                     return member;

@@ -22,11 +22,6 @@ CreatureController* CreateController(const char* aiName, Creature* creature)
     return new DefaultController(creature);
 }
 
-bool IsPetCreature(const Creature* creature)
-{
-    return creature->mId != nullptr && String::TextEqualsNoCase(creature->mId, "ProwlerPet");
-}
-
 bool CannotAttack(Creature* creature)
 {
     return creature->mDisarmed > 0 || creature->mIncapacitated > 0;

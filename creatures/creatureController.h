@@ -59,6 +59,3 @@ bool ApproachInteractiveParts(Creature* creature, CompoundObject* object);
 // walks straight to the destination.
 void MoveAlongWaypoints(Creature* creature, float dt);
 void MoveDirectly(Creature* creature, float dt);
-
-// A pet is never fought by the AI; it follows its master.
-bool IsPetCreature(const Creature* creature);

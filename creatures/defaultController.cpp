@@ -1,6 +1,7 @@
 #include "creatures/defaultController.h"
 
 #include "creatures/action.h"
+#include "creatures/attack.h"
 #include "creatures/creature.h"
 #include "util/mathHelpers.h"
 #include "world/world.h"
@@ -48,7 +49,7 @@ void DefaultController::Update(float dt)
             {
                 if (other == creature || other->mState == 1 || other->mRemovedTime != -1.0f ||
                     !creature->CanSee(other) || !creature->IsEnemy(other) || other->mInanimate || !other->mTargetable ||
-                    IsPetCreature(other))
+                    IsProwlerPet(other))
                     continue;
                 const float distanceSquared = DistanceSquared(creature->mPosition, other->mPosition);
                 if (distanceSquared < bestDistanceSquared)

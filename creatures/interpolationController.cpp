@@ -1,5 +1,6 @@
 #include "creatures/interpolationController.h"
 
+#include "creatures/attack.h"
 #include "creatures/creature.h"
 #include "world/world.h"
 
@@ -101,7 +102,7 @@ void InterpolationController::Update(float dt)
         creature->SetRotation(yaw);
 
     const float ground = world->GetHeight(position);
-    if (IsPetCreature(creature))
+    if (IsProwlerPet(creature))
     {
         // A pet glides to the ground, faster the further off it is and twice
         // as fast from below, so its hops do not look like teleports.
