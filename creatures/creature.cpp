@@ -311,4 +311,16 @@ void Creature::SetTeam(Team* team)
     }
     team->AddRef();
     team->AddMember(this);
+    // Each side has its own look: the body named after the team.
+    if (mBodies.Size() > 0)
+    {
+        for (Body* body : mBodies)
+        {
+            if (body->mId != nullptr && String::TextEqualsNoCase(body->mId, team->GetName()))
+            {
+                mCurrentBody = body;
+            }
+        }
+        AttachWeapons(true);
+    }
 }

@@ -242,6 +242,8 @@ public:
     // After the equipment changed: the weapon meshes, the attributes, and on
     // the server the clients are told when send is set.
     void AttachWeapons(bool send);
+    // Hangs the weapon's mesh on the bone in the current body (client).
+    void AttachWeaponMesh(Item* weapon, Bone* bone);
 
     // Starts the creature's "Interact" on an object that accepts it; false
     // when the action, a lock, the game mode or the object refuses.

@@ -2,7 +2,11 @@
 // attachment after a change.
 #include "app/log.h"
 #include "creatures/creature.h"
+#include "creatures/creatureModel.h"
 #include "creatures/item.h"
+#include "platform/graphics/geometry.h"
+#include "platform/rigging/model.h"
+#include "platform/rigging/skeleton.h"
 #include "server/server.h"
 #include "util/string.h"
 #include "world/world.h"
@@ -163,18 +167,88 @@ Item* Creature::GetItem(const char* id) const
 
 void Creature::AttachWeapons(bool send)
 {
-    RecalculateAttributes();
-    // The meshes in the hands, the idle script and the clients' copy of the
-    // equipment all hang on the creature's model; without one there is
-    // nothing to show or to tell.
     if (mModel == nullptr)
     {
+        RecalculateAttributes();
         return;
+    }
+    Skeleton* skeleton = mModel->mModel != nullptr ? mModel->mModel->GetSkeleton() : nullptr;
+    Bone* right = skeleton != nullptr ? skeleton->GetBone("WeaponRight") : nullptr;
+    Bone* left = skeleton != nullptr ? skeleton->GetBone("WeaponLeft") : nullptr;
+    if (IsRunningOnClient() && right != nullptr)
+    {
+        // The meshes of the last attachment go first, from every body.
+        for (Body* body : mBodies)
+        {
+            for (unsigned i = 0; i < body->mParts.Size();)
+            {
+                BodyPart* part = body->mParts[i];
+                if (part->mAttachedItem && (part->mBone == right || part->mBone == left))
+                {
+                    body->mParts.RemoveAt(i);
+                    delete part;
+                    continue;
+                }
+                ++i;
+            }
+        }
+        Item* l = mSlots[SLOT_WEAPON_LEFT_0 + mActiveWeaponSet];
+        Item* r = mSlots[SLOT_WEAPON_RIGHT_0 + mActiveWeaponSet];
+        if (r != nullptr && r == l)
+        {
+            // A bow is held in the left hand, any other two-hander in the right.
+            const Weapon* weapon = AsWeapon(r);
+            AttachWeaponMesh(r, weapon != nullptr && weapon->mType == WEAPON_RANGED && left != nullptr ? left : right);
+        }
+        else if (r != nullptr)
+        {
+            AttachWeaponMesh(r, right);
+            if (l != nullptr)
+            {
+                AttachWeaponMesh(l, left != nullptr ? left : right);
+            }
+        }
+        else if (l != nullptr)
+        {
+            AttachWeaponMesh(l, right);
+        }
+    }
+    RecalculateAttributes();
+    if (IsAlive())
+    {
+        // The idle script again, armed or not; the controller switches back to
+        // walking on its next step.
+        mBaseAnimationState = 2;
+        PlayIdleAnimation();
     }
     SetPosition(mPosition);
     if (send && mWorldId.GetNumber() != WorldId::kNumberMask && IsRunningOnServer() && mWorld->GetServer() != nullptr)
     {
         mWorld->GetServer()->SendEquipment(this);
+    }
+}
+
+void Creature::AttachWeaponMesh(Item* item, Bone* bone)
+{
+    const Weapon* weapon = AsWeapon(item);
+    if (weapon == nullptr || weapon->mMesh == nullptr || weapon->mMesh[0] == '\0' || mCurrentBody == nullptr)
+    {
+        return;
+    }
+    BodyPart* part = new BodyPart();
+    part->mAttachedItem = true;
+    part->mBone = bone;
+    if (!LoadBodyPartMesh(this, part, weapon->mMesh, weapon->mShaderDiffuse, weapon->mShaderNormal, "",
+                          weapon->mShaderSpecular, false))
+    {
+        delete part;
+        return;
+    }
+    mCurrentBody->mParts.Add(part);
+    if (IsRunningOnClient() && part->mMesh != nullptr)
+    {
+        const float radius = CalculateBoundingSphere(part->mMesh);
+        mAttachmentRadius = radius > mAttachmentRadius ? radius : mAttachmentRadius;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "actionTestSupport.h"
 
+#include "creatures/creatureModel.h"
 #include "creatures/item.h"
+#include "creatures/team.h"
 #include "server/packetType.h"
 
 namespace
@@ -188,4 +190,25 @@ TEST_F(Equipment, ServerTakesOnlyWhatFitsFromAClient)
     shortPacket.MarkReceived();
     EXPECT_FALSE(ReadCreatureAppearance(c, &shortPacket));
     EXPECT_EQ(Slot(SLOT_TORSO), mail);
+}
+
+TEST_F(Equipment, TheTeamPicksTheBodyNamedAfterIt)
+{
+    Team* light = mWorld.GetTeam("Light");
+    Team* dark = mWorld.GetTeam("Dark");
+    const char* ids[] = {nullptr, "light", "DARK", "dark"};
+    for (const char* id : ids)
+    {
+        Body* body = new Body();
+        body->mId = id != nullptr ? StringDuplicate(id) : nullptr;
+        mCreature->mBodies.Add(body);
+    }
+    mCreature->mCurrentBody = mCreature->mBodies[0];
+    mCreature->SetTeam(dark);
+    EXPECT_EQ(mCreature->mCurrentBody, mCreature->mBodies[3]) << "the last match stays";
+    mCreature->mCurrentBody = mCreature->mBodies[0];
+    mCreature->SetTeam(dark);
+    EXPECT_EQ(mCreature->mCurrentBody, mCreature->mBodies[0]) << "the same team changes nothing";
+    mCreature->SetTeam(light);
+    EXPECT_EQ(mCreature->mCurrentBody, mCreature->mBodies[1]);
 }
