@@ -24,6 +24,18 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr float kRemovalDelay = 30.0f;
 constexpr float kSlowUpdate = 0.01f;
 
+int IndexOf(const Array<Effect*>& effects, const Effect* effect)
+{
+    for (unsigned i = 0; i < effects.Size(); ++i)
+    {
+        if (effects[i] == effect)
+        {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
 bool IsFinite(const Vector3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -135,30 +147,38 @@ bool Creature::Update(float dt)
             {
                 effect->mFinished = true;
             }
+            // Held through its update: an effect may dispel itself or others
+            // of this creature, or add new ones.
+            effect->AddRef();
             const bool keep = effect->Update(dt);
-            if (!keep)
+            const int at = IndexOf(mEffects, effect);
+            bool removed = false;
+            if (at < 0)
+            {
+                // Taken out during its update; the list moved up.
+                removed = true;
+            }
+            else if (!keep)
             {
                 if (mWorld->GetServer() != nullptr)
                 {
                     mWorld->GetServer()->SendRemoveEffect(this, effect);
                 }
-                // Found afresh: the update may have added or dispelled
-                // other effects of this creature.
-                mEffects.Remove(effect);
+                mEffects.RemoveAt(unsigned(at));
+                effect->Release();
+                removed = true;
+                i = unsigned(at);
             }
             else
             {
-                ++i;
+                i = unsigned(at) + 1;
             }
             const double seconds = Timer::TicksToSeconds(Timer::ReadCounter() - start);
             if (seconds > kSlowUpdate)
             {
-                WarnSlowUpdate("Effect", effect->GetName(), seconds, !keep);
+                WarnSlowUpdate("Effect", effect->GetName(), seconds, removed);
             }
-            if (!keep)
-            {
-                effect->Release();
-            }
+            effect->Release();
         }
         mWorld->mProfileCounters[3] += uint32_t(Timer::ReadCounter() - effectsStart);
     }

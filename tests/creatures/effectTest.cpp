@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 
 TEST_F(ServerWorldTest, TimedEffectsEndInTheFirstUpdateAfterTheirDuration)
 {
@@ -100,6 +101,51 @@ TEST_F(ServerWorldTest, AddingAnnouncesAllButPushesAndRefusedEffectsStayOut)
     EXPECT_EQ(shriek->GetNumReferences(), 1u);
     EXPECT_EQ(EffectNames(PACKET_REMOVE_EFFECT), std::vector<std::string>{"Shriek"});
     shriek->Release();
+}
+
+namespace
+{
+// An effect that, once, dispels itself or another effect of its creature
+// from inside its own update.
+class DispellingEffect : public Effect
+{
+public:
+    DispellingEffect(const char* name, Creature* creature) : Effect(name, creature, nullptr) {}
+    bool Update(float dt) override
+    {
+        if (dt > 0.0f && mTarget != nullptr)
+        {
+            Effect* target = mTarget;
+            mTarget = nullptr;
+            mCreature->RemoveEffect(target);
+        }
+        return Effect::Update(dt);
+    }
+    Effect* mTarget = nullptr;
+};
+} // namespace
+
+TEST_F(ServerWorldTest, EffectsMayDispelThemselvesOrOthersWhileTheyUpdate)
+{
+    Creature* creature = AddCreature(Vector3(10, 0, -10));
+    auto* first = new ProbeEffect("First", creature);
+    auto* self = new DispellingEffect("Self", creature);
+    auto* sibling = new DispellingEffect("Sibling", creature);
+    auto* last = new ProbeEffect("Last", creature);
+    self->mTarget = self;
+    sibling->mTarget = first;
+    for (Effect* effect : std::initializer_list<Effect*>{first, self, sibling, last})
+    {
+        creature->AddEffect(effect);
+        effect->Release();
+    }
+    Tick(0.1f);
+    ASSERT_EQ(creature->mEffects.Size(), 2u);
+    EXPECT_EQ(creature->mEffects[0], sibling);
+    EXPECT_EQ(creature->mEffects[1], last);
+    // Every remaining effect was updated once in this tick.
+    EXPECT_EQ(last->mUpdates, 2);
+    EXPECT_EQ(EffectNames(PACKET_REMOVE_EFFECT), (std::vector<std::string>{"Self", "First"}));
 }
 
 TEST_F(ServerWorldTest, DeathEndsTheEffectsThatEndOnDeath)
