@@ -48,7 +48,7 @@ const Expected kShippedTextures[] = {
     {"data/textures/waterBump_02.dds", 0},
 };
 
-class NullDevice : public ::testing::Test
+class ShippedTextures : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -87,7 +87,7 @@ TEST(MakeTextures, PaintsTheSameBytesTwiceAndTheShippedFilesAreCurrent)
     }
 }
 
-TEST_F(NullDevice, EveryDefaultTextureNameLoadsFromTheGameFolder)
+TEST_F(ShippedTextures, EveryDefaultTextureNameLoadsFromTheGameFolder)
 {
     GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
     for (const Expected& expected : kShippedTextures)
@@ -95,7 +95,9 @@ TEST_F(NullDevice, EveryDefaultTextureNameLoadsFromTheGameFolder)
         Texture* texture = mDevice->GetTexture(expected.name, 0);
         ASSERT_NE(texture, nullptr) << expected.name << ": " << mDevice->GetLastError();
         if (expected.format != 0)
+        {
             EXPECT_EQ(texture->GetFormat(), expected.format) << expected.name;
+        }
         mDevice->Release(texture);
     }
     Texture* icons = mDevice->GetTexture("system/textures/icons.dds", 0);
@@ -107,7 +109,7 @@ TEST_F(NullDevice, EveryDefaultTextureNameLoadsFromTheGameFolder)
 
 // The merges the terrain and the meshes make of the defaults: specular into
 // the atlas, black into the bump map, white into the flat normal.
-TEST_F(NullDevice, DefaultTexturesMergeAsTheTerrainAndMeshesNeed)
+TEST_F(ShippedTextures, DefaultTexturesMergeAsTheTerrainAndMeshesNeed)
 {
     const std::filesystem::path root = MakeScratchGameFolder("temporary");
     std::string error;
