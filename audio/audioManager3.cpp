@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+AudioManager3* gAudioManager = nullptr;
+
 namespace
 {
 // vorbisfile reads samples through these, over a storage file.

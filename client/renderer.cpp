@@ -8,6 +8,8 @@ Texture* gSkyDomeTexture = nullptr;
 Texture* gCloudTexture = nullptr;
 TriangleList* gSkyDomeMesh = nullptr;
 RendererStatistics gRendererStatistics;
+Vector3 gWindDirection(1, 0, 1);
+float gWindStrength = 0.3f;
 
 namespace
 {

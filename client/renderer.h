@@ -1,9 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include "platform/graphics/math/matrix.h"
 #include "platform/graphics/math/plane.h"
 #include "platform/graphics/math/vector3.h"
+
+#include <cstdint>
 
 class Texture;
 class TriangleList;
@@ -106,3 +107,8 @@ extern RendererState gRendererState;
 
 // The cull mode for the pass being drawn: 1 and 2 swap while it is mirrored.
 int MirrorCullMode(int mode);
+
+// The wind the renderer sways vegetation with: a direction, and a strength
+// its per-frame update keeps between 0.3 and 0.6.
+extern Vector3 gWindDirection;
+extern float gWindStrength;

@@ -9,9 +9,16 @@
 #include "util/crc32.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
+#include "world/auraPart.h"
 #include "world/compoundObjectAnimationScript.h"
 #include "world/compoundObjectPart.h"
 #include "world/liveCounts.h"
+#include "world/meshPart.h"
+#include "world/particleSystem.h"
+#include "world/particleSystemManager.h"
+#include "world/relicConquestSpawnGroupPart.h"
+#include "world/relicConquestSpawnPointPart.h"
+#include "world/soundEmitter.h"
 #include "world/terrain.h"
 #include "world/world.h"
 
@@ -148,15 +155,92 @@ bool CompoundObject::Load(XMLNode* node)
         CompoundObjectPart* part = nullptr;
         switch (type)
         {
+        case CompoundObjectPart::TYPE_MESH:
+        {
+            MeshPart* mesh = new MeshPart(mWorld);
+            if (!mesh->Load(element))
+            {
+                mesh->Release();
+                return false;
+            }
+            mesh->mLocalBox = MeshBoundingBox(mesh->mMesh);
+            mesh->mBoundingBox = BoundingBox(mesh->mLocalBox.min + offset, mesh->mLocalBox.max + offset);
+            part = mesh;
+            break;
+        }
+        case CompoundObjectPart::TYPE_PARTICLE_SYSTEM:
+        {
+            if (IsServerWorld())
+            {
+                // Servers run no particles; an interactive one still stands
+                // for its interaction box.
+                if (!element->GetAttributeBool("isInteractive"))
+                {
+                    continue;
+                }
+                ParticleSystem* bare = new ParticleSystem(mWorld);
+                bare->mBoundingBox = BoundingBox(offset, offset);
+                bare->mIsLooping = true;
+                part = bare;
+                break;
+            }
+            ParticleSystem* system = gParticleSystemManager.Load(mWorld, element->GetAttribute("file"), false);
+            if (system == nullptr)
+            {
+                continue;
+            }
+            system->mBoundingBox = BoundingBox(offset - Vector3(5, 0, 5), offset + Vector3(5, 10, 5));
+            system->Reset();
+            part = system;
+            break;
+        }
+        case CompoundObjectPart::TYPE_SOUND_EMITTER:
+        {
+            SoundEmitter* sound = new SoundEmitter(mWorld);
+            if (!sound->Load(element))
+            {
+                // An object without its sound still stands.
+                sound->Release();
+                continue;
+            }
+            sound->mBoundingBox = BoxAround(offset, sound->mStopRange);
+            part = sound;
+            break;
+        }
+        case CompoundObjectPart::TYPE_AURA:
+        {
+            AuraPart* aura = new AuraPart(mWorld);
+            if (!aura->Load(element))
+            {
+                aura->Release();
+                return false;
+            }
+            aura->mBoundingBox = BoxAround(offset, aura->mRange);
+            part = aura;
+            break;
+        }
         case CompoundObjectPart::TYPE_INTERACTION_BOX:
             part = new CompoundObjectPart(mWorld);
             part->mBoundingBox = BoxAround(offset, 1.0f);
             break;
+        case CompoundObjectPart::TYPE_RELIC_CONQUEST_SPAWN_GROUP:
+        case CompoundObjectPart::TYPE_RELIC_CONQUEST_SPAWN_POINT:
+            if (type == CompoundObjectPart::TYPE_RELIC_CONQUEST_SPAWN_GROUP)
+            {
+                part = new RelicConquestSpawnGroupPart(mWorld);
+            }
+            else
+            {
+                part = new RelicConquestSpawnPointPart(mWorld);
+            }
+            part->mBoundingBox = BoxAround(offset, 1.0f);
+            if (!part->Load(element))
+            {
+                part->Release();
+                return false;
+            }
+            break;
         default:
-            // Meshes, particle systems, sound emitters, auras and spawn
-            // markers are kinds of their own that this build does not make.
-            LogWarning("CompoundObject \"%s\": part of type \"%s\" skipped (kind not available)", fileName,
-                       CompoundObjectPart::TypeText(type));
             continue;
         }
 
@@ -245,6 +329,10 @@ void CompoundObject::UpdateTransform()
             }
         }
         part->SetPosition(p);
+        if (part->mType == CompoundObjectPart::TYPE_PARTICLE_SYSTEM)
+        {
+            static_cast<ParticleSystem*>(part)->SetRotation(mRotation);
+        }
         const BoundingBox& box = part->mBoundingBox;
         for (int axis = 0; axis < 3; ++axis)
         {

@@ -1,6 +1,19 @@
 #include "world/meshPart.h"
 
+#include "app/application.h"
+#include "app/log.h"
+#include "app/settings.h"
+#include "client/renderer.h"
+#include "platform/graphics/device3D.h"
 #include "platform/graphics/triangleList.h"
+#include "util/hashBytes.h"
+#include "util/random.h"
+#include "util/string.h"
+#include "util/tiger.h"
+#include "util/xmlDocument.h"
+#include "world/textureMerger.h"
+
+#include <algorithm>
 
 #include <cassert>
 #include <cstring>
@@ -83,12 +96,205 @@ bool DownwardTest(MeshPart* part, const TriangleList* mesh, MeshTriangleCache& c
 } // namespace
 
 MeshPart::MeshPart(World* world)
-    : CompoundObjectPart(world), mMesh(nullptr), mWalkableMesh(nullptr), mCollisionMesh(nullptr), mRotation(0, 0, 0)
+    : CompoundObjectPart(world), mMesh(nullptr), mWalkableMesh(nullptr), mCollisionMesh(nullptr), mShader(-1),
+      mDiffuseTexture(nullptr), mNormalSpecularTexture(nullptr), mWindOffset(0, 0, 0),
+      mWindStiffness(1.0f), mWindStamp{0, 0}, mIsAffectedByWind(true), mFades(false), mReceivesShadow(true),
+      mIsWalkable(false), mIsLit(true), mHasNormalMap(false), mHasSpecularMap(false), mRotation(0, 0, 0),
+      mRotationVelocity(0, 0, 0)
 {
     mType = TYPE_MESH;
+    mCastsShadow = true;
+    const float r = float(Rand15()) / 32768.0f;
+    mWindOffset = gWindDirection * (r * gWindStrength);
 }
 
-MeshPart::~MeshPart() = default;
+MeshPart::~MeshPart()
+{
+    // Meshes set by hand (tests, tools) without a device are their setter's.
+    Device3D* device = gApplication.mDevice;
+    if (device == nullptr)
+    {
+        return;
+    }
+    for (TriangleList** mesh : {&mMesh, &mWalkableMesh, &mCollisionMesh})
+    {
+        if (*mesh != nullptr)
+        {
+            device->Release(*mesh);
+        }
+    }
+    for (Texture** texture : {&mDiffuseTexture, &mNormalSpecularTexture})
+    {
+        if (*texture != nullptr)
+        {
+            device->Release(*texture);
+        }
+    }
+}
+
+namespace
+{
+void ReadFlag(XMLNode* node, const char* key, bool* flag)
+{
+    if (node->AttributeExists(key))
+    {
+        *flag = node->GetAttributeBool(key);
+    }
+}
+
+TriangleList* LoadMesh(Device3D* device, const char* name, const char* what)
+{
+    TriangleList* mesh = device != nullptr ? device->GetTriangleList(name, 0) : nullptr;
+    if (mesh == nullptr)
+    {
+        LogError("Could not load %s\"%s\"", what, name);
+    }
+    return mesh;
+}
+
+// A generated texture of the device, logged when it does not load.
+Texture* LoadGenerated(Device3D* device, const String& cache)
+{
+    Texture* texture = device != nullptr ? device->GetTexture(cache.GetText(), 0) : nullptr;
+    if (texture == nullptr)
+    {
+        LogError("%s", device != nullptr ? device->GetLastError() : "no device");
+    }
+    return texture;
+}
+} // namespace
+
+bool MeshPart::Load(XMLNode* node)
+{
+    constexpr float kDegreesToRadians = 0.017453292f;
+    const char* meshName = node->GetAttribute("mesh");
+    const char* collisionName = node->GetAttribute("collisionMesh");
+    const char* walkableName = node->GetAttribute("walkableMesh");
+
+    ReadFlag(node, "castsShadow", &mCastsShadow);
+    ReadFlag(node, "recievesShadow", &mReceivesShadow);
+    ReadFlag(node, "fades", &mFades);
+    ReadFlag(node, "isWalkable", &mIsWalkable);
+    ReadFlag(node, "isLit", &mIsLit);
+    ReadFlag(node, "isAffectedByWind", &mIsAffectedByWind);
+
+    mRotation = Vector3(node->GetAttributeFloat("rotationX"), node->GetAttributeFloat("rotationY"),
+                        node->GetAttributeFloat("rotationZ")) *
+                kDegreesToRadians;
+    mRotationVelocity =
+        Vector3(node->GetAttributeFloat("rotationVelocityX"), node->GetAttributeFloat("rotationVelocityY"),
+                node->GetAttributeFloat("rotationVelocityZ")) *
+        kDegreesToRadians;
+
+    const char* shader = node->GetAttribute("shader");
+    if (String::TextEqualsNoCase(shader, "default"))
+    {
+        mShader = 0;
+        mIsTranslucent = false;
+    }
+    else if (String::TextEqualsNoCase(shader, "vegetation"))
+    {
+        mShader = 1;
+        mIsTranslucent = true;
+    }
+    String material(shader);
+
+    Device3D* device = gApplication.mDevice;
+    mMesh = LoadMesh(device, meshName, "mesh ");
+    if (mMesh == nullptr)
+    {
+        return false;
+    }
+    if (walkableName[0] != '\0')
+    {
+        mWalkableMesh = LoadMesh(device, walkableName, "walkable mesh ");
+        if (mWalkableMesh == nullptr)
+        {
+            return false;
+        }
+    }
+    if (collisionName[0] != '\0')
+    {
+        mCollisionMesh = LoadMesh(device, collisionName, "collision mesh ");
+        if (mCollisionMesh == nullptr)
+        {
+            return false;
+        }
+    }
+    if (mMesh->mFormat != kMeshFormat)
+    {
+        device->Release(mMesh);
+        LogError("Invalid mesh format in file \"%s\"", meshName);
+        return false;
+    }
+
+    if (IsRunningOnClient())
+    {
+        const char* diffuse = node->GetAttribute("shaderDiffuse");
+        mHasNormalMap = node->AttributeExists("shaderNormal");
+        const char* normal = mHasNormalMap ? node->GetAttribute("shaderNormal") : "system/textures/noNormal.dds";
+        mHasSpecularMap = node->AttributeExists("shaderSpecular");
+        const char* specular = mHasSpecularMap ? node->GetAttribute("shaderSpecular") : "system/textures/white.dds";
+        material.Append(diffuse);
+        material.Append(normal);
+        material.Append(specular);
+
+        String diffuseSources(diffuse);
+        diffuseSources.Append("system/textures/black.dds");
+        String diffuseCache("temporary/");
+        diffuseCache.Append(HexDigestString(diffuseSources.GetText()).GetText());
+        diffuseCache.Append(".dds");
+        if (IsGeneratedFileStale(diffuseCache.GetText(), diffuse))
+        {
+            MergeTextureARGB(diffuse, diffuseCache.GetText());
+        }
+        mDiffuseTexture = LoadGenerated(device, diffuseCache);
+
+        String normalSources(normal);
+        normalSources.Append(specular);
+        String normalCache("temporary/");
+        normalCache.Append(HexDigestString(normalSources.GetText()).GetText());
+        normalCache.Append(".dds");
+        if (IsGeneratedFileStale(normalCache.GetText(), normal, specular))
+        {
+            MergeTextureRGBAlpha(specular, normal, normalCache.GetText());
+        }
+        if (gSettings.mShaderQuality != 0)
+        {
+            mNormalSpecularTexture = LoadGenerated(device, normalCache);
+        }
+    }
+    mMaterialKey = HashBytes(material.GetText(), material.GetLength(), 0);
+    return true;
+}
+
+bool MeshPart::Update(float dt)
+{
+    mRotation += mRotationVelocity * dt;
+    return true;
+}
+
+void MeshPart::SetPosition(Vector3 position)
+{
+    mWorldPosition = position;
+    Matrix world;
+    GetWorldMatrix(&world);
+    Vector3 corners[8];
+    mLocalBox.GetCorners(corners);
+    BoundingBox box(Vector3(10000, 10000, 10000), Vector3(-10000, -10000, -10000));
+    for (const Vector3& corner : corners)
+    {
+        Vector3 placed;
+        Vec3TransformCoord(&placed, &corner, &world);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            box.min[axis] = std::min(box.min[axis], placed[axis]);
+            box.max[axis] = std::max(box.max[axis], placed[axis]);
+        }
+    }
+    mBoundingBox = box;
+    mWorldBox = box;
+}
 
 bool MeshPart::GetOwnRotation(Matrix* out)
 {

@@ -4,7 +4,11 @@
 #include "platform/graphics/math/matrix.h"
 #include "world/compoundObjectPart.h"
 
+#include <cstdint>
+
+class Texture;
 class TriangleList;
+class XMLNode;
 
 // The world-space triangles of a mesh (nine floats each) with the world
 // matrix they were built for. Height and walkability questions come for
@@ -28,16 +32,49 @@ struct MeshTriangleCache
 class MeshPart : public CompoundObjectPart
 {
 public:
+    static constexpr uint32_t kMeshFormat = 0x20252;
+
     explicit MeshPart(World* world);
     ~MeshPart() override;
+
+    // Meshes and flags on every side; the generated textures on clients.
+    // False, with a log line, when a named mesh does not load or the render
+    // mesh is not in the tangent vertex format.
+    bool Load(XMLNode* node) override;
+    // Turns by the rotation velocity.
+    bool Update(float dt) override;
+    // The world box around the local box's corners as the part is placed.
+    void SetPosition(Vector3 position) override;
 
     TriangleList* mMesh;
     TriangleList* mWalkableMesh;
     MeshTriangleCache mWalkableTriangles;
     TriangleList* mCollisionMesh;
     MeshTriangleCache mCollisionTriangles;
-    // The part's own rotation about x, y and z, radians.
+    // -1 not set, 0 "default", 1 "vegetation".
+    int mShader;
+    // Counted uses of the device's textures; clients only.
+    Texture* mDiffuseTexture;
+    Texture* mNormalSpecularTexture;
+    // Sway state kept for the renderer.
+    Vector3 mWindOffset;
+    float mWindStiffness;
+    uint32_t mWindStamp[2];
+    // The mesh's own box, and the box in the world as last placed.
+    BoundingBox mLocalBox;
+    BoundingBox mWorldBox;
+    bool mIsAffectedByWind;
+    bool mFades;
+    // Casting a shadow is the world object's own flag (mCastsShadow).
+    bool mReceivesShadow;
+    bool mIsWalkable;
+    bool mIsLit;
+    bool mHasNormalMap;
+    bool mHasSpecularMap;
+    // The part's own rotation about x, y and z, radians, and its change per
+    // second.
     Vector3 mRotation;
+    Vector3 mRotationVelocity;
 
 protected:
     bool GetOwnRotation(Matrix* out) override;

@@ -1,0 +1,160 @@
+#include "world/soundEmitter.h"
+
+#include "app/log.h"
+#include "app/settings.h"
+#include "audio/audioManager3.h"
+#include "audio/audioSample.h"
+#include "client/globalState.h"
+#include "client/renderer.h"
+#include "creatures/creature.h"
+#include "platform/system/time.h"
+#include "util/random.h"
+#include "util/xmlDocument.h"
+
+#include <cmath>
+
+SoundEmitter::SoundEmitter(World* world)
+    : CompoundObjectPart(world), mVoice(nullptr), mLastSample(0), mLoop(1), mTime(0.0f), mPreviousTime(0.0f),
+      mFullVolumeRange(0.0f), mMuteRange(0.0f), mPlayRange(0.0f), mStopRange(0.0f), mMinReplayDelay(0.0f),
+      mMaxReplayDelay(0.0f), mStartTime(-1.0f), mNextPlayTime(0.0f), mMinSeek(0.0f), mMaxSeek(0.0f)
+{
+    mType = TYPE_SOUND_EMITTER;
+}
+
+SoundEmitter::~SoundEmitter()
+{
+    if (mVoice != nullptr)
+    {
+        mVoice->Stop();
+        mVoice = nullptr;
+    }
+    // A sample whose last reference goes leaves the manager's list itself.
+    for (AudioSample* sample : mSamples)
+    {
+        sample->Release();
+    }
+}
+
+bool SoundEmitter::AddSound(const char* fileName)
+{
+    AudioSample* sample = gAudioManager != nullptr ? gAudioManager->LoadSample(fileName, 12) : nullptr;
+    if (sample == nullptr)
+    {
+        LogError("SoundEmitter failed to load sound from file \"%s\"", fileName);
+        return false;
+    }
+    mSamples.Add(sample);
+    return true;
+}
+
+bool SoundEmitter::Load(XMLNode* node)
+{
+    if (IsRunningOnClient())
+    {
+        if (!AddSound(node->GetAttribute("file")))
+        {
+            return false;
+        }
+        XMLNodeList* sounds = node->GetChildren("sound");
+        for (int i = 0; i < sounds->Length(); ++i)
+        {
+            AddSound(sounds->Get(i)->GetAttribute("src"));
+        }
+    }
+    mPlayRange = node->GetAttributeFloat("playRange");
+    mStopRange = node->GetAttributeFloat("stopRange");
+    mLoop = node->AttributeExists("loop") ? node->GetAttributeInt("loop") : 1;
+    if (mLoop == 0)
+    {
+        mLoop = -1;
+    }
+    mMuteRange = node->GetAttributeFloat("muteRange");
+    mFullVolumeRange = node->GetAttributeFloat("fullVolumeRange");
+    mMinReplayDelay = node->GetAttributeFloat("minReplayDelay");
+    mMaxReplayDelay = node->GetAttributeFloat("maxReplayDelay");
+    mMinSeek = node->GetAttributeFloat("minSeek");
+    mMaxSeek = node->GetAttributeFloat("maxSeek");
+    return true;
+}
+
+void SoundEmitter::SetPosition(Vector3 position)
+{
+    mWorldPosition = position;
+    mBoundingBox =
+        BoundingBox(position - Vector3(mPlayRange, 0.5f, mPlayRange), position + Vector3(mPlayRange, 0.5f, mPlayRange));
+}
+
+bool SoundEmitter::Update(float dt)
+{
+    Creature* listener = gGlobalState.playerCharacter;
+    if (listener == nullptr || !IsRunningOnClient() || mSamples.IsEmpty())
+    {
+        return true;
+    }
+    const uint64_t start = ReadTimeStampCounter();
+    mPreviousTime = mTime;
+    mTime += dt;
+    const Vector3 offset = mWorldPosition - listener->mPosition;
+    const float d = Vec3Length(&offset);
+
+    if (d > mStopRange && mVoice != nullptr)
+    {
+        mVoice->Stop();
+        mVoice = nullptr;
+    }
+    if (d < mPlayRange && mVoice == nullptr && mTime > mNextPlayTime)
+    {
+        const unsigned n = mSamples.Size();
+        unsigned i = unsigned(RandomInt(int(n)));
+        if (i >= n)
+        {
+            i = 0;
+        }
+        if (i == mLastSample)
+        {
+            i = i + 1 < n ? i + 1 : 0;
+        }
+        mLastSample = i;
+        if (mLoop == 1)
+        {
+            mVoice = mSamples[i]->Play(0, 0.0f, 0.0f);
+        }
+        else
+        {
+            mVoice = mSamples[i]->Play(AUDIO_PLAY_LOOPING, 0.0f, 0.0f);
+            if (mVoice != nullptr)
+            {
+                mVoice->SetPosition(mMinSeek + RandomFloat(mMaxSeek - mMinSeek));
+            }
+        }
+        mStartTime = mTime;
+    }
+    if (mLoop == 1 && mVoice != nullptr && mVoice->GetLength() + mStartTime < mTime)
+    {
+        mVoice->Stop();
+        mVoice = nullptr;
+        mNextPlayTime = mTime + mMinReplayDelay + RandomFloat(mMaxReplayDelay - mMinReplayDelay);
+    }
+    if (mVoice != nullptr)
+    {
+        float t;
+        if (d < mFullVolumeRange)
+        {
+            t = 1.0f;
+        }
+        else if (d > mMuteRange || !(mMuteRange > mFullVolumeRange))
+        {
+            t = 0.0f;
+        }
+        else
+        {
+            t = 1.0f - (d - mFullVolumeRange) / (mMuteRange - mFullVolumeRange);
+        }
+        mVoice->SetVolume(t * gSettings.mSoundEffectVolume * gSettings.mMasterVolume);
+        // The pan needs the camera's sides; until the client has a camera
+        // the sound comes from the front.
+        mVoice->SetPan(0.0f);
+    }
+    gRendererStatistics.mSoundTicks += ReadTimeStampCounter() - start;
+    return true;
+}
