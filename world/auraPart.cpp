@@ -58,6 +58,10 @@ bool AuraPart::AcceptsCreature(Creature* creature) const
 void AuraPart::TakeBack(Creature* creature)
 {
     creature->RemoveBonusModifier(mBonusModifier);
+    if (mAnimationScriptName != nullptr)
+    {
+        creature->StopAnimationScript(mAnimationScriptName);
+    }
     mAffected.Remove(creature);
 }
 
@@ -78,6 +82,10 @@ bool AuraPart::Update(float dt)
         if (AcceptsCreature(creature))
         {
             creature->AddBonusModifier(mBonusModifier);
+            if (mAnimationScriptName != nullptr)
+            {
+                creature->PlayAnimationScriptByName(mAnimationScriptName, 1.0f);
+            }
             mAffected.Add(creature);
         }
     }

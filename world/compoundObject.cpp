@@ -331,7 +331,11 @@ void CompoundObject::UpdateTransform()
         part->SetPosition(p);
         if (part->mType == CompoundObjectPart::TYPE_PARTICLE_SYSTEM)
         {
-            static_cast<ParticleSystem*>(part)->SetRotation(mRotation);
+            // Parts built by hand may carry the kind code without the class.
+            if (ParticleSystem* system = dynamic_cast<ParticleSystem*>(part))
+            {
+                system->SetRotation(mRotation);
+            }
         }
         const BoundingBox& box = part->mBoundingBox;
         for (int axis = 0; axis < 3; ++axis)

@@ -100,7 +100,7 @@ MeshPart::MeshPart(World* world)
       mDiffuseTexture(nullptr), mNormalSpecularTexture(nullptr), mWindOffset(0, 0, 0),
       mWindStiffness(1.0f), mWindStamp{0, 0}, mIsAffectedByWind(true), mFades(false), mReceivesShadow(true),
       mIsWalkable(false), mIsLit(true), mHasNormalMap(false), mHasSpecularMap(false), mRotation(0, 0, 0),
-      mRotationVelocity(0, 0, 0)
+      mRotationVelocity(0, 0, 0), mHoldsDeviceResources(false)
 {
     mType = TYPE_MESH;
     mCastsShadow = true;
@@ -110,9 +110,8 @@ MeshPart::MeshPart(World* world)
 
 MeshPart::~MeshPart()
 {
-    // Meshes set by hand (tests, tools) without a device are their setter's.
     Device3D* device = gApplication.mDevice;
-    if (device == nullptr)
+    if (!mHoldsDeviceResources || device == nullptr)
     {
         return;
     }
@@ -200,6 +199,7 @@ bool MeshPart::Load(XMLNode* node)
     String material(shader);
 
     Device3D* device = gApplication.mDevice;
+    mHoldsDeviceResources = true;
     mMesh = LoadMesh(device, meshName, "mesh ");
     if (mMesh == nullptr)
     {

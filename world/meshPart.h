@@ -78,6 +78,11 @@ public:
 
 protected:
     bool GetOwnRotation(Matrix* out) override;
+
+private:
+    // Set by Load: the meshes and textures are then uses of the device's
+    // cache that the part gives back. Meshes set by hand stay their setter's.
+    bool mHoldsDeviceResources;
 };
 
 // What a ray meets of a mesh: whether it hit, the nearest triangle, the

@@ -489,8 +489,8 @@ TEST_F(EditorScene, PickingMeetsTheDrawnMeshNearestTheEye)
         part->mOwner = object;
         part->mMesh = square.get();
         part->mPositionType = 0;
-        part->mBoundingBox = BoundingBox(Vector3(-p.boxHalfWidth, -0.1f, -p.boxHalfWidth),
-                                         Vector3(p.boxHalfWidth, 0.1f, p.boxHalfWidth));
+        part->mLocalBox = BoundingBox(Vector3(-p.boxHalfWidth, -0.1f, -p.boxHalfWidth),
+                                      Vector3(p.boxHalfWidth, 0.1f, p.boxHalfWidth));
         object->mParts.Add(part);
         object->mPositionLocked = true;
         object->SetPosition(p.x, p.y, -10);
