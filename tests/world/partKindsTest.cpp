@@ -4,8 +4,10 @@
 #include "creatures/creature.h"
 #include "creatures/walkableGrid.h"
 #include "platform/graphics/device3D.h"
+#include "platform/graphics/texture.h"
 #include "platform/graphics/triangleList.h"
 #include "platform/graphics/window.h"
+#include "util/tiger.h"
 #include "util/xmlDocument.h"
 #include "world/auraPart.h"
 #include "world/compoundObject.h"
@@ -23,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -208,6 +212,36 @@ TEST_F(PartKinds, MaterialKeysCoverTheShaderOnServersAndTheTexturesOnClients)
     MeshPart* normal = static_cast<MeshPart*>(onClient->mParts[3]);
     EXPECT_TRUE(normal->mHasNormalMap);
     EXPECT_FALSE(normal->mHasSpecularMap);
+    ReleaseObjects();
+}
+
+TEST_F(PartKinds, ClientDiffuseTexturesAreMadeOnceAndAgainWhenTheSourceChanges)
+{
+    Texture wood(4, 4, mDevice.get(), TextureFlags::Lockable | TextureFlags::ThirtyTwoBit);
+    ASSERT_TRUE(wood.Save("data/textures/wood.dds"));
+    const std::string text =
+        "<compoundObject>" + MeshElement("shaderDiffuse=\"data/textures/wood.dds\"") + "</compoundObject>";
+    const std::string cache =
+        "temporary/" + std::string(HexDigestString("data/textures/wood.ddssystem/textures/black.dds").GetText()) +
+        ".dds";
+    namespace fs = std::filesystem;
+    World client(World::kClient);
+    CompoundObject* first = Load(&client, text);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(static_cast<MeshPart*>(first->mParts[0])->mDiffuseTexture, nullptr);
+    ASSERT_TRUE(fs::exists(cache));
+    ReleaseObjects();
+
+    // Older than the cache: reused. Newer: made again.
+    const auto now = fs::last_write_time(cache);
+    fs::last_write_time("data/textures/wood.dds", now - std::chrono::seconds(200));
+    fs::last_write_time(cache, now - std::chrono::seconds(100));
+    ASSERT_NE(Load(&client, text), nullptr);
+    EXPECT_EQ(fs::last_write_time(cache), now - std::chrono::seconds(100));
+    ReleaseObjects();
+    fs::last_write_time("data/textures/wood.dds", now - std::chrono::seconds(50));
+    ASSERT_NE(Load(&client, text), nullptr);
+    EXPECT_GT(fs::last_write_time(cache), now - std::chrono::seconds(50));
     ReleaseObjects();
 }
 
