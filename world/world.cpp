@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/log.h"
 #include "app/settings.h"
+#include "client/globalState.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
 #include "creatures/walkableGrid.h"
@@ -14,6 +15,7 @@
 #include "world/liveCounts.h"
 #include "world/terrain.h"
 #include "world/terrainPatch.h"
+#include "world/worldMusic.h"
 #include "world/worldObject.h"
 
 #include <cassert>
@@ -42,8 +44,12 @@ World::World(int mode)
     : mGameMode(nullptr), mWorldIdCounter(0), mLocalIndexCounter(0), mMode(mode), mLevelName(StringDuplicate("")),
       mGameVariant(nullptr), mLightDirection(0, -1, 0), mLightPosition(0, 0, 0), mServer(nullptr), mLoading(false),
       mObjectsLoadTime(0), mMusicLoadTime(0), mTerrainLoadTime(0), mFrameCounter(0), mTime(0.0), mRawTime(0.0),
-      mTimeStep(0.0f), mProfileCounters{}, mTerrain(nullptr), mWalkableGrid(nullptr), mUnknownIdWarnings(0)
+      mTimeStep(0.0f), mProfileCounters{}, mTerrain(nullptr), mWalkableGrid(nullptr), mMusic(nullptr), mUnknownIdWarnings(0)
 {
+    if (mode != kServer && gGlobalState.clientMode == GlobalState::kNetworkGame && gSettings.mPlayMusic)
+    {
+        mMusic = new WorldMusic();
+    }
 }
 
 World::~World()
@@ -102,6 +108,8 @@ World::~World()
     mWalkableGrid = nullptr;
     delete mTerrain;
     mTerrain = nullptr;
+    delete mMusic;
+    mMusic = nullptr;
 
     for (WorldObject* survivor : survivors)
     {
@@ -343,6 +351,11 @@ void World::Update(float dt)
         mTimeStep = 0.0f;
     }
     ++mFrameCounter;
+
+    if (mMusic != nullptr)
+    {
+        mMusic->Update(mTimeStep);
+    }
 
     // Updates may register or remove objects (a skill placing a trap, a mode
     // taking a player out): the loops read the list's size afresh and never

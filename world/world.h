@@ -16,6 +16,7 @@ class Terrain;
 class WalkableGrid;
 class TerrainPatch;
 class WorldObject;
+class WorldMusic;
 
 // The sky, fog and light of a level (the world.xml keys that fill it have the
 // same names).
@@ -175,6 +176,9 @@ public:
     // Owned; null until a level is loaded.
     Terrain* mTerrain;
     WalkableGrid* mWalkableGrid;
+    // Owned; only client worlds of a network game with music switched on
+    // have one, and only while the level has a music.xml.
+    WorldMusic* mMusic;
 
 private:
     // The unknown-type warning names ids that come from the network: it is

@@ -16,6 +16,7 @@
 #include "world/terrain.h"
 #include "world/terrainTextures.h"
 #include "world/world.h"
+#include "world/worldMusic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -358,6 +359,17 @@ bool World::Load(const char* levelName, LoadCallback callback)
     }
     Vector3 towardsLight = -mLightPosition;
     Vec3Normalize(&mLightDirection, &towardsLight);
+
+    if (mMusic != nullptr)
+    {
+        timer.Start();
+        if (!mMusic->Load((folder + "/music.xml").c_str()))
+        {
+            delete mMusic;
+            mMusic = nullptr;
+        }
+        seconds[kMusic] = timer.GetElapsed();
+    }
 
     StageText(this, "game.ui.loadingTerrain");
     Progress(this, callback);
