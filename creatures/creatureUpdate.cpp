@@ -5,7 +5,11 @@
 #include "creatures/animationScriptSet.h"
 #include "creatures/creature.h"
 #include "creatures/creatureController.h"
+#include "creatures/creatureModel.h"
 #include "creatures/effect.h"
+#include "platform/rigging/bone.h"
+#include "platform/rigging/model.h"
+#include "platform/rigging/skeleton.h"
 #include "platform/system/debug.h"
 #include "server/server.h"
 #include "util/mathHelpers.h"
@@ -13,6 +17,7 @@
 #include "util/timer.h"
 #include "world/world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -197,8 +202,14 @@ bool Creature::Update(float dt)
         }
     }
 
+    Model* model = mModel != nullptr ? mModel->mModel : nullptr;
     if (IsAlive() && (onServer || gGlobalState.clientMode != GlobalState::kEditing))
     {
+        // A blocking animation (a swing, a cast, getting up) holds the feet.
+        if (model != nullptr)
+        {
+            mMovementLock = IsBlockingAnimationPlaying() ? 1.0f : 0.0f;
+        }
         if (mController != nullptr)
         {
             const uint64_t start = Timer::ReadCounter();
@@ -208,6 +219,13 @@ bool Creature::Update(float dt)
                 mWorld->mProfileCounters[1] += uint32_t(Timer::ReadCounter() - start);
             }
         }
+    }
+
+    // The server only keeps the animation times (blocking, attachment
+    // points); the client also poses the skeleton for drawing.
+    if (model != nullptr)
+    {
+        model->Update(dt, !onServer);
     }
 
     // Whatever wrote them, a rotation or a position that is not a number
@@ -231,6 +249,26 @@ bool Creature::Update(float dt)
     mBoundingBox = BoundingBox(Vector3(mPosition.x - radius, mPosition.y, mPosition.z - radius),
                                Vector3(mPosition.x + radius, mPosition.y + height, mPosition.z + radius));
     mShadowBox = mBoundingBox;
+    if (!onServer && model != nullptr)
+    {
+        // Drawn creatures are culled by where their bones are (a raised
+        // weapon, a fallen body), not by their walking cylinder.
+        const Matrix* world = mPosition3D.ComputeWorldMatrix();
+        BoundingBox bones(mPosition, mPosition);
+        for (Bone* bone : model->GetSkeleton()->GetVectorBone())
+        {
+            Vector3 point;
+            Vec3TransformCoord(&point, &bone->GetPosition(), world);
+            if (!IsFinite(point))
+                continue;
+            bones.min = Vector3(std::min(bones.min.x, point.x), std::min(bones.min.y, point.y), std::min(bones.min.z, point.z));
+            bones.max = Vector3(std::max(bones.max.x, point.x), std::max(bones.max.y, point.y), std::max(bones.max.z, point.z));
+        }
+        const float margin = std::max(mAttachmentRadius, radius);
+        bones.min = bones.min - Vector3(margin, margin, margin);
+        bones.max = bones.max + Vector3(margin, margin, margin);
+        mBoundingBox = bones;
+    }
     mIsTranslucent = mFade != 1.0f;
 
     if (onServer && mHasDestination)
