@@ -1,0 +1,8 @@
+#include "client/camera.h"
+
+Camera* gCamera = nullptr;
+
+Camera* GetGameCamera()
+{
+    return gCamera != nullptr && !gCamera->mDetached ? gCamera : nullptr;
+}
