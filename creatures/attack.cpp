@@ -5,6 +5,7 @@
 #include "creatures/animationScriptSet.h"
 #include "creatures/creature.h"
 #include "creatures/item.h"
+#include "creatures/prowlerPetController.h"
 #include "server/server.h"
 #include "util/string.h"
 
@@ -316,9 +317,14 @@ void DeliverAttack(Attack* attack, Creature* defender)
     }
     // A modifier may have turned the blow (a dodge sets the factor to 0).
     const float factor = attack->mHitFactor;
-    // A pet's blows count for its master; the pet's controller that knows the
-    // master is not part of the program yet, so the pet keeps its own credit.
+    // A pet's blows count for its master: the damage numbers and the kill go
+    // to the master its controller follows.
     Creature* credited = nullptr;
+    if (attacker->mId != nullptr && String::TextEquals(attacker->mId, "ProwlerPet"))
+    {
+        if (auto* pet = dynamic_cast<ProwlerPetController*>(attacker->mController))
+            credited = pet->mMaster.Get();
+    }
     if (factor != 0.0f)
     {
         Damage damage = attack->GetDamage();

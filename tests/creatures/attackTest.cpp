@@ -5,6 +5,7 @@
 #include "creatures/creatureCallback.h"
 #include "creatures/interact.h"
 #include "creatures/item.h"
+#include "creatures/prowlerPetController.h"
 #include "util/random.h"
 #include "world/compoundObject.h"
 
@@ -355,4 +356,21 @@ TEST_F(AttackWorld, AShieldInTheDefendersHandCatchesSwingsFromTheFront)
     mAttacker->mAttackLockTime = 0.0f;
     Run();
     EXPECT_LT(mDefender->mHealth.current, health);
+}
+
+TEST_F(AttackWorld, APetsBlowsCountForItsMaster)
+{
+    KillRecorder* modes = new KillRecorder(&mWorld);
+    mWorld.mGameMode = modes;
+    Creature* master = AddCreature(Vector3(20, 0, -20));
+    mAttacker->mId = StringDuplicate("ProwlerPet");
+    std::unique_ptr<ProwlerPetController> pet(ProwlerPetController::Create(mAttacker, master));
+    ASSERT_NE(pet, nullptr);
+    mAttacker->mController = pet.get();
+    mDefender->mHealth.current = 1.0f;
+    Run();
+    ASSERT_EQ(modes->mKills.size(), 1u);
+    EXPECT_EQ(modes->mKills[0].victim, mDefender);
+    EXPECT_EQ(modes->mKills[0].killer, master) << "the kill goes to the master";
+    mAttacker->mController = nullptr;
 }

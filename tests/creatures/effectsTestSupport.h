@@ -4,6 +4,7 @@
 #include "creatures/creature.h"
 #include "creatures/effect.h"
 #include "creatures/walkableGrid.h"
+#include "server/gameMode.h"
 #include "server/packetType.h"
 #include "server/server.h"
 #include "support/capturingNetServer.h"
@@ -148,4 +149,32 @@ public:
     }
     int mUpdates = 0;
     bool mRefuse = false;
+};
+
+// A game mode that only records the kills it is told about.
+class KillRecorder : public GameMode
+{
+public:
+    explicit KillRecorder(World* world) : GameMode(world, "Test") {}
+    void Update(float) override {}
+    void OnPlayerJoin(Creature*) override {}
+    void OnPlayerLeave(Creature*) override {}
+    void OnCreatureKilled(Creature* victim, Creature* killer, Action* action) override
+    {
+        mKills.push_back({victim, killer, action});
+    }
+    bool CanUseAction(Creature*, Action*) override { return true; }
+    void OnCreatureRevived(Creature*, Creature*) override {}
+    void GetStartingPosition(Creature*, Vector3*, float*) override {}
+    void HandlePacket(NetPlayer*, NetPacket*) override {}
+    void ShowOverlay() override {}
+    void HideOverlay() override {}
+
+    struct Kill
+    {
+        Creature* victim;
+        Creature* killer;
+        Action* action;
+    };
+    std::vector<Kill> mKills;
 };
