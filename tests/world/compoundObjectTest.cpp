@@ -58,9 +58,9 @@ const char* const kGate = R"(<compoundObject name="gate.name">
   <object type="catapult" positionX="9" />
   <object type="interactionBox" editorOnly="true" id="editorMarker" />
   <object type="interactionBox" positionType="independent" id="post" />
-  <animationScript id="Idle"><event time="2" /></animationScript>
-  <animationScript id="Open"><event time="1" /></animationScript>
-  <animationScript id="Idle" isLooping="true"><event time="5" /></animationScript>
+  <animationScript id="Idle"><event type="shake" time="2" /></animationScript>
+  <animationScript id="Open"><event type="shake" time="1" /></animationScript>
+  <animationScript id="Idle" isLooping="true"><event type="shake" time="5" /></animationScript>
 </compoundObject>)";
 
 TEST_F(ObjectFromText, ReadsPartsSkipsUnknownKindsAndStartsTheIdleScripts)
