@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actionTestSupport.h"
+#include "support/flatTerrain.h"
 
 #include "creatures/team.h"
 #include "world/terrain.h"
@@ -19,17 +20,7 @@ protected:
         mServer.mNet = &mNet;
         mServer.mWorld = &mWorld;
         mWorld.SetServer(&mServer);
-        mWorld.mTerrain = new Terrain(&mWorld);
-        mWorld.mTerrain->Create(16, 16);
-        Terrain& terrain = *mWorld.mTerrain;
-        for (uint32_t i = 0; i < terrain.sizeX * terrain.sizeZ; ++i)
-        {
-            terrain.mWalkable[i] = 1;
-        }
-        for (TerrainPatch* patch : terrain.mPatches)
-        {
-            patch->UpdateBounds();
-        }
+        MakeFlatWalkableTerrain(mWorld, 16, 16);
         // The world's first tick only starts the clock.
         mWorld.Update(0.0f);
         mLight = mWorld.GetTeam("Light");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/settings.h"
+#include "support/flatTerrain.h"
 #include "creatures/creature.h"
 #include "creatures/effect.h"
 #include "creatures/walkableGrid.h"
@@ -32,17 +33,7 @@ protected:
         mServer.mWorld = &mWorld;
         mWorld.SetServer(&mServer);
         // 32 x 32 units of flat ground, walkable everywhere.
-        mWorld.mTerrain = new Terrain(&mWorld);
-        mWorld.mTerrain->Create(2, 2);
-        Terrain& terrain = *mWorld.mTerrain;
-        for (uint32_t i = 0; i < terrain.sizeX * terrain.sizeZ; ++i)
-        {
-            terrain.mWalkable[i] = 1;
-        }
-        for (TerrainPatch* patch : terrain.mPatches)
-        {
-            patch->UpdateBounds();
-        }
+        MakeFlatWalkableTerrain(mWorld, 2, 2);
         // The world's first tick only starts the clock.
         mWorld.Update(0.0f);
     }

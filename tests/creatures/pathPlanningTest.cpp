@@ -1,4 +1,5 @@
 #include "creatures/pathPlanning.h"
+#include "support/flatTerrain.h"
 
 #include "creatures/creature.h"
 #include "creatures/walkableGrid.h"
@@ -17,13 +18,8 @@ class PathPlanning : public testing::Test
 protected:
     PathPlanning() : mWorld(World::kServer)
     {
-        mWorld.mTerrain = new Terrain(&mWorld);
-        mWorld.mTerrain->Create(2, 2);
+        MakeFlatWalkableTerrain(mWorld, 2, 2);
         Terrain& terrain = *mWorld.mTerrain;
-        for (uint32_t i = 0; i < terrain.sizeX * terrain.sizeZ; ++i)
-            terrain.mWalkable[i] = 1;
-        for (TerrainPatch* patch : terrain.mPatches)
-            patch->UpdateBounds();
         mWorld.mWalkableGrid = new WalkableGrid(terrain.sizeX, terrain.sizeZ);
         mWorld.mWalkableGrid->FillAll(255);
 
@@ -89,10 +85,7 @@ TEST_F(PathPlanning, UnreachableTargetKeepsTheCurrentPlan)
 TEST(StraightWalking, StepsOfOneUnitAndTheShortLastStretchUntested)
 {
     World world(World::kServer);
-    world.mTerrain = new Terrain(&world);
-    world.mTerrain->Create(2, 2);
-    for (uint32_t i = 0; i < world.mTerrain->sizeX * world.mTerrain->sizeZ; ++i)
-        world.mTerrain->mWalkable[i] = 1;
+    MakeFlatWalkableTerrain(world, 2, 2);
     world.mWalkableGrid = new WalkableGrid(world.mTerrain->sizeX, world.mTerrain->sizeZ);
     world.mWalkableGrid->FillAll(255);
     world.mWalkableGrid->SetWalkability(5, 5, 0); // the cell of (10..12, -10..-12)

@@ -1,4 +1,5 @@
 #include "world/world.h"
+#include "support/flatTerrain.h"
 
 #include "creatures/creature.h"
 #include "creatures/effectArea.h"
@@ -40,13 +41,7 @@ class WorldQueries : public testing::Test
 protected:
     WorldQueries() : mWorld(World::kServer)
     {
-        mWorld.mTerrain = new Terrain(&mWorld);
-        mWorld.mTerrain->Create(2, 2);
-        Terrain& terrain = *mWorld.mTerrain;
-        for (uint32_t i = 0; i < terrain.sizeX * terrain.sizeZ; ++i)
-            terrain.mWalkable[i] = 1;
-        for (TerrainPatch* patch : terrain.mPatches)
-            patch->UpdateBounds();
+        MakeFlatWalkableTerrain(mWorld, 2, 2);
     }
 
     // An object with one mesh part carrying the given walkable and collision
