@@ -12,6 +12,11 @@
 #include "server/server.h"
 #include "util/crc32.h"
 #include "util/random.h"
+#include "world/cameraShake.h"
+#include "world/particleSystem.h"
+#include "world/particleSystemManager.h"
+#include "world/particleSystemObject.h"
+#include "world/positionedSound.h"
 #include "world/world.h"
 
 #include <cassert>
@@ -227,21 +232,112 @@ bool Creature::IsArmed() const
     return mSlots[SLOT_WEAPON_LEFT_0 + set] != nullptr || mSlots[SLOT_WEAPON_RIGHT_0 + set] != nullptr;
 }
 
-// The client-side effects of scripts need the in-game interface, particle
-// systems, positioned sounds and the camera, which this program does not
-// run yet: scripts play without them.
+// Texts and pop-ups belong to the in-game interface; without one they show
+// nothing.
 void Creature::ShowBigText(const char*, float) {}
 void Creature::ShowTutorialPopUp(const char*, float) {}
-void Creature::PreloadParticleSystem(const char*) {}
-bool Creature::StartParticleSystem(AnimationScript*, const AnimationParticleEvent&, float, ParticleSystemObject**)
+
+void Creature::PreloadParticleSystem(const char* name)
 {
-    return false;
+    if (mWorld == nullptr || IsInServerWorld() || name == nullptr)
+        return;
+    if (ParticleSystem* system = gParticleSystemManager.Load(mWorld, name, false))
+        system->Release();
 }
-void Creature::UpdateLoopingParticleVisibility(const Array<ParticleSystemObject*>&) {}
-void Creature::EndLoopingParticle(ParticleSystemObject*, bool) {}
-bool Creature::StartSound(AnimationScript*, const AnimationSoundEvent&, float, PositionedSound**)
+
+bool Creature::StartParticleSystem(AnimationScript*, const AnimationParticleEvent& event, float offset,
+                                   ParticleSystemObject** loopingCarrier)
 {
-    return false;
+    // Effects are the clients' business; the server only keeps time.
+    if (mWorld == nullptr || IsInServerWorld())
+        return false;
+    ParticleSystem* system = gParticleSystemManager.Load(mWorld, event.mName, false);
+    if (system == nullptr)
+        return false; // the script reports the missing system
+    ParticleSystemObject* carrier = new ParticleSystemObject(mWorld);
+    system->SetPosition(mPosition);
+    carrier->Attach(system, this, nullptr);
+    carrier->mBoundingBox = system->mBoundingBox;
+    carrier->mSourceEvent = &event;
+    if (system->IsLooping() && loopingCarrier != nullptr)
+    {
+        carrier->AddRef();
+        *loopingCarrier = carrier;
+    }
+    mWorld->AddObject(carrier);
+    if (offset > 0.0f)
+        carrier->Update(offset);
+    carrier->Release();
+    system->Release();
+    return true;
 }
-void Creature::EndLoopingSound(PositionedSound*) {}
-void Creature::StartShake(AnimationScript*, const AnimationShakeEvent&) {}
+
+void Creature::UpdateLoopingParticleVisibility(const Array<ParticleSystemObject*>& carriers)
+{
+    // A creature the local player cannot see shows none of its lasting effects.
+    Creature* viewer = gGlobalState.playerCharacter;
+    const bool visible = viewer == nullptr || viewer == this || viewer->CanSee(this);
+    for (ParticleSystemObject* carrier : carriers)
+        carrier->mVisible = visible;
+}
+
+void Creature::EndLoopingParticle(ParticleSystemObject* carrier, bool instaKill)
+{
+    if (carrier == nullptr)
+        return;
+    if (carrier->mParticleSystem != nullptr)
+        carrier->mParticleSystem->SetLifetime(instaKill ? 0.0f : 0.5f);
+    carrier->mLifetime = 0.5f;
+    carrier->Release();
+}
+
+bool Creature::StartSound(AnimationScript*, const AnimationSoundEvent& event, float offset,
+                          PositionedSound** loopingSound)
+{
+    if (mWorld == nullptr || IsInServerWorld())
+        return false;
+    AudioSample* sample = GetSound(event.mName);
+    if (sample == nullptr)
+        return false;
+    PositionedSound* sound = new PositionedSound(mWorld);
+    sound->mSample = sample;
+    sample->AddRef();
+    sound->mLooping = event.mLoop;
+    sound->mFullVolumeRange = event.mFullVolumeRange;
+    sound->mRange = event.mRange;
+    if (offset > 0.0f)
+        sound->Update(offset);
+    // Scripts carry no target of their own, so a sound meant for the target
+    // plays at the creature and follows it only when told to follow the owner.
+    if (event.mAttachTo == 2)
+        sound->mAttachedCreature = this;
+    sound->SetPosition(mPosition);
+    mWorld->AddObject(sound);
+    if (event.mLoop && loopingSound != nullptr)
+        *loopingSound = sound; // the creator's reference goes to the event
+    else
+        sound->Release();
+    return true;
+}
+
+void Creature::EndLoopingSound(PositionedSound* sound)
+{
+    if (sound == nullptr)
+        return;
+    sound->mLifetime = 0.5f;
+    sound->Release();
+}
+
+void Creature::StartShake(AnimationScript*, const AnimationShakeEvent& event)
+{
+    if (mWorld == nullptr || !IsRunningOnClient())
+        return;
+    CameraShake* shake = new CameraShake(mWorld);
+    shake->SetPosition(mPosition);
+    shake->mPower = event.mPower;
+    shake->mRange = event.mRange;
+    shake->mFullPowerRange = event.mFullPowerRange;
+    shake->mDuration = event.mDuration;
+    mWorld->AddObject(shake);
+    shake->Release();
+}
