@@ -1,0 +1,182 @@
+#include "world/particleAttractionSource.h"
+
+#include "creatures/actionTarget.h"
+#include "creatures/creature.h"
+#include "world/particleSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+struct ParseCase
+{
+    const char* text;
+    bool parses;
+    int kind;
+    int part;
+    const char* bone;
+};
+
+TEST(ParticleAttractionSource, ParsesTheKnownFormsWithCase)
+{
+    const ParseCase cases[] = {
+        {"particleSystem", true, 4, 1, nullptr},
+        {"particleSystemAnythingAtAll", true, 4, 1, nullptr},
+        {"targetPosition", true, 1, 1, nullptr},
+        {"targetBoneHead", true, 1, 2, "Head"},
+        {"executorPosition", true, 2, 1, nullptr},
+        {"executorBoneHand_R", true, 2, 2, "Hand_R"},
+        {"executorBone", true, 2, 2, ""},
+        {"TargetPosition", false, 0, 1, nullptr},
+        {"targetposition", false, 1, 1, nullptr},
+        {"executorPositionX", false, 2, 1, nullptr},
+        {"target", false, 1, 1, nullptr},
+        {"", false, 0, 1, nullptr},
+        {"somewhere", false, 0, 1, nullptr},
+    };
+    for (const ParseCase& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ParticleAttractionSource source;
+        EXPECT_EQ(source.Parse(c.text), c.parses);
+        if (!c.parses)
+            continue;
+        EXPECT_EQ(source.mSourceKind, c.kind);
+        EXPECT_EQ(source.mSourcePart, c.part);
+        if (c.bone)
+        {
+            ASSERT_NE(source.mBoneName, nullptr);
+            EXPECT_STREQ(source.mBoneName, c.bone);
+        }
+        else
+        {
+            EXPECT_EQ(source.mBoneName, nullptr);
+        }
+    }
+}
+
+TEST(ParticleAttractionSource, ExecutorIsFollowedUntilItLeavesTheWorld)
+{
+    Creature* executor = new Creature(nullptr);
+    executor->mPosition = Vector3(1, 2, 3);
+    executor->mRotation = 1.5f;
+    Vector3 point;
+    Quaternion rotation;
+    {
+        ParticleAttractionSource source;
+        ASSERT_TRUE(source.Init("executorPosition", nullptr, executor, nullptr));
+        source.mPointToUpdate = &point;
+        source.mRotationToUpdate = &rotation;
+        source.Update();
+        EXPECT_FLOAT_EQ(point.x, 1);
+        EXPECT_FLOAT_EQ(point.z, 3);
+        Quaternion expected;
+        QuaternionRotationYawPitchRoll(&expected, 1.5f, 0, 0);
+        EXPECT_FLOAT_EQ(rotation.y, expected.y);
+        EXPECT_FLOAT_EQ(rotation.w, expected.w);
+
+        // The update that sees the removal still writes, then lets go.
+        executor->mPosition = Vector3(4, 5, 6);
+        executor->mRemovedTime = 0.0f;
+        source.Update();
+        EXPECT_FLOAT_EQ(point.x, 4);
+        EXPECT_EQ(source.mSourceKind, ParticleAttractionSource::KIND_INERT);
+        EXPECT_EQ(source.mCreature.Get(), nullptr);
+        executor->mPosition = Vector3(7, 8, 9);
+        source.Update();
+        EXPECT_FLOAT_EQ(point.x, 4);
+    }
+    {
+        // A removed executor does not bind at all.
+        ParticleAttractionSource source;
+        EXPECT_FALSE(source.Init("executorPosition", nullptr, executor, nullptr));
+        EXPECT_EQ(source.mCreature.Get(), nullptr);
+        ParticleAttractionSource none;
+        EXPECT_FALSE(none.Init("executorPosition", nullptr, nullptr, nullptr));
+    }
+    executor->Release();
+}
+
+TEST(ParticleAttractionSource, TargetsBindByKind)
+{
+    Creature* creature = new Creature(nullptr);
+    creature->mPosition = Vector3(-2, 0, 5);
+
+    ActionTarget area;
+    area.mKind = TARGET_AREA;
+    area.mPosition = Vector3(10, 1, 20);
+    area.mDirection = 0.5f;
+    ActionTarget ground;
+    ground.mKind = TARGET_POSITION;
+    ground.mPosition = Vector3(1, 1, 1);
+    ActionTarget enemy;
+    enemy.mKind = TARGET_ENEMY;
+    enemy.mCreature = creature;
+
+    Vector3 point;
+    Quaternion rotation;
+    {
+        ParticleAttractionSource source;
+        ASSERT_TRUE(source.Init("targetPosition", nullptr, nullptr, &area));
+        source.mPointToUpdate = &point;
+        source.mRotationToUpdate = &rotation;
+        source.Update();
+        EXPECT_FLOAT_EQ(point.x, 10);
+        EXPECT_FLOAT_EQ(point.z, 20);
+        Quaternion expected;
+        QuaternionRotationYawPitchRoll(&expected, 0.5f, 0, 0);
+        EXPECT_FLOAT_EQ(rotation.y, expected.y);
+        // The target is read live, not copied at binding.
+        area.mPosition = Vector3(11, 1, 21);
+        source.Update();
+        EXPECT_FLOAT_EQ(point.x, 11);
+    }
+    {
+        ParticleAttractionSource onArea, onGround, noTarget, modelless;
+        EXPECT_FALSE(onArea.Init("targetBoneHead", nullptr, nullptr, &area));
+        EXPECT_FALSE(onGround.Init("targetPosition", nullptr, nullptr, &ground));
+        EXPECT_FALSE(noTarget.Init("targetPosition", nullptr, nullptr, nullptr));
+        // A creature without a model has no bone to find.
+        EXPECT_FALSE(modelless.Init("targetBoneHead", nullptr, nullptr, &enemy));
+    }
+    {
+        ParticleAttractionSource source;
+        ASSERT_TRUE(source.Init("targetPosition", nullptr, nullptr, &enemy));
+        source.mPointToUpdate = &point;
+        source.Update();
+        EXPECT_FLOAT_EQ(point.x, -2);
+        EXPECT_FLOAT_EQ(point.z, 5);
+    }
+    creature->mRemovedTime = 1.0f;
+    {
+        ParticleAttractionSource source;
+        EXPECT_FALSE(source.Init("targetPosition", nullptr, nullptr, &enemy));
+    }
+    enemy.mCreature = nullptr;
+    creature->Release();
+}
+
+TEST(ParticleAttractionSource, SystemSourceKeepsThePointAtTheSystem)
+{
+    ParticleSystem* system = new ParticleSystem(nullptr);
+    system->SetPosition(Vector3(3, 4, 5));
+    Vector3 point;
+    {
+        ParticleAttractionSource source;
+        ASSERT_TRUE(source.Init("particleSystemHere", system, nullptr, nullptr));
+        // The source holds its own reference: dropping ours leaves it alive.
+        system->AddRef();
+        system->Release();
+        source.mPointToUpdate = &point;
+        source.Update();
+        EXPECT_FLOAT_EQ(point.x, 3);
+        EXPECT_FLOAT_EQ(point.y, 4);
+        EXPECT_FLOAT_EQ(point.z, 5);
+        ParticleAttractionSource without;
+        EXPECT_FALSE(without.Init("particleSystem", nullptr, nullptr, nullptr));
+    }
+    system->Release();
+}
+} // namespace
