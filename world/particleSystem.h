@@ -233,6 +233,10 @@ public:
     void SetPosition(Vector3 position) override;
     bool CanInteract(Creature* creature) override;
     bool IsLooping() override { return mIsLooping; }
+    using ParticleSystemBase::Render;
+    // Draws the live particles of the pass: billboards in the translucent
+    // pass only, each kind with one draw through the shared batch.
+    void Render(Device3D* device, int pass) override;
     ParticleSystem* Clone(World* world) override;
 
     // Loads a file; false when it is not XML or its content is refused.

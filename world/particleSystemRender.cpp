@@ -1,0 +1,146 @@
+#include "world/particleSystem.h"
+
+#include "client/renderer.h"
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/triangleList.h"
+
+#include <cstring>
+
+namespace
+{
+// Two triangles and four vertices a billboard.
+constexpr unsigned kBillboardVertices = 4;
+constexpr unsigned kBillboardTriangles = 2;
+
+struct BatchLayout
+{
+    int position;
+    int normal;
+    int diffuse;
+    int uv;
+};
+
+void WriteVertex(TriangleList* batch, const BatchLayout& layout, const Vector3& position, uint32_t colour, float u,
+                 float v)
+{
+    uint8_t* vertex = batch->mVertices + size_t(batch->mNumVertices) * batch->mVertexStride;
+    std::memcpy(vertex + layout.position, &position, sizeof(Vector3));
+    if (layout.normal >= 0)
+    {
+        const Vector3 normal(0, 0, -1);
+        std::memcpy(vertex + layout.normal, &normal, sizeof(Vector3));
+    }
+    if (layout.diffuse >= 0)
+        std::memcpy(vertex + layout.diffuse, &colour, sizeof(colour));
+    if (layout.uv >= 0)
+    {
+        const float uv[2] = {u, v};
+        std::memcpy(vertex + layout.uv, uv, sizeof(uv));
+    }
+    ++batch->mNumVertices;
+}
+
+void AddBillboard(TriangleList* batch, const BatchLayout& layout, const Particle& particle, const Matrix& view,
+                  const Array<AnimationFrame>& frames)
+{
+    Vector3 p;
+    Vec3TransformCoord(&p, &particle.mPosition, &view);
+    // Behind the camera.
+    if (p.z <= 0.0f)
+        return;
+    float left = 0, top = 0, right = 1, bottom = 1;
+    if (particle.mAnimationFrame < frames.Size())
+    {
+        const AnimationFrame& frame = frames[particle.mAnimationFrame];
+        left = frame.mX;
+        top = frame.mY;
+        right = frame.mX + frame.mW;
+        bottom = frame.mY + frame.mH;
+    }
+    Matrix rotation;
+    MatrixRotationQuaternion(&rotation, &particle.mRotation);
+    const float hx = particle.mSize.x * 0.5f;
+    const float hy = particle.mSize.y * 0.5f;
+    const Vector3 offsets[4] = {Vector3(-hx, hy, 0), Vector3(hx, hy, 0), Vector3(-hx, -hy, 0), Vector3(hx, -hy, 0)};
+    const float us[4] = {left, right, left, right};
+    const float vs[4] = {top, top, bottom, bottom};
+    const unsigned first = batch->mNumVertices;
+    for (int i = 0; i < 4; ++i)
+    {
+        Vector3 turned;
+        Vec3TransformNormal(&turned, &offsets[i], &rotation);
+        WriteVertex(batch, layout, p + turned, particle.mColor, us[i], vs[i]);
+    }
+    uint16_t* triangles = batch->mTriangles + size_t(batch->mNumTriangles) * 3;
+    const uint16_t indices[6] = {uint16_t(first),     uint16_t(first + 1), uint16_t(first + 2),
+                                 uint16_t(first + 1), uint16_t(first + 3), uint16_t(first + 2)};
+    std::memcpy(triangles, indices, sizeof(indices));
+    batch->mNumTriangles += kBillboardTriangles;
+}
+} // namespace
+
+void ParticleSystem::Render(Device3D* device, int pass)
+{
+    if (device == nullptr || mBatch == nullptr)
+        return;
+    TriangleList* batch = mBatch;
+    const BatchLayout layout{batch->GetVertexComponentOffset("position"), batch->GetVertexComponentOffset("normal"),
+                             batch->GetVertexComponentOffset("diffuse"),
+                             batch->GetVertexComponentOffset("textureCoordinate")};
+    if (layout.position < 0)
+        return;
+
+    const Matrix view = device->GetViewMatrix();
+    Matrix viewProjection;
+    MatrixMultiply(&viewProjection, &view, &device->GetProjectionMatrix());
+
+    device->SetAlphaCompare(0);
+    device->SetPixelShader(nullptr);
+    device->SetVertexShader(nullptr);
+    device->SetCullMode(CullMode::None);
+    // Translucent particles must not hide what is drawn behind them later.
+    device->ZWrite(pass != RENDER_PASS_GROUND_DECALS);
+    device->ZRead(true);
+    device->Lighting(true);
+    device->Alpha(true);
+    device->SetTextureStageColorOp(0, TextureOp::Modulate);
+    device->SetTextureStageAlphaOp(0, TextureOp::Modulate);
+    device->SetTextureStageColorOp(1, TextureOp::Disable);
+    device->SetTextureStageAlphaOp(1, TextureOp::Disable);
+    // The particles are written in view space.
+    device->SetTransformationWorld(device->GetInverseViewMatrix());
+    DeviceState& state = device->GetMutableState();
+    state.mDiffuseFromVertex = true;
+    state.mEmissiveFromVertex = true;
+
+    for (ParticleEmitter* emitter : mEmitters)
+    {
+        for (ParticleKind* kind : emitter->mKinds)
+        {
+            batch->mNumVertices = 0;
+            batch->mNumTriangles = 0;
+            // Only billboards are drawn here so far; the mesh, morph and
+            // decal kinds add nothing.
+            if (kind->mType != ParticleKind::kTypeBillboard || pass != RENDER_PASS_GROUND_DECALS)
+                continue;
+            for (const Particle& particle : kind->mParticles)
+            {
+                if (particle.mLife <= 0.0f)
+                    continue;
+                // A kind larger than the batch draws what fits.
+                if (batch->mNumVertices + kBillboardVertices > batch->mMaxVertices ||
+                    batch->mNumTriangles + kBillboardTriangles > batch->mMaxTriangles)
+                    break;
+                AddBillboard(batch, layout, particle, view, kind->mAnimationFrames);
+            }
+            if (batch->mNumVertices == 0)
+                continue;
+            Matrix worldViewProjection;
+            MatrixMultiply(&worldViewProjection, &device->GetWorldMatrix(), &viewProjection);
+            device->SetVertexShaderConstant(0, &worldViewProjection.m[0][0], 4);
+            device->SetBlendMode(kind->mBlendMode);
+            device->SetTexture(0, kind->mTexture);
+            device->Render(batch);
+        }
+    }
+}
