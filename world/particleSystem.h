@@ -234,8 +234,9 @@ public:
     bool CanInteract(Creature* creature) override;
     bool IsLooping() override { return mIsLooping; }
     using ParticleSystemBase::Render;
-    // Draws the live particles of the pass: billboards in the translucent
-    // pass only, each kind with one draw through the shared batch.
+    // Draws the live particles of the pass, each kind with one draw through
+    // the shared batch: billboards in the translucent pass, meshes in the
+    // scene pass when they write depth and in the translucent pass if not.
     void Render(Device3D* device, int pass) override;
     ParticleSystem* Clone(World* world) override;
 

@@ -77,6 +77,62 @@ void AddBillboard(TriangleList* batch, const BatchLayout& layout, const Particle
     std::memcpy(triangles, indices, sizeof(indices));
     batch->mNumTriangles += kBillboardTriangles;
 }
+// Whether a mesh kind belongs to the pass: kinds that write depth are drawn
+// with the opaque scene, the others with the translucent objects.
+bool MeshKindInPass(const ParticleKind* kind, int pass)
+{
+    return kind->mWriteZ ? pass == RENDER_PASS_SCENE : pass == RENDER_PASS_GROUND_DECALS;
+}
+
+// Appends a transformed copy of the mesh; false, adding nothing, when it
+// does not fit in what is left of the batch.
+bool AddMesh(TriangleList* batch, const BatchLayout& layout, const Particle& particle, const Matrix& view,
+             const TriangleList* mesh)
+{
+    if (batch->mNumVertices + mesh->mNumVertices > batch->mMaxVertices ||
+        batch->mNumTriangles + mesh->mNumTriangles > batch->mMaxTriangles)
+        return false;
+    const int meshPosition = mesh->GetVertexComponentOffset("position");
+    const int meshNormal = mesh->GetVertexComponentOffset("normal");
+    const int meshUv = mesh->GetVertexComponentOffset("textureCoordinate");
+    if (meshPosition < 0)
+        return true;
+    Matrix scaling, rotation, translation, scaled, placed, model;
+    MatrixScaling(&scaling, particle.mSize.x, particle.mSize.y, particle.mSize.z);
+    MatrixRotationQuaternion(&rotation, &particle.mRotation);
+    MatrixTranslation(&translation, particle.mPosition.x, particle.mPosition.y, particle.mPosition.z);
+    MatrixMultiply(&scaled, &scaling, &rotation);
+    MatrixMultiply(&placed, &scaled, &translation);
+    MatrixMultiply(&model, &placed, &view);
+
+    const unsigned first = batch->mNumVertices;
+    for (unsigned i = 0; i < mesh->mNumVertices; ++i)
+    {
+        const uint8_t* source = mesh->mVertices + size_t(i) * mesh->mVertexStride;
+        Vector3 position;
+        std::memcpy(&position, source + meshPosition, sizeof(position));
+        Vector3 transformed;
+        Vec3TransformCoord(&transformed, &position, &model);
+        float uv[2] = {0, 0};
+        if (meshUv >= 0)
+            std::memcpy(uv, source + meshUv, sizeof(uv));
+        const unsigned index = batch->mNumVertices;
+        WriteVertex(batch, layout, transformed, particle.mColor, uv[0], uv[1]);
+        if (meshNormal >= 0 && layout.normal >= 0)
+        {
+            Vector3 normal, turned;
+            std::memcpy(&normal, source + meshNormal, sizeof(normal));
+            Vec3TransformNormal(&turned, &normal, &rotation);
+            std::memcpy(batch->mVertices + size_t(index) * batch->mVertexStride + layout.normal, &turned,
+                        sizeof(turned));
+        }
+    }
+    uint16_t* triangles = batch->mTriangles + size_t(batch->mNumTriangles) * 3;
+    for (unsigned i = 0; i < mesh->mNumTriangles * 3; ++i)
+        triangles[i] = uint16_t(mesh->mTriangles[i] + first);
+    batch->mNumTriangles += mesh->mNumTriangles;
+    return true;
+}
 } // namespace
 
 void ParticleSystem::Render(Device3D* device, int pass)
@@ -119,20 +175,33 @@ void ParticleSystem::Render(Device3D* device, int pass)
         {
             batch->mNumVertices = 0;
             batch->mNumTriangles = 0;
-            // Only billboards are drawn here so far; the mesh, morph and
-            // decal kinds add nothing.
-            if (kind->mType != ParticleKind::kTypeBillboard || pass != RENDER_PASS_GROUND_DECALS)
-                continue;
-            for (const Particle& particle : kind->mParticles)
+            if (kind->mType == ParticleKind::kTypeBillboard)
             {
-                if (particle.mLife <= 0.0f)
+                if (pass != RENDER_PASS_GROUND_DECALS)
                     continue;
-                // A kind larger than the batch draws what fits.
-                if (batch->mNumVertices + kBillboardVertices > batch->mMaxVertices ||
-                    batch->mNumTriangles + kBillboardTriangles > batch->mMaxTriangles)
-                    break;
-                AddBillboard(batch, layout, particle, view, kind->mAnimationFrames);
+                for (const Particle& particle : kind->mParticles)
+                {
+                    if (particle.mLife <= 0.0f)
+                        continue;
+                    // A kind larger than the batch draws what fits.
+                    if (batch->mNumVertices + kBillboardVertices > batch->mMaxVertices ||
+                        batch->mNumTriangles + kBillboardTriangles > batch->mMaxTriangles)
+                        break;
+                    AddBillboard(batch, layout, particle, view, kind->mAnimationFrames);
+                }
             }
+            else if (kind->mType == ParticleKind::kTypeMesh)
+            {
+                if (kind->mMesh == nullptr || !MeshKindInPass(kind, pass))
+                    continue;
+                for (const Particle& particle : kind->mParticles)
+                {
+                    // The rest of a kind that overflows waits for the next frame.
+                    if (particle.mLife > 0.0f && !AddMesh(batch, layout, particle, view, kind->mMesh))
+                        break;
+                }
+            }
+            // Morphing meshes and decals are not drawn yet.
             if (batch->mNumVertices == 0)
                 continue;
             Matrix worldViewProjection;

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -148,5 +149,64 @@ TEST_F(ParticleRender, AKindLargerThanTheBatchDrawsWhatFits)
     EXPECT_EQ(drawn.mDraws, 1u);
     EXPECT_EQ(drawn.mTriangles, kParticleBatchTriangles);
     EXPECT_LE(mSystem->mBatch->mNumVertices, mSystem->mBatch->mMaxVertices);
+}
+
+// A mesh of the batch's format with the given number of triangles over
+// three vertices, made by the test and owned by it.
+std::unique_ptr<TriangleList> MakeMesh(unsigned triangles)
+{
+    auto mesh = std::make_unique<TriangleList>(triangles, 3, kParticleBatchFormat);
+    const int position = mesh->GetVertexComponentOffset("position");
+    const Vector3 corners[3] = {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0)};
+    for (unsigned i = 0; i < 3; ++i)
+        std::memcpy(mesh->mVertices + i * mesh->mVertexStride + position, &corners[i], sizeof(Vector3));
+    for (unsigned i = 0; i < triangles * 3; ++i)
+        mesh->mTriangles[i] = uint16_t(i % 3);
+    mesh->mNumVertices = 3;
+    mesh->mNumTriangles = triangles;
+    return mesh;
+}
+
+TEST_F(ParticleRender, MeshKindsDrawInThePassOfTheirDepthWritingAndStopAtTheBatchEnd)
+{
+    auto small = MakeMesh(1);
+    auto large = MakeMesh(20000);
+    ParticleKind* opaque = AddKind(ParticleKind::kTypeMesh);
+    opaque->mWriteZ = true;
+    opaque->mMesh = small.get();
+    AddParticle(opaque, Vector3(0, 0, 5));
+    AddParticle(opaque, Vector3(0, 0, -5)); // meshes are not culled by depth
+    ParticleKind* translucent = AddKind(ParticleKind::kTypeMesh);
+    translucent->mMesh = large.get();
+    AddParticle(translucent, Vector3(0, 0, 5));
+    AddParticle(translucent, Vector3(0, 0, 6));
+
+    RenderStatistics scene = Draw(RENDER_PASS_SCENE);
+    EXPECT_EQ(scene.mDraws, 1u);
+    EXPECT_EQ(scene.mTriangles, 2u);
+    // Only one copy of the large mesh fits; the second waits.
+    RenderStatistics later = Draw(RENDER_PASS_GROUND_DECALS);
+    EXPECT_EQ(later.mDraws, 1u);
+    EXPECT_EQ(later.mTriangles, 20000u);
+
+    // The copy is scaled by the size and moved to the position; the second
+    // copy's indices count from its own first vertex.
+    // The batch keeps the last kind's geometry, so the opaque kind goes last.
+    opaque->mParticles[1].mPosition = Vector3(3, 0, 5);
+    std::swap(mEmitter->mKinds[0], mEmitter->mKinds[1]);
+    Draw(RENDER_PASS_SCENE);
+    TriangleList* batch = mSystem->mBatch;
+    ASSERT_EQ(batch->mNumVertices, 6u);
+    const int position = batch->GetVertexComponentOffset("position");
+    Vector3 corner;
+    std::memcpy(&corner, batch->mVertices + 4 * batch->mVertexStride + position, sizeof(corner));
+    EXPECT_NEAR(corner.x, 5.0f, 1e-5f);
+    EXPECT_NEAR(corner.z, 5.0f, 1e-5f);
+    EXPECT_EQ(batch->mTriangles[3], 3u);
+    EXPECT_EQ(batch->mTriangles[5], 5u);
+
+    // The kinds do not own these meshes.
+    opaque->mMesh = nullptr;
+    translucent->mMesh = nullptr;
 }
 } // namespace
