@@ -4,6 +4,7 @@
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/triangleList.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -86,9 +87,16 @@ bool MeshKindInPass(const ParticleKind* kind, int pass)
 
 // Appends a transformed copy of the mesh; false, adding nothing, when it
 // does not fit in what is left of the batch.
+// With a second mesh, positions and normals blend towards it by blend
+// (morphing); the texture coordinates and triangles are the first mesh's.
 bool AddMesh(TriangleList* batch, const BatchLayout& layout, const Particle& particle, const Matrix& view,
-             const TriangleList* mesh)
+             const TriangleList* mesh, const TriangleList* next = nullptr, float blend = 0.0f)
 {
+    // Blending needs a partner vertex for every vertex, in the same layout.
+    if (next != nullptr && (next->mNumVertices < mesh->mNumVertices || next->mFormat != mesh->mFormat))
+        next = nullptr;
+    if (!std::isfinite(blend))
+        blend = 0.0f;
     if (batch->mNumVertices + mesh->mNumVertices > batch->mMaxVertices ||
         batch->mNumTriangles + mesh->mNumTriangles > batch->mMaxTriangles)
         return false;
@@ -113,6 +121,14 @@ bool AddMesh(TriangleList* batch, const BatchLayout& layout, const Particle& par
         std::memcpy(&position, source + meshPosition, sizeof(position));
         Vector3 transformed;
         Vec3TransformCoord(&transformed, &position, &model);
+        const uint8_t* partner = next ? next->mVertices + size_t(i) * next->mVertexStride : nullptr;
+        if (partner)
+        {
+            Vector3 other, otherTransformed;
+            std::memcpy(&other, partner + meshPosition, sizeof(other));
+            Vec3TransformCoord(&otherTransformed, &other, &model);
+            transformed = transformed * (1.0f - blend) + otherTransformed * blend;
+        }
         float uv[2] = {0, 0};
         if (meshUv >= 0)
             std::memcpy(uv, source + meshUv, sizeof(uv));
@@ -122,6 +138,15 @@ bool AddMesh(TriangleList* batch, const BatchLayout& layout, const Particle& par
         {
             Vector3 normal, turned;
             std::memcpy(&normal, source + meshNormal, sizeof(normal));
+            if (partner)
+            {
+                Vector3 other;
+                std::memcpy(&other, partner + meshNormal, sizeof(other));
+                normal = normal * (1.0f - blend) + other * blend;
+                const float length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+                if (length > 0.0f)
+                    normal = normal * (1.0f / length);
+            }
             Vec3TransformNormal(&turned, &normal, &rotation);
             std::memcpy(batch->mVertices + size_t(index) * batch->mVertexStride + layout.normal, &turned,
                         sizeof(turned));
@@ -201,7 +226,25 @@ void ParticleSystem::Render(Device3D* device, int pass)
                         break;
                 }
             }
-            // Morphing meshes and decals are not drawn yet.
+            else if (kind->mType == ParticleKind::kTypeMeshMorph)
+            {
+                const Array<MorphFrame>& frames = kind->mMorphFrames;
+                if (frames.IsEmpty() || !MeshKindInPass(kind, pass))
+                    continue;
+                for (const Particle& particle : kind->mParticles)
+                {
+                    if (particle.mLife <= 0.0f || particle.mMorphFrame >= frames.Size())
+                        continue;
+                    const MorphFrame& f = frames[particle.mMorphFrame];
+                    const MorphFrame& g = frames[particle.mMorphFrame + 1 < frames.Size() ? particle.mMorphFrame + 1 : 0];
+                    if (f.mMesh == nullptr)
+                        continue;
+                    const float blend = (particle.mMorphTime - f.mTime) / (g.mTime - f.mTime);
+                    if (!AddMesh(batch, layout, particle, view, f.mMesh, g.mMesh, blend))
+                        break;
+                }
+            }
+            // Decals are not drawn yet.
             if (batch->mNumVertices == 0)
                 continue;
             Matrix worldViewProjection;

@@ -209,4 +209,40 @@ TEST_F(ParticleRender, MeshKindsDrawInThePassOfTheirDepthWritingAndStopAtTheBatc
     opaque->mMesh = nullptr;
     translucent->mMesh = nullptr;
 }
+
+TEST_F(ParticleRender, MorphKindsBlendBetweenTheirFrames)
+{
+    auto first = MakeMesh(1);
+    auto second = MakeMesh(1);
+    const int position = first->GetVertexComponentOffset("position");
+    const Vector3 raised(0, 2, 0);
+    std::memcpy(second->mVertices + position, &raised, sizeof(raised));
+    ParticleKind* kind = AddKind(ParticleKind::kTypeMeshMorph);
+    kind->mMorphFrames.Add(MorphFrame{0.0f, first.get(), 1.0f});
+    kind->mMorphFrames.Add(MorphFrame{1.0f, second.get(), 1.0f});
+    AddParticle(kind, Vector3(0, 0, 5));
+    kind->mParticles[0].mSize = Vector3(1, 1, 1);
+    kind->mParticles[0].mMorphTime = 0.25f;
+
+    struct Case
+    {
+        float secondTime;
+        float expectedY;
+    };
+    // Equal frame times would divide by zero: the first frame is drawn as is.
+    const Case cases[] = {{1.0f, 0.5f}, {0.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.secondTime);
+        kind->mMorphFrames[1].mTime = c.secondTime;
+        EXPECT_EQ(Draw(RENDER_PASS_SCENE).mDraws, 0u); // writes no depth: translucent pass
+        ASSERT_EQ(Draw(RENDER_PASS_GROUND_DECALS).mDraws, 1u);
+        Vector3 corner;
+        std::memcpy(&corner, mSystem->mBatch->mVertices + position, sizeof(corner));
+        EXPECT_NEAR(corner.y, c.expectedY, 1e-5f);
+        EXPECT_NEAR(corner.z, 5.0f, 1e-5f);
+    }
+    kind->mMorphFrames[0].mMesh = nullptr;
+    kind->mMorphFrames[1].mMesh = nullptr;
+}
 } // namespace
