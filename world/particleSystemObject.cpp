@@ -1,6 +1,9 @@
 #include "world/particleSystemObject.h"
 
+#include "app/log.h"
 #include "client/renderer.h"
+#include "creatures/creature.h"
+#include "world/particleAttractionSource.h"
 #include "world/liveCounts.h"
 #include "world/particleSystem.h"
 #include "world/world.h"
@@ -14,6 +17,7 @@ ParticleSystemObject::ParticleSystemObject(World* world)
 
 ParticleSystemObject::~ParticleSystemObject()
 {
+    DestroyAttractionSources();
     if (mParticleSystem != nullptr)
     {
         mParticleSystem->Release();
@@ -22,8 +26,34 @@ ParticleSystemObject::~ParticleSystemObject()
     --gLiveParticleSystemObjects;
 }
 
-void ParticleSystemObject::Attach(ParticleSystem* system, Creature*, ActionTarget*)
+void ParticleSystemObject::DestroyAttractionSources()
 {
+    for (ParticleAttractionSource* source : mAttractionSources)
+        delete source;
+    mAttractionSources.Clear();
+}
+
+void ParticleSystemObject::BindAttractionSource(const char* text, const char* key, Vector3* point, Quaternion* rotation,
+                                                Creature* executor, ActionTarget* target)
+{
+    if (text == nullptr || text[0] == '\0')
+        return;
+    ParticleAttractionSource* source = new ParticleAttractionSource();
+    if (!source->Init(text, mParticleSystem, executor, target))
+    {
+        delete source;
+        LogWarning("Failed to create attractionSource from string \"%s\" for %s in particleSystem \"%s\"", text, key,
+                   mParticleSystem->mFileName.GetText());
+        return;
+    }
+    source->mPointToUpdate = point;
+    source->mRotationToUpdate = rotation;
+    mAttractionSources.Add(source);
+}
+
+void ParticleSystemObject::Attach(ParticleSystem* system, Creature* executor, ActionTarget* target)
+{
+    DestroyAttractionSources();
     if (system != nullptr)
     {
         system->AddRef();
@@ -38,6 +68,22 @@ void ParticleSystemObject::Attach(ParticleSystem* system, Creature*, ActionTarge
         mIsTranslucent = system->mIsTranslucent;
         mCastsShadow = system->mCastsShadow;
         mMaterialKey = system->mMaterialKey;
+        BindAttractionSource(system->mAttachTo, "attachTo", &system->mWorldPosition,
+                             system->mAttachToInfluencesRotation ? &system->mOrientation : nullptr, executor, target);
+        for (ParticleEmitter* emitter : system->mEmitters)
+        {
+            BindAttractionSource(emitter->mAttractionSource0, "emitter.attractionPoint0Source",
+                                 &emitter->mAttractionPoint0, &emitter->mAttractionRotation0, executor, target);
+            BindAttractionSource(emitter->mAttractionSource1, "emitter.attractionPoint1Source",
+                                 &emitter->mAttractionPoint1, &emitter->mAttractionRotation1, executor, target);
+            for (ParticleKind* kind : emitter->mKinds)
+            {
+                BindAttractionSource(kind->mAttractionSource0, "emitter.emitterParticle.attractionPoint0Source",
+                                     &kind->mAttractionPoint0, nullptr, executor, target);
+                BindAttractionSource(kind->mAttractionSource1, "emitter.emitterParticle.attractionPoint1Source",
+                                     &kind->mAttractionPoint1, nullptr, executor, target);
+            }
+        }
     }
 }
 
@@ -45,7 +91,7 @@ void ParticleSystemObject::Render(Device3D* device, int pass)
 {
     if (mVisible && mParticleSystem != nullptr && (pass == RENDER_PASS_SCENE || pass == RENDER_PASS_GROUND_DECALS))
     {
-        mParticleSystem->Render(device);
+        mParticleSystem->Render(device, pass);
     }
 }
 
@@ -55,6 +101,8 @@ bool ParticleSystemObject::Update(float dt)
     {
         return false;
     }
+    for (ParticleAttractionSource* source : mAttractionSources)
+        source->Update();
     const bool running = mParticleSystem->Update(dt);
     if (mLifetime != -1.0f)
     {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/graphics/math/quaternion.h"
+#include "platform/graphics/math/vector3.h"
+#include "util/array.h"
 #include "world/worldObject.h"
 
 class ActionTarget;
 class Creature;
+class ParticleAttractionSource;
 class ParticleSystem;
 
 // Carries one particle system in the world for the scripts and skills that
@@ -21,8 +25,18 @@ public:
     // Carries the system (one reference) in place of the one carried so far.
     void Attach(ParticleSystem* system, Creature* executor, ActionTarget* target);
 
+private:
+    void DestroyAttractionSources();
+    void BindAttractionSource(const char* text, const char* key, Vector3* point, Quaternion* rotation,
+                              Creature* executor, ActionTarget* target);
+
+public:
+
     // Counted.
     ParticleSystem* mParticleSystem;
+    // Owned: where the system's body and attraction points follow creatures,
+    // bones, the target or the system itself.
+    Array<ParticleAttractionSource*> mAttractionSources;
     bool mVisible;
     // Seconds left; -1 until the system ends by itself.
     float mLifetime;

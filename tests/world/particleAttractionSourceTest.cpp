@@ -3,10 +3,14 @@
 #include "creatures/actionTarget.h"
 #include "creatures/creature.h"
 #include "world/particleSystem.h"
+#include "world/particleSystemObject.h"
+#include "world/world.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -180,3 +184,39 @@ TEST(ParticleAttractionSource, SystemSourceKeepsThePointAtTheSystem)
     system->Release();
 }
 } // namespace
+
+TEST(ParticleSystemCarrier, BindsTheSystemsSourcesToItsExecutorAndSkipsUnknownOnes)
+{
+    std::filesystem::create_directories("data/particles");
+    {
+        std::ofstream file("data/particles/carried.xml");
+        file << "<particleSystem attachTo=\"executorPosition\"><emitter loop=\"0\" "
+                "attractionPoint0Source=\"executorPosition\" attractionPoint1Source=\"nowhere\">"
+                "<emitterNode time=\"0\" /><emitterNode time=\"1\" /><particle maxNumParticles=\"4\">"
+                "<particleNode time=\"0\" /><particleNode time=\"1\" /><render><texture /></render>"
+                "</particle></emitter></particleSystem>";
+    }
+    World world(World::kClient);
+    Creature* executor = new Creature(&world);
+    executor->SetPosition(Vector3(12, 0, -7));
+    world.AddObject(executor);
+    executor->Release();
+
+    ParticleSystem* system = new ParticleSystem(&world);
+    ASSERT_TRUE(system->LoadFile("data/particles/carried.xml"));
+    ParticleSystemObject* carrier = new ParticleSystemObject(&world);
+    carrier->Attach(system, executor, nullptr);
+    // attachTo and the first point bind; "nowhere" is refused with a warning.
+    EXPECT_EQ(carrier->mAttractionSources.Size(), 2u);
+    carrier->Update(0.01f);
+    ASSERT_EQ(system->mEmitters.Size(), 1u);
+    EXPECT_EQ(system->mEmitters[0]->mAttractionPoint0, Vector3(12, 0, -7));
+    EXPECT_EQ(system->mWorldPosition, Vector3(12, 0, -7));
+
+    executor->SetPosition(Vector3(20, 0, -9));
+    carrier->Update(0.01f);
+    EXPECT_EQ(system->mEmitters[0]->mAttractionPoint0, Vector3(20, 0, -9)) << "the point follows the creature";
+    carrier->Release();
+    system->Release();
+    world.RemoveObject(executor);
+}
