@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstring>
 
-AudioManager3* gAudioManager = nullptr;
-
 namespace
 {
 // vorbisfile reads samples through these, over a storage file.

@@ -45,7 +45,3 @@ class AudioManager3
     unsigned long long mTotalSampleBytes = 0;
     double mTotalDecodeSeconds = 0.0;
 };
-
-// The client's audio manager, made at client start; null before, and always
-// on servers, where nothing plays.
-extern AudioManager3* gAudioManager;

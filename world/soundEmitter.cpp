@@ -37,7 +37,8 @@ SoundEmitter::~SoundEmitter()
 
 bool SoundEmitter::AddSound(const char* fileName)
 {
-    AudioSample* sample = gAudioManager != nullptr ? gAudioManager->LoadSample(fileName, 12) : nullptr;
+    AudioManager3* audio = gGlobalState.audioManager;
+    AudioSample* sample = audio != nullptr ? audio->LoadSample(fileName, 12) : nullptr;
     if (sample == nullptr)
     {
         LogError("SoundEmitter failed to load sound from file \"%s\"", fileName);
