@@ -6,6 +6,7 @@
 #include "platform/graphics/vertexShader.h"
 #include "platform/system/debug.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,19 +20,60 @@ std::string ShaderSourceFileName(const char* fileName)
     return name + ".glsl";
 }
 
+bool ReadShaderSource(const char* path, std::string& code, int depth)
+{
+    std::vector<uint8_t> bytes;
+    // Content may include itself; a short chain is all any program needs.
+    if (depth > 4 || !ReadGameFile(path, bytes, 1 << 20))
+        return false;
+    const std::string text(bytes.begin(), bytes.end());
+    const std::string folder = [&] {
+        const std::string whole = path;
+        const size_t slash = whole.find_last_of("/\\");
+        return slash == std::string::npos ? std::string() : whole.substr(0, slash + 1);
+    }();
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        const char* directive = "#include \"";
+        if (line.compare(0, std::strlen(directive), directive) == 0)
+        {
+            // Programs that differ only in the textures they are given share
+            // one source: the variant names its base, a file of the same folder.
+            const size_t open = std::strlen(directive);
+            const size_t close = line.find('"', open);
+            const std::string name = close == std::string::npos ? std::string() : line.substr(open, close - open);
+            if (name.empty() || name.find_first_of("/\\") != std::string::npos ||
+                !ReadShaderSource((folder + name).c_str(), code, depth + 1))
+                return false;
+        }
+        else
+        {
+            code.append(line);
+            code.push_back('\n');
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 namespace
 {
 // Reads the program's source; the log texts are the ones of the assembler
 // files the game names.
 bool LoadShaderSource(const std::string& fileName, const char* kindName, std::string& code)
 {
-    std::vector<uint8_t> bytes;
-    if (!ReadGameFile(ShaderSourceFileName(fileName.c_str()).c_str(), bytes, 1 << 20))
+    code.clear();
+    if (!ReadShaderSource(ShaderSourceFileName(fileName.c_str()).c_str(), code, 0))
     {
+        code.clear();
         GraphicsLog(2, (std::string("Failed to load ") + kindName + " from file \"" + fileName + "\"").c_str());
         return false;
     }
-    code.assign(bytes.begin(), bytes.end());
     return true;
 }
 

@@ -30,3 +30,8 @@ public:
 
 // The GLSL file that stands for an assembler file name.
 std::string ShaderSourceFileName(const char* fileName);
+// Reads a GLSL file through the storage layer into code (appended). A line
+// `#include "name.glsl"` stands for that file of the same folder, so program
+// variants can share one source. False when a file is missing or the
+// includes nest too deep.
+bool ReadShaderSource(const char* path, std::string& code, int depth = 0);

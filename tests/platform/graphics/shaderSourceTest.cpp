@@ -1,0 +1,70 @@
+#include "platform/graphics/vertexShader.h"
+
+#include "graphicsTestSupport.h"
+#include "platform/graphics/pixelShader.h"
+#include "platform/storage/storage.h"
+#include "support/scratchGameFolder.h"
+#include "support/testPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace
+{
+void Write(const std::filesystem::path& path, const char* text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+} // namespace
+
+TEST(ShaderSource, IncludesComeFromTheSameFolderAndNestOnlySoDeep)
+{
+    const std::filesystem::path root = MakeScratchGameFolder("system/shaders");
+    const std::filesystem::path shaders = root / "system/shaders";
+    Write(shaders / "base.glsl", "void main()\n{\n}\n");
+    Write(shaders / "variant.glsl", "// shared\n#include \"base.glsl\"\n");
+    Write(shaders / "loop.glsl", "#include \"loop.glsl\"\n");
+    Write(shaders / "climb.glsl", "#include \"../secret.glsl\"\n");
+    Write(shaders / "absent.glsl", "#include \"nothere.glsl\"\n");
+
+    std::string code;
+    ASSERT_TRUE(ReadShaderSource("system/shaders/variant.glsl", code));
+    EXPECT_EQ(code, "// shared\nvoid main()\n{\n}\n");
+
+    for (const char* refused : {"system/shaders/loop.glsl", "system/shaders/climb.glsl", "system/shaders/absent.glsl",
+                                 "system/shaders/missing.glsl"})
+    {
+        std::string ignored;
+        EXPECT_FALSE(ReadShaderSource(refused, ignored)) << refused;
+    }
+}
+
+// Every program the game ships compiles on the GPU, the shared variants
+// included.
+TEST(ShaderSource, ShippedProgramsCompile)
+{
+    DeviceOnWindow open;
+    if (!open.Open(true))
+        GTEST_SKIP() << "no display";
+    GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
+    int programs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(MIRELUNE_TEST_GAME_DIR) / "system/shaders"))
+    {
+        const std::string stem = entry.path().stem().string();
+        const std::string asmName = "system/shaders/" + stem + ".asm";
+        if (stem.find("VertexShader") != std::string::npos)
+        {
+            VertexShader shader(asmName.c_str(), open.mDevice.get());
+            EXPECT_TRUE(shader.HasProgram()) << stem;
+        }
+        else
+        {
+            PixelShader shader(asmName.c_str(), open.mDevice.get());
+            EXPECT_TRUE(shader.HasProgram()) << stem;
+        }
+        ++programs;
+    }
+    EXPECT_GT(programs, 0);
+    GetStorage()->SetRoot("");
+}
