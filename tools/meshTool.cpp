@@ -8,7 +8,7 @@
 //
 // Every mesh is written in format 0x152 (position, normal, white colour,
 // texture coordinate).
-#include "platform/graphics/triangleList.h"
+#include "tools/meshBuilder.h"
 
 #include <cmath>
 #include <cstdio>
@@ -35,19 +35,13 @@ static_assert(sizeof(Vertex) == 36);
 
 bool Write(const char* path, const std::vector<Vertex>& vertices, const std::vector<uint16_t>& indices)
 {
-    if (vertices.size() > 65536 || indices.size() % 3 != 0)
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!MeshBuilder::EncodeMesh(0x152, vertices.data(), vertices.size(), indices, bytes, error))
     {
-        fprintf(stderr, "meshTool: %zu vertices, more than 16-bit indices reach\n", vertices.size());
+        fprintf(stderr, "meshTool: %s\n", error.c_str());
         return false;
     }
-    TriangleList list(unsigned(indices.size() / 3), unsigned(vertices.size()), 0x152);
-    memcpy(list.mVertices, vertices.data(), vertices.size() * sizeof(Vertex));
-    memcpy(list.mTriangles, indices.data(), indices.size() * 2);
-    list.mNumVertices = unsigned(vertices.size());
-    list.mNumTriangles = unsigned(indices.size() / 3);
-    std::vector<uint8_t> bytes;
-    if (!list.SaveToMemory(bytes))
-        return false;
     FILE* file = fopen(path, "wb");
     if (file == nullptr)
     {

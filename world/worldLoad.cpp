@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"
+#include "creatures/creatureController.h"
 #include "creatures/walkableGrid.h"
 #include "platform/graphics/device3D.h"
 #include "platform/storage/storage.h"
@@ -301,6 +302,35 @@ void LoadObject(World* world, XMLNode* element)
     world->AddObject(object);
     object->Release();
 }
+// A placed creature: its file, its position (used as it stands, also as
+// where it is headed), its yaw and the controller its file asks for.
+void LoadCreature(World* world, XMLNode* element)
+{
+    const char* src = element->GetAttribute("src");
+    Creature* creature = new Creature(world);
+    if (!creature->Load(src))
+    {
+        LogLine("ERROR", "Failed to load creature \"%s\"", src);
+        creature->Release();
+        return;
+    }
+    const Vector3 position(element->GetAttributeFloat("positionX"), element->GetAttributeFloat("positionY"),
+                           element->GetAttributeFloat("positionZ"));
+    const float rotation = element->GetAttributeFloat("rotation");
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
+        !std::isfinite(rotation))
+    {
+        LogLine("ERROR", "Creature \"%s\" has no usable position; it is left out", src);
+        creature->Release();
+        return;
+    }
+    creature->SetPosition(position);
+    creature->mDestination = position;
+    creature->SetRotation(rotation);
+    creature->mController = CreateController(creature->mAi, creature);
+    world->AddObject(creature);
+    creature->Release();
+}
 } // namespace
 
 bool World::IsValidLevelName(const char* name)
@@ -446,9 +476,7 @@ bool World::Load(const char* levelName, LoadCallback callback)
             for (int i = 0; i < creatures->Length(); ++i)
             {
                 Progress(this, callback);
-                // Creatures come from their own files, which this build
-                // cannot read: the level loads without them.
-                LogLine("ERROR", "Failed to load creature \"%s\"", creatures->Get(i)->GetAttribute("src"));
+                LoadCreature(this, creatures->Get(i));
             }
             seconds[kCreatures] = timer.GetElapsed();
         }

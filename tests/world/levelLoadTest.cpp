@@ -136,8 +136,8 @@ TEST_F(LevelLoading, EachModeLoadsWhatItNeeds)
         EXPECT_EQ(world.mInteractiveObjects.Size(), 3u);
         EXPECT_EQ(static_cast<CompoundObject*>(world.mObjects[0])->mParts.Size(), 2u);
 
-        // Creature files are not read by this build: the server and the
-        // editor report each placed creature, a client never looks at them.
+        // The fixture's creature file is missing: the server and the editor
+        // report it, a client never looks at placed creatures.
         EXPECT_EQ(log.find("Failed to load creature \"data/creatures/wolf.xml\"") != std::string::npos, c.creatures);
         EXPECT_EQ(std::string(GetStatusScreenLine(1)) == "game.ui.done", c.stageTexts);
 
@@ -150,6 +150,33 @@ TEST_F(LevelLoading, EachModeLoadsWhatItNeeds)
         EXPECT_EQ(world.mWalkableGrid->GetWidth(), 16u);
         EXPECT_EQ(world.mWalkableGrid->GetWalkability(15, 15), 255u);
         EXPECT_GT(callbacks, 8);
+    }
+}
+
+TEST_F(LevelLoading, PlacedCreaturesStandWhereTheLevelPutsThem)
+{
+    WriteFile("data/creatures/probe.xml", R"(<creature version="4.0" id="probe" ai="melee"><body/></creature>)");
+    WriteFile("levels/fixture/world.xml", R"(<world>
+  <creature src="data/creatures/probe.xml" positionX="5" positionY="7" positionZ="-6" rotation="1.25" />
+</world>)");
+    for (int mode : {World::kServer, World::kEditor, World::kClient})
+    {
+        SCOPED_TRACE(mode);
+        World world(mode);
+        ASSERT_TRUE(world.Load("fixture", nullptr));
+        if (mode == World::kClient)
+        {
+            EXPECT_TRUE(world.mCreatures.IsEmpty());
+            continue;
+        }
+        ASSERT_EQ(world.mCreatures.Size(), 1u);
+        Creature* probe = world.mCreatures[0];
+        EXPECT_STREQ(probe->mFileName, "data/creatures/probe.xml");
+        EXPECT_EQ(probe->GetPosition(), Vector3(5, 7, -6)) << "used as it stands, not put on the ground";
+        EXPECT_EQ(probe->mDestination, Vector3(5, 7, -6));
+        EXPECT_FLOAT_EQ(probe->mRotation, 1.25f);
+        EXPECT_NE(probe->mController, nullptr);
+        EXPECT_FALSE(probe->mAddedAtRunTime);
     }
 }
 
