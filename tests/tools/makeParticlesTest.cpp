@@ -1,0 +1,270 @@
+#include "tools/particleSet.h"
+
+#include "app/application.h"
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/window.h"
+#include "platform/storage/storage.h"
+#include "support/scratchGameFolder.h"
+#include "support/testPaths.h"
+#include "util/xmlDocument.h"
+#include "world/particleSystem.h"
+#include "world/particleSystemManager.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace
+{
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The shipped effects as the game uses them: one-shots must be over within
+// the given time, looping ones must go on until they are told to stop.
+struct Effect
+{
+    const char* mName;
+    bool mLooping;
+    float mMaxSeconds;
+};
+const Effect kEffects[] = {
+    {"blood_hit.xml", false, 1.5f},     {"spark_hit.xml", false, 1.0f},    {"footstep_dust.xml", false, 1.5f},
+    {"cast_light.xml", false, 1.5f},    {"cast_dark.xml", false, 1.5f},    {"impact_light.xml", false, 1.5f},
+    {"impact_dark.xml", false, 1.5f},   {"heal.xml", false, 2.5f},         {"explosion.xml", false, 2.5f},
+    {"water_splash.xml", false, 1.5f},  {"rock_debris.xml", false, 2.0f},  {"torch_fire.xml", true, 0},
+    {"chimney_smoke.xml", true, 0},     {"aura_glow.xml", true, 0},        {"ground_rune.xml", true, 0},
+    {"leaf_fall.xml", true, 0},         {"stickyBombProjectile.xml", true, 0},
+};
+
+// Where the test plays the effects, and where it pretends the caster's hand
+// is for effects bound to a creature.
+const Vector3 kPlace(20, 0, 30);
+const Vector3 kHand(20.3f, 1.3f, 30.2f);
+
+Vector3 SourcePoint(const char* source)
+{
+    return std::string(source).rfind("particleSystem", 0) == 0 ? kPlace : kHand;
+}
+
+// Binds every attraction point as a carrier would with a creature at hand.
+void BindAttractionPoints(ParticleSystem* system)
+{
+    for (ParticleEmitter* emitter : system->mEmitters)
+    {
+        if (emitter->mAttractionSource0 != nullptr)
+            emitter->mAttractionPoint0 = SourcePoint(emitter->mAttractionSource0);
+        if (emitter->mAttractionSource1 != nullptr)
+            emitter->mAttractionPoint1 = SourcePoint(emitter->mAttractionSource1);
+        for (ParticleKind* kind : emitter->mKinds)
+        {
+            if (kind->mAttractionSource0 != nullptr)
+                kind->mAttractionPoint0 = SourcePoint(kind->mAttractionSource0);
+            if (kind->mAttractionSource1 != nullptr)
+                kind->mAttractionPoint1 = SourcePoint(kind->mAttractionSource1);
+        }
+    }
+}
+
+// Live particles; fails the test for one that is not finite or strays far
+// from where the effect plays.
+int CheckedLiveParticles(ParticleSystem* system, const char* name, float time)
+{
+    int live = 0;
+    for (ParticleEmitter* emitter : system->mEmitters)
+        for (ParticleKind* kind : emitter->mKinds)
+            for (const Particle& particle : kind->mParticles)
+            {
+                if (particle.mLife <= 0)
+                    continue;
+                ++live;
+                const Vector3 offset = particle.mPosition - kPlace;
+                const float distance = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
+                EXPECT_TRUE(std::isfinite(distance) && distance < 10.0f)
+                    << name << ": a particle at " << distance << " from the effect after " << time << " s";
+            }
+    return live;
+}
+
+// Every file name the particle file gives for a texture or a mesh.
+std::vector<std::string> NamedFiles(const std::string& path)
+{
+    std::vector<std::string> names;
+    XMLDocument document;
+    EXPECT_TRUE(document.Load(path.c_str())) << path;
+    for (const char* element : {"texture", "frame", "mesh"})
+    {
+        XMLNodeList* list = document.GetChildren(element);
+        for (int i = 0; i < list->Length(); ++i)
+        {
+            XMLNode* node = list->Get(i);
+            for (const char* key : {"diffuseTexture", "file"})
+                if (node->AttributeExists(key))
+                    names.push_back(node->GetAttribute(key));
+        }
+    }
+    return names;
+}
+
+std::string ReadLog()
+{
+    std::ifstream file("application.log", std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A client world on the null device, reading the game folder of the checkout.
+class ShippedParticles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mPrevious = std::filesystem::current_path();
+        std::filesystem::create_directories("shippedParticles");
+        std::filesystem::current_path("shippedParticles");
+        std::filesystem::remove("application.log");
+        GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
+        mWindow = CreateProgramWindow("particles", 0, 0, 32, 32, true);
+        ASSERT_NE(mWindow, nullptr);
+        mDevice = std::make_unique<Device3D>(mWindow, true);
+        gApplication.mDevice = mDevice.get();
+    }
+    void TearDown() override
+    {
+        gParticleSystemManager.Clear();
+        gApplication.mDevice = nullptr;
+        mDevice.reset();
+        DestroyProgramWindow(mWindow);
+        GetStorage()->SetRoot("");
+        std::filesystem::current_path(mPrevious);
+    }
+    std::filesystem::path mPrevious;
+    Window* mWindow = nullptr;
+    std::unique_ptr<Device3D> mDevice;
+};
+} // namespace
+
+// Making twice gives the same bytes, and the files in the game folder are
+// what the tool makes now (a changed description needs its output committed).
+TEST(MakeParticles, MakesTheSameBytesTwiceAndTheShippedFilesAreCurrent)
+{
+    const std::filesystem::path first = MakeScratchGameFolder("first") / "first";
+    const std::filesystem::path second = first.parent_path() / "second";
+    std::string error;
+    ASSERT_TRUE(ContentParticles::WriteAll(first, error)) << error;
+    ASSERT_TRUE(ContentParticles::WriteAll(second, error)) << error;
+    for (const ContentParticles::OutputFile& output : ContentParticles::MakeAll())
+    {
+        const std::vector<uint8_t> bytes = ReadBytes(first / output.mPath);
+        ASSERT_FALSE(bytes.empty()) << output.mPath;
+        EXPECT_TRUE(bytes == ReadBytes(second / output.mPath)) << output.mPath << " differs between two runs";
+        EXPECT_TRUE(bytes == ReadBytes(std::filesystem::path(MIRELUNE_TEST_GAME_DIR) / output.mPath))
+            << output.mPath << " is not what makeParticles makes: run it on game/ and commit the result";
+    }
+}
+
+// Each shipped effect loads without a complaint, with every texture and mesh
+// it names, and plays as a believable effect: particles appear near where it
+// plays, one-shots end by themselves, looping ones keep going until their
+// lifetime is set and then fade out.
+TEST_F(ShippedParticles, EveryEffectLoadsAndPlays)
+{
+    World client(World::kClient);
+    std::set<int> types;
+    for (const Effect& effect : kEffects)
+    {
+        const std::string path = std::string("data/particles/") + effect.mName;
+        SCOPED_TRACE(path);
+        for (const std::string& named : NamedFiles(path))
+            EXPECT_TRUE(GetStorage()->Exists(named.c_str())) << named;
+
+        ParticleSystem* system = gParticleSystemManager.Load(&client, path.c_str(), false);
+        ASSERT_NE(system, nullptr);
+        EXPECT_EQ(system->IsLooping(), effect.mLooping);
+        for (ParticleEmitter* emitter : system->mEmitters)
+            for (ParticleKind* kind : emitter->mKinds)
+            {
+                types.insert(kind->mType);
+                EXPECT_NE(kind->mTexture, nullptr);
+                EXPECT_GT(kind->mParticles.Size(), 0u);
+                if (kind->mType == ParticleKind::kTypeMesh)
+                {
+                    EXPECT_NE(kind->mMesh, nullptr);
+                }
+                if (kind->mType == ParticleKind::kTypeMeshMorph)
+                {
+                    EXPECT_GE(kind->mMorphFrames.Size(), 2u);
+                }
+            }
+
+        system->SetPosition(kPlace);
+        BindAttractionPoints(system);
+        const float step = 1.0f / 30.0f;
+        const float horizon = effect.mLooping ? 10.0f : effect.mMaxSeconds + 1.0f;
+        int mostLive = 0;
+        float endedAt = -1;
+        for (float time = 0; time < horizon; time += step)
+        {
+            if (!system->Update(step))
+            {
+                endedAt = time + step;
+                break;
+            }
+            const int live = CheckedLiveParticles(system, effect.mName, time);
+            if (time < 1.0f)
+                mostLive = std::max(mostLive, live);
+        }
+        EXPECT_GT(mostLive, 0) << "no particle in the first second";
+        if (!effect.mLooping)
+        {
+            EXPECT_GE(endedAt, 0.0f) << "a one-shot still playing after " << horizon << " s";
+            EXPECT_LE(endedAt, effect.mMaxSeconds) << "a one-shot playing too long";
+        }
+        else
+        {
+            EXPECT_LT(endedAt, 0.0f) << "a looping effect ended by itself";
+            EXPECT_GT(CheckedLiveParticles(system, effect.mName, horizon), 0) << "nothing left after 10 s";
+            // Stopped as a script stops it: half a second of fading, then over.
+            system->SetLifetime(0.5f);
+            bool running = true;
+            for (float left = 0; left < 0.6f && running; left += step)
+                running = system->Update(step);
+            EXPECT_FALSE(running);
+        }
+        system->Release();
+    }
+    const std::set<int> everyType{ParticleKind::kTypeBillboard, ParticleKind::kTypeMesh, ParticleKind::kTypeMeshMorph,
+                                  ParticleKind::kTypeDecal};
+    EXPECT_EQ(types, everyType);
+    const std::string log = ReadLog();
+    EXPECT_EQ(log.find(" - WARNING"), std::string::npos) << log;
+    EXPECT_EQ(log.find(" - ERROR"), std::string::npos) << log;
+}
+
+// The morphing leaf blends vertex for vertex: a frame that does not match the
+// others in layout, vertices and triangles would not morph at all.
+TEST_F(ShippedParticles, LeafFramesMorphIntoEachOther)
+{
+    std::string error;
+    std::unique_ptr<TriangleList> leaf(TriangleList::Load("data/particles/meshes/leaf_1.itlb", error));
+    ASSERT_NE(leaf, nullptr) << error;
+    for (const char* other : {"data/particles/meshes/leaf_2.itlb", "data/particles/meshes/leaf_3.itlb"})
+    {
+        std::unique_ptr<TriangleList> frame(TriangleList::Load(other, error));
+        ASSERT_NE(frame, nullptr) << other << ": " << error;
+        EXPECT_EQ(frame->mFormat, leaf->mFormat) << other;
+        EXPECT_EQ(frame->mNumVertices, leaf->mNumVertices) << other;
+        ASSERT_EQ(frame->mNumTriangles, leaf->mNumTriangles) << other;
+        EXPECT_EQ(0, memcmp(frame->mTriangles, leaf->mTriangles, leaf->mNumTriangles * 6u)) << other;
+    }
+}

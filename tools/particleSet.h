@@ -1,0 +1,1199 @@
+#pragma once
+
+// The game's particle effects, made from code: the textures they draw with,
+// the small meshes of the mesh and morphing-mesh kinds, and the particle
+// system files themselves, written from short descriptions below. Every
+// output is a function of fixed seeds, so making them again gives the same
+// bytes. makeParticles writes them into the game folder; the tests make them
+// again to check that the shipped files are current.
+
+#include "platform/graphics/triangleList.h"
+#include "tools/textureSet.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ContentParticles
+{
+using ContentTextures::Canvas;
+using ContentTextures::Clamp;
+using ContentTextures::Colour;
+using ContentTextures::FractalNoise;
+using ContentTextures::HashLattice;
+using ContentTextures::Mix;
+using ContentTextures::MixColour;
+using ContentTextures::SmoothStep;
+using ContentTextures::ToArgb;
+
+constexpr float kPi = 3.14159265358979f;
+
+// One file of the set: its path under the game folder and its bytes.
+struct OutputFile
+{
+    std::string mPath;
+    std::vector<uint8_t> mBytes;
+};
+
+// ---------------------------------------------------------------- textures
+
+// Pixel centre of (x, y) in -1..1 across a cell of the given size.
+inline float Centred(unsigned p, unsigned size)
+{
+    return (float(p) + 0.5f) / float(size) * 2.0f - 1.0f;
+}
+
+// A soft round glow: full at the centre, nothing at the rim. The colour
+// falls with the alpha, so that it reads the same added with or without it.
+inline Canvas GlowCanvas()
+{
+    const unsigned size = 64;
+    Canvas canvas(size, size);
+    for (unsigned y = 0; y < size; ++y)
+        for (unsigned x = 0; x < size; ++x)
+        {
+            const float dx = Centred(x, size), dy = Centred(y, size);
+            const float falloff = 1.0f - SmoothStep(0.0f, 1.0f, std::sqrt(dx * dx + dy * dy));
+            const float a = falloff * falloff;
+            const float c = std::sqrt(a);
+            canvas.At(x, y) = ToArgb({c, c, c, a});
+        }
+    return canvas;
+}
+
+// A spark streak along x: a white-hot middle that yellows towards its ends.
+inline Canvas SparkCanvas()
+{
+    const unsigned width = 64, height = 32;
+    Canvas canvas(width, height);
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x)
+        {
+            const float u = Centred(x, width), v = Centred(y, height);
+            const float across = std::exp(-v * v * 14.0f);
+            const float along = 1.0f - SmoothStep(0.15f, 1.0f, std::fabs(u));
+            const float a = Clamp(across * along * 1.15f, 0, 1);
+            const Colour tint = MixColour({1, 1, 1, 1}, {1.0f, 0.78f, 0.35f, 1}, std::fabs(u));
+            const float c = std::sqrt(a);
+            canvas.At(x, y) = ToArgb({tint.r * c, tint.g * c, tint.b * c, a});
+        }
+    return canvas;
+}
+
+// A sheet of 2 x 2 cells of 64 pixels: four puffs of smoke, each looser and
+// fainter than the one before, for a puff that spreads as it ages. Light
+// grey, so that the particle colour tints it.
+inline Canvas SmokeSheetCanvas()
+{
+    const unsigned cell = 64;
+    Canvas canvas(2 * cell, 2 * cell);
+    for (unsigned frame = 0; frame < 4; ++frame)
+    {
+        const unsigned ox = (frame % 2) * cell, oy = (frame / 2) * cell;
+        for (unsigned y = 0; y < cell; ++y)
+            for (unsigned x = 0; x < cell; ++x)
+            {
+                const float dx = Centred(x, cell), dy = Centred(y, cell);
+                const float s = (float(x) + 0.5f) / cell, t = (float(y) + 0.5f) / cell;
+                const float n = FractalNoise(s, t, 4, 4, 9100u + frame * 31u);
+                const float r = std::sqrt(dx * dx + dy * dy) + (n - 0.5f) * (0.45f + 0.12f * float(frame));
+                float a = (1.0f - SmoothStep(0.3f + 0.04f * float(frame), 0.95f, r)) * (0.55f + 0.45f * n);
+                a *= 1.0f - 0.12f * float(frame);
+                // Nothing reaches the cell's edge, so filtering never shows a neighbour.
+                a *= 1.0f - SmoothStep(0.86f, 0.98f, std::max(std::fabs(dx), std::fabs(dy)));
+                const float shade = Clamp(0.72f + 0.28f * n - 0.12f * dy, 0, 1);
+                canvas.At(ox + x, oy + y) = ToArgb({shade, shade, shade, Clamp(a, 0, 1)});
+            }
+    }
+    return canvas;
+}
+
+// Four frames of a flame tongue (2 x 2 cells of 64 pixels): the turbulence
+// scrolls upwards a quarter of its repeat per frame, so the fourth frame
+// leads back into the first.
+inline Canvas FlameSheetCanvas()
+{
+    const unsigned cell = 64;
+    Canvas canvas(2 * cell, 2 * cell);
+    for (unsigned frame = 0; frame < 4; ++frame)
+    {
+        const unsigned ox = (frame % 2) * cell, oy = (frame / 2) * cell;
+        for (unsigned y = 0; y < cell; ++y)
+            for (unsigned x = 0; x < cell; ++x)
+            {
+                const float px = Centred(x, cell), py = Centred(y, cell);
+                const float s = (float(x) + 0.5f) / cell, t = (float(y) + 0.5f) / cell;
+                // Height in the flame: 0 at its base, 1 at its tip.
+                const float h = (0.88f - py) / 1.8f;
+                float a = 0;
+                float heat = 0;
+                if (h > 0.0f && h < 1.0f)
+                {
+                    const float n = FractalNoise(s, t + 0.25f * float(frame), 4, 3, 9300u);
+                    const float width = 0.62f * std::sqrt(Clamp(h * 5.0f, 0, 1)) * std::pow(1.0f - h, 0.8f) + 0.01f;
+                    const float q = std::fabs(px + (n - 0.5f) * 0.7f * h) / width + (n - 0.5f) * 0.7f;
+                    a = (1.0f - SmoothStep(0.55f, 1.0f, q)) * SmoothStep(0.0f, 0.1f, h);
+                    heat = Clamp(a * (1.1f - 0.7f * h) * (1.0f - 0.4f * std::fabs(px)), 0, 1);
+                }
+                Colour c{0.55f, 0.08f, 0.02f, 1};
+                c = MixColour(c, {1.0f, 0.45f, 0.08f, 1}, SmoothStep(0.1f, 0.5f, heat));
+                c = MixColour(c, {1.0f, 0.92f, 0.6f, 1}, SmoothStep(0.55f, 0.95f, heat));
+                canvas.At(ox + x, oy + y) = ToArgb({c.r, c.g, c.b, a});
+            }
+    }
+    return canvas;
+}
+
+// A splash of droplets: one large drop and a few small ones round it, near
+// white with a highlight each, so that blood and water tint them.
+inline Canvas DropletsCanvas()
+{
+    const unsigned size = 64;
+    struct Drop
+    {
+        float x, y, r;
+    };
+    std::vector<Drop> drops{{0.0f, 0.05f, 0.4f}};
+    for (unsigned i = 0; i < 6; ++i)
+    {
+        const float angle = float(i) / 6.0f * 2.0f * kPi + float(HashLattice(int(i), 1, 9500u) % 100) / 100.0f;
+        const float distance = 0.58f + 0.25f * float(HashLattice(int(i), 2, 9500u) % 100) / 100.0f;
+        const float radius = 0.07f + 0.08f * float(HashLattice(int(i), 3, 9500u) % 100) / 100.0f;
+        drops.push_back({std::cos(angle) * distance, std::sin(angle) * distance, radius});
+    }
+    Canvas canvas(size, size);
+    for (unsigned y = 0; y < size; ++y)
+        for (unsigned x = 0; x < size; ++x)
+        {
+            const float px = Centred(x, size), py = Centred(y, size);
+            float a = 0, light = 0;
+            for (const Drop& drop : drops)
+            {
+                const float dx = (px - drop.x) / drop.r, dy = (py - drop.y) / drop.r;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                const float inside = 1.0f - SmoothStep(0.7f, 1.0f, d);
+                if (inside > a)
+                {
+                    a = inside;
+                    const float hx = dx + 0.35f, hy = dy + 0.35f;
+                    light = 1.0f - SmoothStep(0.0f, 0.45f, std::sqrt(hx * hx + hy * hy));
+                }
+            }
+            const float c = 0.78f + 0.22f * light;
+            canvas.At(x, y) = ToArgb({c, c, c, a});
+        }
+    return canvas;
+}
+
+// A grainy puff of dust, warm and pale.
+inline Canvas DustCanvas()
+{
+    const unsigned size = 64;
+    Canvas canvas(size, size);
+    for (unsigned y = 0; y < size; ++y)
+        for (unsigned x = 0; x < size; ++x)
+        {
+            const float dx = Centred(x, size), dy = Centred(y, size);
+            const float s = (float(x) + 0.5f) / size, t = (float(y) + 0.5f) / size;
+            const float n = FractalNoise(s, t, 8, 4, 9700u);
+            const float r = std::sqrt(dx * dx + dy * dy) + (n - 0.5f) * 0.5f;
+            const float a = (1.0f - SmoothStep(0.2f, 0.95f, r)) * (0.4f + 0.6f * n) * 0.9f;
+            const float k = 0.85f + 0.15f * n;
+            canvas.At(x, y) = ToArgb({0.9f * k, 0.82f * k, 0.7f * k, Clamp(a, 0, 1)});
+        }
+    return canvas;
+}
+
+// Distance from p to the segment a-b.
+inline float SegmentDistance(float px, float py, float ax, float ay, float bx, float by)
+{
+    const float vx = bx - ax, vy = by - ay;
+    const float t = Clamp(((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy), 0, 1);
+    const float dx = px - (ax + t * vx), dy = py - (ay + t * vy);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// A circle of warding marks for the ground: two rings with eight marks
+// between them, an eight-pointed star inside, a small ring at the centre.
+inline Canvas RuneCanvas()
+{
+    const unsigned size = 128;
+    const float pixel = 2.0f / float(size);
+    Canvas canvas(size, size);
+    auto line = [&](float distance, float halfWidth) { return 1.0f - SmoothStep(halfWidth, halfWidth + 1.5f * pixel, distance); };
+    for (unsigned y = 0; y < size; ++y)
+        for (unsigned x = 0; x < size; ++x)
+        {
+            const float px = Centred(x, size), py = Centred(y, size);
+            const float r = std::sqrt(px * px + py * py);
+            float a = 0;
+            a = std::max(a, line(std::fabs(r - 0.9f), 0.025f));
+            a = std::max(a, line(std::fabs(r - 0.66f), 0.015f));
+            a = std::max(a, line(std::fabs(r - 0.14f), 0.015f));
+            // The marks: a radial bar in each of eight sectors, with a cross
+            // bar or a dot whose place the sector's hash chooses.
+            float angle = std::atan2(py, px);
+            if (angle < 0)
+                angle += 2 * kPi;
+            const float sector = 2 * kPi / 8;
+            const int k = int(angle / sector) % 8;
+            const float centre = (float(k) + 0.5f) * sector;
+            const float along = r, across = r * std::sin(angle - centre);
+            const uint32_t hash = HashLattice(k, 0, 9900u);
+            if (along > 0.7f && along < 0.86f)
+                a = std::max(a, line(std::fabs(across), 0.018f));
+            const float barAt = 0.72f + 0.12f * float(hash % 4) / 3.0f;
+            if ((hash >> 4) % 2 == 0)
+                a = std::max(a, line(std::fabs(along - barAt), 0.014f) * (std::fabs(across) < 0.07f ? 1.0f : 0.0f));
+            else
+            {
+                const float ddx = along - barAt, ddy = across - 0.06f;
+                a = std::max(a, line(std::sqrt(ddx * ddx + ddy * ddy), 0.022f));
+            }
+            // An eight-pointed star: each point joined to the third after it.
+            for (int t = 0; t < 8; ++t)
+            {
+                const float a0 = float(t) * kPi / 4 + kPi / 8, a1 = a0 + 3 * kPi / 4;
+                const float d = SegmentDistance(px, py, 0.6f * std::cos(a0), 0.6f * std::sin(a0), 0.6f * std::cos(a1),
+                                                0.6f * std::sin(a1));
+                a = std::max(a, line(d, 0.012f));
+            }
+            // A faint glow inside the circle.
+            a = std::max(a, 0.14f * (1.0f - SmoothStep(0.0f, 0.9f, r)));
+            canvas.At(x, y) = ToArgb({1.0f, 0.94f, 0.76f, Clamp(a, 0, 1)});
+        }
+    return canvas;
+}
+
+// A four-pointed star with fainter diagonal rays: the shimmer of magic.
+inline Canvas StarCanvas()
+{
+    const unsigned size = 64;
+    Canvas canvas(size, size);
+    for (unsigned y = 0; y < size; ++y)
+        for (unsigned x = 0; x < size; ++x)
+        {
+            const float dx = Centred(x, size), dy = Centred(y, size);
+            const float r = std::sqrt(dx * dx + dy * dy);
+            auto ray = [](float along, float across, float sharpness) {
+                const float fade = Clamp(1.0f - std::fabs(along), 0, 1);
+                return std::exp(-std::fabs(across) * sharpness) * fade * fade;
+            };
+            const float u = (dx + dy) * 0.70710678f, v = (dx - dy) * 0.70710678f;
+            float a = ray(dx, dy, 22.0f) + ray(dy, dx, 22.0f) + 0.45f * (ray(u * 1.5f, v, 30.0f) + ray(v * 1.5f, u, 30.0f));
+            const float core = 1.0f - SmoothStep(0.0f, 0.3f, r);
+            a = Clamp(a + core * core, 0, 1) * (1.0f - SmoothStep(0.9f, 1.0f, r));
+            const float c = std::sqrt(a);
+            canvas.At(x, y) = ToArgb({c, c, c, a});
+        }
+    return canvas;
+}
+
+// An autumn leaf, tip at the top and stem at the bottom, with a midrib and
+// side veins; outside the leaf is transparent.
+inline Canvas LeafCanvas()
+{
+    const unsigned size = 64;
+    Canvas canvas(size, size);
+    for (unsigned y = 0; y < size; ++y)
+        for (unsigned x = 0; x < size; ++x)
+        {
+            const float px = Centred(x, size);
+            const float s = (float(y) + 0.5f) / size; // 0 at the tip
+            const float width = 0.85f * std::pow(std::sin(kPi * Clamp((s - 0.03f) / 0.87f, 0, 1)), 0.75f);
+            float a = (1.0f - SmoothStep(width - 0.08f, width, std::fabs(px))) * (s < 0.9f ? 1.0f : 0.0f);
+            const bool stem = s >= 0.86f && s < 0.99f && std::fabs(px) < 0.05f;
+            if (stem)
+                a = 1.0f;
+            const float n = FractalNoise((float(x) + 0.5f) / size, s, 4, 3, 9800u);
+            Colour c = MixColour({0.86f, 0.56f, 0.14f, 1}, {0.72f, 0.24f, 0.07f, 1}, SmoothStep(0.35f, 0.7f, n));
+            c = MixColour(c, {0.62f, 0.62f, 0.18f, 1}, 0.5f * SmoothStep(0.6f, 0.9f, s));
+            const float vein = std::fabs(std::fmod((s + std::fabs(px) * 0.55f) * 7.0f, 1.0f) - 0.5f);
+            if (std::fabs(px) < 0.035f || stem)
+                c = ContentTextures::Scale(c, 0.7f);
+            else if (vein > 0.44f)
+                c = ContentTextures::Scale(c, 0.82f);
+            canvas.At(x, y) = ToArgb({c.r, c.g, c.b, Clamp(a, 0, 1)});
+        }
+    return canvas;
+}
+
+// Broken stone for the rock chips, opaque.
+inline Canvas RockCanvas()
+{
+    const unsigned size = 64;
+    Canvas canvas(size, size);
+    for (unsigned y = 0; y < size; ++y)
+        for (unsigned x = 0; x < size; ++x)
+        {
+            const float s = (float(x) + 0.5f) / size, t = (float(y) + 0.5f) / size;
+            const float n = FractalNoise(s, t, 4, 4, 9600u);
+            const float crack = std::fabs(FractalNoise(s, t, 2, 3, 9650u) * 2 - 1);
+            Colour c = MixColour({0.3f, 0.29f, 0.27f, 1}, {0.58f, 0.55f, 0.5f, 1}, n);
+            c = ContentTextures::Scale(c, 0.7f + 0.3f * SmoothStep(0.02f, 0.12f, crack));
+            canvas.At(x, y) = ToArgb(c);
+        }
+    return canvas;
+}
+
+inline OutputFile TextureFile(const char* name, uint32_t format, const Canvas& canvas)
+{
+    // One level: the device makes the smaller ones of a texture that has one.
+    const ContentTextures::Picture picture =
+        ContentTextures::Encode((std::string("data/particles/textures/") + name).c_str(), format, canvas, false);
+    return {picture.mPath, WriteDds(picture.mImage)};
+}
+
+// ------------------------------------------------------------------ meshes
+
+struct MeshVertex
+{
+    float mPosition[3];
+    float mNormal[3];
+    uint32_t mColour;
+    float mUv[2];
+};
+static_assert(sizeof(MeshVertex) == 36, "the particle meshes are in vertex format 0x152");
+
+// Meshes of the particle kinds are in the particle batch's own vertex format
+// (position, normal, colour, one texture coordinate), white, so that the
+// particle colour alone tints them.
+inline OutputFile MeshFile(const char* name, const std::vector<MeshVertex>& vertices, const std::vector<uint16_t>& indices)
+{
+    TriangleList list(unsigned(indices.size() / 3), unsigned(vertices.size()), 0x152);
+    memcpy(list.mVertices, vertices.data(), vertices.size() * sizeof(MeshVertex));
+    memcpy(list.mTriangles, indices.data(), indices.size() * sizeof(uint16_t));
+    list.mNumVertices = unsigned(vertices.size());
+    list.mNumTriangles = unsigned(indices.size() / 3);
+    OutputFile file{std::string("data/particles/meshes/") + name, {}};
+    list.SaveToMemory(file.mBytes);
+    return file;
+}
+
+struct Point
+{
+    float x, y, z;
+};
+
+inline Point Sub(Point a, Point b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+inline Point Cross(Point a, Point b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+inline Point Normalised(Point p)
+{
+    const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+    return length > 0 ? Point{p.x / length, p.y / length, p.z / length} : Point{0, 1, 0};
+}
+
+// A chip of rock: an icosahedron with every corner pushed in or out by its
+// seed's hash and the whole stretched, faceted (flat normals), about 0.5
+// from its centre to its corners.
+inline OutputFile RockChipMesh(const char* name, uint32_t seed, Point stretch)
+{
+    const float g = 1.618034f;
+    Point corners[12] = {{-1, g, 0}, {1, g, 0}, {-1, -g, 0}, {1, -g, 0}, {0, -1, g}, {0, 1, g},
+                         {0, -1, -g}, {0, 1, -g}, {g, 0, -1}, {g, 0, 1}, {-g, 0, -1}, {-g, 0, 1}};
+    for (int i = 0; i < 12; ++i)
+    {
+        const Point unit = Normalised(corners[i]);
+        const float radius = 0.5f * (0.7f + 0.45f * float(HashLattice(i, 0, seed) % 1000) / 1000.0f);
+        corners[i] = {unit.x * radius * stretch.x, unit.y * radius * stretch.y, unit.z * radius * stretch.z};
+    }
+    const int faces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                              {11, 10, 2}, {10, 7, 6}, {7, 1, 8},   {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                              {3, 8, 9},  {4, 9, 5},  {2, 4, 11},  {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+    std::vector<MeshVertex> vertices;
+    std::vector<uint16_t> indices;
+    for (const auto& face : faces)
+    {
+        Point a = corners[face[0]], b = corners[face[1]], c = corners[face[2]];
+        Point normal = Normalised(Cross(Sub(b, a), Sub(c, a)));
+        const Point middle{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
+        // Clockwise seen from outside, with the normal outwards.
+        if (normal.x * middle.x + normal.y * middle.y + normal.z * middle.z > 0)
+        {
+            std::swap(b, c);
+        }
+        else
+        {
+            normal = {-normal.x, -normal.y, -normal.z};
+        }
+        for (const Point& p : {a, b, c})
+        {
+            indices.push_back(uint16_t(vertices.size()));
+            vertices.push_back({{p.x, p.y, p.z}, {normal.x, normal.y, normal.z}, 0xFFFFFFFF, {p.x + 0.5f, p.z + 0.5f + 0.3f * p.y}});
+        }
+    }
+    return MeshFile(name, vertices, indices);
+}
+
+// A leaf one unit long (z from -0.5 at the stem to 0.5 at the tip) and half
+// a unit wide, bent by curl (across, raising its edges) and bend (along,
+// raising its ends). Every frame has the same vertices and triangles, so the
+// morphing kinds can blend one into the next.
+inline OutputFile LeafMesh(const char* name, float curl, float bend)
+{
+    const int along = 6, across = 3;
+    const float halfWidth = 0.26f;
+    std::vector<MeshVertex> vertices;
+    std::vector<uint16_t> indices;
+    for (int i = 0; i < along; ++i)
+        for (int j = 0; j < across; ++j)
+        {
+            const float s = float(i) / float(along - 1), w = float(j) / float(across - 1) * 2.0f - 1.0f;
+            const float x = w * halfWidth, z = s - 0.5f;
+            const float y = curl * w * w + bend * 4.0f * z * z;
+            // The slope of the surface gives the normal.
+            const float dydx = curl * 2.0f * w / halfWidth, dydz = bend * 8.0f * z;
+            const Point normal = Normalised({-dydx, 1.0f, -dydz});
+            vertices.push_back({{x, y, z}, {normal.x, normal.y, normal.z}, 0xFFFFFFFF, {0.5f + 0.5f * w, 1.0f - s}});
+        }
+    for (int i = 0; i + 1 < along; ++i)
+        for (int j = 0; j + 1 < across; ++j)
+        {
+            const uint16_t a = uint16_t(i * across + j), b = uint16_t(a + 1), c = uint16_t(a + across), d = uint16_t(c + 1);
+            indices.insert(indices.end(), {a, c, b, b, c, d});
+        }
+    return MeshFile(name, vertices, indices);
+}
+
+// ------------------------------------------------------- particle files
+
+// An XML element with its attributes in the order they were set.
+struct Element
+{
+    std::string mName;
+    std::vector<std::pair<std::string, std::string>> mAttributes;
+    std::vector<Element> mChildren;
+
+    explicit Element(const char* name) : mName(name) {}
+
+    Element& Set(const char* key, const char* text)
+    {
+        for (auto& attribute : mAttributes)
+            if (attribute.first == key)
+            {
+                attribute.second = text;
+                return *this;
+            }
+        mAttributes.emplace_back(key, text);
+        return *this;
+    }
+    Element& Set(const char* key, double value)
+    {
+        char text[32];
+        snprintf(text, sizeof(text), "%.6g", value == 0.0 ? 0.0 : value);
+        return Set(key, text);
+    }
+    Element& Set(const char* key, int value)
+    {
+        return Set(key, double(value));
+    }
+    Element& Add(Element child)
+    {
+        mChildren.push_back(std::move(child));
+        return *this;
+    }
+};
+
+inline void WriteElement(const Element& element, int depth, std::string& out)
+{
+    out.append(size_t(depth) * 2, ' ');
+    out += "<" + element.mName;
+    for (const auto& [key, value] : element.mAttributes)
+        out += " " + key + "=\"" + value + "\"";
+    if (element.mChildren.empty())
+    {
+        out += " />\n";
+        return;
+    }
+    out += ">\n";
+    for (const Element& child : element.mChildren)
+        WriteElement(child, depth + 1, out);
+    out.append(size_t(depth) * 2, ' ');
+    out += "</" + element.mName + ">\n";
+}
+
+struct Rgba
+{
+    int r, g, b, a;
+};
+
+// A key frame of a particle's path: its time, size factor (all three axes)
+// and colour; the rest is set on the result.
+inline Element Key(double time, double size, Rgba colour)
+{
+    Element node("particleNode");
+    node.Set("time", time).Set("sizeX", size).Set("sizeY", size).Set("sizeZ", size);
+    node.Set("r", colour.r).Set("g", colour.g).Set("b", colour.b).Set("a", colour.a);
+    return node;
+}
+
+inline Element& Position(Element& node, double x, double y, double z)
+{
+    return node.Set("positionX", x).Set("positionY", y).Set("positionZ", z);
+}
+
+inline Element& Rotation(Element& node, double x, double y, double z)
+{
+    return node.Set("rotationX", x).Set("rotationY", y).Set("rotationZ", z);
+}
+
+// A ballistic key frame: the particle flies under this acceleration.
+inline Element& Falling(Element& node, double accelerationY, double accelerationX = 0, double accelerationZ = 0)
+{
+    return node.Set("accelerationX", accelerationX).Set("accelerationY", accelerationY).Set("accelerationZ", accelerationZ).Set("accelerationPower", 1);
+}
+
+inline Element EmitterKey(double time, double x, double y, double z)
+{
+    Element node("emitterNode");
+    node.Set("time", time);
+    if (x != 0 || y != 0 || z != 0)
+        node.Set("positionX", x).Set("positionY", y).Set("positionZ", z);
+    return node;
+}
+
+inline Element RenderOf(const char* blendMode, const char* texture)
+{
+    Element render("render");
+    render.Set("blendMode", blendMode);
+    render.Add(Element("texture").Set("diffuseTexture", (std::string("data/particles/textures/") + texture).c_str()));
+    return render;
+}
+
+// The frames of a 2 x 2 sheet of 64-pixel cells, frameTime apart. The last
+// frame only marks the end of the cycle: an endless cycle ends on the first
+// cell again, a single pass stays on the last one.
+inline Element SheetFrames(double frameTime, bool endless)
+{
+    Element frames("animationFrames");
+    frames.Set("loop", endless ? 0 : 1);
+    for (int k = 0; k <= 4; ++k)
+    {
+        const int cellIndex = k < 4 ? k : (endless ? 0 : 3);
+        frames.Add(Element("frame").Set("time", frameTime * k).Set("x", (cellIndex % 2) * 64).Set("y", (cellIndex / 2) * 64).Set("w", 64).Set("h", 64));
+    }
+    return frames;
+}
+
+// A kind of particle: spawn keys and speed; the caller adds nodes and render.
+inline Element Kind(int maxParticles, double spawnFrequency, double spawnStart = 0, double spawnEnd = 0)
+{
+    Element kind("particle");
+    kind.Set("maxNumParticles", maxParticles).Set("spawnFrequency", spawnFrequency);
+    if (spawnStart != 0 || spawnEnd != 0)
+        kind.Set("spawnStartTime", spawnStart).Set("spawnEndTime", spawnEnd);
+    return kind;
+}
+
+// A burst: count particles spawned over the first window seconds.
+inline Element Burst(int count, double window)
+{
+    return Kind(count, count / window, 0, window);
+}
+
+inline Element& Direction(Element& kind, double yaw, double pitch, double spreadYaw, double spreadPitch)
+{
+    return kind.Set("angleYaw", yaw).Set("anglePitch", pitch).Set("spreadYaw", spreadYaw).Set("spreadPitch", spreadPitch);
+}
+
+inline Element& Speed(Element& kind, double minimum, double maximum)
+{
+    return kind.Set("minVelocity", minimum).Set("maxVelocity", maximum);
+}
+
+// An emitter that passes once along two nodes, time apart, at the given
+// offset: the frame of a one-shot effect.
+inline Element OneShotEmitter(double seconds, double x, double y, double z)
+{
+    Element emitter("emitter");
+    emitter.Set("loop", 1);
+    emitter.Add(EmitterKey(0, x, y, z)).Add(EmitterKey(seconds, x, y, z));
+    return emitter;
+}
+
+// An emitter that never stops, standing at the offset.
+inline Element EndlessEmitter(double x, double y, double z)
+{
+    Element emitter("emitter");
+    emitter.Set("loop", 0);
+    emitter.Add(EmitterKey(0, x, y, z));
+    return emitter;
+}
+
+// Makes every node of the emitter pull it wholly to its attraction point 0.
+inline Element& PulledTo(Element& emitter, const char* source)
+{
+    emitter.Set("attractionPoint0Source", source);
+    for (Element& child : emitter.mChildren)
+        if (child.mName == "emitterNode")
+            child.Set("attractionPoint0Power", 1);
+    return emitter;
+}
+
+// Appends the kind after the emitter's nodes and earlier kinds.
+inline void AddKind(Element& emitter, Element kind)
+{
+    emitter.Add(std::move(kind));
+}
+
+constexpr Rgba kClear{255, 255, 255, 0};
+
+// ---------------------------------------------------------- the effects
+
+inline Element BloodHit()
+{
+    Element emitter = OneShotEmitter(0.12, 0, 1.2, 0);
+    Element drops = Burst(18, 0.1);
+    Direction(drops, 0, -25, 180, 45);
+    Speed(drops, 1.2, 3.2);
+    Element d0 = Key(0, 0.14, {150, 8, 8, 255}), d1 = Key(0.5, 0.1, {110, 4, 4, 220}), d2 = Key(0.75, 0.06, {90, 2, 2, 0});
+    Falling(d0, -9.8);
+    Falling(d1, -9.8);
+    Falling(d2, -9.8);
+    drops.Add(d0).Add(d1).Add(d2).Add(RenderOf("default", "droplets.dds"));
+    AddKind(emitter, drops);
+
+    Element mist = Burst(4, 0.06);
+    Direction(mist, 0, 0, 180, 60);
+    Element m0 = Key(0, 0.25, {140, 10, 10, 170}), m1 = Key(0.45, 0.7, {100, 8, 8, 0});
+    Position(m1, 0, 0.05, 0.25);
+    mist.Add(m0).Add(m1).Add(Element(RenderOf("default", "smoke.dds")).Add(SheetFrames(0.1, false)));
+    AddKind(emitter, mist);
+    return emitter;
+}
+
+inline Element SparkHit()
+{
+    Element emitter = OneShotEmitter(0.08, 0, 1.2, 0);
+    Element sparks = Burst(22, 0.06);
+    Direction(sparks, 0, -20, 180, 70);
+    Speed(sparks, 2.5, 6.0);
+    Element s0 = Key(0, 0.2, {255, 255, 220, 255}), s1 = Key(0.15, 0.16, {255, 200, 90, 230}), s2 = Key(0.4, 0.06, {255, 110, 30, 0});
+    Rotation(s1, 0, 0, 60);
+    Rotation(s2, 0, 0, 150);
+    for (Element* node : {&s0, &s1, &s2})
+        Falling(*node, -7.0);
+    sparks.Add(s0).Add(s1).Add(s2).Add(RenderOf("addAlpha", "spark.dds"));
+    AddKind(emitter, sparks);
+
+    // The flash: colour falling to black, so the plain additive blend fades it.
+    Element flash = Burst(1, 0.02);
+    flash.Add(Key(0, 0.35, {255, 240, 200, 255})).Add(Key(0.06, 0.9, {255, 200, 120, 255})).Add(Key(0.18, 0.5, {0, 0, 0, 255}));
+    flash.Add(RenderOf("additive", "glow.dds"));
+    AddKind(emitter, flash);
+    return emitter;
+}
+
+inline Element FootstepDust()
+{
+    Element emitter = OneShotEmitter(0.06, 0, 0.05, 0);
+    Element dust = Burst(5, 0.05);
+    Direction(dust, 0, 0, 180, 0);
+    Element k0 = Key(0, 0.15, {150, 130, 100, 0}), k1 = Key(0.12, 0.28, {150, 130, 100, 130}), k2 = Key(0.8, 0.55, {160, 145, 120, 0});
+    Position(k1, 0, 0.04, 0.12);
+    Position(k2, 0, 0.16, 0.35);
+    Rotation(k2, 0, 0, 40);
+    dust.Add(k0).Add(k1).Add(k2).Add(RenderOf("default", "dust.dds"));
+    AddKind(emitter, dust);
+    return emitter;
+}
+
+// A spell gathering at the caster's hand: a glow that swells and fades
+// there, and motes that either fly out of it (light) or in to it (dark).
+inline Element Cast(bool light)
+{
+    const Rgba core = light ? Rgba{255, 235, 170, 0} : Rgba{150, 60, 220, 0};
+    const Rgba mote = light ? Rgba{255, 245, 200, 0} : Rgba{190, 110, 255, 0};
+    Element emitter = OneShotEmitter(0.4, 0.3, 1.3, 0.2);
+    PulledTo(emitter, "executorBoneWeaponRight");
+
+    Element glow = Burst(2, 0.3);
+    glow.Set("lockPathsToEmitter", "true");
+    glow.Add(Key(0, 0.2, core))
+        .Add(Key(0.2, 0.55, {core.r, core.g, core.b, 230}))
+        .Add(Key(0.45, 0.45, {core.r, core.g, core.b, 160}))
+        .Add(Key(0.6, 0.1, core));
+    glow.Add(RenderOf("addAlpha", "glow.dds"));
+    AddKind(emitter, glow);
+
+    Element motes = Burst(16, 0.35);
+    Direction(motes, 0, 0, 180, 90);
+    const double from = light ? 0.0 : 0.45, to = light ? 0.45 : 0.0;
+    Element k0 = Key(0, light ? 0.14 : 0.05, mote), k1 = Key(0.15, 0.12, {mote.r, mote.g, mote.b, 240}),
+            k2 = Key(0.5, light ? 0.04 : 0.14, mote);
+    Position(k0, 0, 0, from);
+    Position(k1, 0, light ? 0.05 : 0.0, from + (to - from) * 0.35);
+    Position(k2, 0, light ? 0.2 : 0.0, to);
+    Rotation(k2, 0, 0, 90);
+    motes.Add(k0).Add(k1).Add(k2).Add(RenderOf("addAlpha", "star.dds"));
+    AddKind(emitter, motes);
+
+    if (!light)
+    {
+        // Dark magic draws a wisp of shadow round the hand.
+        Element shadow = Burst(4, 0.3);
+        Direction(shadow, 0, 0, 180, 40);
+        Element w0 = Key(0, 0.2, {40, 10, 60, 0}), w1 = Key(0.2, 0.35, {40, 10, 60, 150}), w2 = Key(0.6, 0.5, {30, 5, 45, 0});
+        Position(w1, 0, 0.05, 0.1);
+        Position(w2, 0, 0.15, 0.05);
+        Rotation(w2, 0, 0, -60);
+        shadow.Add(w0).Add(w1).Add(w2).Add(Element(RenderOf("default", "smoke.dds")).Add(SheetFrames(0.15, false)));
+        AddKind(emitter, shadow);
+    }
+    return emitter;
+}
+
+// A spell striking its target: a flash, a ring of shimmer thrown out round
+// the target, and (dark) a cloud of shadow or (light) motes rising.
+inline Element Impact(bool light)
+{
+    const Rgba flashColour = light ? Rgba{255, 240, 180, 255} : Rgba{170, 70, 255, 255};
+    const Rgba ringColour = light ? Rgba{255, 230, 150, 255} : Rgba{200, 120, 255, 255};
+    Element emitter = OneShotEmitter(0.1, 0, 1.0, 0);
+
+    Element flash = Burst(1, 0.02);
+    flash.Add(Key(0, 0.5, flashColour)).Add(Key(0.1, 1.8, {flashColour.r, flashColour.g, flashColour.b, 200}));
+    flash.Add(Key(0.4, 2.2, {flashColour.r, flashColour.g, flashColour.b, 0}));
+    flash.Add(RenderOf("addAlpha", "glow.dds"));
+    AddKind(emitter, flash);
+
+    Element ring = Burst(20, 0.05);
+    Direction(ring, 0, 0, 180, 8);
+    Element r0 = Key(0, 0.2, ringColour), r1 = Key(0.5, 0.08, {ringColour.r, ringColour.g, ringColour.b, 0});
+    Position(r1, 0, light ? 0.25 : -0.1, 1.1);
+    Rotation(r1, 0, 0, 120);
+    ring.Add(r0).Add(r1).Add(RenderOf("addAlpha", "star.dds"));
+    AddKind(emitter, ring);
+
+    if (light)
+    {
+        Element motes = Burst(12, 0.1);
+        Direction(motes, 0, 0, 180, 0);
+        Element m0 = Key(0, 0.1, {255, 250, 210, 0}), m1 = Key(0.2, 0.12, {255, 250, 210, 230}), m2 = Key(0.9, 0.05, {255, 240, 180, 0});
+        Position(m0, 0, -0.8, 0.35);
+        Position(m1, 0, -0.5, 0.4);
+        Position(m2, 0, 0.8, 0.2);
+        motes.Add(m0).Add(m1).Add(m2).Add(RenderOf("addAlpha", "glow.dds"));
+        AddKind(emitter, motes);
+    }
+    else
+    {
+        Element cloud = Burst(6, 0.08);
+        Direction(cloud, 0, 0, 180, 50);
+        Element c0 = Key(0, 0.4, {50, 15, 70, 200}), c1 = Key(0.9, 1.3, {30, 8, 45, 0});
+        Position(c1, 0, 0.3, 0.6);
+        Rotation(c1, 0, 0, 70);
+        cloud.Add(c0).Add(c1).Add(Element(RenderOf("default", "smoke.dds")).Add(SheetFrames(0.22, false)));
+        AddKind(emitter, cloud);
+    }
+    return emitter;
+}
+
+// Green-gold light rising round the target in a narrowing column.
+inline Element Heal()
+{
+    Element emitter = OneShotEmitter(0.8, 0, 0, 0);
+    Element motes = Kind(30, 36, 0, 0.8);
+    Direction(motes, 0, 0, 180, 0);
+    Element k0 = Key(0, 0.1, {130, 255, 140, 0}), k1 = Key(0.25, 0.16, {170, 255, 150, 230}), k2 = Key(1.0, 0.05, {240, 255, 170, 0});
+    Position(k0, 0, 0.1, 0.5);
+    Position(k1, 0.08, 0.5, 0.45);
+    Position(k2, 0.15, 1.9, 0.25);
+    motes.Add(k0).Add(k1).Add(k2).Add(RenderOf("addAlpha", "star.dds"));
+    AddKind(emitter, motes);
+
+    Element glow = Burst(1, 0.05);
+    Element g0 = Key(0, 0.6, {120, 255, 150, 0}), g1 = Key(0.4, 1.6, {120, 255, 150, 140}), g2 = Key(1.2, 1.8, {120, 255, 150, 0});
+    for (Element* node : {&g0, &g1, &g2})
+        Position(*node, 0, 0.9, 0);
+    glow.Add(g0).Add(g1).Add(g2).Add(RenderOf("addAlpha", "glow.dds"));
+    AddKind(emitter, glow);
+    return emitter;
+}
+
+inline Element Explosion()
+{
+    Element emitter = OneShotEmitter(0.15, 0, 0.6, 0);
+
+    Element flash = Burst(1, 0.02);
+    flash.Add(Key(0, 1.0, {255, 250, 220, 255})).Add(Key(0.08, 4.0, {255, 190, 90, 255})).Add(Key(0.3, 3.0, {0, 0, 0, 255}));
+    flash.Add(RenderOf("additive", "glow.dds"));
+    AddKind(emitter, flash);
+
+    Element fire = Burst(12, 0.08);
+    Direction(fire, 0, -30, 180, 60);
+    Element f0 = Key(0, 0.8, {255, 230, 160, 255}), f1 = Key(0.25, 1.6, {255, 140, 50, 220}), f2 = Key(0.65, 2.0, {160, 40, 10, 0});
+    Position(f1, 0, 0.2, 0.9);
+    Position(f2, 0, 0.6, 1.4);
+    fire.Add(f0).Add(f1).Add(f2).Add(Element(RenderOf("addAlpha", "flame.dds")).Add(SheetFrames(0.08, true)));
+    AddKind(emitter, fire);
+
+    Element smoke = Kind(10, 60, 0.05, 0.15);
+    Direction(smoke, 0, -40, 180, 40);
+    Element s0 = Key(0, 1.0, {70, 65, 60, 0}), s1 = Key(0.3, 1.6, {70, 65, 60, 170}), s2 = Key(1.8, 3.2, {110, 105, 100, 0});
+    Position(s1, 0, 0.2, 0.8);
+    Position(s2, 0, 1.8, 1.5);
+    Rotation(s2, 0, 0, 50);
+    smoke.Add(s0).Add(s1).Add(s2).Add(Element(RenderOf("default", "smoke.dds")).Add(SheetFrames(0.45, false)));
+    AddKind(emitter, smoke);
+
+    Element sparks = Burst(24, 0.05);
+    Direction(sparks, 0, -45, 180, 45);
+    Speed(sparks, 4.0, 9.0);
+    Element k0 = Key(0, 0.2, {255, 240, 180, 255}), k1 = Key(0.7, 0.08, {255, 120, 30, 0});
+    Falling(k0, -9.8);
+    Falling(k1, -9.8);
+    Rotation(k1, 0, 0, 180);
+    sparks.Add(k0).Add(k1).Add(RenderOf("addAlpha", "spark.dds"));
+    AddKind(emitter, sparks);
+    return emitter;
+}
+
+inline Element WaterSplash()
+{
+    Element emitter = OneShotEmitter(0.08, 0, 0, 0);
+    Element drops = Burst(20, 0.06);
+    Direction(drops, 0, -72, 180, 16);
+    Speed(drops, 2.0, 3.8);
+    Element d0 = Key(0, 0.1, {200, 225, 255, 230}), d1 = Key(0.8, 0.05, {200, 225, 255, 0});
+    Falling(d0, -9.8);
+    Falling(d1, -9.8);
+    drops.Add(d0).Add(d1).Add(RenderOf("default", "droplets.dds"));
+    AddKind(emitter, drops);
+
+    Element ring = Burst(12, 0.04);
+    Direction(ring, 0, -20, 180, 6);
+    Speed(ring, 1.2, 1.8);
+    Element r0 = Key(0, 0.08, {210, 230, 255, 220}), r1 = Key(0.45, 0.05, {210, 230, 255, 0});
+    Falling(r0, -9.8);
+    Falling(r1, -9.8);
+    ring.Add(r0).Add(r1).Add(RenderOf("default", "droplets.dds"));
+    AddKind(emitter, ring);
+
+    Element mist = Burst(5, 0.05);
+    Direction(mist, 0, 0, 180, 0);
+    Element m0 = Key(0, 0.3, {230, 240, 255, 150}), m1 = Key(0.7, 0.9, {230, 240, 255, 0});
+    Position(m1, 0, 0.45, 0.3);
+    mist.Add(m0).Add(m1).Add(Element(RenderOf("default", "smoke.dds")).Add(SheetFrames(0.17, false)));
+    AddKind(emitter, mist);
+    return emitter;
+}
+
+// Rock chips thrown up and tumbling down, with a puff of dust.
+inline Element RockDebris()
+{
+    Element emitter = OneShotEmitter(0.06, 0, 0.2, 0);
+    const char* chips[3] = {"data/particles/meshes/rockChip_1.itlb", "data/particles/meshes/rockChip_2.itlb",
+                            "data/particles/meshes/rockChip_3.itlb"};
+    for (int i = 0; i < 3; ++i)
+    {
+        Element kind = Burst(4, 0.05);
+        kind.Set("type", "mesh").Set("writeZ", "true").Set("isLit", "true");
+        Direction(kind, 40.0 * i, -60, 180, 25);
+        Speed(kind, 2.5, 5.0);
+        const double size = 0.2 - 0.03 * i;
+        const double spin = i % 2 == 0 ? 1 : -1;
+        for (int k = 0; k <= 4; ++k)
+        {
+            Element node = Key(0.28 * k, k < 4 ? size : 0.0, {255, 255, 255, 255});
+            Rotation(node, 110.0 * k * spin, 70.0 * k, 40.0 * k * spin);
+            Falling(node, -9.8);
+            kind.Add(node);
+        }
+        Element render = RenderOf("none", "rock.dds");
+        render.Add(Element("mesh").Set("file", chips[i]));
+        kind.Add(render);
+        AddKind(emitter, kind);
+    }
+    Element dust = Burst(6, 0.05);
+    Direction(dust, 0, 0, 180, 0);
+    Element k0 = Key(0, 0.3, {140, 130, 115, 180}), k1 = Key(0.9, 1.0, {150, 140, 125, 0});
+    Position(k1, 0, 0.3, 0.5);
+    dust.Add(k0).Add(k1).Add(RenderOf("default", "dust.dds"));
+    AddKind(emitter, dust);
+    return emitter;
+}
+
+// A torch flame: flickering tongues, a warm glow, rising embers and a thread
+// of smoke, for ever.
+inline Element TorchFire()
+{
+    Element emitter = EndlessEmitter(0, 0, 0);
+    Element flames = Kind(24, 30);
+    Direction(flames, 0, 0, 180, 0);
+    Element f0 = Key(0, 0.32, {255, 220, 150, 0}), f1 = Key(0.1, 0.3, {255, 220, 150, 220}), f2 = Key(0.35, 0.22, {255, 150, 60, 160}),
+            f3 = Key(0.6, 0.1, {200, 60, 20, 0});
+    Position(f1, 0, 0.08, 0.03);
+    Position(f2, 0, 0.3, 0.02);
+    Position(f3, 0, 0.55, 0);
+    flames.Add(f0).Add(f1).Add(f2).Add(f3).Add(Element(RenderOf("addAlpha", "flame.dds")).Add(SheetFrames(0.08, true)));
+    AddKind(emitter, flames);
+
+    Element glow = Kind(1, 100);
+    glow.Set("loop", 0).Set("lockPathsToEmitter", "true");
+    Element g0 = Key(0, 0.6, {255, 170, 80, 90}), g1 = Key(0.23, 0.7, {255, 180, 90, 110}), g2 = Key(0.5, 0.6, {255, 170, 80, 90});
+    for (Element* node : {&g0, &g1, &g2})
+        Position(*node, 0, 0.12, 0);
+    glow.Add(g0).Add(g1).Add(g2).Add(RenderOf("addAlpha", "glow.dds"));
+    AddKind(emitter, glow);
+
+    Element embers = Kind(6, 3);
+    Direction(embers, 0, -90, 180, 25);
+    Speed(embers, 0.4, 1.0);
+    Element e0 = Key(0, 0.05, {255, 200, 100, 255}), e1 = Key(1.2, 0.03, {255, 120, 40, 0});
+    Falling(e0, 0.5);
+    Falling(e1, 0.5);
+    embers.Add(e0).Add(e1).Add(RenderOf("addAlpha", "glow.dds"));
+    AddKind(emitter, embers);
+
+    Element smoke = Kind(5, 2);
+    Element s0 = Key(0, 0.25, {60, 55, 50, 0}), s1 = Key(0.4, 0.4, {60, 55, 50, 70}), s2 = Key(1.8, 0.8, {80, 78, 75, 0});
+    Position(s0, 0, 0.4, 0);
+    Position(s1, 0, 0.7, 0.03);
+    Position(s2, 0, 1.6, 0.15);
+    Rotation(s2, 0, 0, 45);
+    smoke.Add(s0).Add(s1).Add(s2).Add(Element(RenderOf("default", "smoke.dds")).Add(SheetFrames(0.45, false)));
+    AddKind(emitter, smoke);
+    return emitter;
+}
+
+// Smoke from a chimney, drifting one way in a light wind.
+inline Element ChimneySmoke()
+{
+    Element emitter = EndlessEmitter(0, 0, 0);
+    Element smoke = Kind(12, 2.5);
+    Direction(smoke, 0, 0, 20, 0);
+    Element s0 = Key(0, 0.5, {110, 108, 105, 0}), s1 = Key(0.6, 0.9, {115, 112, 110, 110}), s2 = Key(2.5, 1.8, {135, 133, 130, 80}),
+            s3 = Key(4.5, 2.8, {150, 150, 150, 0});
+    Position(s1, 0, 0.5, 0.1);
+    Position(s2, 0, 2.2, 0.7);
+    Position(s3, 0, 3.6, 1.6);
+    Rotation(s2, 0, 0, 20);
+    Rotation(s3, 0, 0, 40);
+    smoke.Add(s0).Add(s1).Add(s2).Add(s3).Add(Element(RenderOf("default", "smoke.dds")).Add(SheetFrames(1.1, false)));
+    AddKind(emitter, smoke);
+    return emitter;
+}
+
+// A soft halo that follows its creature, with motes rising round it.
+inline Element AuraGlow()
+{
+    Element emitter = EndlessEmitter(0, 0, 0);
+    Element halo = Kind(1, 100);
+    halo.Set("loop", 0).Set("lockPathsToEmitter", "true");
+    Element h0 = Key(0, 1.5, {140, 200, 255, 90}), h1 = Key(0.8, 1.8, {150, 210, 255, 130}), h2 = Key(1.6, 1.5, {140, 200, 255, 90});
+    for (Element* node : {&h0, &h1, &h2})
+        Position(*node, 0, 1.0, 0);
+    halo.Add(h0).Add(h1).Add(h2).Add(RenderOf("addAlpha", "glow.dds"));
+    AddKind(emitter, halo);
+
+    Element motes = Kind(16, 10);
+    Direction(motes, 0, 0, 180, 0);
+    Element m0 = Key(0, 0.12, {190, 225, 255, 0}), m1 = Key(0.5, 0.1, {190, 225, 255, 210}), m2 = Key(1.5, 0.04, {220, 240, 255, 0});
+    Position(m0, 0, 0.2, 0.5);
+    Position(m1, 0.3, 0.8, 0.4);
+    Position(m2, 0.5, 1.7, 0);
+    motes.Add(m0).Add(m1).Add(m2).Add(RenderOf("addAlpha", "star.dds"));
+    AddKind(emitter, motes);
+    return emitter;
+}
+
+// A slowly turning rune circle laid on the ground, pulsing, with light
+// rising from it.
+inline Element GroundRune()
+{
+    Element emitter = EndlessEmitter(0, 0, 0);
+    Element rune = Kind(1, 100);
+    rune.Set("type", "decal").Set("loop", 0);
+    for (int k = 0; k <= 4; ++k)
+    {
+        Element node = Key(2.0 * k, 1, {255, 230, 160, k % 2 == 0 ? 170 : 235});
+        node.Set("sizeX", 3).Set("sizeY", 2).Set("sizeZ", 3);
+        Rotation(node, 0, 0, 90.0 * k);
+        rune.Add(node);
+    }
+    rune.Add(RenderOf("addAlpha", "rune.dds"));
+    AddKind(emitter, rune);
+
+    Element motes = Kind(12, 6);
+    Direction(motes, 0, 0, 180, 0);
+    Element m0 = Key(0, 0.15, {255, 230, 160, 0}), m1 = Key(0.4, 0.15, {255, 230, 160, 200}), m2 = Key(1.8, 0.05, {255, 240, 200, 0});
+    Position(m0, 0, 0.05, 1.1);
+    Position(m1, 0, 0.3, 1.05);
+    Position(m2, 0, 1.4, 0.9);
+    motes.Add(m0).Add(m1).Add(m2).Add(RenderOf("addAlpha", "glow.dds"));
+    AddKind(emitter, motes);
+    return emitter;
+}
+
+// Leaves drifting down from a crown, tumbling and curling as they fall. The
+// emitter circles under the crown so that the leaves start at different
+// places.
+inline Element LeafFall()
+{
+    Element emitter("emitter");
+    emitter.Set("loop", 0);
+    const double crown = 3.4, radius = 1.4;
+    const double times[5] = {0, 1.1, 2.3, 3.2, 4.4};
+    const double xs[5] = {radius, 0, -radius, 0, radius}, zs[5] = {0, radius, 0, -radius, 0};
+    for (int i = 0; i < 5; ++i)
+        emitter.Add(EmitterKey(times[i], xs[i], crown, zs[i]));
+
+    Element leaves = Kind(12, 1.5, 0, 4.4);
+    leaves.Set("type", "meshMorph").Set("isLit", "true");
+    Direction(leaves, 0, 0, 180, 0);
+    struct Step
+    {
+        double time, x, y, z, pitch, yaw, roll;
+        int alpha;
+    };
+    const Step steps[] = {{0, 0, 0, 0, 0, 0, 0, 0},           {0.4, 0.1, -0.22, 0.1, 10, 30, 5, 255},
+                          {1.5, -0.25, -0.8, 0.35, 25, 120, 10, 255}, {3, 0.3, -1.7, 0.6, -20, 230, 30, 255},
+                          {4.5, -0.2, -2.6, 0.9, 30, 320, -15, 255},  {6, 0.15, -3.4, 1.2, 0, 410, 0, 0}};
+    for (const Step& step : steps)
+    {
+        Element node = Key(step.time, 0.26, {255, 255, 255, step.alpha});
+        Position(node, step.x, step.y, step.z);
+        Rotation(node, step.pitch, step.yaw, step.roll);
+        leaves.Add(node);
+    }
+    Element render = RenderOf("default", "leaf.dds");
+    Element morph("morphFrames");
+    morph.Set("loop", 0);
+    const char* frames[5] = {"leaf_1", "leaf_2", "leaf_1", "leaf_3", "leaf_1"};
+    for (int i = 0; i < 5; ++i)
+        morph.Add(Element("frame").Set("time", 0.4 * i).Set("file", (std::string("data/particles/meshes/") + frames[i] + ".itlb").c_str()));
+    render.Add(morph);
+    leaves.Add(render);
+    AddKind(emitter, leaves);
+    return emitter;
+}
+
+// The thrown sticky bomb: a pulsing green glob kept at the system's own
+// place as the projectile carries it, trailing smoke and dripping sparks.
+inline Element StickyBombProjectile()
+{
+    Element emitter = EndlessEmitter(0, 0, 0);
+    Element glob = Kind(1, 100);
+    glob.Set("loop", 0).Set("attractionPoint0Source", "particleSystem");
+    Element b0 = Key(0, 0.45, {170, 255, 90, 230}), b1 = Key(0.15, 0.35, {200, 255, 120, 255}), b2 = Key(0.3, 0.45, {170, 255, 90, 230});
+    for (Element* node : {&b0, &b1, &b2})
+        node->Set("attractionPoint0Power", 1);
+    glob.Add(b0).Add(b1).Add(b2).Add(RenderOf("addAlpha", "glow.dds"));
+    AddKind(emitter, glob);
+
+    Element trail = Kind(24, 40);
+    Direction(trail, 0, 0, 180, 90);
+    Element t0 = Key(0, 0.18, {150, 190, 110, 150}), t1 = Key(0.5, 0.45, {120, 150, 100, 0});
+    Position(t1, 0, 0.1, 0.08);
+    Rotation(t1, 0, 0, 60);
+    trail.Add(t0).Add(t1).Add(Element(RenderOf("default", "smoke.dds")).Add(SheetFrames(0.12, false)));
+    AddKind(emitter, trail);
+
+    Element drips = Kind(10, 16);
+    Direction(drips, 0, 0, 180, 90);
+    Speed(drips, 0.3, 0.8);
+    Element d0 = Key(0, 0.08, {200, 255, 110, 255}), d1 = Key(0.5, 0.03, {160, 230, 60, 0});
+    Falling(d0, -4);
+    Falling(d1, -4);
+    drips.Add(d0).Add(d1).Add(RenderOf("addAlpha", "glow.dds"));
+    AddKind(emitter, drips);
+    return emitter;
+}
+
+inline OutputFile ParticleFile(const char* name, std::vector<Element> emitters, const char* attachTo = nullptr)
+{
+    Element root("particleSystem");
+    if (attachTo != nullptr)
+        root.Set("attachTo", attachTo);
+    for (Element& emitter : emitters)
+        root.Add(std::move(emitter));
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    WriteElement(root, 0, text);
+    return {std::string("data/particles/") + name, std::vector<uint8_t>(text.begin(), text.end())};
+}
+
+// ------------------------------------------------------------------ the set
+
+inline std::vector<OutputFile> MakeAll()
+{
+    using TextureFormat::A8R8G8B8;
+    std::vector<OutputFile> all;
+    all.push_back(TextureFile("glow.dds", A8R8G8B8, GlowCanvas()));
+    all.push_back(TextureFile("spark.dds", A8R8G8B8, SparkCanvas()));
+    all.push_back(TextureFile("smoke.dds", A8R8G8B8, SmokeSheetCanvas()));
+    all.push_back(TextureFile("flame.dds", A8R8G8B8, FlameSheetCanvas()));
+    all.push_back(TextureFile("droplets.dds", A8R8G8B8, DropletsCanvas()));
+    all.push_back(TextureFile("dust.dds", A8R8G8B8, DustCanvas()));
+    all.push_back(TextureFile("rune.dds", A8R8G8B8, RuneCanvas()));
+    all.push_back(TextureFile("star.dds", A8R8G8B8, StarCanvas()));
+    all.push_back(TextureFile("leaf.dds", A8R8G8B8, LeafCanvas()));
+    all.push_back(TextureFile("rock.dds", TextureFormat::R8G8B8, RockCanvas()));
+
+    all.push_back(RockChipMesh("rockChip_1.itlb", 9011u, {1.0f, 0.7f, 0.9f}));
+    all.push_back(RockChipMesh("rockChip_2.itlb", 9023u, {1.2f, 0.6f, 0.8f}));
+    all.push_back(RockChipMesh("rockChip_3.itlb", 9037u, {0.8f, 0.9f, 1.1f}));
+    all.push_back(LeafMesh("leaf_1.itlb", 0.04f, 0.0f));
+    all.push_back(LeafMesh("leaf_2.itlb", 0.14f, 0.1f));
+    all.push_back(LeafMesh("leaf_3.itlb", -0.06f, -0.08f));
+
+    all.push_back(ParticleFile("blood_hit.xml", {BloodHit()}));
+    all.push_back(ParticleFile("spark_hit.xml", {SparkHit()}));
+    all.push_back(ParticleFile("footstep_dust.xml", {FootstepDust()}));
+    all.push_back(ParticleFile("cast_light.xml", {Cast(true)}));
+    all.push_back(ParticleFile("cast_dark.xml", {Cast(false)}));
+    all.push_back(ParticleFile("impact_light.xml", {Impact(true)}));
+    all.push_back(ParticleFile("impact_dark.xml", {Impact(false)}));
+    all.push_back(ParticleFile("heal.xml", {Heal()}));
+    all.push_back(ParticleFile("explosion.xml", {Explosion()}));
+    all.push_back(ParticleFile("water_splash.xml", {WaterSplash()}));
+    all.push_back(ParticleFile("rock_debris.xml", {RockDebris()}));
+    all.push_back(ParticleFile("torch_fire.xml", {TorchFire()}));
+    all.push_back(ParticleFile("chimney_smoke.xml", {ChimneySmoke()}));
+    all.push_back(ParticleFile("aura_glow.xml", {AuraGlow()}, "executorPosition"));
+    all.push_back(ParticleFile("ground_rune.xml", {GroundRune()}));
+    all.push_back(ParticleFile("leaf_fall.xml", {LeafFall()}));
+    all.push_back(ParticleFile("stickyBombProjectile.xml", {StickyBombProjectile()}));
+    return all;
+}
+
+// Writes every file under the game folder, making its folders; false with
+// the reason in error when a file cannot be made or written.
+inline bool WriteAll(const std::filesystem::path& gameFolder, std::string& error)
+{
+    for (const OutputFile& output : MakeAll())
+    {
+        if (output.mBytes.empty())
+        {
+            error = "nothing made for " + output.mPath;
+            return false;
+        }
+        const std::filesystem::path path = gameFolder / output.mPath;
+        std::error_code ignored;
+        std::filesystem::create_directories(path.parent_path(), ignored);
+        FILE* file = fopen(path.c_str(), "wb");
+        bool written = file != nullptr && fwrite(output.mBytes.data(), 1, output.mBytes.size(), file) == output.mBytes.size();
+        if (file != nullptr && fclose(file) != 0)
+            written = false;
+        if (!written)
+        {
+            error = "cannot write " + path.string();
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace ContentParticles
