@@ -101,9 +101,31 @@ struct RendererState
     VertexShader* mDecalVertexShader = nullptr;
     PixelShader* mDecalPixelShader = nullptr;
     PixelShader* mCreatureShadowPixelShader = nullptr;
+    // Particle systems: the programs of billboards and meshes, and the pixel
+    // program that keeps decal particles inside their frame rectangle.
+    VertexShader* mParticleVertexShader = nullptr;
+    PixelShader* mParticlePixelShader = nullptr;
+    PixelShader* mPointPixelShader = nullptr;
+
+    // 1 draws the boxes of the objects into the debug lines.
+    int mBoundingVolumeDebugMode = 0;
 };
 
 extern RendererState gRendererState;
+
+class Device3D;
+
+// Creates every program RendererState names on the device (the low-quality
+// vertex programs for shader quality 0) and sets the fields; programs loaded
+// before are released first. A program whose file is missing or does not
+// compile is still set, and draws as no program would. False when any
+// program is without its GPU side (always so on the null device).
+bool LoadRendererPrograms(Device3D* device, bool lowQuality);
+// The same with the quality of the settings.
+bool LoadRendererPrograms(Device3D* device);
+// Deletes what LoadRendererPrograms made and clears the fields; call it
+// before the device goes.
+void ReleaseRendererPrograms();
 
 // The cull mode for the pass being drawn: 1 and 2 swap while it is mirrored.
 int MirrorCullMode(int mode);

@@ -480,49 +480,16 @@ TEST_F(CreatureFile, BaseScriptsRestartOnlyWhenTheyChange)
 
 namespace
 {
-// Distinct programs per role, so that the recording tells them apart.
+// The renderer's programs, each role its own object so that the recording
+// tells them apart.
 struct Programs
 {
-    Device3D* mDevice;
-    std::vector<std::unique_ptr<VertexShader>> mVertex;
-    std::vector<std::unique_ptr<PixelShader>> mPixel;
-
-    explicit Programs(Device3D* device, bool lowQuality) : mDevice(device)
+    explicit Programs(Device3D* device, bool lowQuality) { LoadRendererPrograms(device, lowQuality); }
+    ~Programs()
     {
-        RendererState& r = gRendererState;
-        auto vs = [&](const char* name) {
-            mVertex.push_back(std::make_unique<VertexShader>(name, device));
-            return mVertex.back().get();
-        };
-        auto ps = [&](const char* name) {
-            mPixel.push_back(std::make_unique<PixelShader>(name, device));
-            return mPixel.back().get();
-        };
-        const char* suffixes[9] = {"",
-                                   "Normal",
-                                   "NormalClouds",
-                                   "NormalCloudsShadowMap",
-                                   "NormalShadowMap",
-                                   "NormalSpecular",
-                                   "NormalSpecularClouds",
-                                   "NormalSpecularCloudsShadowMap",
-                                   "NormalSpecularShadowMap"};
-        for (int i = 0; i < 9; ++i)
-            r.mCreaturePixelShaders[i] = ps((std::string("system/shaders/creaturePixelShader") + suffixes[i] + ".asm").c_str());
-        r.mCreatureVertexShader = vs(lowQuality ? "system/shaders/creatureVertexShaderLowQuality.asm"
-                                                : "system/shaders/creatureVertexShader.asm");
-        r.mCreatureSkinVertexShader = vs(lowQuality ? "system/shaders/creatureVertexShaderSkinLowQuality.asm"
-                                                    : "system/shaders/creatureVertexShaderSkin.asm");
-        r.mZVertexShader = vs("system/shaders/zVertexShader.asm");
-        r.mNullPixelShader = ps("system/shaders/nullShader.asm");
-        r.mDepthMapPixelShader = ps("system/shaders/depthMapPixelShader.asm");
-        r.mDepthMapVertexShader = vs("system/shaders/depthMapVertexShader.asm");
-        r.mDepthMapCreatureVertexShader = vs("system/shaders/depthMapCreatureVertexShader.asm");
-        r.mDofPixelShader = ps("system/shaders/dofPixelShader.asm");
-        r.mDofVertexShader = vs("system/shaders/dofVertexShader.asm");
-        r.mDofCreatureVertexShader = vs("system/shaders/dofCreatureVertexShader.asm");
+        ReleaseRendererPrograms();
+        gRendererState = RendererState();
     }
-    ~Programs() { gRendererState = RendererState(); }
 };
 
 Matrix Times(const Matrix& a, const Matrix& b)
