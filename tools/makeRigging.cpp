@@ -1,23 +1,14 @@
 // makeRigging <folder>: writes the humanoid skeleton and its base animations
 // (idle, walk, attack, death) in the rigging file format.
 
-#include "platform/rigging/riggingFile.h"
+#include "tools/riggingBuilders.h"
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
-
-Quaternion Turn(float x, float y, float z, float degrees)
-{
-    Quaternion q;
-    Vector3 axis(x, y, z);
-    QuaternionRotationAxis(&q, &axis, degrees * kPi / 180.0f);
-    return q;
-}
+using RiggingBuilders::Swing;
 
 RiggingSkeletonData Humanoid()
 {
@@ -42,41 +33,6 @@ RiggingSkeletonData Humanoid()
     const int thighLeft = add("ThighLeft", pelvis, Vector3(-0.1f, -0.05f, 0));
     add("ShinLeft", thighLeft, Vector3(0, -0.45f, 0));
     return s;
-}
-
-// A track that swings a bone about an axis between two angles over the
-// duration, in the given number of keys, starting and ending alike.
-RiggingTrackData Swing(const RiggingSkeletonData& s, const char* bone, Vector3 axis, float from, float to,
-                       float duration, int keys, bool loop)
-{
-    RiggingTrackData track;
-    track.mBoneName = bone;
-    Vector3 rest;
-    for (const RiggingBoneData& b : s.mBones)
-        if (b.mName == bone)
-            rest = b.mTranslation;
-    for (int k = 0; k < keys; ++k)
-    {
-        const float f = static_cast<float>(k) / static_cast<float>(keys - 1);
-        const float s01 = loop ? 0.5f - 0.5f * std::cos(2.0f * kPi * f) : f;
-        RiggingKey key;
-        key.mTime = f * duration;
-        key.mTranslation = rest;
-        key.mRotation = Turn(axis.x, axis.y, axis.z, from + (to - from) * s01);
-        track.mKeys.push_back(key);
-    }
-    return track;
-}
-
-bool Write(const std::string& folder, const char* name, const std::vector<unsigned char>& bytes)
-{
-    const std::string path = folder + "/" + name;
-    if (!SaveRiggingFile(path.c_str(), bytes))
-    {
-        std::fprintf(stderr, "makeRigging: could not write %s\n", path.c_str());
-        return false;
-    }
-    return true;
 }
 } // namespace
 
@@ -114,10 +70,13 @@ int main(int argc, char** argv)
     death.mDuration = 1.2f;
     death.mTracks.push_back(Swing(s, "Pelvis", side, 0, -85, death.mDuration, 7, false));
 
-    const bool ok = Write(folder, "humanoid.skeleton", WriteRiggingSkeleton(s)) &&
-                    Write(folder, "idle.animation", WriteRiggingAnimation(idle)) &&
-                    Write(folder, "walk.animation", WriteRiggingAnimation(walk)) &&
-                    Write(folder, "attack.animation", WriteRiggingAnimation(attack)) &&
-                    Write(folder, "death.animation", WriteRiggingAnimation(death));
+    auto Write = [&](const char* name, const std::vector<unsigned char>& bytes) {
+        return RiggingBuilders::WriteRigging(folder, name, bytes, "makeRigging");
+    };
+    const bool ok = Write("humanoid.skeleton", WriteRiggingSkeleton(s)) &&
+                    Write("idle.animation", WriteRiggingAnimation(idle)) &&
+                    Write("walk.animation", WriteRiggingAnimation(walk)) &&
+                    Write("attack.animation", WriteRiggingAnimation(attack)) &&
+                    Write("death.animation", WriteRiggingAnimation(death));
     return ok ? 0 : 1;
 }
