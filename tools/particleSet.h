@@ -59,7 +59,7 @@ inline Canvas GlowCanvas()
         {
             const float dx = Centred(x, size), dy = Centred(y, size);
             const float falloff = 1.0f - SmoothStep(0.0f, 1.0f, std::sqrt(dx * dx + dy * dy));
-            const float a = falloff * falloff;
+            const float a = falloff * (0.6f + 0.4f * falloff);
             const float c = std::sqrt(a);
             canvas.At(x, y) = ToArgb({c, c, c, a});
         }
@@ -598,10 +598,13 @@ inline Element Kind(int maxParticles, double spawnFrequency, double spawnStart =
     return kind;
 }
 
-// A burst: count particles spawned over the first window seconds.
+// A burst: count particles spawned over the first window seconds. The
+// window lasts a few frames and the rate is well above count / window, so
+// that every slot fills at any frame rate; the slots cap the count.
 inline Element Burst(int count, double window)
 {
-    return Kind(count, count / window, 0, window);
+    window = std::max(window, 0.1);
+    return Kind(count, 3.0 * count / window + 60.0, 0, window);
 }
 
 inline Element& Direction(Element& kind, double yaw, double pitch, double spreadYaw, double spreadPitch)
@@ -659,7 +662,7 @@ inline Element BloodHit()
     Element drops = Burst(18, 0.1);
     Direction(drops, 0, -25, 180, 45);
     Speed(drops, 1.2, 3.2);
-    Element d0 = Key(0, 0.14, {150, 8, 8, 255}), d1 = Key(0.5, 0.1, {110, 4, 4, 220}), d2 = Key(0.75, 0.06, {90, 2, 2, 0});
+    Element d0 = Key(0, 0.3, {160, 10, 10, 255}), d1 = Key(0.5, 0.22, {120, 5, 5, 230}), d2 = Key(0.75, 0.12, {90, 2, 2, 0});
     Falling(d0, -9.8);
     Falling(d1, -9.8);
     Falling(d2, -9.8);
@@ -668,7 +671,7 @@ inline Element BloodHit()
 
     Element mist = Burst(4, 0.06);
     Direction(mist, 0, 0, 180, 60);
-    Element m0 = Key(0, 0.25, {140, 10, 10, 170}), m1 = Key(0.45, 0.7, {100, 8, 8, 0});
+    Element m0 = Key(0, 0.5, {150, 12, 12, 200}), m1 = Key(0.45, 1.1, {100, 8, 8, 0});
     Position(m1, 0, 0.05, 0.25);
     mist.Add(m0).Add(m1).Add(Element(RenderOf("default", "smoke.dds")).Add(SheetFrames(0.1, false)));
     AddKind(emitter, mist);
@@ -677,11 +680,11 @@ inline Element BloodHit()
 
 inline Element SparkHit()
 {
-    Element emitter = OneShotEmitter(0.08, 0, 1.2, 0);
+    Element emitter = OneShotEmitter(0.1, 0, 1.2, 0);
     Element sparks = Burst(22, 0.06);
     Direction(sparks, 0, -20, 180, 70);
     Speed(sparks, 2.5, 6.0);
-    Element s0 = Key(0, 0.2, {255, 255, 220, 255}), s1 = Key(0.15, 0.16, {255, 200, 90, 230}), s2 = Key(0.4, 0.06, {255, 110, 30, 0});
+    Element s0 = Key(0, 0.4, {255, 255, 220, 255}), s1 = Key(0.15, 0.32, {255, 200, 90, 240}), s2 = Key(0.4, 0.12, {255, 110, 30, 0});
     Rotation(s1, 0, 0, 60);
     Rotation(s2, 0, 0, 150);
     for (Element* node : {&s0, &s1, &s2})
@@ -691,7 +694,7 @@ inline Element SparkHit()
 
     // The flash: colour falling to black, so the plain additive blend fades it.
     Element flash = Burst(1, 0.02);
-    flash.Add(Key(0, 0.35, {255, 240, 200, 255})).Add(Key(0.06, 0.9, {255, 200, 120, 255})).Add(Key(0.18, 0.5, {0, 0, 0, 255}));
+    flash.Add(Key(0, 0.6, {255, 240, 200, 255})).Add(Key(0.06, 1.4, {255, 200, 120, 255})).Add(Key(0.2, 0.8, {0, 0, 0, 255}));
     flash.Add(RenderOf("additive", "glow.dds"));
     AddKind(emitter, flash);
     return emitter;
@@ -699,10 +702,10 @@ inline Element SparkHit()
 
 inline Element FootstepDust()
 {
-    Element emitter = OneShotEmitter(0.06, 0, 0.05, 0);
+    Element emitter = OneShotEmitter(0.1, 0, 0.05, 0);
     Element dust = Burst(5, 0.05);
     Direction(dust, 0, 0, 180, 0);
-    Element k0 = Key(0, 0.15, {150, 130, 100, 0}), k1 = Key(0.12, 0.28, {150, 130, 100, 130}), k2 = Key(0.8, 0.55, {160, 145, 120, 0});
+    Element k0 = Key(0, 0.35, {150, 130, 100, 0}), k1 = Key(0.12, 0.6, {150, 130, 100, 200}), k2 = Key(0.8, 1.2, {160, 145, 120, 0});
     Position(k1, 0, 0.04, 0.12);
     Position(k2, 0, 0.16, 0.35);
     Rotation(k2, 0, 0, 40);
@@ -720,20 +723,20 @@ inline Element Cast(bool light)
     Element emitter = OneShotEmitter(0.4, 0.3, 1.3, 0.2);
     PulledTo(emitter, "executorBoneWeaponRight");
 
-    Element glow = Burst(2, 0.3);
+    Element glow = Burst(1, 0.1);
     glow.Set("lockPathsToEmitter", "true");
-    glow.Add(Key(0, 0.2, core))
-        .Add(Key(0.2, 0.55, {core.r, core.g, core.b, 230}))
-        .Add(Key(0.45, 0.45, {core.r, core.g, core.b, 160}))
-        .Add(Key(0.6, 0.1, core));
+    glow.Add(Key(0, 0.4, core))
+        .Add(Key(0.2, 1.2, {core.r, core.g, core.b, 240}))
+        .Add(Key(0.45, 1.0, {core.r, core.g, core.b, 170}))
+        .Add(Key(0.6, 0.3, core));
     glow.Add(RenderOf("addAlpha", "glow.dds"));
     AddKind(emitter, glow);
 
-    Element motes = Burst(16, 0.35);
+    Element motes = Kind(16, 48, 0, 0.35);
     Direction(motes, 0, 0, 180, 90);
     const double from = light ? 0.0 : 0.45, to = light ? 0.45 : 0.0;
-    Element k0 = Key(0, light ? 0.14 : 0.05, mote), k1 = Key(0.15, 0.12, {mote.r, mote.g, mote.b, 240}),
-            k2 = Key(0.5, light ? 0.04 : 0.14, mote);
+    Element k0 = Key(0, light ? 0.3 : 0.1, mote), k1 = Key(0.15, 0.25, {mote.r, mote.g, mote.b, 250}),
+            k2 = Key(0.5, light ? 0.08 : 0.3, mote);
     Position(k0, 0, 0, from);
     Position(k1, 0, light ? 0.05 : 0.0, from + (to - from) * 0.35);
     Position(k2, 0, light ? 0.2 : 0.0, to);
@@ -744,9 +747,9 @@ inline Element Cast(bool light)
     if (!light)
     {
         // Dark magic draws a wisp of shadow round the hand.
-        Element shadow = Burst(4, 0.3);
+        Element shadow = Kind(4, 14, 0, 0.3);
         Direction(shadow, 0, 0, 180, 40);
-        Element w0 = Key(0, 0.2, {40, 10, 60, 0}), w1 = Key(0.2, 0.35, {40, 10, 60, 150}), w2 = Key(0.6, 0.5, {30, 5, 45, 0});
+        Element w0 = Key(0, 0.35, {50, 12, 75, 0}), w1 = Key(0.2, 0.6, {50, 12, 75, 170}), w2 = Key(0.6, 0.85, {35, 6, 50, 0});
         Position(w1, 0, 0.05, 0.1);
         Position(w2, 0, 0.15, 0.05);
         Rotation(w2, 0, 0, -60);
@@ -765,14 +768,14 @@ inline Element Impact(bool light)
     Element emitter = OneShotEmitter(0.1, 0, 1.0, 0);
 
     Element flash = Burst(1, 0.02);
-    flash.Add(Key(0, 0.5, flashColour)).Add(Key(0.1, 1.8, {flashColour.r, flashColour.g, flashColour.b, 200}));
-    flash.Add(Key(0.4, 2.2, {flashColour.r, flashColour.g, flashColour.b, 0}));
+    flash.Add(Key(0, 0.8, flashColour)).Add(Key(0.1, 2.2, {flashColour.r, flashColour.g, flashColour.b, 220}));
+    flash.Add(Key(0.4, 2.6, {flashColour.r, flashColour.g, flashColour.b, 0}));
     flash.Add(RenderOf("addAlpha", "glow.dds"));
     AddKind(emitter, flash);
 
     Element ring = Burst(20, 0.05);
     Direction(ring, 0, 0, 180, 8);
-    Element r0 = Key(0, 0.2, ringColour), r1 = Key(0.5, 0.08, {ringColour.r, ringColour.g, ringColour.b, 0});
+    Element r0 = Key(0, 0.4, ringColour), r1 = Key(0.5, 0.15, {ringColour.r, ringColour.g, ringColour.b, 0});
     Position(r1, 0, light ? 0.25 : -0.1, 1.1);
     Rotation(r1, 0, 0, 120);
     ring.Add(r0).Add(r1).Add(RenderOf("addAlpha", "star.dds"));
@@ -782,7 +785,7 @@ inline Element Impact(bool light)
     {
         Element motes = Burst(12, 0.1);
         Direction(motes, 0, 0, 180, 0);
-        Element m0 = Key(0, 0.1, {255, 250, 210, 0}), m1 = Key(0.2, 0.12, {255, 250, 210, 230}), m2 = Key(0.9, 0.05, {255, 240, 180, 0});
+        Element m0 = Key(0, 0.2, {255, 250, 210, 0}), m1 = Key(0.2, 0.25, {255, 250, 210, 240}), m2 = Key(0.9, 0.1, {255, 240, 180, 0});
         Position(m0, 0, -0.8, 0.35);
         Position(m1, 0, -0.5, 0.4);
         Position(m2, 0, 0.8, 0.2);
@@ -793,7 +796,7 @@ inline Element Impact(bool light)
     {
         Element cloud = Burst(6, 0.08);
         Direction(cloud, 0, 0, 180, 50);
-        Element c0 = Key(0, 0.4, {50, 15, 70, 200}), c1 = Key(0.9, 1.3, {30, 8, 45, 0});
+        Element c0 = Key(0, 0.7, {60, 18, 85, 210}), c1 = Key(0.9, 1.8, {30, 8, 45, 0});
         Position(c1, 0, 0.3, 0.6);
         Rotation(c1, 0, 0, 70);
         cloud.Add(c0).Add(c1).Add(Element(RenderOf("default", "smoke.dds")).Add(SheetFrames(0.22, false)));
@@ -808,7 +811,7 @@ inline Element Heal()
     Element emitter = OneShotEmitter(0.8, 0, 0, 0);
     Element motes = Kind(30, 36, 0, 0.8);
     Direction(motes, 0, 0, 180, 0);
-    Element k0 = Key(0, 0.1, {130, 255, 140, 0}), k1 = Key(0.25, 0.16, {170, 255, 150, 230}), k2 = Key(1.0, 0.05, {240, 255, 170, 0});
+    Element k0 = Key(0, 0.2, {130, 255, 140, 0}), k1 = Key(0.25, 0.32, {170, 255, 150, 240}), k2 = Key(1.0, 0.1, {240, 255, 170, 0});
     Position(k0, 0, 0.1, 0.5);
     Position(k1, 0.08, 0.5, 0.45);
     Position(k2, 0.15, 1.9, 0.25);
@@ -816,7 +819,7 @@ inline Element Heal()
     AddKind(emitter, motes);
 
     Element glow = Burst(1, 0.05);
-    Element g0 = Key(0, 0.6, {120, 255, 150, 0}), g1 = Key(0.4, 1.6, {120, 255, 150, 140}), g2 = Key(1.2, 1.8, {120, 255, 150, 0});
+    Element g0 = Key(0, 0.8, {120, 255, 150, 0}), g1 = Key(0.4, 2.0, {120, 255, 150, 150}), g2 = Key(1.2, 2.2, {120, 255, 150, 0});
     for (Element* node : {&g0, &g1, &g2})
         Position(*node, 0, 0.9, 0);
     glow.Add(g0).Add(g1).Add(g2).Add(RenderOf("addAlpha", "glow.dds"));
@@ -833,6 +836,15 @@ inline Element Explosion()
     flash.Add(RenderOf("additive", "glow.dds"));
     AddKind(emitter, flash);
 
+    Element smoke = Kind(10, 60, 0.05, 0.15);
+    Direction(smoke, 0, -40, 180, 40);
+    Element s0 = Key(0, 1.0, {90, 85, 80, 0}), s1 = Key(0.3, 1.8, {90, 85, 80, 190}), s2 = Key(1.8, 3.4, {120, 115, 110, 0});
+    Position(s1, 0, 0.2, 0.8);
+    Position(s2, 0, 1.8, 1.5);
+    Rotation(s2, 0, 0, 50);
+    smoke.Add(s0).Add(s1).Add(s2).Add(Element(RenderOf("default", "smoke.dds")).Add(SheetFrames(0.45, false)));
+    AddKind(emitter, smoke);
+
     Element fire = Burst(12, 0.08);
     Direction(fire, 0, -30, 180, 60);
     Element f0 = Key(0, 0.8, {255, 230, 160, 255}), f1 = Key(0.25, 1.6, {255, 140, 50, 220}), f2 = Key(0.65, 2.0, {160, 40, 10, 0});
@@ -841,19 +853,10 @@ inline Element Explosion()
     fire.Add(f0).Add(f1).Add(f2).Add(Element(RenderOf("addAlpha", "flame.dds")).Add(SheetFrames(0.08, true)));
     AddKind(emitter, fire);
 
-    Element smoke = Kind(10, 60, 0.05, 0.15);
-    Direction(smoke, 0, -40, 180, 40);
-    Element s0 = Key(0, 1.0, {70, 65, 60, 0}), s1 = Key(0.3, 1.6, {70, 65, 60, 170}), s2 = Key(1.8, 3.2, {110, 105, 100, 0});
-    Position(s1, 0, 0.2, 0.8);
-    Position(s2, 0, 1.8, 1.5);
-    Rotation(s2, 0, 0, 50);
-    smoke.Add(s0).Add(s1).Add(s2).Add(Element(RenderOf("default", "smoke.dds")).Add(SheetFrames(0.45, false)));
-    AddKind(emitter, smoke);
-
     Element sparks = Burst(24, 0.05);
     Direction(sparks, 0, -45, 180, 45);
     Speed(sparks, 4.0, 9.0);
-    Element k0 = Key(0, 0.2, {255, 240, 180, 255}), k1 = Key(0.7, 0.08, {255, 120, 30, 0});
+    Element k0 = Key(0, 0.4, {255, 240, 180, 255}), k1 = Key(0.7, 0.15, {255, 120, 30, 0});
     Falling(k0, -9.8);
     Falling(k1, -9.8);
     Rotation(k1, 0, 0, 180);
@@ -864,11 +867,11 @@ inline Element Explosion()
 
 inline Element WaterSplash()
 {
-    Element emitter = OneShotEmitter(0.08, 0, 0, 0);
+    Element emitter = OneShotEmitter(0.1, 0, 0, 0);
     Element drops = Burst(20, 0.06);
     Direction(drops, 0, -72, 180, 16);
     Speed(drops, 2.0, 3.8);
-    Element d0 = Key(0, 0.1, {200, 225, 255, 230}), d1 = Key(0.8, 0.05, {200, 225, 255, 0});
+    Element d0 = Key(0, 0.22, {210, 230, 255, 240}), d1 = Key(0.8, 0.1, {210, 230, 255, 0});
     Falling(d0, -9.8);
     Falling(d1, -9.8);
     drops.Add(d0).Add(d1).Add(RenderOf("default", "droplets.dds"));
@@ -877,7 +880,7 @@ inline Element WaterSplash()
     Element ring = Burst(12, 0.04);
     Direction(ring, 0, -20, 180, 6);
     Speed(ring, 1.2, 1.8);
-    Element r0 = Key(0, 0.08, {210, 230, 255, 220}), r1 = Key(0.45, 0.05, {210, 230, 255, 0});
+    Element r0 = Key(0, 0.18, {220, 235, 255, 230}), r1 = Key(0.45, 0.1, {220, 235, 255, 0});
     Falling(r0, -9.8);
     Falling(r1, -9.8);
     ring.Add(r0).Add(r1).Add(RenderOf("default", "droplets.dds"));
@@ -885,7 +888,7 @@ inline Element WaterSplash()
 
     Element mist = Burst(5, 0.05);
     Direction(mist, 0, 0, 180, 0);
-    Element m0 = Key(0, 0.3, {230, 240, 255, 150}), m1 = Key(0.7, 0.9, {230, 240, 255, 0});
+    Element m0 = Key(0, 0.5, {235, 245, 255, 180}), m1 = Key(0.7, 1.3, {235, 245, 255, 0});
     Position(m1, 0, 0.45, 0.3);
     mist.Add(m0).Add(m1).Add(Element(RenderOf("default", "smoke.dds")).Add(SheetFrames(0.17, false)));
     AddKind(emitter, mist);
@@ -895,7 +898,7 @@ inline Element WaterSplash()
 // Rock chips thrown up and tumbling down, with a puff of dust.
 inline Element RockDebris()
 {
-    Element emitter = OneShotEmitter(0.06, 0, 0.2, 0);
+    Element emitter = OneShotEmitter(0.1, 0, 0.2, 0);
     const char* chips[3] = {"data/particles/meshes/rockChip_1.itlb", "data/particles/meshes/rockChip_2.itlb",
                             "data/particles/meshes/rockChip_3.itlb"};
     for (int i = 0; i < 3; ++i)
@@ -904,7 +907,7 @@ inline Element RockDebris()
         kind.Set("type", "mesh").Set("writeZ", "true").Set("isLit", "true");
         Direction(kind, 40.0 * i, -60, 180, 25);
         Speed(kind, 2.5, 5.0);
-        const double size = 0.2 - 0.03 * i;
+        const double size = 0.32 - 0.05 * i;
         const double spin = i % 2 == 0 ? 1 : -1;
         for (int k = 0; k <= 4; ++k)
         {
@@ -920,22 +923,30 @@ inline Element RockDebris()
     }
     Element dust = Burst(6, 0.05);
     Direction(dust, 0, 0, 180, 0);
-    Element k0 = Key(0, 0.3, {140, 130, 115, 180}), k1 = Key(0.9, 1.0, {150, 140, 125, 0});
+    Element k0 = Key(0, 0.5, {140, 130, 115, 200}), k1 = Key(0.9, 1.4, {150, 140, 125, 0});
     Position(k1, 0, 0.3, 0.5);
     dust.Add(k0).Add(k1).Add(RenderOf("default", "dust.dds"));
     AddKind(emitter, dust);
     return emitter;
 }
 
-// A torch flame: flickering tongues, a warm glow, rising embers and a thread
-// of smoke, for ever.
+// A torch flame: a thread of smoke, flickering tongues, a warm glow and
+// rising embers, for ever. Smoke comes first so that the fire is drawn over it.
 inline Element TorchFire()
 {
     Element emitter = EndlessEmitter(0, 0, 0);
+    Element smoke = Kind(5, 2);
+    Element s0 = Key(0, 0.3, {70, 65, 60, 0}), s1 = Key(0.4, 0.5, {70, 65, 60, 90}), s2 = Key(1.8, 1.0, {90, 88, 85, 0});
+    Position(s0, 0, 0.4, 0);
+    Position(s1, 0, 0.7, 0.03);
+    Position(s2, 0, 1.6, 0.15);
+    Rotation(s2, 0, 0, 45);
+    smoke.Add(s0).Add(s1).Add(s2).Add(Element(RenderOf("default", "smoke.dds")).Add(SheetFrames(0.45, false)));
+    AddKind(emitter, smoke);
     Element flames = Kind(24, 30);
     Direction(flames, 0, 0, 180, 0);
-    Element f0 = Key(0, 0.32, {255, 220, 150, 0}), f1 = Key(0.1, 0.3, {255, 220, 150, 220}), f2 = Key(0.35, 0.22, {255, 150, 60, 160}),
-            f3 = Key(0.6, 0.1, {200, 60, 20, 0});
+    Element f0 = Key(0, 0.42, {255, 220, 150, 0}), f1 = Key(0.1, 0.4, {255, 220, 150, 230}), f2 = Key(0.35, 0.3, {255, 150, 60, 170}),
+            f3 = Key(0.6, 0.14, {200, 60, 20, 0});
     Position(f1, 0, 0.08, 0.03);
     Position(f2, 0, 0.3, 0.02);
     Position(f3, 0, 0.55, 0);
@@ -944,7 +955,7 @@ inline Element TorchFire()
 
     Element glow = Kind(1, 100);
     glow.Set("loop", 0).Set("lockPathsToEmitter", "true");
-    Element g0 = Key(0, 0.6, {255, 170, 80, 90}), g1 = Key(0.23, 0.7, {255, 180, 90, 110}), g2 = Key(0.5, 0.6, {255, 170, 80, 90});
+    Element g0 = Key(0, 0.9, {255, 170, 80, 90}), g1 = Key(0.23, 1.05, {255, 180, 90, 115}), g2 = Key(0.5, 0.9, {255, 170, 80, 90});
     for (Element* node : {&g0, &g1, &g2})
         Position(*node, 0, 0.12, 0);
     glow.Add(g0).Add(g1).Add(g2).Add(RenderOf("addAlpha", "glow.dds"));
@@ -953,20 +964,12 @@ inline Element TorchFire()
     Element embers = Kind(6, 3);
     Direction(embers, 0, -90, 180, 25);
     Speed(embers, 0.4, 1.0);
-    Element e0 = Key(0, 0.05, {255, 200, 100, 255}), e1 = Key(1.2, 0.03, {255, 120, 40, 0});
+    Element e0 = Key(0, 0.08, {255, 200, 100, 255}), e1 = Key(1.2, 0.05, {255, 120, 40, 0});
     Falling(e0, 0.5);
     Falling(e1, 0.5);
     embers.Add(e0).Add(e1).Add(RenderOf("addAlpha", "glow.dds"));
     AddKind(emitter, embers);
 
-    Element smoke = Kind(5, 2);
-    Element s0 = Key(0, 0.25, {60, 55, 50, 0}), s1 = Key(0.4, 0.4, {60, 55, 50, 70}), s2 = Key(1.8, 0.8, {80, 78, 75, 0});
-    Position(s0, 0, 0.4, 0);
-    Position(s1, 0, 0.7, 0.03);
-    Position(s2, 0, 1.6, 0.15);
-    Rotation(s2, 0, 0, 45);
-    smoke.Add(s0).Add(s1).Add(s2).Add(Element(RenderOf("default", "smoke.dds")).Add(SheetFrames(0.45, false)));
-    AddKind(emitter, smoke);
     return emitter;
 }
 
@@ -976,8 +979,8 @@ inline Element ChimneySmoke()
     Element emitter = EndlessEmitter(0, 0, 0);
     Element smoke = Kind(12, 2.5);
     Direction(smoke, 0, 0, 20, 0);
-    Element s0 = Key(0, 0.5, {110, 108, 105, 0}), s1 = Key(0.6, 0.9, {115, 112, 110, 110}), s2 = Key(2.5, 1.8, {135, 133, 130, 80}),
-            s3 = Key(4.5, 2.8, {150, 150, 150, 0});
+    Element s0 = Key(0, 0.6, {120, 118, 115, 0}), s1 = Key(0.6, 1.0, {125, 122, 120, 150}), s2 = Key(2.5, 2.0, {145, 143, 140, 110}),
+            s3 = Key(4.5, 3.0, {160, 160, 160, 0});
     Position(s1, 0, 0.5, 0.1);
     Position(s2, 0, 2.2, 0.7);
     Position(s3, 0, 3.6, 1.6);
@@ -994,7 +997,7 @@ inline Element AuraGlow()
     Element emitter = EndlessEmitter(0, 0, 0);
     Element halo = Kind(1, 100);
     halo.Set("loop", 0).Set("lockPathsToEmitter", "true");
-    Element h0 = Key(0, 1.5, {140, 200, 255, 90}), h1 = Key(0.8, 1.8, {150, 210, 255, 130}), h2 = Key(1.6, 1.5, {140, 200, 255, 90});
+    Element h0 = Key(0, 2.0, {140, 200, 255, 80}), h1 = Key(0.8, 2.3, {150, 210, 255, 120}), h2 = Key(1.6, 2.0, {140, 200, 255, 80});
     for (Element* node : {&h0, &h1, &h2})
         Position(*node, 0, 1.0, 0);
     halo.Add(h0).Add(h1).Add(h2).Add(RenderOf("addAlpha", "glow.dds"));
@@ -1002,7 +1005,7 @@ inline Element AuraGlow()
 
     Element motes = Kind(16, 10);
     Direction(motes, 0, 0, 180, 0);
-    Element m0 = Key(0, 0.12, {190, 225, 255, 0}), m1 = Key(0.5, 0.1, {190, 225, 255, 210}), m2 = Key(1.5, 0.04, {220, 240, 255, 0});
+    Element m0 = Key(0, 0.25, {190, 225, 255, 0}), m1 = Key(0.5, 0.2, {190, 225, 255, 230}), m2 = Key(1.5, 0.08, {220, 240, 255, 0});
     Position(m0, 0, 0.2, 0.5);
     Position(m1, 0.3, 0.8, 0.4);
     Position(m2, 0.5, 1.7, 0);
@@ -1030,7 +1033,7 @@ inline Element GroundRune()
 
     Element motes = Kind(12, 6);
     Direction(motes, 0, 0, 180, 0);
-    Element m0 = Key(0, 0.15, {255, 230, 160, 0}), m1 = Key(0.4, 0.15, {255, 230, 160, 200}), m2 = Key(1.8, 0.05, {255, 240, 200, 0});
+    Element m0 = Key(0, 0.3, {255, 230, 160, 0}), m1 = Key(0.4, 0.3, {255, 230, 160, 220}), m2 = Key(1.8, 0.1, {255, 240, 200, 0});
     Position(m0, 0, 0.05, 1.1);
     Position(m1, 0, 0.3, 1.05);
     Position(m2, 0, 1.4, 0.9);
@@ -1060,12 +1063,12 @@ inline Element LeafFall()
         double time, x, y, z, pitch, yaw, roll;
         int alpha;
     };
-    const Step steps[] = {{0, 0, 0, 0, 0, 0, 0, 0},           {0.4, 0.1, -0.22, 0.1, 10, 30, 5, 255},
-                          {1.5, -0.25, -0.8, 0.35, 25, 120, 10, 255}, {3, 0.3, -1.7, 0.6, -20, 230, 30, 255},
-                          {4.5, -0.2, -2.6, 0.9, 30, 320, -15, 255},  {6, 0.15, -3.4, 1.2, 0, 410, 0, 0}};
+    const Step steps[] = {{0, 0, 0, 0, 35, 0, 0, 0},              {0.4, 0.1, -0.22, 0.1, 60, 30, 20, 255},
+                          {1.5, -0.25, -0.8, 0.35, 130, 120, -30, 255}, {3, 0.3, -1.7, 0.6, 200, 230, 40, 255},
+                          {4.5, -0.2, -2.6, 0.9, 270, 320, -20, 255},   {6, 0.15, -3.4, 1.2, 330, 410, 0, 0}};
     for (const Step& step : steps)
     {
-        Element node = Key(step.time, 0.26, {255, 255, 255, step.alpha});
+        Element node = Key(step.time, 0.4, {255, 255, 255, step.alpha});
         Position(node, step.x, step.y, step.z);
         Rotation(node, step.pitch, step.yaw, step.roll);
         leaves.Add(node);
@@ -1089,7 +1092,7 @@ inline Element StickyBombProjectile()
     Element emitter = EndlessEmitter(0, 0, 0);
     Element glob = Kind(1, 100);
     glob.Set("loop", 0).Set("attractionPoint0Source", "particleSystem");
-    Element b0 = Key(0, 0.45, {170, 255, 90, 230}), b1 = Key(0.15, 0.35, {200, 255, 120, 255}), b2 = Key(0.3, 0.45, {170, 255, 90, 230});
+    Element b0 = Key(0, 0.7, {170, 255, 90, 230}), b1 = Key(0.15, 0.55, {200, 255, 120, 255}), b2 = Key(0.3, 0.7, {170, 255, 90, 230});
     for (Element* node : {&b0, &b1, &b2})
         node->Set("attractionPoint0Power", 1);
     glob.Add(b0).Add(b1).Add(b2).Add(RenderOf("addAlpha", "glow.dds"));
@@ -1097,7 +1100,7 @@ inline Element StickyBombProjectile()
 
     Element trail = Kind(24, 40);
     Direction(trail, 0, 0, 180, 90);
-    Element t0 = Key(0, 0.18, {150, 190, 110, 150}), t1 = Key(0.5, 0.45, {120, 150, 100, 0});
+    Element t0 = Key(0, 0.3, {150, 190, 110, 170}), t1 = Key(0.5, 0.7, {120, 150, 100, 0});
     Position(t1, 0, 0.1, 0.08);
     Rotation(t1, 0, 0, 60);
     trail.Add(t0).Add(t1).Add(Element(RenderOf("default", "smoke.dds")).Add(SheetFrames(0.12, false)));
@@ -1106,7 +1109,7 @@ inline Element StickyBombProjectile()
     Element drips = Kind(10, 16);
     Direction(drips, 0, 0, 180, 90);
     Speed(drips, 0.3, 0.8);
-    Element d0 = Key(0, 0.08, {200, 255, 110, 255}), d1 = Key(0.5, 0.03, {160, 230, 60, 0});
+    Element d0 = Key(0, 0.14, {200, 255, 110, 255}), d1 = Key(0.5, 0.06, {160, 230, 60, 0});
     Falling(d0, -4);
     Falling(d1, -4);
     drips.Add(d0).Add(d1).Add(RenderOf("addAlpha", "glow.dds"));
