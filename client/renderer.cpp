@@ -77,12 +77,14 @@ bool LoadRendererPrograms(Device3D* device, bool lowQuality)
     ReleaseRendererPrograms();
     RendererState& r = gRendererState;
     bool complete = true;
-    auto vs = [&](const char* name) {
+    auto vs = [&](const char* name)
+    {
         gVertexPrograms.push_back(std::make_unique<VertexShader>(name, device));
         complete = complete && gVertexPrograms.back()->HasProgram();
         return gVertexPrograms.back().get();
     };
-    auto ps = [&](const char* name) {
+    auto ps = [&](const char* name)
+    {
         gPixelPrograms.push_back(std::make_unique<PixelShader>(name, device));
         complete = complete && gPixelPrograms.back()->HasProgram();
         return gPixelPrograms.back().get();
@@ -99,8 +101,8 @@ bool LoadRendererPrograms(Device3D* device, bool lowQuality)
     for (int i = 0; i < 9; ++i)
         r.mCreaturePixelShaders[i] =
             ps((std::string("system/shaders/creaturePixelShader") + kCreatureSuffixes[i] + ".asm").c_str());
-    r.mCreatureVertexShader =
-        vs(lowQuality ? "system/shaders/creatureVertexShaderLowQuality.asm" : "system/shaders/creatureVertexShader.asm");
+    r.mCreatureVertexShader = vs(lowQuality ? "system/shaders/creatureVertexShaderLowQuality.asm"
+                                            : "system/shaders/creatureVertexShader.asm");
     r.mCreatureSkinVertexShader = vs(lowQuality ? "system/shaders/creatureVertexShaderSkinLowQuality.asm"
                                                 : "system/shaders/creatureVertexShaderSkin.asm");
     r.mZVertexShader = vs("system/shaders/zVertexShader.asm");

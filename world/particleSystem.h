@@ -236,7 +236,9 @@ public:
     using ParticleSystemBase::Render;
     // Draws the live particles of the pass, each kind with one draw through
     // the shared batch: billboards in the translucent pass, meshes in the
-    // scene pass when they write depth and in the translucent pass if not.
+    // scene pass when they write depth and in the translucent pass if not,
+    // decals in the scene pass with one draw each. The time it takes counts
+    // to the renderer's particle ticks.
     void Render(Device3D* device, int pass) override;
     ParticleSystem* Clone(World* world) override;
 
@@ -268,6 +270,7 @@ public:
     float mScale;
 
 private:
+    void RenderKinds(Device3D* device, int pass);
     bool Step(float dt);
     void UpdateEmitter(ParticleEmitter* emitter, float dt, bool* someActive, bool* someAlive);
 };

@@ -1,9 +1,17 @@
 #include "world/particleSystem.h"
 
+#include "app/settings.h"
+#include "client/debugDraw.h"
 #include "client/renderer.h"
 #include "platform/graphics/device3D.h"
+#include "platform/graphics/math/vector2.h"
 #include "platform/graphics/triangleList.h"
+#include "platform/system/time.h"
+#include "world/decal.h"
+#include "world/textureMerger.h"
+#include "world/world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +28,84 @@ struct BatchLayout
     int diffuse;
     int uv;
 };
+
+// The light lit mesh particles take: a direction towards the light and the
+// world's light and ambience colours (0 to 1 a channel).
+struct MeshLight
+{
+    Vector3 mDirection;
+    float mColour[3];
+    float mAmbience[3];
+};
+
+MeshLight MakeMeshLight(const World* world)
+{
+    MeshLight light{};
+    const float* position = gSettings.mLightPosition;
+    const float length = std::sqrt(position[0] * position[0] + position[1] * position[1] + position[2] * position[2]);
+    // No position gives no direction: only the ambience lights.
+    if (length > 0.0f && std::isfinite(length))
+        light.mDirection = Vector3(position[0] / length, position[1] / length, position[2] / length);
+    // A system outside any world is lit as the settings' default level is.
+    const float* colour = world != nullptr ? world->mSkyDome.mLightColor : gSettings.mLightColor;
+    const float* ambience = world != nullptr ? world->mSkyDome.mAmbience : gSettings.mAmbience;
+    for (int i = 0; i < 3; ++i)
+    {
+        light.mColour[i] = colour[i];
+        light.mAmbience[i] = ambience[i];
+    }
+    return light;
+}
+
+// The particle's colour lit along the normal; alpha stays.
+uint32_t LightColour(uint32_t colour, const Vector3& normal, const MeshLight& light)
+{
+    const float intensity =
+        Clamp01(normal.x * light.mDirection.x + normal.y * light.mDirection.y + normal.z * light.mDirection.z);
+    uint32_t result = colour & 0xFF000000u;
+    for (int i = 0; i < 3; ++i)
+    {
+        const int shift = 16 - 8 * i;
+        const float channel = float((colour >> shift) & 0xFF);
+        float lit = channel * light.mColour[i] * intensity + light.mAmbience[i] * 255.0f;
+        // Content may give colours outside 0..1; the byte must not wrap.
+        lit = std::isfinite(lit) ? std::clamp(lit, 0.0f, 255.0f) : 0.0f;
+        result |= uint32_t(lit) << shift;
+    }
+    return result;
+}
+
+void SetVertexMatrix(Device3D* device, unsigned reg, const Matrix& m)
+{
+    // The programs read matrices by columns (dot products with the vertex).
+    Matrix transposed;
+    MatrixTranspose(&transposed, &m);
+    device->SetVertexShaderConstant(reg, &transposed._11, 4);
+}
+
+struct FrameRectangle
+{
+    float mLeft = 0.0f;
+    float mTop = 0.0f;
+    float mRight = 1.0f;
+    float mBottom = 1.0f;
+};
+
+// The texture rectangle of the particle's animation frame (the whole texture
+// without frames).
+FrameRectangle GetFrameRectangle(const Particle& particle, const Array<AnimationFrame>& frames)
+{
+    FrameRectangle rectangle;
+    if (particle.mAnimationFrame < frames.Size())
+    {
+        const AnimationFrame& frame = frames[particle.mAnimationFrame];
+        rectangle.mLeft = frame.mX;
+        rectangle.mTop = frame.mY;
+        rectangle.mRight = frame.mX + frame.mW;
+        rectangle.mBottom = frame.mY + frame.mH;
+    }
+    return rectangle;
+}
 
 void WriteVertex(TriangleList* batch, const BatchLayout& layout, const Vector3& position, uint32_t colour, float u,
                  float v)
@@ -49,15 +135,8 @@ void AddBillboard(TriangleList* batch, const BatchLayout& layout, const Particle
     // Behind the camera.
     if (p.z <= 0.0f)
         return;
-    float left = 0, top = 0, right = 1, bottom = 1;
-    if (particle.mAnimationFrame < frames.Size())
-    {
-        const AnimationFrame& frame = frames[particle.mAnimationFrame];
-        left = frame.mX;
-        top = frame.mY;
-        right = frame.mX + frame.mW;
-        bottom = frame.mY + frame.mH;
-    }
+    const FrameRectangle frame = GetFrameRectangle(particle, frames);
+    const float left = frame.mLeft, top = frame.mTop, right = frame.mRight, bottom = frame.mBottom;
     Matrix rotation;
     MatrixRotationQuaternion(&rotation, &particle.mRotation);
     const float hx = particle.mSize.x * 0.5f;
@@ -89,8 +168,9 @@ bool MeshKindInPass(const ParticleKind* kind, int pass)
 // does not fit in what is left of the batch.
 // With a second mesh, positions and normals blend towards it by blend
 // (morphing); the texture coordinates and triangles are the first mesh's.
+// With light, the vertex colours are lit along the turned normals.
 bool AddMesh(TriangleList* batch, const BatchLayout& layout, const Particle& particle, const Matrix& view,
-             const TriangleList* mesh, const TriangleList* next = nullptr, float blend = 0.0f)
+             const MeshLight* light, const TriangleList* mesh, const TriangleList* next = nullptr, float blend = 0.0f)
 {
     // Blending needs a partner vertex for every vertex, in the same layout.
     if (next != nullptr && (next->mNumVertices < mesh->mNumVertices || next->mFormat != mesh->mFormat))
@@ -134,9 +214,10 @@ bool AddMesh(TriangleList* batch, const BatchLayout& layout, const Particle& par
             std::memcpy(uv, source + meshUv, sizeof(uv));
         const unsigned index = batch->mNumVertices;
         WriteVertex(batch, layout, transformed, particle.mColor, uv[0], uv[1]);
-        if (meshNormal >= 0 && layout.normal >= 0)
+        Vector3 turned(0, 0, 0);
+        if (meshNormal >= 0)
         {
-            Vector3 normal, turned;
+            Vector3 normal;
             std::memcpy(&normal, source + meshNormal, sizeof(normal));
             if (partner)
             {
@@ -148,8 +229,14 @@ bool AddMesh(TriangleList* batch, const BatchLayout& layout, const Particle& par
                     normal = normal * (1.0f / length);
             }
             Vec3TransformNormal(&turned, &normal, &rotation);
-            std::memcpy(batch->mVertices + size_t(index) * batch->mVertexStride + layout.normal, &turned,
-                        sizeof(turned));
+            if (layout.normal >= 0)
+                std::memcpy(batch->mVertices + size_t(index) * batch->mVertexStride + layout.normal, &turned,
+                            sizeof(turned));
+        }
+        if (light != nullptr && layout.diffuse >= 0)
+        {
+            const uint32_t lit = LightColour(particle.mColor, turned, *light);
+            std::memcpy(batch->mVertices + size_t(index) * batch->mVertexStride + layout.diffuse, &lit, sizeof(lit));
         }
     }
     uint16_t* triangles = batch->mTriangles + size_t(batch->mNumTriangles) * 3;
@@ -158,12 +245,76 @@ bool AddMesh(TriangleList* batch, const BatchLayout& layout, const Particle& par
     batch->mNumTriangles += mesh->mNumTriangles;
     return true;
 }
+// Lays the particle's decal over the ground under its box and draws it at
+// once: each decal shows its own frame, kept inside that frame's rectangle
+// by the point program.
+void DrawDecal(Device3D* device, TriangleList* batch, const Particle& particle, const ParticleKind* kind,
+               Terrain* terrain, const Matrix& viewProjection)
+{
+    const FrameRectangle frame = GetFrameRectangle(particle, kind->mAnimationFrames);
+    const Vector3 half = particle.mSize * 0.5f;
+    const unsigned first = batch->mNumVertices;
+    Decal::Build(terrain, BoundingBox(particle.mPosition - half, particle.mPosition + half), batch);
+    if (batch->mNumVertices == 0)
+        return;
+
+    Matrix rotation;
+    MatrixRotationQuaternion(&rotation, &particle.mRotation);
+    const float cu = (frame.mLeft + frame.mRight) * 0.5f;
+    const float cv = (frame.mTop + frame.mBottom) * 0.5f;
+    for (unsigned i = first; i < batch->mNumVertices; ++i)
+    {
+        DecalVertex vertex;
+        uint8_t* at = batch->mVertices + size_t(i) * batch->mVertexStride;
+        std::memcpy(&vertex, at, sizeof(vertex));
+        vertex.mColor = particle.mColor;
+        const Vector2 offset((frame.mRight - frame.mLeft) * vertex.mU + frame.mLeft - cu,
+                             (frame.mBottom - frame.mTop) * vertex.mV + frame.mTop - cv);
+        Vector2 turned;
+        Vec2TransformNormal(&turned, &offset, &rotation);
+        vertex.mU = turned.x + cu;
+        vertex.mV = turned.y + cv;
+        std::memcpy(at, &vertex, sizeof(vertex));
+    }
+
+    const RendererState& renderer = gRendererState;
+    device->SetPixelShader(renderer.mPointPixelShader);
+    const float rectangle[4] = {frame.mLeft, frame.mRight, frame.mTop, frame.mBottom};
+    device->SetPixelShaderConstant(0, rectangle, 1);
+    Matrix identity;
+    MatrixIdentity(&identity);
+    device->SetTransformationWorld(identity);
+    device->SetVertexShader(renderer.mParticleVertexShader);
+    SetVertexMatrix(device, 0, viewProjection);
+    // Outside its rectangle a turned frame shows nothing rather than the
+    // texture repeated.
+    device->SetD3DSamplerState(0, SamplerState::AddressU, SamplerState::AddressBorder);
+    device->SetD3DSamplerState(0, SamplerState::AddressV, SamplerState::AddressBorder);
+    device->SetD3DSamplerState(0, SamplerState::BorderColour, 0);
+    device->SetBlendMode(kind->mBlendMode);
+    device->SetTexture(0, kind->mTexture);
+    device->Render(batch);
+    device->SetD3DSamplerState(0, SamplerState::AddressU, SamplerState::AddressWrap);
+    device->SetD3DSamplerState(0, SamplerState::AddressV, SamplerState::AddressWrap);
+    batch->mNumVertices = 0;
+    batch->mNumTriangles = 0;
+}
 } // namespace
 
 void ParticleSystem::Render(Device3D* device, int pass)
 {
     if (device == nullptr || mBatch == nullptr)
         return;
+    const uint64_t start = ReadTimeStampCounter();
+    RenderKinds(device, pass);
+    gRendererStatistics.mParticleTicks += ReadTimeStampCounter() - start;
+}
+
+void ParticleSystem::RenderKinds(Device3D* device, int pass)
+{
+    if (pass == RENDER_PASS_SCENE && gRendererState.mBoundingVolumeDebugMode == 1)
+        DebugDraw::AddBox(mBoundingBox, 0xFFFF7700u);
+
     TriangleList* batch = mBatch;
     const BatchLayout layout{batch->GetVertexComponentOffset("position"), batch->GetVertexComponentOffset("normal"),
                              batch->GetVertexComponentOffset("diffuse"),
@@ -174,6 +325,12 @@ void ParticleSystem::Render(Device3D* device, int pass)
     const Matrix view = device->GetViewMatrix();
     Matrix viewProjection;
     MatrixMultiply(&viewProjection, &view, &device->GetProjectionMatrix());
+    // Billboards and meshes are written in view space and drawn through the
+    // inverse view. Decals are drawn in world space, and the kinds after them
+    // still take the inverse view.
+    const Matrix inverseView = device->GetInverseViewMatrix();
+    Matrix inverseViewProjection;
+    MatrixMultiply(&inverseViewProjection, &inverseView, &viewProjection);
 
     device->SetAlphaCompare(0);
     device->SetPixelShader(nullptr);
@@ -188,11 +345,13 @@ void ParticleSystem::Render(Device3D* device, int pass)
     device->SetTextureStageAlphaOp(0, TextureOp::Modulate);
     device->SetTextureStageColorOp(1, TextureOp::Disable);
     device->SetTextureStageAlphaOp(1, TextureOp::Disable);
-    // The particles are written in view space.
-    device->SetTransformationWorld(device->GetInverseViewMatrix());
-    DeviceState& state = device->GetMutableState();
-    state.mDiffuseFromVertex = true;
-    state.mEmissiveFromVertex = true;
+    device->SetTransformationWorld(inverseView);
+    device->SetD3DRenderState(RenderStateId::DiffuseMaterialSource, 1);
+    device->SetD3DRenderState(RenderStateId::EmissiveMaterialSource, 1);
+
+    const MeshLight meshLight = MakeMeshLight(mWorld);
+    Terrain* terrain = mWorld != nullptr ? mWorld->mTerrain : nullptr;
+    const RendererState& renderer = gRendererState;
 
     for (ParticleEmitter* emitter : mEmitters)
     {
@@ -200,6 +359,7 @@ void ParticleSystem::Render(Device3D* device, int pass)
         {
             batch->mNumVertices = 0;
             batch->mNumTriangles = 0;
+            const MeshLight* light = kind->mIsLit ? &meshLight : nullptr;
             if (kind->mType == ParticleKind::kTypeBillboard)
             {
                 if (pass != RENDER_PASS_GROUND_DECALS)
@@ -222,7 +382,7 @@ void ParticleSystem::Render(Device3D* device, int pass)
                 for (const Particle& particle : kind->mParticles)
                 {
                     // The rest of a kind that overflows waits for the next frame.
-                    if (particle.mLife > 0.0f && !AddMesh(batch, layout, particle, view, kind->mMesh))
+                    if (particle.mLife > 0.0f && !AddMesh(batch, layout, particle, view, light, kind->mMesh))
                         break;
                 }
             }
@@ -236,20 +396,32 @@ void ParticleSystem::Render(Device3D* device, int pass)
                     if (particle.mLife <= 0.0f || particle.mMorphFrame >= frames.Size())
                         continue;
                     const MorphFrame& f = frames[particle.mMorphFrame];
-                    const MorphFrame& g = frames[particle.mMorphFrame + 1 < frames.Size() ? particle.mMorphFrame + 1 : 0];
+                    const MorphFrame& g =
+                        frames[particle.mMorphFrame + 1 < frames.Size() ? particle.mMorphFrame + 1 : 0];
                     if (f.mMesh == nullptr)
                         continue;
                     const float blend = (particle.mMorphTime - f.mTime) / (g.mTime - f.mTime);
-                    if (!AddMesh(batch, layout, particle, view, f.mMesh, g.mMesh, blend))
+                    if (!AddMesh(batch, layout, particle, view, light, f.mMesh, g.mMesh, blend))
                         break;
                 }
             }
-            // Decals are not drawn yet.
+            else if (kind->mType == ParticleKind::kTypeDecal)
+            {
+                if (pass != RENDER_PASS_SCENE)
+                    continue;
+                for (const Particle& particle : kind->mParticles)
+                {
+                    if (particle.mLife > 0.0f)
+                        DrawDecal(device, batch, particle, kind, terrain, viewProjection);
+                }
+                device->SetTransformationWorld(inverseView);
+                continue;
+            }
             if (batch->mNumVertices == 0)
                 continue;
-            Matrix worldViewProjection;
-            MatrixMultiply(&worldViewProjection, &device->GetWorldMatrix(), &viewProjection);
-            device->SetVertexShaderConstant(0, &worldViewProjection.m[0][0], 4);
+            SetVertexMatrix(device, 0, inverseViewProjection);
+            device->SetPixelShader(renderer.mParticlePixelShader);
+            device->SetVertexShader(renderer.mParticleVertexShader);
             device->SetBlendMode(kind->mBlendMode);
             device->SetTexture(0, kind->mTexture);
             device->Render(batch);

@@ -32,11 +32,12 @@ TEST(RendererPrograms, LoadSetsEveryRoleByQualityAndReleaseClearsThem)
             EXPECT_EQ(r.mCreatureVertexShader->GetFileName(), c.creatureVertex);
             for (PixelShader* shader : r.mCreaturePixelShaders)
                 EXPECT_NE(shader, nullptr);
-            const void* roles[] = {r.mCreatureSkinVertexShader, r.mZVertexShader,         r.mNullPixelShader,
-                                   r.mDepthMapPixelShader,      r.mDepthMapVertexShader,  r.mDepthMapCreatureVertexShader,
-                                   r.mDofPixelShader,           r.mDofVertexShader,       r.mDofCreatureVertexShader,
-                                   r.mDecalVertexShader,        r.mDecalPixelShader,      r.mCreatureShadowPixelShader,
-                                   r.mParticleVertexShader,     r.mParticlePixelShader,   r.mPointPixelShader};
+            const void* roles[] = {
+                r.mCreatureSkinVertexShader, r.mZVertexShader,        r.mNullPixelShader,
+                r.mDepthMapPixelShader,      r.mDepthMapVertexShader, r.mDepthMapCreatureVertexShader,
+                r.mDofPixelShader,           r.mDofVertexShader,      r.mDofCreatureVertexShader,
+                r.mDecalVertexShader,        r.mDecalPixelShader,     r.mCreatureShadowPixelShader,
+                r.mParticleVertexShader,     r.mParticlePixelShader,  r.mPointPixelShader};
             for (const void* role : roles)
                 EXPECT_NE(role, nullptr);
             EXPECT_EQ(r.mParticleVertexShader->GetFileName(), "system/shaders/particleSystemVertexShader.asm");

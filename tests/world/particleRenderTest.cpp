@@ -1,15 +1,28 @@
 #include "world/particleSystem.h"
 
+#include "app/settings.h"
+#include "client/debugDraw.h"
 #include "client/renderer.h"
 #include "platform/graphics/device3D.h"
+#include "platform/graphics/math/matrix.h"
+#include "platform/graphics/pixelShader.h"
 #include "platform/graphics/triangleList.h"
+#include "platform/graphics/vertexShader.h"
 #include "platform/graphics/window.h"
+#include "platform/storage/storage.h"
+#include "support/flatTerrain.h"
+#include "support/testPaths.h"
+#include "world/decal.h"
+#include "world/terrain.h"
+#include "world/world.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -244,5 +257,338 @@ TEST_F(ParticleRender, MorphKindsBlendBetweenTheirFrames)
     }
     kind->mMorphFrames[0].mMesh = nullptr;
     kind->mMorphFrames[1].mMesh = nullptr;
+}
+
+// The renderer's programs for the length of a test; on the null device they
+// are objects without GPU programs, which is all the state checks need.
+struct RendererPrograms
+{
+    explicit RendererPrograms(Device3D* device) { LoadRendererPrograms(device, true); }
+    ~RendererPrograms() { ReleaseRendererPrograms(); }
+};
+
+void ExpectVertexMatrix(const DeviceState& state, const Matrix& expected, const char* what)
+{
+    // The programs read the matrix by columns.
+    Matrix transposed;
+    MatrixTranspose(&transposed, &expected);
+    const float* e = &transposed._11;
+    for (unsigned i = 0; i < 16; ++i)
+        EXPECT_NEAR(state.mVertexConstants[i / 4][i % 4], e[i], 1e-4f) << what << " element " << i;
+}
+
+bool SameMatrix(const Matrix& a, const Matrix& b)
+{
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            if (std::fabs(a.m[row][column] - b.m[row][column]) > 1e-5f)
+                return false;
+    return true;
+}
+
+// A camera somewhere else than the origin, so that the inverse view, the
+// view and the identity all differ.
+void PlaceCamera(Device3D* device)
+{
+    Matrix view, projection;
+    const Vector3 eye(3, 6, 2), at(3, 0, -3), up(0, 1, 0);
+    MatrixLookAtLH(&view, &eye, &at, &up);
+    MatrixPerspectiveFovLH(&projection, 1.0f, 1.0f, 0.5f, 100.0f);
+    device->SetTransformationView(view);
+    device->SetTransformationProjection(projection);
+}
+
+TEST_F(ParticleRender, DecalsDrawOneByOneInTheScenePassAndLeaveTheSamplerWrapping)
+{
+    RendererPrograms programs(mDevice.get());
+    World world(World::kClient);
+    MakeFlatWalkableTerrain(world, 4, 4);
+    mSystem->mWorld = &world;
+    PlaceCamera(mDevice.get());
+
+    ParticleKind* kind = AddKind(ParticleKind::kTypeDecal);
+    kind->mBlendMode = 1;
+    kind->mAnimationFrames.Add(AnimationFrame{0.0f, 0.25f, 0.5f, 0.25f, 0.5f});
+    // Boxes over one terrain cell each (cells are 2 units, rows run to -z).
+    AddParticle(kind, Vector3(3, 0, -3));
+    AddParticle(kind, Vector3(5, 0, -5));
+    AddParticle(kind, Vector3(3, 0, -3), 0.0f);
+    for (Particle& particle : kind->mParticles)
+        particle.mSize = Vector3(2, 2, 2);
+    ParticleKind* outside = AddKind(ParticleKind::kTypeDecal);
+    AddParticle(outside, Vector3(-20, 0, 20)); // off the terrain: no geometry, no draw
+
+    EXPECT_EQ(Draw(RENDER_PASS_GROUND_DECALS).mDraws, 0u);
+    mDevice->SetD3DSamplerState(0, SamplerState::BorderColour, 0xFFFFFFFFu);
+    const RenderStatistics scene = Draw(RENDER_PASS_SCENE);
+    EXPECT_EQ(scene.mDraws, 2u);
+    EXPECT_EQ(scene.mVertices, 10u) << "a fan of five vertices under each box";
+
+    const DeviceState& state = mDevice->GetState();
+    EXPECT_EQ(state.mStages[0].mAddressU, SamplerState::AddressWrap);
+    EXPECT_EQ(state.mStages[0].mAddressV, SamplerState::AddressWrap);
+    EXPECT_EQ(state.mStages[0].mBorderColour, 0u);
+    EXPECT_EQ(state.mPixelShader, gRendererState.mPointPixelShader);
+    EXPECT_EQ(state.mVertexShader, gRendererState.mParticleVertexShader);
+    const float rectangle[4] = {0.25f, 0.5f, 0.5f, 1.0f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(state.mPixelConstants[0][i], rectangle[i]) << "left, right, top, bottom";
+    Matrix viewProjection;
+    MatrixMultiply(&viewProjection, &mDevice->GetViewMatrix(), &mDevice->GetProjectionMatrix());
+    ExpectVertexMatrix(state, viewProjection, "decals are in world space");
+    EXPECT_EQ(state.mBlendMode, 1);
+    EXPECT_TRUE(state.mZWrite);
+    // The kinds after a decal draw through the inverse view again.
+    EXPECT_TRUE(SameMatrix(state.mWorld, mDevice->GetInverseViewMatrix()));
+    EXPECT_EQ(mSystem->mBatch->mNumVertices, 0u);
+    EXPECT_EQ(mSystem->mBatch->mNumTriangles, 0u);
+
+    mSystem->mWorld = nullptr;
+}
+
+TEST_F(ParticleRender, DecalCoordinatesFillTheFrameTurnedAboutItsCentre)
+{
+    World world(World::kClient);
+    MakeFlatWalkableTerrain(world, 4, 4);
+    mSystem->mWorld = &world;
+    ParticleKind* kind = AddKind(ParticleKind::kTypeDecal);
+    kind->mAnimationFrames.Add(AnimationFrame{0.0f, 0.25f, 0.5f, 0.25f, 0.5f});
+    AddParticle(kind, Vector3(3, 0, -3));
+    kind->mParticles[0].mSize = Vector3(2, 2, 2);
+    const float left = 0.25f, top = 0.5f, width = 0.25f, height = 0.5f;
+
+    struct Case
+    {
+        float roll;
+        bool turned; // a half turn mirrors the frame in both directions
+    };
+    for (const Case& c : {Case{0.0f, false}, Case{3.14159265f, true}})
+    {
+        SCOPED_TRACE(c.roll);
+        QuaternionRotationYawPitchRoll(&kind->mParticles[0].mRotation, 0, 0, c.roll);
+        ASSERT_EQ(Draw(RENDER_PASS_SCENE).mDraws, 1u);
+        // The counts are back at 0, the geometry is still in the batch.
+        const TriangleList* batch = mSystem->mBatch;
+        for (unsigned i = 0; i < 5; ++i)
+        {
+            DecalVertex vertex;
+            std::memcpy(&vertex, batch->mVertices + size_t(i) * batch->mVertexStride, sizeof(vertex));
+            // Where the vertex lies in the box (2..4, -4..-2): u along x, v along -z.
+            const float u = (vertex.mPosition.x - 2.0f) / 2.0f;
+            const float v = (-2.0f - vertex.mPosition.z) / 2.0f;
+            const float expectedU = c.turned ? left + width * (1.0f - u) : left + width * u;
+            const float expectedV = c.turned ? top + height * (1.0f - v) : top + height * v;
+            EXPECT_NEAR(vertex.mU, expectedU, 1e-5f) << i;
+            EXPECT_NEAR(vertex.mV, expectedV, 1e-5f) << i;
+            EXPECT_EQ(vertex.mColor, 0x80FF2010u);
+        }
+    }
+    mSystem->mWorld = nullptr;
+}
+
+TEST_F(ParticleRender, MeshKindsAfterADecalKindKeepTheViewFrame)
+{
+    RendererPrograms programs(mDevice.get());
+    World world(World::kClient);
+    MakeFlatWalkableTerrain(world, 4, 4);
+    mSystem->mWorld = &world;
+    PlaceCamera(mDevice.get());
+    auto mesh = MakeMesh(1);
+    ParticleKind* decal = AddKind(ParticleKind::kTypeDecal);
+    AddParticle(decal, Vector3(3, 0, -3));
+    ParticleKind* opaque = AddKind(ParticleKind::kTypeMesh);
+    opaque->mWriteZ = true;
+    opaque->mMesh = mesh.get();
+    AddParticle(opaque, Vector3(3, 0, -3));
+
+    EXPECT_EQ(Draw(RENDER_PASS_SCENE).mDraws, 2u);
+    const DeviceState& state = mDevice->GetState();
+    // The mesh was written in view space: the world is the inverse view.
+    EXPECT_TRUE(SameMatrix(state.mWorld, mDevice->GetInverseViewMatrix()));
+    Matrix viewProjection, expected;
+    MatrixMultiply(&viewProjection, &mDevice->GetViewMatrix(), &mDevice->GetProjectionMatrix());
+    MatrixMultiply(&expected, &mDevice->GetInverseViewMatrix(), &viewProjection);
+    ExpectVertexMatrix(state, expected, "inverse view x view x projection");
+    EXPECT_EQ(state.mPixelShader, gRendererState.mParticlePixelShader);
+    EXPECT_EQ(state.mVertexShader, gRendererState.mParticleVertexShader);
+
+    opaque->mMesh = nullptr;
+    mSystem->mWorld = nullptr;
+}
+
+// Two vertices facing up and down, for lighting.
+std::unique_ptr<TriangleList> MakeLightingMesh()
+{
+    auto mesh = MakeMesh(1);
+    const int normal = mesh->GetVertexComponentOffset("normal");
+    const Vector3 normals[3] = {Vector3(0, 1, 0), Vector3(0, -1, 0), Vector3(0, 1, 0)};
+    for (unsigned i = 0; i < 3; ++i)
+        std::memcpy(mesh->mVertices + i * mesh->mVertexStride + normal, &normals[i], sizeof(Vector3));
+    return mesh;
+}
+
+TEST_F(ParticleRender, LitMeshesTakeTheWorldsLightAlongTheirTurnedNormals)
+{
+    World world(World::kClient);
+    const float light[4] = {0.5f, 1.0f, 0.0f, 1.0f};
+    const float ambience[4] = {0.1f, 1.0f, 0.2f, 1.0f};
+    std::memcpy(world.mSkyDome.mLightColor, light, sizeof(light));
+    std::memcpy(world.mSkyDome.mAmbience, ambience, sizeof(ambience));
+    mSystem->mWorld = &world;
+    const float savedLight[3] = {gSettings.mLightPosition[0], gSettings.mLightPosition[1], gSettings.mLightPosition[2]};
+    gSettings.mLightPosition[0] = 0;
+    gSettings.mLightPosition[1] = 10; // straight above: only the length differs from the direction
+    gSettings.mLightPosition[2] = 0;
+    auto mesh = MakeLightingMesh();
+
+    // Particle colour 0x80C86432: red 200, green 100, blue 50. Facing the
+    // light: red 200 x 0.5 + 25.5, green capped, blue only the ambience.
+    const uint32_t facing = 0x807DFF33u;
+    const uint32_t away = 0x8019FF33u;
+    struct Case
+    {
+        int type;
+        bool lit;
+        float pitch;
+        uint32_t first, second;
+    };
+    const Case cases[] = {
+        {ParticleKind::kTypeMesh, true, 0.0f, facing, away},
+        {ParticleKind::kTypeMesh, true, 3.14159265f, away, facing}, // turned over: the normals turn too
+        {ParticleKind::kTypeMeshMorph, true, 0.0f, facing, away},
+        {ParticleKind::kTypeMesh, false, 0.0f, 0x80C86432u, 0x80C86432u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "type " << c.type << " lit " << c.lit << " pitch " << c.pitch);
+        mEmitter->mKinds.Clear();
+        ParticleKind* kind = AddKind(c.type);
+        kind->mIsLit = c.lit;
+        kind->mWriteZ = true;
+        kind->mMesh = mesh.get();
+        kind->mMorphFrames.Add(MorphFrame{0.0f, mesh.get(), 1.0f});
+        kind->mMorphFrames.Add(MorphFrame{1.0f, mesh.get(), 1.0f});
+        AddParticle(kind, Vector3(0, 0, 5));
+        kind->mParticles[0].mSize = Vector3(1, 1, 1);
+        kind->mParticles[0].mColor = 0x80C86432u;
+        QuaternionRotationYawPitchRoll(&kind->mParticles[0].mRotation, 0, c.pitch, 0);
+        ASSERT_EQ(Draw(RENDER_PASS_SCENE).mDraws, 1u);
+        const TriangleList* batch = mSystem->mBatch;
+        const int diffuse = batch->GetVertexComponentOffset("diffuse");
+        uint32_t colours[2];
+        for (unsigned i = 0; i < 2; ++i)
+            std::memcpy(&colours[i], batch->mVertices + i * batch->mVertexStride + diffuse, sizeof(uint32_t));
+        EXPECT_EQ(colours[0], c.first);
+        EXPECT_EQ(colours[1], c.second);
+        kind->mMesh = nullptr;
+        kind->mMorphFrames.Clear();
+        delete kind;
+    }
+    mEmitter->mKinds.Clear();
+    std::memcpy(gSettings.mLightPosition, savedLight, sizeof(savedLight));
+    mSystem->mWorld = nullptr;
+}
+
+TEST_F(ParticleRender, EveryRenderCountsItsTicksAndTheScenePassShowsTheBoxWhenAsked)
+{
+    mSystem->mBoundingBox = BoundingBox(Vector3(1, 2, 3), Vector3(4, 5, 6));
+    DebugDraw::Clear();
+    struct Case
+    {
+        int mode;
+        int pass;
+        unsigned lines;
+    };
+    const Case cases[] = {{1, RENDER_PASS_SCENE, 12}, {1, RENDER_PASS_GROUND_DECALS, 0}, {0, RENDER_PASS_SCENE, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " pass " << c.pass);
+        gRendererState.mBoundingVolumeDebugMode = c.mode;
+        const uint64_t before = gRendererStatistics.mParticleTicks;
+        Draw(c.pass);
+        EXPECT_GT(gRendererStatistics.mParticleTicks, before) << "even a frame that draws nothing takes time";
+        ASSERT_EQ(DebugDraw::GetLineCount(), c.lines);
+        for (unsigned i = 0; i < c.lines; ++i)
+        {
+            const DebugLine& line = DebugDraw::GetLines()[i];
+            EXPECT_EQ(line.mFromColour, 0xFFFF7700u);
+            EXPECT_EQ(line.mToColour, 0xFFFF7700u);
+            for (const Vector3& end : {line.mFrom, line.mTo})
+            {
+                EXPECT_TRUE(end.x == 1 || end.x == 4);
+                EXPECT_TRUE(end.y == 2 || end.y == 5);
+                EXPECT_TRUE(end.z == 3 || end.z == 6);
+            }
+        }
+        DebugDraw::Clear();
+    }
+    gRendererState.mBoundingVolumeDebugMode = 0;
+}
+
+// Drawn by the card, with the shipped programs: the particles show their
+// colour where they are and leave the clear colour everywhere else.
+TEST(ParticleScreenshot, ParticlesAreVisibleWhereTheyAre)
+{
+    if (!WindowSystemAvailable())
+        GTEST_SKIP() << "no display";
+    Window* window = CreateProgramWindow("particles", 0, 0, 64, 64, false);
+    ASSERT_NE(window, nullptr);
+    GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
+    {
+        Device3D device(window, false);
+        LoadRendererPrograms(&device, true);
+        ASSERT_TRUE(gRendererState.mParticleVertexShader->HasProgram());
+        ASSERT_TRUE(gRendererState.mParticlePixelShader->HasProgram());
+        ASSERT_TRUE(gRendererState.mPointPixelShader->HasProgram());
+
+        Matrix view, projection;
+        MatrixIdentity(&view);
+        MatrixPerspectiveFovLH(&projection, 1.5707964f, 1.0f, 0.5f, 100.0f);
+        device.SetTransformationView(view);
+        device.SetTransformationProjection(projection);
+
+        ParticleSystem* system = new ParticleSystem(nullptr);
+        system->mBatch = AcquireParticleBatch();
+        ParticleEmitter* emitter = new ParticleEmitter();
+        system->mEmitters.Add(emitter);
+        ParticleKind* kind = new ParticleKind();
+        kind->mType = ParticleKind::kTypeBillboard;
+        kind->mBlendMode = BlendMode::None;
+        emitter->mKinds.Add(kind);
+        // At depth 5 a field of view of a quarter turn spans -5..5 over the
+        // 64 pixels: a 2 x 2 billboard at x -2.5 covers the pixels of x 10..22
+        // and y 26..38.
+        Particle particle{};
+        particle.mPosition = Vector3(-2.5f, 0, 5);
+        particle.mRotation = Quaternion(0, 0, 0, 1);
+        particle.mSize = Vector3(2, 2, 0);
+        particle.mColor = 0xFFE01020u;
+        particle.mLife = 1.0f;
+        kind->mParticles.Add(particle);
+        // A second one, as far right of the centre.
+        particle.mPosition = Vector3(2.5f, 0, 5);
+        particle.mColor = 0xFF20C040u;
+        kind->mParticles.Add(particle);
+
+        ASSERT_TRUE(device.SceneBegin());
+        device.SceneClear(0xFF102030u);
+        system->Render(&device, RENDER_PASS_GROUND_DECALS);
+        device.SceneEnd();
+        std::vector<uint32_t> pixels;
+        unsigned width = 0, height = 0;
+        ASSERT_TRUE(device.ReadPixels(pixels, width, height));
+        ASSERT_EQ(width, 64u);
+        ASSERT_EQ(height, 64u);
+        auto at = [&](unsigned x, unsigned y) { return pixels[size_t(y) * width + x] & 0x00FFFFFFu; };
+        EXPECT_EQ(at(16, 32), 0xE01020u);
+        EXPECT_EQ(at(48, 32), 0x20C040u);
+        for (const auto& [x, y] : {std::pair{2u, 2u}, std::pair{32u, 32u}, std::pair{16u, 20u}, std::pair{48u, 44u}})
+            EXPECT_EQ(at(x, y), 0x102030u) << x << ", " << y;
+
+        system->Release();
+        ReleaseRendererPrograms();
+    }
+    GetStorage()->SetRoot("");
+    DestroyProgramWindow(window);
 }
 } // namespace
