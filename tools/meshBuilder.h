@@ -181,15 +181,15 @@ public:
         {
             const uint16_t a = uint16_t(base + s), b = uint16_t(base + s + 1);
             const uint16_t c = uint16_t(a + sides + 1), d = uint16_t(b + sides + 1);
-            // Clockwise from outside: bottom, top, next top.
-            AddTriangle(a, c, d);
-            AddTriangle(a, d, b);
+            // Clockwise from outside: bottom, next top, top.
+            AddTriangle(a, d, c);
+            AddTriangle(a, b, d);
         }
         if (capTop)
         {
             const uint16_t centre = AddVertex({cx, y1, cz}, {0, 1, 0}, 0.5f, 0.5f);
             for (int s = 0; s < sides; ++s)
-                AddTriangle(centre, uint16_t(base + sides + 1 + s + 1), uint16_t(base + sides + 1 + s));
+                AddTriangle(centre, uint16_t(base + sides + 1 + s), uint16_t(base + sides + 1 + s + 1));
         }
     }
 
@@ -227,8 +227,8 @@ public:
             {
                 const uint16_t a = uint16_t(base + ring * (segments + 1) + segment), b = uint16_t(a + 1);
                 const uint16_t c = uint16_t(a + segments + 1), d = uint16_t(c + 1);
-                AddTriangle(a, b, d);
-                AddTriangle(a, d, c);
+                AddTriangle(a, d, b);
+                AddTriangle(a, c, d);
             }
     }
 

@@ -110,6 +110,11 @@ TEST_F(ShippedContent, EveryNamedFileExistsAndLoads)
     }
     EXPECT_TRUE(walk.mFailures.empty()) << Joined(walk.mFailures);
     EXPECT_TRUE(ErrorLines().empty()) << "loading the shipped content logged:" << Joined(ErrorLines());
+    // The level names its objects, and they their meshes and textures.
+    for (const char* followed : {"data/objects/bridge.cmp", "data/objects/meshes/bridgewalkable.itlb", "data/objects/textures/planks.dds"})
+    {
+        EXPECT_EQ(walk.mSeen.count(followed), 1u) << followed;
+    }
 }
 
 // The walk itself: names are found in attributes and lists, followed once,
@@ -134,5 +139,116 @@ TEST_F(ShippedContent, WalkReportsMissingAndBrokenNamesWithTheirSource)
     };
     EXPECT_EQ(walk.mFailures, expected);
     EXPECT_EQ(walk.mSeen.size(), 5u) << "every name is visited once, whatever its case";
+}
+} // namespace
+
+namespace
+{
+unsigned CountElements(const std::string& text, const std::string& open)
+{
+    unsigned count = 0;
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1))
+    {
+        ++count;
+    }
+    return count;
+}
+
+// The shipped level in both kinds of game world: every step of the load
+// succeeds without an error, and the terrain, the walkability grid, the
+// placed objects and (on the server) the creatures are there.
+TEST_F(ShippedContent, TheShippedLevelLoadsInAServerAndAClientWorld)
+{
+    std::ifstream xmlFile("levels/vale/world.xml", std::ios::binary);
+    const std::string xml((std::istreambuf_iterator<char>(xmlFile)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(xml.empty());
+    for (int mode : {World::kServer, World::kClient})
+    {
+        SCOPED_TRACE(mode == World::kServer ? "server" : "client");
+        std::filesystem::remove("application.log");
+        World world(mode);
+        ASSERT_TRUE(world.Load("vale", nullptr));
+        EXPECT_TRUE(ErrorLines().empty()) << Joined(ErrorLines());
+        EXPECT_STREQ(world.mGameVariant, "Deathmatch");
+        ASSERT_NE(world.mTerrain, nullptr);
+        EXPECT_EQ(world.mTerrain->sizeX, 128u);
+        EXPECT_EQ(world.mTerrain->sizeZ, 128u);
+        ASSERT_NE(world.mWalkableGrid, nullptr);
+        EXPECT_EQ(world.mWalkableGrid->GetWidth(), world.mTerrain->sizeX);
+        EXPECT_EQ(world.mObjects.Size(), CountElements(xml, "<object "));
+        EXPECT_EQ(world.mCreatures.Size(), mode == World::kServer ? CountElements(xml, "<creature ") : 0u);
+
+        // Each team has a spawn group with spawn points on the ground.
+        for (const char* team : {"Light", "Dark"})
+        {
+            unsigned points = 0;
+            for (WorldObject* object : world.mObjects)
+            {
+                CompoundObject* compound = static_cast<CompoundObject*>(object);
+                bool owned = false;
+                for (CompoundObjectPart* part : compound->mParts)
+                {
+                    if (part->mType == CompoundObjectPart::TYPE_RELIC_CONQUEST_SPAWN_GROUP)
+                    {
+                        owned = String::TextEqualsNoCase(static_cast<RelicConquestSpawnGroupPart*>(part)->mInitiallyOwnedBy, team);
+                    }
+                }
+                for (CompoundObjectPart* part : compound->mParts)
+                {
+                    if (owned && part->mType == CompoundObjectPart::TYPE_RELIC_CONQUEST_SPAWN_POINT)
+                    {
+                        ++points;
+                        EXPECT_TRUE(world.IsWalkable(part->mWorldPosition)) << team;
+                    }
+                }
+            }
+            EXPECT_GE(points, 4u) << team;
+        }
+    }
+}
+
+// The objects work with the world's queries: the bridges carry walkers over
+// the river at their deck's height, houses block, the meadow is open and the
+// water and the cliffs are not.
+TEST_F(ShippedContent, TheShippedLevelIsWalkableWhereAPlayerExpects)
+{
+    World world(World::kServer);
+    ASSERT_TRUE(world.Load("vale", nullptr));
+    std::vector<CompoundObject*> bridges, houses;
+    for (WorldObject* object : world.mObjects)
+    {
+        CompoundObject* compound = static_cast<CompoundObject*>(object);
+        if (String::TextEqualsNoCase(compound->mFileName, "data/objects/bridge.cmp"))
+        {
+            bridges.push_back(compound);
+        }
+        if (String::TextEqualsNoCase(compound->mFileName, "data/objects/house.cmp"))
+        {
+            houses.push_back(compound);
+        }
+    }
+    ASSERT_FALSE(bridges.empty());
+    ASSERT_FALSE(houses.empty());
+    for (CompoundObject* bridge : bridges)
+    {
+        const Vector3 middle = bridge->mPosition;
+        float ground = 0.0f;
+        ASSERT_TRUE(world.mTerrain->GetHeight(&middle, &ground));
+        EXPECT_LT(ground, 0.0f) << "a bridge spans water";
+        EXPECT_NEAR(world.GetHeight(middle), middle.y, 0.01f) << "walkers stand on the deck";
+        EXPECT_TRUE(world.IsWalkable(middle));
+        EXPECT_FALSE(world.IsWalkable(middle + Vector3(0, 0, 4))) << "beside the deck is the river";
+        // Both ends meet walkable ground.
+        for (float end : {-13.0f, 13.0f})
+        {
+            EXPECT_TRUE(world.IsWalkable(middle + Vector3(end, 0, 0))) << end;
+        }
+    }
+    for (CompoundObject* house : houses)
+    {
+        EXPECT_FALSE(world.IsWalkable(house->mPosition)) << "a house blocks";
+    }
+    EXPECT_FALSE(world.IsWalkable(Vector3(4, 0, -128))) << "the cliffs close the valley";
+    EXPECT_TRUE(world.IsWalkable(Vector3(48, 0, -128))) << "a camp is open ground";
 }
 } // namespace

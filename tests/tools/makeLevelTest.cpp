@@ -1,0 +1,144 @@
+#include "tools/levelSet.h"
+#include "tools/objectSet.h"
+
+#include "platform/graphics/triangleList.h"
+#include "support/testPaths.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <queue>
+
+namespace
+{
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<ContentObjects::OutputFile> MakeObjects()
+{
+    std::vector<ContentObjects::OutputFile> files;
+    std::string error;
+    EXPECT_TRUE(ContentObjects::MakeAll(ContentObjects::kShippedSharedFiles, files, error)) << error;
+    return files;
+}
+
+// Two makings give the same bytes, and the game folder holds what the code
+// makes now (a changed generator needs its output committed).
+void ExpectReproducedAndShipped(const std::vector<ContentObjects::OutputFile>& first,
+                                const std::vector<ContentObjects::OutputFile>& second, const char* tool)
+{
+    ASSERT_EQ(first.size(), second.size());
+    ASSERT_FALSE(first.empty());
+    for (size_t i = 0; i < first.size(); ++i)
+    {
+        EXPECT_EQ(first[i].mPath, second[i].mPath);
+        EXPECT_TRUE(first[i].mBytes == second[i].mBytes) << first[i].mPath << " differs between two runs";
+        EXPECT_TRUE(first[i].mBytes == ReadBytes(std::filesystem::path(MIRELUNE_TEST_GAME_DIR) / first[i].mPath))
+            << first[i].mPath << " is not what " << tool << " makes: run it on game/ and commit the result";
+    }
+}
+
+TEST(MakeObjects, MakesTheSameBytesTwiceAndTheShippedFilesAreCurrent)
+{
+    ExpectReproducedAndShipped(MakeObjects(), MakeObjects(), "makeObjects");
+}
+
+TEST(MakeLevel, MakesTheSameBytesTwiceAndTheShippedFilesAreCurrent)
+{
+    ExpectReproducedAndShipped(ContentLevel::MakeAll(), ContentLevel::MakeAll(), "makeLevel");
+}
+
+// Faces are drawn from the side their winding faces (clockwise in front), so
+// a mesh whose triangles turn against their normals shows its inside.
+TEST(MakeObjects, EveryTriangleFacesTheWayItsNormalsPoint)
+{
+    for (const ContentObjects::OutputFile& file : MakeObjects())
+    {
+        if (file.mPath.find("/meshes/") == std::string::npos)
+        {
+            continue;
+        }
+        std::string error;
+        std::unique_ptr<TriangleList> list(TriangleList::FromMemory(file.mBytes.data(), file.mBytes.size(), error));
+        ASSERT_NE(list, nullptr) << file.mPath << ": " << error;
+        const TriangleList& mesh = *list;
+        ASSERT_EQ(mesh.mFormat, MeshBuilder::kObjectFormat) << file.mPath;
+        const auto* vertices = reinterpret_cast<const MeshBuilder::Vertex*>(mesh.mVertices);
+        unsigned against = 0;
+        for (unsigned t = 0; t < mesh.mNumTriangles; ++t)
+        {
+            const MeshBuilder::Vertex* corner[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                corner[k] = &vertices[mesh.mTriangles[3 * t + k]];
+            }
+            auto position = [](const MeshBuilder::Vertex* v) { return MeshBuilder::Vec3{v->mPosition[0], v->mPosition[1], v->mPosition[2]}; };
+            const MeshBuilder::Vec3 face = MeshBuilder::Cross(position(corner[1]) - position(corner[0]), position(corner[2]) - position(corner[0]));
+            MeshBuilder::Vec3 normal;
+            for (const MeshBuilder::Vertex* v : corner)
+            {
+                normal = normal + MeshBuilder::Vec3{v->mNormal[0], v->mNormal[1], v->mNormal[2]};
+            }
+            against += MeshBuilder::Dot(face, normal) < 0 ? 1 : 0;
+        }
+        // Bumpy rocks may have a few slivers near their poles whose shading
+        // normal leans past the face; none may be turned round in earnest.
+        EXPECT_LE(against * 10, mesh.mNumTriangles) << file.mPath << ": " << against << " of " << mesh.mNumTriangles;
+    }
+}
+
+// The valley is closed: walking over the cells that the walkability image
+// does not block, from the Light camp, never reaches the map's edge, and
+// reaches the Dark camp (over the bridges: the river blocks elsewhere).
+TEST(MakeLevel, TheValleyIsClosedAndTheCampsReachEachOther)
+{
+    const ContentLevel::Level level = ContentLevel::MakeLevel();
+    auto walk = [&](bool bridges) {
+        std::vector<uint8_t> reached(level.mGrid.size(), 0);
+        std::queue<std::pair<int, int>> open;
+        const int startX = int(ContentLevel::Camps()[0].mX * 0.5f), startZ = int(-ContentLevel::Camps()[0].mZ * 0.5f);
+        open.push({startX, startZ});
+        reached[ContentLevel::Level::Index(startX, startZ)] = 1;
+        bool edge = false;
+        while (!open.empty())
+        {
+            const auto [x, z] = open.front();
+            open.pop();
+            edge = edge || x == 0 || z == 0 || x == ContentLevel::kSize - 1 || z == ContentLevel::kSize - 1;
+            const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& step : steps)
+            {
+                const int nx = x + step[0], nz = z + step[1];
+                if (nx < 0 || nz < 0 || nx >= ContentLevel::kSize || nz >= ContentLevel::kSize)
+                    continue;
+                const size_t i = ContentLevel::Level::Index(nx, nz);
+                const bool overWater = level.mHeights[i] < 0.0f;
+                if (reached[i] || level.mGrid[i] == ContentLevel::kBlocked || (overWater && !bridges))
+                    continue;
+                reached[i] = 1;
+                open.push({nx, nz});
+            }
+        }
+        const ContentLevel::Camp dark = ContentLevel::Camps()[1];
+        return std::make_pair(edge, reached[ContentLevel::Level::Index(int(dark.mX * 0.5f), int(-dark.mZ * 0.5f))] != 0);
+    };
+    const auto [edge, dark] = walk(true);
+    EXPECT_FALSE(edge) << "the valley's edge can be reached";
+    EXPECT_TRUE(dark) << "the camps are cut off from each other";
+    EXPECT_FALSE(walk(false).second) << "the river does not separate the camps without its bridges";
+
+    // Water is blocked except under the bridges, whose cells the meshes decide.
+    for (size_t i = 0; i < level.mGrid.size(); ++i)
+    {
+        if (level.mHeights[i] < 0.0f)
+        {
+            EXPECT_NE(level.mGrid[i], ContentLevel::kOpen) << "sample " << i << " is open water";
+            EXPECT_EQ(level.mWalkable[i], 0) << "sample " << i;
+        }
+    }
+}
+} // namespace

@@ -1,0 +1,542 @@
+#pragma once
+
+// The shipped level "vale", made from code: a valley of 16 x 16 terrain
+// patches closed by a ring of cliffs, a river from a spring in the north to
+// a lake in the south, two team camps on either side joined by two bridges,
+// woods, rocks and paths. makeLevel writes levels/vale/ (heightMap.hm,
+// walkable.dds, world.xml, music.xml); the tests make it again to check that
+// the shipped files are current.
+//
+// Everything below is in sample coordinates (sx, sz) unless it says world:
+// sample (sx, sz) lies at world (2 sx, height, -2 sz).
+
+#include "platform/graphics/ddsImage.h"
+#include "tools/objectSet.h"
+#include "tools/textureSet.h"
+#include "world/terrain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace ContentLevel
+{
+using ContentObjects::OutputFile;
+using ContentTextures::Clamp;
+using ContentTextures::FractalNoise;
+using ContentTextures::LatticeValue;
+using ContentTextures::Mix;
+using ContentTextures::SmoothStep;
+
+constexpr uint32_t kPatches = 16;
+constexpr int kSize = int(kPatches) * 8; // samples per side
+
+// Terrain materials: the tiles of the 3 x 3 atlas. Material 1 is the one
+// that carries grass details.
+enum Material : uint8_t
+{
+    kLawn = 0,
+    kMeadow = 1,
+    kEarth = 2,
+    kRock = 3,
+    kSand = 4,
+    kSnow = 5,
+    kMud = 6,
+    kPaving = 7,
+    kForestFloor = 8,
+};
+
+// The walkability image's values: blocked, decided by the object meshes and
+// the terrain's walkable layer, and open.
+constexpr uint8_t kBlocked = 0;
+constexpr uint8_t kDeferred = 128;
+constexpr uint8_t kOpen = 255;
+
+// Music files of the sounds share that are shipped now (update when they
+// land; the reference walk fails while music.xml names a missing file).
+struct MusicFiles
+{
+    bool mCalm = false;   // data/audio/music/level_calm_1.ogg
+    bool mBattle = false; // data/audio/music/level_battle_1.ogg
+};
+constexpr MusicFiles kShippedMusic{};
+
+// Monsters of the creature shares that are shipped now (update when they
+// land; placing a creature whose file is missing logs an error at load).
+struct MonsterFiles
+{
+    bool mGhoul = false; // data/creatures/monsters/ghoul.xml
+    bool mWolf = false;  // data/creatures/monsters/wolf.xml
+};
+constexpr MonsterFiles kShippedMonsters{};
+
+// A placed object, in world units and radians.
+struct Placement
+{
+    const char* mSource;
+    float mX, mZ;
+    float mRotation;
+    // Radius round it in which the object's collision meshes decide
+    // walkability (0: nothing blocks).
+    float mBlockRadius;
+    // A height the object keeps (bridges); NaN lands it on the ground.
+    float mLockedY = NAN;
+};
+
+struct Camp
+{
+    float mX, mZ; // world
+    bool mLight;
+};
+
+// The river's centre line: x of the channel at row sz.
+inline float RiverCentre(float sz)
+{
+    return 64.0f + 10.0f * std::sin(sz * 0.06f) + 2.0f * std::sin(sz * 0.17f + 1.0f);
+}
+constexpr float kRiverTop = 16, kRiverBottom = 104;
+constexpr float kRiverHalfWidth = 3.0f;
+constexpr float kSpringX = 64.0f + 0.0f, kSpringRadius = 5.0f;
+constexpr float kLakeRadius = 11.0f;
+inline float LakeX() { return RiverCentre(kRiverBottom); }
+constexpr float kBridgeRows[2] = {40, 84};
+constexpr float kBridgeHeight = 1.2f;
+
+// Horizontal distance in samples from a point to open water (negative
+// inside the water): the river, the spring pool and the lake.
+inline float WaterDistance(float sx, float sz)
+{
+    float d = 1e9f;
+    if (sz >= kRiverTop && sz <= kRiverBottom)
+        d = std::fabs(sx - RiverCentre(sz)) - kRiverHalfWidth;
+    const float springX = RiverCentre(kRiverTop);
+    d = std::min(d, std::hypot(sx - springX, sz - kRiverTop) - kSpringRadius);
+    d = std::min(d, std::hypot(sx - LakeX(), (sz - kRiverBottom) * 1.3f) - kLakeRadius);
+    return d;
+}
+
+// Samples from the map's edge.
+inline float EdgeDistance(float sx, float sz)
+{
+    return std::min(std::min(sx, sz), std::min(float(kSize - 1) - sx, float(kSize - 1) - sz));
+}
+
+inline std::vector<Camp> Camps()
+{
+    return {{48, -128, true}, {208, -128, false}};
+}
+
+// The bridges, world position of their middle: on the river's centre line
+// at their row.
+inline void BridgeCentre(int which, float* x, float* z)
+{
+    *x = 2.0f * RiverCentre(kBridgeRows[which]);
+    *z = -2.0f * kBridgeRows[which];
+}
+
+// Every placed object, in a fixed order.
+inline std::vector<Placement> Placements()
+{
+    const float pi = 3.14159265f;
+    std::vector<Placement> list;
+    for (const Camp& camp : Camps())
+    {
+        // Mirror the camp's layout for Dark, so that both face the river.
+        const float side = camp.mLight ? 1.0f : -1.0f;
+        const float face = camp.mLight ? 0.0f : pi;
+        auto at = [&](const char* source, float dx, float dz, float rotation, float block) {
+            list.push_back({source, camp.mX + side * dx, camp.mZ + dz, rotation + face, block});
+        };
+        at(camp.mLight ? "data/objects/bannerLight.cmp" : "data/objects/bannerDark.cmp", -4, 0, 0, 0);
+        at("data/objects/house.cmp", -8, 18, pi / 2, 6);
+        at("data/objects/house.cmp", -8, -18, pi / 2, 6);
+        at("data/objects/watchtower.cmp", 12, 16, 0, 3.5f);
+        at("data/objects/campfire.cmp", 6, -8, 0, 0);
+        at("data/objects/torch.cmp", 2, 5, 0, 0);
+        at("data/objects/torch.cmp", 2, -5, 0, 0);
+        at("data/objects/wall.cmp", 22, 6, pi / 2, 5);
+        at("data/objects/wall.cmp", 22, -10, pi / 2 + 0.15f, 5);
+        at("data/objects/rockMedium.cmp", 16, -20, 0.7f, 2);
+        at("data/objects/bush.cmp", -2, 24, 0, 0);
+        at("data/objects/bush.cmp", 4, -26, 1.1f, 0);
+    }
+    for (int which = 0; which < 2; ++which)
+    {
+        float x, z;
+        BridgeCentre(which, &x, &z);
+        // The deck runs along x; tilt nothing, keep it at the banks' height.
+        Placement bridge{"data/objects/bridge.cmp", x, z, 0, 14};
+        bridge.mLockedY = kBridgeHeight;
+        list.push_back(bridge);
+        list.push_back({"data/objects/torch.cmp", x - 14, z + 2.5f, 0, 0});
+        list.push_back({"data/objects/torch.cmp", x + 14, z - 2.5f, 0, 0});
+    }
+    // Woods and scattered rocks: candidates on a jittered lattice, kept where
+    // the forest noise is dense enough and the ground is free.
+    auto freeGround = [&](float wx, float wz, float clearance) {
+        const float sx = wx * 0.5f, sz = -wz * 0.5f;
+        if (EdgeDistance(sx, sz) < 14 || WaterDistance(sx, sz) < 4)
+            return false;
+        for (const Placement& p : list)
+            if (std::hypot(p.mX - wx, p.mZ - wz) < std::max(clearance, p.mBlockRadius + 4))
+                return false;
+        for (int which = 0; which < 2; ++which)
+        {
+            float bx, bz;
+            BridgeCentre(which, &bx, &bz);
+            // Keep the approaches to the bridges and the camps clear.
+            for (const Camp& camp : Camps())
+            {
+                const float vx = bx - camp.mX, vz = bz - camp.mZ;
+                const float t = Clamp(((wx - camp.mX) * vx + (wz - camp.mZ) * vz) / (vx * vx + vz * vz), 0, 1);
+                if (std::hypot(camp.mX + vx * t - wx, camp.mZ + vz * t - wz) < 7)
+                    return false;
+            }
+        }
+        for (const Camp& camp : Camps())
+            if (std::hypot(camp.mX - wx, camp.mZ - wz) < 30)
+                return false;
+        return true;
+    };
+    for (int gz = 0; gz < 24; ++gz)
+        for (int gx = 0; gx < 24; ++gx)
+        {
+            const float wx = 8.0f + 10.0f * float(gx) + 6.0f * LatticeValue(gx, gz, 1 << 20, 9101u);
+            const float wz = -8.0f - 10.0f * float(gz) - 6.0f * LatticeValue(gx, gz, 1 << 20, 9102u);
+            const float forest = FractalNoise(wx / 256.0f, -wz / 256.0f, 3, 3, 9103u);
+            const float pick = LatticeValue(gx, gz, 1 << 20, 9104u);
+            const float turn = 6.2831853f * LatticeValue(gx, gz, 1 << 20, 9105u);
+            if (forest > 0.56f && freeGround(wx, wz, 5))
+                list.push_back({pick < 0.5f ? "data/objects/pine.cmp" : "data/objects/oak.cmp", wx, wz, turn, 1.5f});
+            else if (forest < 0.3f && pick < 0.12f && freeGround(wx, wz, 6))
+                list.push_back({pick < 0.04f ? "data/objects/rockLarge.cmp" : pick < 0.08f ? "data/objects/rockMedium.cmp" : "data/objects/rockSmall.cmp",
+                                wx, wz, turn, pick < 0.04f ? 3.5f : pick < 0.08f ? 2 : 0});
+            else if (pick > 0.93f && freeGround(wx, wz, 4))
+                list.push_back({"data/objects/bush.cmp", wx, wz, turn, 0});
+        }
+    return list;
+}
+
+// Paths: from each camp to each bridge end on its side, as world segments.
+struct Segment
+{
+    float x0, z0, x1, z1;
+};
+inline std::vector<Segment> Paths()
+{
+    std::vector<Segment> paths;
+    for (const Camp& camp : Camps())
+        for (int which = 0; which < 2; ++which)
+        {
+            float bx, bz;
+            BridgeCentre(which, &bx, &bz);
+            const float end = bx + (camp.mLight ? -13.0f : 13.0f);
+            paths.push_back({camp.mX, camp.mZ, end, bz});
+        }
+    return paths;
+}
+
+inline float SegmentDistance(const Segment& s, float x, float z)
+{
+    const float vx = s.x1 - s.x0, vz = s.z1 - s.z0;
+    const float t = Clamp(((x - s.x0) * vx + (z - s.z0) * vz) / (vx * vx + vz * vz), 0, 1);
+    return std::hypot(s.x0 + vx * t - x, s.z0 + vz * t - z);
+}
+
+struct Level
+{
+    std::vector<float> mHeights; // world units, per sample
+    std::vector<uint8_t> mMaterials;
+    std::vector<uint8_t> mColors;
+    std::vector<uint8_t> mWalkable; // the terrain's layer: 1 walkable
+    std::vector<uint8_t> mGrid;     // walkable.dds
+    std::vector<Placement> mPlacements;
+
+    static size_t Index(int sx, int sz) { return size_t(sx) + size_t(sz) * kSize; }
+    float Height(int sx, int sz) const
+    {
+        return mHeights[Index(std::clamp(sx, 0, kSize - 1), std::clamp(sz, 0, kSize - 1))];
+    }
+    // The steepest rise to a neighbour, in height per world unit.
+    float Slope(int sx, int sz) const
+    {
+        const float h = Height(sx, sz);
+        const float rise = std::max({std::fabs(Height(sx + 1, sz) - h), std::fabs(Height(sx - 1, sz) - h),
+                                     std::fabs(Height(sx, sz + 1) - h), std::fabs(Height(sx, sz - 1) - h)});
+        return rise * 0.5f;
+    }
+};
+
+// Flattens the ground round a world point to the mean height found there,
+// fully within inner world units and blending out to outer.
+inline void Flatten(Level& level, float wx, float wz, float inner, float outer, float minimum)
+{
+    const float cx = wx * 0.5f, cz = -wz * 0.5f;
+    const int r = int(std::ceil(outer * 0.5f)) + 1;
+    float sum = 0;
+    int count = 0;
+    for (int sz = int(cz) - r; sz <= int(cz) + r; ++sz)
+        for (int sx = int(cx) - r; sx <= int(cx) + r; ++sx)
+            if (sx >= 0 && sz >= 0 && sx < kSize && sz < kSize && std::hypot(float(sx) - cx, float(sz) - cz) * 2 <= inner)
+            {
+                sum += level.mHeights[Level::Index(sx, sz)];
+                ++count;
+            }
+    const float target = std::max(minimum, count > 0 ? sum / float(count) : minimum);
+    for (int sz = int(cz) - r; sz <= int(cz) + r; ++sz)
+        for (int sx = int(cx) - r; sx <= int(cx) + r; ++sx)
+        {
+            if (sx < 0 || sz < 0 || sx >= kSize || sz >= kSize)
+                continue;
+            const float d = std::hypot(float(sx) - cx, float(sz) - cz) * 2;
+            const float keep = SmoothStep(inner, outer, d);
+            float& h = level.mHeights[Level::Index(sx, sz)];
+            h = Mix(target, h, keep);
+        }
+}
+
+inline Level MakeLevel()
+{
+    Level level;
+    const size_t n = size_t(kSize) * kSize;
+    level.mHeights.assign(n, 0);
+    level.mMaterials.assign(n, kMeadow);
+    level.mColors.assign(n, 0);
+    level.mWalkable.assign(n, 0);
+    level.mGrid.assign(n, kOpen);
+    level.mPlacements = Placements();
+
+    // Rolling ground, the ring of cliffs and the water.
+    for (int sz = 0; sz < kSize; ++sz)
+        for (int sx = 0; sx < kSize; ++sx)
+        {
+            const float s = float(sx) / kSize, t = float(sz) / kSize;
+            float h = 1.6f + 7.0f * (FractalNoise(s, t, 3, 5, 9001u) - 0.4f);
+            const float water = WaterDistance(float(sx), float(sz));
+            // Lower, gentler ground towards the water, never below the banks.
+            h = Mix(1.0f, std::max(h, 0.9f), SmoothStep(2.0f, 16.0f, water));
+            h = Mix(-2.4f, h, SmoothStep(-1.5f, 2.5f, water));
+            const float edge = EdgeDistance(float(sx), float(sz));
+            const float ring = SmoothStep(13.0f, 3.0f, edge);
+            h += ring * (20.0f + 12.0f * FractalNoise(s, t, 6, 4, 9011u));
+            level.mHeights[Level::Index(sx, sz)] = h;
+        }
+
+    // Building plots, camp squares and the bridges' banks.
+    for (const Camp& camp : Camps())
+        Flatten(level, camp.mX, camp.mZ, 12, 22, 1.0f);
+    for (const Placement& p : level.mPlacements)
+        if (p.mBlockRadius >= 3 && std::isnan(p.mLockedY))
+            Flatten(level, p.mX, p.mZ, p.mBlockRadius * 1.3f, p.mBlockRadius * 2.2f, 1.0f);
+    for (int which = 0; which < 2; ++which)
+    {
+        float bx, bz;
+        BridgeCentre(which, &bx, &bz);
+        for (float end : {-1.0f, 1.0f})
+        {
+            // Each end: the bank, flat at the deck's height where the deck
+            // meets it.
+            const float ex = bx + end * 15.0f;
+            const float cx = ex * 0.5f, cz = -bz * 0.5f;
+            for (int sz = int(cz) - 6; sz <= int(cz) + 6; ++sz)
+                for (int sx = int(cx) - 8; sx <= int(cx) + 8; ++sx)
+                {
+                    if (sx < 0 || sz < 0 || sx >= kSize || sz >= kSize || WaterDistance(float(sx), float(sz)) < 0.5f)
+                        continue;
+                    const float dx = std::fabs(float(sx) - cx) * 2, dz = std::fabs(float(sz) - cz) * 2;
+                    const float keep = std::max(SmoothStep(6, 14, dx), SmoothStep(3, 10, dz));
+                    float& h = level.mHeights[Level::Index(sx, sz)];
+                    h = Mix(kBridgeHeight, h, keep);
+                }
+        }
+    }
+
+    // Materials, tints and walkability.
+    const std::vector<Segment> paths = Paths();
+    for (int sz = 0; sz < kSize; ++sz)
+        for (int sx = 0; sx < kSize; ++sx)
+        {
+            const size_t i = Level::Index(sx, sz);
+            const float h = level.mHeights[i];
+            const float slope = level.Slope(sx, sz);
+            const float wx = 2.0f * float(sx), wz = -2.0f * float(sz);
+            const float s = float(sx) / kSize, t = float(sz) / kSize;
+            const float water = WaterDistance(float(sx), float(sz));
+            const float edge = EdgeDistance(float(sx), float(sz));
+            float pathDistance = 1e9f;
+            for (const Segment& segment : paths)
+                pathDistance = std::min(pathDistance, SegmentDistance(segment, wx, wz));
+            float campDistance = 1e9f;
+            for (const Camp& camp : Camps())
+                campDistance = std::min(campDistance, std::hypot(camp.mX - wx, camp.mZ - wz));
+            const float forest = FractalNoise(wx / 256.0f, -wz / 256.0f, 3, 3, 9103u);
+            const float patches = FractalNoise(s, t, 8, 3, 9021u);
+
+            uint8_t material = kMeadow;
+            if (h < 0.5f)
+                material = kSand;
+            else if (slope > 0.55f)
+                material = kRock;
+            else if (h > 24.0f)
+                material = kSnow;
+            else if (edge < 12)
+                material = slope > 0.3f ? kRock : kEarth;
+            else if (campDistance < 9)
+                material = kPaving;
+            else if (pathDistance < 2.2f)
+                material = kEarth;
+            else if (water < 2.5f)
+                material = kMud;
+            else if (forest > 0.56f)
+                material = kForestFloor;
+            else if (patches > 0.62f)
+                material = kLawn;
+            level.mMaterials[i] = material;
+            // Woods and high ground a little darker: greys of the palette's
+            // last row (index 0 leaves the ground untinted).
+            if (material == kForestFloor)
+                level.mColors[i] = uint8_t(15 * 16 + 12);
+            else if (material == kRock || material == kSnow)
+                level.mColors[i] = uint8_t(15 * 16 + 14);
+
+            const bool wet = h < 0.25f;
+            const bool steep = slope > 0.6f || edge < 5;
+            level.mWalkable[i] = wet || steep ? 0 : 1;
+            level.mGrid[i] = wet || steep ? kBlocked : kOpen;
+        }
+
+    // Round every object that blocks, and over the bridges, the object
+    // meshes decide.
+    for (const Placement& p : level.mPlacements)
+    {
+        const float radius = p.mBlockRadius;
+        if (radius <= 0)
+            continue;
+        const float cx = p.mX * 0.5f, cz = -p.mZ * 0.5f;
+        const int r = int(std::ceil(radius * 0.5f)) + 1;
+        for (int sz = int(cz) - r; sz <= int(cz) + r; ++sz)
+            for (int sx = int(cx) - r; sx <= int(cx) + r; ++sx)
+            {
+                if (sx < 0 || sz < 0 || sx >= kSize || sz >= kSize)
+                    continue;
+                const bool bridge = !std::isnan(p.mLockedY);
+                const float dx = float(sx) * 2 - p.mX, dz = -float(sz) * 2 - p.mZ;
+                const bool inside = bridge ? (std::fabs(dx) <= 13.5f && std::fabs(dz) <= 2.5f) : std::hypot(dx, dz) <= radius + 1;
+                uint8_t& cell = level.mGrid[Level::Index(sx, sz)];
+                if (inside && (bridge || cell != kBlocked))
+                    cell = kDeferred;
+            }
+    }
+    return level;
+}
+
+inline std::string FloatText(float value)
+{
+    char text[32];
+    snprintf(text, sizeof(text), "%.2f", double(value));
+    return text;
+}
+
+inline std::string WorldXml(const Level& level)
+{
+    std::string xml = "<world>\n"
+                      "\t<settings gameVariant=\"Deathmatch\"\n"
+                      "\t\tfogColorR=\"176\" fogColorG=\"192\" fogColorB=\"206\" fogStart=\"70\" fogEnd=\"260\"\n"
+                      "\t\tambienceR=\"0.42\" ambienceG=\"0.44\" ambienceB=\"0.50\"\n"
+                      "\t\tlightColorR=\"0.95\" lightColorG=\"0.90\" lightColorB=\"0.78\"\n"
+                      "\t\tnoWater=\"false\" noSkyDome=\"false\" noClouds=\"false\"\n"
+                      "\t\tdiffuseTextureName=\"data/textures/hm_totalkit.dds\" normalTextureName=\"data/textures/hm_totalkit_bump.dds\"\n"
+                      "\t\tspecularTextureName=\"data/textures/hm_totalkit_specular.dds\" />\n\n";
+    for (const Placement& p : level.mPlacements)
+    {
+        const bool locked = !std::isnan(p.mLockedY);
+        xml += "\t<object src=\"" + std::string(p.mSource) + "\" positionX=\"" + FloatText(p.mX) + "\" positionY=\"" +
+               FloatText(locked ? p.mLockedY : 0.0f) + "\" positionZ=\"" + FloatText(p.mZ) + "\" positionLocked=\"" +
+               (locked ? "true" : "false") + "\" rotationX=\"0\" rotationY=\"" + FloatText(p.mRotation) + "\" rotationZ=\"0\" />\n";
+    }
+    xml += "\n";
+    // Monsters in the woods between the camps, once their files are shipped.
+    const struct
+    {
+        bool shipped;
+        const char* source;
+        float x, z, rotation;
+    } monsters[] = {{kShippedMonsters.mWolf, "data/creatures/monsters/wolf.xml", 120, -40, 1.0f},
+                    {kShippedMonsters.mWolf, "data/creatures/monsters/wolf.xml", 126, -44, 2.5f},
+                    {kShippedMonsters.mGhoul, "data/creatures/monsters/ghoul.xml", 96, -214, 0.5f},
+                    {kShippedMonsters.mGhoul, "data/creatures/monsters/ghoul.xml", 160, -210, 3.5f}};
+    for (const auto& monster : monsters)
+    {
+        if (!monster.shipped)
+            continue;
+        const float sx = monster.x * 0.5f, sz = -monster.z * 0.5f;
+        const float y = level.Height(int(sx), int(sz));
+        xml += "\t<creature src=\"" + std::string(monster.source) + "\" positionX=\"" + FloatText(monster.x) + "\" positionY=\"" +
+               FloatText(y) + "\" positionZ=\"" + FloatText(monster.z) + "\" rotation=\"" + FloatText(monster.rotation) + "\" />\n";
+    }
+    xml += "</world>\n";
+    return xml;
+}
+
+// Calm music most of the time, the battle piece now and then, over a
+// script of four minutes.
+inline std::string MusicXml()
+{
+    std::string xml = "<music>\n";
+    if (kShippedMusic.mCalm)
+        xml += "\t<sound name=\"calm\" src=\"data/audio/music/level_calm_1.ogg\" />\n";
+    if (kShippedMusic.mBattle)
+        xml += "\t<sound name=\"battle\" src=\"data/audio/music/level_battle_1.ogg\" />\n";
+    xml += "\t<script duration=\"240\">\n";
+    if (kShippedMusic.mCalm)
+        xml += "\t\t<event time=\"5\" name=\"calm\" loop=\"2\" />\n\t\t<event time=\"150\" name=\"calm\" />\n";
+    if (kShippedMusic.mBattle)
+        xml += "\t\t<event time=\"95\" name=\"battle\" />\n";
+    xml += "\t</script>\n</music>\n";
+    return xml;
+}
+
+// The files of levels/vale/, in a fixed order.
+inline std::vector<OutputFile> MakeAll()
+{
+    const Level level = MakeLevel();
+    std::vector<OutputFile> files;
+
+    Terrain terrain(nullptr);
+    terrain.Create(kPatches, kPatches);
+    for (size_t i = 0; i < level.mHeights.size(); ++i)
+    {
+        terrain.mHeights[i] = int16_t(std::lround(Clamp(level.mHeights[i], -327.0f, 327.0f) * 100.0f));
+        terrain.mMaterials[i] = level.mMaterials[i];
+        terrain.mColors[i] = level.mColors[i];
+        terrain.mWalkable[i] = level.mWalkable[i];
+    }
+    Array<uint8_t> heightMap;
+    terrain.Serialize(heightMap);
+    files.push_back({"levels/vale/heightMap.hm", std::vector<uint8_t>(heightMap.GetData(), heightMap.GetData() + heightMap.Size())});
+
+    // The walkability value is the second byte of each four-byte pixel: the
+    // green of an A8R8G8B8 image.
+    DdsImage walkable;
+    walkable.mFormat = TextureFormat::A8R8G8B8;
+    walkable.mWidth = kSize;
+    walkable.mHeight = kSize;
+    std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
+    for (size_t i = 0; i < level.mGrid.size(); ++i)
+    {
+        pixels[4 * i + 0] = 0;
+        pixels[4 * i + 1] = level.mGrid[i];
+        pixels[4 * i + 2] = 0;
+        pixels[4 * i + 3] = 255;
+    }
+    walkable.mLevels.push_back(std::move(pixels));
+    files.push_back({"levels/vale/walkable.dds", WriteDds(walkable)});
+
+    const std::string world = WorldXml(level), music = MusicXml();
+    files.push_back({"levels/vale/world.xml", std::vector<uint8_t>(world.begin(), world.end())});
+    files.push_back({"levels/vale/music.xml", std::vector<uint8_t>(music.begin(), music.end())});
+    return files;
+}
+} // namespace ContentLevel

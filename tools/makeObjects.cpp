@@ -1,0 +1,46 @@
+// makeObjects <game folder>: makes the level objects (their textures, meshes
+// and object files) and the grass texture into the game folder. Everything
+// comes from code and fixed seeds, so running it again gives the same bytes;
+// see tools/README.md.
+
+#include "tools/objectSet.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        fprintf(stderr, "usage: makeObjects <game folder>\n");
+        return 2;
+    }
+    const ContentObjects::SharedFiles used = ContentObjects::kShippedSharedFiles;
+    const ContentObjects::SharedFiles found = ContentObjects::FindSharedFiles(argv[1]);
+    const struct
+    {
+        bool used, found;
+        const char* name;
+    } shared[] = {{used.mTorchFire, found.mTorchFire, "data/particles/torch_fire.xml"},
+                  {used.mChimneySmoke, found.mChimneySmoke, "data/particles/chimney_smoke.xml"},
+                  {used.mLeafFall, found.mLeafFall, "data/particles/leaf_fall.xml"},
+                  {used.mFireLoop, found.mFireLoop, "data/audio/ambient/fire_loop.ogg"},
+                  {used.mWindLoop, found.mWindLoop, "data/audio/ambient/wind_loop.ogg"},
+                  {used.mWaterLoop, found.mWaterLoop, "data/audio/ambient/water_loop.ogg"},
+                  {used.mBirds, found.mBirds, "data/audio/ambient/birds_1.ogg"}};
+    for (const auto& file : shared)
+    {
+        if (file.found && !file.used)
+            printf("note: %s is shipped but no object uses it yet (kShippedSharedFiles)\n", file.name);
+        if (file.used && !file.found)
+            printf("warning: the objects name %s, which is not in the game folder\n", file.name);
+    }
+    std::vector<ContentObjects::OutputFile> files;
+    std::string error;
+    if (!ContentObjects::MakeAll(used, files, error) || !ContentObjects::WriteFiles(argv[1], files, error))
+    {
+        fprintf(stderr, "makeObjects: %s\n", error.c_str());
+        return 1;
+    }
+    printf("wrote %zu object files into %s\n", files.size(), argv[1]);
+    return 0;
+}
