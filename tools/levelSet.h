@@ -209,7 +209,8 @@ inline std::vector<Placement> Placements()
             const float pick = LatticeValue(gx, gz, 1 << 20, 9104u);
             const float turn = 6.2831853f * LatticeValue(gx, gz, 1 << 20, 9105u);
             if (forest > 0.56f && freeGround(wx, wz, 5))
-                list.push_back({pick < 0.5f ? "data/objects/pine.cmp" : "data/objects/oak.cmp", wx, wz, turn, 1.5f});
+                list.push_back({pick < 0.5f ? "data/objects/pine.cmp" : pick > 0.9f && ContentObjects::kShippedSharedFiles.mLeafFall ? "data/objects/oakShedding.cmp" : "data/objects/oak.cmp",
+                                wx, wz, turn, 1.5f});
             else if (forest < 0.3f && pick < 0.12f && freeGround(wx, wz, 6))
                 list.push_back({pick < 0.04f ? "data/objects/rockLarge.cmp" : pick < 0.08f ? "data/objects/rockMedium.cmp" : "data/objects/rockSmall.cmp",
                                 wx, wz, turn, pick < 0.04f ? 3.5f : pick < 0.08f ? 2 : 0});

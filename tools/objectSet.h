@@ -615,11 +615,14 @@ inline bool MakeAll(const SharedFiles& shared, std::vector<OutputFile>& files, s
             return false;
         std::string oakParts = MeshPartText(meshes + "oakTrunk.itlb", textures + "bark.dds", false, meshes + "oakCollision.itlb") +
                                MeshPartText(meshes + "oakLeaves.itlb", textures + "leaves.dds", true, "", "", " castsShadow=\"true\" fades=\"true\"");
-        if (shared.mLeafFall)
-            oakParts += ParticlePartText("data/particles/leaf_fall.xml", 0, 5.5f, 0);
         if (shared.mBirds)
             oakParts += SoundPartText("data/audio/ambient/birds_1.ogg", 6, 6, 22);
         files.push_back({"data/objects/oak.cmp", TextBytes(ObjectFile("Oak", oakParts))});
+        // A few oaks of a wood shed leaves; not every one, as each falling
+        // leaf costs every frame.
+        if (shared.mLeafFall)
+            files.push_back({"data/objects/oakShedding.cmp",
+                             TextBytes(ObjectFile("Oak", oakParts + ParticlePartText("data/particles/leaf_fall.xml", 0, 5.5f, 0)))});
         files.push_back({"data/objects/pine.cmp",
                          TextBytes(ObjectFile("Pine", MeshPartText(meshes + "pineTrunk.itlb", textures + "bark.dds", false, meshes + "pineCollision.itlb") +
                                                           MeshPartText(meshes + "pineNeedles.itlb", textures + "needles.dds", true, "", "",
@@ -731,7 +734,7 @@ inline bool MakeAll(const SharedFiles& shared, std::vector<OutputFile>& files, s
 // reference walk of the tests fails while an object names a file that is
 // not there, and the reproducibility test while the committed objects are
 // older than this).
-constexpr SharedFiles kShippedSharedFiles{};
+constexpr SharedFiles kShippedSharedFiles{.mTorchFire = true, .mChimneySmoke = true, .mLeafFall = true};
 
 // Which shared files a game folder holds (makeObjects reports the ones that
 // are there but not used yet).
