@@ -1,0 +1,237 @@
+#include "app/application.h"
+#include "app/settings.h"
+#include "client/renderer.h"
+#include "creatures/animationScript.h"
+#include "creatures/creature.h"
+#include "creatures/creatureModel.h"
+#include "creatures/team.h"
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/pixelShader.h"
+#include "platform/graphics/vertexShader.h"
+#include "platform/graphics/window.h"
+#include "platform/rigging/model.h"
+#include "platform/storage/storage.h"
+#include "shippedGameFolder.h"
+#include "tools/creatureSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A point of the creature in its idle pose (model space, the creature at the
+// origin facing the camera) and the colour its surface has there, before
+// lighting.
+struct Probe
+{
+    Vector3 point;
+    float r, g, b;
+};
+
+struct DrawnCreature
+{
+    std::string file;
+    const char* team; // the team whose body is drawn, or null for the file's first body
+    std::vector<Probe> body;
+};
+
+// The colour a shipped humanoid look gives a material, for the probes.
+Probe Paint(const char* look, const char* team, int material, Vector3 point)
+{
+    for (const ContentCreatures::CreatureLook& l : ContentCreatures::Looks())
+        for (const ContentCreatures::TeamLook& t : l.mTeams)
+            if (std::strcmp(l.mName, look) == 0 && std::strcmp(t.mSuffix, team) == 0)
+            {
+                const ContentTextures::Colour& c = t.mBands[size_t(material)].mColour;
+                return {point, c.r, c.g, c.b};
+            }
+    ADD_FAILURE() << "no look " << look << " " << team;
+    return {point, 0, 0, 0};
+}
+
+// The chest, in front of the breastbone, where no arm or weapon hangs.
+const Vector3 kChest(0, 1.3f, 0.1f);
+
+std::vector<DrawnCreature> Table()
+{
+    using namespace ContentCreatures;
+    std::vector<DrawnCreature> rows;
+    for (const char* name : {"templar", "reaver", "witch", "shadowblade", "seeker", "prowler"})
+        for (const char* team : {"light", "dark"})
+        {
+            rows.push_back({std::string("data/creatures/") + name + ".xml", std::strcmp(team, "light") == 0 ? "Light Team" : "Dark Team",
+                            {Paint(name, team, kMain, kChest)}});
+        }
+    rows.push_back({"data/creatures/monsters/ghoul.xml", nullptr, {Paint("ghoul", "", kSkin, kChest)}});
+    return rows;
+}
+
+// The renderer's programs for creatures, as the renderer loads them for the
+// lowest shader quality.
+struct Programs
+{
+    std::vector<std::unique_ptr<VertexShader>> mVertex;
+    std::vector<std::unique_ptr<PixelShader>> mPixel;
+
+    explicit Programs(Device3D* device)
+    {
+        RendererState& r = gRendererState;
+        auto vs = [&](const char* name) {
+            mVertex.push_back(std::make_unique<VertexShader>(name, device));
+            return mVertex.back().get();
+        };
+        auto ps = [&](const char* name) {
+            mPixel.push_back(std::make_unique<PixelShader>(name, device));
+            return mPixel.back().get();
+        };
+        r.mCreaturePixelShaders[0] = ps("system/shaders/creaturePixelShader.asm");
+        r.mCreatureVertexShader = vs("system/shaders/creatureVertexShaderLowQuality.asm");
+        r.mCreatureSkinVertexShader = vs("system/shaders/creatureVertexShaderSkinLowQuality.asm");
+    }
+    ~Programs() { gRendererState = RendererState(); }
+};
+
+constexpr uint32_t kClear = 0xFFFF00FF; // a magenta no creature wears
+constexpr unsigned kSize = 160;
+
+class ShippedCreatureDrawing : public testing::TestWithParam<DrawnCreature>
+{
+  protected:
+    void SetUp() override
+    {
+        MakeShippedGameFolder();
+        mQuality = gSettings.mShaderQuality;
+        std::memcpy(mLight, gSettings.mLightPosition, sizeof(mLight));
+        // From the camera's side, a little from above and the right.
+        gSettings.mLightPosition[0] = 0.3f;
+        gSettings.mLightPosition[1] = 0.4f;
+        gSettings.mLightPosition[2] = 1.0f;
+        gSettings.mShaderQuality = 0;
+    }
+    void TearDown() override
+    {
+        gSettings.mShaderQuality = mQuality;
+        std::memcpy(gSettings.mLightPosition, mLight, sizeof(mLight));
+        gApplication.mDevice = nullptr;
+        GetStorage()->SetRoot("");
+    }
+    unsigned mQuality = 0;
+    float mLight[3] = {};
+};
+
+// Where a model-space point lands on the screen, in pixels from the top left.
+bool Project(const Matrix& viewProjection, const Vector3& point, int& x, int& y)
+{
+    Vector4 clip;
+    Vec3Transform(&clip, &point, &viewProjection);
+    if (clip.w <= 0)
+        return false;
+    x = int((clip.x / clip.w * 0.5f + 0.5f) * kSize);
+    y = int((0.5f - clip.y / clip.w * 0.5f) * kSize);
+    return x >= 0 && y >= 0 && x < int(kSize) && y < int(kSize);
+}
+} // namespace
+
+void PrintTo(const DrawnCreature& c, std::ostream* out)
+{
+    *out << c.file << " " << (c.team ? c.team : "");
+}
+
+// Drawn in its idle pose with the renderer's creature programs, the creature
+// shows its own colours where its body is and leaves the clear colour around
+// it.
+TEST_P(ShippedCreatureDrawing, ShowsItsColoursInItsIdlePose)
+{
+    if (!WindowSystemAvailable())
+        GTEST_SKIP() << "no display";
+    const DrawnCreature& row = GetParam();
+    Window* window = CreateProgramWindow("shipped", 0, 0, kSize, kSize, false);
+    ASSERT_NE(window, nullptr);
+    {
+        std::unique_ptr<Device3D> device = std::make_unique<Device3D>(window, false);
+        gApplication.mDevice = device.get();
+        Programs programs(device.get());
+        ASSERT_TRUE(gRendererState.mCreatureSkinVertexShader->HasProgram());
+        ASSERT_TRUE(gRendererState.mCreaturePixelShaders[0]->HasProgram());
+        // Back faces culled as in the game's scene pass.
+        gRendererState.mCullWorkaround = false;
+
+        Creature* creature = new Creature(nullptr);
+        ASSERT_TRUE(creature->Load(row.file.c_str()));
+        Team* team = row.team != nullptr ? new Team(row.team) : nullptr;
+        if (team != nullptr)
+        {
+            creature->SetTeam(team);
+            ASSERT_STREQ(creature->mCurrentBody->mId, row.team);
+        }
+        creature->mBaseScript->Update(0.01f);
+        creature->mModel->mModel->Update(0.7f, true);
+
+        Matrix view, projection, viewProjection;
+        const Vector3 eye(0, 1.1f, 4.2f), lookAt(0, 1.0f, 0), up(0, 1, 0);
+        MatrixLookAtLH(&view, &eye, &lookAt, &up);
+        MatrixPerspectiveFovLH(&projection, 0.62f, 1.0f, 0.1f, 50.0f);
+        MatrixMultiply(&viewProjection, &view, &projection);
+        device->SetTransformationView(view);
+        device->SetTransformationProjection(projection);
+
+        ASSERT_TRUE(device->SceneBegin());
+        device->SceneClear(kClear);
+        creature->Render(device.get(), RENDER_PASS_SCENE);
+        device->SceneEnd();
+        std::vector<uint32_t> pixels;
+        unsigned width = 0, height = 0;
+        ASSERT_TRUE(device->ReadPixels(pixels, width, height));
+        ASSERT_EQ(width, kSize);
+        ASSERT_EQ(height, kSize);
+        // Kept beside the test's other files when it fails.
+        device->SaveScreenshot((std::string(creature->mId) + (row.team ? row.team : "") + ".bmp").c_str());
+        auto at = [&](int x, int y) { return pixels[size_t(y) * kSize + size_t(x)]; };
+
+        // Its own colours: not the clear colour, and the hue of the material
+        // painted there (the white light scales all channels alike).
+        for (const Probe& probe : row.body)
+        {
+            int x = 0, y = 0;
+            ASSERT_TRUE(Project(viewProjection, probe.point, x, y));
+            const uint32_t p = at(x, y);
+            EXPECT_NE(p, kClear) << "nothing drawn at " << x << "," << y;
+            const float r = float((p >> 16) & 0xFF), g = float((p >> 8) & 0xFF), b = float(p & 0xFF);
+            const float sum = r + g + b, expectedSum = probe.r + probe.g + probe.b;
+            ASSERT_GT(sum, 12.0f) << "lit surface at " << x << "," << y;
+            EXPECT_NEAR(r / sum, probe.r / expectedSum, 0.06f) << x << "," << y << " " << std::hex << p;
+            EXPECT_NEAR(g / sum, probe.g / expectedSum, 0.06f) << x << "," << y << " " << std::hex << p;
+            EXPECT_NEAR(b / sum, probe.b / expectedSum, 0.06f) << x << "," << y << " " << std::hex << p;
+        }
+        // Head and feet are drawn too; beside it and above it, nothing is.
+        for (const Vector3& point : {Vector3(0, 1.72f, 0.1f), Vector3(0.1f, 0.05f, 0.1f), Vector3(-0.1f, 0.05f, 0.1f)})
+        {
+            int x = 0, y = 0;
+            ASSERT_TRUE(Project(viewProjection, point, x, y));
+            EXPECT_NE(at(x, y), kClear) << "the body is missing at " << x << "," << y;
+        }
+        for (const Vector3& point : {Vector3(0.75f, 1.2f, 0), Vector3(-0.75f, 1.2f, 0), Vector3(0.3f, 2.35f, 0)})
+        {
+            int x = 0, y = 0;
+            ASSERT_TRUE(Project(viewProjection, point, x, y));
+            EXPECT_EQ(at(x, y), kClear) << "something drawn beside the creature at " << x << "," << y;
+        }
+        for (int corner = 0; corner < 4; ++corner)
+            EXPECT_EQ(at(corner % 2 ? int(kSize) - 1 : 0, corner / 2 ? int(kSize) - 1 : 0), kClear);
+
+        creature->SetTeam(nullptr);
+        if (team != nullptr)
+            team->Release();
+        creature->OnRemovedFromWorld();
+        creature->Release();
+        gApplication.mDevice = nullptr;
+    }
+    DestroyProgramWindow(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedCreatureDrawing, testing::ValuesIn(Table()));

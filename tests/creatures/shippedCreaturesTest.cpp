@@ -1,0 +1,248 @@
+#include "app/application.h"
+#include "creatures/animationScript.h"
+#include "creatures/animationScriptSet.h"
+#include "creatures/creature.h"
+#include "creatures/creatureModel.h"
+#include "creatures/item.h"
+#include "creatures/team.h"
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/window.h"
+#include "platform/rigging/bone.h"
+#include "platform/rigging/model.h"
+#include "platform/rigging/skeleton.h"
+#include "platform/storage/storage.h"
+#include "shippedGameFolder.h"
+#include "util/string.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// The shipped humanoid creatures, what each must come with, and what its
+// hands hold once loaded.
+struct ShippedCreature
+{
+    const char* file;
+    const char* id;
+    std::vector<const char*> bodies; // body ids in file order (null: a body of no team)
+    unsigned items;
+    unsigned weaponMeshes; // weapon parts attached to the current body
+    bool ambidextrous;
+};
+
+const ShippedCreature kShipped[] = {
+    {"data/creatures/templar.xml", "Templar", {"Light Team", "Dark Team"}, 4, 2, false},
+    {"data/creatures/reaver.xml", "Reaver", {"Light Team", "Dark Team"}, 4, 1, false},
+    {"data/creatures/witch.xml", "Witch", {"Light Team", "Dark Team"}, 2, 1, false},
+    {"data/creatures/shadowblade.xml", "Shadowblade", {"Light Team", "Dark Team"}, 4, 2, true},
+    {"data/creatures/seeker.xml", "Seeker", {"Light Team", "Dark Team"}, 3, 1, false},
+    {"data/creatures/prowler.xml", "Prowler", {"Light Team", "Dark Team"}, 3, 2, true},
+    {"data/creatures/monsters/ghoul.xml", "Ghoul", {nullptr}, 0, 0, true},
+};
+
+// The scripts the game plays on every humanoid by name.
+const char* const kScriptNames[] = {"Idle", "Move", "Dead", "Death", "Attack", "Damaged", "DamagedLight", "DamagedSevere",
+                                    "DamagedKillingBlow", "Cast", "CastingInterrupted", "ShieldBlock"};
+
+struct NullDevice
+{
+    Window* mWindow = CreateProgramWindow("shipped", 0, 0, 64, 64, true);
+    std::unique_ptr<Device3D> mDevice = std::make_unique<Device3D>(mWindow, true);
+    NullDevice() { gApplication.mDevice = mDevice.get(); }
+    ~NullDevice()
+    {
+        gApplication.mDevice = nullptr;
+        mDevice.reset();
+        DestroyProgramWindow(mWindow);
+    }
+};
+
+void PrintTo(const ShippedCreature& c, std::ostream* out)
+{
+    *out << c.file;
+}
+
+class ShippedCreatures : public testing::TestWithParam<ShippedCreature>
+{
+  protected:
+    void SetUp() override { MakeShippedGameFolder(); }
+    void TearDown() override { GetStorage()->SetRoot(""); }
+};
+
+void Drop(World& world, Creature* creature)
+{
+    creature->SetTeam(nullptr);
+    world.RemoveObject(creature);
+}
+
+// Every script of the creature's set, armed and unarmed.
+std::vector<AnimationScript*> AllScripts(Creature* creature)
+{
+    std::vector<AnimationScript*> scripts;
+    for (AnimationScriptEntry* entry : creature->mAnimationScripts->mEntries)
+        for (AnimationScriptVariations* list : {entry->mUnarmed, entry->mDefault})
+            if (list != nullptr)
+                for (AnimationScript* script : list->mScripts)
+                    scripts.push_back(script);
+    return scripts;
+}
+} // namespace
+
+TEST_P(ShippedCreatures, LoadsOnTheServerWithSkeletonScriptsAndItems)
+{
+    const ShippedCreature& c = GetParam();
+    const LogWatch log;
+    World world(World::kServer);
+    Creature* creature = new Creature(&world);
+    ASSERT_TRUE(creature->Load(c.file)) << log.NewText();
+    world.AddObject(creature);
+    creature->Release();
+
+    EXPECT_STREQ(creature->mId, c.id);
+    EXPECT_EQ(creature->mAmbidextrous, c.ambidextrous);
+    ASSERT_NE(creature->mModel, nullptr);
+    ASSERT_NE(creature->mModel->mModel, nullptr);
+    Skeleton* skeleton = creature->mModel->mModel->GetSkeleton();
+    for (const char* bone : {"WeaponRight", "WeaponLeft", "Head", "Chest", "Pelvis"})
+        EXPECT_NE(skeleton->GetBone(bone), nullptr) << bone;
+    for (const char* animation : {"idle", "walk", "run", "attack1h", "attack2h", "cast", "hit", "death"})
+        EXPECT_GT(creature->GetAnimationDuration(animation), 0.1f) << animation;
+    for (const char* name : kScriptNames)
+        EXPECT_NE(creature->GetAnimationScript(name, false), nullptr) << name;
+    // The server knows the lengths of what it sends: an attack plays its
+    // animation, a death lasts until the body lies still.
+    EXPECT_GT(creature->GetAnimationScript("Attack", false)->Play(1.0f), 0.5f);
+    EXPECT_GT(creature->GetAnimationDuration("death"), 1.0f);
+
+    ASSERT_EQ(creature->mBodies.Size(), c.bodies.size());
+    for (unsigned i = 0; i < c.bodies.size(); ++i)
+        if (c.bodies[i] == nullptr)
+            EXPECT_EQ(creature->mBodies[i]->mId, nullptr);
+        else
+            EXPECT_STREQ(creature->mBodies[i]->mId, c.bodies[i]);
+    EXPECT_EQ(creature->mItems.Size(), c.items);
+    // Each item sits in a slot: none is carried only.
+    for (Item* item : creature->mItems)
+    {
+        bool worn = false;
+        for (Item* slot : creature->mSlots)
+            worn = worn || slot == item;
+        EXPECT_TRUE(worn) << item->mId;
+    }
+    EXPECT_EQ(creature->IsUnarmed(), c.weaponMeshes == 0);
+    EXPECT_EQ(log.Complaints(), "");
+    Drop(world, creature);
+}
+
+TEST_P(ShippedCreatures, LoadsOnTheClientWithBodiesForBothTeamsAndPlaysEveryScriptCleanly)
+{
+    const ShippedCreature& c = GetParam();
+    NullDevice device;
+    const LogWatch log;
+    World world(World::kClient);
+    Creature* creature = new Creature(&world);
+    ASSERT_TRUE(creature->Load(c.file)) << log.NewText();
+    world.AddObject(creature);
+    creature->Release();
+
+    ASSERT_EQ(creature->mBodies.Size(), c.bodies.size());
+    for (Body* body : creature->mBodies)
+    {
+        ASSERT_FALSE(body->mParts.IsEmpty()) << (body->mId ? body->mId : "(no id)");
+        for (BodyPart* part : body->mParts)
+        {
+            EXPECT_NE(part->mMesh, nullptr) << part->mName;
+            EXPECT_NE(part->mDiffuse, nullptr) << part->mName;
+        }
+    }
+    auto weaponParts = [](Body* body) {
+        unsigned count = 0;
+        for (BodyPart* part : body->mParts)
+            count += part->mAttachedItem ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(weaponParts(creature->mCurrentBody), c.weaponMeshes);
+    EXPECT_TRUE(creature->mCurrentBody->mParts[0]->mSkinned);
+
+    // Each team gets its own body, with the weapons moved over to it.
+    for (const char* team : c.bodies)
+    {
+        if (team == nullptr)
+            continue;
+        creature->SetTeam(world.GetTeam(team));
+        ASSERT_NE(creature->mCurrentBody->mId, nullptr);
+        EXPECT_STREQ(creature->mCurrentBody->mId, team);
+        EXPECT_EQ(weaponParts(creature->mCurrentBody), c.weaponMeshes) << team;
+    }
+
+    // Every script names animations the skeleton has: playing them all
+    // through leaves no warning.
+    for (AnimationScript* script : AllScripts(creature))
+    {
+        // The base script is playing already: start it over.
+        script->Stop();
+        script->Play(1.0f);
+        for (int step = 0; step < 30; ++step)
+            script->Update(0.1f);
+        script->Stop();
+    }
+    EXPECT_EQ(log.Complaints(), "");
+    Drop(world, creature);
+}
+
+// Standing, the head is up where the creature's height says; after the
+// death animation the whole body lies on the ground.
+TEST_P(ShippedCreatures, StandsInItsIdlePoseAndEndsItsDeathLyingDown)
+{
+    const ShippedCreature& c = GetParam();
+    NullDevice device;
+    World world(World::kClient);
+    Creature* creature = new Creature(&world);
+    ASSERT_TRUE(creature->Load(c.file));
+    world.AddObject(creature);
+    creature->Release();
+    Model* model = creature->mModel->mModel;
+    Skeleton* skeleton = model->GetSkeleton();
+    auto highest = [&] {
+        float top = -1e9f;
+        for (Bone* bone : skeleton->GetVectorBone())
+            top = std::max(top, bone->GetTranslationAbsolute().y);
+        return top;
+    };
+    creature->mBaseScript->Update(0.01f);
+    model->Update(0.5f, true);
+    EXPECT_GT(skeleton->GetBone("Head")->GetTranslationAbsolute().y, 1.5f);
+    EXPECT_GT(skeleton->GetBone("Head")->GetTranslationAbsolute().y, skeleton->GetBone("Pelvis")->GetTranslationAbsolute().y + 0.5f);
+
+    // Dying plays the lying pose as the base and the fall over it.
+    AnimationScript* dead = creature->GetAnimationScript("Dead", false);
+    AnimationScript* death = creature->GetAnimationScript("Death", false);
+    ASSERT_NE(dead, nullptr);
+    ASSERT_NE(death, nullptr);
+    creature->StopAnimationScript("Idle");
+    for (AnimationScript* script : {dead, death})
+    {
+        script->Play(1.0f);
+        script->Update(0.01f);
+    }
+    float previousTop = highest();
+    bool fell = false;
+    for (int step = 0; step < 40; ++step)
+    {
+        model->Update(0.05f, true);
+        const float top = highest();
+        fell = fell || top < previousTop - 0.01f;
+        previousTop = top;
+    }
+    EXPECT_TRUE(fell) << "the body goes down over time";
+    EXPECT_LT(highest(), 0.45f) << "every bone lies near the ground at the end";
+    Drop(world, creature);
+}
+
+INSTANTIATE_TEST_SUITE_P(Humanoids, ShippedCreatures, testing::ValuesIn(kShipped),
+                         [](const testing::TestParamInfo<ShippedCreature>& info) { return std::string(info.param.id); });

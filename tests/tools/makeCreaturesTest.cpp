@@ -1,0 +1,120 @@
+#include "tools/creatureSet.h"
+
+#include "platform/graphics/ddsImage.h"
+#include "platform/graphics/triangleList.h"
+#include "support/scratchGameFolder.h"
+#include "support/testPaths.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <set>
+
+namespace
+{
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+// Making the set twice gives the same bytes, and the files in the game folder
+// are what the tool makes now (a changed generator needs its output committed).
+TEST(MakeCreatures, MakesTheSameBytesTwiceAndTheShippedFilesAreCurrent)
+{
+    const std::filesystem::path first = MakeScratchGameFolder("first") / "first";
+    const std::filesystem::path second = first.parent_path() / "second";
+    std::string error;
+    ASSERT_TRUE(ContentCreatures::WriteAll(first, error)) << error;
+    ASSERT_TRUE(ContentCreatures::WriteAll(second, error)) << error;
+    for (const ContentCreatures::OutputFile& file : ContentCreatures::MakeAll())
+    {
+        const std::vector<uint8_t> bytes = ReadBytes(first / file.mPath);
+        ASSERT_FALSE(bytes.empty()) << file.mPath;
+        EXPECT_EQ(bytes, ReadBytes(second / file.mPath)) << file.mPath;
+        EXPECT_EQ(bytes, ReadBytes(std::filesystem::path(MIRELUNE_TEST_GAME_DIR) / file.mPath))
+            << file.mPath << " is not what makeCreatures makes: run it on game/ and commit the result";
+    }
+}
+
+// Every body is a closed, skinned mesh: weights of each vertex sum to one and
+// name real bones, every triangle faces outwards from its limb (the mesh is
+// drawn with back faces culled), and the textures decode at their size.
+TEST(MakeCreatures, BodiesAreSkinnedToTheSkeletonAndTexturesDecode)
+{
+    const std::set<std::string> names = [] {
+        std::set<std::string> n;
+        for (const ContentCreatures::OutputFile& file : ContentCreatures::MakeAll())
+            n.insert(file.mPath);
+        return n;
+    }();
+    for (const ContentCreatures::OutputFile& file : ContentCreatures::MakeAll())
+    {
+        const std::string& path = file.mPath;
+        if (path.ends_with(".itlb"))
+        {
+            std::string error;
+            std::unique_ptr<TriangleList> mesh(TriangleList::FromMemory(file.mBytes.data(), file.mBytes.size(), error));
+            ASSERT_NE(mesh, nullptr) << path << ": " << error;
+            EXPECT_GT(mesh->mNumTriangles, 50u) << path;
+            const bool body = path.starts_with(ContentCreatures::kHumanoidFolder);
+            EXPECT_EQ(mesh->mBoneWeights != nullptr, body) << path << ": bodies are skinned, weapons rigid";
+            if (!body)
+                continue;
+            for (unsigned v = 0; v < mesh->mNumVertices; ++v)
+            {
+                float sum = 0;
+                for (const BoneWeights::Influence& influence : mesh->mBoneWeights[v].mInfluences)
+                {
+                    if (influence.mBone == -1)
+                        continue;
+                    ASSERT_GE(influence.mBone, 0) << path;
+                    ASSERT_LT(influence.mBone, int(HumanoidRig::kBoneCount)) << path;
+                    sum += influence.mWeight;
+                }
+                ASSERT_NEAR(sum, 1.0f, 1e-4f) << path << " vertex " << v;
+            }
+        }
+        else if (path.ends_with(".dds"))
+        {
+            DdsImage image;
+            std::string error;
+            ASSERT_TRUE(ParseDds(file.mBytes.data(), file.mBytes.size(), image, error)) << path << ": " << error;
+            EXPECT_GE(image.mWidth, 64u) << path;
+        }
+    }
+    // Each look has its team textures beside its mesh.
+    for (const ContentCreatures::CreatureLook& look : ContentCreatures::Looks())
+        for (const ContentCreatures::TeamLook& team : look.mTeams)
+            EXPECT_TRUE(names.count(ContentCreatures::TextureName(look, team))) << look.mName << " " << team.mSuffix;
+}
+
+// The lathe winds its triangles so that their normals point away from the
+// axis, whichever way the axis runs.
+TEST(MakeCreatures, LatheFacesPointOutwards)
+{
+    const Vector3 axes[][2] = {{Vector3(0, 0, 0), Vector3(0, 1, 0)},
+                               {Vector3(0, 1, 0), Vector3(0, 0, 0)},
+                               {Vector3(0, 0, 0), Vector3(0, 0, 1)},
+                               {Vector3(0, 0, 0), Vector3(1, 0, 0)}};
+    for (const auto& axis : axes)
+    {
+        ContentCreatures::LatheMesh m;
+        const Vector3 side = std::fabs(axis[1].x - axis[0].x) > 0.5f ? Vector3(0, 1, 0) : Vector3(1, 0, 0);
+        m.Lathe(axis[0], axis[1], {{0, 0.3f, 0.2f}, {0.5f, 0.4f, 0.3f}, {1, 0.2f, 0.1f}}, 0,
+                [](const Vector3&, float) { return ContentCreatures::Rigid(0); }, 8, side);
+        Vector3 direction = axis[1] - axis[0];
+        Vec3Normalize(&direction, &direction);
+        for (size_t t = 0; t < m.mIndices.size(); t += 3)
+        {
+            const Vector3 p0 = m.Position(m.mIndices[t]), p1 = m.Position(m.mIndices[t + 1]), p2 = m.Position(m.mIndices[t + 2]);
+            const Vector3 d1 = p1 - p0, d2 = p2 - p0;
+            Vector3 n;
+            Vec3Cross(&n, &d1, &d2);
+            Vector3 out = (p0 + p1 + p2) * (1.0f / 3.0f) - axis[0];
+            out = out - direction * Vec3Dot(&out, &direction);
+            EXPECT_GT(Vec3Dot(&n, &out), 0.0f) << "triangle " << t / 3;
+        }
+    }
+}

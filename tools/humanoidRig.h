@@ -1,0 +1,405 @@
+#pragma once
+
+// The humanoid skeleton and its base animations, built from code: every
+// playable class and the humanoid monsters share these bones, so one set of
+// animations moves them all. makeRigging writes them alone; makeCreatures
+// writes them with the bodies that are skinned to them.
+//
+// The rest pose stands upright facing +z (the creature's forward), arms
+// hanging, every bone unrotated, so that a bone's model-space rest position is
+// the sum of the translations up to the root and a weapon modelled at a hand
+// bone's origin sits in the hand.
+
+#include "tools/riggingBuilders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace HumanoidRig
+{
+using RiggingBuilders::kPi;
+
+// Bone indices in file order (the order of the skinning matrices).
+enum Bone
+{
+    kPelvis,
+    kSpine,
+    kChest,
+    kNeck,
+    kHead,
+    kUpperArmRight,
+    kLowerArmRight,
+    kHandRight,
+    kWeaponRight,
+    kUpperArmLeft,
+    kLowerArmLeft,
+    kHandLeft,
+    kWeaponLeft,
+    kThighRight,
+    kShinRight,
+    kFootRight,
+    kThighLeft,
+    kShinLeft,
+    kFootLeft,
+    kBoneCount
+};
+
+struct BoneDefinition
+{
+    const char* mName;
+    int mParent;
+    float mX, mY, mZ; // rest translation from the parent
+};
+
+// Right is +x (the creature's left is -x, as the orientation's GetLeft says).
+inline const BoneDefinition (&Bones())[kBoneCount]
+{
+    static const BoneDefinition bones[kBoneCount] = {
+        {"Pelvis", -1, 0.0f, 0.95f, 0.0f},
+        {"Spine", kPelvis, 0.0f, 0.15f, 0.0f},
+        {"Chest", kSpine, 0.0f, 0.22f, 0.0f},
+        {"Neck", kChest, 0.0f, 0.22f, 0.0f},
+        {"Head", kNeck, 0.0f, 0.08f, 0.0f},
+        {"UpperArmRight", kChest, 0.21f, 0.16f, 0.0f},
+        {"LowerArmRight", kUpperArmRight, 0.0f, -0.28f, 0.0f},
+        {"HandRight", kLowerArmRight, 0.0f, -0.25f, 0.0f},
+        {"WeaponRight", kHandRight, 0.0f, -0.07f, 0.0f},
+        {"UpperArmLeft", kChest, -0.21f, 0.16f, 0.0f},
+        {"LowerArmLeft", kUpperArmLeft, 0.0f, -0.28f, 0.0f},
+        {"HandLeft", kLowerArmLeft, 0.0f, -0.25f, 0.0f},
+        {"WeaponLeft", kHandLeft, 0.0f, -0.07f, 0.0f},
+        {"ThighRight", kPelvis, 0.1f, -0.04f, 0.0f},
+        {"ShinRight", kThighRight, 0.0f, -0.44f, 0.0f},
+        {"FootRight", kShinRight, 0.0f, -0.42f, 0.0f},
+        {"ThighLeft", kPelvis, -0.1f, -0.04f, 0.0f},
+        {"ShinLeft", kThighLeft, 0.0f, -0.44f, 0.0f},
+        {"FootLeft", kShinLeft, 0.0f, -0.42f, 0.0f},
+    };
+    return bones;
+}
+
+// Model-space rest position of a bone.
+inline Vector3 RestPosition(int bone)
+{
+    Vector3 p(0, 0, 0);
+    for (int b = bone; b >= 0; b = Bones()[b].mParent)
+        p = Vector3(p.x + Bones()[b].mX, p.y + Bones()[b].mY, p.z + Bones()[b].mZ);
+    return p;
+}
+
+inline RiggingSkeletonData Skeleton()
+{
+    RiggingSkeletonData s;
+    for (const BoneDefinition& b : Bones())
+        s.mBones.push_back({b.mName, b.mParent, Vector3(b.mX, b.mY, b.mZ), Quaternion(0, 0, 0, 1)});
+    return s;
+}
+
+// One bone's turn in degrees: pitch about x (positive leans the bone's upper
+// end forward, so a hanging limb swings back), yaw about y, roll about z.
+struct Turn
+{
+    float mPitch = 0, mYaw = 0, mRoll = 0;
+};
+
+// A key pose: turns of the bones it names (the others stand at rest) and the
+// pelvis' offset from its rest position.
+struct Pose
+{
+    float mTime = 0;
+    std::map<int, Turn> mTurns;
+    Vector3 mPelvisOffset = Vector3(0, 0, 0);
+};
+
+inline Turn TurnAt(const Pose& pose, int bone)
+{
+    const auto found = pose.mTurns.find(bone);
+    return found == pose.mTurns.end() ? Turn{} : found->second;
+}
+
+// The animation through the key poses, eased between them and sampled
+// densely enough that the mixer's spherical steps follow the easing. A cycle's
+// last pose should equal its first.
+inline RiggingAnimationData Animate(float duration, const std::vector<Pose>& poses, float keysPerSecond = 24)
+{
+    RiggingAnimationData animation;
+    animation.mDuration = duration;
+    const int keys = std::max(2, int(std::lround(duration * keysPerSecond)) + 1);
+    for (int bone = 0; bone < kBoneCount; ++bone)
+    {
+        bool used = bone == kPelvis;
+        for (const Pose& pose : poses)
+            used = used || pose.mTurns.count(bone) != 0;
+        if (!used)
+            continue;
+        RiggingTrackData track;
+        track.mBoneName = Bones()[bone].mName;
+        for (int k = 0; k < keys; ++k)
+        {
+            const float time = duration * float(k) / float(keys - 1);
+            size_t next = 0;
+            while (next < poses.size() && poses[next].mTime <= time)
+                ++next;
+            const Pose& a = poses[next == 0 ? 0 : next - 1];
+            const Pose& b = poses[std::min(next, poses.size() - 1)];
+            const float span = b.mTime - a.mTime;
+            const float f = span > 0 ? RiggingBuilders::EaseInOut((time - a.mTime) / span) : 0.0f;
+            const Turn ta = TurnAt(a, bone), tb = TurnAt(b, bone);
+            RiggingKey key;
+            key.mTime = time;
+            key.mRotation = RiggingBuilders::TurnDegrees(Vector3(ta.mPitch + (tb.mPitch - ta.mPitch) * f,
+                                                                 ta.mYaw + (tb.mYaw - ta.mYaw) * f,
+                                                                 ta.mRoll + (tb.mRoll - ta.mRoll) * f));
+            const BoneDefinition& d = Bones()[bone];
+            key.mTranslation = Vector3(d.mX, d.mY, d.mZ);
+            if (bone == kPelvis)
+            {
+                key.mTranslation.x += a.mPelvisOffset.x + (b.mPelvisOffset.x - a.mPelvisOffset.x) * f;
+                key.mTranslation.y += a.mPelvisOffset.y + (b.mPelvisOffset.y - a.mPelvisOffset.y) * f;
+                key.mTranslation.z += a.mPelvisOffset.z + (b.mPelvisOffset.z - a.mPelvisOffset.z) * f;
+            }
+            track.mKeys.push_back(key);
+        }
+        animation.mTracks.push_back(track);
+    }
+    return animation;
+}
+
+// The relaxed stance every pose starts from: elbows a little bent, hands
+// slightly forward and out.
+inline Pose Stance(float time)
+{
+    Pose p;
+    p.mTime = time;
+    p.mTurns[kUpperArmRight] = {-6, 0, 8};
+    p.mTurns[kUpperArmLeft] = {-6, 0, -8};
+    p.mTurns[kLowerArmRight] = {-22, 0, 0};
+    p.mTurns[kLowerArmLeft] = {-22, 0, 0};
+    return p;
+}
+
+// A walking or running cycle: legs and arms swing in opposition, the shins
+// fold on the way back, the pelvis bobs twice per cycle.
+inline std::vector<Pose> Stride(float duration, float legSwing, float kneeBend, float armSwing, float elbow,
+                                float lean, float bob)
+{
+    std::vector<Pose> poses;
+    for (int i = 0; i <= 4; ++i)
+    {
+        Pose p;
+        p.mTime = duration * float(i) / 4.0f;
+        const float phase = i % 4 == 0 ? 1.0f : i % 4 == 2 ? -1.0f : 0.0f; // right leg forward at 0
+        const bool passing = i % 2 == 1;
+        p.mTurns[kThighRight] = {-legSwing * phase, 0, 0};
+        p.mTurns[kThighLeft] = {legSwing * phase, 0, 0};
+        // The trailing leg folds; while passing, the leg that swings through
+        // folds most.
+        const float rightKnee = phase < 0 ? kneeBend * 0.6f : passing && i == 3 ? kneeBend : 5;
+        const float leftKnee = phase > 0 ? kneeBend * 0.6f : passing && i == 1 ? kneeBend : 5;
+        p.mTurns[kShinRight] = {rightKnee, 0, 0};
+        p.mTurns[kShinLeft] = {leftKnee, 0, 0};
+        p.mTurns[kFootRight] = {-rightKnee * 0.3f, 0, 0};
+        p.mTurns[kFootLeft] = {-leftKnee * 0.3f, 0, 0};
+        p.mTurns[kUpperArmRight] = {armSwing * phase - 4, 0, 8};
+        p.mTurns[kUpperArmLeft] = {-armSwing * phase - 4, 0, -8};
+        p.mTurns[kLowerArmRight] = {-elbow, 0, 0};
+        p.mTurns[kLowerArmLeft] = {-elbow, 0, 0};
+        p.mTurns[kSpine] = {lean * 0.5f, 4 * phase, 0};
+        p.mTurns[kChest] = {lean * 0.5f, -7 * phase, 0};
+        p.mTurns[kPelvis] = {0, -5 * phase, 0};
+        p.mPelvisOffset = Vector3(0, passing ? 0.0f : -bob, 0);
+        poses.push_back(p);
+    }
+    return poses;
+}
+
+struct AnimationFile
+{
+    const char* mName;     // the name scripts play it by
+    const char* mFile;     // file name beside the skeleton
+    const char* mType;     // "Cycle" or "Action"
+    bool mBlocking;        // movement is held while it plays
+    RiggingAnimationData mData;
+};
+
+inline std::vector<AnimationFile> Animations()
+{
+    std::vector<AnimationFile> all;
+
+    {
+        // Breathing: the chest rises, the head turns a little, the arms sway.
+        Pose a = Stance(0), b = Stance(1.4f), c = Stance(2.8f);
+        b.mTurns[kChest] = {-3, 2, 0};
+        b.mTurns[kNeck] = {2, -6, 0};
+        b.mTurns[kUpperArmRight] = {-9, 0, 10};
+        b.mTurns[kUpperArmLeft] = {-3, 0, -10};
+        b.mPelvisOffset = Vector3(0, -0.012f, 0);
+        all.push_back({"idle", "idle.animation", "Cycle", false, Animate(2.8f, {a, b, c})});
+    }
+    all.push_back({"walk", "walk.animation", "Cycle", false, Animate(1.0f, Stride(1.0f, 26, 40, 22, 20, 3, 0.035f))});
+    all.push_back({"run", "run.animation", "Cycle", false, Animate(0.66f, Stride(0.66f, 42, 80, 40, 70, 12, 0.06f))});
+    {
+        // One hand: wind up high behind the shoulder, slash across and down,
+        // come back to the stance.
+        Pose rest = Stance(0), windUp = Stance(0.3f), strike = Stance(0.5f), follow = Stance(0.62f), back = Stance(0.9f);
+        windUp.mTurns[kUpperArmRight] = {-150, -20, 30};
+        windUp.mTurns[kLowerArmRight] = {-60, 0, 0};
+        windUp.mTurns[kChest] = {-4, 25, 0};
+        windUp.mTurns[kSpine] = {0, 10, 0};
+        strike.mTurns[kUpperArmRight] = {-70, 30, -10};
+        strike.mTurns[kLowerArmRight] = {-10, 0, 0};
+        strike.mTurns[kChest] = {8, -25, 0};
+        strike.mTurns[kSpine] = {4, -10, 0};
+        follow.mTurns[kUpperArmRight] = {-40, 40, -20};
+        follow.mTurns[kLowerArmRight] = {-20, 0, 0};
+        follow.mTurns[kChest] = {6, -30, 0};
+        for (Pose* p : {&windUp, &strike, &follow})
+        {
+            p->mTurns[kThighRight] = {-18, 0, 0};
+            p->mTurns[kShinRight] = {20, 0, 0};
+            p->mTurns[kThighLeft] = {10, 0, 0};
+            p->mPelvisOffset = Vector3(0, -0.04f, 0.03f);
+        }
+        all.push_back({"attack1h", "attack1h.animation", "Action", false, Animate(0.9f, {rest, windUp, strike, follow, back})});
+    }
+    {
+        // Both hands: lift the weapon over the head and bring it down in front.
+        Pose rest = Stance(0), lift = Stance(0.4f), strike = Stance(0.62f), hold = Stance(0.75f), back = Stance(1.1f);
+        for (int side : {kUpperArmRight, kUpperArmLeft})
+            lift.mTurns[side] = {-165, 0, side == kUpperArmRight ? -15.0f : 15.0f};
+        lift.mTurns[kLowerArmRight] = lift.mTurns[kLowerArmLeft] = {-50, 0, 0};
+        lift.mTurns[kChest] = {-10, 0, 0};
+        lift.mTurns[kSpine] = {-5, 0, 0};
+        for (Pose* p : {&strike, &hold})
+        {
+            p->mTurns[kUpperArmRight] = {-55, 0, -25};
+            p->mTurns[kUpperArmLeft] = {-55, 0, 25};
+            p->mTurns[kLowerArmRight] = p->mTurns[kLowerArmLeft] = {-15, 0, 0};
+            p->mTurns[kChest] = {18, 0, 0};
+            p->mTurns[kSpine] = {10, 0, 0};
+            p->mTurns[kThighRight] = {-25, 0, 0};
+            p->mTurns[kShinRight] = {30, 0, 0};
+            p->mTurns[kThighLeft] = {15, 0, 0};
+            p->mTurns[kShinLeft] = {15, 0, 0};
+            p->mPelvisOffset = Vector3(0, -0.08f, 0.06f);
+        }
+        all.push_back({"attack2h", "attack2h.animation", "Action", false, Animate(1.1f, {rest, lift, strike, hold, back})});
+    }
+    {
+        // Two weapons: the right hand slashes, then the left.
+        Pose rest = Stance(0), right = Stance(0.27f), cross = Stance(0.45f), left = Stance(0.62f), back = Stance(0.95f);
+        right.mTurns[kUpperArmRight] = {-85, 35, -10};
+        right.mTurns[kUpperArmLeft] = {-30, 0, -30};
+        right.mTurns[kChest] = {5, -25, 0};
+        cross.mTurns[kUpperArmRight] = {-40, 20, 10};
+        cross.mTurns[kUpperArmLeft] = {-110, 20, -30};
+        cross.mTurns[kChest] = {0, 20, 0};
+        left.mTurns[kUpperArmLeft] = {-85, -35, 10};
+        left.mTurns[kUpperArmRight] = {-30, 0, 30};
+        left.mTurns[kChest] = {5, 25, 0};
+        for (Pose* p : {&right, &cross, &left})
+        {
+            p->mTurns[kThighRight] = {-15, 0, 0};
+            p->mTurns[kShinRight] = {18, 0, 0};
+            p->mPelvisOffset = Vector3(0, -0.05f, 0.03f);
+        }
+        all.push_back({"attackDual", "attackDual.animation", "Action", false, Animate(0.95f, {rest, right, cross, left, back})});
+    }
+    {
+        // A bow in the left hand: raise it at arm's length, draw the string
+        // to the cheek, loose, lower.
+        Pose rest = Stance(0), raise = Stance(0.3f), draw = Stance(0.55f), loose = Stance(0.65f), back = Stance(1.0f);
+        for (Pose* p : {&raise, &draw, &loose})
+        {
+            p->mTurns[kUpperArmLeft] = {-88, -10, 0};
+            p->mTurns[kLowerArmLeft] = {0, 0, 0};
+            p->mTurns[kChest] = {0, -35, 0};
+            p->mTurns[kNeck] = {0, 30, 0};
+            p->mTurns[kThighLeft] = {-12, 0, 0};
+            p->mTurns[kThighRight] = {10, 0, 0};
+        }
+        raise.mTurns[kUpperArmRight] = {-80, 0, 0};
+        raise.mTurns[kLowerArmRight] = {-30, 0, 0};
+        draw.mTurns[kUpperArmRight] = {-85, 40, 0};
+        draw.mTurns[kLowerArmRight] = {-140, 0, 0};
+        loose.mTurns[kUpperArmRight] = {-80, 60, 20};
+        loose.mTurns[kLowerArmRight] = {-90, 0, 0};
+        all.push_back({"shoot", "shoot.animation", "Action", false, Animate(1.0f, {rest, raise, draw, loose, back})});
+    }
+    {
+        // A spell: gather both hands before the chest, lift them, thrust
+        // them forward.
+        Pose rest = Stance(0), gather = Stance(0.35f), lift = Stance(0.6f), thrust = Stance(0.8f), back = Stance(1.2f);
+        gather.mTurns[kUpperArmRight] = {-40, 0, -20};
+        gather.mTurns[kUpperArmLeft] = {-40, 0, 20};
+        gather.mTurns[kLowerArmRight] = gather.mTurns[kLowerArmLeft] = {-90, 0, 0};
+        gather.mTurns[kChest] = {-6, 0, 0};
+        lift.mTurns[kUpperArmRight] = {-130, 0, 20};
+        lift.mTurns[kUpperArmLeft] = {-130, 0, -20};
+        lift.mTurns[kLowerArmRight] = lift.mTurns[kLowerArmLeft] = {-30, 0, 0};
+        lift.mTurns[kChest] = {-12, 0, 0};
+        lift.mTurns[kNeck] = {-10, 0, 0};
+        thrust.mTurns[kUpperArmRight] = {-88, 0, -8};
+        thrust.mTurns[kUpperArmLeft] = {-88, 0, 8};
+        thrust.mTurns[kLowerArmRight] = thrust.mTurns[kLowerArmLeft] = {-5, 0, 0};
+        thrust.mTurns[kChest] = {12, 0, 0};
+        thrust.mTurns[kThighRight] = {-20, 0, 0};
+        thrust.mTurns[kShinRight] = {20, 0, 0};
+        thrust.mPelvisOffset = Vector3(0, -0.04f, 0.05f);
+        all.push_back({"cast", "cast.animation", "Action", false, Animate(1.2f, {rest, gather, lift, thrust, back})});
+    }
+    {
+        // Struck: the chest and head snap back, the arms fly out, then settle.
+        Pose rest = Stance(0), struck = Stance(0.12f), recoil = Stance(0.25f), back = Stance(0.6f);
+        struck.mTurns[kChest] = {-18, 8, 4};
+        struck.mTurns[kSpine] = {-8, 0, 0};
+        struck.mTurns[kNeck] = {-20, -10, 0};
+        struck.mTurns[kUpperArmRight] = {-30, 0, 40};
+        struck.mTurns[kUpperArmLeft] = {-30, 0, -40};
+        struck.mPelvisOffset = Vector3(0, -0.02f, -0.06f);
+        recoil.mTurns[kChest] = {-10, 4, 2};
+        recoil.mTurns[kNeck] = {-8, -4, 0};
+        recoil.mTurns[kUpperArmRight] = {-20, 0, 25};
+        recoil.mTurns[kUpperArmLeft] = {-20, 0, -25};
+        recoil.mPelvisOffset = Vector3(0, -0.02f, -0.05f);
+        all.push_back({"hit", "hit.animation", "Action", false, Animate(0.6f, {rest, struck, recoil, back})});
+    }
+    // Lying on the back, head towards -z: the pelvis turned back a quarter
+    // and lowered to the body's thickness.
+    auto lying = [](float time) {
+        Pose p;
+        p.mTime = time;
+        p.mTurns[kPelvis] = {-90, 0, 0};
+        p.mTurns[kNeck] = {10, 0, 0};
+        p.mTurns[kUpperArmRight] = {-10, 0, 35};
+        p.mTurns[kUpperArmLeft] = {-10, 0, -30};
+        p.mTurns[kLowerArmRight] = {-25, 0, 0};
+        p.mTurns[kLowerArmLeft] = {-10, 0, 0};
+        p.mTurns[kThighRight] = {-8, 0, 6};
+        p.mTurns[kShinRight] = {12, 0, 0};
+        p.mTurns[kThighLeft] = {-20, 0, -4};
+        p.mTurns[kShinLeft] = {35, 0, 0};
+        p.mTurns[kFootRight] = p.mTurns[kFootLeft] = {60, 0, 0};
+        p.mPelvisOffset = Vector3(0, -0.8f, -0.35f);
+        return p;
+    };
+    {
+        // Dying: the knees give, the body sags, then falls back to the ground.
+        Pose rest = Stance(0), sag = Stance(0.45f), fall = lying(1.15f), settle = lying(1.6f);
+        sag.mTurns[kThighRight] = sag.mTurns[kThighLeft] = {-45, 0, 0};
+        sag.mTurns[kShinRight] = sag.mTurns[kShinLeft] = {80, 0, 0};
+        sag.mTurns[kChest] = {-15, 0, 0};
+        sag.mTurns[kNeck] = {-25, 0, 0};
+        sag.mTurns[kUpperArmRight] = {-20, 0, 30};
+        sag.mTurns[kUpperArmLeft] = {-20, 0, -30};
+        sag.mPelvisOffset = Vector3(0, -0.3f, -0.05f);
+        fall.mPelvisOffset = Vector3(0, -0.82f, -0.35f);
+        all.push_back({"death", "death.animation", "Action", true, Animate(1.6f, {rest, sag, fall, settle})});
+    }
+    all.push_back({"dead", "dead.animation", "Cycle", false, Animate(1.0f, {lying(0), lying(1.0f)}, 2)});
+    return all;
+}
+} // namespace HumanoidRig
