@@ -71,31 +71,6 @@ std::vector<DrawnCreature> Table()
     return rows;
 }
 
-// The renderer's programs for creatures, as the renderer loads them for the
-// lowest shader quality.
-struct Programs
-{
-    std::vector<std::unique_ptr<VertexShader>> mVertex;
-    std::vector<std::unique_ptr<PixelShader>> mPixel;
-
-    explicit Programs(Device3D* device)
-    {
-        RendererState& r = gRendererState;
-        auto vs = [&](const char* name) {
-            mVertex.push_back(std::make_unique<VertexShader>(name, device));
-            return mVertex.back().get();
-        };
-        auto ps = [&](const char* name) {
-            mPixel.push_back(std::make_unique<PixelShader>(name, device));
-            return mPixel.back().get();
-        };
-        r.mCreaturePixelShaders[0] = ps("system/shaders/creaturePixelShader.asm");
-        r.mCreatureVertexShader = vs("system/shaders/creatureVertexShaderLowQuality.asm");
-        r.mCreatureSkinVertexShader = vs("system/shaders/creatureVertexShaderSkinLowQuality.asm");
-    }
-    ~Programs() { gRendererState = RendererState(); }
-};
-
 constexpr uint32_t kClear = 0xFFFF00FF; // a magenta no creature wears
 constexpr unsigned kSize = 160;
 
@@ -135,12 +110,12 @@ bool Project(const Matrix& viewProjection, const Vector3& point, int& x, int& y)
     y = int((0.5f - clip.y / clip.w * 0.5f) * kSize);
     return x >= 0 && y >= 0 && x < int(kSize) && y < int(kSize);
 }
-} // namespace
-
 void PrintTo(const DrawnCreature& c, std::ostream* out)
 {
     *out << c.file << " " << (c.team ? c.team : "");
 }
+} // namespace
+
 
 // Drawn in its idle pose with the renderer's creature programs, the creature
 // shows its own colours where its body is and leaves the clear colour around
@@ -155,7 +130,9 @@ TEST_P(ShippedCreatureDrawing, ShowsItsColoursInItsIdlePose)
     {
         std::unique_ptr<Device3D> device = std::make_unique<Device3D>(window, false);
         gApplication.mDevice = device.get();
-        Programs programs(device.get());
+        // The renderer's programs of the lowest shader quality (the game
+        // folder may lack those of passes this test does not draw).
+        LoadRendererPrograms(device.get(), true);
         ASSERT_TRUE(gRendererState.mCreatureSkinVertexShader->HasProgram());
         ASSERT_TRUE(gRendererState.mCreaturePixelShaders[0]->HasProgram());
         // Back faces culled as in the game's scene pass.
@@ -229,6 +206,8 @@ TEST_P(ShippedCreatureDrawing, ShowsItsColoursInItsIdlePose)
             team->Release();
         creature->OnRemovedFromWorld();
         creature->Release();
+        ReleaseRendererPrograms();
+        gRendererState.mCullWorkaround = false;
         gApplication.mDevice = nullptr;
     }
     DestroyProgramWindow(window);

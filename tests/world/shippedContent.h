@@ -280,6 +280,8 @@ private:
         {
             Creature* creature = new Creature(mServerWorld);
             loaded = creature->Load(name.c_str());
+            // A loaded creature's own actions hold it until it leaves its world.
+            creature->OnRemovedFromWorld();
             creature->Release();
             problem = "the creature does not load";
         }
