@@ -5,6 +5,7 @@
 #include "world/compoundObjectPart.h"
 #include "world/relicConquestSpawnGroupPart.h"
 #include "world/terrain.h"
+#include "world/terrainPatch.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,23 @@ TEST_F(ShippedContent, TheShippedLevelLoadsInAServerAndAClientWorld)
         EXPECT_EQ(world.mWalkableGrid->GetWidth(), world.mTerrain->sizeX);
         EXPECT_EQ(world.mObjects.Size(), CountElements(xml, "<object "));
         EXPECT_EQ(world.mCreatures.Size(), mode == World::kServer ? CountElements(xml, "<creature ") : 0u);
+        if (mode == World::kClient)
+        {
+            // The drawn parts: terrain buffers, the sky, and grass on the
+            // meadows.
+            EXPECT_NE(world.mTerrain->mVertexBuffer, nullptr);
+            EXPECT_NE(gSkyDomeMesh, nullptr);
+            EXPECT_NE(gSkyDomeTexture, nullptr);
+            unsigned grass = 0;
+            for (TerrainPatch* patch : world.mTerrain->mPatches)
+            {
+                for (const TerrainDetail& detail : patch->mDetails)
+                {
+                    grass += detail.mSize > 0 ? 1 : 0;
+                }
+            }
+            EXPECT_GT(grass, world.mTerrain->mPatches.Size() * 50) << "grass grows on a good part of the valley";
+        }
 
         // Each team has a spawn group with spawn points on the ground.
         for (const char* team : {"Light", "Dark"})
