@@ -1,6 +1,7 @@
 #include "tools/particleSet.h"
 
 #include "app/application.h"
+#include "client/renderer.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/window.h"
 #include "platform/storage/storage.h"
@@ -267,4 +268,108 @@ TEST_F(ShippedParticles, LeafFramesMorphIntoEachOther)
         ASSERT_EQ(frame->mNumTriangles, leaf->mNumTriangles) << other;
         EXPECT_EQ(0, memcmp(frame->mTriangles, leaf->mTriangles, leaf->mNumTriangles * 6u)) << other;
     }
+}
+
+namespace
+{
+// The colour of the scene round a point of the world: the mean of the 5 x 5
+// pixels about where it is drawn.
+struct Seen
+{
+    int r, g, b;
+};
+Seen SeenAround(const std::vector<uint32_t>& pixels, unsigned width, unsigned height, const Matrix& viewProjection,
+                Vector3 point)
+{
+    Vector3 clip;
+    Vec3TransformCoord(&clip, &point, &viewProjection);
+    const int cx = int((clip.x + 1) * 0.5f * float(width)), cy = int((1 - clip.y) * 0.5f * float(height));
+    int r = 0, g = 0, b = 0, n = 0;
+    for (int y = cy - 2; y <= cy + 2; ++y)
+        for (int x = cx - 2; x <= cx + 2; ++x)
+        {
+            if (x < 0 || y < 0 || x >= int(width) || y >= int(height))
+                continue;
+            const uint32_t p = pixels[size_t(y) * width + size_t(x)];
+            r += int(p >> 16 & 0xFF);
+            g += int(p >> 8 & 0xFF);
+            b += int(p & 0xFF);
+            ++n;
+        }
+    return n > 0 ? Seen{r / n, g / n, b / n} : Seen{0, 0, 0};
+}
+} // namespace
+
+// Drawn through the particle path of the renderer, a torch burns orange at
+// its flame and the heal glows green round its target, on a black scene that
+// stays black away from them.
+TEST(ShippedParticlesOnScreen, TorchAndHealShowTheirColours)
+{
+    if (!WindowSystemAvailable())
+        GTEST_SKIP() << "no display";
+    GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
+    const unsigned size = 128;
+    Window* window = CreateProgramWindow("particles", 0, 0, size, size, false);
+    ASSERT_NE(window, nullptr);
+    {
+        std::unique_ptr<Device3D> device = std::make_unique<Device3D>(window, false);
+        ASSERT_FALSE(device->IsNullDevice());
+        gApplication.mDevice = device.get();
+        LoadRendererPrograms(device.get(), false);
+        World client(World::kClient);
+        struct Shot
+        {
+            const char* mName;
+            float mSeconds;
+            Vector3 mLook;
+            Vector3 mShows;
+        };
+        const Shot shots[] = {{"data/particles/torch_fire.xml", 1.0f, Vector3(0, 0.3f, 0), Vector3(0, 0.2f, 0)},
+                              {"data/particles/heal.xml", 0.5f, Vector3(0, 0.9f, 0), Vector3(0, 0.9f, 0)}};
+        for (const Shot& shot : shots)
+        {
+            SCOPED_TRACE(shot.mName);
+            ParticleSystem* system = gParticleSystemManager.Load(&client, shot.mName, false);
+            ASSERT_NE(system, nullptr);
+            system->SetPosition(Vector3(0, 0, 0));
+            for (float time = 0; time < shot.mSeconds; time += 1.0f / 30)
+                system->Update(1.0f / 30);
+            Matrix view, projection, viewProjection;
+            const Vector3 eye(0, shot.mLook.y + 0.8f, -3.0f), up(0, 1, 0);
+            MatrixLookAtLH(&view, &eye, &shot.mLook, &up);
+            MatrixPerspectiveFovLH(&projection, 1.0f, 1.0f, 0.1f, 50.0f);
+            MatrixMultiply(&viewProjection, &view, &projection);
+            device->SetTransformationView(view);
+            device->SetTransformationProjection(projection);
+            ASSERT_TRUE(device->SceneBegin());
+            device->SceneClear(0xFF000000);
+            system->Render(device.get(), RENDER_PASS_GROUND_DECALS);
+            device->SceneEnd();
+            std::vector<uint32_t> pixels;
+            unsigned width = 0, height = 0;
+            ASSERT_TRUE(device->ReadPixels(pixels, width, height));
+            ASSERT_EQ(pixels.size(), size_t(width) * height);
+            const Seen effect = SeenAround(pixels, width, height, viewProjection, shot.mShows);
+            const Seen corner = SeenAround(pixels, width, height, viewProjection, Vector3(-3, 3, 0));
+            EXPECT_EQ(corner.r + corner.g + corner.b, 0) << "the effect reaches the corner";
+            if (shot.mName == shots[0].mName)
+            {
+                EXPECT_GT(effect.r, 150) << effect.r << " " << effect.g << " " << effect.b;
+                EXPECT_GT(effect.r, effect.b + 60) << effect.r << " " << effect.g << " " << effect.b;
+            }
+            else
+            {
+                EXPECT_GT(effect.g, 60) << effect.r << " " << effect.g << " " << effect.b;
+                EXPECT_GT(effect.g, effect.r + 20) << effect.r << " " << effect.g << " " << effect.b;
+                EXPECT_GT(effect.g, effect.b + 20) << effect.r << " " << effect.g << " " << effect.b;
+            }
+            system->Release();
+        }
+        gParticleSystemManager.Clear();
+        ReleaseRendererPrograms();
+        gRendererState = RendererState();
+        gApplication.mDevice = nullptr;
+    }
+    DestroyProgramWindow(window);
+    GetStorage()->SetRoot("");
 }
