@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/log.h"
+#include "platform/crash/crashHandler.h"
 
 namespace
 {
@@ -34,6 +35,13 @@ bool Thread::Start(ThreadRoutine routine)
         mHandle = std::thread(
             [state = mState, routine = std::move(routine)]
             {
+                // A stack overflow here must still reach the crash handler,
+                // which needs a stack of its own to run on.
+                PrepareThreadForCrashes();
+                struct CrashStackRelease
+                {
+                    ~CrashStackRelease() { ReleaseThreadCrashStack(); }
+                } release;
                 state->mResult.store(routine(&state->mControl), std::memory_order_release);
                 state->mFinished.store(true, std::memory_order_release);
             });

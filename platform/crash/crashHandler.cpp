@@ -540,6 +540,14 @@ bool PrepareThreadForCrashes()
     return true;
 }
 
+void ReleaseThreadCrashStack()
+{
+    if (tThreadStack.mMemory == nullptr)
+        return;
+    FreeThreadStack(tThreadStack.mMemory);
+    tThreadStack.mMemory = nullptr;
+}
+
 CrashCommand::CrashCommand(const std::vector<std::string>& arguments) : mArguments(arguments)
 {
     if (!mArguments.empty() && !mArguments[0].empty() && mArguments[0][0] != '/' &&

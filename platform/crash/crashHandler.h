@@ -27,6 +27,9 @@ void RemoveCrashHandler();
 // installing one need for their stack overflows to reach the handler. It
 // lives until the thread ends.
 bool PrepareThreadForCrashes();
+// Gives the calling thread's alternate stack back ahead of the thread's end
+// (threads that end their own way call it last); nothing when it has none.
+void ReleaseThreadCrashStack();
 
 // A program and its arguments, prepared ahead so that the handler can start
 // it without allocating. A relative program path is made absolute against

@@ -1,5 +1,6 @@
 #include "app/miniDump.h"
 #include "platform/crash/crashHandler.h"
+#include "util/thread.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,8 @@ enum class Crash
     FloatingPoint,
     IllegalInstruction,
     StackOverflow,
-    WorkerStackOverflow, // on a thread that prepared its own crash stack
+    WorkerStackOverflow,     // on a thread that prepared its own crash stack
+    GameThreadStackOverflow, // on a thread of the game's own kind, which prepares nothing itself
 };
 
 // Deep enough to overflow any stack; the array keeps the frames large and
@@ -139,6 +141,13 @@ int Recurse(int depth)
             })
             .join();
         break;
+    case Crash::GameThreadStackOverflow:
+    {
+        Thread thread;
+        thread.Start([](ThreadControl*) { return unsigned(Recurse(0)); });
+        thread.Stop();
+        break;
+    }
     }
     abort();
 }
@@ -187,7 +196,13 @@ TEST(MiniDump, EveryFatalSignalLeavesADumpWithoutCommand)
         {Crash::IllegalInstruction, SIGILL, "signal: 4 (SIGILL)"},
         {Crash::StackOverflow, SIGSEGV, "signal: 11 (SIGSEGV)"},
         {Crash::WorkerStackOverflow, SIGSEGV, "signal: 11 (SIGSEGV)"},
+        {Crash::GameThreadStackOverflow, SIGSEGV, "signal: 11 (SIGSEGV)"},
     };
+    // The address sanitizer gives every thread a signal stack of its own,
+    // which would hide a thread that lacks one; the children run without.
+    const char* inherited = getenv("ASAN_OPTIONS");
+    const std::string saved = inherited != nullptr ? inherited : "";
+    setenv("ASAN_OPTIONS", (saved.empty() ? std::string() : saved + ":").append("use_sigaltstack=0").c_str(), 1);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.line);
@@ -197,6 +212,10 @@ TEST(MiniDump, EveryFatalSignalLeavesADumpWithoutCommand)
         EXPECT_NE(dump.find(c.line), std::string::npos) << dump.substr(0, 300);
         EXPECT_NE(dump.find("memory map:\n"), std::string::npos); // written to the end
     }
+    if (inherited != nullptr)
+        setenv("ASAN_OPTIONS", saved.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
 }
 
 TEST(MiniDump, AFailedDumpIsReportedAndStartsNothing)
