@@ -499,6 +499,97 @@ inline std::string MusicXml()
     return xml;
 }
 
+// What an object looks like from straight above on the level map: a
+// rectangle (half sizes along the object's x and z) or a disc, in a colour.
+struct MapFootprint
+{
+    const char* mSource;
+    float mHalfX, mHalfZ; // a disc when mHalfZ is 0
+    ContentTextures::Colour mColour;
+};
+
+inline const MapFootprint* FindFootprint(const char* source)
+{
+    static const MapFootprint footprints[] = {
+        {"data/objects/house.cmp", 4.5f, 3.5f, {0.55f, 0.22f, 0.15f, 1}},
+        {"data/objects/watchtower.cmp", 2.3f, 2.3f, {0.55f, 0.25f, 0.17f, 1}},
+        {"data/objects/wall.cmp", 4.1f, 0.6f, {0.62f, 0.60f, 0.56f, 1}},
+        {"data/objects/bridge.cmp", 12.0f, 1.5f, {0.50f, 0.36f, 0.20f, 1}},
+        {"data/objects/oak.cmp", 3.0f, 0, {0.16f, 0.32f, 0.10f, 1}},
+        {"data/objects/oakShedding.cmp", 3.0f, 0, {0.30f, 0.30f, 0.10f, 1}},
+        {"data/objects/pine.cmp", 2.6f, 0, {0.08f, 0.22f, 0.12f, 1}},
+        {"data/objects/bush.cmp", 1.2f, 0, {0.20f, 0.38f, 0.12f, 1}},
+        {"data/objects/rockSmall.cmp", 0.6f, 0, {0.50f, 0.50f, 0.48f, 1}},
+        {"data/objects/rockMedium.cmp", 1.4f, 0, {0.50f, 0.50f, 0.48f, 1}},
+        {"data/objects/rockLarge.cmp", 3.0f, 0, {0.52f, 0.52f, 0.50f, 1}},
+        {"data/objects/campfire.cmp", 1.2f, 0, {0.35f, 0.30f, 0.28f, 1}},
+        {"data/objects/bannerLight.cmp", 1.2f, 0, {0.95f, 0.80f, 0.30f, 1}},
+        {"data/objects/bannerDark.cmp", 1.2f, 0, {0.45f, 0.25f, 0.60f, 1}},
+    };
+    for (const MapFootprint& footprint : footprints)
+        if (std::string(footprint.mSource) == source)
+            return &footprint;
+    return nullptr;
+}
+
+// The level map that the in-game map window shows: one pixel per world
+// unit, the ground in its materials' colours lit from the north-west, the
+// water by its depth and the objects by their footprints.
+inline ContentTextures::Canvas MapCanvas(const Level& level)
+{
+    using ContentTextures::Colour;
+    using ContentTextures::MixColour;
+    const unsigned size = unsigned(kSize) * 2;
+    ContentTextures::Canvas map(size, size);
+    auto height = [&](float sx, float sz) {
+        sx = Clamp(sx, 0, float(kSize - 1));
+        sz = Clamp(sz, 0, float(kSize - 1));
+        const int x0 = int(sx), z0 = int(sz);
+        const float fx = sx - float(x0), fz = sz - float(z0);
+        return Mix(Mix(level.Height(x0, z0), level.Height(x0 + 1, z0), fx), Mix(level.Height(x0, z0 + 1), level.Height(x0 + 1, z0 + 1), fx), fz);
+    };
+    for (unsigned py = 0; py < size; ++py)
+        for (unsigned px = 0; px < size; ++px)
+        {
+            // Pixel (px, py) shows world (px, -py): sample (px / 2, py / 2).
+            const float sx = (float(px) + 0.5f) * 0.5f, sz = (float(py) + 0.5f) * 0.5f;
+            const float h = height(sx, sz);
+            const uint8_t material = level.mMaterials[Level::Index(std::min(kSize - 1, int(sx + 0.5f)), std::min(kSize - 1, int(sz + 0.5f)))];
+            Colour c = ContentTextures::SampleMaterial(material, float(px % 16) / 16.0f, float(py % 16) / 16.0f).mColour;
+            // Light from the north-west: brighter where the ground rises
+            // towards it.
+            const float dx = height(sx + 0.5f, sz) - height(sx - 0.5f, sz), dz = height(sx, sz + 0.5f) - height(sx, sz - 0.5f);
+            const float light = Clamp(1.0f - 0.35f * (dx + dz), 0.55f, 1.35f);
+            c = ContentTextures::Scale(c, light);
+            if (h < 0)
+                c = MixColour(MixColour(c, {0.25f, 0.45f, 0.60f, 1}, 0.6f), {0.08f, 0.18f, 0.38f, 1}, SmoothStep(0.0f, 2.5f, -h));
+            c.a = 1;
+            map.At(px, py) = ContentTextures::ToArgb(c);
+        }
+    for (const Placement& p : level.mPlacements)
+    {
+        const MapFootprint* footprint = FindFootprint(p.mSource);
+        if (footprint == nullptr)
+            continue;
+        const float reach = std::max(footprint->mHalfX, footprint->mHalfZ) + 1;
+        const float c = std::cos(p.mRotation), s = std::sin(p.mRotation);
+        for (int py = int(-p.mZ - reach); py <= int(-p.mZ + reach); ++py)
+            for (int px = int(p.mX - reach); px <= int(p.mX + reach); ++px)
+            {
+                if (px < 0 || py < 0 || px >= int(size) || py >= int(size))
+                    continue;
+                // Into the object's frame (the inverse of its yaw).
+                const float wx = float(px) + 0.5f - p.mX, wz = -(float(py) + 0.5f) - p.mZ;
+                const float lx = wx * c - wz * s, lz = wx * s + wz * c;
+                const bool inside = footprint->mHalfZ == 0 ? std::hypot(lx, lz) <= footprint->mHalfX
+                                                           : std::fabs(lx) <= footprint->mHalfX && std::fabs(lz) <= footprint->mHalfZ;
+                if (inside)
+                    map.At(unsigned(px), unsigned(py)) = ContentTextures::ToArgb(footprint->mColour);
+            }
+    }
+    return map;
+}
+
 // The files of levels/vale/, in a fixed order.
 inline std::vector<OutputFile> MakeAll()
 {
@@ -534,6 +625,8 @@ inline std::vector<OutputFile> MakeAll()
     }
     walkable.mLevels.push_back(std::move(pixels));
     files.push_back({"levels/vale/walkable.dds", WriteDds(walkable)});
+
+    files.push_back({"levels/vale/map.dds", WriteDds(ContentTextures::Encode("levels/vale/map.dds", TextureFormat::DXT1, MapCanvas(level), true).mImage)});
 
     const std::string world = WorldXml(level), music = MusicXml();
     files.push_back({"levels/vale/world.xml", std::vector<uint8_t>(world.begin(), world.end())});

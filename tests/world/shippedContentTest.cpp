@@ -185,6 +185,10 @@ TEST_F(ShippedContent, TheShippedLevelLoadsInAServerAndAClientWorld)
             EXPECT_NE(world.mTerrain->mVertexBuffer, nullptr);
             EXPECT_NE(gSkyDomeMesh, nullptr);
             EXPECT_NE(gSkyDomeTexture, nullptr);
+            // The map window's picture: one pixel per world unit.
+            ASSERT_NE(world.mTerrain->mMapTexture, nullptr);
+            EXPECT_EQ(world.mTerrain->mMapTexture->GetWidth(), 16 * world.mTerrain->mPatchesX);
+            EXPECT_EQ(world.mTerrain->mMapTexture->GetHeight(), 16 * world.mTerrain->mPatchesZ);
             unsigned grass = 0;
             for (TerrainPatch* patch : world.mTerrain->mPatches)
             {
