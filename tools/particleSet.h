@@ -721,7 +721,7 @@ inline Element Cast(bool light)
     const Rgba core = light ? Rgba{255, 235, 170, 0} : Rgba{150, 60, 220, 0};
     const Rgba mote = light ? Rgba{255, 245, 200, 0} : Rgba{190, 110, 255, 0};
     Element emitter = OneShotEmitter(0.4, 0.3, 1.3, 0.2);
-    PulledTo(emitter, "executorBoneWeaponRight");
+    PulledTo(emitter, "executorBoneHandRight");
 
     Element glow = Burst(1, 0.1);
     glow.Set("lockPathsToEmitter", "true");
@@ -1042,18 +1042,18 @@ inline Element GroundRune()
     return emitter;
 }
 
-// Leaves drifting down from a crown, tumbling and curling as they fall. The
-// emitter circles under the crown so that the leaves start at different
-// places.
+// Leaves drifting down from a tree's crown (the system's place), tumbling
+// and curling as they fall about five units. The emitter circles through the
+// crown so that the leaves start at different places.
 inline Element LeafFall()
 {
     Element emitter("emitter");
     emitter.Set("loop", 0);
-    const double crown = 3.4, radius = 1.4;
+    const double radius = 1.4;
     const double times[5] = {0, 1.1, 2.3, 3.2, 4.4};
     const double xs[5] = {radius, 0, -radius, 0, radius}, zs[5] = {0, radius, 0, -radius, 0};
     for (int i = 0; i < 5; ++i)
-        emitter.Add(EmitterKey(times[i], xs[i], crown, zs[i]));
+        emitter.Add(EmitterKey(times[i], xs[i], 0, zs[i]));
 
     Element leaves = Kind(12, 1.5, 0, 4.4);
     leaves.Set("type", "meshMorph").Set("isLit", "true");
@@ -1063,9 +1063,9 @@ inline Element LeafFall()
         double time, x, y, z, pitch, yaw, roll;
         int alpha;
     };
-    const Step steps[] = {{0, 0, 0, 0, 35, 0, 0, 0},              {0.4, 0.1, -0.22, 0.1, 60, 30, 20, 255},
-                          {1.5, -0.25, -0.8, 0.35, 130, 120, -30, 255}, {3, 0.3, -1.7, 0.6, 200, 230, 40, 255},
-                          {4.5, -0.2, -2.6, 0.9, 270, 320, -20, 255},   {6, 0.15, -3.4, 1.2, 330, 410, 0, 0}};
+    const Step steps[] = {{0, 0, 0, 0, 35, 0, 0, 0},              {0.4, 0.1, -0.3, 0.1, 60, 30, 20, 255},
+                          {1.5, -0.25, -1.2, 0.35, 130, 120, -30, 255}, {3, 0.3, -2.5, 0.6, 200, 230, 40, 255},
+                          {4.5, -0.2, -3.8, 0.9, 270, 320, -20, 255},   {6, 0.15, -5.0, 1.2, 330, 410, 0, 0}};
     for (const Step& step : steps)
     {
         Element node = Key(step.time, 0.4, {255, 255, 255, step.alpha});

@@ -1,6 +1,7 @@
 #include "tools/particleSet.h"
 
 #include "app/application.h"
+#include "creatures/creature.h"
 #include "client/renderer.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/window.h"
@@ -10,6 +11,7 @@
 #include "util/xmlDocument.h"
 #include "world/particleSystem.h"
 #include "world/particleSystemManager.h"
+#include "world/particleSystemObject.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -32,13 +34,13 @@ std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
 
 // The shipped effects as the game uses them: one-shots must be over within
 // the given time, looping ones must go on until they are told to stop.
-struct Effect
+struct ShippedEffect
 {
     const char* mName;
     bool mLooping;
     float mMaxSeconds;
 };
-const Effect kEffects[] = {
+const ShippedEffect kEffects[] = {
     {"blood_hit.xml", false, 1.5f},     {"spark_hit.xml", false, 1.0f},    {"footstep_dust.xml", false, 1.5f},
     {"cast_light.xml", false, 1.5f},    {"cast_dark.xml", false, 1.5f},    {"impact_light.xml", false, 1.5f},
     {"impact_dark.xml", false, 1.5f},   {"heal.xml", false, 2.5f},         {"explosion.xml", false, 2.5f},
@@ -182,7 +184,7 @@ TEST_F(ShippedParticles, EveryEffectLoadsAndPlays)
 {
     World client(World::kClient);
     std::set<int> types;
-    for (const Effect& effect : kEffects)
+    for (const ShippedEffect& effect : kEffects)
     {
         const std::string path = std::string("data/particles/") + effect.mName;
         SCOPED_TRACE(path);
@@ -250,6 +252,39 @@ TEST_F(ShippedParticles, EveryEffectLoadsAndPlays)
     const std::string log = ReadLog();
     EXPECT_EQ(log.find(" - WARNING"), std::string::npos) << log;
     EXPECT_EQ(log.find(" - ERROR"), std::string::npos) << log;
+}
+
+// The casts gather at the hand of a shipped caster: the bone they name is in
+// its skeleton, so the carrier binds it without a warning and the emitter
+// stands at the hand, not at the world's origin.
+TEST_F(ShippedParticles, CastsGatherAtTheCastersHand)
+{
+    World client(World::kClient);
+    Creature* caster = new Creature(&client);
+    ASSERT_TRUE(caster->Load("data/creatures/witch.xml"));
+    caster->SetPosition(kPlace);
+    for (const char* name : {"data/particles/cast_light.xml", "data/particles/cast_dark.xml"})
+    {
+        SCOPED_TRACE(name);
+        ParticleSystem* system = gParticleSystemManager.Load(&client, name, false);
+        ASSERT_NE(system, nullptr);
+        system->SetPosition(kPlace);
+        ParticleSystemObject* carrier = new ParticleSystemObject(&client);
+        carrier->Attach(system, caster, nullptr);
+        EXPECT_EQ(carrier->mAttractionSources.Size(), 1u);
+        EXPECT_TRUE(carrier->Update(0.05f));
+        const Vector3 offset = system->mEmitters[0]->mPosition - kPlace;
+        EXPECT_LT(std::fabs(offset.x), 1.0f);
+        EXPECT_LT(std::fabs(offset.z), 1.0f);
+        EXPECT_GT(offset.y, 0.6f) << "the hand is above the caster's feet";
+        EXPECT_LT(offset.y, 2.2f);
+        carrier->Release();
+        system->Release();
+    }
+    caster->OnRemovedFromWorld();
+    caster->Release();
+    const std::string log = ReadLog();
+    EXPECT_EQ(log.find(" - WARNING"), std::string::npos) << log;
 }
 
 // The morphing leaf blends vertex for vertex: a frame that does not match the
