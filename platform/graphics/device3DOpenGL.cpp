@@ -253,7 +253,6 @@ void OpenGLBackend::MakeCurrent()
         SDL_GL_MakeCurrent(mSdlWindow, mContext);
 }
 
-
 void OpenGLBackend::ApplySettings(bool fullScreen, bool vSync)
 {
     MakeCurrent();
@@ -339,8 +338,8 @@ unsigned OpenGLBackend::CompileShader(bool vertex, const std::string& source, st
         body += '\n';
         at = end + 1;
     }
-    std::string text = std::string(vertex ? kVertexPrelude : kPixelPrelude) + body +
-                       (vertex ? kVertexEpilogue : kPixelEpilogue);
+    std::string text =
+        std::string(vertex ? kVertexPrelude : kPixelPrelude) + body + (vertex ? kVertexEpilogue : kPixelEpilogue);
     GLuint shader = glCreateShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
     const char* pointer = text.c_str();
     glShaderSource(shader, 1, &pointer, nullptr);
@@ -484,10 +483,14 @@ GLint AddressMode(int mode)
 {
     switch (mode)
     {
-    case SamplerState::AddressMirror: return GL_MIRRORED_REPEAT;
-    case SamplerState::AddressClamp: return GL_CLAMP_TO_EDGE;
-    case SamplerState::AddressBorder: return GL_CLAMP_TO_BORDER;
-    default: return GL_REPEAT;
+    case SamplerState::AddressMirror:
+        return GL_MIRRORED_REPEAT;
+    case SamplerState::AddressClamp:
+        return GL_CLAMP_TO_EDGE;
+    case SamplerState::AddressBorder:
+        return GL_CLAMP_TO_BORDER;
+    default:
+        return GL_REPEAT;
     }
 }
 } // namespace
@@ -515,6 +518,10 @@ void OpenGLBackend::BindTexture(int unit, Texture* texture, const TextureStageSt
         wanted.mMinFilter = GL_LINEAR_MIPMAP_LINEAR;
     wanted.mWrapS = AddressMode(stage.mAddressU);
     wanted.mWrapT = AddressMode(stage.mAddressV);
+    // The white stand-in of a missing texture must read white everywhere:
+    // with a border its one texel would filter into the border colour.
+    if (texture == nullptr || texture->mGpuTexture == 0)
+        wanted.mWrapS = wanted.mWrapT = GL_REPEAT;
     wanted.mBorderColour = stage.mBorderColour;
     wanted.mLodBias = stage.mLodBias;
     // Samplers keep their settings: only changes cost GL calls.
@@ -554,7 +561,8 @@ void OpenGLBackend::SetVertexAttributes(const VertexLayout& layout, const uint8_
     GLsizei stride = GLsizei(layout.mStride);
     auto at = [&](int offset) { return static_cast<const void*>(base + offset); };
     auto attribute = [&](GLuint location, int offset, GLint size, GLenum type, GLboolean normalised, float d0, float d1,
-                         float d2, float d3) {
+                         float d2, float d3)
+    {
         if (offset >= 0)
         {
             glEnableVertexAttribArray(location);
@@ -572,8 +580,8 @@ void OpenGLBackend::SetVertexAttributes(const VertexLayout& layout, const uint8_
     attribute(2, layout.mDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 1, 1, 1, 1);
     attribute(3, layout.mSpecular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 0, 0, 0, 0);
     for (int set = 0; set < 8; ++set)
-        attribute(GLuint(4 + set), set < layout.mSetCount ? layout.mSetOffset[set] : -1, layout.mSetFloats[set] > 0 ? layout.mSetFloats[set] : 2,
-                  GL_FLOAT, GL_FALSE, 0, 0, 0, 1);
+        attribute(GLuint(4 + set), set < layout.mSetCount ? layout.mSetOffset[set] : -1,
+                  layout.mSetFloats[set] > 0 ? layout.mSetFloats[set] : 2, GL_FLOAT, GL_FALSE, 0, 0, 0, 1);
     attribute(12, layout.mPointSize, 1, GL_FLOAT, GL_FALSE, 1, 0, 0, 0);
 }
 
@@ -585,10 +593,18 @@ void OpenGLBackend::ApplyState(const DeviceState& state, const VertexLayout& lay
         glEnable(GL_BLEND);
         switch (state.mBlendMode)
         {
-        case BlendMode::Additive: glBlendFunc(GL_ONE, GL_ONE); break;
-        case BlendMode::None: glBlendFunc(GL_ONE, GL_ZERO); break;
-        case BlendMode::AddAlpha: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
-        default: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
+        case BlendMode::Additive:
+            glBlendFunc(GL_ONE, GL_ONE);
+            break;
+        case BlendMode::None:
+            glBlendFunc(GL_ONE, GL_ZERO);
+            break;
+        case BlendMode::AddAlpha:
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            break;
+        default:
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            break;
         }
     }
     else

@@ -585,6 +585,40 @@ TEST(ParticleScreenshot, ParticlesAreVisibleWhereTheyAre)
         for (const auto& [x, y] : {std::pair{2u, 2u}, std::pair{32u, 32u}, std::pair{16u, 20u}, std::pair{48u, 44u}})
             EXPECT_EQ(at(x, y), 0x102030u) << x << ", " << y;
 
+        // A decal seen from straight above, its frame 0.25 wide and 0.5 high
+        // turned a quarter: the turned frame is twice as wide as its
+        // rectangle, so the point program keeps only the middle half of the
+        // decal along z, and all of it along x.
+        World world(World::kClient);
+        MakeFlatWalkableTerrain(world, 4, 4);
+        system->mWorld = &world;
+        ParticleKind* decal = new ParticleKind();
+        decal->mType = ParticleKind::kTypeDecal;
+        decal->mBlendMode = BlendMode::None;
+        decal->mAnimationFrames.Add(AnimationFrame{0.0f, 0.25f, 0.5f, 0.25f, 0.5f});
+        emitter->mKinds.Add(decal);
+        particle.mPosition = Vector3(8, 0, -8);
+        particle.mSize = Vector3(4, 2, 4);
+        particle.mColor = 0xFFF0D000u;
+        QuaternionRotationYawPitchRoll(&particle.mRotation, 0, 0, 1.5707964f);
+        decal->mParticles.Add(particle);
+        const Vector3 eye(8, 10, -8), target(8, 0, -8), up(0, 0, 1);
+        MatrixLookAtLH(&view, &eye, &target, &up);
+        device.SetTransformationView(view);
+
+        // Ten units away the view spans -10..10: the decal covers the
+        // pixels 26..38 both ways, the kept band the rows 29..35.
+        ASSERT_TRUE(device.SceneBegin());
+        device.SceneClear(0xFF102030u);
+        system->Render(&device, RENDER_PASS_SCENE);
+        device.SceneEnd();
+        ASSERT_TRUE(device.ReadPixels(pixels, width, height));
+        for (const auto& [x, y] : {std::pair{32u, 32u}, std::pair{27u, 32u}, std::pair{37u, 33u}})
+            EXPECT_EQ(at(x, y), 0xF0D000u) << x << ", " << y;
+        for (const auto& [x, y] : {std::pair{32u, 27u}, std::pair{32u, 37u}, std::pair{22u, 32u}, std::pair{16u, 32u}})
+            EXPECT_EQ(at(x, y), 0x102030u) << x << ", " << y;
+
+        system->mWorld = nullptr;
         system->Release();
         ReleaseRendererPrograms();
     }
