@@ -208,6 +208,20 @@ struct LatheMesh
         SmoothNormals(base, first);
     }
 
+    // Turns everything built so far about the x axis through the origin;
+    // positive degrees lower what points forward.
+    void Tilt(float degrees)
+    {
+        const float a = degrees * HumanoidRig::kPi / 180.0f, c = std::cos(a), s = std::sin(a);
+        for (MeshVertex& v : mVertices)
+            for (float* xyz : {v.mPosition, v.mNormal})
+            {
+                const float y = xyz[1], z = xyz[2];
+                xyz[1] = y * c - z * s;
+                xyz[2] = y * s + z * c;
+            }
+    }
+
     Vector3 Position(size_t i) const
     {
         return Vector3(mVertices[i].mPosition[0], mVertices[i].mPosition[1], mVertices[i].mPosition[2]);
@@ -812,8 +826,9 @@ inline std::vector<CreatureLook> Looks()
 // --------------------------------------------------------------- weapons
 
 // Weapons are modelled round the hand bone's origin with the arm hanging at
-// rest: blades point forward (+z), a staff stands upright, a bow lies along
-// z so that it stands upright once the arm is raised to shoot. Their texture
+// rest: blades point forward (+z) and somewhat down, as a relaxed hand holds
+// them; a staff stands upright; a bow lies along z so that it stands upright
+// once the arm is raised to shoot. Their texture
 // has eight bands of materials too.
 enum WeaponMaterial
 {
@@ -862,12 +877,14 @@ inline std::vector<WeaponMesh> Weapons()
         WeaponMesh sword{"sword", {}};
         Grip(sword.mMesh, -0.06f, 0.06f, 0.017f, true, 0.1f);
         Blade(sword.mMesh, 0.065f, 0.8f, 0.032f, 0.007f, kSteel);
+        sword.mMesh.Tilt(35);
         all.push_back(sword);
     }
     {
         WeaponMesh greatsword{"greatsword", {}};
         Grip(greatsword.mMesh, -0.2f, 0.08f, 0.02f, true, 0.16f);
         Blade(greatsword.mMesh, 0.085f, 1.15f, 0.05f, 0.01f, kDarkSteel);
+        greatsword.mMesh.Tilt(45);
         all.push_back(greatsword);
     }
     {
@@ -881,6 +898,7 @@ inline std::vector<WeaponMesh> Weapons()
                 Vector3(0, 0, 1));
         m.Lathe(Vector3(0, 0.01f, 0.8f), Vector3(0, 0.2f, 0.82f), {{0, 0.04f, 0.018f}, {1, 0.0f, 0.0f}}, kDarkSteel, Still(), 6, Vector3(0, 0, 1));
         m.Lathe(Vector3(0, 0, 0.93f), Vector3(0, 0, 1.1f), {{0, 0.022f, 0.022f}, {1, 0.0f, 0.0f}}, kDarkSteel, Still(), 6);
+        m.Tilt(40);
         all.push_back(axe);
     }
     {
@@ -898,6 +916,7 @@ inline std::vector<WeaponMesh> Weapons()
         WeaponMesh dagger{"dagger", {}};
         Grip(dagger.mMesh, -0.05f, 0.045f, 0.014f, true, 0.05f);
         Blade(dagger.mMesh, 0.05f, 0.3f, 0.024f, 0.005f, kDarkSteel);
+        dagger.mMesh.Tilt(30);
         all.push_back(dagger);
     }
     {
@@ -980,15 +999,16 @@ struct FightingStyle
     const char* mArmedAttack;   // script of the armed "Attack"
     const char* mUnarmedAttack; // and of the bare-handed one
     const char* mMove;          // a "Move" of its own, or null for the common one
+    const char* mProjectile;    // the "AttackProjectile" of a ranged weapon, or null
 };
 
 inline std::vector<FightingStyle> FightingStyles()
 {
-    return {{"oneHand", "attack1h", "attack1h", nullptr},
-            {"twoHand", "attack2h", "attack1h", nullptr},
-            {"dual", "attackDual", "attackDual", nullptr},
-            {"bow", "shoot", "attack1h", nullptr},
-            {"monster", "attackDual", "attackDual", "walk"}};
+    return {{"oneHand", "attack1h", "attack1h", nullptr, nullptr},
+            {"twoHand", "attack2h", "attack1h", nullptr, nullptr},
+            {"dual", "attackDual", "attackDual", nullptr, nullptr},
+            {"bow", "shoot", "attack1h", nullptr, "attackProjectile"},
+            {"monster", "attackDual", "attackDual", "walk", nullptr}};
 }
 
 inline std::string SkeletonFileText(const FightingStyle& style)
@@ -1013,6 +1033,8 @@ inline std::string SkeletonFileText(const FightingStyle& style)
             variation(style.mArmedAttack) + "</default>\n    </Attack>\n";
     if (style.mMove != nullptr)
         text += "    <Move><default>" + variation(style.mMove) + "</default></Move>\n";
+    if (style.mProjectile != nullptr)
+        text += "    <AttackProjectile><default>" + variation(style.mProjectile) + "</default></AttackProjectile>\n";
     text += "  </animationScriptMap>\n</skeletonFile>\n";
     return text;
 }
