@@ -1,7 +1,9 @@
 #pragma once
 
-// Encodes a synthesised sine tone as Ogg Vorbis. Used by the tone tool and by
-// tests that need sample files of their own making.
+// Encodes PCM as Ogg Vorbis: a synthesised sine tone for the tone tool and for
+// tests that need sample files of their own making, and any interleaved float
+// PCM for the sound tool. The same PCM and settings always give the same
+// bytes: the stream serial number is fixed and nothing depends on the time.
 
 #include <vorbis/vorbisenc.h>
 
@@ -12,39 +14,58 @@
 #include <string>
 #include <vector>
 
-struct OggToneDescription
+struct OggPcmDescription
 {
-    float mSeconds = 1.0f;
     int mChannels = 1;
     int mRate = 22050;
-    float mFrequency = 440.0f;
-    float mAmplitude = 0.5f;
+    // Vorbis variable-bit-rate quality, -0.1 (smallest) .. 1.0.
+    float mQuality = 0.1f;
+    int mSerial = 0x4D4C;
+    const char* mEncoderTag = "Mirelune tone writer";
+    // A loop is encoded with some of its own end before its start and some of
+    // its start after its end, and the stream's granule positions tell the
+    // decoder to drop both: the codec then sees the signal run on across the
+    // seam instead of stopping at silence, and the decoded loop joins itself
+    // without the step that the codec's edge errors would leave. A decoder
+    // can drop at most the output of the first packet at the start, so the
+    // loop may come out turned round by a few hundred samples; it still has
+    // its exact length and joins itself.
+    bool mLoop = false;
 };
 
-inline bool EncodeOggTone(const OggToneDescription& tone, std::vector<unsigned char>* out)
+// Context a loop gets before its start (faded in from silence) and after its
+// end, in samples.
+constexpr long kOggLoopLeadIn = 512;
+constexpr long kOggLoopTail = 2048;
+
+// Encodes frames x channels interleaved samples, nominally in -1..1 (callers
+// keep their peaks below full scale: the decoder clips what lies beyond).
+inline bool EncodeOggPcm(const OggPcmDescription& format, const float* interleaved, long frames,
+                         std::vector<unsigned char>* out)
 {
     out->clear();
-    if (tone.mChannels < 1 || tone.mChannels > 2 || tone.mRate <= 0 || tone.mSeconds < 0.0f)
+    if (format.mChannels < 1 || format.mChannels > 2 || format.mRate <= 0 || frames < 0 || (frames > 0 && !interleaved))
         return false;
 
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, tone.mChannels, tone.mRate, 0.1f) != 0)
+    if (vorbis_encode_init_vbr(&info, format.mChannels, format.mRate, format.mQuality) != 0)
     {
         vorbis_info_clear(&info);
         return false;
     }
     vorbis_comment comment;
     vorbis_comment_init(&comment);
-    vorbis_comment_add_tag(&comment, "ENCODER", "Mirelune tone writer");
+    vorbis_comment_add_tag(&comment, "ENCODER", format.mEncoderTag);
     vorbis_dsp_state dsp;
     vorbis_analysis_init(&dsp, &info);
     vorbis_block block;
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 0x4D4C);
+    ogg_stream_init(&stream, format.mSerial);
 
-    auto appendPage = [out](const ogg_page& page) {
+    auto appendPage = [out](const ogg_page& page)
+    {
         out->insert(out->end(), page.header, page.header + page.header_len);
         out->insert(out->end(), page.body, page.body + page.body_len);
     };
@@ -58,23 +79,38 @@ inline bool EncodeOggTone(const OggToneDescription& tone, std::vector<unsigned c
     while (ogg_stream_flush(&stream, &page) != 0)
         appendPage(page);
 
-    const long frames = static_cast<long>(tone.mSeconds * tone.mRate);
+    // Frames fed to the encoder: a loop's run from its lead-in to its tail.
+    const bool loop = format.mLoop && frames > 0;
+    const long leadIn = loop ? kOggLoopLeadIn : 0;
+    const long fed = frames + (loop ? kOggLoopLeadIn + kOggLoopTail : 0);
+    auto source = [&](long frame, int channel)
+    {
+        if (!loop)
+            return interleaved[frame * format.mChannels + channel];
+        const long wrapped = ((frame - leadIn) % frames + frames) % frames;
+        float value = interleaved[wrapped * format.mChannels + channel];
+        if (frame < leadIn / 2)
+            value *= 0.5f - 0.5f * std::cos(static_cast<float>(M_PI) * frame / (leadIn / 2));
+        return value;
+    };
+    // For a loop: the samples dropped at the start (known once the first
+    // audio packet that gives samples is out) and the audio packets so far.
+    long dropped = -1;
+    int audioPackets = 0;
+    bool lastPacketIn = false;
+
     const long chunk = 1024;
     long written = 0;
     bool endOfStream = false;
     while (!endOfStream)
     {
-        const long count = std::min(chunk, frames - written);
+        const long count = std::min(chunk, fed - written);
         if (count > 0)
         {
             float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
             for (long i = 0; i < count; ++i)
-            {
-                const double t = static_cast<double>(written + i) / tone.mRate;
-                const float value = tone.mAmplitude * static_cast<float>(std::sin(2.0 * M_PI * tone.mFrequency * t));
-                for (int c = 0; c < tone.mChannels; ++c)
-                    buffer[c][i] = value;
-            }
+                for (int c = 0; c < format.mChannels; ++c)
+                    buffer[c][i] = source(written + i, c);
             vorbis_analysis_wrote(&dsp, static_cast<int>(count));
             written += count;
         }
@@ -89,7 +125,42 @@ inline bool EncodeOggTone(const OggToneDescription& tone, std::vector<unsigned c
             ogg_packet packet;
             while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1)
             {
-                ogg_stream_packetin(&stream, &packet);
+                if (loop)
+                {
+                    // Everything after the packet that completes the loop is
+                    // context only.
+                    if (lastPacketIn)
+                        continue;
+                    ++audioPackets;
+                    if (audioPackets == 2)
+                        dropped = std::min<long>(leadIn, static_cast<long>(packet.granulepos));
+                    if (audioPackets >= 2)
+                    {
+                        packet.granulepos -= dropped;
+                        if (packet.granulepos >= frames)
+                        {
+                            packet.granulepos = frames;
+                            packet.e_o_s = 1;
+                            lastPacketIn = true;
+                        }
+                    }
+                    ogg_stream_packetin(&stream, &packet);
+                    // The first audio page ends with the first packet that
+                    // gives samples: its position is what trims the start.
+                    if (audioPackets == 1)
+                        continue;
+                    if (audioPackets == 2 || lastPacketIn)
+                    {
+                        while (ogg_stream_flush(&stream, &page) != 0)
+                            appendPage(page);
+                        endOfStream = lastPacketIn;
+                        continue;
+                    }
+                }
+                else
+                {
+                    ogg_stream_packetin(&stream, &packet);
+                }
                 while (!endOfStream && ogg_stream_pageout(&stream, &page) != 0)
                 {
                     appendPage(page);
@@ -115,14 +186,48 @@ inline bool EncodeOggTone(const OggToneDescription& tone, std::vector<unsigned c
     return !out->empty();
 }
 
-inline bool WriteOggTone(const char* path, const OggToneDescription& tone)
+struct OggToneDescription
 {
-    std::vector<unsigned char> bytes;
-    if (!EncodeOggTone(tone, &bytes))
+    float mSeconds = 1.0f;
+    int mChannels = 1;
+    int mRate = 22050;
+    float mFrequency = 440.0f;
+    float mAmplitude = 0.5f;
+};
+
+inline bool EncodeOggTone(const OggToneDescription& tone, std::vector<unsigned char>* out)
+{
+    out->clear();
+    if (tone.mChannels < 1 || tone.mChannels > 2 || tone.mRate <= 0 || tone.mSeconds < 0.0f)
         return false;
+    const long frames = static_cast<long>(tone.mSeconds * tone.mRate);
+    std::vector<float> pcm(static_cast<size_t>(frames) * tone.mChannels);
+    for (long i = 0; i < frames; ++i)
+    {
+        const double t = static_cast<double>(i) / tone.mRate;
+        const float value = tone.mAmplitude * static_cast<float>(std::sin(2.0 * M_PI * tone.mFrequency * t));
+        for (int c = 0; c < tone.mChannels; ++c)
+            pcm[i * tone.mChannels + c] = value;
+    }
+    OggPcmDescription format;
+    format.mChannels = tone.mChannels;
+    format.mRate = tone.mRate;
+    return EncodeOggPcm(format, pcm.data(), frames, out);
+}
+
+inline bool WriteOggBytes(const char* path, const std::vector<unsigned char>& bytes)
+{
     FILE* file = std::fopen(path, "wb");
     if (!file)
         return false;
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && ok;
+}
+
+inline bool WriteOggTone(const char* path, const OggToneDescription& tone)
+{
+    std::vector<unsigned char> bytes;
+    if (!EncodeOggTone(tone, &bytes))
+        return false;
+    return WriteOggBytes(path, bytes);
 }
