@@ -70,7 +70,7 @@ struct MonsterFiles
     bool mGhoul = false; // data/creatures/monsters/ghoul.xml
     bool mWolf = false;  // data/creatures/monsters/wolf.xml
 };
-constexpr MonsterFiles kShippedMonsters{};
+constexpr MonsterFiles kShippedMonsters{.mGhoul = true};
 
 // A placed object, in world units and radians.
 struct Placement
@@ -259,6 +259,15 @@ struct Level
     float Height(int sx, int sz) const
     {
         return mHeights[Index(std::clamp(sx, 0, kSize - 1), std::clamp(sz, 0, kSize - 1))];
+    }
+    // The ground between samples, as the terrain interpolates it.
+    float HeightAt(float sx, float sz) const
+    {
+        sx = Clamp(sx, 0, float(kSize - 1));
+        sz = Clamp(sz, 0, float(kSize - 1));
+        const int x0 = int(sx), z0 = int(sz);
+        const float fx = sx - float(x0), fz = sz - float(z0);
+        return Mix(Mix(Height(x0, z0), Height(x0 + 1, z0), fx), Mix(Height(x0, z0 + 1), Height(x0 + 1, z0 + 1), fx), fz);
     }
     // The steepest rise to a neighbour, in height per world unit.
     float Slope(int sx, int sz) const
@@ -466,14 +475,14 @@ inline std::string WorldXml(const Level& level)
         float x, z, rotation;
     } monsters[] = {{kShippedMonsters.mWolf, "data/creatures/monsters/wolf.xml", 120, -40, 1.0f},
                     {kShippedMonsters.mWolf, "data/creatures/monsters/wolf.xml", 126, -44, 2.5f},
-                    {kShippedMonsters.mGhoul, "data/creatures/monsters/ghoul.xml", 96, -214, 0.5f},
-                    {kShippedMonsters.mGhoul, "data/creatures/monsters/ghoul.xml", 160, -210, 3.5f}};
+                    {kShippedMonsters.mGhoul, "data/creatures/monsters/ghoul.xml", 84, -220, 0.5f},
+                    {kShippedMonsters.mGhoul, "data/creatures/monsters/ghoul.xml", 178, -198, 3.5f}};
     for (const auto& monster : monsters)
     {
         if (!monster.shipped)
             continue;
         const float sx = monster.x * 0.5f, sz = -monster.z * 0.5f;
-        const float y = level.Height(int(sx), int(sz));
+        const float y = level.HeightAt(sx, sz);
         xml += "\t<creature src=\"" + std::string(monster.source) + "\" positionX=\"" + FloatText(monster.x) + "\" positionY=\"" +
                FloatText(y) + "\" positionZ=\"" + FloatText(monster.z) + "\" rotation=\"" + FloatText(monster.rotation) + "\" />\n";
     }
@@ -541,13 +550,7 @@ inline ContentTextures::Canvas MapCanvas(const Level& level)
     using ContentTextures::MixColour;
     const unsigned size = unsigned(kSize) * 2;
     ContentTextures::Canvas map(size, size);
-    auto height = [&](float sx, float sz) {
-        sx = Clamp(sx, 0, float(kSize - 1));
-        sz = Clamp(sz, 0, float(kSize - 1));
-        const int x0 = int(sx), z0 = int(sz);
-        const float fx = sx - float(x0), fz = sz - float(z0);
-        return Mix(Mix(level.Height(x0, z0), level.Height(x0 + 1, z0), fx), Mix(level.Height(x0, z0 + 1), level.Height(x0 + 1, z0 + 1), fx), fz);
-    };
+    auto height = [&](float sx, float sz) { return level.HeightAt(sx, sz); };
     for (unsigned py = 0; py < size; ++py)
         for (unsigned px = 0; px < size; ++px)
         {

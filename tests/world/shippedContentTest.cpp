@@ -270,6 +270,11 @@ TEST_F(ShippedContent, TheShippedLevelIsWalkableWhereAPlayerExpects)
     {
         EXPECT_FALSE(world.IsWalkable(house->mPosition)) << "a house blocks";
     }
+    for (Creature* creature : world.mCreatures)
+    {
+        EXPECT_TRUE(world.IsWalkable(creature->GetPosition())) << creature->mFileName;
+        EXPECT_NEAR(world.GetHeight(creature->GetPosition()), creature->GetPosition().y, 0.05f) << creature->mFileName << " stands on the ground";
+    }
     EXPECT_FALSE(world.IsWalkable(Vector3(4, 0, -128))) << "the cliffs close the valley";
     EXPECT_TRUE(world.IsWalkable(Vector3(48, 0, -128))) << "a camp is open ground";
 }
