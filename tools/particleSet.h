@@ -1056,7 +1056,9 @@ inline Element LeafFall()
         emitter.Add(EmitterKey(times[i], xs[i], 0, zs[i]));
 
     Element leaves = Kind(12, 1.5, 0, 4.4);
-    leaves.Set("type", "meshMorph").Set("isLit", "true");
+    // A leaf is thin: lit by its one normal it would turn black whenever it
+    // shows its other side, so it keeps the colour of its texture.
+    leaves.Set("type", "meshMorph");
     Direction(leaves, 0, 0, 180, 0);
     struct Step
     {
@@ -1068,7 +1070,7 @@ inline Element LeafFall()
                           {4.5, -0.2, -3.8, 0.9, 270, 320, -20, 255},   {6, 0.15, -5.0, 1.2, 330, 410, 0, 0}};
     for (const Step& step : steps)
     {
-        Element node = Key(step.time, 0.4, {255, 255, 255, step.alpha});
+        Element node = Key(step.time, 0.55, {255, 255, 255, step.alpha});
         Position(node, step.x, step.y, step.z);
         Rotation(node, step.pitch, step.yaw, step.roll);
         leaves.Add(node);
