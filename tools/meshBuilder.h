@@ -227,8 +227,11 @@ public:
             {
                 const uint16_t a = uint16_t(base + ring * (segments + 1) + segment), b = uint16_t(a + 1);
                 const uint16_t c = uint16_t(a + segments + 1), d = uint16_t(c + 1);
-                AddTriangle(a, d, b);
-                AddTriangle(a, c, d);
+                // At the poles one of the two is a sliver of no area.
+                if (ring > 0)
+                    AddTriangle(a, d, b);
+                if (ring < rings - 1)
+                    AddTriangle(a, c, d);
             }
     }
 

@@ -269,14 +269,23 @@ inline float Random(uint32_t seed, int a, int b = 0)
     return LatticeValue(a, b, 1 << 20, seed);
 }
 
-// The bumpy radius of a rock in a direction: fractal noise over the
-// direction, so that nearby directions bulge together.
+// The bumpy radius of a rock in a direction: noise over the three planes
+// of the direction, so that nearby directions bulge together and no
+// direction is favoured; a few flat facets cut it like broken stone.
 inline float RockBulge(Vec3 direction, uint32_t seed)
 {
-    const float u = std::atan2(direction.x, direction.z) / 6.2831853f + 0.5f;
-    const float v = direction.y * 0.5f + 0.5f;
-    const float pole = SmoothStep(0.0f, 0.15f, std::min(v, 1 - v));
-    return 0.75f + 0.45f * (FractalNoise(u, v * 0.5f, 4, 3, seed) - 0.5f) * 2 * pole + 0.15f * (1 - pole);
+    const float x = direction.x * 0.5f + 0.5f, y = direction.y * 0.5f + 0.5f, z = direction.z * 0.5f + 0.5f;
+    const float noise = (FractalNoise(x, y, 3, 3, seed) + FractalNoise(y, z, 3, 3, seed + 1) + FractalNoise(z, x, 3, 3, seed + 2)) / 3;
+    float radius = 0.8f + 0.5f * (noise - 0.5f) * 2;
+    for (int facet = 0; facet < 5; ++facet)
+    {
+        const Vec3 normal = MeshBuilder::Normalised({Random(seed, facet, 1) * 2 - 1, Random(seed, facet, 2) * 1.2f - 0.4f, Random(seed, facet, 3) * 2 - 1});
+        const float cut = 0.72f + 0.15f * Random(seed, facet, 4);
+        const float along = MeshBuilder::Dot(direction, normal);
+        if (along > 0)
+            radius = std::min(radius, cut / along);
+    }
+    return radius;
 }
 
 inline Mesh RockMesh(float radius, uint32_t seed)

@@ -85,9 +85,7 @@ TEST(MakeObjects, EveryTriangleFacesTheWayItsNormalsPoint)
             }
             against += MeshBuilder::Dot(face, normal) < 0 ? 1 : 0;
         }
-        // Bumpy rocks may have a few slivers near their poles whose shading
-        // normal leans past the face; none may be turned round in earnest.
-        EXPECT_LE(against * 10, mesh.mNumTriangles) << file.mPath << ": " << against << " of " << mesh.mNumTriangles;
+        EXPECT_EQ(against, 0u) << file.mPath << ": " << against << " of " << mesh.mNumTriangles << " triangles are turned round";
     }
 }
 
