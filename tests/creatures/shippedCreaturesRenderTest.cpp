@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -74,7 +75,7 @@ std::vector<DrawnCreature> Table()
 constexpr uint32_t kClear = 0xFFFF00FF; // a magenta no creature wears
 constexpr unsigned kSize = 160;
 
-class ShippedCreatureDrawing : public testing::TestWithParam<DrawnCreature>
+class ShippedCreatureDrawing : public testing::TestWithParam<std::tuple<DrawnCreature, unsigned>>
 {
   protected:
     void SetUp() override
@@ -86,7 +87,6 @@ class ShippedCreatureDrawing : public testing::TestWithParam<DrawnCreature>
         gSettings.mLightPosition[0] = 0.3f;
         gSettings.mLightPosition[1] = 0.4f;
         gSettings.mLightPosition[2] = 1.0f;
-        gSettings.mShaderQuality = 0;
     }
     void TearDown() override
     {
@@ -119,20 +119,23 @@ void PrintTo(const DrawnCreature& c, std::ostream* out)
 
 // Drawn in its idle pose with the renderer's creature programs, the creature
 // shows its own colours where its body is and leaves the clear colour around
-// it.
+// it: with the lowest shader quality (lit per vertex) and the next (lit per
+// pixel through its normal and specular maps).
 TEST_P(ShippedCreatureDrawing, ShowsItsColoursInItsIdlePose)
 {
     if (!WindowSystemAvailable())
         GTEST_SKIP() << "no display";
-    const DrawnCreature& row = GetParam();
+    const DrawnCreature& row = std::get<0>(GetParam());
+    const unsigned quality = std::get<1>(GetParam());
+    gSettings.mShaderQuality = quality;
     Window* window = CreateProgramWindow("shipped", 0, 0, kSize, kSize, false);
     ASSERT_NE(window, nullptr);
     {
         std::unique_ptr<Device3D> device = std::make_unique<Device3D>(window, false);
         gApplication.mDevice = device.get();
-        // The renderer's programs of the lowest shader quality (the game
-        // folder may lack those of passes this test does not draw).
-        LoadRendererPrograms(device.get(), true);
+        // The renderer's programs (the game folder may lack those of passes
+        // this test does not draw).
+        LoadRendererPrograms(device.get(), quality == 0);
         ASSERT_TRUE(gRendererState.mCreatureSkinVertexShader->HasProgram());
         ASSERT_TRUE(gRendererState.mCreaturePixelShaders[0]->HasProgram());
         // Back faces culled as in the game's scene pass.
@@ -213,4 +216,4 @@ TEST_P(ShippedCreatureDrawing, ShowsItsColoursInItsIdlePose)
     DestroyProgramWindow(window);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, ShippedCreatureDrawing, testing::ValuesIn(Table()));
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedCreatureDrawing, testing::Combine(testing::ValuesIn(Table()), testing::Values(0u, 1u)));

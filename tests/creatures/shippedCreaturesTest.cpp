@@ -1,4 +1,7 @@
 #include "app/application.h"
+#include "app/settings.h"
+#include "audio/audioManager3.h"
+#include "client/globalState.h"
 #include "creatures/animationScript.h"
 #include "creatures/animationScriptSet.h"
 #include "creatures/creature.h"
@@ -49,13 +52,22 @@ const ShippedCreature kShipped[] = {
 const char* const kScriptNames[] = {"Idle", "Move", "Dead", "Death", "Attack", "Damaged", "DamagedLight", "DamagedSevere",
                                     "DamagedKillingBlow", "Cast", "CastingInterrupted", "ShieldBlock"};
 
+// A client's devices: the null graphics device and an audio manager without
+// a sound device (samples still load).
 struct NullDevice
 {
     Window* mWindow = CreateProgramWindow("shipped", 0, 0, 64, 64, true);
     std::unique_ptr<Device3D> mDevice = std::make_unique<Device3D>(mWindow, true);
-    NullDevice() { gApplication.mDevice = mDevice.get(); }
+    std::unique_ptr<AudioManager3> mAudio = std::make_unique<AudioManager3>(nullptr);
+    NullDevice()
+    {
+        gApplication.mDevice = mDevice.get();
+        gGlobalState.audioManager = mAudio.get();
+    }
     ~NullDevice()
     {
+        gGlobalState.audioManager = nullptr;
+        mAudio.reset();
         gApplication.mDevice = nullptr;
         mDevice.reset();
         DestroyProgramWindow(mWindow);
@@ -167,6 +179,9 @@ TEST_P(ShippedCreatures, LoadsOnTheClientWithBodiesForBothTeamsAndPlaysEveryScri
         return count;
     };
     EXPECT_EQ(weaponParts(creature->mCurrentBody), c.weaponMeshes);
+    // The sounds its scripts play, from its own file or the common map.
+    for (const char* sound : {"footstep", "pain", "death", "swing", "hit"})
+        EXPECT_NE(creature->GetSound(sound), nullptr) << sound;
     EXPECT_TRUE(creature->mCurrentBody->mParts[0]->mSkinned);
 
     // Each team gets its own body, with the weapons moved over to it.
