@@ -37,6 +37,9 @@ struct OggPcmDescription
 // end, in samples.
 constexpr long kOggLoopLeadIn = 512;
 constexpr long kOggLoopTail = 2048;
+// Shorter loops are encoded plainly: the start and the end must lie on
+// different pages, or a decoder trims the end where the start was meant.
+constexpr long kOggLoopMinimumFrames = 4 * kOggLoopTail;
 
 // Encodes frames x channels interleaved samples, nominally in -1..1 (callers
 // keep their peaks below full scale: the decoder clips what lies beyond).
@@ -80,7 +83,7 @@ inline bool EncodeOggPcm(const OggPcmDescription& format, const float* interleav
         appendPage(page);
 
     // Frames fed to the encoder: a loop's run from its lead-in to its tail.
-    const bool loop = format.mLoop && frames > 0;
+    const bool loop = format.mLoop && frames >= kOggLoopMinimumFrames;
     const long leadIn = loop ? kOggLoopLeadIn : 0;
     const long fed = frames + (loop ? kOggLoopLeadIn + kOggLoopTail : 0);
     auto source = [&](long frame, int channel)

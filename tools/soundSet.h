@@ -273,7 +273,7 @@ inline Signal Bite()
     snort.mHold = 0.2f;
     snort.mSeed = 409;
     Signal s = Voice(snort);
-    s.resize(Frames(0.45f), 0.0f);
+    s.resize(Frames(0.36f), 0.0f);
     for (float& x : s)
         x *= 0.5f;
     Noise noise(410);
@@ -760,7 +760,7 @@ inline Signal FireLoop()
                 [&](int i, float x)
                 {
                     const float flicker = 0.7f + 0.3f * LoopCurve(i, frames, {5, 11, 17}, {0.3f, 0.7f, 0.2f});
-                    return x + flicker * (2.5f * roar2.LowPass(roar1.LowPass(bed[i])) + 0.04f * hiss.Process(bed[i]));
+                    return x + flicker * (4.0f * roar2.LowPass(roar1.LowPass(bed[i])) + 0.04f * hiss.Process(bed[i]));
                 });
     FinishLoop(s);
     return s;

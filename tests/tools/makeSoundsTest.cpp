@@ -105,7 +105,66 @@ const std::vector<std::pair<const ContentSounds::Recipe*, Decoded>>& ShippedSoun
     }();
     return sounds;
 }
+// The largest step between neighbouring samples of a channel but for the
+// largest tenth: the size of the steps a sound takes anyway.
+float LargeStep(const Decoded& decoded, int channel)
+{
+    std::vector<float> steps;
+    for (long i = 1; i < decoded.Frames(); ++i)
+        steps.push_back(std::fabs(decoded.At(i, channel) - decoded.At(i - 1, channel)));
+    std::nth_element(steps.begin(), steps.begin() + steps.size() * 9 / 10, steps.end());
+    return steps[steps.size() * 9 / 10];
+}
+
+// A loop's seam: the step from its last sample back to its first.
+float SeamStep(const Decoded& decoded, int channel)
+{
+    return std::fabs(decoded.At(0, channel) - decoded.At(decoded.Frames() - 1, channel));
+}
 } // namespace
+
+// The encoder keeps every stream's exact length, loop or not, and a loop long
+// enough for its context joins its start; loops too short for it are
+// encoded plainly.
+TEST(OggPcmEncoder, KeepsTheLengthAndLoopsJoinTheirStart)
+{
+    const fs::path root = MakeScratchGameFolder("loops");
+    GetStorage()->SetRoot("");
+    struct Case
+    {
+        long mFrames;
+        int mChannels;
+        bool mLoop;
+    };
+    for (const Case& c : {Case{66150, 1, true}, Case{66150, 2, true}, Case{66150, 1, false},
+                          Case{kOggLoopMinimumFrames - 50, 1, true}, Case{300, 1, true}})
+    {
+        // Whole periods of a chord of two tones, so the signal itself joins.
+        const long cycles = std::max(1L, c.mFrames / 50);
+        std::vector<float> pcm;
+        for (long i = 0; i < c.mFrames; ++i)
+            for (int channel = 0; channel < c.mChannels; ++channel)
+                pcm.push_back(0.4f * std::sin(2.0 * M_PI * cycles * i / c.mFrames) +
+                              0.2f * std::sin(2.0 * M_PI * (3 * cycles + channel) * i / c.mFrames));
+        OggPcmDescription format;
+        format.mChannels = c.mChannels;
+        format.mLoop = c.mLoop;
+        std::vector<unsigned char> bytes;
+        ASSERT_TRUE(EncodeOggPcm(format, pcm.data(), c.mFrames, &bytes));
+        const fs::path path = root / "loop.ogg";
+        ASSERT_TRUE(WriteOggBytes(path.c_str(), bytes));
+        Decoded decoded;
+        ASSERT_TRUE(Decode(path, &decoded)) << c.mFrames;
+        EXPECT_EQ(decoded.mChannels, c.mChannels);
+        EXPECT_EQ(decoded.Frames(), c.mFrames) << c.mFrames << (c.mLoop ? " looped" : "");
+        if (c.mLoop && c.mFrames >= kOggLoopMinimumFrames)
+        {
+            for (int channel = 0; channel < c.mChannels; ++channel)
+                EXPECT_LE(SeamStep(decoded, channel), LargeStep(decoded, channel))
+                    << c.mFrames << " channel " << channel;
+        }
+    }
+}
 
 // Making the sounds twice gives the same bytes, and the files in the game
 // folder are what the tool makes now (a changed sound needs its output
@@ -189,17 +248,9 @@ TEST(MakeSounds, LoopsJoinTheirStartWithoutAStep)
             continue;
         ASSERT_FALSE(decoded.mSamples.empty()) << recipe->mPath << " does not decode";
         EXPECT_EQ(decoded.mSamples.size(), recipe->mMake().size()) << recipe->mPath;
-        const long frames = decoded.Frames();
         for (int c = 0; c < decoded.mChannels; ++c)
-        {
-            std::vector<float> steps;
-            for (long i = 1; i < frames; ++i)
-                steps.push_back(std::fabs(decoded.At(i, c) - decoded.At(i - 1, c)));
-            std::nth_element(steps.begin(), steps.begin() + steps.size() * 9 / 10, steps.end());
-            const float large = steps[steps.size() * 9 / 10];
-            EXPECT_LE(std::fabs(decoded.At(0, c) - decoded.At(frames - 1, c)), large)
+            EXPECT_LE(SeamStep(decoded, c), LargeStep(decoded, c))
                 << recipe->mPath << " channel " << c << " jumps at its seam";
-        }
     }
 }
 
