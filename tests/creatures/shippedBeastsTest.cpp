@@ -1,0 +1,374 @@
+// The shipped four-legged creatures and traps: they load on servers and
+// clients without complaint, stand, lie and snap where their scripts say, and
+// show on the card.
+
+#include "world/shippedContent.h"
+
+#include "app/settings.h"
+#include "creatures/animationScript.h"
+#include "creatures/creatureModel.h"
+#include "creatures/team.h"
+#include "platform/graphics/math/matrix.h"
+#include "platform/graphics/vertexShader.h"
+#include "platform/rigging/bone.h"
+#include "platform/rigging/model.h"
+#include "platform/rigging/skeleton.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+struct BeastFile
+{
+    const char* file;
+    const char* id;
+    const char* mesh;
+    bool inanimate;
+    std::vector<const char*> animations;
+    std::vector<const char*> scripts;
+    std::vector<const char*> bodies;
+};
+
+const std::vector<BeastFile>& Beasts()
+{
+    static const std::vector<BeastFile> beasts = {
+        {"data/creatures/ProwlerPet.xml",
+         "ProwlerPet",
+         "data/creatures/beasts/prowlerPet.itlb",
+         false,
+         {"idle", "walk", "run", "dead", "dazed", "attack", "hit", "death", "howl"},
+         {"Idle", "Move", "Dead", "Death", "Attack", "Damaged", "DamagedLight", "DamagedSevere", "DamagedKillingBlow",
+          "DazedEffect", "KnockdownEffect", "Called", "Dismissed", "Shriek"},
+         {"Light", "Dark"}},
+        {"data/creatures/monsters/wolf.xml",
+         "wolf",
+         "data/creatures/beasts/wolf.itlb",
+         false,
+         {"idle", "walk", "run", "dead", "dazed", "attack", "hit", "death", "howl"},
+         {"Idle", "Move", "Dead", "Death", "Attack", "Damaged", "DamagedLight", "DamagedSevere", "DamagedKillingBlow",
+          "DazedEffect", "KnockdownEffect"},
+         {"wolf"}},
+        {"data/creatures/inanimate/fragMine.xml",
+         "FragMine",
+         "data/creatures/inanimate/fragMine.itlb",
+         true,
+         {"idle", "broken", "trigger"},
+         {"Idle", "Dead", "FragMineDetonate"},
+         {"mine"}},
+        {"data/creatures/inanimate/mithralJaws.xml",
+         "MithralJaws",
+         "data/creatures/inanimate/mithralJaws.itlb",
+         true,
+         {"open", "shut", "snap"},
+         {"Idle", "Dead", "MithralJawsSnap"},
+         {"jaws"}},
+    };
+    return beasts;
+}
+
+// The shipped game folder seen from a scratch folder that is the current
+// directory (the mesh and texture caches land there), with a null device.
+class ShippedBeasts : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mPrevious = std::filesystem::current_path();
+        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        // A fresh folder each run, so that no cached mesh of an older run is drawn.
+        const std::filesystem::path folder = mPrevious / ("beasts_" + name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::current_path(LinkShippedGameFolder(folder));
+        GetStorage()->SetRoot("");
+        std::filesystem::remove("application.log");
+        mWindow = CreateProgramWindow("beasts", 0, 0, 32, 32, true);
+        mDevice = std::make_unique<Device3D>(mWindow, true);
+        gApplication.mDevice = mDevice.get();
+    }
+    void TearDown() override
+    {
+        ClearRiggingCache();
+        gApplication.mDevice = nullptr;
+        mDevice.reset();
+        DestroyProgramWindow(mWindow);
+        std::filesystem::current_path(mPrevious);
+    }
+
+    // Warnings and errors of the log, but for the range markers of queued
+    // skills: a client creature looks them up when it leaves its world, and
+    // they belong to the common script map, not to these files.
+    static std::string Complaints()
+    {
+        std::ifstream file("application.log", std::ios::binary);
+        std::string text, line;
+        while (std::getline(file, line))
+            if ((line.find("WARNING") != std::string::npos || line.find("ERROR") != std::string::npos) &&
+                line.find("name \"Range\"") == std::string::npos && line.find("name \"MinRange\"") == std::string::npos)
+                text += "\n  " + line;
+        return text;
+    }
+
+    std::filesystem::path mPrevious;
+    Window* mWindow = nullptr;
+    std::unique_ptr<Device3D> mDevice;
+};
+
+void Drop(Creature* creature)
+{
+    creature->SetTeam(nullptr);
+    creature->OnRemovedFromWorld();
+    creature->Release();
+}
+
+// The lowest and highest points of the creature's mesh in the pose its bones
+// hold now, skinned as the card skins it.
+struct Extent
+{
+    Vector3 min = Vector3(1e9f, 1e9f, 1e9f);
+    Vector3 max = Vector3(-1e9f, -1e9f, -1e9f);
+};
+
+Extent PosedExtent(Creature* creature, const char* meshPath)
+{
+    std::string error;
+    std::unique_ptr<TriangleList> mesh(TriangleList::Load(meshPath, error));
+    EXPECT_NE(mesh, nullptr) << meshPath << ": " << error;
+    Extent extent;
+    if (mesh == nullptr)
+        return extent;
+    const std::vector<Bone*>& bones = creature->mModel->mModel->GetSkeleton()->GetVectorBone();
+    for (unsigned v = 0; v < mesh->mNumVertices; ++v)
+    {
+        Vector3 rest;
+        std::memcpy(&rest, mesh->mVertices + size_t(v) * mesh->mVertexStride, sizeof(rest));
+        Vector3 posed(0, 0, 0);
+        for (const BoneWeights::Influence& influence : mesh->mBoneWeights[v].mInfluences)
+        {
+            if (influence.mWeight == 0.0f)
+                continue;
+            const Bone* bone = bones[size_t(influence.mBone)];
+            Vector3 moved;
+            Vec3TransformNormal(&moved, &rest, &bone->GetRotationMatrix());
+            posed += (moved + bone->GetTranslationBoneSpace()) * influence.mWeight;
+        }
+        extent.min = Vector3(std::min(extent.min.x, posed.x), std::min(extent.min.y, posed.y), std::min(extent.min.z, posed.z));
+        extent.max = Vector3(std::max(extent.max.x, posed.x), std::max(extent.max.y, posed.y), std::max(extent.max.z, posed.z));
+    }
+    return extent;
+}
+
+// Runs the creature's scripts and its model for a while, in small steps.
+void Advance(Creature* creature, AnimationScript* script, float seconds)
+{
+    for (float t = 0; t < seconds; t += 0.05f)
+    {
+        if (script != nullptr)
+            script->Update(0.05f);
+        creature->mModel->mModel->Update(0.05f, true);
+    }
+}
+} // namespace
+
+TEST_F(ShippedBeasts, LoadInServerAndClientWorldsWithTheirSkeletonsAnimationsScriptsAndBodies)
+{
+    for (const BeastFile& beast : Beasts())
+        for (int mode : {World::kServer, World::kClient})
+        {
+            SCOPED_TRACE(std::string(beast.file) + (mode == World::kServer ? " on a server" : " on a client"));
+            World world(mode);
+            Creature* creature = new Creature(&world);
+            ASSERT_TRUE(creature->Load(beast.file));
+            EXPECT_STREQ(creature->mId, beast.id);
+            EXPECT_EQ(creature->mInanimate, beast.inanimate);
+            ASSERT_NE(creature->mModel, nullptr);
+            ASSERT_NE(creature->mModel->mModel, nullptr);
+            EXPECT_EQ(creature->mModel->mAnimations.Size(), beast.animations.size());
+            for (const char* animation : beast.animations)
+                EXPECT_GT(creature->GetAnimationDuration(animation), 0.0f) << animation;
+            for (const char* script : beast.scripts)
+                EXPECT_NE(creature->GetAnimationScript(script, false), nullptr) << script;
+            ASSERT_EQ(creature->mBodies.Size(), beast.bodies.size());
+            for (unsigned i = 0; i < creature->mBodies.Size(); ++i)
+            {
+                Body* body = creature->mBodies[i];
+                EXPECT_STREQ(body->mId, beast.bodies[i]);
+                if (mode == World::kClient)
+                {
+                    ASSERT_EQ(body->mParts.Size(), 1u);
+                    EXPECT_TRUE(body->mParts[0]->mSkinned);
+                    EXPECT_NE(body->mParts[0]->mMesh, nullptr);
+                    EXPECT_NE(body->mParts[0]->mDiffuse, nullptr);
+                }
+                else
+                {
+                    EXPECT_TRUE(body->mParts.IsEmpty());
+                }
+            }
+            // The pet wears the coat of the team that calls it.
+            if (beast.bodies.size() == 2)
+            {
+                creature->SetTeam(world.GetTeam("Dark"));
+                EXPECT_EQ(creature->mCurrentBody, creature->mBodies[1]);
+                creature->SetTeam(world.GetTeam("Light"));
+                EXPECT_EQ(creature->mCurrentBody, creature->mBodies[0]);
+            }
+            Drop(creature);
+        }
+    EXPECT_EQ(Complaints(), "");
+}
+
+// Beasts stand on their paws and lie on their side when dead; the traps sit
+// flat, the mine hops when set off and the jaws stand up when they snap.
+TEST_F(ShippedBeasts, PosesStandLieAndSnapWhereTheScriptsSay)
+{
+    for (const BeastFile& beast : Beasts())
+    {
+        SCOPED_TRACE(beast.file);
+        World world(World::kClient);
+        Creature* creature = new Creature(&world);
+        ASSERT_TRUE(creature->Load(beast.file));
+        Advance(creature, creature->mBaseScript, 1.0f);
+        const Extent idle = PosedExtent(creature, beast.mesh);
+        EXPECT_NEAR(idle.min.y, 0.0f, 0.04f) << "resting on the ground";
+        if (!beast.inanimate)
+        {
+            EXPECT_GT(idle.max.y, 0.85f) << "head up";
+            EXPECT_GT(idle.max.z - idle.min.z, 2 * (idle.max.x - idle.min.x)) << "a long body along its facing";
+            EXPECT_GT(idle.max.z, 0.75f) << "the snout ahead";
+            EXPECT_LT(idle.min.z, -0.9f) << "the tail behind";
+
+            creature->mState = 1;
+            creature->mBaseAnimationState = 2;
+            creature->PlayIdleAnimation();
+            ASSERT_NE(creature->mBaseScript, nullptr);
+            EXPECT_STREQ(creature->mBaseScript->GetFileName(), "data/animationScripts/beasts/dead.xml");
+            Advance(creature, creature->mBaseScript, 2.5f);
+            const Extent dead = PosedExtent(creature, beast.mesh);
+            EXPECT_GT(dead.min.y, -0.08f) << "not sunk into the ground";
+            EXPECT_LT(dead.max.y, 0.6f) << "lying down";
+            EXPECT_GT(dead.max.x - dead.min.x, 0.55f) << "on its side, the legs stretched out";
+        }
+        else
+        {
+            EXPECT_LT(idle.max.y, 0.3f);
+            const char* trigger = std::strcmp(beast.id, "FragMine") == 0 ? "FragMineDetonate" : "MithralJawsSnap";
+            AnimationScript* script = creature->GetAnimationScript(trigger, false);
+            ASSERT_NE(script, nullptr);
+            EXPECT_GT(creature->PlayAnimationScript(script, 1.0f), 1.0f) << "holds its pose while the trap lies there";
+            Advance(creature, script, std::strcmp(beast.id, "FragMine") == 0 ? 0.2f : 1.0f);
+            const Extent sprung = PosedExtent(creature, beast.mesh);
+            if (std::strcmp(beast.id, "FragMine") == 0)
+                EXPECT_GT(sprung.min.y, 0.05f) << "the mine is in the air";
+            else
+                EXPECT_GT(sprung.max.y, 0.25f) << "the jaws stand shut";
+            creature->StopAnimationScript(trigger);
+        }
+        Drop(creature);
+    }
+    EXPECT_EQ(Complaints(), "");
+}
+
+// Under a display, each one drawn in its idle pose shows on the card: its
+// middle is covered in its own colours, the corners keep the background.
+TEST_F(ShippedBeasts, EachDrawnInItsIdlePoseShowsItsColours)
+{
+    if (!WindowSystemAvailable())
+        GTEST_SKIP() << "no display";
+    gApplication.mDevice = nullptr;
+    mDevice.reset();
+    Window* window = CreateProgramWindow("beasts", 0, 0, 96, 96, false);
+    ASSERT_NE(window, nullptr);
+    const unsigned quality = gSettings.mShaderQuality;
+    float lightPosition[3];
+    std::memcpy(lightPosition, gSettings.mLightPosition, sizeof(lightPosition));
+    {
+        std::unique_ptr<Device3D> device = std::make_unique<Device3D>(window, false);
+        gApplication.mDevice = device.get();
+        gSettings.mShaderQuality = 0;
+        // From behind the camera, a little from above.
+        const float light[3] = {0.3f, 0.6f, -1.0f};
+        std::memcpy(gSettings.mLightPosition, light, sizeof(light));
+        LoadRendererPrograms(device.get(), true);
+        ASSERT_TRUE(gRendererState.mCreatureSkinVertexShader->HasProgram());
+
+        struct Shot
+        {
+            const char* file;
+            const char* team;
+            Vector3 eye, at;
+            // The coat: red above blue (warm), blue above red, or grey.
+            int warmth;
+        };
+        const Shot shots[] = {
+            {"data/creatures/ProwlerPet.xml", "Light", Vector3(0, 0.7f, -2.2f), Vector3(0, 0.62f, 0), 1},
+            {"data/creatures/ProwlerPet.xml", "Dark", Vector3(0, 0.7f, -2.2f), Vector3(0, 0.62f, 0), 0},
+            {"data/creatures/monsters/wolf.xml", "Monsters", Vector3(0, 0.7f, -2.2f), Vector3(0, 0.62f, 0), 0},
+            {"data/creatures/inanimate/fragMine.xml", "Light", Vector3(0, 0.9f, -0.9f), Vector3(0, 0.05f, 0), 0},
+            {"data/creatures/inanimate/mithralJaws.xml", "Light", Vector3(0, 0.9f, -0.9f), Vector3(0, 0.05f, 0), -1},
+        };
+        std::vector<uint32_t> middles;
+        for (const Shot& shot : shots)
+        {
+            SCOPED_TRACE(std::string(shot.file) + " " + shot.team);
+            // Without a world the creature is lit by plain white light.
+            World teams(World::kClient);
+            Creature* creature = new Creature(nullptr);
+            ASSERT_TRUE(creature->Load(shot.file));
+            creature->SetTeam(teams.GetTeam(shot.team));
+            // Broadside to the camera for the beasts.
+            creature->SetRotation(shot.eye.y > 0.8f ? 0.0f : 1.5707964f);
+            Advance(creature, creature->mBaseScript, 0.5f);
+            creature->mBoundingBox = BoundingBox(Vector3(-2, -1, -2), Vector3(2, 2, 2));
+            Matrix view, projection;
+            const Vector3 up(0, 1, 0);
+            MatrixLookAtLH(&view, &shot.eye, &shot.at, &up);
+            MatrixPerspectiveFovLH(&projection, 0.9f, 1.0f, 0.1f, 20.0f);
+            device->SetTransformationView(view);
+            device->SetTransformationProjection(projection);
+            std::vector<uint32_t> pixels;
+            unsigned width = 0, height = 0;
+            ASSERT_TRUE(device->SceneBegin());
+            const uint32_t background = 0xFF102030;
+            device->SceneClear(background);
+            creature->Render(device.get(), RENDER_PASS_SCENE);
+            device->SceneEnd();
+            ASSERT_TRUE(device->ReadPixels(pixels, width, height));
+            ASSERT_EQ(pixels.size(), size_t(width) * height);
+            for (size_t corner : {size_t(0), size_t(width - 1), pixels.size() - width, pixels.size() - 1})
+                EXPECT_EQ(pixels[corner] & 0xFFFFFF, background & 0xFFFFFF) << "corner " << corner;
+            // The middle of the picture: most of a small square is covered.
+            int covered = 0;
+            long red = 0, blue = 0;
+            for (unsigned y = height / 2 - 4; y < height / 2 + 4; ++y)
+                for (unsigned x = width / 2 - 4; x < width / 2 + 4; ++x)
+                {
+                    const uint32_t p = pixels[size_t(y) * width + x];
+                    if ((p & 0xFFFFFF) != (background & 0xFFFFFF))
+                    {
+                        ++covered;
+                        red += (p >> 16) & 0xFF;
+                        blue += p & 0xFF;
+                    }
+                }
+            EXPECT_GT(covered, 48) << "the middle shows the creature";
+            if (shot.warmth > 0)
+                EXPECT_GT(red, blue * 3 / 2);
+            if (shot.warmth < 0)
+                EXPECT_GT(blue, red);
+            middles.push_back(uint32_t(red + blue));
+            Drop(creature);
+        }
+        // The Dark coat is darker than the Light one.
+        ASSERT_EQ(middles.size(), 5u);
+        EXPECT_LT(middles[1] * 2, middles[0]);
+        ReleaseRendererPrograms();
+        gApplication.mDevice = nullptr;
+    }
+    gSettings.mShaderQuality = quality;
+    std::memcpy(gSettings.mLightPosition, lightPosition, sizeof(lightPosition));
+    DestroyProgramWindow(window);
+}
