@@ -1010,12 +1010,13 @@ struct Coat
     uint32_t mSeed;
 };
 
-// A tawny big cat with dark bands for the Light, a near-black one with
-// violet bands and red eyes for the Dark, and the grey wolf with a dark
-// saddle and pale belly.
-inline const Coat kLightPetCoat{{0.72f, 0.52f, 0.26f, 1}, {0.93f, 0.85f, 0.68f, 1}, {0.28f, 0.16f, 0.08f, 1}, 0.8f, 0.15f,
+// A tawny big cat with darker bands for the Light, a near-black violet one
+// with bright violet bands and red eyes for the Dark, and the grey wolf with
+// a dark saddle and pale belly. Bands and saddles keep the hue of the back,
+// only lighter or darker.
+inline const Coat kLightPetCoat{{0.72f, 0.52f, 0.26f, 1}, {0.93f, 0.85f, 0.68f, 1}, {0.27f, 0.195f, 0.0975f, 1}, 0.8f, 0.15f,
                                 {1.0f, 0.82f, 0.2f, 1},   {0.18f, 0.12f, 0.1f, 1},  {0.95f, 0.92f, 0.82f, 1}, {0.85f, 0.6f, 0.55f, 1}, 101};
-inline const Coat kDarkPetCoat{{0.12f, 0.11f, 0.14f, 1}, {0.3f, 0.27f, 0.32f, 1}, {0.36f, 0.16f, 0.46f, 1}, 0.7f, 0.15f,
+inline const Coat kDarkPetCoat{{0.14f, 0.1f, 0.18f, 1}, {0.3f, 0.27f, 0.32f, 1}, {0.42f, 0.3f, 0.54f, 1}, 0.7f, 0.15f,
                                {1.0f, 0.22f, 0.12f, 1},  {0.05f, 0.05f, 0.05f, 1}, {0.9f, 0.88f, 0.8f, 1},  {0.4f, 0.25f, 0.3f, 1}, 202};
 inline const Coat kWolfCoat{{0.36f, 0.35f, 0.34f, 1}, {0.78f, 0.76f, 0.72f, 1}, {0.18f, 0.17f, 0.17f, 1}, 0.0f, 0.6f,
                             {0.85f, 0.7f, 0.25f, 1},  {0.06f, 0.06f, 0.06f, 1},  {0.9f, 0.88f, 0.78f, 1}, {0.5f, 0.38f, 0.36f, 1}, 303};
@@ -1074,6 +1075,10 @@ inline Canvas CoatCanvas(const Coat& coat, std::vector<float>* heights)
     PaintSwatches(canvas, swatches);
     return canvas;
 }
+
+// The two shades of each trap's metal: dark iron, pale blue-silver mithral.
+inline const Colour kMineMetal[2] = {{0.16f, 0.16f, 0.15f, 1}, {0.42f, 0.4f, 0.36f, 1}};
+inline const Colour kJawsMetal[2] = {{0.5f, 0.56f, 0.64f, 1}, {0.86f, 0.91f, 0.98f, 1}};
 
 // Metal for the traps: dark iron for the mine, pale blue-silver for the jaws,
 // with scratches and rivet-like spots.
@@ -1157,7 +1162,7 @@ inline std::vector<OutputFile> MakeAll()
     add(traps + "fragMine.itlb", MeshBytes(MineMesh(mine)));
     const Colour mineSwatches[4] = {{1.0f, 0.12f, 0.05f, 1}, {0.1f, 0.1f, 0.1f, 1}, {0.55f, 0.52f, 0.48f, 1}, {0.3f, 0.28f, 0.25f, 1}};
     add(traps + "fragMine.dds",
-        DdsBytes("fragMine", TextureFormat::R8G8B8, MetalCanvas({0.16f, 0.16f, 0.15f, 1}, {0.42f, 0.4f, 0.36f, 1}, mineSwatches, 404), true));
+        DdsBytes("fragMine", TextureFormat::R8G8B8, MetalCanvas(kMineMetal[0], kMineMetal[1], mineSwatches, 404), true));
 
     const SkeletonBuilder jaws = JawsSkeleton();
     add(traps + "mithralJaws.skeleton", SkeletonBytes(jaws));
@@ -1167,7 +1172,7 @@ inline std::vector<OutputFile> MakeAll()
     add(traps + "mithralJaws.itlb", MeshBytes(JawsMesh(jaws)));
     const Colour jawSwatches[4] = {{0.35f, 0.4f, 0.48f, 1}, {0.2f, 0.22f, 0.26f, 1}, {0.88f, 0.93f, 1.0f, 1}, {0.5f, 0.55f, 0.62f, 1}};
     add(traps + "mithralJaws.dds",
-        DdsBytes("mithralJaws", TextureFormat::R8G8B8, MetalCanvas({0.5f, 0.56f, 0.64f, 1}, {0.86f, 0.91f, 0.98f, 1}, jawSwatches, 505), true));
+        DdsBytes("mithralJaws", TextureFormat::R8G8B8, MetalCanvas(kJawsMetal[0], kJawsMetal[1], jawSwatches, 505), true));
     return all;
 }
 

@@ -1,6 +1,6 @@
 // The shipped four-legged creatures and traps: they load on servers and
-// clients without complaint, stand, lie and snap where their scripts say, and
-// show on the card.
+// clients without complaint and stand, lie and snap where their scripts say.
+// (Their pictures are rows of the shipped creature drawing test.)
 
 #include "world/shippedContent.h"
 
@@ -9,7 +9,6 @@
 #include "creatures/creatureModel.h"
 #include "creatures/team.h"
 #include "platform/graphics/math/matrix.h"
-#include "platform/graphics/vertexShader.h"
 #include "platform/rigging/bone.h"
 #include "platform/rigging/model.h"
 #include "platform/rigging/skeleton.h"
@@ -42,7 +41,7 @@ const std::vector<BeastFile>& Beasts()
          false,
          {"idle", "walk", "run", "dead", "dazed", "attack", "hit", "death", "howl"},
          {"Idle", "Move", "Dead", "Death", "Attack", "Damaged", "DamagedLight", "DamagedSevere", "DamagedKillingBlow",
-          "DazedEffect", "KnockdownEffect", "Called", "Dismissed", "Shriek"},
+          "DazedEffect", "KnockdownEffect", "CastingInterrupted", "ShieldBlock", "Called", "Dismissed", "Shriek"},
          {"Light", "Dark"}},
         {"data/creatures/monsters/wolf.xml",
          "wolf",
@@ -50,7 +49,7 @@ const std::vector<BeastFile>& Beasts()
          false,
          {"idle", "walk", "run", "dead", "dazed", "attack", "hit", "death", "howl"},
          {"Idle", "Move", "Dead", "Death", "Attack", "Damaged", "DamagedLight", "DamagedSevere", "DamagedKillingBlow",
-          "DazedEffect", "KnockdownEffect"},
+          "DazedEffect", "KnockdownEffect", "CastingInterrupted", "ShieldBlock"},
          {"wolf"}},
         {"data/creatures/inanimate/fragMine.xml",
          "FragMine",
@@ -98,16 +97,12 @@ protected:
         std::filesystem::current_path(mPrevious);
     }
 
-    // Warnings and errors of the log, but for the range markers of queued
-    // skills: a client creature looks them up when it leaves its world, and
-    // they belong to the common script map, not to these files.
     static std::string Complaints()
     {
         std::ifstream file("application.log", std::ios::binary);
         std::string text, line;
         while (std::getline(file, line))
-            if ((line.find("WARNING") != std::string::npos || line.find("ERROR") != std::string::npos) &&
-                line.find("name \"Range\"") == std::string::npos && line.find("name \"MinRange\"") == std::string::npos)
+            if (line.find("WARNING") != std::string::npos || line.find("ERROR") != std::string::npos)
                 text += "\n  " + line;
         return text;
     }
@@ -270,105 +265,4 @@ TEST_F(ShippedBeasts, PosesStandLieAndSnapWhereTheScriptsSay)
         Drop(creature);
     }
     EXPECT_EQ(Complaints(), "");
-}
-
-// Under a display, each one drawn in its idle pose shows on the card: its
-// middle is covered in its own colours, the corners keep the background.
-TEST_F(ShippedBeasts, EachDrawnInItsIdlePoseShowsItsColours)
-{
-    if (!WindowSystemAvailable())
-        GTEST_SKIP() << "no display";
-    gApplication.mDevice = nullptr;
-    mDevice.reset();
-    Window* window = CreateProgramWindow("beasts", 0, 0, 96, 96, false);
-    ASSERT_NE(window, nullptr);
-    const unsigned quality = gSettings.mShaderQuality;
-    float lightPosition[3];
-    std::memcpy(lightPosition, gSettings.mLightPosition, sizeof(lightPosition));
-    {
-        std::unique_ptr<Device3D> device = std::make_unique<Device3D>(window, false);
-        gApplication.mDevice = device.get();
-        gSettings.mShaderQuality = 0;
-        // From behind the camera, a little from above.
-        const float light[3] = {0.3f, 0.6f, -1.0f};
-        std::memcpy(gSettings.mLightPosition, light, sizeof(light));
-        LoadRendererPrograms(device.get(), true);
-        ASSERT_TRUE(gRendererState.mCreatureSkinVertexShader->HasProgram());
-
-        struct Shot
-        {
-            const char* file;
-            const char* team;
-            Vector3 eye, at;
-            // The coat: red above blue (warm), blue above red, or grey.
-            int warmth;
-        };
-        const Shot shots[] = {
-            {"data/creatures/ProwlerPet.xml", "Light", Vector3(0, 0.7f, -2.2f), Vector3(0, 0.62f, 0), 1},
-            {"data/creatures/ProwlerPet.xml", "Dark", Vector3(0, 0.7f, -2.2f), Vector3(0, 0.62f, 0), 0},
-            {"data/creatures/monsters/wolf.xml", "Monsters", Vector3(0, 0.7f, -2.2f), Vector3(0, 0.62f, 0), 0},
-            {"data/creatures/inanimate/fragMine.xml", "Light", Vector3(0, 0.9f, -0.9f), Vector3(0, 0.05f, 0), 0},
-            {"data/creatures/inanimate/mithralJaws.xml", "Light", Vector3(0, 0.9f, -0.9f), Vector3(0, 0.05f, 0), -1},
-        };
-        std::vector<uint32_t> middles;
-        for (const Shot& shot : shots)
-        {
-            SCOPED_TRACE(std::string(shot.file) + " " + shot.team);
-            // Without a world the creature is lit by plain white light.
-            World teams(World::kClient);
-            Creature* creature = new Creature(nullptr);
-            ASSERT_TRUE(creature->Load(shot.file));
-            creature->SetTeam(teams.GetTeam(shot.team));
-            // Broadside to the camera for the beasts.
-            creature->SetRotation(shot.eye.y > 0.8f ? 0.0f : 1.5707964f);
-            Advance(creature, creature->mBaseScript, 0.5f);
-            creature->mBoundingBox = BoundingBox(Vector3(-2, -1, -2), Vector3(2, 2, 2));
-            Matrix view, projection;
-            const Vector3 up(0, 1, 0);
-            MatrixLookAtLH(&view, &shot.eye, &shot.at, &up);
-            MatrixPerspectiveFovLH(&projection, 0.9f, 1.0f, 0.1f, 20.0f);
-            device->SetTransformationView(view);
-            device->SetTransformationProjection(projection);
-            std::vector<uint32_t> pixels;
-            unsigned width = 0, height = 0;
-            ASSERT_TRUE(device->SceneBegin());
-            const uint32_t background = 0xFF102030;
-            device->SceneClear(background);
-            creature->Render(device.get(), RENDER_PASS_SCENE);
-            device->SceneEnd();
-            ASSERT_TRUE(device->ReadPixels(pixels, width, height));
-            ASSERT_EQ(pixels.size(), size_t(width) * height);
-            for (size_t corner : {size_t(0), size_t(width - 1), pixels.size() - width, pixels.size() - 1})
-                EXPECT_EQ(pixels[corner] & 0xFFFFFF, background & 0xFFFFFF) << "corner " << corner;
-            // The middle of the picture: most of a small square is covered.
-            int covered = 0;
-            long red = 0, blue = 0;
-            for (unsigned y = height / 2 - 4; y < height / 2 + 4; ++y)
-                for (unsigned x = width / 2 - 4; x < width / 2 + 4; ++x)
-                {
-                    const uint32_t p = pixels[size_t(y) * width + x];
-                    if ((p & 0xFFFFFF) != (background & 0xFFFFFF))
-                    {
-                        ++covered;
-                        red += (p >> 16) & 0xFF;
-                        blue += p & 0xFF;
-                    }
-                }
-            EXPECT_GT(covered, 48) << "the middle shows the creature";
-            if (shot.warmth > 0)
-                EXPECT_GT(red, blue * 3 / 2);
-            if (shot.warmth < 0)
-                EXPECT_GT(blue, red);
-            middles.push_back(uint32_t(red + blue));
-            Drop(creature);
-        }
-        // The Dark coat is darker than the Light one.
-        ASSERT_EQ(middles.size(), 5u);
-        EXPECT_LT(middles[1] * 2, middles[0]);
-        ReleaseRendererPrograms();
-        gApplication.mDevice = nullptr;
-    }
-    gSettings.mShaderQuality = quality;
-    std::memcpy(gSettings.mLightPosition, lightPosition, sizeof(lightPosition));
-    DestroyProgramWindow(window);
 }

@@ -12,6 +12,7 @@
 #include "platform/rigging/model.h"
 #include "platform/storage/storage.h"
 #include "shippedGameFolder.h"
+#include "tools/beastSet.h"
 #include "tools/creatureSet.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,12 @@ struct DrawnCreature
     std::string file;
     const char* team; // the team whose body is drawn, or null for the file's first body
     std::vector<Probe> body;
+    // How it is framed, and model-space points where its body shows and where
+    // nothing may be drawn; the defaults fit a standing humanoid.
+    float yaw = 0;
+    Vector3 eye = Vector3(0, 1.1f, 4.2f), lookAt = Vector3(0, 1.0f, 0);
+    std::vector<Vector3> drawn = {Vector3(0, 1.72f, 0.1f), Vector3(0.1f, 0.05f, 0.1f), Vector3(-0.1f, 0.05f, 0.1f)};
+    std::vector<Vector3> empty = {Vector3(0.75f, 1.2f, 0), Vector3(-0.75f, 1.2f, 0), Vector3(0.3f, 2.35f, 0)};
 };
 
 // The colour a shipped humanoid look gives a material, for the probes.
@@ -69,6 +76,39 @@ std::vector<DrawnCreature> Table()
                             {Paint(name, team, kMain, kChest)}});
         }
     rows.push_back({"data/creatures/monsters/ghoul.xml", nullptr, {Paint("ghoul", "", kSkin, kChest)}});
+
+    // The four-legged ones broadside, their left flank to the camera (the
+    // probe is on the upper flank, where the coat has the hue of the back),
+    // and the traps from above.
+    auto beast = [](const char* file, const char* team, const ContentTextures::Colour& back) {
+        DrawnCreature row{file, team, {{Vector3(-0.3f, 0.72f, -0.1f), back.r, back.g, back.b}}};
+        row.yaw = 1.5707964f;
+        row.eye = Vector3(0, 0.8f, 3.8f);
+        row.lookAt = Vector3(0, 0.55f, 0);
+        // Head, tail, a front and a hind paw.
+        row.drawn = {Vector3(0, 0.88f, 0.6f), Vector3(0, 0.62f, -0.62f), Vector3(-0.13f, 0.05f, 0.4f), Vector3(-0.13f, 0.05f, -0.37f)};
+        // Above the back, ahead of the chest, above the tail.
+        row.empty = {Vector3(0, 1.3f, 0), Vector3(0, 0.4f, 1.1f), Vector3(0, 0.9f, -1.15f)};
+        return row;
+    };
+    rows.push_back(beast("data/creatures/ProwlerPet.xml", "Light", ContentBeasts::kLightPetCoat.mBack));
+    rows.push_back(beast("data/creatures/ProwlerPet.xml", "Dark", ContentBeasts::kDarkPetCoat.mBack));
+    rows.push_back(beast("data/creatures/monsters/wolf.xml", nullptr, ContentBeasts::kWolfCoat.mBack));
+    auto trap = [](const char* file, Vector3 probe, const ContentTextures::Colour& a, const ContentTextures::Colour& b,
+                   std::vector<Vector3> drawn) {
+        // The metal's colour lies between its two shades.
+        const ContentTextures::Colour mid = ContentTextures::MixColour(a, b, 0.5f);
+        DrawnCreature row{file, nullptr, {{probe, mid.r, mid.g, mid.b}}};
+        row.eye = Vector3(0, 1.2f, 1.4f);
+        row.lookAt = Vector3(0, 0.05f, 0);
+        row.drawn = std::move(drawn);
+        row.empty = {Vector3(0.52f, 0.05f, 0), Vector3(-0.52f, 0.05f, 0), Vector3(0, 0.05f, -0.55f)};
+        return row;
+    };
+    rows.push_back(trap("data/creatures/inanimate/fragMine.xml", Vector3(0.12f, 0.12f, 0.1f), ContentBeasts::kMineMetal[0],
+                        ContentBeasts::kMineMetal[1], {Vector3(0, 0.17f, 0), Vector3(0.25f, 0.07f, 0)}));
+    rows.push_back(trap("data/creatures/inanimate/mithralJaws.xml", Vector3(0.05f, 0.035f, 0.08f), ContentBeasts::kJawsMetal[0],
+                        ContentBeasts::kJawsMetal[1], {Vector3(-0.31f, 0.04f, 0), Vector3(0.31f, 0.04f, 0)}));
     return rows;
 }
 
@@ -149,14 +189,17 @@ TEST_P(ShippedCreatureDrawing, ShowsItsColoursInItsIdlePose)
             creature->SetTeam(team);
             ASSERT_STREQ(creature->mCurrentBody->mId, row.team);
         }
+        creature->SetRotation(row.yaw);
         creature->mBaseScript->Update(0.01f);
         creature->mModel->mModel->Update(0.7f, true);
 
-        Matrix view, projection, viewProjection;
-        const Vector3 eye(0, 1.1f, 4.2f), lookAt(0, 1.0f, 0), up(0, 1, 0);
-        MatrixLookAtLH(&view, &eye, &lookAt, &up);
+        // Model-space points go to the screen through the creature's placement.
+        Matrix view, projection, cameraProjection, viewProjection;
+        const Vector3 up(0, 1, 0);
+        MatrixLookAtLH(&view, &row.eye, &row.lookAt, &up);
         MatrixPerspectiveFovLH(&projection, 0.62f, 1.0f, 0.1f, 50.0f);
-        MatrixMultiply(&viewProjection, &view, &projection);
+        MatrixMultiply(&cameraProjection, &view, &projection);
+        MatrixMultiply(&viewProjection, creature->mPosition3D.ComputeWorldMatrix(), &cameraProjection);
         device->SetTransformationView(view);
         device->SetTransformationProjection(projection);
 
@@ -188,14 +231,14 @@ TEST_P(ShippedCreatureDrawing, ShowsItsColoursInItsIdlePose)
             EXPECT_NEAR(g / sum, probe.g / expectedSum, 0.06f) << x << "," << y << " " << std::hex << p;
             EXPECT_NEAR(b / sum, probe.b / expectedSum, 0.06f) << x << "," << y << " " << std::hex << p;
         }
-        // Head and feet are drawn too; beside it and above it, nothing is.
-        for (const Vector3& point : {Vector3(0, 1.72f, 0.1f), Vector3(0.1f, 0.05f, 0.1f), Vector3(-0.1f, 0.05f, 0.1f)})
+        // Its other parts are drawn too; beside it and above it, nothing is.
+        for (const Vector3& point : row.drawn)
         {
             int x = 0, y = 0;
             ASSERT_TRUE(Project(viewProjection, point, x, y));
             EXPECT_NE(at(x, y), kClear) << "the body is missing at " << x << "," << y;
         }
-        for (const Vector3& point : {Vector3(0.75f, 1.2f, 0), Vector3(-0.75f, 1.2f, 0), Vector3(0.3f, 2.35f, 0)})
+        for (const Vector3& point : row.empty)
         {
             int x = 0, y = 0;
             ASSERT_TRUE(Project(viewProjection, point, x, y));
