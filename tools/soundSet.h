@@ -549,8 +549,10 @@ inline Signal MineBeep()
     for (size_t i = 0; i < s.size(); ++i)
     {
         const float t = static_cast<float>(i) / kRate;
-        const float level = Clamp(t / 0.005f, 0.0f, 1.0f) * Clamp((0.17f - t) / 0.02f, 0.0f, 1.0f);
-        s[i] = level * std::tanh(2.5f * Sine(tone.Advance(1760.0f)));
+        // A quick decay keeps a signal heard often from sounding louder than
+        // the rest at the same peak.
+        const float level = AttackDecay(t, 0.004f, 0.045f) * Clamp((0.2f - t) / 0.02f, 0.0f, 1.0f);
+        s[i] = level * std::tanh(1.8f * Sine(tone.Advance(1760.0f)));
     }
     FinishOneShot(s, 0.001f, 0.01f);
     return s;
@@ -636,10 +638,12 @@ inline Signal NoMana()
         const float hz = first ? 392.0f : 311.0f;
         const float local = first ? t : t - 0.17f;
         const float length = first ? 0.14f : 0.21f;
+        // Each tone fades as it sounds: a signal heard often stays no louder
+        // than the rest at the same peak.
         const float level =
-            local < 0.0f ? 0.0f : Clamp(local / 0.005f, 0.0f, 1.0f) * Clamp((length - local) / 0.03f, 0.0f, 1.0f);
+            local < 0.0f ? 0.0f : AttackDecay(local, 0.005f, 0.07f) * Clamp((length - local) / 0.03f, 0.0f, 1.0f);
         const float p = phase.Advance(hz);
-        s[i] = level * soften.LowPass(0.6f * Triangle(p) + 0.4f * Square(p, hz));
+        s[i] = level * soften.LowPass(0.75f * Triangle(p) + 0.25f * Square(p, hz));
     }
     FinishOneShot(s, 0.001f, 0.01f);
     return s;
