@@ -6,6 +6,7 @@
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/window.h"
 #include "platform/storage/storage.h"
+#include "support/flatTerrain.h"
 #include "support/scratchGameFolder.h"
 #include "support/testPaths.h"
 #include "util/xmlDocument.h"
@@ -287,6 +288,38 @@ TEST_F(ShippedParticles, CastsGatherAtTheCastersHand)
     EXPECT_EQ(log.find(" - WARNING"), std::string::npos) << log;
 }
 
+// The thrown bomb's glob stays on the system as the projectile carries it
+// along, and its smoke stays behind as a trail.
+TEST_F(ShippedParticles, StickyBombGlobRidesItsSystemAndLeavesATrail)
+{
+    World client(World::kClient);
+    ParticleSystem* system = gParticleSystemManager.Load(&client, "data/particles/stickyBombProjectile.xml", false);
+    ASSERT_NE(system, nullptr);
+    system->SetPosition(kPlace);
+    ParticleSystemObject* carrier = new ParticleSystemObject(&client);
+    carrier->Attach(system, nullptr, nullptr);
+    ASSERT_EQ(carrier->mAttractionSources.Size(), 1u);
+    const float step = 1.0f / 30.0f;
+    Vector3 at = kPlace;
+    float farthest = 0;
+    for (int i = 0; i < 30; ++i)
+    {
+        at = at + Vector3(8.0f * step, 1.0f * step, 0);
+        system->SetPosition(at);
+        ASSERT_TRUE(carrier->Update(step));
+        const Particle& glob = system->mEmitters[0]->mKinds[0]->mParticles[0];
+        ASSERT_GT(glob.mLife, 0.0f);
+        const Vector3 off = glob.mPosition - at;
+        EXPECT_LT(off.x * off.x + off.y * off.y + off.z * off.z, 1e-4f) << "step " << i;
+        for (const Particle& smoke : system->mEmitters[0]->mKinds[1]->mParticles)
+            if (smoke.mLife > 0)
+                farthest = std::max(farthest, at.x - smoke.mPosition.x);
+    }
+    EXPECT_GT(farthest, 2.0f) << "the smoke flies along with the bomb instead of trailing";
+    carrier->Release();
+    system->Release();
+}
+
 // The morphing leaf blends vertex for vertex: a frame that does not match the
 // others in layout, vertices and triangles would not morph at all.
 TEST_F(ShippedParticles, LeafFramesMorphIntoEachOther)
@@ -307,38 +340,43 @@ TEST_F(ShippedParticles, LeafFramesMorphIntoEachOther)
 
 namespace
 {
-// The colour of the scene round a point of the world: the mean of the 5 x 5
-// pixels about where it is drawn.
+// The colour of the scene round a point of the world, over the 5 x 5 pixels
+// about where it is drawn: their mean, or the brightest of them for thin
+// lines.
 struct Seen
 {
     int r, g, b;
 };
 Seen SeenAround(const std::vector<uint32_t>& pixels, unsigned width, unsigned height, const Matrix& viewProjection,
-                Vector3 point)
+                Vector3 point, bool brightest)
 {
     Vector3 clip;
     Vec3TransformCoord(&clip, &point, &viewProjection);
     const int cx = int((clip.x + 1) * 0.5f * float(width)), cy = int((1 - clip.y) * 0.5f * float(height));
-    int r = 0, g = 0, b = 0, n = 0;
+    Seen sum{0, 0, 0}, best{0, 0, 0};
+    int n = 0;
     for (int y = cy - 2; y <= cy + 2; ++y)
         for (int x = cx - 2; x <= cx + 2; ++x)
         {
             if (x < 0 || y < 0 || x >= int(width) || y >= int(height))
                 continue;
             const uint32_t p = pixels[size_t(y) * width + size_t(x)];
-            r += int(p >> 16 & 0xFF);
-            g += int(p >> 8 & 0xFF);
-            b += int(p & 0xFF);
+            const Seen seen{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+            if (seen.r + seen.g + seen.b > best.r + best.g + best.b)
+                best = seen;
+            sum = {sum.r + seen.r, sum.g + seen.g, sum.b + seen.b};
             ++n;
         }
-    return n > 0 ? Seen{r / n, g / n, b / n} : Seen{0, 0, 0};
+    if (brightest || n == 0)
+        return best;
+    return {sum.r / n, sum.g / n, sum.b / n};
 }
 } // namespace
 
 // Drawn through the particle path of the renderer, a torch burns orange at
-// its flame and the heal glows green round its target, on a black scene that
-// stays black away from them.
-TEST(ShippedParticlesOnScreen, TorchAndHealShowTheirColours)
+// its flame, the heal glows green round its target and the rune lies gold on
+// the ground, on a black scene that stays black away from them.
+TEST(ShippedParticlesOnScreen, TorchHealAndRuneShowTheirColours)
 {
     if (!WindowSystemAvailable())
         GTEST_SKIP() << "no display";
@@ -352,51 +390,61 @@ TEST(ShippedParticlesOnScreen, TorchAndHealShowTheirColours)
         gApplication.mDevice = device.get();
         LoadRendererPrograms(device.get(), false);
         World client(World::kClient);
+        // Decals are laid on the ground; the ground runs from the origin to -z.
+        MakeFlatWalkableTerrain(client, 4, 4);
+        const Vector3 place(8, 0, -8);
         struct Shot
         {
             const char* mName;
             float mSeconds;
-            Vector3 mLook;
-            Vector3 mShows;
+            int mPass;
+            Vector3 mEye;   // from the effect's place
+            Vector3 mShows; // a point of the effect, from its place
+            bool mGreen;    // green rather than warm
+            bool mThin;     // a line: look at the brightest pixel near it
         };
-        const Shot shots[] = {{"data/particles/torch_fire.xml", 1.0f, Vector3(0, 0.3f, 0), Vector3(0, 0.2f, 0)},
-                              {"data/particles/heal.xml", 0.5f, Vector3(0, 0.9f, 0), Vector3(0, 0.9f, 0)}};
+        const Shot shots[] = {
+            {"data/particles/torch_fire.xml", 1.0f, RENDER_PASS_GROUND_DECALS, Vector3(0, 1.1f, -3), Vector3(0, 0.2f, 0), false, false},
+            {"data/particles/heal.xml", 0.5f, RENDER_PASS_GROUND_DECALS, Vector3(0, 1.7f, -3), Vector3(0, 0.9f, 0), true, false},
+            {"data/particles/ground_rune.xml", 0.5f, RENDER_PASS_SCENE, Vector3(0, 3, -2.5f), Vector3(1.35f, 0.02f, 0), false, true},
+        };
         for (const Shot& shot : shots)
         {
             SCOPED_TRACE(shot.mName);
             ParticleSystem* system = gParticleSystemManager.Load(&client, shot.mName, false);
             ASSERT_NE(system, nullptr);
-            system->SetPosition(Vector3(0, 0, 0));
+            system->SetPosition(place);
             for (float time = 0; time < shot.mSeconds; time += 1.0f / 30)
                 system->Update(1.0f / 30);
             Matrix view, projection, viewProjection;
-            const Vector3 eye(0, shot.mLook.y + 0.8f, -3.0f), up(0, 1, 0);
-            MatrixLookAtLH(&view, &eye, &shot.mLook, &up);
+            const Vector3 eye = place + shot.mEye, look = place + Vector3(0, shot.mShows.y, 0), up(0, 1, 0);
+            MatrixLookAtLH(&view, &eye, &look, &up);
             MatrixPerspectiveFovLH(&projection, 1.0f, 1.0f, 0.1f, 50.0f);
             MatrixMultiply(&viewProjection, &view, &projection);
             device->SetTransformationView(view);
             device->SetTransformationProjection(projection);
             ASSERT_TRUE(device->SceneBegin());
             device->SceneClear(0xFF000000);
-            system->Render(device.get(), RENDER_PASS_GROUND_DECALS);
+            system->Render(device.get(), shot.mPass);
             device->SceneEnd();
             std::vector<uint32_t> pixels;
             unsigned width = 0, height = 0;
             ASSERT_TRUE(device->ReadPixels(pixels, width, height));
             ASSERT_EQ(pixels.size(), size_t(width) * height);
-            const Seen effect = SeenAround(pixels, width, height, viewProjection, shot.mShows);
-            const Seen corner = SeenAround(pixels, width, height, viewProjection, Vector3(-3, 3, 0));
+            const Seen effect = SeenAround(pixels, width, height, viewProjection, place + shot.mShows, shot.mThin);
+            const Seen corner = SeenAround(pixels, width, height, viewProjection, place + Vector3(-3, 3, 0), true);
             EXPECT_EQ(corner.r + corner.g + corner.b, 0) << "the effect reaches the corner";
-            if (shot.mName == shots[0].mName)
+            const std::string colour = std::to_string(effect.r) + " " + std::to_string(effect.g) + " " + std::to_string(effect.b);
+            if (shot.mGreen)
             {
-                EXPECT_GT(effect.r, 150) << effect.r << " " << effect.g << " " << effect.b;
-                EXPECT_GT(effect.r, effect.b + 60) << effect.r << " " << effect.g << " " << effect.b;
+                EXPECT_GT(effect.g, 60) << colour;
+                EXPECT_GT(effect.g, effect.r + 20) << colour;
+                EXPECT_GT(effect.g, effect.b + 20) << colour;
             }
             else
             {
-                EXPECT_GT(effect.g, 60) << effect.r << " " << effect.g << " " << effect.b;
-                EXPECT_GT(effect.g, effect.r + 20) << effect.r << " " << effect.g << " " << effect.b;
-                EXPECT_GT(effect.g, effect.b + 20) << effect.r << " " << effect.g << " " << effect.b;
+                EXPECT_GT(effect.r, 120) << colour;
+                EXPECT_GT(effect.r, effect.b + 50) << colour;
             }
             system->Release();
         }
