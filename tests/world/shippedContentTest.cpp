@@ -158,14 +158,15 @@ unsigned CountElements(const std::string& text, const std::string& open)
 // The shipped level in both kinds of game world: every step of the load
 // succeeds without an error, and the terrain, the walkability grid, the
 // placed objects and (on the server) the creatures are there.
-TEST_F(ShippedContent, TheShippedLevelLoadsInAServerAndAClientWorld)
+TEST_F(ShippedContent, TheShippedLevelLoadsInEveryKindOfWorld)
 {
     std::ifstream xmlFile("levels/vale/world.xml", std::ios::binary);
     const std::string xml((std::istreambuf_iterator<char>(xmlFile)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(xml.empty());
-    for (int mode : {World::kServer, World::kClient})
+    // The editor too: level designers open the shipped level to change it.
+    for (int mode : {World::kServer, World::kClient, World::kEditor})
     {
-        SCOPED_TRACE(mode == World::kServer ? "server" : "client");
+        SCOPED_TRACE(mode == World::kServer ? "server" : mode == World::kClient ? "client" : "editor");
         std::filesystem::remove("application.log");
         World world(mode);
         ASSERT_TRUE(world.Load("vale", nullptr));
@@ -177,8 +178,8 @@ TEST_F(ShippedContent, TheShippedLevelLoadsInAServerAndAClientWorld)
         ASSERT_NE(world.mWalkableGrid, nullptr);
         EXPECT_EQ(world.mWalkableGrid->GetWidth(), world.mTerrain->sizeX);
         EXPECT_EQ(world.mObjects.Size(), CountElements(xml, "<object "));
-        EXPECT_EQ(world.mCreatures.Size(), mode == World::kServer ? CountElements(xml, "<creature ") : 0u);
-        if (mode == World::kClient)
+        EXPECT_EQ(world.mCreatures.Size(), mode != World::kClient ? CountElements(xml, "<creature ") : 0u);
+        if (mode != World::kServer)
         {
             // The drawn parts: terrain buffers, the sky, and grass on the
             // meadows.
