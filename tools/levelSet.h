@@ -61,7 +61,7 @@ struct MusicFiles
     bool mCalm = false;   // data/audio/music/level_calm_1.ogg
     bool mBattle = false; // data/audio/music/level_battle_1.ogg
 };
-constexpr MusicFiles kShippedMusic{};
+constexpr MusicFiles kShippedMusic{.mCalm = true, .mBattle = true};
 
 // Monsters of the creature shares that are shipped now (update when they
 // land; placing a creature whose file is missing logs an error at load).
@@ -173,6 +173,11 @@ inline std::vector<Placement> Placements()
         list.push_back({"data/objects/torch.cmp", x - 14, z + 2.5f, 0, 0});
         list.push_back({"data/objects/torch.cmp", x + 14, z - 2.5f, 0, 0});
     }
+    // Running water heard along the river, away from the bridges (which
+    // carry their own).
+    if (ContentObjects::kShippedSharedFiles.mWaterLoop)
+        for (float row : {24.0f, 62.0f, 100.0f})
+            list.push_back({"data/objects/riverSound.cmp", 2.0f * RiverCentre(row), -2.0f * row, 0, 0});
     // Woods and scattered rocks: candidates on a jittered lattice, kept where
     // the forest noise is dense enough and the ground is free.
     auto freeGround = [&](float wx, float wz, float clearance) {
@@ -209,7 +214,7 @@ inline std::vector<Placement> Placements()
             const float pick = LatticeValue(gx, gz, 1 << 20, 9104u);
             const float turn = 6.2831853f * LatticeValue(gx, gz, 1 << 20, 9105u);
             if (forest > 0.56f && freeGround(wx, wz, 5))
-                list.push_back({pick < 0.5f ? "data/objects/pine.cmp" : pick > 0.9f && ContentObjects::kShippedSharedFiles.mLeafFall ? "data/objects/oakShedding.cmp" : "data/objects/oak.cmp",
+                list.push_back({pick < 0.5f ? "data/objects/pine.cmp" : pick > 0.9f && (ContentObjects::kShippedSharedFiles.mLeafFall || ContentObjects::kShippedSharedFiles.mBirds) ? "data/objects/oakShedding.cmp" : "data/objects/oak.cmp",
                                 wx, wz, turn, 1.5f});
             else if (forest < 0.3f && pick < 0.12f && freeGround(wx, wz, 6))
                 list.push_back({pick < 0.04f ? "data/objects/rockLarge.cmp" : pick < 0.08f ? "data/objects/rockMedium.cmp" : "data/objects/rockSmall.cmp",
@@ -501,9 +506,11 @@ inline std::string MusicXml()
         xml += "\t<sound name=\"battle\" src=\"data/audio/music/level_battle_1.ogg\" />\n";
     xml += "\t<script duration=\"240\">\n";
     if (kShippedMusic.mCalm)
-        xml += "\t\t<event time=\"5\" name=\"calm\" loop=\"2\" />\n\t\t<event time=\"150\" name=\"calm\" />\n";
+        xml += "\t\t<event time=\"5\" name=\"calm\" loop=\"2\" />\n";
     if (kShippedMusic.mBattle)
         xml += "\t\t<event time=\"95\" name=\"battle\" />\n";
+    if (kShippedMusic.mCalm)
+        xml += "\t\t<event time=\"150\" name=\"calm\" />\n";
     xml += "\t</script>\n</music>\n";
     return xml;
 }

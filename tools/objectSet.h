@@ -424,14 +424,22 @@ inline std::string ParticlePartText(const std::string& file, float x, float y, f
     return text;
 }
 
-// A looping ambient sound heard from playRange, full up to fullRange.
-inline std::string SoundPartText(const std::string& file, float y, float fullRange, float muteRange)
+// An ambient sound, full up to fullRange and silent from muteRange: a
+// seamless loop started at a random point, or a call now and then (between
+// 4 and 12 seconds apart).
+inline std::string SoundPartText(const std::string& file, float y, float fullRange, float muteRange, bool looping = true)
 {
     char text[384];
-    snprintf(text, sizeof(text),
-             "  <object type=\"soundEmitter\" file=\"%s\" positionY=\"%g\" loop=\"0\" fullVolumeRange=\"%g\" "
-             "muteRange=\"%g\" playRange=\"%g\" stopRange=\"%g\" minSeek=\"0\" maxSeek=\"2\" />\n",
-             file.c_str(), double(y), double(fullRange), double(muteRange), double(muteRange), double(muteRange + 5));
+    if (looping)
+        snprintf(text, sizeof(text),
+                 "  <object type=\"soundEmitter\" file=\"%s\" positionY=\"%g\" loop=\"0\" fullVolumeRange=\"%g\" "
+                 "muteRange=\"%g\" playRange=\"%g\" stopRange=\"%g\" minSeek=\"0\" maxSeek=\"2\" />\n",
+                 file.c_str(), double(y), double(fullRange), double(muteRange), double(muteRange), double(muteRange + 5));
+    else
+        snprintf(text, sizeof(text),
+                 "  <object type=\"soundEmitter\" file=\"%s\" positionY=\"%g\" loop=\"1\" fullVolumeRange=\"%g\" "
+                 "muteRange=\"%g\" playRange=\"%g\" stopRange=\"%g\" minReplayDelay=\"4\" maxReplayDelay=\"12\" />\n",
+                 file.c_str(), double(y), double(fullRange), double(muteRange), double(muteRange), double(muteRange + 5));
     return text;
 }
 
@@ -624,14 +632,17 @@ inline bool MakeAll(const SharedFiles& shared, std::vector<OutputFile>& files, s
             return false;
         std::string oakParts = MeshPartText(meshes + "oakTrunk.itlb", textures + "bark.dds", false, meshes + "oakCollision.itlb") +
                                MeshPartText(meshes + "oakLeaves.itlb", textures + "leaves.dds", true, "", "", " castsShadow=\"true\" fades=\"true\"");
-        if (shared.mBirds)
-            oakParts += SoundPartText("data/audio/ambient/birds_1.ogg", 6, 6, 22);
         files.push_back({"data/objects/oak.cmp", TextBytes(ObjectFile("Oak", oakParts))});
-        // A few oaks of a wood shed leaves; not every one, as each falling
-        // leaf costs every frame.
+        // A few oaks of a wood shed leaves and have birds in them; not every
+        // one, as each falling leaf costs every frame and a wood full of
+        // the same song would drown the game.
+        std::string shedding = oakParts;
         if (shared.mLeafFall)
-            files.push_back({"data/objects/oakShedding.cmp",
-                             TextBytes(ObjectFile("Oak", oakParts + ParticlePartText("data/particles/leaf_fall.xml", 0, 5.5f, 0)))});
+            shedding += ParticlePartText("data/particles/leaf_fall.xml", 0, 5.5f, 0);
+        if (shared.mBirds)
+            shedding += SoundPartText("data/audio/ambient/birds_1.ogg", 6, 6, 22, false);
+        if (shared.mLeafFall || shared.mBirds)
+            files.push_back({"data/objects/oakShedding.cmp", TextBytes(ObjectFile("Oak", shedding))});
         files.push_back({"data/objects/pine.cmp",
                          TextBytes(ObjectFile("Pine", MeshPartText(meshes + "pineTrunk.itlb", textures + "bark.dds", false, meshes + "pineCollision.itlb") +
                                                           MeshPartText(meshes + "pineNeedles.itlb", textures + "needles.dds", true, "", "",
@@ -703,6 +714,11 @@ inline bool MakeAll(const SharedFiles& shared, std::vector<OutputFile>& files, s
         files.push_back({"data/objects/campfire.cmp", TextBytes(ObjectFile("Campfire", fireParts))});
     }
 
+    // The sound of running water, placed along the river: no mesh, only
+    // the sound.
+    if (shared.mWaterLoop)
+        files.push_back({"data/objects/riverSound.cmp", TextBytes(ObjectFile("River", SoundPartText("data/audio/ambient/water_loop.ogg", 0, 6, 28)))});
+
     // The team banners: a pole with a cloth of the team's colours. Each marks
     // its team's spawn group, with four spawn points round it facing the
     // valley (the game modes read them).
@@ -743,7 +759,7 @@ inline bool MakeAll(const SharedFiles& shared, std::vector<OutputFile>& files, s
 // reference walk of the tests fails while an object names a file that is
 // not there, and the reproducibility test while the committed objects are
 // older than this).
-constexpr SharedFiles kShippedSharedFiles{.mTorchFire = true, .mChimneySmoke = true, .mLeafFall = true};
+constexpr SharedFiles kShippedSharedFiles{.mTorchFire = true, .mChimneySmoke = true, .mLeafFall = true, .mFireLoop = true, .mWindLoop = true, .mWaterLoop = true, .mBirds = true};
 
 // Which shared files a game folder holds (makeObjects reports the ones that
 // are there but not used yet).

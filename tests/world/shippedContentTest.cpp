@@ -6,6 +6,7 @@
 #include "world/relicConquestSpawnGroupPart.h"
 #include "world/terrain.h"
 #include "world/terrainPatch.h"
+#include "world/worldMusic.h"
 
 #include <gtest/gtest.h>
 
@@ -278,5 +279,33 @@ TEST_F(ShippedContent, TheShippedLevelIsWalkableWhereAPlayerExpects)
     }
     EXPECT_FALSE(world.IsWalkable(Vector3(4, 0, -128))) << "the cliffs close the valley";
     EXPECT_TRUE(world.IsWalkable(Vector3(48, 0, -128))) << "a camp is open ground";
+}
+} // namespace
+
+
+namespace
+{
+// The level's music: both pieces load into their groups and the script
+// plays each of them.
+TEST_F(ShippedContent, TheShippedLevelsMusicLoads)
+{
+    if (!mAudio->HasDevice())
+    {
+        GTEST_SKIP() << "no playback device: no sample loads";
+    }
+    WorldMusic music;
+    ASSERT_TRUE(music.Load("levels/vale/music.xml"));
+    EXPECT_TRUE(ErrorLines().empty()) << Joined(ErrorLines());
+    ASSERT_EQ(music.mGroups.Size(), 2u);
+    for (WorldMusic::Group* group : music.mGroups)
+    {
+        EXPECT_EQ(group->mSamples.Size(), 1u) << group->mName;
+        bool played = false;
+        for (WorldMusic::Event* event : music.mEvents)
+        {
+            played = played || (String::TextEqualsNoCase(event->mGroupName, group->mName) && event->mTime < music.mDuration);
+        }
+        EXPECT_TRUE(played) << group->mName << " is never played";
+    }
 }
 } // namespace
