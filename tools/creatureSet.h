@@ -96,7 +96,8 @@ using WeightFunction = std::function<Influences(const Vector3& position, float t
 // knots an eased blend of both.
 inline WeightFunction Knots(std::vector<std::pair<float, int>> knots)
 {
-    return [knots](const Vector3&, float t) {
+    return [knots](const Vector3&, float t)
+    {
         if (t <= knots.front().first)
             return Rigid(knots.front().second);
         for (size_t k = 1; k < knots.size(); ++k)
@@ -118,10 +119,10 @@ inline WeightFunction Joint(int parent, int bone, int child)
 
 struct Ring
 {
-    float mT;             // 0 at the lathe's start, 1 at its end
-    float mRadiusSide;    // along the side direction
-    float mRadiusDepth;   // across it
-    float mShiftSide = 0; // the ring's centre moved off the axis, along the side
+    float mT;              // 0 at the lathe's start, 1 at its end
+    float mRadiusSide;     // along the side direction
+    float mRadiusDepth;    // across it
+    float mShiftSide = 0;  // the ring's centre moved off the axis, along the side
     float mShiftDepth = 0; // and along axis x side (-z for an upright axis with side +x)
 };
 
@@ -143,8 +144,8 @@ struct LatheMesh
     // A lathe from a to b. side fixes which way the first radius points
     // (+x unless the axis runs along x); sides is the number of edges round
     // the ring; the texture band is the material's.
-    void Lathe(const Vector3& a, const Vector3& b, const std::vector<Ring>& rings, int material, const WeightFunction& weights,
-               int sides = 10, Vector3 side = Vector3(1, 0, 0), float uOffset = 0)
+    void Lathe(const Vector3& a, const Vector3& b, const std::vector<Ring>& rings, int material,
+               const WeightFunction& weights, int sides = 10, Vector3 side = Vector3(1, 0, 0), float uOffset = 0)
     {
         Vector3 axis = b - a;
         const float length = Vec3Length(&axis);
@@ -162,7 +163,8 @@ struct LatheMesh
             for (int s = 0; s <= sides; ++s)
             {
                 const float angle = 2 * HumanoidRig::kPi * float(s) / float(sides);
-                const Vector3 p = centre + e1 * (ring.mRadiusSide * std::cos(angle)) + e2 * (ring.mRadiusDepth * std::sin(angle));
+                const Vector3 p =
+                    centre + e1 * (ring.mRadiusSide * std::cos(angle)) + e2 * (ring.mRadiusDepth * std::sin(angle));
                 MeshVertex v{};
                 v.mPosition[0] = p.x;
                 v.mPosition[1] = p.y;
@@ -339,24 +341,24 @@ struct BandLook
 // else is the shared figure.
 struct BodyShape
 {
-    float mBulk = 1.0f;       // width of torso and limbs
-    float mShoulders = 1.0f;  // width of the chest
+    float mBulk = 1.0f;      // width of torso and limbs
+    float mShoulders = 1.0f; // width of the chest
     int mTorsoMaterial = kMain;
     int mArmMaterial = kSecond;
     int mForearmMaterial = kSecond;
     int mHandMaterial = kSkin;
     int mLegMaterial = kSecond;
     int mShinMaterial = kLeather;
-    bool mHelmet = false;     // a metal helmet with a crest
+    bool mHelmet = false; // a metal helmet with a crest
     bool mHorns = false;
-    float mPauldrons = 0;     // radius of shoulder plates, 0 for none
-    bool mSpikes = false;     // spikes on the pauldrons
-    bool mRobe = false;       // a long skirt to the ankles
+    float mPauldrons = 0; // radius of shoulder plates, 0 for none
+    bool mSpikes = false; // spikes on the pauldrons
+    bool mRobe = false;   // a long skirt to the ankles
     bool mPointedHat = false;
     bool mHood = false;
-    bool mMask = false;       // a scarf over the lower face
+    bool mMask = false; // a scarf over the lower face
     bool mQuiver = false;
-    bool mEars = false;       // pointed beast ears
+    bool mEars = false; // pointed beast ears
     bool mTail = false;
     bool mMuzzle = false;
     bool mMane = false;
@@ -410,8 +412,8 @@ inline LatheMesh BuildBody(const BodyShape& shape)
         const Vector3 a(0, 0.95f, 0), b(0, 1.02f, 0);
         m.Lathe(a, b, {{0, 0.167f * k, 0.112f * k}, {1, 0.162f * k, 0.108f * k}}, kLeather,
                 Knots({{0, kPelvis}, {1, kSpine}}), 14);
-        m.Lathe(a + Vector3(0, 0.005f, -0.11f * k), a + Vector3(0, 0.065f, -0.115f * k), Capsule({{0.2f, 0.03f, 0.012f}, {0.8f, 0.03f, 0.012f}}),
-                kMetal, Knots({{0, kPelvis}, {1, kSpine}}), 6);
+        m.Lathe(a + Vector3(0, 0.005f, -0.11f * k), a + Vector3(0, 0.065f, -0.115f * k),
+                Capsule({{0.2f, 0.03f, 0.012f}, {0.8f, 0.03f, 0.012f}}), kMetal, Knots({{0, kPelvis}, {1, kSpine}}), 6);
     }
     // Neck and head (the face looks along +z).
     m.Lathe(Vector3(0, 1.52f, 0), Vector3(0, 1.68f, 0), {{0, 0.055f * k, 0.05f * k}, {1, 0.05f * k, 0.05f * k}}, kSkin,
@@ -421,12 +423,18 @@ inline LatheMesh BuildBody(const BodyShape& shape)
     if (shape.mHelmet)
     {
         m.Lathe(Vector3(0, 1.69f, 0), Vector3(0, 1.885f, 0),
-                {{0, 0.115f, 0.13f}, {0.3f, 0.118f, 0.132f}, {0.6f, 0.105f, 0.118f}, {0.85f, 0.07f, 0.08f}, {1, 0.0f, 0.0f}}, kMetal,
-                Knots({{0, kHead}}), 12);
+                {{0, 0.115f, 0.13f},
+                 {0.3f, 0.118f, 0.132f},
+                 {0.6f, 0.105f, 0.118f},
+                 {0.85f, 0.07f, 0.08f},
+                 {1, 0.0f, 0.0f}},
+                kMetal, Knots({{0, kHead}}), 12);
         // A crest from brow to nape.
-        m.Lathe(Vector3(0, 1.86f, 0.1f), Vector3(0, 1.86f, -0.14f),
-                Capsule({{0.15f, 0.012f, 0.06f, 0, 0.03f}, {0.5f, 0.014f, 0.08f, 0, 0.05f}, {0.85f, 0.012f, 0.05f, 0, 0.02f}}), kAccent,
-                Knots({{0, kHead}}), 6);
+        m.Lathe(
+            Vector3(0, 1.86f, 0.1f), Vector3(0, 1.86f, -0.14f),
+            Capsule(
+                {{0.15f, 0.012f, 0.06f, 0, 0.03f}, {0.5f, 0.014f, 0.08f, 0, 0.05f}, {0.85f, 0.012f, 0.05f, 0, 0.02f}}),
+            kAccent, Knots({{0, kHead}}), 6);
     }
     if (shape.mHorns)
         for (float sx : {1.0f, -1.0f})
@@ -436,10 +444,12 @@ inline LatheMesh BuildBody(const BodyShape& shape)
         }
     if (shape.mPointedHat)
     {
-        m.Lathe(Vector3(0, 1.78f, 0), Vector3(0, 1.80f, 0), {{0, 0.0f, 0.0f}, {0.1f, 0.2f, 0.2f}, {0.9f, 0.2f, 0.2f}, {1, 0.0f, 0.0f}}, kMain,
-                Knots({{0, kHead}}), 12);
+        m.Lathe(Vector3(0, 1.78f, 0), Vector3(0, 1.80f, 0),
+                {{0, 0.0f, 0.0f}, {0.1f, 0.2f, 0.2f}, {0.9f, 0.2f, 0.2f}, {1, 0.0f, 0.0f}}, kMain, Knots({{0, kHead}}),
+                12);
         m.Lathe(Vector3(0, 1.79f, 0), Vector3(0.0f, 2.18f, -0.1f),
-                {{0, 0.105f, 0.115f}, {0.5f, 0.06f, 0.065f}, {0.85f, 0.025f, 0.025f}, {1, 0.0f, 0.0f}}, kMain, Knots({{0, kHead}}), 10);
+                {{0, 0.105f, 0.115f}, {0.5f, 0.06f, 0.065f}, {0.85f, 0.025f, 0.025f}, {1, 0.0f, 0.0f}}, kMain,
+                Knots({{0, kHead}}), 10);
         m.Lathe(Vector3(0, 1.785f, 0), Vector3(0, 1.83f, -0.005f), {{0, 0.108f, 0.118f}, {1, 0.1f, 0.11f}}, kAccent,
                 Knots({{0, kHead}}), 10);
     }
@@ -447,24 +457,32 @@ inline LatheMesh BuildBody(const BodyShape& shape)
     {
         // Moved back behind the head, so that the face shows in its opening.
         m.Lathe(Vector3(0, 1.57f, -0.01f), Vector3(0, 1.93f, -0.05f),
-                {{0, 0.09f, 0.07f, 0, 0.04f}, {0.3f, 0.125f, 0.11f, 0, 0.065f}, {0.6f, 0.125f, 0.11f, 0, 0.065f}, {0.85f, 0.09f, 0.08f, 0, 0.05f}, {1, 0.0f, 0.0f, 0, 0.06f}},
+                {{0, 0.09f, 0.07f, 0, 0.04f},
+                 {0.3f, 0.125f, 0.11f, 0, 0.065f},
+                 {0.6f, 0.125f, 0.11f, 0, 0.065f},
+                 {0.85f, 0.09f, 0.08f, 0, 0.05f},
+                 {1, 0.0f, 0.0f, 0, 0.06f}},
                 kHair, Knots({{0.1f, kNeck}, {0.35f, kHead}}), 12);
     }
     if (shape.mMask)
         m.Lathe(Vector3(0, 1.58f, 0.0f), Vector3(0, 1.71f, 0.0f),
-                {{0, 0.07f, 0.075f, 0, 0.01f}, {0.5f, 0.102f, 0.118f, 0, 0.015f}, {1, 0.104f, 0.12f, 0, 0.012f}}, kAccent,
-                Knots({{0, kNeck}, {0.5f, kHead}}), 12);
+                {{0, 0.07f, 0.075f, 0, 0.01f}, {0.5f, 0.102f, 0.118f, 0, 0.015f}, {1, 0.104f, 0.12f, 0, 0.012f}},
+                kAccent, Knots({{0, kNeck}, {0.5f, kHead}}), 12);
     if (shape.mEars)
         for (float sx : {1.0f, -1.0f})
             m.Lathe(Vector3(0.07f * sx, 1.80f, -0.01f), Vector3(0.13f * sx, 1.99f, -0.04f),
                     {{0, 0.035f, 0.02f}, {0.4f, 0.03f, 0.016f}, {1, 0.0f, 0.0f}}, kHair, Knots({{0, kHead}}), 6);
     if (shape.mMuzzle)
-        m.Lathe(Vector3(0, 1.69f, 0.06f), Vector3(0, 1.68f, 0.2f), {{0, 0.05f, 0.045f}, {0.6f, 0.04f, 0.035f}, {0.9f, 0.025f, 0.02f}, {1, 0.0f, 0.0f}},
-                kHair, Knots({{0, kHead}}), 8);
+        m.Lathe(Vector3(0, 1.69f, 0.06f), Vector3(0, 1.68f, 0.2f),
+                {{0, 0.05f, 0.045f}, {0.6f, 0.04f, 0.035f}, {0.9f, 0.025f, 0.02f}, {1, 0.0f, 0.0f}}, kHair,
+                Knots({{0, kHead}}), 8);
     if (shape.mMane)
         m.Lathe(Vector3(0, 1.40f, -0.06f), Vector3(0, 1.86f, -0.09f),
-                {{0, 0.12f, 0.06f, 0, -0.04f}, {0.45f, 0.15f, 0.09f, 0, -0.06f}, {0.8f, 0.11f, 0.09f, 0, -0.05f}, {1, 0.0f, 0.0f, 0, -0.03f}}, kHair,
-                Knots({{0.15f, kChest}, {0.5f, kNeck}, {0.8f, kHead}}), 10);
+                {{0, 0.12f, 0.06f, 0, -0.04f},
+                 {0.45f, 0.15f, 0.09f, 0, -0.06f},
+                 {0.8f, 0.11f, 0.09f, 0, -0.05f},
+                 {1, 0.0f, 0.0f, 0, -0.03f}},
+                kHair, Knots({{0.15f, kChest}, {0.5f, kNeck}, {0.8f, kHead}}), 10);
 
     // Arms.
     for (int right = 0; right < 2; ++right)
@@ -475,21 +493,29 @@ inline LatheMesh BuildBody(const BodyShape& shape)
         const Vector3 shoulder = RestPosition(upper), elbow = RestPosition(lower), wrist = RestPosition(hand);
         const Vector3 in(-0.015f * sx, 0, 0);
         m.Lathe(shoulder + Vector3(0, 0.05f, 0) + in, elbow,
-                Capsule({{0.12f, 0.065f * k, 0.065f * k}, {0.5f, 0.06f * k, 0.058f * k}, {0.9f, 0.05f * k, 0.05f * k}}, 0.03f * k, 0.03f * k),
+                Capsule({{0.12f, 0.065f * k, 0.065f * k}, {0.5f, 0.06f * k, 0.058f * k}, {0.9f, 0.05f * k, 0.05f * k}},
+                        0.03f * k, 0.03f * k),
                 shape.mArmMaterial, Joint(kChest, upper, lower), 9);
         m.Lathe(elbow + Vector3(0, 0.02f, 0), wrist,
-                Capsule({{0.1f, 0.05f * k, 0.05f * k}, {0.4f, 0.05f * k, 0.048f * k}, {0.9f, 0.038f * k, 0.036f * k}}, 0.03f * k, 0.03f * k),
+                Capsule({{0.1f, 0.05f * k, 0.05f * k}, {0.4f, 0.05f * k, 0.048f * k}, {0.9f, 0.038f * k, 0.036f * k}},
+                        0.03f * k, 0.03f * k),
                 shape.mForearmMaterial, Joint(upper, lower, hand), 9);
         m.Lathe(wrist + Vector3(0, 0.01f, 0), wrist + Vector3(0, -0.12f, 0.015f),
-                Capsule({{0.2f, 0.035f, 0.028f}, {0.6f, 0.04f, 0.025f}}), shape.mHandMaterial, Knots({{0, lower}, {0.25f, hand}}), 8);
+                Capsule({{0.2f, 0.035f, 0.028f}, {0.6f, 0.04f, 0.025f}}), shape.mHandMaterial,
+                Knots({{0, lower}, {0.25f, hand}}), 8);
         if (shape.mPauldrons > 0)
         {
             const float r = shape.mPauldrons;
             m.Lathe(shoulder + Vector3(0.02f * sx, -r * 0.9f, 0), shoulder + Vector3(0.02f * sx, r * 0.75f, 0),
-                    {{0, r * 1.05f, r * 1.0f}, {0.25f, r * 1.1f, r * 1.05f}, {0.6f, r * 0.95f, r * 0.9f}, {0.85f, r * 0.6f, r * 0.55f}, {1, 0.0f, 0.0f}},
+                    {{0, r * 1.05f, r * 1.0f},
+                     {0.25f, r * 1.1f, r * 1.05f},
+                     {0.6f, r * 0.95f, r * 0.9f},
+                     {0.85f, r * 0.6f, r * 0.55f},
+                     {1, 0.0f, 0.0f}},
                     kMetal, Knots({{0, upper}, {1.0f, kChest}}), 10);
             if (shape.mSpikes)
-                m.Lathe(shoulder + Vector3(0.02f * sx, r * 0.5f, 0), shoulder + Vector3(0.05f * sx + 0.12f * sx, r * 0.5f + 0.16f, 0),
+                m.Lathe(shoulder + Vector3(0.02f * sx, r * 0.5f, 0),
+                        shoulder + Vector3(0.05f * sx + 0.12f * sx, r * 0.5f + 0.16f, 0),
                         {{0, r * 0.3f, r * 0.3f}, {1, 0.0f, 0.0f}}, kAccent, Knots({{0, upper}}), 6, Vector3(0, 0, 1));
         }
     }
@@ -500,11 +526,14 @@ inline LatheMesh BuildBody(const BodyShape& shape)
         const int foot = right ? kFootRight : kFootLeft;
         const Vector3 hip = RestPosition(thigh), knee = RestPosition(shin), ankle = RestPosition(foot);
         m.Lathe(hip + Vector3(0, 0.06f, 0), knee,
-                Capsule({{0.12f, 0.09f * k, 0.09f * k}, {0.5f, 0.078f * k, 0.08f * k}, {0.9f, 0.06f * k, 0.062f * k}}, 0.04f * k, 0.04f * k),
+                Capsule({{0.12f, 0.09f * k, 0.09f * k}, {0.5f, 0.078f * k, 0.08f * k}, {0.9f, 0.06f * k, 0.062f * k}},
+                        0.04f * k, 0.04f * k),
                 shape.mLegMaterial, Joint(kPelvis, thigh, shin), 10);
-        m.Lathe(knee + Vector3(0, 0.02f, 0), ankle + Vector3(0, -0.02f, 0),
-                Capsule({{0.1f, 0.062f * k, 0.065f * k}, {0.35f, 0.06f * k, 0.068f * k}, {0.9f, 0.045f * k, 0.048f * k}}, 0.035f * k, 0.035f * k),
-                shape.mShinMaterial, Joint(thigh, shin, foot), 10);
+        m.Lathe(
+            knee + Vector3(0, 0.02f, 0), ankle + Vector3(0, -0.02f, 0),
+            Capsule({{0.1f, 0.062f * k, 0.065f * k}, {0.35f, 0.06f * k, 0.068f * k}, {0.9f, 0.045f * k, 0.048f * k}},
+                    0.035f * k, 0.035f * k),
+            shape.mShinMaterial, Joint(thigh, shin, foot), 10);
         m.Lathe(ankle + Vector3(0, -0.02f, -0.05f), ankle + Vector3(0, -0.05f, 0.19f),
                 Capsule({{0.2f, 0.05f, 0.045f}, {0.7f, 0.048f, 0.03f}}), kLeather, Knots({{0, foot}}), 8);
     }
@@ -513,21 +542,30 @@ inline LatheMesh BuildBody(const BodyShape& shape)
         // From the waist to the ankles, following the pelvis above and each
         // thigh on its own side below.
         const Vector3 a(0, 1.02f, 0), b(0, 0.06f, 0);
-        std::vector<Ring> rings = {{0, 0.165f * k, 0.11f * k}, {0.15f, 0.19f * k, 0.13f * k}, {0.45f, 0.22f * k, 0.17f * k},
-                                   {0.8f, 0.26f * k, 0.21f * k}, {1, 0.28f * k, 0.23f * k}};
-        m.Lathe(a, b, rings, kMain, [](const Vector3& p, float t) {
-            const float towardsLeg = SmoothStep(0.1f, 0.6f, t) * Clamp(std::fabs(p.x) / 0.2f, 0, 1) * 0.7f;
-            return Blend(kPelvis, p.x >= 0 ? kThighRight : kThighLeft, towardsLeg);
-        }, 16);
+        std::vector<Ring> rings = {{0, 0.165f * k, 0.11f * k},
+                                   {0.15f, 0.19f * k, 0.13f * k},
+                                   {0.45f, 0.22f * k, 0.17f * k},
+                                   {0.8f, 0.26f * k, 0.21f * k},
+                                   {1, 0.28f * k, 0.23f * k}};
+        m.Lathe(
+            a, b, rings, kMain,
+            [](const Vector3& p, float t)
+            {
+                const float towardsLeg = SmoothStep(0.1f, 0.6f, t) * Clamp(std::fabs(p.x) / 0.2f, 0, 1) * 0.7f;
+                return Blend(kPelvis, p.x >= 0 ? kThighRight : kThighLeft, towardsLeg);
+            },
+            16);
     }
     if (shape.mLoincloth)
         for (float sz : {1.0f, -1.0f})
-            m.Lathe(Vector3(0, 0.98f, 0.1f * sz * k), Vector3(0, 0.58f, 0.14f * sz * k),
-                    {{0, 0.12f * k, 0.02f}, {0.6f, 0.11f * k, 0.015f}, {1, 0.09f * k, 0.01f}}, kHair,
-                    [](const Vector3&, float t) { return Blend(kPelvis, kThighRight, 0.25f * t); }, 8);
+            m.Lathe(
+                Vector3(0, 0.98f, 0.1f * sz * k), Vector3(0, 0.58f, 0.14f * sz * k),
+                {{0, 0.12f * k, 0.02f}, {0.6f, 0.11f * k, 0.015f}, {1, 0.09f * k, 0.01f}}, kHair,
+                [](const Vector3&, float t) { return Blend(kPelvis, kThighRight, 0.25f * t); }, 8);
     if (shape.mQuiver)
         m.Lathe(Vector3(0.08f, 1.05f, -0.17f), Vector3(-0.1f, 1.55f, -0.2f),
-                Capsule({{0.05f, 0.05f, 0.05f}, {0.9f, 0.055f, 0.055f}}, 0.045f, 0.045f), kLeather, Knots({{0, kChest}}), 8);
+                Capsule({{0.05f, 0.05f, 0.05f}, {0.9f, 0.055f, 0.055f}}, 0.045f, 0.045f), kLeather,
+                Knots({{0, kChest}}), 8);
     if (shape.mCape)
     {
         // A flat sheet down the back from the shoulders.
@@ -537,8 +575,11 @@ inline LatheMesh BuildBody(const BodyShape& shape)
     }
     if (shape.mTail)
         m.Lathe(Vector3(0, 0.95f, -0.12f), Vector3(0, 0.45f, -0.62f),
-                {{0, 0.05f, 0.05f}, {0.3f, 0.06f, 0.06f, 0, 0.04f}, {0.7f, 0.045f, 0.045f, 0, 0.05f}, {1, 0.0f, 0.0f, 0, 0.02f}}, kHair,
-                Knots({{0, kPelvis}}), 8);
+                {{0, 0.05f, 0.05f},
+                 {0.3f, 0.06f, 0.06f, 0, 0.04f},
+                 {0.7f, 0.045f, 0.045f, 0, 0.05f},
+                 {1, 0.0f, 0.0f, 0, 0.02f}},
+                kHair, Knots({{0, kPelvis}}), 8);
     return m;
 }
 
@@ -548,7 +589,8 @@ constexpr unsigned kBodyTextureSize = 128;
 
 // One material's colour, height and shininess at (u, v) of its band (v from
 // 0 at the band's top to 1 at its bottom).
-inline void PaintBand(const BandLook& band, float u, float v, uint32_t seed, Colour& colour, float& height, float& specular)
+inline void PaintBand(const BandLook& band, float u, float v, uint32_t seed, Colour& colour, float& height,
+                      float& specular)
 {
     const float fine = FractalNoise(u, v * 0.125f, 16, 3, seed);
     const float coarse = FractalNoise(u, v * 0.125f, 4, 3, seed + 17u);
@@ -562,7 +604,8 @@ inline void PaintBand(const BandLook& band, float u, float v, uint32_t seed, Col
         break;
     case kCloth:
     {
-        const float weave = 0.5f + 0.5f * std::sin(u * 2 * HumanoidRig::kPi * 48) * std::sin(v * 2 * HumanoidRig::kPi * 6);
+        const float weave =
+            0.5f + 0.5f * std::sin(u * 2 * HumanoidRig::kPi * 48) * std::sin(v * 2 * HumanoidRig::kPi * 6);
         colour = Scale(colour, 0.85f + 0.15f * weave + 0.12f * (coarse - 0.5f));
         height = 0.4f + 0.2f * weave;
         break;
@@ -571,8 +614,10 @@ inline void PaintBand(const BandLook& band, float u, float v, uint32_t seed, Col
     {
         // Plates with dark seams and a row of rivets.
         const float seamU = std::fabs(std::sin(u * HumanoidRig::kPi * 6));
-        const float seam = SmoothStep(0.0f, 0.12f, seamU) * SmoothStep(0.0f, 0.15f, std::fabs(v - 0.5f) * 2 < 0.9f ? 1.0f : 0.0f);
-        const float rivet = 1 - SmoothStep(0.02f, 0.045f, std::hypot((u * 12 - std::floor(u * 12) - 0.5f) / 12, (v - 0.2f) / 8));
+        const float seam =
+            SmoothStep(0.0f, 0.12f, seamU) * SmoothStep(0.0f, 0.15f, std::fabs(v - 0.5f) * 2 < 0.9f ? 1.0f : 0.0f);
+        const float rivet =
+            1 - SmoothStep(0.02f, 0.045f, std::hypot((u * 12 - std::floor(u * 12) - 0.5f) / 12, (v - 0.2f) / 8));
         colour = Scale(colour, (0.55f + 0.45f * seam) * (0.9f + 0.2f * coarse) + 0.3f * rivet);
         height = 0.3f + 0.5f * seam + 0.2f * rivet;
         specular = band.mSpecular * (0.6f + 0.4f * seam);
@@ -605,8 +650,10 @@ inline void PaintBand(const BandLook& band, float u, float v, uint32_t seed, Col
         // brows above them, a mouth below.
         const float du = u - 0.75f;
         const float eye = 1 - SmoothStep(0.012f, 0.022f, std::hypot(std::fabs(du) - 0.045f, (v - 0.6f) * 0.16f));
-        const float brow = (1 - SmoothStep(0.004f, 0.01f, std::fabs(v - 0.7f) * 0.125f)) * (1 - SmoothStep(0.02f, 0.035f, std::fabs(std::fabs(du) - 0.045f)));
-        const float mouth = (1 - SmoothStep(0.003f, 0.008f, std::fabs(v - 0.4f) * 0.125f)) * (1 - SmoothStep(0.02f, 0.03f, std::fabs(du)));
+        const float brow = (1 - SmoothStep(0.004f, 0.01f, std::fabs(v - 0.7f) * 0.125f)) *
+                           (1 - SmoothStep(0.02f, 0.035f, std::fabs(std::fabs(du) - 0.045f)));
+        const float mouth = (1 - SmoothStep(0.003f, 0.008f, std::fabs(v - 0.4f) * 0.125f)) *
+                            (1 - SmoothStep(0.02f, 0.03f, std::fabs(du)));
         colour = MixColour(colour, Scale(band.mColour, 0.35f), std::max(brow, mouth) * 0.8f);
         colour = MixColour(colour, Colour{0.95f, 0.95f, 0.9f, 1}, eye);
         const float pupil = 1 - SmoothStep(0.006f, 0.012f, std::hypot(std::fabs(du) - 0.045f, (v - 0.6f) * 0.16f));
@@ -616,13 +663,6 @@ inline void PaintBand(const BandLook& band, float u, float v, uint32_t seed, Col
     }
     colour.a = 1;
 }
-
-struct BodyTextures
-{
-    Canvas mDiffuse{kBodyTextureSize, kBodyTextureSize};
-    Canvas mNormal{kBodyTextureSize / 2, kBodyTextureSize / 2};
-    Canvas mSpecular{kBodyTextureSize / 2, kBodyTextureSize / 2};
-};
 
 inline Canvas PaintDiffuse(const TeamLook& team, uint32_t seed)
 {
@@ -672,9 +712,12 @@ inline BandLook Band(float r, float g, float b, Pattern pattern, float specular 
 inline std::vector<CreatureLook> Looks()
 {
     std::vector<CreatureLook> looks;
-    const BandLook fairSkin = Band(0.85f, 0.66f, 0.52f, kPlain, 0.08f), fairFace = Band(0.85f, 0.66f, 0.52f, kFaceSkin, 0.08f);
-    const BandLook darkSkin = Band(0.55f, 0.38f, 0.28f, kPlain, 0.08f), darkFace = Band(0.55f, 0.38f, 0.28f, kFaceSkin, 0.08f);
-    const BandLook paleSkin = Band(0.72f, 0.70f, 0.74f, kPlain, 0.1f), paleFace = Band(0.72f, 0.70f, 0.74f, kFaceSkin, 0.1f);
+    const BandLook fairSkin = Band(0.85f, 0.66f, 0.52f, kPlain, 0.08f),
+                   fairFace = Band(0.85f, 0.66f, 0.52f, kFaceSkin, 0.08f);
+    const BandLook darkSkin = Band(0.55f, 0.38f, 0.28f, kPlain, 0.08f),
+                   darkFace = Band(0.55f, 0.38f, 0.28f, kFaceSkin, 0.08f);
+    const BandLook paleSkin = Band(0.72f, 0.70f, 0.74f, kPlain, 0.1f),
+                   paleFace = Band(0.72f, 0.70f, 0.74f, kFaceSkin, 0.1f);
     {
         // Heavy plate with shoulder plates and a crested helmet.
         CreatureLook templar{"templar", {}, {}, 100u};
@@ -687,12 +730,15 @@ inline std::vector<CreatureLook> Looks()
         s.mShinMaterial = kMetal;
         s.mHelmet = true;
         s.mPauldrons = 0.1f;
-        templar.mTeams.push_back({"light", {fairSkin, Band(0.92f, 0.90f, 0.80f, kPlate, 0.7f), Band(0.55f, 0.55f, 0.6f, kCloth),
-                                            Band(0.78f, 0.78f, 0.82f, kPlate, 0.9f), Band(0.45f, 0.32f, 0.2f, kLeatherGrain, 0.2f),
-                                            Band(0.6f, 0.45f, 0.25f, kFur), fairFace, Band(0.95f, 0.78f, 0.2f, kPlain, 0.8f)}});
-        templar.mTeams.push_back({"dark", {fairSkin, Band(0.25f, 0.22f, 0.24f, kPlate, 0.6f), Band(0.35f, 0.08f, 0.1f, kCloth),
-                                           Band(0.32f, 0.3f, 0.33f, kPlate, 0.8f), Band(0.2f, 0.14f, 0.1f, kLeatherGrain, 0.2f),
-                                           Band(0.2f, 0.15f, 0.1f, kFur), fairFace, Band(0.75f, 0.1f, 0.1f, kPlain, 0.5f)}});
+        templar.mTeams.push_back(
+            {"light",
+             {fairSkin, Band(0.92f, 0.90f, 0.80f, kPlate, 0.7f), Band(0.55f, 0.55f, 0.6f, kCloth),
+              Band(0.78f, 0.78f, 0.82f, kPlate, 0.9f), Band(0.45f, 0.32f, 0.2f, kLeatherGrain, 0.2f),
+              Band(0.6f, 0.45f, 0.25f, kFur), fairFace, Band(0.95f, 0.78f, 0.2f, kPlain, 0.8f)}});
+        templar.mTeams.push_back({"dark",
+                                  {fairSkin, Band(0.25f, 0.22f, 0.24f, kPlate, 0.6f), Band(0.35f, 0.08f, 0.1f, kCloth),
+                                   Band(0.32f, 0.3f, 0.33f, kPlate, 0.8f), Band(0.2f, 0.14f, 0.1f, kLeatherGrain, 0.2f),
+                                   Band(0.2f, 0.15f, 0.1f, kFur), fairFace, Band(0.75f, 0.1f, 0.1f, kPlain, 0.5f)}});
         looks.push_back(templar);
     }
     {
@@ -708,12 +754,16 @@ inline std::vector<CreatureLook> Looks()
         s.mSpikes = true;
         s.mHorns = true;
         s.mLoincloth = true;
-        reaver.mTeams.push_back({"light", {darkSkin, Band(0.62f, 0.42f, 0.2f, kLeatherGrain, 0.25f), Band(0.42f, 0.3f, 0.18f, kCloth),
-                                           Band(0.72f, 0.5f, 0.25f, kPlate, 0.8f), Band(0.35f, 0.22f, 0.12f, kLeatherGrain, 0.2f),
-                                           Band(0.7f, 0.6f, 0.45f, kFur), darkFace, Band(0.92f, 0.88f, 0.75f, kPlain, 0.3f)}});
-        reaver.mTeams.push_back({"dark", {darkSkin, Band(0.3f, 0.1f, 0.08f, kLeatherGrain, 0.25f), Band(0.2f, 0.12f, 0.1f, kCloth),
-                                          Band(0.3f, 0.28f, 0.26f, kPlate, 0.7f), Band(0.15f, 0.1f, 0.08f, kLeatherGrain, 0.2f),
-                                          Band(0.25f, 0.22f, 0.2f, kFur), darkFace, Band(0.85f, 0.82f, 0.7f, kPlain, 0.3f)}});
+        reaver.mTeams.push_back(
+            {"light",
+             {darkSkin, Band(0.62f, 0.42f, 0.2f, kLeatherGrain, 0.25f), Band(0.42f, 0.3f, 0.18f, kCloth),
+              Band(0.72f, 0.5f, 0.25f, kPlate, 0.8f), Band(0.35f, 0.22f, 0.12f, kLeatherGrain, 0.2f),
+              Band(0.7f, 0.6f, 0.45f, kFur), darkFace, Band(0.92f, 0.88f, 0.75f, kPlain, 0.3f)}});
+        reaver.mTeams.push_back(
+            {"dark",
+             {darkSkin, Band(0.3f, 0.1f, 0.08f, kLeatherGrain, 0.25f), Band(0.2f, 0.12f, 0.1f, kCloth),
+              Band(0.3f, 0.28f, 0.26f, kPlate, 0.7f), Band(0.15f, 0.1f, 0.08f, kLeatherGrain, 0.2f),
+              Band(0.25f, 0.22f, 0.2f, kFur), darkFace, Band(0.85f, 0.82f, 0.7f, kPlain, 0.3f)}});
         looks.push_back(reaver);
     }
     {
@@ -726,12 +776,14 @@ inline std::vector<CreatureLook> Looks()
         s.mForearmMaterial = kMain;
         s.mRobe = true;
         s.mPointedHat = true;
-        witch.mTeams.push_back({"light", {fairSkin, Band(0.9f, 0.88f, 0.95f, kCloth), Band(0.6f, 0.5f, 0.75f, kCloth),
-                                          Band(0.85f, 0.75f, 0.4f, kPlain, 0.8f), Band(0.5f, 0.4f, 0.5f, kLeatherGrain),
-                                          Band(0.75f, 0.6f, 0.3f, kFur), fairFace, Band(0.55f, 0.35f, 0.85f, kPlain, 0.3f)}});
-        witch.mTeams.push_back({"dark", {paleSkin, Band(0.3f, 0.12f, 0.38f, kCloth), Band(0.12f, 0.08f, 0.15f, kCloth),
-                                         Band(0.55f, 0.55f, 0.6f, kPlain, 0.8f), Band(0.15f, 0.1f, 0.12f, kLeatherGrain),
-                                         Band(0.1f, 0.08f, 0.1f, kFur), paleFace, Band(0.25f, 0.8f, 0.35f, kPlain, 0.3f)}});
+        witch.mTeams.push_back({"light",
+                                {fairSkin, Band(0.9f, 0.88f, 0.95f, kCloth), Band(0.6f, 0.5f, 0.75f, kCloth),
+                                 Band(0.85f, 0.75f, 0.4f, kPlain, 0.8f), Band(0.5f, 0.4f, 0.5f, kLeatherGrain),
+                                 Band(0.75f, 0.6f, 0.3f, kFur), fairFace, Band(0.55f, 0.35f, 0.85f, kPlain, 0.3f)}});
+        witch.mTeams.push_back({"dark",
+                                {paleSkin, Band(0.3f, 0.12f, 0.38f, kCloth), Band(0.12f, 0.08f, 0.15f, kCloth),
+                                 Band(0.55f, 0.55f, 0.6f, kPlain, 0.8f), Band(0.15f, 0.1f, 0.12f, kLeatherGrain),
+                                 Band(0.1f, 0.08f, 0.1f, kFur), paleFace, Band(0.25f, 0.8f, 0.35f, kPlain, 0.3f)}});
         looks.push_back(witch);
     }
     {
@@ -747,12 +799,16 @@ inline std::vector<CreatureLook> Looks()
         s.mLegMaterial = kSecond;
         s.mMask = true;
         s.mHood = true;
-        shadowblade.mTeams.push_back({"light", {fairSkin, Band(0.35f, 0.42f, 0.45f, kLeatherGrain, 0.2f), Band(0.25f, 0.3f, 0.32f, kCloth),
-                                                Band(0.7f, 0.75f, 0.78f, kPlain, 0.9f), Band(0.2f, 0.22f, 0.24f, kLeatherGrain, 0.2f),
-                                                Band(0.3f, 0.38f, 0.4f, kCloth), fairFace, Band(0.15f, 0.55f, 0.6f, kCloth)}});
-        shadowblade.mTeams.push_back({"dark", {paleSkin, Band(0.12f, 0.1f, 0.14f, kLeatherGrain, 0.2f), Band(0.08f, 0.07f, 0.1f, kCloth),
-                                               Band(0.4f, 0.38f, 0.45f, kPlain, 0.9f), Band(0.06f, 0.05f, 0.07f, kLeatherGrain, 0.2f),
-                                               Band(0.15f, 0.1f, 0.2f, kCloth), paleFace, Band(0.45f, 0.1f, 0.5f, kCloth)}});
+        shadowblade.mTeams.push_back(
+            {"light",
+             {fairSkin, Band(0.35f, 0.42f, 0.45f, kLeatherGrain, 0.2f), Band(0.25f, 0.3f, 0.32f, kCloth),
+              Band(0.7f, 0.75f, 0.78f, kPlain, 0.9f), Band(0.2f, 0.22f, 0.24f, kLeatherGrain, 0.2f),
+              Band(0.3f, 0.38f, 0.4f, kCloth), fairFace, Band(0.15f, 0.55f, 0.6f, kCloth)}});
+        shadowblade.mTeams.push_back(
+            {"dark",
+             {paleSkin, Band(0.12f, 0.1f, 0.14f, kLeatherGrain, 0.2f), Band(0.08f, 0.07f, 0.1f, kCloth),
+              Band(0.4f, 0.38f, 0.45f, kPlain, 0.9f), Band(0.06f, 0.05f, 0.07f, kLeatherGrain, 0.2f),
+              Band(0.15f, 0.1f, 0.2f, kCloth), paleFace, Band(0.45f, 0.1f, 0.5f, kCloth)}});
         looks.push_back(shadowblade);
     }
     {
@@ -766,12 +822,15 @@ inline std::vector<CreatureLook> Looks()
         s.mHood = true;
         s.mQuiver = true;
         s.mCape = true;
-        seeker.mTeams.push_back({"light", {fairSkin, Band(0.3f, 0.5f, 0.22f, kCloth), Band(0.45f, 0.38f, 0.25f, kCloth),
-                                           Band(0.7f, 0.68f, 0.6f, kPlain, 0.8f), Band(0.5f, 0.34f, 0.18f, kLeatherGrain, 0.2f),
-                                           Band(0.22f, 0.42f, 0.18f, kCloth), fairFace, Band(0.85f, 0.75f, 0.3f, kPlain)}});
-        seeker.mTeams.push_back({"dark", {darkSkin, Band(0.14f, 0.22f, 0.12f, kCloth), Band(0.18f, 0.15f, 0.12f, kCloth),
-                                          Band(0.35f, 0.35f, 0.33f, kPlain, 0.8f), Band(0.2f, 0.14f, 0.08f, kLeatherGrain, 0.2f),
-                                          Band(0.08f, 0.12f, 0.07f, kCloth), darkFace, Band(0.6f, 0.15f, 0.1f, kPlain)}});
+        seeker.mTeams.push_back({"light",
+                                 {fairSkin, Band(0.3f, 0.5f, 0.22f, kCloth), Band(0.45f, 0.38f, 0.25f, kCloth),
+                                  Band(0.7f, 0.68f, 0.6f, kPlain, 0.8f), Band(0.5f, 0.34f, 0.18f, kLeatherGrain, 0.2f),
+                                  Band(0.22f, 0.42f, 0.18f, kCloth), fairFace, Band(0.85f, 0.75f, 0.3f, kPlain)}});
+        seeker.mTeams.push_back(
+            {"dark",
+             {darkSkin, Band(0.14f, 0.22f, 0.12f, kCloth), Band(0.18f, 0.15f, 0.12f, kCloth),
+              Band(0.35f, 0.35f, 0.33f, kPlain, 0.8f), Band(0.2f, 0.14f, 0.08f, kLeatherGrain, 0.2f),
+              Band(0.08f, 0.12f, 0.07f, kCloth), darkFace, Band(0.6f, 0.15f, 0.1f, kPlain)}});
         looks.push_back(seeker);
     }
     {
@@ -791,14 +850,18 @@ inline std::vector<CreatureLook> Looks()
         s.mMane = true;
         s.mTail = true;
         s.mBelt = true;
-        prowler.mTeams.push_back({"light", {Band(0.4f, 0.3f, 0.22f, kLeatherGrain), Band(0.42f, 0.5f, 0.25f, kLeatherGrain, 0.2f),
-                                            Band(0.5f, 0.42f, 0.3f, kCloth), Band(0.7f, 0.62f, 0.45f, kPlain, 0.6f),
-                                            Band(0.4f, 0.28f, 0.15f, kLeatherGrain, 0.2f), Band(0.78f, 0.6f, 0.36f, kFur),
-                                            Band(0.78f, 0.6f, 0.36f, kFaceSkin), Band(0.3f, 0.55f, 0.3f, kPlain)}});
-        prowler.mTeams.push_back({"dark", {Band(0.25f, 0.2f, 0.2f, kLeatherGrain), Band(0.35f, 0.12f, 0.1f, kLeatherGrain, 0.2f),
-                                           Band(0.22f, 0.18f, 0.16f, kCloth), Band(0.45f, 0.4f, 0.38f, kPlain, 0.6f),
-                                           Band(0.18f, 0.12f, 0.1f, kLeatherGrain, 0.2f), Band(0.32f, 0.3f, 0.3f, kFur),
-                                           Band(0.32f, 0.3f, 0.3f, kFaceSkin), Band(0.7f, 0.15f, 0.1f, kPlain)}});
+        prowler.mTeams.push_back(
+            {"light",
+             {Band(0.4f, 0.3f, 0.22f, kLeatherGrain), Band(0.42f, 0.5f, 0.25f, kLeatherGrain, 0.2f),
+              Band(0.5f, 0.42f, 0.3f, kCloth), Band(0.7f, 0.62f, 0.45f, kPlain, 0.6f),
+              Band(0.4f, 0.28f, 0.15f, kLeatherGrain, 0.2f), Band(0.78f, 0.6f, 0.36f, kFur),
+              Band(0.78f, 0.6f, 0.36f, kFaceSkin), Band(0.3f, 0.55f, 0.3f, kPlain)}});
+        prowler.mTeams.push_back(
+            {"dark",
+             {Band(0.25f, 0.2f, 0.2f, kLeatherGrain), Band(0.35f, 0.12f, 0.1f, kLeatherGrain, 0.2f),
+              Band(0.22f, 0.18f, 0.16f, kCloth), Band(0.45f, 0.4f, 0.38f, kPlain, 0.6f),
+              Band(0.18f, 0.12f, 0.1f, kLeatherGrain, 0.2f), Band(0.32f, 0.3f, 0.3f, kFur),
+              Band(0.32f, 0.3f, 0.3f, kFaceSkin), Band(0.7f, 0.15f, 0.1f, kPlain)}});
         looks.push_back(prowler);
     }
     {
@@ -814,10 +877,11 @@ inline std::vector<CreatureLook> Looks()
         s.mShinMaterial = kSkin;
         s.mBelt = false;
         s.mLoincloth = true;
-        ghoul.mTeams.push_back({"", {Band(0.45f, 0.52f, 0.4f, kScales, 0.3f), Band(0.3f, 0.28f, 0.22f, kCloth), Band(0.3f, 0.28f, 0.22f, kCloth),
-                                     Band(0.4f, 0.38f, 0.35f, kPlain), Band(0.25f, 0.2f, 0.15f, kLeatherGrain),
-                                     Band(0.28f, 0.25f, 0.2f, kCloth), Band(0.45f, 0.52f, 0.4f, kFaceSkin, 0.3f),
-                                     Band(0.9f, 0.85f, 0.2f, kPlain)}});
+        ghoul.mTeams.push_back({"",
+                                {Band(0.45f, 0.52f, 0.4f, kScales, 0.3f), Band(0.3f, 0.28f, 0.22f, kCloth),
+                                 Band(0.3f, 0.28f, 0.22f, kCloth), Band(0.4f, 0.38f, 0.35f, kPlain),
+                                 Band(0.25f, 0.2f, 0.15f, kLeatherGrain), Band(0.28f, 0.25f, 0.2f, kCloth),
+                                 Band(0.45f, 0.52f, 0.4f, kFaceSkin, 0.3f), Band(0.9f, 0.85f, 0.2f, kPlain)}});
         looks.push_back(ghoul);
     }
     return looks;
@@ -854,20 +918,27 @@ inline WeightFunction Still()
 }
 
 // A blade along +z from its guard: flat across side, tapering to a point.
-inline void Blade(LatheMesh& m, float start, float length, float width, float thickness, int material, Vector3 side = Vector3(0, 1, 0))
+inline void Blade(LatheMesh& m, float start, float length, float width, float thickness, int material,
+                  Vector3 side = Vector3(0, 1, 0))
 {
     m.Lathe(Vector3(0, 0, start), Vector3(0, 0, start + length),
-            {{0, width * 0.9f, thickness}, {0.1f, width, thickness}, {0.75f, width * 0.85f, thickness * 0.8f}, {0.93f, width * 0.4f, thickness * 0.5f}, {1, 0.0f, 0.0f}},
+            {{0, width * 0.9f, thickness},
+             {0.1f, width, thickness},
+             {0.75f, width * 0.85f, thickness * 0.8f},
+             {0.93f, width * 0.4f, thickness * 0.5f},
+             {1, 0.0f, 0.0f}},
             material, Still(), 6, side);
 }
 
 inline void Grip(LatheMesh& m, float from, float to, float radius, bool guard, float guardWidth)
 {
     m.Lathe(Vector3(0, 0, from), Vector3(0, 0, to), {{0, radius, radius}, {1, radius, radius}}, kGrip, Still(), 8);
-    m.Lathe(Vector3(0, 0, from - 0.035f), Vector3(0, 0, from + 0.005f), Ellipsoid(radius * 1.6f, radius * 1.6f, 4), kGold, Still(), 8);
+    m.Lathe(Vector3(0, 0, from - 0.035f), Vector3(0, 0, from + 0.005f), Ellipsoid(radius * 1.6f, radius * 1.6f, 4),
+            kGold, Still(), 8);
     if (guard)
-        m.Lathe(Vector3(0, -guardWidth, to), Vector3(0, guardWidth, to), Capsule({{0.1f, 0.016f, 0.02f}, {0.9f, 0.016f, 0.02f}}, 0.012f, 0.014f),
-                kGold, Still(), 6, Vector3(1, 0, 0));
+        m.Lathe(Vector3(0, -guardWidth, to), Vector3(0, guardWidth, to),
+                Capsule({{0.1f, 0.016f, 0.02f}, {0.9f, 0.016f, 0.02f}}, 0.012f, 0.014f), kGold, Still(), 6,
+                Vector3(1, 0, 0));
 }
 
 inline std::vector<WeaponMesh> Weapons()
@@ -891,13 +962,20 @@ inline std::vector<WeaponMesh> Weapons()
         // A long haft with a fan-shaped head and a spike behind it.
         WeaponMesh axe{"greataxe", {}};
         LatheMesh& m = axe.mMesh;
-        m.Lathe(Vector3(0, 0, -0.35f), Vector3(0, 0, 0.95f), {{0, 0.024f, 0.024f}, {0.5f, 0.022f, 0.022f}, {1, 0.02f, 0.02f}}, kWood, Still(), 8);
+        m.Lathe(Vector3(0, 0, -0.35f), Vector3(0, 0, 0.95f),
+                {{0, 0.024f, 0.024f}, {0.5f, 0.022f, 0.022f}, {1, 0.02f, 0.02f}}, kWood, Still(), 8);
         m.Lathe(Vector3(0, 0, -0.38f), Vector3(0, 0, -0.33f), Ellipsoid(0.035f, 0.035f, 4), kDarkSteel, Still(), 8);
         m.Lathe(Vector3(0, -0.01f, 0.8f), Vector3(0, -0.3f, 0.8f),
-                {{0, 0.05f, 0.02f}, {0.4f, 0.07f, 0.014f}, {0.8f, 0.15f, 0.01f}, {0.95f, 0.17f, 0.006f}, {1, 0.16f, 0.002f}}, kSteel, Still(), 8,
-                Vector3(0, 0, 1));
-        m.Lathe(Vector3(0, 0.01f, 0.8f), Vector3(0, 0.2f, 0.82f), {{0, 0.04f, 0.018f}, {1, 0.0f, 0.0f}}, kDarkSteel, Still(), 6, Vector3(0, 0, 1));
-        m.Lathe(Vector3(0, 0, 0.93f), Vector3(0, 0, 1.1f), {{0, 0.022f, 0.022f}, {1, 0.0f, 0.0f}}, kDarkSteel, Still(), 6);
+                {{0, 0.05f, 0.02f},
+                 {0.4f, 0.07f, 0.014f},
+                 {0.8f, 0.15f, 0.01f},
+                 {0.95f, 0.17f, 0.006f},
+                 {1, 0.16f, 0.002f}},
+                kSteel, Still(), 8, Vector3(0, 0, 1));
+        m.Lathe(Vector3(0, 0.01f, 0.8f), Vector3(0, 0.2f, 0.82f), {{0, 0.04f, 0.018f}, {1, 0.0f, 0.0f}}, kDarkSteel,
+                Still(), 6, Vector3(0, 0, 1));
+        m.Lathe(Vector3(0, 0, 0.93f), Vector3(0, 0, 1.1f), {{0, 0.022f, 0.022f}, {1, 0.0f, 0.0f}}, kDarkSteel, Still(),
+                6);
         m.Tilt(40);
         all.push_back(axe);
     }
@@ -906,9 +984,14 @@ inline std::vector<WeaponMesh> Weapons()
         WeaponMesh staff{"staff", {}};
         LatheMesh& m = staff.mMesh;
         m.Lathe(Vector3(0, -0.7f, 0.02f), Vector3(0, 0.95f, 0.02f),
-                {{0, 0.015f, 0.015f}, {0.3f, 0.02f, 0.02f, 0.004f}, {0.6f, 0.022f, 0.022f, -0.004f}, {0.9f, 0.026f, 0.026f}, {1, 0.03f, 0.03f}}, kWood,
-                Still(), 8);
-        m.Lathe(Vector3(0, 0.93f, 0.02f), Vector3(0, 1.0f, 0.02f), {{0, 0.045f, 0.045f}, {1, 0.05f, 0.05f}}, kGold, Still(), 10);
+                {{0, 0.015f, 0.015f},
+                 {0.3f, 0.02f, 0.02f, 0.004f},
+                 {0.6f, 0.022f, 0.022f, -0.004f},
+                 {0.9f, 0.026f, 0.026f},
+                 {1, 0.03f, 0.03f}},
+                kWood, Still(), 8);
+        m.Lathe(Vector3(0, 0.93f, 0.02f), Vector3(0, 1.0f, 0.02f), {{0, 0.045f, 0.045f}, {1, 0.05f, 0.05f}}, kGold,
+                Still(), 10);
         m.Lathe(Vector3(0, 0.97f, 0.02f), Vector3(0, 1.15f, 0.02f), Ellipsoid(0.07f, 0.07f, 6), kGlow, Still(), 10);
         all.push_back(staff);
     }
@@ -929,8 +1012,10 @@ inline std::vector<WeaponMesh> Weapons()
         for (int i = 0; i < pieces; ++i)
         {
             const float z0 = -0.62f + 1.24f * float(i) / pieces, z1 = -0.62f + 1.24f * float(i + 1) / pieces;
-            const float r0 = 0.012f + 0.012f * (1 - std::fabs(z0) / 0.62f), r1 = 0.012f + 0.012f * (1 - std::fabs(z1) / 0.62f);
-            m.Lathe(point(z0), point(z1), {{0, r0, r0 * 0.8f}, {1, r1, r1 * 0.8f}}, i == pieces / 2 - 1 || i == pieces / 2 ? kGrip : kWood, Still(), 6);
+            const float r0 = 0.012f + 0.012f * (1 - std::fabs(z0) / 0.62f),
+                        r1 = 0.012f + 0.012f * (1 - std::fabs(z1) / 0.62f);
+            m.Lathe(point(z0), point(z1), {{0, r0, r0 * 0.8f}, {1, r1, r1 * 0.8f}},
+                    i == pieces / 2 - 1 || i == pieces / 2 ? kGrip : kWood, Still(), 6);
         }
         m.Lathe(point(-0.62f), point(0.62f), {{0, 0.003f, 0.003f}, {1, 0.003f, 0.003f}}, kString, Still(), 4);
         all.push_back(bow);
@@ -939,10 +1024,12 @@ inline std::vector<WeaponMesh> Weapons()
         // Three hooked blades from the knuckles.
         WeaponMesh claws{"claws", {}};
         LatheMesh& m = claws.mMesh;
-        m.Lathe(Vector3(0, 0.1f, 0), Vector3(0, -0.02f, 0), {{0, 0.045f, 0.04f}, {1, 0.048f, 0.042f}}, kGrip, Still(), 8);
+        m.Lathe(Vector3(0, 0.1f, 0), Vector3(0, -0.02f, 0), {{0, 0.045f, 0.04f}, {1, 0.048f, 0.042f}}, kGrip, Still(),
+                8);
         for (float x : {-0.028f, 0.0f, 0.028f})
             m.Lathe(Vector3(x, -0.02f, 0.01f), Vector3(x, -0.26f, 0.06f),
-                    {{0, 0.008f, 0.018f}, {0.6f, 0.006f, 0.016f, 0, 0.006f}, {1, 0.0f, 0.0f, 0, 0.012f}}, kBone, Still(), 6);
+                    {{0, 0.008f, 0.018f}, {0.6f, 0.006f, 0.016f, 0, 0.006f}, {1, 0.0f, 0.0f, 0, 0.012f}}, kBone,
+                    Still(), 6);
         all.push_back(claws);
     }
     {
@@ -950,9 +1037,11 @@ inline std::vector<WeaponMesh> Weapons()
         WeaponMesh shield{"shield", {}};
         LatheMesh& m = shield.mMesh;
         const Vector3 a(-0.03f, 0.14f, 0.02f), b(-0.1f, 0.14f, 0.02f);
-        m.Lathe(a, b, {{0, 0.0f, 0.0f}, {0.05f, 0.3f, 0.3f}, {0.35f, 0.31f, 0.31f}, {0.6f, 0.27f, 0.27f}, {1, 0.0f, 0.0f}}, kSteel, Still(), 16,
+        m.Lathe(a, b,
+                {{0, 0.0f, 0.0f}, {0.05f, 0.3f, 0.3f}, {0.35f, 0.31f, 0.31f}, {0.6f, 0.27f, 0.27f}, {1, 0.0f, 0.0f}},
+                kSteel, Still(), 16, Vector3(0, 1, 0));
+        m.Lathe(b + Vector3(0.02f, 0, 0), b + Vector3(-0.05f, 0, 0), Ellipsoid(0.07f, 0.07f, 4), kGold, Still(), 10,
                 Vector3(0, 1, 0));
-        m.Lathe(b + Vector3(0.02f, 0, 0), b + Vector3(-0.05f, 0, 0), Ellipsoid(0.07f, 0.07f, 4), kGold, Still(), 10, Vector3(0, 1, 0));
         all.push_back(shield);
     }
     return all;
@@ -962,17 +1051,18 @@ inline Canvas PaintWeapons()
 {
     const unsigned size = 64, bandRows = size / kBands;
     Canvas canvas(size, size);
-    const BandLook bands[kBands] = {Band(0.78f, 0.8f, 0.84f, kPlain, 0.9f),  Band(0.32f, 0.32f, 0.36f, kPlain, 0.8f),
-                                    Band(0.45f, 0.3f, 0.16f, kLeatherGrain, 0.1f), Band(0.25f, 0.15f, 0.1f, kCloth, 0.1f),
-                                    Band(0.9f, 0.72f, 0.25f, kPlain, 0.9f), Band(0.88f, 0.85f, 0.75f, kLeatherGrain, 0.3f),
-                                    Band(0.9f, 0.9f, 0.85f, kPlain, 0.1f),  Band(0.55f, 0.85f, 1.0f, kPlain, 1.0f)};
+    const BandLook bands[kBands] = {
+        Band(0.78f, 0.8f, 0.84f, kPlain, 0.9f),        Band(0.32f, 0.32f, 0.36f, kPlain, 0.8f),
+        Band(0.45f, 0.3f, 0.16f, kLeatherGrain, 0.1f), Band(0.25f, 0.15f, 0.1f, kCloth, 0.1f),
+        Band(0.9f, 0.72f, 0.25f, kPlain, 0.9f),        Band(0.88f, 0.85f, 0.75f, kLeatherGrain, 0.3f),
+        Band(0.9f, 0.9f, 0.85f, kPlain, 0.1f),         Band(0.55f, 0.85f, 1.0f, kPlain, 1.0f)};
     for (unsigned y = 0; y < size; ++y)
         for (unsigned x = 0; x < size; ++x)
         {
             Colour c;
             float h, s;
-            PaintBand(bands[y / bandRows], (float(x) + 0.5f) / size, (float(y % bandRows) + 0.5f) / bandRows, 900u + (y / bandRows) * 7u, c, h,
-                      s);
+            PaintBand(bands[y / bandRows], (float(x) + 0.5f) / size, (float(y % bandRows) + 0.5f) / bandRows,
+                      900u + (y / bandRows) * 7u, c, h, s);
             canvas.At(x, y) = ToArgb(c);
         }
     return canvas;
@@ -987,7 +1077,8 @@ inline OutputFile Dds(const std::string& path, uint32_t format, const Canvas& ca
 
 inline std::string TextureName(const CreatureLook& look, const TeamLook& team)
 {
-    return std::string(kHumanoidFolder) + "textures/" + look.mName + (team.mSuffix[0] != '\0' ? std::string("_") + team.mSuffix : "") + ".dds";
+    return std::string(kHumanoidFolder) + "textures/" + look.mName +
+           (team.mSuffix[0] != '\0' ? std::string("_") + team.mSuffix : "") + ".dds";
 }
 
 // The skeleton files the creature files name: the skeleton, every
@@ -1020,14 +1111,15 @@ inline std::string SkeletonFileText(const FightingStyle& style)
     text += "  <skeleton file=\"" + folder + "humanoid.skeleton\"/>\n";
     for (const HumanoidRig::AnimationFile& animation : HumanoidRig::Animations())
     {
-        text += "  <animation name=\"" + std::string(animation.mName) + "\" file=\"" + folder + animation.mFile + "\" type=\"" +
-                animation.mType + "\"";
+        text += "  <animation name=\"" + std::string(animation.mName) + "\" file=\"" + folder + animation.mFile +
+                "\" type=\"" + animation.mType + "\"";
         // Actions block movement unless they say otherwise.
         if (std::string(animation.mType) == "Action" && !animation.mBlocking)
             text += " isBlocking=\"false\"";
         text += "/>\n";
     }
-    auto variation = [&](const char* script) { return "<variation animationScript=\"" + scripts + script + ".xml\"/>"; };
+    auto variation = [&](const char* script)
+    { return "<variation animationScript=\"" + scripts + script + ".xml\"/>"; };
     text += "  <animationScriptMap>\n";
     text += "    <Attack>\n      <unarmed>" + variation(style.mUnarmedAttack) + "</unarmed>\n      <default>" +
             variation(style.mArmedAttack) + "</default>\n    </Attack>\n";

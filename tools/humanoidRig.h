@@ -183,8 +183,8 @@ inline Pose Stance(float time)
 
 // A walking or running cycle: legs and arms swing in opposition, the shins
 // fold on the way back, the pelvis bobs twice per cycle.
-inline std::vector<Pose> Stride(float duration, float legSwing, float kneeBend, float armSwing, float elbow,
-                                float lean, float bob)
+inline std::vector<Pose> Stride(float duration, float legSwing, float kneeBend, float armSwing, float elbow, float lean,
+                                float bob)
 {
     std::vector<Pose> poses;
     for (int i = 0; i <= 4; ++i)
@@ -218,10 +218,10 @@ inline std::vector<Pose> Stride(float duration, float legSwing, float kneeBend, 
 
 struct AnimationFile
 {
-    const char* mName;     // the name scripts play it by
-    const char* mFile;     // file name beside the skeleton
-    const char* mType;     // "Cycle" or "Action"
-    bool mBlocking;        // movement is held while it plays
+    const char* mName; // the name scripts play it by
+    const char* mFile; // file name beside the skeleton
+    const char* mType; // "Cycle" or "Action"
+    bool mBlocking;    // movement is held while it plays
     RiggingAnimationData mData;
 };
 
@@ -239,12 +239,16 @@ inline std::vector<AnimationFile> Animations()
         b.mPelvisOffset = Vector3(0, -0.012f, 0);
         all.push_back({"idle", "idle.animation", "Cycle", false, Animate(2.8f, {a, b, c})});
     }
-    all.push_back({"walk", "walk.animation", "Cycle", false, Animate(1.0f, Stride(1.0f, 26, 40, 22, 20, 3, 0.035f))});
-    all.push_back({"run", "run.animation", "Cycle", false, Animate(0.66f, Stride(0.66f, 42, 80, 40, 70, 12, 0.06f))});
+    // Paced so that the feet keep up with the ground: a walking step of about
+    // 0.75 units, two per 0.8 s cycle (about 1.9 units per second); a running
+    // stride of about 1.15 units, two per 0.5 s (about 4.6).
+    all.push_back({"walk", "walk.animation", "Cycle", false, Animate(0.8f, Stride(0.8f, 26, 40, 22, 20, 3, 0.035f))});
+    all.push_back({"run", "run.animation", "Cycle", false, Animate(0.5f, Stride(0.5f, 42, 80, 40, 70, 12, 0.06f))});
     {
         // One hand: wind up high behind the shoulder, slash across and down,
         // come back to the stance.
-        Pose rest = Stance(0), windUp = Stance(0.3f), strike = Stance(0.5f), follow = Stance(0.62f), back = Stance(0.9f);
+        Pose rest = Stance(0), windUp = Stance(0.3f), strike = Stance(0.5f), follow = Stance(0.62f),
+             back = Stance(0.9f);
         windUp.mTurns[kUpperArmRight] = {-150, -20, 30};
         windUp.mTurns[kLowerArmRight] = {-60, 0, 0};
         windUp.mTurns[kChest] = {-4, 25, 0};
@@ -263,7 +267,8 @@ inline std::vector<AnimationFile> Animations()
             p->mTurns[kThighLeft] = {10, 0, 0};
             p->mPelvisOffset = Vector3(0, -0.04f, 0.03f);
         }
-        all.push_back({"attack1h", "attack1h.animation", "Action", false, Animate(0.9f, {rest, windUp, strike, follow, back})});
+        all.push_back(
+            {"attack1h", "attack1h.animation", "Action", false, Animate(0.9f, {rest, windUp, strike, follow, back})});
     }
     {
         // Both hands: lift the weapon over the head and bring it down in front.
@@ -286,7 +291,8 @@ inline std::vector<AnimationFile> Animations()
             p->mTurns[kShinLeft] = {15, 0, 0};
             p->mPelvisOffset = Vector3(0, -0.08f, 0.06f);
         }
-        all.push_back({"attack2h", "attack2h.animation", "Action", false, Animate(1.1f, {rest, lift, strike, hold, back})});
+        all.push_back(
+            {"attack2h", "attack2h.animation", "Action", false, Animate(1.1f, {rest, lift, strike, hold, back})});
     }
     {
         // Two weapons: the right hand slashes, then the left.
@@ -306,7 +312,8 @@ inline std::vector<AnimationFile> Animations()
             p->mTurns[kShinRight] = {18, 0, 0};
             p->mPelvisOffset = Vector3(0, -0.05f, 0.03f);
         }
-        all.push_back({"attackDual", "attackDual.animation", "Action", false, Animate(0.95f, {rest, right, cross, left, back})});
+        all.push_back(
+            {"attackDual", "attackDual.animation", "Action", false, Animate(0.95f, {rest, right, cross, left, back})});
     }
     {
         // A bow in the left hand: raise it at arm's length, draw the string
@@ -369,7 +376,8 @@ inline std::vector<AnimationFile> Animations()
     }
     // Lying on the back, head towards -z: the pelvis turned back a quarter
     // and lowered to the body's thickness.
-    auto lying = [](float time) {
+    auto lying = [](float time)
+    {
         Pose p;
         p.mTime = time;
         p.mTurns[kPelvis] = {-90, 0, 0};

@@ -16,8 +16,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    bool ok = RiggingBuilders::WriteRigging(folder, "humanoid.skeleton", WriteRiggingSkeleton(HumanoidRig::Skeleton()), "makeRigging");
+    bool ok = RiggingBuilders::WriteRigging(folder, "humanoid.skeleton", WriteRiggingSkeleton(HumanoidRig::Skeleton()),
+                                            "makeRigging");
     for (const HumanoidRig::AnimationFile& animation : HumanoidRig::Animations())
-        ok = RiggingBuilders::WriteRigging(folder, animation.mFile, WriteRiggingAnimation(animation.mData), "makeRigging") && ok;
+        ok = RiggingBuilders::WriteRigging(folder, animation.mFile, WriteRiggingAnimation(animation.mData),
+                                           "makeRigging") &&
+             ok;
     return ok ? 0 : 1;
 }

@@ -72,7 +72,8 @@ std::vector<DrawnCreature> Table()
     for (const char* name : {"templar", "reaver", "witch", "shadowblade", "seeker", "prowler"})
         for (const char* team : {"light", "dark"})
         {
-            rows.push_back({std::string("data/creatures/") + name + ".xml", std::strcmp(team, "light") == 0 ? "Light Team" : "Dark Team",
+            rows.push_back({std::string("data/creatures/") + name + ".xml",
+                            std::strcmp(team, "light") == 0 ? "Light Team" : "Dark Team",
                             {Paint(name, team, kMain, kChest)}});
         }
     rows.push_back({"data/creatures/monsters/ghoul.xml", nullptr, {Paint("ghoul", "", kSkin, kChest)}});
@@ -117,7 +118,7 @@ constexpr unsigned kSize = 160;
 
 class ShippedCreatureDrawing : public testing::TestWithParam<std::tuple<DrawnCreature, unsigned>>
 {
-  protected:
+protected:
     void SetUp() override
     {
         MakeShippedGameFolder();
@@ -155,7 +156,6 @@ void PrintTo(const DrawnCreature& c, std::ostream* out)
     *out << c.file << " " << (c.team ? c.team : "");
 }
 } // namespace
-
 
 // Drawn in its idle pose with the renderer's creature programs, the creature
 // shows its own colours where its body is and leaves the clear colour around
@@ -259,4 +259,5 @@ TEST_P(ShippedCreatureDrawing, ShowsItsColoursInItsIdlePose)
     DestroyProgramWindow(window);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, ShippedCreatureDrawing, testing::Combine(testing::ValuesIn(Table()), testing::Values(0u, 1u)));
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedCreatureDrawing,
+                         testing::Combine(testing::ValuesIn(Table()), testing::Values(0u, 1u)));

@@ -49,8 +49,18 @@ const ShippedCreature kShipped[] = {
 };
 
 // The scripts the game plays on every humanoid by name.
-const char* const kScriptNames[] = {"Idle", "Move", "Dead", "Death", "Attack", "Damaged", "DamagedLight", "DamagedSevere",
-                                    "DamagedKillingBlow", "Cast", "CastingInterrupted", "ShieldBlock"};
+const char* const kScriptNames[] = {"Idle",
+                                    "Move",
+                                    "Dead",
+                                    "Death",
+                                    "Attack",
+                                    "Damaged",
+                                    "DamagedLight",
+                                    "DamagedSevere",
+                                    "DamagedKillingBlow",
+                                    "Cast",
+                                    "CastingInterrupted",
+                                    "ShieldBlock"};
 
 // A client's devices: the null graphics device and an audio manager without
 // a sound device (samples still load).
@@ -81,7 +91,7 @@ void PrintTo(const ShippedCreature& c, std::ostream* out)
 
 class ShippedCreatures : public testing::TestWithParam<ShippedCreature>
 {
-  protected:
+protected:
     void SetUp() override { MakeShippedGameFolder(); }
     void TearDown() override { GetStorage()->SetRoot(""); }
 };
@@ -172,7 +182,8 @@ TEST_P(ShippedCreatures, LoadsOnTheClientWithBodiesForBothTeamsAndPlaysEveryScri
             EXPECT_NE(part->mDiffuse, nullptr) << part->mName;
         }
     }
-    auto weaponParts = [](Body* body) {
+    auto weaponParts = [](Body* body)
+    {
         unsigned count = 0;
         for (BodyPart* part : body->mParts)
             count += part->mAttachedItem ? 1 : 0;
@@ -223,7 +234,8 @@ TEST_P(ShippedCreatures, StandsInItsIdlePoseAndEndsItsDeathLyingDown)
     creature->Release();
     Model* model = creature->mModel->mModel;
     Skeleton* skeleton = model->GetSkeleton();
-    auto highest = [&] {
+    auto highest = [&]
+    {
         float top = -1e9f;
         for (Bone* bone : skeleton->GetVectorBone())
             top = std::max(top, bone->GetTranslationAbsolute().y);
@@ -232,7 +244,8 @@ TEST_P(ShippedCreatures, StandsInItsIdlePoseAndEndsItsDeathLyingDown)
     creature->mBaseScript->Update(0.01f);
     model->Update(0.5f, true);
     EXPECT_GT(skeleton->GetBone("Head")->GetTranslationAbsolute().y, 1.5f);
-    EXPECT_GT(skeleton->GetBone("Head")->GetTranslationAbsolute().y, skeleton->GetBone("Pelvis")->GetTranslationAbsolute().y + 0.5f);
+    EXPECT_GT(skeleton->GetBone("Head")->GetTranslationAbsolute().y,
+              skeleton->GetBone("Pelvis")->GetTranslationAbsolute().y + 0.5f);
 
     // Dying plays the lying pose as the base and the fall over it.
     AnimationScript* dead = creature->GetAnimationScript("Dead", false);
@@ -260,4 +273,5 @@ TEST_P(ShippedCreatures, StandsInItsIdlePoseAndEndsItsDeathLyingDown)
 }
 
 INSTANTIATE_TEST_SUITE_P(Humanoids, ShippedCreatures, testing::ValuesIn(kShipped),
-                         [](const testing::TestParamInfo<ShippedCreature>& info) { return std::string(info.param.id); });
+                         [](const testing::TestParamInfo<ShippedCreature>& info)
+                         { return std::string(info.param.id); });

@@ -26,7 +26,7 @@ inline std::filesystem::path MakeShippedGameFolder()
 // Everything the program log holds from the given offset on.
 class LogWatch
 {
-  public:
+public:
     LogWatch() : mStart(Read().size()) {}
     std::string NewText() const
     {
@@ -45,7 +45,7 @@ class LogWatch
         return found;
     }
 
-  private:
+private:
     static std::string Read()
     {
         std::ifstream file("application.log", std::ios::binary);

@@ -43,7 +43,8 @@ TEST(MakeCreatures, MakesTheSameBytesTwiceAndTheShippedFilesAreCurrent)
 // drawn with back faces culled), and the textures decode at their size.
 TEST(MakeCreatures, BodiesAreSkinnedToTheSkeletonAndTexturesDecode)
 {
-    const std::set<std::string> names = [] {
+    const std::set<std::string> names = []
+    {
         std::set<std::string> n;
         for (const ContentCreatures::OutputFile& file : ContentCreatures::MakeAll())
             n.insert(file.mPath);
@@ -102,13 +103,15 @@ TEST(MakeCreatures, LatheFacesPointOutwards)
     {
         ContentCreatures::LatheMesh m;
         const Vector3 side = std::fabs(axis[1].x - axis[0].x) > 0.5f ? Vector3(0, 1, 0) : Vector3(1, 0, 0);
-        m.Lathe(axis[0], axis[1], {{0, 0.3f, 0.2f}, {0.5f, 0.4f, 0.3f}, {1, 0.2f, 0.1f}}, 0,
-                [](const Vector3&, float) { return ContentCreatures::Rigid(0); }, 8, side);
+        m.Lathe(
+            axis[0], axis[1], {{0, 0.3f, 0.2f}, {0.5f, 0.4f, 0.3f}, {1, 0.2f, 0.1f}}, 0,
+            [](const Vector3&, float) { return ContentCreatures::Rigid(0); }, 8, side);
         Vector3 direction = axis[1] - axis[0];
         Vec3Normalize(&direction, &direction);
         for (size_t t = 0; t < m.mIndices.size(); t += 3)
         {
-            const Vector3 p0 = m.Position(m.mIndices[t]), p1 = m.Position(m.mIndices[t + 1]), p2 = m.Position(m.mIndices[t + 2]);
+            const Vector3 p0 = m.Position(m.mIndices[t]), p1 = m.Position(m.mIndices[t + 1]),
+                          p2 = m.Position(m.mIndices[t + 2]);
             const Vector3 d1 = p1 - p0, d2 = p2 - p0;
             Vector3 n;
             Vec3Cross(&n, &d1, &d2);
