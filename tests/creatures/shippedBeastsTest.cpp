@@ -5,13 +5,16 @@
 #include "world/shippedContent.h"
 
 #include "app/settings.h"
+#include "creatures/animationEvent.h"
 #include "creatures/animationScript.h"
+#include "creatures/animationScriptSet.h"
 #include "creatures/creatureModel.h"
 #include "creatures/team.h"
 #include "platform/graphics/math/matrix.h"
 #include "platform/rigging/bone.h"
 #include "platform/rigging/model.h"
 #include "platform/rigging/skeleton.h"
+#include "util/xmlDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -97,12 +100,16 @@ protected:
         std::filesystem::current_path(mPrevious);
     }
 
+    // The log's warnings and errors. The tests have no audio manager, so no
+    // sample loads and every sound played is reported missing: those lines
+    // are left out (the sound names are checked against the files instead).
     static std::string Complaints()
     {
         std::ifstream file("application.log", std::ios::binary);
         std::string text, line;
         while (std::getline(file, line))
-            if (line.find("WARNING") != std::string::npos || line.find("ERROR") != std::string::npos)
+            if ((line.find("WARNING") != std::string::npos || line.find("ERROR") != std::string::npos) &&
+                line.find("No sample with name") == std::string::npos)
                 text += "\n  " + line;
         return text;
     }
@@ -214,6 +221,59 @@ TEST_F(ShippedBeasts, LoadInServerAndClientWorldsWithTheirSkeletonsAnimationsScr
             Drop(creature);
         }
     EXPECT_EQ(Complaints(), "");
+}
+
+// The sound names of a creature file and of the common map.
+std::set<std::string> SoundNames(const char* creatureFile)
+{
+    std::set<std::string> names;
+    for (const char* file : {creatureFile, "data/creatures/commonSoundMap.xml"})
+    {
+        XMLDocument document;
+        if (!document.Load(file))
+        {
+            ADD_FAILURE() << file << " does not load";
+            continue;
+        }
+        XMLNodeList* sounds = document.GetChildren("sound");
+        for (int i = 0; i < sounds->Length(); ++i)
+            names.insert(sounds->Get(i)->GetAttribute("name"));
+    }
+    return names;
+}
+
+// What a script plays only shows when it plays: every animation a script of
+// the creature's map names is one of its own, and every sound one it has.
+TEST_F(ShippedBeasts, ScriptsNameOnlyTheirCreaturesAnimationsAndSounds)
+{
+    for (const BeastFile& beast : Beasts())
+    {
+        SCOPED_TRACE(beast.file);
+        World world(World::kClient);
+        Creature* creature = new Creature(&world);
+        ASSERT_TRUE(creature->Load(beast.file));
+        const std::set<std::string> sounds = SoundNames(beast.file);
+        int checked = 0;
+        for (AnimationScriptEntry* entry : creature->mAnimationScripts->mEntries)
+            for (AnimationScriptVariations* list : {entry->mUnarmed, entry->mDefault})
+            {
+                if (list == nullptr)
+                    continue;
+                for (AnimationScript* script : list->mScripts)
+                    for (AnimationEvent* event : script->GetEvents())
+                    {
+                        const std::string name = event->mName.GetText();
+                        if (event->mType == AnimationEventTypeSound)
+                            EXPECT_EQ(sounds.count(name), 1u) << script->GetFileName() << " plays the sound " << name;
+                        else if (event->mType == AnimationEventTypeAnimation || event->mType == AnimationEventTypeCycle)
+                            EXPECT_GT(creature->GetAnimationDuration(name.c_str()), 0.0f)
+                                << script->GetFileName() << " plays the animation " << name;
+                        ++checked;
+                    }
+            }
+        EXPECT_GT(checked, 3);
+        Drop(creature);
+    }
 }
 
 // Beasts stand on their paws and lie on their side when dead; the traps sit
