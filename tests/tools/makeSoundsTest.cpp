@@ -188,7 +188,9 @@ TEST(MakeSounds, MakesTheSameBytesTwiceAndTheShippedFilesAreCurrent)
 }
 
 // Every sound loads through the game's own sample loader with the channels
-// and the length its kind needs.
+// and the length its kind needs; the loader's buffer holds exactly the
+// decoded samples (a buffer longer than the stream would end a loop with a
+// gap of silence).
 TEST(MakeSounds, EverySoundLoadsThroughTheAudioManager)
 {
     AudioManager3 manager(nullptr);
@@ -205,6 +207,9 @@ TEST(MakeSounds, EverySoundLoadsThroughTheAudioManager)
             << recipe.mPath << ": wrong channels or rate";
         EXPECT_GE(sample->GetLength(), kind.mMinSeconds) << recipe.mPath;
         EXPECT_LE(sample->GetLength(), kind.mMaxSeconds) << recipe.mPath;
+        Decoded decoded;
+        ASSERT_TRUE(Decode(Shipped(recipe.mPath), &decoded)) << recipe.mPath;
+        EXPECT_EQ(sample->GetSize(), decoded.mSamples.size() * 2) << recipe.mPath;
         sample->Release();
     }
     GetStorage()->SetRoot("");
