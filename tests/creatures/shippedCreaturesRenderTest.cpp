@@ -159,8 +159,8 @@ void PrintTo(const DrawnCreature& c, std::ostream* out)
 
 // Drawn in its idle pose with the renderer's creature programs, the creature
 // shows its own colours where its body is and leaves the clear colour around
-// it: with the lowest shader quality (lit per vertex) and the next (lit per
-// pixel through its normal and specular maps).
+// it, at every shader quality: lit per vertex (0), and per pixel through its
+// normal and specular maps (1 and 2).
 TEST_P(ShippedCreatureDrawing, ShowsItsColoursInItsIdlePose)
 {
     if (!WindowSystemAvailable())
@@ -260,4 +260,4 @@ TEST_P(ShippedCreatureDrawing, ShowsItsColoursInItsIdlePose)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedCreatureDrawing,
-                         testing::Combine(testing::ValuesIn(Table()), testing::Values(0u, 1u)));
+                         testing::Combine(testing::ValuesIn(Table()), testing::Values(0u, 1u, 2u)));
