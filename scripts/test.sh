@@ -18,6 +18,6 @@ export ALSOFT_DRIVERS=null
 export MIRELUNE_NO_DIALOGS=1
 cd build/test
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)" "$@"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "${MIRELUNE_JOBS:-$(nproc)}" "$@"
 fi
-exec ctest --output-on-failure -j "$(nproc)" "$@"
+exec ctest --output-on-failure -j "${MIRELUNE_JOBS:-$(nproc)}" "$@"
