@@ -232,9 +232,20 @@ inline Clip QuadrupedIdle(const SkeletonBuilder& s)
 // its lower joint folded and pushes back straight; the body bobs twice per
 // cycle. The run is the same gait, longer in stride, with a flexing spine
 // and a lower head.
-inline Clip QuadrupedGait(const SkeletonBuilder& s, float duration, float stride, float bob, bool run)
+//
+// The clip keeps pace with the ground at the given speed: a paw on the ground
+// travels back 2 L sin(stride) (L the hip's height) in the half cycle it
+// bears weight, so the cycle lasts 4 L sin(stride) / speed.
+constexpr float kHipHeight = 0.57f;
+
+inline float GaitDuration(float speed, float stride)
 {
-    Clip c(s, duration, run ? 25 : 33);
+    return 4 * kHipHeight * std::sin(stride * kPi / 180) / speed;
+}
+
+inline Clip QuadrupedGait(const SkeletonBuilder& s, float speed, float stride, float bob, bool run)
+{
+    Clip c(s, GaitDuration(speed, stride), run ? 25 : 33);
     const float flex = run ? 6.0f : 2.0f;
     c.Track("Pelvis", [=](float f) {
         return Turned(flex * Wave(f, 2, 0.25f), 3 * Wave(f), 0, Vector3(0, bob * Wave(f, 2, 0.25f) - bob, 0));
@@ -1111,6 +1122,11 @@ inline std::vector<uint8_t> DdsBytes(const char* path, uint32_t format, const Ca
 
 // --------------------------------------------------------------------- the set
 
+// Ground speeds the gaits are made for (units per second).
+constexpr float kWalkSpeed = 1.2f;
+constexpr float kWolfSpeed = 3.8f;
+constexpr float kCompanionSpeed = 5.6f;
+
 inline std::vector<uint8_t> SkeletonBytes(const SkeletonBuilder& s)
 {
     const std::vector<unsigned char> bytes = WriteRiggingSkeleton(s.mData);
@@ -1127,8 +1143,11 @@ inline std::vector<OutputFile> MakeAll()
     const SkeletonBuilder q = Quadruped();
     add(beasts + "quadruped.skeleton", SkeletonBytes(q));
     add(beasts + "idle.animation", QuadrupedIdle(q).Bytes());
-    add(beasts + "walk.animation", QuadrupedGait(q, 0.9f, 26, 0.015f, false).Bytes());
-    add(beasts + "run.animation", QuadrupedGait(q, 0.5f, 38, 0.035f, true).Bytes());
+    // The speeds are the movement speeds of the creature files: the wolf
+    // trots, the companion runs; the walk is a slow prowl.
+    add(beasts + "walk.animation", QuadrupedGait(q, kWalkSpeed, 24, 0.012f, false).Bytes());
+    add(beasts + "trot.animation", QuadrupedGait(q, kWolfSpeed, 30, 0.025f, false).Bytes());
+    add(beasts + "run.animation", QuadrupedGait(q, kCompanionSpeed, 40, 0.03f, true).Bytes());
     add(beasts + "attack.animation", QuadrupedAttack(q).Bytes());
     add(beasts + "hit.animation", QuadrupedHit(q).Bytes());
     add(beasts + "death.animation", QuadrupedDeath(q).Bytes());

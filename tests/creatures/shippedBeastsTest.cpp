@@ -42,7 +42,7 @@ const std::vector<BeastFile>& Beasts()
          "ProwlerPet",
          "data/creatures/beasts/prowlerPet.itlb",
          false,
-         {"idle", "walk", "run", "dead", "dazed", "attack", "hit", "death", "howl"},
+         {"idle", "walk", "trot", "run", "dead", "dazed", "attack", "hit", "death", "howl"},
          {"Idle", "Move", "Dead", "Death", "Attack", "Damaged", "DamagedLight", "DamagedSevere", "DamagedKillingBlow",
           "DazedEffect", "KnockdownEffect", "CastingInterrupted", "ShieldBlock", "Called", "Dismissed", "Shriek"},
          {"Light", "Dark"}},
@@ -50,7 +50,7 @@ const std::vector<BeastFile>& Beasts()
          "wolf",
          "data/creatures/beasts/wolf.itlb",
          false,
-         {"idle", "walk", "run", "dead", "dazed", "attack", "hit", "death", "howl"},
+         {"idle", "walk", "trot", "run", "dead", "dazed", "attack", "hit", "death", "howl"},
          {"Idle", "Move", "Dead", "Death", "Attack", "Damaged", "DamagedLight", "DamagedSevere", "DamagedKillingBlow",
           "DazedEffect", "KnockdownEffect", "CastingInterrupted", "ShieldBlock"},
          {"wolf"}},
@@ -325,4 +325,46 @@ TEST_F(ShippedBeasts, PosesStandLieAndSnapWhereTheScriptsSay)
         Drop(creature);
     }
     EXPECT_EQ(Complaints(), "");
+}
+
+// The moving beasts' paws keep pace with the ground: over a cycle of the
+// move script's gait a paw swings through about the distance the creature
+// covers in half a cycle (the half it bears weight), at the speed of its file.
+TEST_F(ShippedBeasts, GaitsKeepPaceWithTheGround)
+{
+    for (const BeastFile& beast : Beasts())
+    {
+        if (beast.inanimate)
+            continue;
+        SCOPED_TRACE(beast.file);
+        World world(World::kClient);
+        Creature* creature = new Creature(&world);
+        ASSERT_TRUE(creature->Load(beast.file));
+        creature->PlayMoveAnimation();
+        AnimationScript* move = creature->mBaseScript;
+        ASSERT_NE(move, nullptr);
+        std::string cycle;
+        for (AnimationEvent* event : move->GetEvents())
+            if (event->mType == AnimationEventTypeCycle)
+                cycle = event->mName.GetText();
+        const float duration = creature->GetAnimationDuration(cycle.c_str());
+        ASSERT_GT(duration, 0.0f) << cycle;
+        // Let the blend from the idle settle, then follow a front paw.
+        Advance(creature, move, 1.0f);
+        Bone* paw = creature->mModel->mModel->GetSkeleton()->GetBone("FrontLeftPaw");
+        ASSERT_NE(paw, nullptr);
+        float front = -1e9f, back = 1e9f;
+        for (int i = 0; i < 40; ++i)
+        {
+            move->Update(duration / 40);
+            creature->mModel->mModel->Update(duration / 40, true);
+            front = std::max(front, paw->GetPosition().z);
+            back = std::min(back, paw->GetPosition().z);
+        }
+        const float speed = creature->mBaseAttributes[ATTRIBUTE_MOVEMENT_SPEED];
+        const float ratio = (front - back) / (speed * duration / 2);
+        EXPECT_GT(ratio, 0.75f) << cycle << " at " << speed;
+        EXPECT_LT(ratio, 1.25f) << cycle << " at " << speed;
+        Drop(creature);
+    }
 }
