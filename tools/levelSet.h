@@ -70,7 +70,7 @@ struct MonsterFiles
     bool mGhoul = false; // data/creatures/monsters/ghoul.xml
     bool mWolf = false;  // data/creatures/monsters/wolf.xml
 };
-constexpr MonsterFiles kShippedMonsters{.mGhoul = true};
+constexpr MonsterFiles kShippedMonsters{.mGhoul = true, .mWolf = true};
 
 // A placed object, in world units and radians.
 struct Placement
@@ -472,14 +472,15 @@ inline std::string WorldXml(const Level& level)
                (locked ? "true" : "false") + "\" rotationX=\"0\" rotationY=\"" + FloatText(p.mRotation) + "\" rotationZ=\"0\" />\n";
     }
     xml += "\n";
-    // Monsters in the woods between the camps, once their files are shipped.
+    // Wolves in the northern woods and ghouls in the southern meadows, once
+    // their files are shipped.
     const struct
     {
         bool shipped;
         const char* source;
         float x, z, rotation;
-    } monsters[] = {{kShippedMonsters.mWolf, "data/creatures/monsters/wolf.xml", 120, -40, 1.0f},
-                    {kShippedMonsters.mWolf, "data/creatures/monsters/wolf.xml", 126, -44, 2.5f},
+    } monsters[] = {{kShippedMonsters.mWolf, "data/creatures/monsters/wolf.xml", 70, -52, 1.0f},
+                    {kShippedMonsters.mWolf, "data/creatures/monsters/wolf.xml", 78, -47, 2.5f},
                     {kShippedMonsters.mGhoul, "data/creatures/monsters/ghoul.xml", 84, -220, 0.5f},
                     {kShippedMonsters.mGhoul, "data/creatures/monsters/ghoul.xml", 178, -198, 3.5f}};
     for (const auto& monster : monsters)
