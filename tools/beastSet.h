@@ -69,7 +69,8 @@ inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t)
 inline Vector3 CatmullRom(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3, float t)
 {
     const float t2 = t * t, t3 = t2 * t;
-    return (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 + (p1 * 3.0f - p0 - p2 * 3.0f + p3) * t3) *
+    return (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 +
+            (p1 * 3.0f - p0 - p2 * 3.0f + p3) * t3) *
            0.5f;
 }
 
@@ -247,9 +248,8 @@ inline Clip QuadrupedGait(const SkeletonBuilder& s, float speed, float stride, f
 {
     Clip c(s, GaitDuration(speed, stride), run ? 25 : 33);
     const float flex = run ? 6.0f : 2.0f;
-    c.Track("Pelvis", [=](float f) {
-        return Turned(flex * Wave(f, 2, 0.25f), 3 * Wave(f), 0, Vector3(0, bob * Wave(f, 2, 0.25f) - bob, 0));
-    });
+    c.Track("Pelvis", [=](float f)
+            { return Turned(flex * Wave(f, 2, 0.25f), 3 * Wave(f), 0, Vector3(0, bob * Wave(f, 2, 0.25f) - bob, 0)); });
     c.Track("Spine", [=](float f) { return Turned(-flex * 0.5f * Wave(f, 2, 0.25f), -2 * Wave(f)); });
     c.Track("Chest", [=](float f) { return Turned(-flex * 0.6f * Wave(f, 2, 0.75f), -2 * Wave(f)); });
     c.Track("Neck", [=](float f) { return Turned((run ? 10.0f : 2.0f) + 3 * Wave(f, 2, 0.5f)); });
@@ -267,11 +267,13 @@ inline Clip QuadrupedGait(const SkeletonBuilder& s, float speed, float stride, f
             // Forward swing while the leg is lifted (the first half of its own
             // cycle), backward push on the ground; a positive pitch swings
             // the foot back.
-            auto lift = [=](float f) {
+            auto lift = [=](float f)
+            {
                 const float g = f + phase - std::floor(f + phase);
                 return g < 0.5f ? std::sin(g * 2 * kPi) : 0.0f;
             };
-            auto swing = [=](float f) {
+            auto swing = [=](float f)
+            {
                 const float g = f + phase - std::floor(f + phase);
                 // -1 at the front of the stride, +1 at the back.
                 return g < 0.5f ? std::cos(g * 2 * kPi) : -std::cos((g - 0.5f) * 2 * kPi);
@@ -280,7 +282,8 @@ inline Clip QuadrupedGait(const SkeletonBuilder& s, float speed, float stride, f
             // Front elbows fold backwards, hind stifles forwards.
             const float fold = front ? 45.0f : -35.0f;
             c.Track(leg + "Lower", [=](float f) { return Turned(fold * lift(f)); });
-            c.Track(leg + "Paw", [=](float f) { return Turned((front ? 30.0f : -20.0f) * lift(f) - 0.3f * stride * swing(f)); });
+            c.Track(leg + "Paw",
+                    [=](float f) { return Turned((front ? 30.0f : -20.0f) * lift(f) - 0.3f * stride * swing(f)); });
         }
     return c;
 }
@@ -291,21 +294,41 @@ inline Clip QuadrupedAttack(const SkeletonBuilder& s)
 {
     Clip c(s, 0.8f, 33);
     auto lunge = [](float f) { return Keyframes({{0, 0}, {0.2f, -0.6f}, {0.4f, 1}, {0.55f, 1}, {1, 0}}, f); };
-    c.Track("Pelvis", [=](float f) {
-        return Turned(-6 * lunge(f), 0, 0, Vector3(0, -0.05f * std::fabs(lunge(f)), 0.25f * lunge(f)));
-    });
+    c.Track("Pelvis", [=](float f)
+            { return Turned(-6 * lunge(f), 0, 0, Vector3(0, -0.05f * std::fabs(lunge(f)), 0.25f * lunge(f))); });
     c.Track("Chest", [=](float f) { return Turned(4 * lunge(f)); });
-    c.Track("Neck", [=](float f) { return Turned(Keyframes({{0, 0}, {0.2f, -12}, {0.4f, 14}, {0.6f, 10}, {1, 0}}, f)); });
-    c.Track("Head", [=](float f) { return Turned(Keyframes({{0, 0}, {0.25f, -18}, {0.42f, 12}, {0.6f, 6}, {1, 0}}, f)); });
-    c.Track("Jaw", [=](float f) { return Turned(Keyframes({{0, 0}, {0.15f, -5}, {0.35f, -38}, {0.43f, -2}, {1, 0}}, f)); });
+    c.Track("Neck",
+            [=](float f) {
+                return Turned(Keyframes({{0, 0}, {0.2f, -12}, {0.4f, 14}, {0.6f, 10}, {1, 0}}, f));
+            });
+    c.Track("Head",
+            [=](float f) {
+                return Turned(Keyframes({{0, 0}, {0.25f, -18}, {0.42f, 12}, {0.6f, 6}, {1, 0}}, f));
+            });
+    c.Track("Jaw",
+            [=](float f) {
+                return Turned(Keyframes({{0, 0}, {0.15f, -5}, {0.35f, -38}, {0.43f, -2}, {1, 0}}, f));
+            });
     c.Track("Tail1", [=](float f) { return Turned(-20 * std::fabs(lunge(f))); });
     for (int side = 0; side < 2; ++side)
     {
         const std::string k = kSides[side];
-        c.Track("Front" + k + "Upper", [=](float f) { return Turned(Keyframes({{0, 0}, {0.2f, 12}, {0.4f, -30}, {0.6f, -20}, {1, 0}}, f)); });
-        c.Track("Front" + k + "Lower", [=](float f) { return Turned(Keyframes({{0, 0}, {0.2f, 20}, {0.4f, 10}, {1, 0}}, f)); });
-        c.Track("Hind" + k + "Upper", [=](float f) { return Turned(Keyframes({{0, 0}, {0.2f, -15}, {0.4f, 25}, {0.6f, 15}, {1, 0}}, f)); });
-        c.Track("Hind" + k + "Lower", [=](float f) { return Turned(Keyframes({{0, 0}, {0.2f, -25}, {0.4f, 10}, {1, 0}}, f)); });
+        c.Track("Front" + k + "Upper",
+                [=](float f) {
+                    return Turned(Keyframes({{0, 0}, {0.2f, 12}, {0.4f, -30}, {0.6f, -20}, {1, 0}}, f));
+                });
+        c.Track("Front" + k + "Lower",
+                [=](float f) {
+                    return Turned(Keyframes({{0, 0}, {0.2f, 20}, {0.4f, 10}, {1, 0}}, f));
+                });
+        c.Track("Hind" + k + "Upper",
+                [=](float f) {
+                    return Turned(Keyframes({{0, 0}, {0.2f, -15}, {0.4f, 25}, {0.6f, 15}, {1, 0}}, f));
+                });
+        c.Track("Hind" + k + "Lower",
+                [=](float f) {
+                    return Turned(Keyframes({{0, 0}, {0.2f, -25}, {0.4f, 10}, {1, 0}}, f));
+                });
     }
     return c;
 }
@@ -315,7 +338,8 @@ inline Clip QuadrupedHit(const SkeletonBuilder& s)
 {
     Clip c(s, 0.45f, 19);
     auto jerk = [](float f) { return Keyframes({{0, 0}, {0.15f, 1}, {0.45f, 0.6f}, {1, 0}}, f); };
-    c.Track("Pelvis", [=](float f) { return Turned(4 * jerk(f), 0, 5 * jerk(f), Vector3(0, -0.03f * jerk(f), -0.08f * jerk(f))); });
+    c.Track("Pelvis", [=](float f)
+            { return Turned(4 * jerk(f), 0, 5 * jerk(f), Vector3(0, -0.03f * jerk(f), -0.08f * jerk(f))); });
     c.Track("Chest", [=](float f) { return Turned(-6 * jerk(f), 8 * jerk(f), -6 * jerk(f)); });
     c.Track("Neck", [=](float f) { return Turned(-14 * jerk(f), -10 * jerk(f)); });
     c.Track("Head", [=](float f) { return Turned(18 * jerk(f), 12 * jerk(f), 8 * jerk(f)); });
@@ -324,7 +348,8 @@ inline Clip QuadrupedHit(const SkeletonBuilder& s)
     return c;
 }
 
-// The legs give way and the body rolls onto its right side, where it stays.
+// The legs give way and the body rolls onto its left side, the legs
+// stretched out sideways, and stays there.
 inline BonePose DeathPose(const std::string& bone, float f)
 {
     const float fall = Keyframes({{0, 0}, {0.25f, 0.15f}, {0.75f, 1}, {0.85f, 0.95f}, {1, 1}}, f);
@@ -355,7 +380,8 @@ inline BonePose DeathPose(const std::string& bone, float f)
 
 inline const std::vector<std::string>& DeathBones()
 {
-    static const std::vector<std::string> bones = [] {
+    static const std::vector<std::string> bones = []
+    {
         std::vector<std::string> names = {"Root", "Pelvis", "Neck", "Head", "Jaw", "Tail1", "Tail2"};
         for (const char* end : {"Front", "Hind"})
             for (const char* side : kSides)
@@ -431,13 +457,15 @@ inline Clip MineTrigger(const SkeletonBuilder& s)
 {
     // Long enough to outlast any fuse: the clip holds its rattle to the end.
     Clip c(s, 8.0f, 321);
-    c.Track("Body", [](float f) {
-        const float t = f * 8.0f;
-        const float hop = t < 0.4f ? std::sin(t / 0.4f * kPi) : 0.0f;
-        const float spin = 360.0f * EaseOut(std::min(1.0f, t / 0.4f));
-        const float rattle = t < 0.4f ? 0.0f : 4.0f * std::sin(t * 2 * kPi * 9);
-        return Turned(rattle, spin, -rattle * 0.7f, Vector3(0, 0.18f * hop, 0));
-    });
+    c.Track("Body",
+            [](float f)
+            {
+                const float t = f * 8.0f;
+                const float hop = t < 0.4f ? std::sin(t / 0.4f * kPi) : 0.0f;
+                const float spin = 360.0f * EaseOut(std::min(1.0f, t / 0.4f));
+                const float rattle = t < 0.4f ? 0.0f : 4.0f * std::sin(t * 2 * kPi * 9);
+                return Turned(rattle, spin, -rattle * 0.7f, Vector3(0, 0.18f * hop, 0));
+            });
     return c;
 }
 
@@ -470,11 +498,13 @@ inline float JawsClosure(float t)
 inline Clip JawsSnap(const SkeletonBuilder& s)
 {
     Clip c(s, 20.0f, 401);
-    c.Track("Base", [](float f) {
-        const float t = f * 20.0f;
-        const float jump = t < 0.25f ? std::sin(t / 0.25f * kPi) : 0.0f;
-        return Turned(0, 0, 0, Vector3(0, 0.06f * jump, 0));
-    });
+    c.Track("Base",
+            [](float f)
+            {
+                const float t = f * 20.0f;
+                const float jump = t < 0.25f ? std::sin(t / 0.25f * kPi) : 0.0f;
+                return Turned(0, 0, 0, Vector3(0, 0.06f * jump, 0));
+            });
     c.Track("JawLeft", [](float f) { return Turned(0, 0, -86 * JawsClosure(f * 20.0f)); });
     c.Track("JawRight", [](float f) { return Turned(0, 0, 86 * JawsClosure(f * 20.0f)); });
     return c;
@@ -584,7 +614,8 @@ struct BodyMesh
     // the cross product (b - a) x (c - a) points out of the surface.
     void Triangle(uint16_t a, uint16_t b, uint16_t c, const Vector3& outward)
     {
-        const Vector3 n = Cross(mVertices[b].mPosition - mVertices[a].mPosition, mVertices[c].mPosition - mVertices[a].mPosition);
+        const Vector3 n =
+            Cross(mVertices[b].mPosition - mVertices[a].mPosition, mVertices[c].mPosition - mVertices[a].mPosition);
         if (Dot(n, outward) < 0)
             std::swap(b, c);
         mIndices.insert(mIndices.end(), {a, b, c});
@@ -621,18 +652,19 @@ struct TubeStyle
 {
     Vector3 mUp = Vector3(0, 1, 0); // what the top of each ring leans to
     int mSegments = 10;
-    int mSubdivisions = 3;          // rings between two given ones
-    float mShag = 0;                // fur roughness, in parts of the radius
+    int mSubdivisions = 3; // rings between two given ones
+    float mShag = 0;       // fur roughness, in parts of the radius
     uint32_t mSeed = 1;
-    float mVFrom = 0, mVTo = 1;     // coat rows the tube covers
-    bool mSwatch = false;           // the whole tube takes one swatch colour
+    float mVFrom = 0, mVTo = 1; // coat rows the tube covers
+    bool mSwatch = false;       // the whole tube takes one swatch colour
     Swatch mSwatchKind = kEye;
-    float mCapBulge = 0.3f;         // how far the end caps round out, in parts of the radius
+    float mCapBulge = 0.3f; // how far the end caps round out, in parts of the radius
 };
 
 // A closed tube through the rings (smoothly interpolated), with both ends
 // capped; its vertices weigh the candidate bones.
-inline void Tube(BodyMesh& mesh, const std::vector<Ring>& rings, const std::vector<int>& candidates, const TubeStyle& style)
+inline void Tube(BodyMesh& mesh, const std::vector<Ring>& rings, const std::vector<int>& candidates,
+                 const TubeStyle& style)
 {
     const size_t firstVertex = mesh.mVertices.size(), firstIndex = mesh.mIndices.size();
     std::vector<Ring> path;
@@ -646,7 +678,8 @@ inline void Tube(BodyMesh& mesh, const std::vector<Ring>& rings, const std::vect
             const Ring& r2 = rings[size_t(i + 1)];
             const Ring& r3 = rings[size_t(std::min(n - 1, i + 2))];
             path.push_back({CatmullRom(r0.mCentre, r1.mCentre, r2.mCentre, r3.mCentre, t),
-                            r1.mWidth + (r2.mWidth - r1.mWidth) * EaseInOut(t), r1.mHeight + (r2.mHeight - r1.mHeight) * EaseInOut(t)});
+                            r1.mWidth + (r2.mWidth - r1.mWidth) * EaseInOut(t),
+                            r1.mHeight + (r2.mHeight - r1.mHeight) * EaseInOut(t)});
         }
     path.push_back(rings.back());
     const int count = int(path.size());
@@ -654,7 +687,8 @@ inline void Tube(BodyMesh& mesh, const std::vector<Ring>& rings, const std::vect
     std::vector<Vector3> axisPoints;
     for (int i = 0; i < count; ++i)
     {
-        const Vector3 forward = Normalised(path[size_t(std::min(count - 1, i + 1))].mCentre - path[size_t(std::max(0, i - 1))].mCentre);
+        const Vector3 forward =
+            Normalised(path[size_t(std::min(count - 1, i + 1))].mCentre - path[size_t(std::max(0, i - 1))].mCentre);
         const Vector3 side = Normalised(Cross(style.mUp, forward));
         const Vector3 top = Normalised(Cross(forward, side));
         const float along = float(i) / float(count - 1);
@@ -695,9 +729,12 @@ inline void Tube(BodyMesh& mesh, const std::vector<Ring>& rings, const std::vect
     for (int end = 0; end < 2; ++end)
     {
         const int ring = end == 0 ? 0 : count - 1;
-        const Vector3 outward = end == 0 ? axisPoints[0] - axisPoints[1] : axisPoints[size_t(count - 1)] - axisPoints[size_t(count - 2)];
+        const Vector3 outward =
+            end == 0 ? axisPoints[0] - axisPoints[1] : axisPoints[size_t(count - 1)] - axisPoints[size_t(count - 2)];
         MeshVertex centre{};
-        centre.mPosition = axisPoints[size_t(ring)] + Normalised(outward) * (style.mCapBulge * std::min(path[size_t(ring)].mWidth, path[size_t(ring)].mHeight));
+        centre.mPosition =
+            axisPoints[size_t(ring)] +
+            Normalised(outward) * (style.mCapBulge * std::min(path[size_t(ring)].mWidth, path[size_t(ring)].mHeight));
         const MeshVertex& edge = mesh.mVertices[firstVertex + size_t(ring * columns)];
         centre.mU = style.mSwatch ? edge.mU : 0.5f;
         centre.mV = edge.mV;
@@ -712,7 +749,8 @@ inline void Tube(BodyMesh& mesh, const std::vector<Ring>& rings, const std::vect
 }
 
 // A small ball (eyes, nose, knobs) of one swatch colour.
-inline void Ball(BodyMesh& mesh, const Vector3& centre, float radius, float squash, Swatch swatch, const std::vector<int>& candidates)
+inline void Ball(BodyMesh& mesh, const Vector3& centre, float radius, float squash, Swatch swatch,
+                 const std::vector<int>& candidates)
 {
     TubeStyle style;
     style.mSegments = 8;
@@ -741,7 +779,10 @@ inline void Cone(BodyMesh& mesh, const Vector3& base, const Vector3& tip, float 
     style.mSwatchKind = swatch;
     style.mVFrom = vFrom;
     style.mVTo = vTo;
-    Tube(mesh, {{base, radius, radius}, {Lerp(base, tip, 0.5f), radius * 0.55f, radius * 0.55f}, {tip, radius * 0.05f, radius * 0.05f}},
+    Tube(mesh,
+         {{base, radius, radius},
+          {Lerp(base, tip, 0.5f), radius * 0.55f, radius * 0.55f},
+          {tip, radius * 0.05f, radius * 0.05f}},
          candidates, style);
 }
 
@@ -749,17 +790,17 @@ inline void Cone(BodyMesh& mesh, const Vector3& base, const Vector3& tip, float 
 // for the wolf.
 struct BeastShape
 {
-    float mGirth;      // torso thickness
-    float mChest;      // chest depth
-    float mSnout;      // snout length
-    float mEar;        // ear height
+    float mGirth; // torso thickness
+    float mChest; // chest depth
+    float mSnout; // snout length
+    float mEar;   // ear height
     float mEarWidth;
-    float mTail;       // tail thickness
-    float mTailBrush;  // tail thickening towards its end
-    float mLeg;        // leg thickness
-    float mShag;       // fur roughness
-    float mRuff;       // extra thickness of neck and chest
-    float mHead;       // skull size
+    float mTail;      // tail thickness
+    float mTailBrush; // tail thickening towards its end
+    float mLeg;       // leg thickness
+    float mShag;      // fur roughness
+    float mRuff;      // extra thickness of neck and chest
+    float mHead;      // skull size
     uint32_t mSeed;
 };
 
@@ -822,7 +863,9 @@ inline BodyMesh BeastMesh(const SkeletonBuilder& s, const BeastShape& shape)
     jaw.mSubdivisions = 2;
     jaw.mVFrom = 0.8f;
     Tube(mesh,
-         {{{0, 0.84f, 0.66f}, 0.05f, 0.025f}, {{0, 0.835f, 0.68f + 0.12f * sn}, 0.035f, 0.02f}, {{0, 0.835f, 0.68f + 0.18f * sn}, 0.02f, 0.012f}},
+         {{{0, 0.84f, 0.66f}, 0.05f, 0.025f},
+          {{0, 0.835f, 0.68f + 0.12f * sn}, 0.035f, 0.02f},
+          {{0, 0.835f, 0.68f + 0.18f * sn}, 0.02f, 0.012f}},
          Bones(s, {"Jaw"}), jaw);
     const std::vector<int> headOnly = Bones(s, {"Head"});
     const std::vector<int> jawOnly = Bones(s, {"Jaw"});
@@ -830,17 +873,18 @@ inline BodyMesh BeastMesh(const SkeletonBuilder& s, const BeastShape& shape)
     {
         const float x = float(side);
         // Ears: a coat cone with a flatter inner cone before it.
-        const Vector3 earBase(0.05f * hd * x, 0.91f + 0.065f * hd, 0.62f), earTip(0.065f * hd * x, 0.91f + 0.065f * hd + shape.mEar, 0.6f);
+        const Vector3 earBase(0.05f * hd * x, 0.91f + 0.065f * hd, 0.62f),
+            earTip(0.065f * hd * x, 0.91f + 0.065f * hd + shape.mEar, 0.6f);
         Cone(mesh, earBase, earTip, shape.mEarWidth, 6, Vector3(0, 0, 1), kEye, false, headOnly, 0.2f, 0.4f);
-        Cone(mesh, earBase + Vector3(0, 0.005f, 0.012f), earTip + Vector3(0, -0.012f, 0.006f), shape.mEarWidth * 0.6f, 5,
-             Vector3(0, 0, 1), kInnerEar, true, headOnly);
+        Cone(mesh, earBase + Vector3(0, 0.005f, 0.012f), earTip + Vector3(0, -0.012f, 0.006f), shape.mEarWidth * 0.6f,
+             5, Vector3(0, 0, 1), kInnerEar, true, headOnly);
         // Eyes.
         Ball(mesh, Vector3(0.05f * hd * x, 0.915f + 0.02f * hd, 0.7f + 0.02f * hd), 0.018f, 0.8f, kEye, headOnly);
         // Fangs, upper and lower.
-        Cone(mesh, Vector3(0.022f * x, 0.85f, 0.68f + 0.17f * sn), Vector3(0.022f * x, 0.82f, 0.68f + 0.175f * sn), 0.007f, 4,
-             Vector3(0, 0, 1), kIvory, true, headOnly);
-        Cone(mesh, Vector3(0.016f * x, 0.845f, 0.68f + 0.15f * sn), Vector3(0.016f * x, 0.87f, 0.68f + 0.155f * sn), 0.006f, 4,
-             Vector3(0, 0, 1), kIvory, true, jawOnly);
+        Cone(mesh, Vector3(0.022f * x, 0.85f, 0.68f + 0.17f * sn), Vector3(0.022f * x, 0.82f, 0.68f + 0.175f * sn),
+             0.007f, 4, Vector3(0, 0, 1), kIvory, true, headOnly);
+        Cone(mesh, Vector3(0.016f * x, 0.845f, 0.68f + 0.15f * sn), Vector3(0.016f * x, 0.87f, 0.68f + 0.155f * sn),
+             0.006f, 4, Vector3(0, 0, 1), kIvory, true, jawOnly);
     }
     // Nose.
     Ball(mesh, Vector3(0, 0.878f, 0.68f + 0.205f * sn), 0.022f, 0.75f, kNose, headOnly);
@@ -866,7 +910,9 @@ inline BodyMesh BeastMesh(const SkeletonBuilder& s, const BeastShape& shape)
               {{x, 0.07f, 0.37f}, 0.03f * l, 0.032f * l},
               {{x, 0.035f, 0.41f}, 0.042f * l, 0.028f * l},
               {{x, 0.03f, 0.46f}, 0.02f * l, 0.015f * l}},
-             Bones(s, {"Chest", ("Front" + k + "Upper").c_str(), ("Front" + k + "Lower").c_str(), ("Front" + k + "Paw").c_str()}), leg);
+             Bones(s, {"Chest", ("Front" + k + "Upper").c_str(), ("Front" + k + "Lower").c_str(),
+                       ("Front" + k + "Paw").c_str()}),
+             leg);
         leg.mSeed += 5;
         Tube(mesh,
              {{{x * 0.9f, 0.7f, -0.42f}, 0.07f * l, 0.1f * l},
@@ -878,12 +924,14 @@ inline BodyMesh BeastMesh(const SkeletonBuilder& s, const BeastShape& shape)
               {{x, 0.06f, -0.405f}, 0.03f * l, 0.03f * l},
               {{x, 0.03f, -0.36f}, 0.04f * l, 0.027f * l},
               {{x, 0.027f, -0.32f}, 0.02f * l, 0.015f * l}},
-             Bones(s, {"Pelvis", ("Hind" + k + "Upper").c_str(), ("Hind" + k + "Lower").c_str(), ("Hind" + k + "Paw").c_str()}), leg);
+             Bones(s, {"Pelvis", ("Hind" + k + "Upper").c_str(), ("Hind" + k + "Lower").c_str(),
+                       ("Hind" + k + "Paw").c_str()}),
+             leg);
         // Claws on the front paws.
         const std::vector<int> paw = Bones(s, {("Front" + k + "Paw").c_str()});
         for (int claw = -1; claw <= 1; ++claw)
-            Cone(mesh, Vector3(x + 0.015f * float(claw), 0.03f, 0.455f), Vector3(x + 0.017f * float(claw), 0.012f, 0.48f), 0.006f, 4,
-                 Vector3(0, 1, 0), kIvory, true, paw);
+            Cone(mesh, Vector3(x + 0.015f * float(claw), 0.03f, 0.455f),
+                 Vector3(x + 0.017f * float(claw), 0.012f, 0.48f), 0.006f, 4, Vector3(0, 1, 0), kIvory, true, paw);
     }
     // Tail: long and thin for the cat, a brush for the wolf.
     TubeStyle tail;
@@ -925,7 +973,8 @@ inline BodyMesh MineMesh(const SkeletonBuilder& s)
     {
         const float a = 2 * kPi * float(i) / 8.0f + kPi / 8;
         const Vector3 out(std::sin(a), 0, std::cos(a));
-        Cone(mesh, out * 0.27f + Vector3(0, 0.06f, 0), out * 0.42f + Vector3(0, 0.1f, 0), 0.025f, 5, Vector3(0, 1, 0), kIvory, true, body);
+        Cone(mesh, out * 0.27f + Vector3(0, 0.06f, 0), out * 0.42f + Vector3(0, 0.1f, 0), 0.025f, 5, Vector3(0, 1, 0),
+             kIvory, true, body);
     }
     Ball(mesh, Vector3(0, 0.13f, 0), 0.035f, 0.6f, kEye, body);
     return mesh;
@@ -942,10 +991,15 @@ inline BodyMesh JawsMesh(const SkeletonBuilder& s)
     plate.mSegments = 16;
     plate.mSubdivisions = 1;
     plate.mCapBulge = 0;
-    Tube(mesh, {{{0, 0.0f, 0}, 0.1f, 0.16f}, {{0, 0.015f, 0}, 0.11f, 0.17f}, {{0, 0.03f, 0}, 0.1f, 0.16f}, {{0, 0.035f, 0}, 0.05f, 0.08f}},
+    Tube(mesh,
+         {{{0, 0.0f, 0}, 0.1f, 0.16f},
+          {{0, 0.015f, 0}, 0.11f, 0.17f},
+          {{0, 0.03f, 0}, 0.1f, 0.16f},
+          {{0, 0.035f, 0}, 0.05f, 0.08f}},
          base, plate);
     // The trigger pan.
-    Tube(mesh, {{{0, 0.03f, 0}, 0.06f, 0.06f}, {{0, 0.045f, 0}, 0.06f, 0.06f}, {{0, 0.05f, 0}, 0.045f, 0.045f}}, base, plate);
+    Tube(mesh, {{{0, 0.03f, 0}, 0.06f, 0.06f}, {{0, 0.045f, 0}, 0.06f, 0.06f}, {{0, 0.05f, 0}, 0.045f, 0.045f}}, base,
+         plate);
     for (int side = -1; side <= 1; side += 2)
     {
         const float x = float(side);
@@ -987,7 +1041,10 @@ inline std::vector<uint8_t> MeshBytes(const BodyMesh& mesh)
     for (size_t i = 0; i < mesh.mVertices.size(); ++i)
     {
         const MeshVertex& v = mesh.mVertices[i];
-        Vertex out{{v.mPosition.x, v.mPosition.y, v.mPosition.z}, {v.mNormal.x, v.mNormal.y, v.mNormal.z}, 0xFFFFFFFF, {v.mU, v.mV}};
+        Vertex out{{v.mPosition.x, v.mPosition.y, v.mPosition.z},
+                   {v.mNormal.x, v.mNormal.y, v.mNormal.z},
+                   0xFFFFFFFF,
+                   {v.mU, v.mV}};
         std::memcpy(list.mVertices + i * sizeof(Vertex), &out, sizeof(out));
         for (int k = 0; k < 3; ++k)
         {
@@ -1015,8 +1072,8 @@ using ContentTextures::SmoothStep;
 struct Coat
 {
     Colour mBack, mBelly, mMarking;
-    float mStripes;      // how strongly stripes show (0: none)
-    float mStreaks;      // long fur streaks along the body
+    float mStripes; // how strongly stripes show (0: none)
+    float mStreaks; // long fur streaks along the body
     Colour mEye, mNose, mIvory, mInnerEar;
     uint32_t mSeed;
 };
@@ -1025,12 +1082,22 @@ struct Coat
 // with bright violet bands and red eyes for the Dark, and the grey wolf with
 // a dark saddle and pale belly. Bands and saddles keep the hue of the back,
 // only lighter or darker.
-inline const Coat kLightPetCoat{{0.72f, 0.52f, 0.26f, 1}, {0.93f, 0.85f, 0.68f, 1}, {0.27f, 0.195f, 0.0975f, 1}, 0.8f, 0.15f,
-                                {1.0f, 0.82f, 0.2f, 1},   {0.18f, 0.12f, 0.1f, 1},  {0.95f, 0.92f, 0.82f, 1}, {0.85f, 0.6f, 0.55f, 1}, 101};
-inline const Coat kDarkPetCoat{{0.14f, 0.1f, 0.18f, 1}, {0.3f, 0.27f, 0.32f, 1}, {0.42f, 0.3f, 0.54f, 1}, 0.7f, 0.15f,
-                               {1.0f, 0.22f, 0.12f, 1},  {0.05f, 0.05f, 0.05f, 1}, {0.9f, 0.88f, 0.8f, 1},  {0.4f, 0.25f, 0.3f, 1}, 202};
-inline const Coat kWolfCoat{{0.36f, 0.35f, 0.34f, 1}, {0.78f, 0.76f, 0.72f, 1}, {0.18f, 0.17f, 0.17f, 1}, 0.0f, 0.6f,
-                            {0.85f, 0.7f, 0.25f, 1},  {0.06f, 0.06f, 0.06f, 1},  {0.9f, 0.88f, 0.78f, 1}, {0.5f, 0.38f, 0.36f, 1}, 303};
+inline const Coat kLightPetCoat{{0.72f, 0.52f, 0.26f, 1},
+                                {0.93f, 0.85f, 0.68f, 1},
+                                {0.27f, 0.195f, 0.0975f, 1},
+                                0.8f,
+                                0.15f,
+                                {1.0f, 0.82f, 0.2f, 1},
+                                {0.18f, 0.12f, 0.1f, 1},
+                                {0.95f, 0.92f, 0.82f, 1},
+                                {0.85f, 0.6f, 0.55f, 1},
+                                101};
+inline const Coat kDarkPetCoat{
+    {0.14f, 0.1f, 0.18f, 1},  {0.3f, 0.27f, 0.32f, 1}, {0.42f, 0.3f, 0.54f, 1}, 0.7f, 0.15f, {1.0f, 0.22f, 0.12f, 1},
+    {0.05f, 0.05f, 0.05f, 1}, {0.9f, 0.88f, 0.8f, 1},  {0.4f, 0.25f, 0.3f, 1},  202};
+inline const Coat kWolfCoat{
+    {0.36f, 0.35f, 0.34f, 1}, {0.78f, 0.76f, 0.72f, 1}, {0.18f, 0.17f, 0.17f, 1}, 0.0f, 0.6f, {0.85f, 0.7f, 0.25f, 1},
+    {0.06f, 0.06f, 0.06f, 1}, {0.9f, 0.88f, 0.78f, 1},  {0.5f, 0.38f, 0.36f, 1},  303};
 
 constexpr unsigned kBodyTextureSize = 128;
 
@@ -1063,7 +1130,8 @@ inline Canvas CoatCanvas(const Coat& coat, std::vector<float>* heights)
             const float coarse = FractalNoise(u, v, 4, 3, coat.mSeed + 7);
             // Streaks: noise stretched along v, for long fur.
             const float streak = FractalNoise(u * 4, v * 0.5f, 8, 3, coat.mSeed + 13);
-            c = Scale(c, 0.85f + 0.3f * fine * (1 - coat.mStreaks) + coat.mStreaks * (0.7f + 0.5f * streak) - coat.mStreaks * 0.45f);
+            c = Scale(c, 0.85f + 0.3f * fine * (1 - coat.mStreaks) + coat.mStreaks * (0.7f + 0.5f * streak) -
+                             coat.mStreaks * 0.45f);
             if (coat.mStripes > 0)
             {
                 // Wavy bands across v, fading towards the belly.
@@ -1162,15 +1230,15 @@ inline std::vector<OutputFile> MakeAll()
         const Coat& coat;
         float bump;
     };
-    for (const CoatFile& file : {CoatFile{"prowlerPetLight", kLightPetCoat, 1.5f}, CoatFile{"prowlerPetDark", kDarkPetCoat, 1.5f},
-                                 CoatFile{"wolf", kWolfCoat, 3.0f}})
+    for (const CoatFile& file : {CoatFile{"prowlerPetLight", kLightPetCoat, 1.5f},
+                                 CoatFile{"prowlerPetDark", kDarkPetCoat, 1.5f}, CoatFile{"wolf", kWolfCoat, 3.0f}})
     {
         std::vector<float> heights;
         const Canvas coat = CoatCanvas(file.coat, &heights);
         add(beasts + file.name + ".dds", DdsBytes(file.name, TextureFormat::R8G8B8, coat, true));
         add(beasts + file.name + "_normal.dds",
-            DdsBytes(file.name, TextureFormat::R8G8B8, ContentTextures::NormalsOfHeights(heights, kBodyTextureSize, kBodyTextureSize, file.bump),
-                     true));
+            DdsBytes(file.name, TextureFormat::R8G8B8,
+                     ContentTextures::NormalsOfHeights(heights, kBodyTextureSize, kBodyTextureSize, file.bump), true));
     }
 
     const SkeletonBuilder mine = MineSkeleton();
@@ -1179,9 +1247,10 @@ inline std::vector<OutputFile> MakeAll()
     add(traps + "fragMineTrigger.animation", MineTrigger(mine).Bytes());
     add(traps + "fragMineBroken.animation", MineBroken(mine).Bytes());
     add(traps + "fragMine.itlb", MeshBytes(MineMesh(mine)));
-    const Colour mineSwatches[4] = {{1.0f, 0.12f, 0.05f, 1}, {0.1f, 0.1f, 0.1f, 1}, {0.55f, 0.52f, 0.48f, 1}, {0.3f, 0.28f, 0.25f, 1}};
-    add(traps + "fragMine.dds",
-        DdsBytes("fragMine", TextureFormat::R8G8B8, MetalCanvas(kMineMetal[0], kMineMetal[1], mineSwatches, 404), true));
+    const Colour mineSwatches[4] = {
+        {1.0f, 0.12f, 0.05f, 1}, {0.1f, 0.1f, 0.1f, 1}, {0.55f, 0.52f, 0.48f, 1}, {0.3f, 0.28f, 0.25f, 1}};
+    add(traps + "fragMine.dds", DdsBytes("fragMine", TextureFormat::R8G8B8,
+                                         MetalCanvas(kMineMetal[0], kMineMetal[1], mineSwatches, 404), true));
 
     const SkeletonBuilder jaws = JawsSkeleton();
     add(traps + "mithralJaws.skeleton", SkeletonBytes(jaws));
@@ -1189,9 +1258,10 @@ inline std::vector<OutputFile> MakeAll()
     add(traps + "mithralJawsSnap.animation", JawsSnap(jaws).Bytes());
     add(traps + "mithralJawsShut.animation", JawsShut(jaws).Bytes());
     add(traps + "mithralJaws.itlb", MeshBytes(JawsMesh(jaws)));
-    const Colour jawSwatches[4] = {{0.35f, 0.4f, 0.48f, 1}, {0.2f, 0.22f, 0.26f, 1}, {0.88f, 0.93f, 1.0f, 1}, {0.5f, 0.55f, 0.62f, 1}};
-    add(traps + "mithralJaws.dds",
-        DdsBytes("mithralJaws", TextureFormat::R8G8B8, MetalCanvas(kJawsMetal[0], kJawsMetal[1], jawSwatches, 505), true));
+    const Colour jawSwatches[4] = {
+        {0.35f, 0.4f, 0.48f, 1}, {0.2f, 0.22f, 0.26f, 1}, {0.88f, 0.93f, 1.0f, 1}, {0.5f, 0.55f, 0.62f, 1}};
+    add(traps + "mithralJaws.dds", DdsBytes("mithralJaws", TextureFormat::R8G8B8,
+                                            MetalCanvas(kJawsMetal[0], kJawsMetal[1], jawSwatches, 505), true));
     return all;
 }
 

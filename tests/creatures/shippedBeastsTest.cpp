@@ -157,8 +157,10 @@ Extent PosedExtent(Creature* creature, const char* meshPath)
             Vec3TransformNormal(&moved, &rest, &bone->GetRotationMatrix());
             posed += (moved + bone->GetTranslationBoneSpace()) * influence.mWeight;
         }
-        extent.min = Vector3(std::min(extent.min.x, posed.x), std::min(extent.min.y, posed.y), std::min(extent.min.z, posed.z));
-        extent.max = Vector3(std::max(extent.max.x, posed.x), std::max(extent.max.y, posed.y), std::max(extent.max.z, posed.z));
+        extent.min =
+            Vector3(std::min(extent.min.x, posed.x), std::min(extent.min.y, posed.y), std::min(extent.min.z, posed.z));
+        extent.max =
+            Vector3(std::max(extent.max.x, posed.x), std::max(extent.max.y, posed.y), std::max(extent.max.z, posed.z));
     }
     return extent;
 }

@@ -63,7 +63,8 @@ TEST(MakeBeasts, MeshesWeighTheirOwnSkeletonsBonesWithinTheSkinningLimit)
         {"data/creatures/inanimate/mithralJaws.itlb", "data/creatures/inanimate/mithralJaws.skeleton"},
     };
     const std::vector<ContentBeasts::OutputFile> files = ContentBeasts::MakeAll();
-    auto bytesOf = [&](const char* path) {
+    auto bytesOf = [&](const char* path)
+    {
         for (const ContentBeasts::OutputFile& file : files)
             if (file.mPath == path)
                 return file.mBytes;
@@ -76,12 +77,14 @@ TEST(MakeBeasts, MeshesWeighTheirOwnSkeletonsBonesWithinTheSkinningLimit)
         if (EndsWith(file.mPath, ".skeleton"))
         {
             RiggingSkeletonData skeleton;
-            EXPECT_TRUE(ReadRiggingSkeleton(file.mBytes.data(), file.mBytes.size(), &skeleton, &error)) << file.mPath << ": " << error;
+            EXPECT_TRUE(ReadRiggingSkeleton(file.mBytes.data(), file.mBytes.size(), &skeleton, &error))
+                << file.mPath << ": " << error;
         }
         else if (EndsWith(file.mPath, ".animation"))
         {
             RiggingAnimationData animation;
-            EXPECT_TRUE(ReadRiggingAnimation(file.mBytes.data(), file.mBytes.size(), &animation, &error)) << file.mPath << ": " << error;
+            EXPECT_TRUE(ReadRiggingAnimation(file.mBytes.data(), file.mBytes.size(), &animation, &error))
+                << file.mPath << ": " << error;
         }
     }
     for (const Pair& pair : pairs)
