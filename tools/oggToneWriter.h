@@ -33,10 +33,13 @@ struct OggPcmDescription
     bool mLoop = false;
 };
 
-// Context a loop gets before its start (faded in from silence) and after its
-// end, in samples.
+// Context a loop gets before its start and after its end, in samples.
 constexpr long kOggLoopLeadIn = 512;
 constexpr long kOggLoopTail = 2048;
+// The lead-in rises from silence over its first samples, fewer than the first
+// packet that gives samples ever yields (half a short block): the decoder
+// always drops the whole rise, whatever it keeps of the rest.
+constexpr long kOggLoopRise = 64;
 // Shorter loops are encoded plainly: the start and the end must lie on
 // different pages, or a decoder trims the end where the start was meant.
 constexpr long kOggLoopMinimumFrames = 4 * kOggLoopTail;
@@ -92,8 +95,8 @@ inline bool EncodeOggPcm(const OggPcmDescription& format, const float* interleav
             return interleaved[frame * format.mChannels + channel];
         const long wrapped = ((frame - leadIn) % frames + frames) % frames;
         float value = interleaved[wrapped * format.mChannels + channel];
-        if (frame < leadIn / 2)
-            value *= 0.5f - 0.5f * std::cos(static_cast<float>(M_PI) * frame / (leadIn / 2));
+        if (frame < kOggLoopRise)
+            value *= 0.5f - 0.5f * std::cos(static_cast<float>(M_PI) * frame / kOggLoopRise);
         return value;
     };
     // For a loop: the samples dropped at the start (known once the first

@@ -166,6 +166,42 @@ TEST(OggPcmEncoder, KeepsTheLengthAndLoopsJoinTheirStart)
     }
 }
 
+// Loops are filtered round their own length: the result is what the filters
+// give once a signal repeating the loop has played long enough for their
+// start to be forgotten, so the loop runs on into its start without a break
+// in any filter's ringing. A single pass would start from silent filters.
+TEST(SoundKit, LoopProcessingGivesTheSteadyStateOfTheRepeatedLoop)
+{
+    using namespace SoundKit;
+    Signal loop(Frames(2.0f));
+    Noise noise(7);
+    for (float& x : loop)
+        x = noise.Signed();
+    auto makeStep = []
+    {
+        // A ringing band pass into a reverb, as the ambient loops use them.
+        return [band = Biquad(), reverb = Reverb(0.5f, 0.5f), first = true](int, float x) mutable
+        {
+            if (first)
+                band.BandPass(500.0f, 10.0f);
+            first = false;
+            const float ringing = band.Process(x);
+            return ringing + 0.5f * reverb.Process(ringing);
+        };
+    };
+    Signal processed = loop;
+    ProcessLoop(processed, makeStep());
+    auto step = makeStep();
+    Signal repeated;
+    for (int period = 0; period < 4; ++period)
+        for (size_t i = 0; i < loop.size(); ++i)
+            repeated.push_back(step(static_cast<int>(i), loop[i]));
+    float largest = 0.0f;
+    for (size_t i = 0; i < loop.size(); ++i)
+        largest = std::max(largest, std::fabs(processed[i] - repeated[3 * loop.size() + i]));
+    EXPECT_LT(largest, 1e-4f);
+}
+
 // Making the sounds twice gives the same bytes, and the files in the game
 // folder are what the tool makes now (a changed sound needs its output
 // committed).
@@ -242,9 +278,12 @@ TEST(MakeSounds, LevelsArePeakNormalisedWithoutClippingOrOffset)
 }
 
 // Loops join their own start: the step from the last sample to the first is
-// no bigger than the larger steps inside the sound (the codec's own error is
-// about that size, so no seam can be held to less), and a loop decodes to
-// exactly the length it was made with, or it would play a stray fragment.
+// within twice the larger steps inside the sound. The codec's own error is
+// about one such step and falls differently at the two ends, so no seam can
+// be held to less; a loop that really breaks (a tail cut off, a filter or an
+// event that does not wrap) jumps by a good part of its level. A loop also
+// decodes to exactly the length it was made with, or it would play a stray
+// fragment.
 TEST(MakeSounds, LoopsJoinTheirStartWithoutAStep)
 {
     for (const auto& [recipe, decoded] : ShippedSounds())
@@ -254,7 +293,7 @@ TEST(MakeSounds, LoopsJoinTheirStartWithoutAStep)
         ASSERT_FALSE(decoded.mSamples.empty()) << recipe->mPath << " does not decode";
         EXPECT_EQ(decoded.mSamples.size(), recipe->mMake().size()) << recipe->mPath;
         for (int c = 0; c < decoded.mChannels; ++c)
-            EXPECT_LE(SeamStep(decoded, c), LargeStep(decoded, c))
+            EXPECT_LE(SeamStep(decoded, c), 2.0f * LargeStep(decoded, c))
                 << recipe->mPath << " channel " << c << " jumps at its seam";
     }
 }
