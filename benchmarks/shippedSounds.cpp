@@ -7,7 +7,7 @@ namespace
 {
 // Decoding a shipped sound into its voice buffers, as the client does when a
 // creature, an object or the interface first asks for it: a short effect, an
-// ambient loop and a half-minute stereo music piece.
+// ambient loop and a half-minute stereo music tune.
 void BM_LoadShippedSound(benchmark::State& state, const char* path)
 {
     GetStorage()->SetRoot(MIRELUNE_GAME_DIR);

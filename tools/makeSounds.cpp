@@ -1,6 +1,6 @@
 // makeSounds <game folder>: synthesises the game's own sounds and music
 // (combat, creatures, spells, objects, ambient loops, interface signals and
-// the music pieces) into data/audio/ of the game folder. Every sound comes
+// the music) into data/audio/ of the game folder. Every sound comes
 // from fixed seeds, so running it again gives the same bytes; see
 // tools/README.md.
 

@@ -1,10 +1,10 @@
 #pragma once
 
-// The game's music: short pieces written as chord progressions, each bar
+// The game's music: short tunes written as chord progressions, each bar
 // filled by pad, bass, arpeggio, melody and percussion patterns, rendered into
-// a loop of exactly the piece's length. Notes that ring past the end wrap
+// a loop of exactly the tune's length. Notes that ring past the end wrap
 // round into the start and the reverb runs round the loop twice, so that a
-// piece played again and again never jumps.
+// tune played again and again never jumps.
 
 #include "tools/soundKit.h"
 
@@ -259,7 +259,7 @@ inline float ArpeggioNote(const Chord& chord, int step, float octaves)
     return index == 3 ? chord.mNotes[0] + 12.0f * (octaves + 1.0f) : chord.mNotes[index] + 12.0f * octaves;
 }
 
-// ---------------------------------------------------------------- pieces
+// ---------------------------------------------------------------- tunes
 
 // The menu: a minor-key walk at 90 beats a minute, twelve bars ending on the
 // dominant so the loop turns back home.

@@ -31,7 +31,7 @@ fs::path Shipped(const char* name)
 
 // What the game expects of each kind of sound, by the start of its path:
 // interface signals are short, effects last a fraction of a second to a few
-// seconds, ambient loops some seconds and music pieces half a minute. The
+// seconds, ambient loops some seconds and music half a minute. The
 // first matching row counts.
 struct Kind
 {
