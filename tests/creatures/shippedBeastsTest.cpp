@@ -370,3 +370,37 @@ TEST_F(ShippedBeasts, GaitsKeepPaceWithTheGround)
         Drop(creature);
     }
 }
+
+// The companion comes and goes by fading: called it fades in and is whole at
+// the end; dismissed it stays gone until the dismissal is stopped (a shriek
+// sends it elsewhere before bringing it back), which shows it again.
+TEST_F(ShippedBeasts, CompanionFadesInWhenCalledAndStaysGoneWhileDismissed)
+{
+    World world(World::kClient);
+    Creature* pet = new Creature(&world);
+    ASSERT_TRUE(pet->Load("data/creatures/ProwlerPet.xml"));
+    AnimationScript* called = pet->GetAnimationScript("Called", false);
+    ASSERT_NE(called, nullptr);
+    pet->PlayAnimationScript(called, 1.0f);
+    called->Update(0.3f);
+    EXPECT_GT(pet->mFade, 0.2f);
+    EXPECT_LT(pet->mFade, 0.8f);
+    bool running = true;
+    for (int i = 0; i < 40 && running; ++i)
+        running = called->Update(0.05f);
+    EXPECT_FALSE(running) << "the call ends by itself";
+    EXPECT_EQ(pet->mFade, 1.0f);
+
+    AnimationScript* dismissed = pet->GetAnimationScript("Dismissed", false);
+    ASSERT_NE(dismissed, nullptr);
+    pet->PlayAnimationScript(dismissed, 1.0f);
+    int ticks = 0;
+    while (ticks < 60 && dismissed->Update(0.05f))
+        ++ticks;
+    EXPECT_EQ(ticks, 60) << "the dismissal ended by itself";
+    EXPECT_EQ(pet->mFade, 0.0f);
+    pet->StopAnimationScript("Dismissed");
+    EXPECT_EQ(pet->mFade, 1.0f);
+    Drop(pet);
+    EXPECT_EQ(Complaints(), "");
+}
