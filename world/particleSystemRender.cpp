@@ -57,20 +57,41 @@ MeshLight MakeMeshLight(const World* world)
     return light;
 }
 
-// The particle's colour lit along the normal; alpha stays.
-uint32_t LightColour(uint32_t colour, const Vector3& normal, const MeshLight& light)
+// One particle's colour under the light, ready for its vertices: each
+// channel is base + scale x the intensity along the normal; alpha stays.
+struct ParticleLight
+{
+    Vector3 mDirection;
+    float mScale[3];
+    float mBase[3];
+    uint32_t mAlpha;
+};
+
+ParticleLight MakeParticleLight(uint32_t colour, const MeshLight& light)
+{
+    ParticleLight result;
+    result.mDirection = light.mDirection;
+    for (int i = 0; i < 3; ++i)
+    {
+        result.mScale[i] = float((colour >> (16 - 8 * i)) & 0xFF) * light.mColour[i];
+        result.mBase[i] = light.mAmbience[i] * 255.0f;
+    }
+    result.mAlpha = colour & 0xFF000000u;
+    return result;
+}
+
+uint32_t LightColour(const ParticleLight& light, const Vector3& normal)
 {
     const float intensity =
         Clamp01(normal.x * light.mDirection.x + normal.y * light.mDirection.y + normal.z * light.mDirection.z);
-    uint32_t result = colour & 0xFF000000u;
+    uint32_t result = light.mAlpha;
     for (int i = 0; i < 3; ++i)
     {
-        const int shift = 16 - 8 * i;
-        const float channel = float((colour >> shift) & 0xFF);
-        float lit = channel * light.mColour[i] * intensity + light.mAmbience[i] * 255.0f;
-        // Content may give colours outside 0..1; the byte must not wrap.
-        lit = std::isfinite(lit) ? std::clamp(lit, 0.0f, 255.0f) : 0.0f;
-        result |= uint32_t(lit) << shift;
+        const float lit = light.mBase[i] + light.mScale[i] * intensity;
+        // Content may give colours outside 0..1 (or not numbers at all); the
+        // byte must not wrap.
+        const float channel = lit > 0.0f ? (lit < 255.0f ? lit : 255.0f) : 0.0f;
+        result |= uint32_t(channel) << (16 - 8 * i);
     }
     return result;
 }
@@ -192,6 +213,7 @@ bool AddMesh(TriangleList* batch, const BatchLayout& layout, const Particle& par
     MatrixMultiply(&scaled, &scaling, &rotation);
     MatrixMultiply(&placed, &scaled, &translation);
     MatrixMultiply(&model, &placed, &view);
+    const ParticleLight particleLight = light != nullptr ? MakeParticleLight(particle.mColor, *light) : ParticleLight{};
 
     const unsigned first = batch->mNumVertices;
     for (unsigned i = 0; i < mesh->mNumVertices; ++i)
@@ -235,7 +257,7 @@ bool AddMesh(TriangleList* batch, const BatchLayout& layout, const Particle& par
         }
         if (light != nullptr && layout.diffuse >= 0)
         {
-            const uint32_t lit = LightColour(particle.mColor, turned, *light);
+            const uint32_t lit = LightColour(particleLight, turned);
             std::memcpy(batch->mVertices + size_t(index) * batch->mVertexStride + layout.diffuse, &lit, sizeof(lit));
         }
     }
