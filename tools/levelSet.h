@@ -496,7 +496,7 @@ inline std::string WorldXml(const Level& level)
     return xml;
 }
 
-// Calm music most of the time, the battle piece now and then, over a
+// Calm music most of the time, the battle tune now and then, over a
 // script of four minutes.
 inline std::string MusicXml()
 {

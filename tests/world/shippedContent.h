@@ -119,24 +119,24 @@ public:
     }
 
     // The file names in an attribute value: the value itself or, for lists
-    // such as a map icon's "texture,x,y,w,h", each comma-separated piece.
+    // such as a map icon's "texture,x,y,w,h", each comma-separated field.
     static std::vector<std::string> NamesIn(const char* value)
     {
         std::vector<std::string> names;
-        std::stringstream pieces(value != nullptr ? value : "");
-        std::string piece;
-        while (std::getline(pieces, piece, ','))
+        std::stringstream fields(value != nullptr ? value : "");
+        std::string field;
+        while (std::getline(fields, field, ','))
         {
-            const size_t first = piece.find_first_not_of(" \t\r\n");
-            const size_t last = piece.find_last_not_of(" \t\r\n");
+            const size_t first = field.find_first_not_of(" \t\r\n");
+            const size_t last = field.find_last_not_of(" \t\r\n");
             if (first == std::string::npos)
             {
                 continue;
             }
-            piece = piece.substr(first, last - first + 1);
-            if (FileExtensions().count(Extension(piece)) != 0)
+            field = field.substr(first, last - first + 1);
+            if (FileExtensions().count(Extension(field)) != 0)
             {
-                names.push_back(piece);
+                names.push_back(field);
             }
         }
         return names;
