@@ -698,9 +698,9 @@ inline void Tube(BodyMesh& mesh, const std::vector<Ring>& rings, const std::vect
             const float angle = u * 2 * kPi;
             float shag = 1;
             if (style.mShag > 0 && j < style.mSegments && i > 0 && i < count - 1)
-                shag += style.mShag * (ContentTextures::FractalNoise(u, along, 4, 2, style.mSeed) * 2 - 1);
+                shag += style.mShag * (ContentTextures::FractalNoise(u, along, 6, 2, style.mSeed) * 2 - 1);
             if (style.mShag > 0 && j == style.mSegments && i > 0 && i < count - 1)
-                shag += style.mShag * (ContentTextures::FractalNoise(0, along, 4, 2, style.mSeed) * 2 - 1);
+                shag += style.mShag * (ContentTextures::FractalNoise(0, along, 6, 2, style.mSeed) * 2 - 1);
             MeshVertex v{};
             v.mPosition = path[size_t(i)].mCentre + side * (std::sin(angle) * path[size_t(i)].mWidth * shag) +
                           top * (std::cos(angle) * path[size_t(i)].mHeight * shag);
@@ -805,7 +805,7 @@ struct BeastShape
 };
 
 inline const BeastShape kPetShape{0.9f, 1.0f, 0.8f, 0.075f, 0.04f, 0.032f, 0.0f, 0.9f, 0.0f, 0.0f, 1.3f, 11};
-inline const BeastShape kWolfShape{1.05f, 1.05f, 1.15f, 0.11f, 0.045f, 0.05f, 0.035f, 1.0f, 0.12f, 0.035f, 1.15f, 23};
+inline const BeastShape kWolfShape{1.05f, 1.05f, 1.15f, 0.11f, 0.045f, 0.05f, 0.035f, 1.0f, 0.22f, 0.05f, 1.15f, 23};
 
 inline std::vector<int> Bones(const SkeletonBuilder& s, std::initializer_list<const char*> names)
 {
