@@ -123,7 +123,7 @@ inline Turn TurnAt(const Pose& pose, int bone)
 // The animation through the key poses, eased between them and sampled
 // densely enough that the mixer's spherical steps follow the easing. A cycle's
 // last pose should equal its first.
-inline RiggingAnimationData Animate(float duration, const std::vector<Pose>& poses, float keysPerSecond = 24)
+inline RiggingAnimationData Animate(float duration, const std::vector<Pose>& poses, float keysPerSecond = 48)
 {
     RiggingAnimationData animation;
     animation.mDuration = duration;

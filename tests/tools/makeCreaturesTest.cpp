@@ -121,3 +121,44 @@ TEST(MakeCreatures, LatheFacesPointOutwards)
         }
     }
 }
+
+// Cycles loop without a jump (every track ends as it starts), and every
+// animation is a motion rather than a twitch: some bone turns well away from
+// where it starts, and no key turns a bone by more than a few degrees from
+// the key before (the easing is sampled densely).
+TEST(MakeCreatures, CyclesLoopSeamlesslyAndEveryAnimationMovesSmoothly)
+{
+    auto angle = [](const Quaternion& a, const Quaternion& b) {
+        const float dot = std::min(1.0f, std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w));
+        return 2.0f * std::acos(dot) * 180.0f / HumanoidRig::kPi;
+    };
+    for (const HumanoidRig::AnimationFile& animation : HumanoidRig::Animations())
+    {
+        const bool cycle = std::string(animation.mType) == "Cycle";
+        float widest = 0;
+        for (const RiggingTrackData& track : animation.mData.mTracks)
+        {
+            ASSERT_FALSE(track.mKeys.empty()) << animation.mName << " " << track.mBoneName;
+            const RiggingKey& first = track.mKeys.front();
+            const RiggingKey& last = track.mKeys.back();
+            EXPECT_FLOAT_EQ(last.mTime, animation.mData.mDuration) << animation.mName;
+            if (cycle)
+            {
+                EXPECT_LT(angle(first.mRotation, last.mRotation), 0.1f) << animation.mName << " " << track.mBoneName;
+                const Vector3 d = last.mTranslation - first.mTranslation;
+                EXPECT_LT(Vec3Length(&d), 1e-4f) << animation.mName << " " << track.mBoneName;
+            }
+            for (size_t k = 1; k < track.mKeys.size(); ++k)
+            {
+                widest = std::max(widest, angle(first.mRotation, track.mKeys[k].mRotation));
+                EXPECT_LT(angle(track.mKeys[k - 1].mRotation, track.mKeys[k].mRotation), 25.0f)
+                    << animation.mName << " " << track.mBoneName << " key " << k;
+            }
+        }
+        const bool still = std::string(animation.mName) == "dead";
+        const float least = still ? 0.0f : std::string(animation.mName) == "idle" ? 2.0f : 20.0f;
+        EXPECT_GE(widest, least) << animation.mName;
+        if (still)
+            EXPECT_LT(widest, 0.1f) << "the dead lie still";
+    }
+}
