@@ -139,7 +139,9 @@ inline RiggingAnimationData Animate(float duration, const std::vector<Pose>& pos
         track.mBoneName = Bones()[bone].mName;
         for (int k = 0; k < keys; ++k)
         {
-            const float time = duration * float(k) / float(keys - 1);
+            // The last key lies exactly on the end: the reader refuses keys
+            // beyond the duration.
+            const float time = k == keys - 1 ? duration : std::min(duration, duration * float(k) / float(keys - 1));
             size_t next = 0;
             while (next < poses.size() && poses[next].mTime <= time)
                 ++next;

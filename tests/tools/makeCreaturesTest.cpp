@@ -38,7 +38,8 @@ TEST(MakeCreatures, MakesTheSameBytesTwiceAndTheShippedFilesAreCurrent)
     }
 }
 
-// Every body is a closed, skinned mesh: weights of each vertex sum to one and
+// Every file reads back through the game's own readers. Every body is a
+// closed, skinned mesh: weights of each vertex sum to one and
 // name real bones, every triangle faces outwards from its limb (the mesh is
 // drawn with back faces culled), and the textures decode at their size.
 TEST(MakeCreatures, BodiesAreSkinnedToTheSkeletonAndTexturesDecode)
@@ -76,6 +77,18 @@ TEST(MakeCreatures, BodiesAreSkinnedToTheSkeletonAndTexturesDecode)
                 }
                 ASSERT_NEAR(sum, 1.0f, 1e-4f) << path << " vertex " << v;
             }
+        }
+        else if (path.ends_with(".animation"))
+        {
+            RiggingAnimationData animation;
+            std::string error;
+            EXPECT_TRUE(ReadRiggingAnimation(file.mBytes.data(), file.mBytes.size(), &animation, &error)) << path << ": " << error;
+        }
+        else if (path.ends_with(".skeleton"))
+        {
+            RiggingSkeletonData skeleton;
+            std::string error;
+            EXPECT_TRUE(ReadRiggingSkeleton(file.mBytes.data(), file.mBytes.size(), &skeleton, &error)) << path << ": " << error;
         }
         else if (path.ends_with(".dds"))
         {
