@@ -21,7 +21,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace
@@ -81,13 +80,15 @@ std::vector<DrawnCreature> Table()
     // The four-legged ones broadside, their left flank to the camera (the
     // probe is on the upper flank, where the coat has the hue of the back),
     // and the traps from above.
-    auto beast = [](const char* file, const char* team, const ContentTextures::Colour& back) {
+    auto beast = [](const char* file, const char* team, const ContentTextures::Colour& back)
+    {
         DrawnCreature row{file, team, {{Vector3(-0.3f, 0.72f, -0.1f), back.r, back.g, back.b}}};
         row.yaw = 1.5707964f;
         row.eye = Vector3(0, 0.8f, 3.8f);
         row.lookAt = Vector3(0, 0.55f, 0);
         // Head, tail, a front and a hind paw.
-        row.drawn = {Vector3(0, 0.88f, 0.6f), Vector3(0, 0.62f, -0.62f), Vector3(-0.13f, 0.05f, 0.4f), Vector3(-0.13f, 0.05f, -0.37f)};
+        row.drawn = {Vector3(0, 0.88f, 0.6f), Vector3(0, 0.62f, -0.62f), Vector3(-0.13f, 0.05f, 0.4f),
+                     Vector3(-0.13f, 0.05f, -0.37f)};
         // Above the back, ahead of the chest, above the tail.
         row.empty = {Vector3(0, 1.3f, 0), Vector3(0, 0.4f, 1.1f), Vector3(0, 0.9f, -1.15f)};
         return row;
@@ -96,7 +97,8 @@ std::vector<DrawnCreature> Table()
     rows.push_back(beast("data/creatures/ProwlerPet.xml", "Dark", ContentBeasts::kDarkPetCoat.mBack));
     rows.push_back(beast("data/creatures/monsters/wolf.xml", nullptr, ContentBeasts::kWolfCoat.mBack));
     auto trap = [](const char* file, Vector3 probe, const ContentTextures::Colour& a, const ContentTextures::Colour& b,
-                   std::vector<Vector3> drawn) {
+                   std::vector<Vector3> drawn)
+    {
         // The metal's colour lies between its two shades.
         const ContentTextures::Colour mid = ContentTextures::MixColour(a, b, 0.5f);
         DrawnCreature row{file, nullptr, {{probe, mid.r, mid.g, mid.b}}};
@@ -106,17 +108,21 @@ std::vector<DrawnCreature> Table()
         row.empty = {Vector3(0.52f, 0.05f, 0), Vector3(-0.52f, 0.05f, 0), Vector3(0, 0.05f, -0.55f)};
         return row;
     };
-    rows.push_back(trap("data/creatures/inanimate/fragMine.xml", Vector3(0.12f, 0.12f, 0.1f), ContentBeasts::kMineMetal[0],
-                        ContentBeasts::kMineMetal[1], {Vector3(0, 0.17f, 0), Vector3(0.25f, 0.07f, 0)}));
-    rows.push_back(trap("data/creatures/inanimate/mithralJaws.xml", Vector3(0.05f, 0.035f, 0.08f), ContentBeasts::kJawsMetal[0],
-                        ContentBeasts::kJawsMetal[1], {Vector3(-0.31f, 0.04f, 0), Vector3(0.31f, 0.04f, 0)}));
+    rows.push_back(trap("data/creatures/inanimate/fragMine.xml", Vector3(0.12f, 0.12f, 0.1f),
+                        ContentBeasts::kMineMetal[0], ContentBeasts::kMineMetal[1],
+                        {Vector3(0, 0.17f, 0), Vector3(0.25f, 0.07f, 0)}));
+    rows.push_back(trap("data/creatures/inanimate/mithralJaws.xml", Vector3(0.05f, 0.035f, 0.08f),
+                        ContentBeasts::kJawsMetal[0], ContentBeasts::kJawsMetal[1],
+                        {Vector3(-0.31f, 0.04f, 0), Vector3(0.31f, 0.04f, 0)}));
     return rows;
 }
 
 constexpr uint32_t kClear = 0xFFFF00FF; // a magenta no creature wears
 constexpr unsigned kSize = 160;
 
-class ShippedCreatureDrawing : public testing::TestWithParam<std::tuple<DrawnCreature, unsigned>>
+// The shipped game folder, and a light from the camera's side, a little
+// from above and the right.
+class ShippedCreatureDrawing : public testing::Test
 {
 protected:
     void SetUp() override
@@ -124,7 +130,6 @@ protected:
         MakeShippedGameFolder();
         mQuality = gSettings.mShaderQuality;
         std::memcpy(mLight, gSettings.mLightPosition, sizeof(mLight));
-        // From the camera's side, a little from above and the right.
         gSettings.mLightPosition[0] = 0.3f;
         gSettings.mLightPosition[1] = 0.4f;
         gSettings.mLightPosition[2] = 1.0f;
@@ -151,113 +156,127 @@ bool Project(const Matrix& viewProjection, const Vector3& point, int& x, int& y)
     y = int((0.5f - clip.y / clip.w * 0.5f) * kSize);
     return x >= 0 && y >= 0 && x < int(kSize) && y < int(kSize);
 }
-void PrintTo(const DrawnCreature& c, std::ostream* out)
+
+// Draws the creature of the row in its idle pose and checks the probes.
+void DrawAndCheck(Device3D* device, const DrawnCreature& row)
 {
-    *out << c.file << " " << (c.team ? c.team : "");
+    Creature* creature = new Creature(nullptr);
+    Team* team = row.team != nullptr ? new Team(row.team) : nullptr;
+    // Whatever the checks find, the creature and its team go.
+    struct Release
+    {
+        Creature* creature;
+        Team* team;
+        ~Release()
+        {
+            creature->SetTeam(nullptr);
+            if (team != nullptr)
+                team->Release();
+            creature->OnRemovedFromWorld();
+            creature->Release();
+        }
+    } release{creature, team};
+    ASSERT_TRUE(creature->Load(row.file.c_str()));
+    if (team != nullptr)
+    {
+        creature->SetTeam(team);
+        ASSERT_STREQ(creature->mCurrentBody->mId, row.team);
+    }
+    creature->SetRotation(row.yaw);
+    creature->mBaseScript->Update(0.01f);
+    creature->mModel->mModel->Update(0.7f, true);
+
+    // Model-space points go to the screen through the creature's placement.
+    Matrix view, projection, cameraProjection, viewProjection;
+    const Vector3 up(0, 1, 0);
+    MatrixLookAtLH(&view, &row.eye, &row.lookAt, &up);
+    MatrixPerspectiveFovLH(&projection, 0.62f, 1.0f, 0.1f, 50.0f);
+    MatrixMultiply(&cameraProjection, &view, &projection);
+    MatrixMultiply(&viewProjection, creature->mPosition3D.ComputeWorldMatrix(), &cameraProjection);
+    device->SetTransformationView(view);
+    device->SetTransformationProjection(projection);
+
+    ASSERT_TRUE(device->SceneBegin());
+    device->SceneClear(kClear);
+    creature->Render(device, RENDER_PASS_SCENE);
+    device->SceneEnd();
+    std::vector<uint32_t> pixels;
+    unsigned width = 0, height = 0;
+    ASSERT_TRUE(device->ReadPixels(pixels, width, height));
+    ASSERT_EQ(width, kSize);
+    ASSERT_EQ(height, kSize);
+    // Kept beside the test's other files when it fails.
+    device->SaveScreenshot(
+        (std::string(creature->mId) + (row.team ? row.team : "") + std::to_string(gSettings.mShaderQuality) + ".bmp")
+            .c_str());
+    auto at = [&](int x, int y) { return pixels[size_t(y) * kSize + size_t(x)]; };
+
+    // Its own colours: not the clear colour, and the hue of the material
+    // painted there (the white light scales all channels alike).
+    for (const Probe& probe : row.body)
+    {
+        int x = 0, y = 0;
+        ASSERT_TRUE(Project(viewProjection, probe.point, x, y));
+        const uint32_t p = at(x, y);
+        EXPECT_NE(p, kClear) << "nothing drawn at " << x << "," << y;
+        const float r = float((p >> 16) & 0xFF), g = float((p >> 8) & 0xFF), b = float(p & 0xFF);
+        const float sum = r + g + b, expectedSum = probe.r + probe.g + probe.b;
+        ASSERT_GT(sum, 12.0f) << "lit surface at " << x << "," << y;
+        EXPECT_NEAR(r / sum, probe.r / expectedSum, 0.06f) << x << "," << y << " " << std::hex << p;
+        EXPECT_NEAR(g / sum, probe.g / expectedSum, 0.06f) << x << "," << y << " " << std::hex << p;
+        EXPECT_NEAR(b / sum, probe.b / expectedSum, 0.06f) << x << "," << y << " " << std::hex << p;
+    }
+    // Its other parts are drawn too; beside it and above it, nothing is.
+    for (const Vector3& point : row.drawn)
+    {
+        int x = 0, y = 0;
+        ASSERT_TRUE(Project(viewProjection, point, x, y));
+        EXPECT_NE(at(x, y), kClear) << "the body is missing at " << x << "," << y;
+    }
+    for (const Vector3& point : row.empty)
+    {
+        int x = 0, y = 0;
+        ASSERT_TRUE(Project(viewProjection, point, x, y));
+        EXPECT_EQ(at(x, y), kClear) << "something drawn beside the creature at " << x << "," << y;
+    }
+    for (int corner = 0; corner < 4; ++corner)
+        EXPECT_EQ(at(corner % 2 ? int(kSize) - 1 : 0, corner / 2 ? int(kSize) - 1 : 0), kClear);
 }
 } // namespace
 
-// Drawn in its idle pose with the renderer's creature programs, the creature
-// shows its own colours where its body is and leaves the clear colour around
-// it, at every shader quality: lit per vertex (0), and per pixel through its
-// normal and specular maps (1 and 2).
-TEST_P(ShippedCreatureDrawing, ShowsItsColoursInItsIdlePose)
+// Drawn in its idle pose with the renderer's creature programs, each shipped
+// creature shows its own colours where its body is and leaves the clear
+// colour around it, at every shader quality: lit per vertex (0), and per
+// pixel through its normal and specular maps (1 and 2). One window draws them
+// all, so that the display is opened once.
+TEST_F(ShippedCreatureDrawing, EachShowsItsColoursInItsIdlePoseAtEveryShaderQuality)
 {
     if (!WindowSystemAvailable())
         GTEST_SKIP() << "no display";
-    const DrawnCreature& row = std::get<0>(GetParam());
-    const unsigned quality = std::get<1>(GetParam());
-    gSettings.mShaderQuality = quality;
     Window* window = CreateProgramWindow("shipped", 0, 0, kSize, kSize, false);
     ASSERT_NE(window, nullptr);
     {
         std::unique_ptr<Device3D> device = std::make_unique<Device3D>(window, false);
         gApplication.mDevice = device.get();
-        // The renderer's programs (the game folder may lack those of passes
-        // this test does not draw).
-        LoadRendererPrograms(device.get(), quality == 0);
-        ASSERT_TRUE(gRendererState.mCreatureSkinVertexShader->HasProgram());
-        ASSERT_TRUE(gRendererState.mCreaturePixelShaders[0]->HasProgram());
-        // Back faces culled as in the game's scene pass.
-        gRendererState.mCullWorkaround = false;
-
-        Creature* creature = new Creature(nullptr);
-        ASSERT_TRUE(creature->Load(row.file.c_str()));
-        Team* team = row.team != nullptr ? new Team(row.team) : nullptr;
-        if (team != nullptr)
+        for (unsigned quality : {0u, 1u, 2u})
         {
-            creature->SetTeam(team);
-            ASSERT_STREQ(creature->mCurrentBody->mId, row.team);
+            gSettings.mShaderQuality = quality;
+            // The renderer's programs (the game folder may lack those of
+            // passes this test does not draw).
+            LoadRendererPrograms(device.get(), quality == 0);
+            ASSERT_TRUE(gRendererState.mCreatureSkinVertexShader->HasProgram());
+            ASSERT_TRUE(gRendererState.mCreaturePixelShaders[0]->HasProgram());
+            // Back faces culled as in the game's scene pass.
+            gRendererState.mCullWorkaround = false;
+            for (const DrawnCreature& row : Table())
+            {
+                SCOPED_TRACE(row.file + " " + (row.team ? row.team : "") + " at shader quality " +
+                             std::to_string(quality));
+                DrawAndCheck(device.get(), row);
+            }
+            ReleaseRendererPrograms();
         }
-        creature->SetRotation(row.yaw);
-        creature->mBaseScript->Update(0.01f);
-        creature->mModel->mModel->Update(0.7f, true);
-
-        // Model-space points go to the screen through the creature's placement.
-        Matrix view, projection, cameraProjection, viewProjection;
-        const Vector3 up(0, 1, 0);
-        MatrixLookAtLH(&view, &row.eye, &row.lookAt, &up);
-        MatrixPerspectiveFovLH(&projection, 0.62f, 1.0f, 0.1f, 50.0f);
-        MatrixMultiply(&cameraProjection, &view, &projection);
-        MatrixMultiply(&viewProjection, creature->mPosition3D.ComputeWorldMatrix(), &cameraProjection);
-        device->SetTransformationView(view);
-        device->SetTransformationProjection(projection);
-
-        ASSERT_TRUE(device->SceneBegin());
-        device->SceneClear(kClear);
-        creature->Render(device.get(), RENDER_PASS_SCENE);
-        device->SceneEnd();
-        std::vector<uint32_t> pixels;
-        unsigned width = 0, height = 0;
-        ASSERT_TRUE(device->ReadPixels(pixels, width, height));
-        ASSERT_EQ(width, kSize);
-        ASSERT_EQ(height, kSize);
-        // Kept beside the test's other files when it fails.
-        device->SaveScreenshot((std::string(creature->mId) + (row.team ? row.team : "") + ".bmp").c_str());
-        auto at = [&](int x, int y) { return pixels[size_t(y) * kSize + size_t(x)]; };
-
-        // Its own colours: not the clear colour, and the hue of the material
-        // painted there (the white light scales all channels alike).
-        for (const Probe& probe : row.body)
-        {
-            int x = 0, y = 0;
-            ASSERT_TRUE(Project(viewProjection, probe.point, x, y));
-            const uint32_t p = at(x, y);
-            EXPECT_NE(p, kClear) << "nothing drawn at " << x << "," << y;
-            const float r = float((p >> 16) & 0xFF), g = float((p >> 8) & 0xFF), b = float(p & 0xFF);
-            const float sum = r + g + b, expectedSum = probe.r + probe.g + probe.b;
-            ASSERT_GT(sum, 12.0f) << "lit surface at " << x << "," << y;
-            EXPECT_NEAR(r / sum, probe.r / expectedSum, 0.06f) << x << "," << y << " " << std::hex << p;
-            EXPECT_NEAR(g / sum, probe.g / expectedSum, 0.06f) << x << "," << y << " " << std::hex << p;
-            EXPECT_NEAR(b / sum, probe.b / expectedSum, 0.06f) << x << "," << y << " " << std::hex << p;
-        }
-        // Its other parts are drawn too; beside it and above it, nothing is.
-        for (const Vector3& point : row.drawn)
-        {
-            int x = 0, y = 0;
-            ASSERT_TRUE(Project(viewProjection, point, x, y));
-            EXPECT_NE(at(x, y), kClear) << "the body is missing at " << x << "," << y;
-        }
-        for (const Vector3& point : row.empty)
-        {
-            int x = 0, y = 0;
-            ASSERT_TRUE(Project(viewProjection, point, x, y));
-            EXPECT_EQ(at(x, y), kClear) << "something drawn beside the creature at " << x << "," << y;
-        }
-        for (int corner = 0; corner < 4; ++corner)
-            EXPECT_EQ(at(corner % 2 ? int(kSize) - 1 : 0, corner / 2 ? int(kSize) - 1 : 0), kClear);
-
-        creature->SetTeam(nullptr);
-        if (team != nullptr)
-            team->Release();
-        creature->OnRemovedFromWorld();
-        creature->Release();
-        ReleaseRendererPrograms();
-        gRendererState.mCullWorkaround = false;
         gApplication.mDevice = nullptr;
     }
     DestroyProgramWindow(window);
 }
-
-INSTANTIATE_TEST_SUITE_P(Shipped, ShippedCreatureDrawing,
-                         testing::Combine(testing::ValuesIn(Table()), testing::Values(0u, 1u, 2u)));
