@@ -719,6 +719,36 @@ inline bool MakeAll(const SharedFiles& shared, std::vector<OutputFile>& files, s
     if (shared.mWaterLoop)
         files.push_back({"data/objects/riverSound.cmp", TextBytes(ObjectFile("River", SoundPartText("data/audio/ambient/water_loop.ogg", 0, 6, 28)))});
 
+    // An outpost for the modes in which the teams fight over places: a
+    // round stone plinth with a standing stone, a spawn group that belongs
+    // to nobody at first and can be conquered, four spawn points round it,
+    // and the stone as the box a creature interacts with to take it.
+    {
+        Mesh plinth;
+        plinth.AddTube(0, 0, -0.4f, 0.35f, 2.6f, 2.4f, 16, 1.0f, true);
+        Mesh stone;
+        stone.AddTube(0, 0, 0.3f, 4.2f, 0.55f, 0.3f, 4, 2.0f, true);
+        if (!mesh("outpostPlinth.itlb", plinth) || !mesh("outpostStone.itlb", stone) ||
+            !mesh("outpostCollision.itlb", FootprintBox({-0.6f, 0, -0.6f}, {0.6f, 4.2f, 0.6f})))
+            return false;
+        std::string parts = MeshPartText(meshes + "outpostPlinth.itlb", textures + "stoneBlocks.dds", false, "", meshes + "outpostPlinth.itlb") +
+                            MeshPartText(meshes + "outpostStone.itlb", textures + "rock.dds", false, meshes + "outpostCollision.itlb");
+        parts += "  <object type=\"relicConquestSpawnGroup\" id=\"outpost\" canBeConquered=\"true\" />\n";
+        parts += "  <object type=\"interactionBox\" id=\"stone\" isInteractive=\"true\" interactionBoxOffsetY=\"2\" "
+                 "interactionBoxSizeX=\"2\" interactionBoxSizeY=\"4\" interactionBoxSizeZ=\"2\" />\n";
+        const float points[4][3] = {{5, 0, 90}, {0, 5, 0}, {-5, 0, 270}, {0, -5, 180}};
+        for (const auto& point : points)
+        {
+            char text[200];
+            // Every point faces away from the stone.
+            snprintf(text, sizeof(text),
+                     "  <object type=\"relicConquestSpawnPoint\" positionX=\"%g\" positionZ=\"%g\" positionType=\"independent\" rotation=\"%g\" />\n",
+                     double(point[0]), double(point[1]), double(point[2]));
+            parts += text;
+        }
+        files.push_back({"data/objects/outpost.cmp", TextBytes(ObjectFile("Outpost", parts))});
+    }
+
     // The team banners: a pole with a cloth of the team's colours. Each marks
     // its team's spawn group, with four spawn points round it facing the
     // valley (the game modes read them).
