@@ -376,6 +376,29 @@ inline std::vector<AnimationFile> Animations()
         recoil.mPelvisOffset = Vector3(0, -0.02f, -0.05f);
         all.push_back({"hit", "hit.animation", "Action", false, Animate(0.6f, {rest, struck, recoil, back})});
     }
+    {
+        // Struck hard: thrown back onto the heels, a stagger step back, then
+        // upright again.
+        Pose rest = Stance(0), struck = Stance(0.15f), stagger = Stance(0.4f), back = Stance(0.9f);
+        struck.mTurns[kChest] = {-28, 12, 6};
+        struck.mTurns[kSpine] = {-14, 0, 0};
+        struck.mTurns[kNeck] = {-30, -14, 0};
+        struck.mTurns[kUpperArmRight] = {-45, 0, 55};
+        struck.mTurns[kUpperArmLeft] = {-45, 0, -55};
+        struck.mTurns[kLowerArmRight] = struck.mTurns[kLowerArmLeft] = {-50, 0, 0};
+        struck.mPelvisOffset = Vector3(0, -0.03f, -0.1f);
+        stagger.mTurns[kChest] = {-8, 6, 2};
+        stagger.mTurns[kSpine] = {6, 0, 0};
+        stagger.mTurns[kNeck] = {-6, -6, 0};
+        stagger.mTurns[kThighLeft] = {22, 0, 0};
+        stagger.mTurns[kShinLeft] = {25, 0, 0};
+        stagger.mTurns[kThighRight] = {-12, 0, 0};
+        stagger.mTurns[kShinRight] = {18, 0, 0};
+        stagger.mTurns[kUpperArmRight] = {-25, 0, 30};
+        stagger.mTurns[kUpperArmLeft] = {-25, 0, -30};
+        stagger.mPelvisOffset = Vector3(0, -0.06f, -0.18f);
+        all.push_back({"hitHard", "hitHard.animation", "Action", false, Animate(0.9f, {rest, struck, stagger, back})});
+    }
     // Lying on the back, head towards -z: the pelvis turned back a quarter
     // and lowered to the body's thickness.
     auto lying = [](float time)
