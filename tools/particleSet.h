@@ -1014,31 +1014,26 @@ inline Element AuraGlow()
     return emitter;
 }
 
-// A slowly turning rune circle laid on the ground, pulsing, with light
-// rising from it.
+// A slowly turning, pulsing rune circle laid on the ground. Its outer ring
+// lies one unit from its centre, so that a system scaled to a range
+// (SetScale) draws the ring at that range; it follows the creature that
+// plays it.
 inline Element GroundRune()
 {
     Element emitter = EndlessEmitter(0, 0, 0);
     Element rune = Kind(1, 100);
     rune.Set("type", "decal").Set("loop", 0);
+    // The texture's outer ring is at 0.9 of its half width.
+    const double across = 2.0 / 0.9;
     for (int k = 0; k <= 4; ++k)
     {
         Element node = Key(2.0 * k, 1, {255, 230, 160, k % 2 == 0 ? 170 : 235});
-        node.Set("sizeX", 3).Set("sizeY", 2).Set("sizeZ", 3);
+        node.Set("sizeX", across).Set("sizeY", 1).Set("sizeZ", across);
         Rotation(node, 0, 0, 90.0 * k);
         rune.Add(node);
     }
     rune.Add(RenderOf("addAlpha", "rune.dds"));
     AddKind(emitter, rune);
-
-    Element motes = Kind(12, 6);
-    Direction(motes, 0, 0, 180, 0);
-    Element m0 = Key(0, 0.3, {255, 230, 160, 0}), m1 = Key(0.4, 0.3, {255, 230, 160, 220}), m2 = Key(1.8, 0.1, {255, 240, 200, 0});
-    Position(m0, 0, 0.05, 1.1);
-    Position(m1, 0, 0.3, 1.05);
-    Position(m2, 0, 1.4, 0.9);
-    motes.Add(m0).Add(m1).Add(m2).Add(RenderOf("addAlpha", "glow.dds"));
-    AddKind(emitter, motes);
     return emitter;
 }
 
@@ -1169,7 +1164,7 @@ inline std::vector<OutputFile> MakeAll()
     all.push_back(ParticleFile("torch_fire.xml", {TorchFire()}));
     all.push_back(ParticleFile("chimney_smoke.xml", {ChimneySmoke()}));
     all.push_back(ParticleFile("aura_glow.xml", {AuraGlow()}, "executorPosition"));
-    all.push_back(ParticleFile("ground_rune.xml", {GroundRune()}));
+    all.push_back(ParticleFile("ground_rune.xml", {GroundRune()}, "executorPosition"));
     all.push_back(ParticleFile("leaf_fall.xml", {LeafFall()}));
     all.push_back(ParticleFile("stickyBombProjectile.xml", {StickyBombProjectile()}));
     return all;

@@ -406,7 +406,7 @@ TEST(ShippedParticlesOnScreen, TorchHealAndRuneShowTheirColours)
         const Shot shots[] = {
             {"data/particles/torch_fire.xml", 1.0f, RENDER_PASS_GROUND_DECALS, Vector3(0, 1.1f, -3), Vector3(0, 0.2f, 0), false, false},
             {"data/particles/heal.xml", 0.5f, RENDER_PASS_GROUND_DECALS, Vector3(0, 1.7f, -3), Vector3(0, 0.9f, 0), true, false},
-            {"data/particles/ground_rune.xml", 0.5f, RENDER_PASS_SCENE, Vector3(0, 3, -2.5f), Vector3(1.35f, 0.02f, 0), false, true},
+            {"data/particles/ground_rune.xml", 0.5f, RENDER_PASS_SCENE, Vector3(0, 2.2f, -1.8f), Vector3(1.0f, 0.02f, 0), false, true},
         };
         for (const Shot& shot : shots)
         {
