@@ -308,10 +308,16 @@ void LoadCreature(World* world, XMLNode* element)
 {
     const char* src = element->GetAttribute("src");
     Creature* creature = new Creature(world);
+    // A creature's own actions hold it until it leaves a world; one that
+    // never enters a world lets them go before its last reference.
+    auto discard = [creature]() {
+        creature->OnRemovedFromWorld();
+        creature->Release();
+    };
     if (!creature->Load(src))
     {
         LogLine("ERROR", "Failed to load creature \"%s\"", src);
-        creature->Release();
+        discard();
         return;
     }
     const Vector3 position(element->GetAttributeFloat("positionX"), element->GetAttributeFloat("positionY"),
@@ -321,7 +327,7 @@ void LoadCreature(World* world, XMLNode* element)
         !std::isfinite(rotation))
     {
         LogLine("ERROR", "Creature \"%s\" has no usable position; it is left out", src);
-        creature->Release();
+        discard();
         return;
     }
     creature->SetPosition(position);

@@ -158,6 +158,7 @@ TEST_F(LevelLoading, PlacedCreaturesStandWhereTheLevelPutsThem)
     WriteFile("data/creatures/probe.xml", R"(<creature version="4.0" id="probe" ai="melee"><body/></creature>)");
     WriteFile("levels/fixture/world.xml", R"(<world>
   <creature src="data/creatures/probe.xml" positionX="5" positionY="7" positionZ="-6" rotation="1.25" />
+  <creature src="data/creatures/probe.xml" positionX="10000000000000000000000000000000000000000" positionY="0" positionZ="0" />
 </world>)");
     for (int mode : {World::kServer, World::kEditor, World::kClient})
     {
@@ -169,7 +170,7 @@ TEST_F(LevelLoading, PlacedCreaturesStandWhereTheLevelPutsThem)
             EXPECT_TRUE(world.mCreatures.IsEmpty());
             continue;
         }
-        ASSERT_EQ(world.mCreatures.Size(), 1u);
+        ASSERT_EQ(world.mCreatures.Size(), 1u) << "the one beyond every float is left out";
         Creature* probe = world.mCreatures[0];
         EXPECT_STREQ(probe->mFileName, "data/creatures/probe.xml");
         EXPECT_EQ(probe->GetPosition(), Vector3(5, 7, -6)) << "used as it stands, not put on the ground";
