@@ -72,7 +72,7 @@ std::vector<DrawnCreature> Table()
         for (const char* team : {"light", "dark"})
         {
             rows.push_back({std::string("data/creatures/") + name + ".xml",
-                            std::strcmp(team, "light") == 0 ? "Light Team" : "Dark Team",
+                            std::strcmp(team, "light") == 0 ? "Light" : "Dark",
                             {Paint(name, team, kMain, kChest)}});
         }
     rows.push_back({"data/creatures/monsters/ghoul.xml", nullptr, {Paint("ghoul", "", kSkin, kChest)}});

@@ -39,12 +39,12 @@ struct ShippedCreature
 };
 
 const ShippedCreature kShipped[] = {
-    {"data/creatures/templar.xml", "Templar", {"Light Team", "Dark Team"}, 4, 2, false},
-    {"data/creatures/reaver.xml", "Reaver", {"Light Team", "Dark Team"}, 4, 1, false},
-    {"data/creatures/witch.xml", "Witch", {"Light Team", "Dark Team"}, 2, 1, false},
-    {"data/creatures/shadowblade.xml", "Shadowblade", {"Light Team", "Dark Team"}, 4, 2, true},
-    {"data/creatures/seeker.xml", "Seeker", {"Light Team", "Dark Team"}, 3, 1, false},
-    {"data/creatures/prowler.xml", "Prowler", {"Light Team", "Dark Team"}, 3, 2, true},
+    {"data/creatures/templar.xml", "Templar", {"Light", "Dark"}, 4, 2, false},
+    {"data/creatures/reaver.xml", "Reaver", {"Light", "Dark"}, 4, 1, false},
+    {"data/creatures/witch.xml", "Witch", {"Light", "Dark"}, 2, 1, false},
+    {"data/creatures/shadowblade.xml", "Shadowblade", {"Light", "Dark"}, 4, 2, true},
+    {"data/creatures/seeker.xml", "Seeker", {"Light", "Dark"}, 3, 1, false},
+    {"data/creatures/prowler.xml", "Prowler", {"Light", "Dark"}, 3, 2, true},
     {"data/creatures/monsters/ghoul.xml", "Ghoul", {nullptr}, 0, 0, true},
 };
 
