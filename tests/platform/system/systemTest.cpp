@@ -69,12 +69,16 @@ TEST(Process, ArgumentsReachTheProgramVerbatimWithoutAShell)
     const std::string target = "spawn/copy; touch injected $(id) *";
     fs::remove(target);
     ASSERT_TRUE(StartProcess("/bin/cp", {"spawn/source.txt", target}));
-    for (int i = 0; i < 500 && !fs::exists(target); ++i)
-        SleepMs(10);
-    ASSERT_TRUE(fs::exists(target));
-    std::ifstream copied(target);
+    // The copy appears before its bytes do: wait for the whole of it.
     std::string content;
-    copied >> content;
+    for (int i = 0; i < 500 && content != "payload"; ++i)
+    {
+        SleepMs(10);
+        std::ifstream copied(target);
+        content.clear();
+        copied >> content;
+    }
+    ASSERT_TRUE(fs::exists(target));
     EXPECT_EQ(content, "payload");
     EXPECT_FALSE(fs::exists("injected"));
 }
