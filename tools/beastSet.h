@@ -9,15 +9,14 @@
 // game folder and the tests check the shipped copies against them.
 
 #include "platform/graphics/triangleList.h"
+#include "tools/contentFiles.h"
 #include "tools/riggingBuilders.h"
 #include "tools/textureSet.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,11 +30,7 @@ using RiggingBuilders::Keyframes;
 using RiggingBuilders::kPi;
 using RiggingBuilders::Sampled;
 
-struct OutputFile
-{
-    std::string mPath; // relative to the game folder
-    std::vector<uint8_t> mBytes;
-};
+using ContentFiles::OutputFile;
 
 // ------------------------------------------------------------ vector helpers
 
@@ -1265,25 +1260,4 @@ inline std::vector<OutputFile> MakeAll()
     return all;
 }
 
-// Writes every file under the game folder, making its folders; false with
-// the reason in error when one cannot be written.
-inline bool WriteAll(const std::filesystem::path& gameFolder, std::string& error)
-{
-    for (const OutputFile& file : MakeAll())
-    {
-        const std::filesystem::path path = gameFolder / file.mPath;
-        std::error_code ignored;
-        std::filesystem::create_directories(path.parent_path(), ignored);
-        FILE* out = fopen(path.c_str(), "wb");
-        bool written = out != nullptr && fwrite(file.mBytes.data(), 1, file.mBytes.size(), out) == file.mBytes.size();
-        if (out != nullptr)
-            written = fclose(out) == 0 && written;
-        if (!written)
-        {
-            error = "cannot write " + path.string();
-            return false;
-        }
-    }
-    return true;
-}
 } // namespace ContentBeasts

@@ -15,6 +15,7 @@
 // face, accent); a lathe maps its circumference to u and its length to v
 // inside its material's band, so a body's colours are the band painter's.
 
+#include "tools/contentFiles.h"
 #include "tools/humanoidRig.h"
 #include "tools/textureSet.h"
 
@@ -53,11 +54,7 @@ enum Material
     kAccent
 };
 
-struct OutputFile
-{
-    std::string mPath; // relative to the game folder
-    std::vector<uint8_t> mBytes;
-};
+using ContentFiles::OutputFile;
 
 // ------------------------------------------------------------------ meshes
 
@@ -1159,25 +1156,4 @@ inline std::vector<OutputFile> MakeAll()
     return all;
 }
 
-// Writes every file under the game folder, making its folders; false with
-// the reason in error when a file cannot be written.
-inline bool WriteAll(const std::filesystem::path& gameFolder, std::string& error)
-{
-    for (const OutputFile& file : MakeAll())
-    {
-        const std::filesystem::path path = gameFolder / file.mPath;
-        std::error_code ignored;
-        std::filesystem::create_directories(path.parent_path(), ignored);
-        FILE* out = fopen(path.c_str(), "wb");
-        bool written = out != nullptr && fwrite(file.mBytes.data(), 1, file.mBytes.size(), out) == file.mBytes.size();
-        if (out != nullptr)
-            written = fclose(out) == 0 && written;
-        if (!written)
-        {
-            error = "cannot write " + path.string();
-            return false;
-        }
-    }
-    return true;
-}
 } // namespace ContentCreatures

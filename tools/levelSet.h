@@ -11,6 +11,7 @@
 // sample (sx, sz) lies at world (2 sx, height, -2 sz).
 
 #include "platform/graphics/ddsImage.h"
+#include "tools/contentFiles.h"
 #include "tools/objectSet.h"
 #include "tools/textureSet.h"
 #include "world/terrain.h"
@@ -23,7 +24,7 @@
 
 namespace ContentLevel
 {
-using ContentObjects::OutputFile;
+using ContentFiles::OutputFile;
 using ContentTextures::Clamp;
 using ContentTextures::FractalNoise;
 using ContentTextures::LatticeValue;

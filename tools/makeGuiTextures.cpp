@@ -4,6 +4,7 @@
 // and list icons, at the places the style files name (see platform/gui/README.md).
 
 #include "platform/graphics/ddsImage.h"
+#include "tools/contentFiles.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -89,15 +90,9 @@ void PaintCheckBox(Canvas& c, int x, int y, bool checked, bool lit)
         c.Put(x + p[0], y + p[1] - 1, 0xFFFFD040);
     }
 }
-} // namespace
 
-int main(int argc, char** argv)
+std::vector<ContentFiles::OutputFile> MakeInterfaceSheet()
 {
-    if (argc != 2)
-    {
-        fprintf(stderr, "usage: makeGuiTextures <game folder>\n");
-        return 2;
-    }
     Canvas c;
     // Windows: 8-pixel corners around a 48-pixel middle.
     c.Gradient(0, 0, 64, 64, 2, 0xFF8A96B0, 0xF0283044, 0xF0141824);
@@ -147,18 +142,12 @@ int main(int argc, char** argv)
     image.mHeight = kSize;
     image.mLevels.emplace_back(TextureFormat::GetLevelBytes(image.mFormat, kSize, kSize));
     EncodeFromArgb(image.mFormat, kSize, kSize, c.mPixels.data(), image.mLevels[0].data());
-    std::vector<uint8_t> bytes = WriteDds(image);
+    return {{"system/textures/window.dds", WriteDds(image)}};
+}
+} // namespace
 
-    std::string path = std::string(argv[1]) + "/system/textures/window.dds";
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr || fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
-    {
-        fprintf(stderr, "makeGuiTextures: cannot write %s\n", path.c_str());
-        if (file)
-            fclose(file);
-        return 1;
-    }
-    fclose(file);
-    printf("wrote %s\n", path.c_str());
-    return 0;
+int main(int argc, char** argv)
+{
+    return ContentFiles::RunContentTool(argc, argv, "makeGuiTextures", "system/textures/window.dds",
+                                        MakeInterfaceSheet);
 }

@@ -3,24 +3,10 @@
 // level comes from code and fixed seeds, so running it again gives the same
 // bytes; see tools/README.md.
 
+#include "tools/contentFiles.h"
 #include "tools/levelSet.h"
-
-#include <cstdio>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        fprintf(stderr, "usage: makeLevel <game folder>\n");
-        return 2;
-    }
-    const std::vector<ContentObjects::OutputFile> files = ContentLevel::MakeAll();
-    std::string error;
-    if (!ContentObjects::WriteFiles(argv[1], files, error))
-    {
-        fprintf(stderr, "makeLevel: %s\n", error.c_str());
-        return 1;
-    }
-    printf("wrote levels/vale into %s\n", argv[1]);
-    return 0;
+    return ContentFiles::RunContentTool(argc, argv, "makeLevel", "levels/vale", ContentLevel::MakeAll);
 }

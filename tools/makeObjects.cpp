@@ -3,19 +3,20 @@
 // comes from code and fixed seeds, so running it again gives the same bytes;
 // see tools/README.md.
 
+#include "tools/contentFiles.h"
 #include "tools/objectSet.h"
 
 #include <cstdio>
 
-int main(int argc, char** argv)
+namespace
 {
-    if (argc != 2)
-    {
-        fprintf(stderr, "usage: makeObjects <game folder>\n");
-        return 2;
-    }
+// Tells where the shared files the objects name and the ones the game folder
+// holds disagree, before the objects are made.
+bool MakeObjects(const std::filesystem::path& gameFolder, std::vector<ContentFiles::OutputFile>& files,
+                 std::string& error)
+{
     const ContentObjects::SharedFiles used = ContentObjects::kShippedSharedFiles;
-    const ContentObjects::SharedFiles found = ContentObjects::FindSharedFiles(argv[1]);
+    const ContentObjects::SharedFiles found = ContentObjects::FindSharedFiles(gameFolder);
     const struct
     {
         bool used, found;
@@ -34,13 +35,14 @@ int main(int argc, char** argv)
         if (file.used && !file.found)
             printf("warning: the objects name %s, which is not in the game folder\n", file.name);
     }
-    std::vector<ContentObjects::OutputFile> files;
-    std::string error;
-    if (!ContentObjects::MakeAll(used, files, error) || !ContentObjects::WriteFiles(argv[1], files, error))
-    {
-        fprintf(stderr, "makeObjects: %s\n", error.c_str());
-        return 1;
-    }
-    printf("wrote %zu object files into %s\n", files.size(), argv[1]);
-    return 0;
+    return ContentObjects::MakeAll(used, files, error);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return ContentFiles::RunContentTool(
+        argc, argv, "makeObjects",
+        [](const std::vector<ContentFiles::OutputFile>& files) { return std::to_string(files.size()) + " object files"; },
+        MakeObjects);
 }

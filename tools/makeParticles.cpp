@@ -3,23 +3,11 @@
 // in the game folder. Everything comes from code and fixed seeds, so running
 // it again gives the same bytes; see tools/README.md.
 
+#include "tools/contentFiles.h"
 #include "tools/particleSet.h"
-
-#include <cstdio>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        fprintf(stderr, "usage: makeParticles <game folder>\n");
-        return 2;
-    }
-    std::string error;
-    if (!ContentParticles::WriteAll(argv[1], error))
-    {
-        fprintf(stderr, "makeParticles: %s\n", error.c_str());
-        return 1;
-    }
-    printf("wrote the particle effects into %s\n", argv[1]);
-    return 0;
+    return ContentFiles::RunContentTool(argc, argv, "makeParticles", "the particle effects",
+                                        ContentParticles::MakeAll);
 }

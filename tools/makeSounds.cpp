@@ -4,23 +4,14 @@
 // from fixed seeds, so running it again gives the same bytes; see
 // tools/README.md.
 
+#include "tools/contentFiles.h"
 #include "tools/soundSet.h"
-
-#include <cstdio>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: makeSounds <game folder>\n");
-        return 2;
-    }
-    std::string error;
-    if (!ContentSounds::WriteAll(argv[1], error))
-    {
-        std::fprintf(stderr, "makeSounds: %s\n", error.c_str());
-        return 1;
-    }
-    std::printf("wrote %zu sounds into %s\n", ContentSounds::Recipes().size(), argv[1]);
-    return 0;
+    return ContentFiles::RunContentTool(
+        argc, argv, "makeSounds",
+        [](const std::vector<ContentFiles::OutputFile>& files) { return std::to_string(files.size()) + " sounds"; },
+        [](const std::filesystem::path&, std::vector<ContentFiles::OutputFile>& files, std::string& error)
+        { return ContentSounds::MakeFiles(files, error); });
 }

@@ -5,6 +5,7 @@
 // object files. makeObjects writes them into the game folder; the tests make
 // them again to check that the shipped files are current.
 
+#include "tools/contentFiles.h"
 #include "tools/meshBuilder.h"
 #include "tools/textureSet.h"
 
@@ -26,12 +27,8 @@ using ContentTextures::ToArgb;
 using MeshBuilder::Mesh;
 using MeshBuilder::Vec3;
 
-// One output file: its path under the game folder and its bytes.
-struct OutputFile
-{
-    std::string mPath;
-    std::vector<uint8_t> mBytes;
-};
+using ContentFiles::OutputFile;
+using ContentFiles::TextBytes;
 
 // Files of other engineers' shares that the objects use (fire, smoke and
 // their sounds): an object names them only once they are shipped, so that
@@ -443,11 +440,6 @@ inline std::string SoundPartText(const std::string& file, float y, float fullRan
     return text;
 }
 
-inline std::vector<uint8_t> TextBytes(const std::string& text)
-{
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
 inline std::string ObjectFile(const std::string& name, const std::string& parts)
 {
     return "<compoundObject name=\"" + name + "\">\n" + parts + "</compoundObject>\n";
@@ -807,23 +799,9 @@ inline SharedFiles FindSharedFiles(const std::filesystem::path& gameFolder)
     return shared;
 }
 
+// The benchmarks write the objects and the level with this name.
 inline bool WriteFiles(const std::filesystem::path& gameFolder, const std::vector<OutputFile>& files, std::string& error)
 {
-    for (const OutputFile& file : files)
-    {
-        const std::filesystem::path path = gameFolder / file.mPath;
-        std::error_code ignored;
-        std::filesystem::create_directories(path.parent_path(), ignored);
-        FILE* out = fopen(path.c_str(), "wb");
-        bool written = out != nullptr && fwrite(file.mBytes.data(), 1, file.mBytes.size(), out) == file.mBytes.size();
-        if (out != nullptr)
-            written = fclose(out) == 0 && written;
-        if (!written)
-        {
-            error = "cannot write " + path.string();
-            return false;
-        }
-    }
-    return true;
+    return ContentFiles::WriteOutputFiles(gameFolder, files, error);
 }
 } // namespace ContentObjects

@@ -8,13 +8,13 @@
 // again to check that the shipped files are current.
 
 #include "platform/graphics/triangleList.h"
+#include "tools/contentFiles.h"
 #include "tools/textureSet.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,12 +33,7 @@ using ContentTextures::ToArgb;
 
 constexpr float kPi = 3.14159265358979f;
 
-// One file of the set: its path under the game folder and its bytes.
-struct OutputFile
-{
-    std::string mPath;
-    std::vector<uint8_t> mBytes;
-};
+using ContentFiles::OutputFile;
 
 // ---------------------------------------------------------------- textures
 
@@ -1170,30 +1165,4 @@ inline std::vector<OutputFile> MakeAll()
     return all;
 }
 
-// Writes every file under the game folder, making its folders; false with
-// the reason in error when a file cannot be made or written.
-inline bool WriteAll(const std::filesystem::path& gameFolder, std::string& error)
-{
-    for (const OutputFile& output : MakeAll())
-    {
-        if (output.mBytes.empty())
-        {
-            error = "nothing made for " + output.mPath;
-            return false;
-        }
-        const std::filesystem::path path = gameFolder / output.mPath;
-        std::error_code ignored;
-        std::filesystem::create_directories(path.parent_path(), ignored);
-        FILE* file = fopen(path.c_str(), "wb");
-        bool written = file != nullptr && fwrite(output.mBytes.data(), 1, output.mBytes.size(), file) == output.mBytes.size();
-        if (file != nullptr && fclose(file) != 0)
-            written = false;
-        if (!written)
-        {
-            error = "cannot write " + path.string();
-            return false;
-        }
-    }
-    return true;
-}
 } // namespace ContentParticles

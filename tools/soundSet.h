@@ -6,14 +6,12 @@
 // makeSounds writes them into the game folder; the tests make them to check
 // that the shipped files are current and that the game can play them.
 
+#include "tools/contentFiles.h"
 #include "tools/oggToneWriter.h"
 #include "tools/soundKit.h"
 #include "tools/soundMusic.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace ContentSounds
@@ -899,24 +897,20 @@ inline bool Encode(const Recipe& recipe, std::vector<unsigned char>* bytes)
     return EncodeOggPcm(format, samples.data(), static_cast<long>(samples.size() / recipe.mChannels), bytes);
 }
 
-inline bool WriteAll(const std::filesystem::path& gameFolder, std::string& error)
+// Every sound encoded, in the order of the recipes; false with the reason in
+// error when one does not encode.
+inline bool MakeFiles(std::vector<ContentFiles::OutputFile>& files, std::string& error)
 {
+    files.clear();
     for (const Recipe& recipe : Recipes())
     {
-        const std::filesystem::path path = gameFolder / recipe.mPath;
-        std::error_code ignored;
-        std::filesystem::create_directories(path.parent_path(), ignored);
         std::vector<unsigned char> bytes;
         if (!Encode(recipe, &bytes))
         {
             error = std::string("cannot encode ") + recipe.mPath;
             return false;
         }
-        if (!WriteOggBytes(path.c_str(), bytes))
-        {
-            error = "cannot write " + path.string();
-            return false;
-        }
+        files.push_back({recipe.mPath, std::move(bytes)});
     }
     return true;
 }

@@ -6,12 +6,11 @@
 // shipped files are current and that the game can use them.
 
 #include "platform/graphics/ddsImage.h"
+#include "tools/contentFiles.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -495,29 +494,12 @@ inline std::vector<Picture> MakeAll()
     return all;
 }
 
-// Writes every picture under the game folder, making its folders; false with
-// the reason in error when a file cannot be written.
-inline bool WriteAll(const std::filesystem::path& gameFolder, std::string& error)
+// The pictures as the files makeTextures writes.
+inline std::vector<ContentFiles::OutputFile> MakeFiles()
 {
+    std::vector<ContentFiles::OutputFile> files;
     for (const Picture& picture : MakeAll())
-    {
-        const std::filesystem::path path = gameFolder / picture.mPath;
-        std::error_code ignored;
-        std::filesystem::create_directories(path.parent_path(), ignored);
-        const std::vector<uint8_t> bytes = WriteDds(picture.mImage);
-        FILE* file = fopen(path.c_str(), "wb");
-        const bool written = file != nullptr && fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        if (file != nullptr && fclose(file) != 0)
-        {
-            error = "cannot write " + path.string();
-            return false;
-        }
-        if (!written)
-        {
-            error = "cannot write " + path.string();
-            return false;
-        }
-    }
-    return true;
+        files.push_back({picture.mPath, WriteDds(picture.mImage)});
+    return files;
 }
 } // namespace ContentTextures

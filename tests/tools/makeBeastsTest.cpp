@@ -2,22 +2,13 @@
 
 #include "platform/graphics/triangleList.h"
 #include "platform/rigging/riggingFile.h"
-#include "support/scratchGameFolder.h"
-#include "support/testPaths.h"
+#include "support/committedContent.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 
 namespace
 {
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 bool EndsWith(const std::string& text, const char* end)
 {
     const size_t length = std::strlen(end);
@@ -26,23 +17,10 @@ bool EndsWith(const std::string& text, const char* end)
 } // namespace
 
 // Making the set twice gives the same bytes, and the files in the game folder
-// are what the tool makes now (a changed generator needs its output
-// committed).
+// are what the tool makes now.
 TEST(MakeBeasts, MakesTheSameBytesTwiceAndTheShippedFilesAreCurrent)
 {
-    const std::filesystem::path first = MakeScratchGameFolder("first") / "first";
-    const std::filesystem::path second = first.parent_path() / "second";
-    std::string error;
-    ASSERT_TRUE(ContentBeasts::WriteAll(first, error)) << error;
-    ASSERT_TRUE(ContentBeasts::WriteAll(second, error)) << error;
-    for (const ContentBeasts::OutputFile& file : ContentBeasts::MakeAll())
-    {
-        const std::vector<uint8_t> bytes = ReadBytes(first / file.mPath);
-        ASSERT_FALSE(bytes.empty()) << file.mPath;
-        EXPECT_EQ(bytes, ReadBytes(second / file.mPath)) << file.mPath;
-        EXPECT_EQ(bytes, ReadBytes(std::filesystem::path(MIRELUNE_TEST_GAME_DIR) / file.mPath))
-            << file.mPath << " is not what makeBeasts makes: run it on game/ and commit the result";
-    }
+    ExpectSameTwiceAndCommitted(ContentBeasts::MakeAll, "makeBeasts");
 }
 
 // What the loaders and the skinning program need of every made file: the

@@ -2,40 +2,16 @@
 
 #include "platform/graphics/ddsImage.h"
 #include "platform/graphics/triangleList.h"
-#include "support/scratchGameFolder.h"
-#include "support/testPaths.h"
+#include "support/committedContent.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <set>
 
-namespace
-{
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-} // namespace
-
 // Making the set twice gives the same bytes, and the files in the game folder
-// are what the tool makes now (a changed generator needs its output committed).
+// are what the tool makes now.
 TEST(MakeCreatures, MakesTheSameBytesTwiceAndTheShippedFilesAreCurrent)
 {
-    const std::filesystem::path first = MakeScratchGameFolder("first") / "first";
-    const std::filesystem::path second = first.parent_path() / "second";
-    std::string error;
-    ASSERT_TRUE(ContentCreatures::WriteAll(first, error)) << error;
-    ASSERT_TRUE(ContentCreatures::WriteAll(second, error)) << error;
-    for (const ContentCreatures::OutputFile& file : ContentCreatures::MakeAll())
-    {
-        const std::vector<uint8_t> bytes = ReadBytes(first / file.mPath);
-        ASSERT_FALSE(bytes.empty()) << file.mPath;
-        EXPECT_EQ(bytes, ReadBytes(second / file.mPath)) << file.mPath;
-        EXPECT_EQ(bytes, ReadBytes(std::filesystem::path(MIRELUNE_TEST_GAME_DIR) / file.mPath))
-            << file.mPath << " is not what makeCreatures makes: run it on game/ and commit the result";
-    }
+    ExpectSameTwiceAndCommitted(ContentCreatures::MakeAll, "makeCreatures");
 }
 
 // Every file reads back through the game's own readers. Every body is a

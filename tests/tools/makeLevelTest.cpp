@@ -2,22 +2,14 @@
 #include "tools/objectSet.h"
 
 #include "platform/graphics/triangleList.h"
-#include "support/testPaths.h"
+#include "support/committedContent.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <memory>
 #include <queue>
 
 namespace
 {
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::vector<ContentObjects::OutputFile> MakeObjects()
 {
     std::vector<ContentObjects::OutputFile> files;
@@ -27,29 +19,15 @@ std::vector<ContentObjects::OutputFile> MakeObjects()
 }
 
 // Two makings give the same bytes, and the game folder holds what the code
-// makes now (a changed generator needs its output committed).
-void ExpectReproducedAndShipped(const std::vector<ContentObjects::OutputFile>& first,
-                                const std::vector<ContentObjects::OutputFile>& second, const char* tool)
-{
-    ASSERT_EQ(first.size(), second.size());
-    ASSERT_FALSE(first.empty());
-    for (size_t i = 0; i < first.size(); ++i)
-    {
-        EXPECT_EQ(first[i].mPath, second[i].mPath);
-        EXPECT_TRUE(first[i].mBytes == second[i].mBytes) << first[i].mPath << " differs between two runs";
-        EXPECT_TRUE(first[i].mBytes == ReadBytes(std::filesystem::path(MIRELUNE_TEST_GAME_DIR) / first[i].mPath))
-            << first[i].mPath << " is not what " << tool << " makes: run it on game/ and commit the result";
-    }
-}
-
+// makes now.
 TEST(MakeObjects, MakesTheSameBytesTwiceAndTheShippedFilesAreCurrent)
 {
-    ExpectReproducedAndShipped(MakeObjects(), MakeObjects(), "makeObjects");
+    ExpectSameTwiceAndCommitted(MakeObjects, "makeObjects");
 }
 
 TEST(MakeLevel, MakesTheSameBytesTwiceAndTheShippedFilesAreCurrent)
 {
-    ExpectReproducedAndShipped(ContentLevel::MakeAll(), ContentLevel::MakeAll(), "makeLevel");
+    ExpectSameTwiceAndCommitted(ContentLevel::MakeAll, "makeLevel");
 }
 
 // Faces are drawn from the side their winding faces (clockwise in front), so

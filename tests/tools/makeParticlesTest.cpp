@@ -6,8 +6,8 @@
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/window.h"
 #include "platform/storage/storage.h"
+#include "support/committedContent.h"
 #include "support/flatTerrain.h"
-#include "support/scratchGameFolder.h"
 #include "support/testPaths.h"
 #include "util/xmlDocument.h"
 #include "world/particleSystem.h"
@@ -19,7 +19,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -27,12 +26,6 @@
 
 namespace
 {
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The shipped effects as the game uses them: one-shots must be over within
 // the given time, looping ones must go on until they are told to stop.
 struct ShippedEffect
@@ -159,22 +152,10 @@ protected:
 } // namespace
 
 // Making twice gives the same bytes, and the files in the game folder are
-// what the tool makes now (a changed description needs its output committed).
+// what the tool makes now.
 TEST(MakeParticles, MakesTheSameBytesTwiceAndTheShippedFilesAreCurrent)
 {
-    const std::filesystem::path first = MakeScratchGameFolder("first") / "first";
-    const std::filesystem::path second = first.parent_path() / "second";
-    std::string error;
-    ASSERT_TRUE(ContentParticles::WriteAll(first, error)) << error;
-    ASSERT_TRUE(ContentParticles::WriteAll(second, error)) << error;
-    for (const ContentParticles::OutputFile& output : ContentParticles::MakeAll())
-    {
-        const std::vector<uint8_t> bytes = ReadBytes(first / output.mPath);
-        ASSERT_FALSE(bytes.empty()) << output.mPath;
-        EXPECT_TRUE(bytes == ReadBytes(second / output.mPath)) << output.mPath << " differs between two runs";
-        EXPECT_TRUE(bytes == ReadBytes(std::filesystem::path(MIRELUNE_TEST_GAME_DIR) / output.mPath))
-            << output.mPath << " is not what makeParticles makes: run it on game/ and commit the result";
-    }
+    ExpectSameTwiceAndCommitted(ContentParticles::MakeAll, "makeParticles");
 }
 
 // Each shipped effect loads without a complaint, with every texture and mesh

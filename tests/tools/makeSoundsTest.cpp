@@ -2,6 +2,7 @@
 
 #include "audio/audioManager3.h"
 #include "platform/storage/storage.h"
+#include "support/committedContent.h"
 #include "support/scratchGameFolder.h"
 #include "support/testPaths.h"
 
@@ -17,12 +18,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-std::vector<unsigned char> ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 fs::path Shipped(const char* name)
 {
@@ -203,24 +198,18 @@ TEST(SoundKit, LoopProcessingGivesTheSteadyStateOfTheRepeatedLoop)
 }
 
 // Making the sounds twice gives the same bytes, and the files in the game
-// folder are what the tool makes now (a changed sound needs its output
-// committed).
+// folder are what the tool makes now.
 TEST(MakeSounds, MakesTheSameBytesTwiceAndTheShippedFilesAreCurrent)
 {
-    const fs::path first = MakeScratchGameFolder("first") / "first";
-    const fs::path second = first.parent_path() / "second";
-    GetStorage()->SetRoot("");
-    std::string error;
-    ASSERT_TRUE(ContentSounds::WriteAll(first, error)) << error;
-    ASSERT_TRUE(ContentSounds::WriteAll(second, error)) << error;
-    for (const ContentSounds::Recipe& recipe : ContentSounds::Recipes())
-    {
-        const std::vector<unsigned char> bytes = ReadBytes(first / recipe.mPath);
-        ASSERT_FALSE(bytes.empty()) << recipe.mPath;
-        EXPECT_EQ(bytes, ReadBytes(second / recipe.mPath)) << recipe.mPath << " differs between two runs";
-        EXPECT_EQ(bytes, ReadBytes(Shipped(recipe.mPath)))
-            << recipe.mPath << " is not what makeSounds makes: run it on game/ and commit the result";
-    }
+    ExpectSameTwiceAndCommitted(
+        []
+        {
+            std::vector<ContentFiles::OutputFile> files;
+            std::string error;
+            EXPECT_TRUE(ContentSounds::MakeFiles(files, error)) << error;
+            return files;
+        },
+        "makeSounds");
 }
 
 // Every sound loads through the game's own sample loader with the channels

@@ -4,6 +4,7 @@
 #include "platform/graphics/texture.h"
 #include "platform/graphics/window.h"
 #include "platform/storage/storage.h"
+#include "support/committedContent.h"
 #include "support/scratchGameFolder.h"
 #include "support/testPaths.h"
 #include "world/terrainTextures.h"
@@ -69,22 +70,10 @@ protected:
 } // namespace
 
 // Painting twice gives the same bytes, and the files in the game folder are
-// what the tool paints now (a changed painter needs its output committed).
+// what the tool paints now.
 TEST(MakeTextures, PaintsTheSameBytesTwiceAndTheShippedFilesAreCurrent)
 {
-    const std::filesystem::path first = MakeScratchGameFolder("first") / "first";
-    const std::filesystem::path second = first.parent_path() / "second";
-    std::string error;
-    ASSERT_TRUE(ContentTextures::WriteAll(first, error)) << error;
-    ASSERT_TRUE(ContentTextures::WriteAll(second, error)) << error;
-    for (const ContentTextures::Picture& picture : ContentTextures::MakeAll())
-    {
-        const std::vector<uint8_t> bytes = ReadBytes(first / picture.mPath);
-        ASSERT_FALSE(bytes.empty()) << picture.mPath;
-        EXPECT_EQ(bytes, ReadBytes(second / picture.mPath)) << picture.mPath;
-        EXPECT_EQ(bytes, ReadBytes(std::filesystem::path(MIRELUNE_TEST_GAME_DIR) / picture.mPath))
-            << picture.mPath << " is not what makeTextures paints: run it on game/ and commit the result";
-    }
+    ExpectSameTwiceAndCommitted(ContentTextures::MakeFiles, "makeTextures");
 }
 
 TEST_F(ShippedTextures, EveryDefaultTextureNameLoadsFromTheGameFolder)
@@ -113,7 +102,7 @@ TEST_F(ShippedTextures, DefaultTexturesMergeAsTheTerrainAndMeshesNeed)
 {
     const std::filesystem::path root = MakeScratchGameFolder("temporary");
     std::string error;
-    ASSERT_TRUE(ContentTextures::WriteAll(root, error)) << error;
+    ASSERT_TRUE(ContentFiles::WriteOutputFiles(root, ContentTextures::MakeFiles(), error)) << error;
     struct Merge
     {
         const char* alpha;
