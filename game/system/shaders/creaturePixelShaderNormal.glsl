@@ -1,5 +1,11 @@
 // Diffuse in s0; the normal map in s1 with the specular strength in its
 // alpha. Registers: 0 light, 1 ambient, 2 fade, 9 camera, 10 light direction.
+// The shadow-map variants define SHADOW_MAP: the light is then held back
+// where the shadow map in s3 says something lies nearer to it.
+#ifdef SHADOW_MAP
+#include "shadowDepth.glsl"
+#endif
+
 void main()
 {
     vec4 texel = texture(s0, vTexCoord[0].xy);
@@ -12,6 +18,9 @@ void main()
     vec3 normal = normalize(m.x * t + m.y * b + m.z * n);
     vec3 toLight = normalize(c[10].xyz);
     float lit = max(dot(normal, toLight), 0.0);
+#ifdef SHADOW_MAP
+    lit *= ShadowLight(vTexCoord[4]);
+#endif
     vec3 colour = texel.rgb * (c[1].rgb + c[0].rgb * lit);
     oColour = vec4(colour, texel.a * c[2].x);
 }

@@ -1,1 +1,2 @@
+#define SHADOW_MAP
 #include "creaturePixelShaderNormal.glsl"

@@ -13,4 +13,8 @@ void main()
     vTexCoord[1] = vec4(worldNormal, 0.0);
     vTexCoord[2] = vec4(worldTangent, aTexCoord0.w);
     vTexCoord[3] = vec4(worldPosition, 1.0);
+    // Where the point lies in the shadow map: registers 20 to 23 hold the
+    // light's view x projection.
+    vec4 world = vec4(worldPosition, 1.0);
+    vTexCoord[4] = vec4(dot(world, c[20]), dot(world, c[21]), dot(world, c[22]), dot(world, c[23]));
 }

@@ -41,7 +41,7 @@ TEST(ShaderSource, IncludesComeFromTheSameFolderAndNestOnlySoDeep)
 }
 
 // Every program the game ships compiles on the GPU, the shared variants
-// included.
+// included; sources without a main are pieces that programs include.
 TEST(ShaderSource, ShippedProgramsCompile)
 {
     DeviceOnWindow open;
@@ -53,6 +53,10 @@ TEST(ShaderSource, ShippedProgramsCompile)
     {
         const std::string stem = entry.path().stem().string();
         const std::string asmName = "system/shaders/" + stem + ".asm";
+        std::string code;
+        ASSERT_TRUE(ReadShaderSource(("system/shaders/" + stem + ".glsl").c_str(), code)) << stem;
+        if (code.find("void main()") == std::string::npos)
+            continue;
         if (stem.find("VertexShader") != std::string::npos)
         {
             VertexShader shader(asmName.c_str(), open.mDevice.get());
