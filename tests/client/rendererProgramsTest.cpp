@@ -190,14 +190,18 @@ TEST_F(ShippedPrograms, EveryRoleGetsAGpuProgramWithoutAnErrorInTheLog)
         EXPECT_TRUE(LoadRendererPrograms(mDevice.get(), lowQuality));
         for (PixelShader* shader : r.mCreaturePixelShaders)
             EXPECT_TRUE(shader->HasProgram()) << shader->GetFileName();
-        const VertexShader* vertex[] = {r.mCreatureVertexShader,  r.mCreatureSkinVertexShader,
-                                        r.mZVertexShader,         r.mDepthMapVertexShader,
-                                        r.mDepthMapCreatureVertexShader, r.mDofVertexShader,
-                                        r.mDofCreatureVertexShader, r.mDecalVertexShader,
+        const VertexShader* vertex[] = {r.mCreatureVertexShader,
+                                        r.mCreatureSkinVertexShader,
+                                        r.mZVertexShader,
+                                        r.mDepthMapVertexShader,
+                                        r.mDepthMapCreatureVertexShader,
+                                        r.mDofVertexShader,
+                                        r.mDofCreatureVertexShader,
+                                        r.mDecalVertexShader,
                                         r.mParticleVertexShader};
         for (const VertexShader* shader : vertex)
             EXPECT_TRUE(shader->HasProgram()) << shader->GetFileName();
-        const PixelShader* pixel[] = {r.mNullPixelShader,  r.mDepthMapPixelShader,        r.mDofPixelShader,
+        const PixelShader* pixel[] = {r.mNullPixelShader,  r.mDepthMapPixelShader,       r.mDofPixelShader,
                                       r.mDecalPixelShader, r.mCreatureShadowPixelShader, r.mParticlePixelShader,
                                       r.mPointPixelShader};
         for (const PixelShader* shader : pixel)
