@@ -10,6 +10,7 @@
 
 #include "platform/graphics/triangleList.h"
 #include "tools/contentFiles.h"
+#include "tools/meshBuilder.h"
 #include "tools/riggingBuilders.h"
 #include "tools/textureSet.h"
 
@@ -1023,15 +1024,8 @@ inline BodyMesh JawsMesh(const SkeletonBuilder& s)
 
 inline std::vector<uint8_t> MeshBytes(const BodyMesh& mesh)
 {
-    struct Vertex
-    {
-        float mPosition[3];
-        float mNormal[3];
-        uint32_t mColour;
-        float mUv[2];
-    };
-    static_assert(sizeof(Vertex) == 36);
-    TriangleList list(unsigned(mesh.mIndices.size() / 3), unsigned(mesh.mVertices.size()), 0x152);
+    using Vertex = MeshBuilder::PlainVertex;
+    TriangleList list(unsigned(mesh.mIndices.size() / 3), unsigned(mesh.mVertices.size()), MeshBuilder::kPlainFormat);
     list.CreateBoneWeights();
     for (size_t i = 0; i < mesh.mVertices.size(); ++i)
     {
@@ -1177,12 +1171,6 @@ inline Canvas MetalCanvas(const Colour& base, const Colour& light, const Colour 
     return canvas;
 }
 
-inline std::vector<uint8_t> DdsBytes(const char* path, uint32_t format, const Canvas& canvas, bool mips)
-{
-    const ContentTextures::Picture picture = ContentTextures::Encode(path, format, canvas, mips);
-    return WriteDds(picture.mImage);
-}
-
 // --------------------------------------------------------------------- the set
 
 // Ground speeds the gaits are made for (units per second).
@@ -1202,6 +1190,9 @@ inline std::vector<OutputFile> MakeAll()
     const std::string beasts = "data/creatures/beasts/";
     const std::string traps = "data/creatures/inanimate/";
     auto add = [&](const std::string& path, std::vector<uint8_t> bytes) { all.push_back({path, std::move(bytes)}); };
+    // The body textures are seen from afar: each has its whole mip chain.
+    auto addDds = [&](const std::string& path, const Canvas& canvas)
+    { all.push_back(ContentTextures::DdsFile(path, TextureFormat::R8G8B8, canvas, true)); };
 
     const SkeletonBuilder q = Quadruped();
     add(beasts + "quadruped.skeleton", SkeletonBytes(q));
@@ -1230,10 +1221,9 @@ inline std::vector<OutputFile> MakeAll()
     {
         std::vector<float> heights;
         const Canvas coat = CoatCanvas(file.coat, &heights);
-        add(beasts + file.name + ".dds", DdsBytes(file.name, TextureFormat::R8G8B8, coat, true));
-        add(beasts + file.name + "_normal.dds",
-            DdsBytes(file.name, TextureFormat::R8G8B8,
-                     ContentTextures::NormalsOfHeights(heights, kBodyTextureSize, kBodyTextureSize, file.bump), true));
+        addDds(beasts + file.name + ".dds", coat);
+        addDds(beasts + file.name + "_normal.dds",
+               ContentTextures::NormalsOfHeights(heights, kBodyTextureSize, kBodyTextureSize, file.bump));
     }
 
     const SkeletonBuilder mine = MineSkeleton();
@@ -1244,8 +1234,7 @@ inline std::vector<OutputFile> MakeAll()
     add(traps + "fragMine.itlb", MeshBytes(MineMesh(mine)));
     const Colour mineSwatches[4] = {
         {1.0f, 0.12f, 0.05f, 1}, {0.1f, 0.1f, 0.1f, 1}, {0.55f, 0.52f, 0.48f, 1}, {0.3f, 0.28f, 0.25f, 1}};
-    add(traps + "fragMine.dds", DdsBytes("fragMine", TextureFormat::R8G8B8,
-                                         MetalCanvas(kMineMetal[0], kMineMetal[1], mineSwatches, 404), true));
+    addDds(traps + "fragMine.dds", MetalCanvas(kMineMetal[0], kMineMetal[1], mineSwatches, 404));
 
     const SkeletonBuilder jaws = JawsSkeleton();
     add(traps + "mithralJaws.skeleton", SkeletonBytes(jaws));
@@ -1255,8 +1244,7 @@ inline std::vector<OutputFile> MakeAll()
     add(traps + "mithralJaws.itlb", MeshBytes(JawsMesh(jaws)));
     const Colour jawSwatches[4] = {
         {0.35f, 0.4f, 0.48f, 1}, {0.2f, 0.22f, 0.26f, 1}, {0.88f, 0.93f, 1.0f, 1}, {0.5f, 0.55f, 0.62f, 1}};
-    add(traps + "mithralJaws.dds", DdsBytes("mithralJaws", TextureFormat::R8G8B8,
-                                            MetalCanvas(kJawsMetal[0], kJawsMetal[1], jawSwatches, 505), true));
+    addDds(traps + "mithralJaws.dds", MetalCanvas(kJawsMetal[0], kJawsMetal[1], jawSwatches, 505));
     return all;
 }
 

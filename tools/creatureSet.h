@@ -17,6 +17,7 @@
 
 #include "tools/contentFiles.h"
 #include "tools/humanoidRig.h"
+#include "tools/meshBuilder.h"
 #include "tools/textureSet.h"
 
 #include "platform/graphics/triangleList.h"
@@ -123,14 +124,7 @@ struct Ring
     float mShiftDepth = 0; // and along axis x side (-z for an upright axis with side +x)
 };
 
-struct MeshVertex
-{
-    float mPosition[3];
-    float mNormal[3];
-    uint32_t mColour;
-    float mUv[2];
-};
-static_assert(sizeof(MeshVertex) == 36);
+using MeshVertex = MeshBuilder::PlainVertex;
 
 struct LatheMesh
 {
@@ -267,7 +261,7 @@ struct LatheMesh
     // The mesh file; with skinned, the bone weights follow the vertices.
     std::vector<uint8_t> Save(bool skinned) const
     {
-        TriangleList list(unsigned(mIndices.size() / 3), unsigned(mVertices.size()), 0x152);
+        TriangleList list(unsigned(mIndices.size() / 3), unsigned(mVertices.size()), MeshBuilder::kPlainFormat);
         std::memcpy(list.mVertices, mVertices.data(), mVertices.size() * sizeof(MeshVertex));
         std::memcpy(list.mTriangles, mIndices.data(), mIndices.size() * sizeof(uint16_t));
         list.mNumVertices = unsigned(mVertices.size());
@@ -1069,7 +1063,7 @@ inline Canvas PaintWeapons()
 
 inline OutputFile Dds(const std::string& path, uint32_t format, const Canvas& canvas)
 {
-    return {path, WriteDds(ContentTextures::Encode(path.c_str(), format, canvas, false).mImage)};
+    return ContentTextures::DdsFile(path, format, canvas, false);
 }
 
 inline std::string TextureName(const CreatureLook& look, const TeamLook& team)
@@ -1138,7 +1132,7 @@ inline std::vector<OutputFile> MakeAll()
     for (const FightingStyle& style : FightingStyles())
     {
         const std::string text = SkeletonFileText(style);
-        all.push_back({folder + "skeleton_" + style.mName + ".xml", std::vector<uint8_t>(text.begin(), text.end())});
+        all.push_back({folder + "skeleton_" + style.mName + ".xml", ContentFiles::TextBytes(text)});
     }
     for (const CreatureLook& look : Looks())
     {

@@ -638,11 +638,11 @@ inline std::vector<OutputFile> MakeAll()
     walkable.mLevels.push_back(std::move(pixels));
     files.push_back({"levels/vale/walkable.dds", WriteDds(walkable)});
 
-    files.push_back({"levels/vale/map.dds", WriteDds(ContentTextures::Encode("levels/vale/map.dds", TextureFormat::DXT1, MapCanvas(level), true).mImage)});
+    files.push_back(ContentTextures::DdsFile("levels/vale/map.dds", TextureFormat::DXT1, MapCanvas(level), true));
 
     const std::string world = WorldXml(level), music = MusicXml();
-    files.push_back({"levels/vale/world.xml", std::vector<uint8_t>(world.begin(), world.end())});
-    files.push_back({"levels/vale/music.xml", std::vector<uint8_t>(music.begin(), music.end())});
+    files.push_back({"levels/vale/world.xml", ContentFiles::TextBytes(world)});
+    files.push_back({"levels/vale/music.xml", ContentFiles::TextBytes(music)});
     return files;
 }
 } // namespace ContentLevel

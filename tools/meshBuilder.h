@@ -21,6 +21,19 @@ namespace MeshBuilder
 // diffuse colour, a four-float tangent and a two-float texture coordinate.
 constexpr uint32_t kObjectFormat = 0x20252;
 
+// The plain vertex format of skinned bodies, weapons and mesh particles:
+// position, normal, diffuse colour and one two-float texture coordinate.
+constexpr uint32_t kPlainFormat = 0x152;
+
+struct PlainVertex
+{
+    float mPosition[3];
+    float mNormal[3];
+    uint32_t mColour;
+    float mUv[2];
+};
+static_assert(sizeof(PlainVertex) == 36, "the plain vertex is 36 bytes");
+
 struct Vec3
 {
     float x = 0, y = 0, z = 0;

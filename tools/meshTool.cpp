@@ -24,20 +24,13 @@
 
 namespace
 {
-struct Vertex
-{
-    float mPosition[3];
-    float mNormal[3];
-    uint32_t mColour;
-    float mUv[2];
-};
-static_assert(sizeof(Vertex) == 36);
+using Vertex = MeshBuilder::PlainVertex;
 
 bool Write(const char* path, const std::vector<Vertex>& vertices, const std::vector<uint16_t>& indices)
 {
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!MeshBuilder::EncodeMesh(0x152, vertices.data(), vertices.size(), indices, bytes, error))
+    if (!MeshBuilder::EncodeMesh(MeshBuilder::kPlainFormat, vertices.data(), vertices.size(), indices, bytes, error))
     {
         fprintf(stderr, "meshTool: %s\n", error.c_str());
         return false;

@@ -9,6 +9,7 @@
 
 #include "platform/graphics/triangleList.h"
 #include "tools/contentFiles.h"
+#include "tools/meshBuilder.h"
 #include "tools/textureSet.h"
 
 #include <cmath>
@@ -339,34 +340,24 @@ inline Canvas RockCanvas()
 inline OutputFile TextureFile(const char* name, uint32_t format, const Canvas& canvas)
 {
     // One level: the device makes the smaller ones of a texture that has one.
-    const ContentTextures::Picture picture =
-        ContentTextures::Encode((std::string("data/particles/textures/") + name).c_str(), format, canvas, false);
-    return {picture.mPath, WriteDds(picture.mImage)};
+    return ContentTextures::DdsFile(std::string("data/particles/textures/") + name, format, canvas, false);
 }
 
 // ------------------------------------------------------------------ meshes
 
-struct MeshVertex
-{
-    float mPosition[3];
-    float mNormal[3];
-    uint32_t mColour;
-    float mUv[2];
-};
-static_assert(sizeof(MeshVertex) == 36, "the particle meshes are in vertex format 0x152");
+using MeshVertex = MeshBuilder::PlainVertex;
 
 // Meshes of the particle kinds are in the particle batch's own vertex format
 // (position, normal, colour, one texture coordinate), white, so that the
 // particle colour alone tints them.
 inline OutputFile MeshFile(const char* name, const std::vector<MeshVertex>& vertices, const std::vector<uint16_t>& indices)
 {
-    TriangleList list(unsigned(indices.size() / 3), unsigned(vertices.size()), 0x152);
-    memcpy(list.mVertices, vertices.data(), vertices.size() * sizeof(MeshVertex));
-    memcpy(list.mTriangles, indices.data(), indices.size() * sizeof(uint16_t));
-    list.mNumVertices = unsigned(vertices.size());
-    list.mNumTriangles = unsigned(indices.size() / 3);
+    // A mesh that does not encode is left without bytes, which writing it refuses.
     OutputFile file{std::string("data/particles/meshes/") + name, {}};
-    list.SaveToMemory(file.mBytes);
+    std::string error;
+    if (!MeshBuilder::EncodeMesh(MeshBuilder::kPlainFormat, vertices.data(), vertices.size(), indices, file.mBytes,
+                                 error))
+        file.mBytes.clear();
     return file;
 }
 
@@ -1118,7 +1109,7 @@ inline OutputFile ParticleFile(const char* name, std::vector<Element> emitters, 
         root.Add(std::move(emitter));
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     WriteElement(root, 0, text);
-    return {std::string("data/particles/") + name, std::vector<uint8_t>(text.begin(), text.end())};
+    return {std::string("data/particles/") + name, ContentFiles::TextBytes(text)};
 }
 
 // ------------------------------------------------------------------ the set

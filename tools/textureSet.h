@@ -165,6 +165,12 @@ inline Picture Encode(const char* path, uint32_t format, const Canvas& canvas, b
     return picture;
 }
 
+// A canvas as a made file: its picture's DDS bytes under the path.
+inline ContentFiles::OutputFile DdsFile(const std::string& path, uint32_t format, const Canvas& canvas, bool mipChain)
+{
+    return {path, WriteDds(Encode(path.c_str(), format, canvas, mipChain).mImage)};
+}
+
 inline uint32_t Grey(float value)
 {
     return ToArgb({value, value, value, 1});
