@@ -45,7 +45,8 @@ inline bool WriteOutputFiles(const std::filesystem::path& gameFolder, const std:
         std::error_code ignored;
         std::filesystem::create_directories(path.parent_path(), ignored);
         FILE* out = std::fopen(path.c_str(), "wb");
-        bool written = out != nullptr && std::fwrite(file.mBytes.data(), 1, file.mBytes.size(), out) == file.mBytes.size();
+        bool written =
+            out != nullptr && std::fwrite(file.mBytes.data(), 1, file.mBytes.size(), out) == file.mBytes.size();
         if (out != nullptr)
             written = std::fclose(out) == 0 && written;
         if (!written)
@@ -59,8 +60,8 @@ inline bool WriteOutputFiles(const std::filesystem::path& gameFolder, const std:
 
 // Makes a tool's files; the game folder is given for tools that look at
 // what it holds already. False with the reason in error.
-using MakeFiles = std::function<bool(const std::filesystem::path& gameFolder, std::vector<OutputFile>& files,
-                                     std::string& error)>;
+using MakeFiles =
+    std::function<bool(const std::filesystem::path& gameFolder, std::vector<OutputFile>& files, std::string& error)>;
 
 // What a tool says it wrote, from the files it made ("43 sounds").
 using DescribeFiles = std::function<std::string(const std::vector<OutputFile>& files)>;
@@ -69,8 +70,7 @@ using DescribeFiles = std::function<std::string(const std::vector<OutputFile>& f
 // writes them into the folder and says "wrote <what> into <folder>". Exits 2
 // on a wrong command line, 1 with "<toolName>: <reason>" when the files
 // cannot be made or written, else 0.
-inline int RunContentTool(int argc, char** argv, const char* toolName, const DescribeFiles& what,
-                          const MakeFiles& make)
+inline int RunContentTool(int argc, char** argv, const char* toolName, const DescribeFiles& what, const MakeFiles& make)
 {
     if (argc != 2)
     {

@@ -43,6 +43,7 @@ int main(int argc, char** argv)
 {
     return ContentFiles::RunContentTool(
         argc, argv, "makeObjects",
-        [](const std::vector<ContentFiles::OutputFile>& files) { return std::to_string(files.size()) + " object files"; },
+        [](const std::vector<ContentFiles::OutputFile>& files)
+        { return std::to_string(files.size()) + " object files"; },
         MakeObjects);
 }

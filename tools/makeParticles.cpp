@@ -8,6 +8,5 @@
 
 int main(int argc, char** argv)
 {
-    return ContentFiles::RunContentTool(argc, argv, "makeParticles", "the particle effects",
-                                        ContentParticles::MakeAll);
+    return ContentFiles::RunContentTool(argc, argv, "makeParticles", "the particle effects", ContentParticles::MakeAll);
 }

@@ -18,8 +18,7 @@ std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
 }
 } // namespace
 
-void ExpectSameTwiceAndCommitted(const std::function<std::vector<ContentFiles::OutputFile>()>& make,
-                                 const char* tool)
+void ExpectSameTwiceAndCommitted(const std::function<std::vector<ContentFiles::OutputFile>()>& make, const char* tool)
 {
     const std::vector<ContentFiles::OutputFile> first = make();
     const std::vector<ContentFiles::OutputFile> second = make();

@@ -9,5 +9,4 @@
 // into a scratch game folder they read back as made, and every one of them
 // equals the file committed under game/ (a changed generator needs its
 // output committed). Each failure names the file and the tool.
-void ExpectSameTwiceAndCommitted(const std::function<std::vector<ContentFiles::OutputFile>()>& make,
-                                 const char* tool);
+void ExpectSameTwiceAndCommitted(const std::function<std::vector<ContentFiles::OutputFile>()>& make, const char* tool);

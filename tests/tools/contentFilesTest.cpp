@@ -53,8 +53,9 @@ TEST(ContentFiles, WritesEveryFileAndStopsAtTheFirstThatFails)
     {
         SCOPED_TRACE(c.failing.mPath);
         error.clear();
-        const std::vector<OutputFile> files = {
-            {"before.txt", ContentFiles::TextBytes("before")}, c.failing, {"after.txt", ContentFiles::TextBytes("after")}};
+        const std::vector<OutputFile> files = {{"before.txt", ContentFiles::TextBytes("before")},
+                                               c.failing,
+                                               {"after.txt", ContentFiles::TextBytes("after")}};
         std::filesystem::remove(folder / "after.txt");
         EXPECT_FALSE(ContentFiles::WriteOutputFiles(folder, files, error));
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
