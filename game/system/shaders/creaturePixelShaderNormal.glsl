@@ -1,7 +1,9 @@
 // Diffuse in s0; the normal map in s1 with the specular strength in its
 // alpha. Registers: 0 light, 1 ambient, 2 fade, 9 camera, 10 light direction.
 // The shadow-map variants define SHADOW_MAP: the light is then held back
-// where the shadow map in s3 says something lies nearer to it.
+// where the shadow map in s3 says something lies nearer to it. The specular
+// variants define SPECULAR: a highlight towards the camera, as strong as the
+// normal map's alpha.
 #ifdef SHADOW_MAP
 #include "shadowDepth.glsl"
 #endif
@@ -22,5 +24,10 @@ void main()
     lit *= ShadowLight(vTexCoord[4]);
 #endif
     vec3 colour = texel.rgb * (c[1].rgb + c[0].rgb * lit);
+#ifdef SPECULAR
+    vec3 toCamera = normalize(c[9].xyz - vTexCoord[3].xyz);
+    float highlight = pow(max(dot(reflect(-toLight, normal), toCamera), 0.0), 16.0);
+    colour += c[0].rgb * highlight * normalTexel.a;
+#endif
     oColour = vec4(colour, texel.a * c[2].x);
 }
