@@ -26,8 +26,19 @@ namespace
 // render thread each read their own.
 thread_local std::string tLastError;
 
-std::mutex gLiveDevicesLock;
-std::vector<const Device3D*> gLiveDevices;
+// A device held by another static (the application's) is destroyed among
+// the exit handlers, in no order relative to this file's statics: the
+// registry is made on first use and never destroyed, so it outlives them all.
+std::mutex& LiveDevicesLock()
+{
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+std::vector<const Device3D*>& LiveDevices()
+{
+    static std::vector<const Device3D*>* devices = new std::vector<const Device3D*>;
+    return *devices;
+}
 uint64_t gNextSerial = 1;
 
 void ResetStageDefaults(DeviceState& state)
@@ -51,8 +62,8 @@ bool Device3D::IsAlive(const Device3D* device, uint64_t serial)
 {
     if (device == nullptr)
         return false;
-    std::lock_guard<std::mutex> guard(gLiveDevicesLock);
-    for (const Device3D* live : gLiveDevices)
+    std::lock_guard<std::mutex> guard(LiveDevicesLock());
+    for (const Device3D* live : LiveDevices())
         if (live == device)
             return device->mSerial == serial;
     return false;
@@ -61,7 +72,7 @@ bool Device3D::IsAlive(const Device3D* device, uint64_t serial)
 Device3D::Device3D(Window* window, bool noDevice) : mKind(Kind::Null), mWindow(window), mSerial(0)
 {
     {
-        std::lock_guard<std::mutex> guard(gLiveDevicesLock);
+        std::lock_guard<std::mutex> guard(LiveDevicesLock());
         mSerial = gNextSerial++;
     }
     ResetStageDefaults(mState);
@@ -78,8 +89,8 @@ Device3D::Device3D(Window* window, bool noDevice) : mKind(Kind::Null), mWindow(w
     if (noDevice || IsHeadlessWindow(window))
     {
         mBackend = CreateNullBackend(window);
-        std::lock_guard<std::mutex> guard(gLiveDevicesLock);
-        gLiveDevices.push_back(this);
+        std::lock_guard<std::mutex> guard(LiveDevicesLock());
+        LiveDevices().push_back(this);
         return;
     }
     std::string error;
@@ -89,18 +100,18 @@ Device3D::Device3D(Window* window, bool noDevice) : mKind(Kind::Null), mWindow(w
         throw Exception(code, error.c_str(), "", "Device3D");
     mKind = Kind::OpenGL;
     mDirect3DDevice = std::make_unique<Direct3DDevice>(this);
-    std::lock_guard<std::mutex> guard(gLiveDevicesLock);
-    gLiveDevices.push_back(this);
+    std::lock_guard<std::mutex> guard(LiveDevicesLock());
+    LiveDevices().push_back(this);
 }
 
 Device3D::~Device3D()
 {
     {
-        std::lock_guard<std::mutex> guard(gLiveDevicesLock);
-        for (size_t i = 0; i < gLiveDevices.size(); ++i)
-            if (gLiveDevices[i] == this)
+        std::lock_guard<std::mutex> guard(LiveDevicesLock());
+        for (size_t i = 0; i < LiveDevices().size(); ++i)
+            if (LiveDevices()[i] == this)
             {
-                gLiveDevices.erase(gLiveDevices.begin() + long(i));
+                LiveDevices().erase(LiveDevices().begin() + long(i));
                 break;
             }
     }

@@ -1,8 +1,10 @@
 #include "graphicsTestSupport.h"
 
+#include "app/application.h"
 #include "platform/storage/storage.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace
@@ -106,6 +108,20 @@ TEST(Device3D, HeadlessWindowAlwaysGivesTheNullDevice)
         EXPECT_FALSE(device.HasDeviceAccess());
     }
     DestroyProgramWindow(window);
+}
+
+// A program that leaves through exit() (the display's error handler does)
+// destroys the application's device among the exit handlers, after or before
+// this layer's own statics: it must not touch one that is already gone.
+TEST(Device3D, TheApplicationsDeviceCanBeDestroyedDuringExit)
+{
+    EXPECT_EXIT(
+        {
+            Window* window = CreateProgramWindow("exit", 0, 0, 64, 64, true);
+            gApplication.mDevice = new Device3D(window, true);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Device3D, ScreenshotNamesCountUpAndStayInTheGameFolder)
