@@ -1,11 +1,14 @@
 #pragma once
 
-// The shipped level "vale", made from code: a valley of 16 x 16 terrain
-// patches closed by a ring of cliffs, a river from a spring in the north to
-// a lake in the south, two team camps on either side joined by two bridges,
-// woods, rocks and paths. makeLevel writes levels/vale/ (heightMap.hm,
-// walkable.dds, world.xml, music.xml); the tests make it again to check that
-// the shipped files are current.
+// The shipped levels, made from code by one generator from a short
+// description each: a valley closed by a ring of cliffs, a river from a
+// spring in the north to a lake in the south, two team camps on either side
+// joined by bridges, woods, rocks, paths and, where the game mode fights
+// over places, outposts. "vale" is a Deathmatch valley with two bridges;
+// "crossing" a Domination valley whose river bends like an S, with three
+// bridges and six outposts to conquer. makeLevel writes levels/<name>/
+// (heightMap.hm, walkable.dds, map.dds, world.xml, music.xml); the tests
+// make them again to check that the shipped files are current.
 //
 // Everything below is in sample coordinates (sx, sz) unless it says world:
 // sample (sx, sz) lies at world (2 sx, height, -2 sz).
@@ -30,9 +33,6 @@ using ContentTextures::FractalNoise;
 using ContentTextures::LatticeValue;
 using ContentTextures::Mix;
 using ContentTextures::SmoothStep;
-
-constexpr uint32_t kPatches = 16;
-constexpr int kSize = int(kPatches) * 8; // samples per side
 
 // Terrain materials: the tiles of the 3 x 3 atlas. Material 1 is the one
 // that carries grass details.
@@ -92,57 +92,166 @@ struct Camp
     bool mLight;
 };
 
-// The river's centre line: x of the channel at row sz.
-inline float RiverCentre(float sz)
+// The river: its centre line wanders as the sum of two waves, from a spring
+// pool at row mTop to a lake at row mBottom, in samples.
+struct River
 {
-    return 64.0f + 10.0f * std::sin(sz * 0.06f) + 2.0f * std::sin(sz * 0.17f + 1.0f);
-}
-constexpr float kRiverTop = 16, kRiverBottom = 104;
-constexpr float kRiverHalfWidth = 3.0f;
-constexpr float kSpringX = 64.0f + 0.0f, kSpringRadius = 5.0f;
-constexpr float kLakeRadius = 11.0f;
-inline float LakeX() { return RiverCentre(kRiverBottom); }
-constexpr float kBridgeRows[2] = {40, 84};
+    float mCentre;
+    float mAmplitude1, mFrequency1, mPhase1;
+    float mAmplitude2, mFrequency2, mPhase2;
+    float mTop, mBottom;
+    float mHalfWidth, mSpringRadius, mLakeRadius;
+
+    // x of the channel at row sz.
+    float Centre(float sz) const
+    {
+        return mCentre + mAmplitude1 * std::sin(sz * mFrequency1 + mPhase1) + mAmplitude2 * std::sin(sz * mFrequency2 + mPhase2);
+    }
+    float LakeX() const { return Centre(mBottom); }
+};
+
+// An outpost by the river: at row mRow, mOffset world units across from the
+// river's centre line (negative: the Light bank) and mShiftZ along the
+// world's z from the row. Its file names it.
+struct Outpost
+{
+    const char* mSource;
+    float mRow;
+    float mOffset;
+    float mShiftZ = 0;
+};
+
+// A monster placed on the ground, once its file is shipped.
+struct Monster
+{
+    bool mShipped;
+    const char* mSource;
+    float mX, mZ, mRotation; // world
+};
+
+// What makes one level differ from another: everything else is the same
+// code for every level.
+struct LevelDescription
+{
+    const char* mName; // the folder below levels/
+    const char* mGameVariant;
+    uint32_t mPatches; // terrain patches per side
+    uint32_t mSeed;    // base of the noise seeds
+    River mRiver;
+    std::vector<float> mBridgeRows;
+    std::vector<float> mRiverSoundRows;
+    std::vector<Camp> mCamps;
+    std::vector<Outpost> mOutposts;
+    std::vector<Monster> mMonsters;
+
+    int Size() const { return int(mPatches) * 8; } // samples per side
+};
+
 constexpr float kBridgeHeight = 1.2f;
+
+// The four outposts named after the gods (the mode reads the object's
+// name), and the plain one.
+constexpr const char* kOutpostFiles[] = {"data/objects/outpost.cmp", "data/objects/outpostOshtar.cmp", "data/objects/outpostThamra.cmp",
+                                         "data/objects/outpostVulmek.cmp", "data/objects/outpostSelAurin.cmp"};
+
+// The Deathmatch valley: wolves in the northern woods and ghouls in the
+// southern meadows.
+inline LevelDescription Vale()
+{
+    return {.mName = "vale",
+            .mGameVariant = "Deathmatch",
+            .mPatches = 16,
+            .mSeed = 9000,
+            .mRiver = {.mCentre = 64.0f,
+                       .mAmplitude1 = 10.0f, .mFrequency1 = 0.06f, .mPhase1 = 0.0f,
+                       .mAmplitude2 = 2.0f, .mFrequency2 = 0.17f, .mPhase2 = 1.0f,
+                       .mTop = 16, .mBottom = 104,
+                       .mHalfWidth = 3.0f, .mSpringRadius = 5.0f, .mLakeRadius = 11.0f},
+            .mBridgeRows = {40, 84},
+            .mRiverSoundRows = {24.0f, 62.0f, 100.0f},
+            .mCamps = {{48, -128, true}, {208, -128, false}},
+            .mOutposts = {},
+            .mMonsters = {{kShippedMonsters.mWolf, "data/creatures/monsters/wolf.xml", 70, -52, 1.0f},
+                          {kShippedMonsters.mWolf, "data/creatures/monsters/wolf.xml", 78, -47, 2.5f},
+                          {kShippedMonsters.mGhoul, "data/creatures/monsters/ghoul.xml", 84, -220, 0.5f},
+                          {kShippedMonsters.mGhoul, "data/creatures/monsters/ghoul.xml", 178, -198, 3.5f}}};
+}
+
+// The Domination valley: the river bends like an S between the camps, three
+// bridges cross it, and six outposts stand on its banks: a plain one by
+// each end of the middle bridge and the gods' two on each bank, one north
+// and one south, so that every team has as far to go to each kind.
+inline LevelDescription Crossing()
+{
+    return {.mName = "crossing",
+            .mGameVariant = "Domination",
+            .mPatches = 16,
+            .mSeed = 7000,
+            .mRiver = {.mCentre = 64.0f,
+                       .mAmplitude1 = 11.0f, .mFrequency1 = 0.04f, .mPhase1 = 0.58f,
+                       .mAmplitude2 = 2.5f, .mFrequency2 = 0.11f, .mPhase2 = 1.3f,
+                       .mTop = 14, .mBottom = 108,
+                       .mHalfWidth = 3.0f, .mSpringRadius = 4.0f, .mLakeRadius = 9.0f},
+            .mBridgeRows = {26, 60, 94},
+            .mRiverSoundRows = {43.0f, 77.0f},
+            .mCamps = {{48, -128, true}, {208, -128, false}},
+            .mOutposts = {{"data/objects/outpost.cmp", 60, -26, 14},
+                          {"data/objects/outpost.cmp", 60, 26, -14},
+                          {"data/objects/outpostOshtar.cmp", 43, -34},
+                          {"data/objects/outpostThamra.cmp", 43, 34},
+                          {"data/objects/outpostVulmek.cmp", 77, -34},
+                          {"data/objects/outpostSelAurin.cmp", 77, 34}},
+            .mMonsters = {}};
+}
+
+// Every shipped level, in the order makeLevel writes them.
+inline std::vector<LevelDescription> Levels()
+{
+    return {Vale(), Crossing()};
+}
 
 // Horizontal distance in samples from a point to open water (negative
 // inside the water): the river, the spring pool and the lake.
-inline float WaterDistance(float sx, float sz)
+inline float WaterDistance(const River& river, float sx, float sz)
 {
     float d = 1e9f;
-    if (sz >= kRiverTop && sz <= kRiverBottom)
-        d = std::fabs(sx - RiverCentre(sz)) - kRiverHalfWidth;
-    const float springX = RiverCentre(kRiverTop);
-    d = std::min(d, std::hypot(sx - springX, sz - kRiverTop) - kSpringRadius);
-    d = std::min(d, std::hypot(sx - LakeX(), (sz - kRiverBottom) * 1.3f) - kLakeRadius);
+    if (sz >= river.mTop && sz <= river.mBottom)
+        d = std::fabs(sx - river.Centre(sz)) - river.mHalfWidth;
+    const float springX = river.Centre(river.mTop);
+    d = std::min(d, std::hypot(sx - springX, sz - river.mTop) - river.mSpringRadius);
+    d = std::min(d, std::hypot(sx - river.LakeX(), (sz - river.mBottom) * 1.3f) - river.mLakeRadius);
     return d;
 }
 
 // Samples from the map's edge.
-inline float EdgeDistance(float sx, float sz)
+inline float EdgeDistance(const LevelDescription& d, float sx, float sz)
 {
-    return std::min(std::min(sx, sz), std::min(float(kSize - 1) - sx, float(kSize - 1) - sz));
-}
-
-inline std::vector<Camp> Camps()
-{
-    return {{48, -128, true}, {208, -128, false}};
+    return std::min(std::min(sx, sz), std::min(float(d.Size() - 1) - sx, float(d.Size() - 1) - sz));
 }
 
 // The bridges, world position of their middle: on the river's centre line
 // at their row.
-inline void BridgeCentre(int which, float* x, float* z)
+inline void BridgeCentre(const LevelDescription& d, size_t which, float* x, float* z)
 {
-    *x = 2.0f * RiverCentre(kBridgeRows[which]);
-    *z = -2.0f * kBridgeRows[which];
+    *x = 2.0f * d.mRiver.Centre(d.mBridgeRows[which]);
+    *z = -2.0f * d.mBridgeRows[which];
 }
 
+inline void OutpostPosition(const LevelDescription& d, const Outpost& outpost, float* x, float* z)
+{
+    *x = 2.0f * d.mRiver.Centre(outpost.mRow) + outpost.mOffset;
+    *z = -2.0f * outpost.mRow + outpost.mShiftZ;
+}
+
+// An outpost's plinth is walked on; its stone blocks.
+constexpr float kOutpostBlockRadius = 3.0f;
+
 // Every placed object, in a fixed order.
-inline std::vector<Placement> Placements()
+inline std::vector<Placement> Placements(const LevelDescription& d)
 {
     const float pi = 3.14159265f;
     std::vector<Placement> list;
-    for (const Camp& camp : Camps())
+    for (const Camp& camp : d.mCamps)
     {
         // Mirror the camp's layout for Dark, so that both face the river.
         const float side = camp.mLight ? 1.0f : -1.0f;
@@ -163,10 +272,10 @@ inline std::vector<Placement> Placements()
         at("data/objects/bush.cmp", -2, 24, 0, 0);
         at("data/objects/bush.cmp", 4, -26, 1.1f, 0);
     }
-    for (int which = 0; which < 2; ++which)
+    for (size_t which = 0; which < d.mBridgeRows.size(); ++which)
     {
         float x, z;
-        BridgeCentre(which, &x, &z);
+        BridgeCentre(d, which, &x, &z);
         // The deck runs along x; tilt nothing, keep it at the banks' height.
         Placement bridge{"data/objects/bridge.cmp", x, z, 0, 14};
         bridge.mLockedY = kBridgeHeight;
@@ -177,23 +286,30 @@ inline std::vector<Placement> Placements()
     // Running water heard along the river, away from the bridges (which
     // carry their own).
     if (ContentObjects::kShippedSharedFiles.mWaterLoop)
-        for (float row : {24.0f, 62.0f, 100.0f})
-            list.push_back({"data/objects/riverSound.cmp", 2.0f * RiverCentre(row), -2.0f * row, 0, 0});
+        for (float row : d.mRiverSoundRows)
+            list.push_back({"data/objects/riverSound.cmp", 2.0f * d.mRiver.Centre(row), -2.0f * row, 0, 0});
+    for (const Outpost& outpost : d.mOutposts)
+    {
+        float x, z;
+        OutpostPosition(d, outpost, &x, &z);
+        list.push_back({outpost.mSource, x, z, 0, kOutpostBlockRadius});
+    }
     // Woods and scattered rocks: candidates on a jittered lattice, kept where
     // the forest noise is dense enough and the ground is free.
+    const float worldSize = 2.0f * float(d.Size());
     auto freeGround = [&](float wx, float wz, float clearance) {
         const float sx = wx * 0.5f, sz = -wz * 0.5f;
-        if (EdgeDistance(sx, sz) < 14 || WaterDistance(sx, sz) < 4)
+        if (EdgeDistance(d, sx, sz) < 14 || WaterDistance(d.mRiver, sx, sz) < 4)
             return false;
         for (const Placement& p : list)
             if (std::hypot(p.mX - wx, p.mZ - wz) < std::max(clearance, p.mBlockRadius + 4))
                 return false;
-        for (int which = 0; which < 2; ++which)
+        for (size_t which = 0; which < d.mBridgeRows.size(); ++which)
         {
             float bx, bz;
-            BridgeCentre(which, &bx, &bz);
+            BridgeCentre(d, which, &bx, &bz);
             // Keep the approaches to the bridges and the camps clear.
-            for (const Camp& camp : Camps())
+            for (const Camp& camp : d.mCamps)
             {
                 const float vx = bx - camp.mX, vz = bz - camp.mZ;
                 const float t = Clamp(((wx - camp.mX) * vx + (wz - camp.mZ) * vz) / (vx * vx + vz * vz), 0, 1);
@@ -201,19 +317,28 @@ inline std::vector<Placement> Placements()
                     return false;
             }
         }
-        for (const Camp& camp : Camps())
+        for (const Camp& camp : d.mCamps)
             if (std::hypot(camp.mX - wx, camp.mZ - wz) < 30)
                 return false;
+        // Room to fight round the outposts.
+        for (const Outpost& outpost : d.mOutposts)
+        {
+            float ox, oz;
+            OutpostPosition(d, outpost, &ox, &oz);
+            if (std::hypot(ox - wx, oz - wz) < 14)
+                return false;
+        }
         return true;
     };
-    for (int gz = 0; gz < 24; ++gz)
-        for (int gx = 0; gx < 24; ++gx)
+    const int lattice = (int(worldSize) - 16) / 10;
+    for (int gz = 0; gz < lattice; ++gz)
+        for (int gx = 0; gx < lattice; ++gx)
         {
-            const float wx = 8.0f + 10.0f * float(gx) + 6.0f * LatticeValue(gx, gz, 1 << 20, 9101u);
-            const float wz = -8.0f - 10.0f * float(gz) - 6.0f * LatticeValue(gx, gz, 1 << 20, 9102u);
-            const float forest = FractalNoise(wx / 256.0f, -wz / 256.0f, 3, 3, 9103u);
-            const float pick = LatticeValue(gx, gz, 1 << 20, 9104u);
-            const float turn = 6.2831853f * LatticeValue(gx, gz, 1 << 20, 9105u);
+            const float wx = 8.0f + 10.0f * float(gx) + 6.0f * LatticeValue(gx, gz, 1 << 20, d.mSeed + 101);
+            const float wz = -8.0f - 10.0f * float(gz) - 6.0f * LatticeValue(gx, gz, 1 << 20, d.mSeed + 102);
+            const float forest = FractalNoise(wx / worldSize, -wz / worldSize, 3, 3, d.mSeed + 103);
+            const float pick = LatticeValue(gx, gz, 1 << 20, d.mSeed + 104);
+            const float turn = 6.2831853f * LatticeValue(gx, gz, 1 << 20, d.mSeed + 105);
             if (forest > 0.56f && freeGround(wx, wz, 5))
                 list.push_back({pick < 0.5f ? "data/objects/pine.cmp" : pick > 0.9f && (ContentObjects::kShippedSharedFiles.mLeafFall || ContentObjects::kShippedSharedFiles.mBirds) ? "data/objects/oakShedding.cmp" : "data/objects/oak.cmp",
                                 wx, wz, turn, 1.5f});
@@ -231,14 +356,14 @@ struct Segment
 {
     float x0, z0, x1, z1;
 };
-inline std::vector<Segment> Paths()
+inline std::vector<Segment> Paths(const LevelDescription& d)
 {
     std::vector<Segment> paths;
-    for (const Camp& camp : Camps())
-        for (int which = 0; which < 2; ++which)
+    for (const Camp& camp : d.mCamps)
+        for (size_t which = 0; which < d.mBridgeRows.size(); ++which)
         {
             float bx, bz;
-            BridgeCentre(which, &bx, &bz);
+            BridgeCentre(d, which, &bx, &bz);
             const float end = bx + (camp.mLight ? -13.0f : 13.0f);
             paths.push_back({camp.mX, camp.mZ, end, bz});
         }
@@ -254,6 +379,7 @@ inline float SegmentDistance(const Segment& s, float x, float z)
 
 struct Level
 {
+    int mSize = 0; // samples per side
     std::vector<float> mHeights; // world units, per sample
     std::vector<uint8_t> mMaterials;
     std::vector<uint8_t> mColors;
@@ -261,16 +387,16 @@ struct Level
     std::vector<uint8_t> mGrid;     // walkable.dds
     std::vector<Placement> mPlacements;
 
-    static size_t Index(int sx, int sz) { return size_t(sx) + size_t(sz) * kSize; }
+    size_t Index(int sx, int sz) const { return size_t(sx) + size_t(sz) * size_t(mSize); }
     float Height(int sx, int sz) const
     {
-        return mHeights[Index(std::clamp(sx, 0, kSize - 1), std::clamp(sz, 0, kSize - 1))];
+        return mHeights[Index(std::clamp(sx, 0, mSize - 1), std::clamp(sz, 0, mSize - 1))];
     }
     // The ground between samples, as the terrain interpolates it.
     float HeightAt(float sx, float sz) const
     {
-        sx = Clamp(sx, 0, float(kSize - 1));
-        sz = Clamp(sz, 0, float(kSize - 1));
+        sx = Clamp(sx, 0, float(mSize - 1));
+        sz = Clamp(sz, 0, float(mSize - 1));
         const int x0 = int(sx), z0 = int(sz);
         const float fx = sx - float(x0), fz = sz - float(z0);
         return Mix(Mix(Height(x0, z0), Height(x0 + 1, z0), fx), Mix(Height(x0, z0 + 1), Height(x0 + 1, z0 + 1), fx), fz);
@@ -289,67 +415,71 @@ struct Level
 // fully within inner world units and blending out to outer.
 inline void Flatten(Level& level, float wx, float wz, float inner, float outer, float minimum)
 {
+    const int size = level.mSize;
     const float cx = wx * 0.5f, cz = -wz * 0.5f;
     const int r = int(std::ceil(outer * 0.5f)) + 1;
     float sum = 0;
     int count = 0;
     for (int sz = int(cz) - r; sz <= int(cz) + r; ++sz)
         for (int sx = int(cx) - r; sx <= int(cx) + r; ++sx)
-            if (sx >= 0 && sz >= 0 && sx < kSize && sz < kSize && std::hypot(float(sx) - cx, float(sz) - cz) * 2 <= inner)
+            if (sx >= 0 && sz >= 0 && sx < size && sz < size && std::hypot(float(sx) - cx, float(sz) - cz) * 2 <= inner)
             {
-                sum += level.mHeights[Level::Index(sx, sz)];
+                sum += level.mHeights[level.Index(sx, sz)];
                 ++count;
             }
     const float target = std::max(minimum, count > 0 ? sum / float(count) : minimum);
     for (int sz = int(cz) - r; sz <= int(cz) + r; ++sz)
         for (int sx = int(cx) - r; sx <= int(cx) + r; ++sx)
         {
-            if (sx < 0 || sz < 0 || sx >= kSize || sz >= kSize)
+            if (sx < 0 || sz < 0 || sx >= size || sz >= size)
                 continue;
             const float d = std::hypot(float(sx) - cx, float(sz) - cz) * 2;
             const float keep = SmoothStep(inner, outer, d);
-            float& h = level.mHeights[Level::Index(sx, sz)];
+            float& h = level.mHeights[level.Index(sx, sz)];
             h = Mix(target, h, keep);
         }
 }
 
-inline Level MakeLevel()
+inline Level MakeLevel(const LevelDescription& d)
 {
     Level level;
-    const size_t n = size_t(kSize) * kSize;
+    const int size = d.Size();
+    const River& river = d.mRiver;
+    level.mSize = size;
+    const size_t n = size_t(size) * size_t(size);
     level.mHeights.assign(n, 0);
     level.mMaterials.assign(n, kMeadow);
     level.mColors.assign(n, 0);
     level.mWalkable.assign(n, 0);
     level.mGrid.assign(n, kOpen);
-    level.mPlacements = Placements();
+    level.mPlacements = Placements(d);
 
     // Rolling ground, the ring of cliffs and the water.
-    for (int sz = 0; sz < kSize; ++sz)
-        for (int sx = 0; sx < kSize; ++sx)
+    for (int sz = 0; sz < size; ++sz)
+        for (int sx = 0; sx < size; ++sx)
         {
-            const float s = float(sx) / kSize, t = float(sz) / kSize;
-            float h = 1.6f + 7.0f * (FractalNoise(s, t, 3, 5, 9001u) - 0.4f);
-            const float water = WaterDistance(float(sx), float(sz));
+            const float s = float(sx) / float(size), t = float(sz) / float(size);
+            float h = 1.6f + 7.0f * (FractalNoise(s, t, 3, 5, d.mSeed + 1) - 0.4f);
+            const float water = WaterDistance(river, float(sx), float(sz));
             // Lower, gentler ground towards the water, never below the banks.
             h = Mix(1.0f, std::max(h, 0.9f), SmoothStep(2.0f, 16.0f, water));
             h = Mix(-2.4f, h, SmoothStep(-1.5f, 2.5f, water));
-            const float edge = EdgeDistance(float(sx), float(sz));
+            const float edge = EdgeDistance(d, float(sx), float(sz));
             const float ring = SmoothStep(13.0f, 3.0f, edge);
-            h += ring * (20.0f + 12.0f * FractalNoise(s, t, 6, 4, 9011u));
-            level.mHeights[Level::Index(sx, sz)] = h;
+            h += ring * (20.0f + 12.0f * FractalNoise(s, t, 6, 4, d.mSeed + 11));
+            level.mHeights[level.Index(sx, sz)] = h;
         }
 
     // Building plots, camp squares and the bridges' banks.
-    for (const Camp& camp : Camps())
+    for (const Camp& camp : d.mCamps)
         Flatten(level, camp.mX, camp.mZ, 12, 22, 1.0f);
     for (const Placement& p : level.mPlacements)
         if (p.mBlockRadius >= 3 && std::isnan(p.mLockedY))
             Flatten(level, p.mX, p.mZ, p.mBlockRadius * 1.3f, p.mBlockRadius * 2.2f, 1.0f);
-    for (int which = 0; which < 2; ++which)
+    for (size_t which = 0; which < d.mBridgeRows.size(); ++which)
     {
         float bx, bz;
-        BridgeCentre(which, &bx, &bz);
+        BridgeCentre(d, which, &bx, &bz);
         for (float end : {-1.0f, 1.0f})
         {
             // Each end: the bank, flat at the deck's height where the deck
@@ -359,36 +489,47 @@ inline Level MakeLevel()
             for (int sz = int(cz) - 6; sz <= int(cz) + 6; ++sz)
                 for (int sx = int(cx) - 8; sx <= int(cx) + 8; ++sx)
                 {
-                    if (sx < 0 || sz < 0 || sx >= kSize || sz >= kSize || WaterDistance(float(sx), float(sz)) < 0.5f)
+                    if (sx < 0 || sz < 0 || sx >= size || sz >= size || WaterDistance(river, float(sx), float(sz)) < 0.5f)
                         continue;
                     const float dx = std::fabs(float(sx) - cx) * 2, dz = std::fabs(float(sz) - cz) * 2;
                     const float keep = std::max(SmoothStep(6, 14, dx), SmoothStep(3, 10, dz));
-                    float& h = level.mHeights[Level::Index(sx, sz)];
+                    float& h = level.mHeights[level.Index(sx, sz)];
                     h = Mix(kBridgeHeight, h, keep);
                 }
         }
     }
 
     // Materials, tints and walkability.
-    const std::vector<Segment> paths = Paths();
-    for (int sz = 0; sz < kSize; ++sz)
-        for (int sx = 0; sx < kSize; ++sx)
+    const std::vector<Segment> paths = Paths(d);
+    std::vector<std::pair<float, float>> outposts;
+    for (const Outpost& outpost : d.mOutposts)
+    {
+        float ox, oz;
+        OutpostPosition(d, outpost, &ox, &oz);
+        outposts.push_back({ox, oz});
+    }
+    const float worldSize = 2.0f * float(size);
+    for (int sz = 0; sz < size; ++sz)
+        for (int sx = 0; sx < size; ++sx)
         {
-            const size_t i = Level::Index(sx, sz);
+            const size_t i = level.Index(sx, sz);
             const float h = level.mHeights[i];
             const float slope = level.Slope(sx, sz);
             const float wx = 2.0f * float(sx), wz = -2.0f * float(sz);
-            const float s = float(sx) / kSize, t = float(sz) / kSize;
-            const float water = WaterDistance(float(sx), float(sz));
-            const float edge = EdgeDistance(float(sx), float(sz));
+            const float s = float(sx) / float(size), t = float(sz) / float(size);
+            const float water = WaterDistance(river, float(sx), float(sz));
+            const float edge = EdgeDistance(d, float(sx), float(sz));
             float pathDistance = 1e9f;
             for (const Segment& segment : paths)
                 pathDistance = std::min(pathDistance, SegmentDistance(segment, wx, wz));
             float campDistance = 1e9f;
-            for (const Camp& camp : Camps())
+            for (const Camp& camp : d.mCamps)
                 campDistance = std::min(campDistance, std::hypot(camp.mX - wx, camp.mZ - wz));
-            const float forest = FractalNoise(wx / 256.0f, -wz / 256.0f, 3, 3, 9103u);
-            const float patches = FractalNoise(s, t, 8, 3, 9021u);
+            float outpostDistance = 1e9f;
+            for (const auto& [ox, oz] : outposts)
+                outpostDistance = std::min(outpostDistance, std::hypot(ox - wx, oz - wz));
+            const float forest = FractalNoise(wx / worldSize, -wz / worldSize, 3, 3, d.mSeed + 103);
+            const float patches = FractalNoise(s, t, 8, 3, d.mSeed + 21);
 
             uint8_t material = kMeadow;
             if (h < 0.5f)
@@ -401,6 +542,8 @@ inline Level MakeLevel()
                 material = slope > 0.3f ? kRock : kEarth;
             else if (campDistance < 9)
                 material = kPaving;
+            else if (outpostDistance < 7)
+                material = kEarth;
             else if (pathDistance < 2.2f)
                 material = kEarth;
             else if (water < 2.5f)
@@ -435,12 +578,12 @@ inline Level MakeLevel()
         for (int sz = int(cz) - r; sz <= int(cz) + r; ++sz)
             for (int sx = int(cx) - r; sx <= int(cx) + r; ++sx)
             {
-                if (sx < 0 || sz < 0 || sx >= kSize || sz >= kSize)
+                if (sx < 0 || sz < 0 || sx >= size || sz >= size)
                     continue;
                 const bool bridge = !std::isnan(p.mLockedY);
                 const float dx = float(sx) * 2 - p.mX, dz = -float(sz) * 2 - p.mZ;
                 const bool inside = bridge ? (std::fabs(dx) <= 13.5f && std::fabs(dz) <= 2.5f) : std::hypot(dx, dz) <= radius + 1;
-                uint8_t& cell = level.mGrid[Level::Index(sx, sz)];
+                uint8_t& cell = level.mGrid[level.Index(sx, sz)];
                 if (inside && (bridge || cell != kBlocked))
                     cell = kDeferred;
             }
@@ -455,10 +598,10 @@ inline std::string FloatText(float value)
     return text;
 }
 
-inline std::string WorldXml(const Level& level)
+inline std::string WorldXml(const LevelDescription& d, const Level& level)
 {
     std::string xml = "<world>\n"
-                      "\t<settings gameVariant=\"Deathmatch\"\n"
+                      "\t<settings gameVariant=\"" + std::string(d.mGameVariant) + "\"\n"
                       "\t\tfogColorR=\"176\" fogColorG=\"192\" fogColorB=\"206\" fogStart=\"70\" fogEnd=\"260\"\n"
                       "\t\tambienceR=\"0.42\" ambienceG=\"0.44\" ambienceB=\"0.50\"\n"
                       "\t\tlightColorR=\"0.95\" lightColorG=\"0.90\" lightColorB=\"0.78\"\n"
@@ -473,25 +616,15 @@ inline std::string WorldXml(const Level& level)
                (locked ? "true" : "false") + "\" rotationX=\"0\" rotationY=\"" + FloatText(p.mRotation) + "\" rotationZ=\"0\" />\n";
     }
     xml += "\n";
-    // Wolves in the northern woods and ghouls in the southern meadows, once
-    // their files are shipped.
-    const struct
+    // Monsters stand on the ground, once their files are shipped.
+    for (const Monster& monster : d.mMonsters)
     {
-        bool shipped;
-        const char* source;
-        float x, z, rotation;
-    } monsters[] = {{kShippedMonsters.mWolf, "data/creatures/monsters/wolf.xml", 70, -52, 1.0f},
-                    {kShippedMonsters.mWolf, "data/creatures/monsters/wolf.xml", 78, -47, 2.5f},
-                    {kShippedMonsters.mGhoul, "data/creatures/monsters/ghoul.xml", 84, -220, 0.5f},
-                    {kShippedMonsters.mGhoul, "data/creatures/monsters/ghoul.xml", 178, -198, 3.5f}};
-    for (const auto& monster : monsters)
-    {
-        if (!monster.shipped)
+        if (!monster.mShipped)
             continue;
-        const float sx = monster.x * 0.5f, sz = -monster.z * 0.5f;
+        const float sx = monster.mX * 0.5f, sz = -monster.mZ * 0.5f;
         const float y = level.HeightAt(sx, sz);
-        xml += "\t<creature src=\"" + std::string(monster.source) + "\" positionX=\"" + FloatText(monster.x) + "\" positionY=\"" +
-               FloatText(y) + "\" positionZ=\"" + FloatText(monster.z) + "\" rotation=\"" + FloatText(monster.rotation) + "\" />\n";
+        xml += "\t<creature src=\"" + std::string(monster.mSource) + "\" positionX=\"" + FloatText(monster.mX) + "\" positionY=\"" +
+               FloatText(y) + "\" positionZ=\"" + FloatText(monster.mZ) + "\" rotation=\"" + FloatText(monster.mRotation) + "\" />\n";
     }
     xml += "</world>\n";
     return xml;
@@ -543,6 +676,11 @@ inline const MapFootprint* FindFootprint(const char* source)
         {"data/objects/campfire.cmp", 1.2f, 0, {0.35f, 0.30f, 0.28f, 1}},
         {"data/objects/bannerLight.cmp", 1.2f, 0, {0.95f, 0.80f, 0.30f, 1}},
         {"data/objects/bannerDark.cmp", 1.2f, 0, {0.45f, 0.25f, 0.60f, 1}},
+        {"data/objects/outpost.cmp", 2.6f, 0, {0.62f, 0.60f, 0.56f, 1}},
+        {"data/objects/outpostOshtar.cmp", 2.6f, 0, {0.85f, 0.82f, 0.70f, 1}},
+        {"data/objects/outpostThamra.cmp", 2.6f, 0, {0.85f, 0.82f, 0.70f, 1}},
+        {"data/objects/outpostVulmek.cmp", 2.6f, 0, {0.85f, 0.82f, 0.70f, 1}},
+        {"data/objects/outpostSelAurin.cmp", 2.6f, 0, {0.85f, 0.82f, 0.70f, 1}},
     };
     for (const MapFootprint& footprint : footprints)
         if (std::string(footprint.mSource) == source)
@@ -557,7 +695,8 @@ inline ContentTextures::Canvas MapCanvas(const Level& level)
 {
     using ContentTextures::Colour;
     using ContentTextures::MixColour;
-    const unsigned size = unsigned(kSize) * 2;
+    const int samples = level.mSize;
+    const unsigned size = unsigned(samples) * 2;
     ContentTextures::Canvas map(size, size);
     auto height = [&](float sx, float sz) { return level.HeightAt(sx, sz); };
     for (unsigned py = 0; py < size; ++py)
@@ -566,7 +705,7 @@ inline ContentTextures::Canvas MapCanvas(const Level& level)
             // Pixel (px, py) shows world (px, -py): sample (px / 2, py / 2).
             const float sx = (float(px) + 0.5f) * 0.5f, sz = (float(py) + 0.5f) * 0.5f;
             const float h = height(sx, sz);
-            const uint8_t material = level.mMaterials[Level::Index(std::min(kSize - 1, int(sx + 0.5f)), std::min(kSize - 1, int(sz + 0.5f)))];
+            const uint8_t material = level.mMaterials[level.Index(std::min(samples - 1, int(sx + 0.5f)), std::min(samples - 1, int(sz + 0.5f)))];
             Colour c = ContentTextures::SampleMaterial(material, float(px % 16) / 16.0f, float(py % 16) / 16.0f).mColour;
             // Light from the north-west: brighter where the ground rises
             // towards it.
@@ -602,14 +741,15 @@ inline ContentTextures::Canvas MapCanvas(const Level& level)
     return map;
 }
 
-// The files of levels/vale/, in a fixed order.
-inline std::vector<OutputFile> MakeAll()
+// The files of one level's folder, levels/<name>/, in a fixed order.
+inline void MakeLevelFiles(const LevelDescription& d, std::vector<OutputFile>& files)
 {
-    const Level level = MakeLevel();
-    std::vector<OutputFile> files;
+    const Level level = MakeLevel(d);
+    const std::string folder = std::string("levels/") + d.mName + "/";
+    const int size = level.mSize;
 
     Terrain terrain(nullptr);
-    terrain.Create(kPatches, kPatches);
+    terrain.Create(d.mPatches, d.mPatches);
     for (size_t i = 0; i < level.mHeights.size(); ++i)
     {
         terrain.mHeights[i] = int16_t(std::lround(Clamp(level.mHeights[i], -327.0f, 327.0f) * 100.0f));
@@ -619,15 +759,15 @@ inline std::vector<OutputFile> MakeAll()
     }
     Array<uint8_t> heightMap;
     terrain.Serialize(heightMap);
-    files.push_back({"levels/vale/heightMap.hm", std::vector<uint8_t>(heightMap.GetData(), heightMap.GetData() + heightMap.Size())});
+    files.push_back({folder + "heightMap.hm", std::vector<uint8_t>(heightMap.GetData(), heightMap.GetData() + heightMap.Size())});
 
     // The walkability value is the second byte of each four-byte pixel: the
     // green of an A8R8G8B8 image.
     DdsImage walkable;
     walkable.mFormat = TextureFormat::A8R8G8B8;
-    walkable.mWidth = kSize;
-    walkable.mHeight = kSize;
-    std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
+    walkable.mWidth = uint32_t(size);
+    walkable.mHeight = uint32_t(size);
+    std::vector<uint8_t> pixels(size_t(size) * size_t(size) * 4);
     for (size_t i = 0; i < level.mGrid.size(); ++i)
     {
         pixels[4 * i + 0] = 0;
@@ -636,13 +776,21 @@ inline std::vector<OutputFile> MakeAll()
         pixels[4 * i + 3] = 255;
     }
     walkable.mLevels.push_back(std::move(pixels));
-    files.push_back({"levels/vale/walkable.dds", WriteDds(walkable)});
+    files.push_back({folder + "walkable.dds", WriteDds(walkable)});
 
-    files.push_back(ContentTextures::DdsFile("levels/vale/map.dds", TextureFormat::DXT1, MapCanvas(level), true));
+    files.push_back(ContentTextures::DdsFile(folder + "map.dds", TextureFormat::DXT1, MapCanvas(level), true));
 
-    const std::string world = WorldXml(level), music = MusicXml();
-    files.push_back({"levels/vale/world.xml", ContentFiles::TextBytes(world)});
-    files.push_back({"levels/vale/music.xml", ContentFiles::TextBytes(music)});
+    const std::string world = WorldXml(d, level), music = MusicXml();
+    files.push_back({folder + "world.xml", ContentFiles::TextBytes(world)});
+    files.push_back({folder + "music.xml", ContentFiles::TextBytes(music)});
+}
+
+// The files of every shipped level, level by level.
+inline std::vector<OutputFile> MakeAll()
+{
+    std::vector<OutputFile> files;
+    for (const LevelDescription& d : Levels())
+        MakeLevelFiles(d, files);
     return files;
 }
 } // namespace ContentLevel

@@ -1,12 +1,12 @@
-// makeLevel <game folder>: makes the shipped level levels/vale/ (its terrain,
-// walkability image, world.xml and music.xml) into the game folder. The
-// level comes from code and fixed seeds, so running it again gives the same
-// bytes; see tools/README.md.
+// makeLevel <game folder>: makes the shipped levels levels/vale/ and
+// levels/crossing/ (their terrain, walkability image, map, world.xml and
+// music.xml) into the game folder. The levels come from code and fixed
+// seeds, so running it again gives the same bytes; see tools/README.md.
 
 #include "tools/contentFiles.h"
 #include "tools/levelSet.h"
 
 int main(int argc, char** argv)
 {
-    return ContentFiles::RunContentTool(argc, argv, "makeLevel", "levels/vale", ContentLevel::MakeAll);
+    return ContentFiles::RunContentTool(argc, argv, "makeLevel", "levels/vale and levels/crossing", ContentLevel::MakeAll);
 }

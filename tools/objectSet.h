@@ -723,8 +723,11 @@ inline bool MakeAll(const SharedFiles& shared, std::vector<OutputFile>& files, s
         if (!mesh("outpostPlinth.itlb", plinth) || !mesh("outpostStone.itlb", stone) ||
             !mesh("outpostCollision.itlb", FootprintBox({-0.6f, 0, -0.6f}, {0.6f, 4.2f, 0.6f})))
             return false;
-        std::string parts = MeshPartText(meshes + "outpostPlinth.itlb", textures + "stoneBlocks.dds", false, "", meshes + "outpostPlinth.itlb") +
-                            MeshPartText(meshes + "outpostStone.itlb", textures + "rock.dds", false, meshes + "outpostCollision.itlb");
+        // The stone comes first: the world asks an object's parts in order
+        // and the first that decides wins, so the plinth's floor would
+        // otherwise let walkers through the stone.
+        std::string parts = MeshPartText(meshes + "outpostStone.itlb", textures + "rock.dds", false, meshes + "outpostCollision.itlb") +
+                            MeshPartText(meshes + "outpostPlinth.itlb", textures + "stoneBlocks.dds", false, "", meshes + "outpostPlinth.itlb");
         parts += "  <object type=\"relicConquestSpawnGroup\" id=\"outpost\" canBeConquered=\"true\" />\n";
         parts += "  <object type=\"interactionBox\" id=\"stone\" isInteractive=\"true\" interactionBoxOffsetY=\"2\" "
                  "interactionBoxSizeX=\"2\" interactionBoxSizeY=\"4\" interactionBoxSizeZ=\"2\" />\n";
@@ -739,6 +742,16 @@ inline bool MakeAll(const SharedFiles& shared, std::vector<OutputFile>& files, s
             parts += text;
         }
         files.push_back({"data/objects/outpost.cmp", TextBytes(ObjectFile("Outpost", parts))});
+        // The outposts of the four gods are the same stone; the mode knows
+        // them by the object's name, which comes from the file, so each god
+        // has a file of its own.
+        const struct
+        {
+            const char* mFile;
+            const char* mName;
+        } gods[] = {{"outpostOshtar.cmp", "Oshtar"}, {"outpostThamra.cmp", "Thamra"}, {"outpostVulmek.cmp", "Vulmek"}, {"outpostSelAurin.cmp", "Sel Aurin"}};
+        for (const auto& god : gods)
+            files.push_back({std::string("data/objects/") + god.mFile, TextBytes(ObjectFile(god.mName, parts))});
     }
 
     // The team banners: a pole with a cloth of the team's colours. Each marks

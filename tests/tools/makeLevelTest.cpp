@@ -67,53 +67,67 @@ TEST(MakeObjects, EveryTriangleFacesTheWayItsNormalsPoint)
     }
 }
 
-// The valley is closed: walking over the cells that the walkability image
+// Each valley is closed: walking over the cells that the walkability image
 // does not block, from the Light camp, never reaches the map's edge, and
 // reaches the Dark camp (over the bridges: the river blocks elsewhere).
-TEST(MakeLevel, TheValleyIsClosedAndTheCampsReachEachOther)
+TEST(MakeLevel, EveryValleyIsClosedAndTheCampsReachEachOther)
 {
-    const ContentLevel::Level level = ContentLevel::MakeLevel();
-    auto walk = [&](bool bridges) {
-        std::vector<uint8_t> reached(level.mGrid.size(), 0);
-        std::queue<std::pair<int, int>> open;
-        const int startX = int(ContentLevel::Camps()[0].mX * 0.5f), startZ = int(-ContentLevel::Camps()[0].mZ * 0.5f);
-        open.push({startX, startZ});
-        reached[ContentLevel::Level::Index(startX, startZ)] = 1;
-        bool edge = false;
-        while (!open.empty())
-        {
-            const auto [x, z] = open.front();
-            open.pop();
-            edge = edge || x == 0 || z == 0 || x == ContentLevel::kSize - 1 || z == ContentLevel::kSize - 1;
-            const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-            for (const auto& step : steps)
-            {
-                const int nx = x + step[0], nz = z + step[1];
-                if (nx < 0 || nz < 0 || nx >= ContentLevel::kSize || nz >= ContentLevel::kSize)
-                    continue;
-                const size_t i = ContentLevel::Level::Index(nx, nz);
-                const bool overWater = level.mHeights[i] < 0.0f;
-                if (reached[i] || level.mGrid[i] == ContentLevel::kBlocked || (overWater && !bridges))
-                    continue;
-                reached[i] = 1;
-                open.push({nx, nz});
-            }
-        }
-        const ContentLevel::Camp dark = ContentLevel::Camps()[1];
-        return std::make_pair(edge, reached[ContentLevel::Level::Index(int(dark.mX * 0.5f), int(-dark.mZ * 0.5f))] != 0);
-    };
-    const auto [edge, dark] = walk(true);
-    EXPECT_FALSE(edge) << "the valley's edge can be reached";
-    EXPECT_TRUE(dark) << "the camps are cut off from each other";
-    EXPECT_FALSE(walk(false).second) << "the river does not separate the camps without its bridges";
-
-    // Water is blocked except under the bridges, whose cells the meshes decide.
-    for (size_t i = 0; i < level.mGrid.size(); ++i)
+    for (const ContentLevel::LevelDescription& description : ContentLevel::Levels())
     {
-        if (level.mHeights[i] < 0.0f)
+        SCOPED_TRACE(description.mName);
+        const ContentLevel::Level level = ContentLevel::MakeLevel(description);
+        const int size = level.mSize;
+        const ContentLevel::Camp light = description.mCamps[0], dark = description.mCamps[1];
+        auto walk = [&](bool bridges) {
+            std::vector<uint8_t> reached(level.mGrid.size(), 0);
+            std::queue<std::pair<int, int>> open;
+            const int startX = int(light.mX * 0.5f), startZ = int(-light.mZ * 0.5f);
+            open.push({startX, startZ});
+            reached[level.Index(startX, startZ)] = 1;
+            bool edge = false;
+            while (!open.empty())
+            {
+                const auto [x, z] = open.front();
+                open.pop();
+                edge = edge || x == 0 || z == 0 || x == size - 1 || z == size - 1;
+                const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+                for (const auto& step : steps)
+                {
+                    const int nx = x + step[0], nz = z + step[1];
+                    if (nx < 0 || nz < 0 || nx >= size || nz >= size)
+                        continue;
+                    const size_t i = level.Index(nx, nz);
+                    const bool overWater = level.mHeights[i] < 0.0f;
+                    if (reached[i] || level.mGrid[i] == ContentLevel::kBlocked || (overWater && !bridges))
+                        continue;
+                    reached[i] = 1;
+                    open.push({nx, nz});
+                }
+            }
+            return std::make_pair(edge, std::move(reached));
+        };
+        auto at = [&](float wx, float wz) { return level.Index(int(wx * 0.5f), int(-wz * 0.5f)); };
+        const auto [edge, reached] = walk(true);
+        EXPECT_FALSE(edge) << "the valley's edge can be reached";
+        EXPECT_TRUE(reached[at(dark.mX, dark.mZ)]) << "the camps are cut off from each other";
+        EXPECT_FALSE(walk(false).second[at(dark.mX, dark.mZ)]) << "the river does not separate the camps without its bridges";
+        // Every outpost stands on dry ground that the Light camp reaches.
+        for (const ContentLevel::Outpost& outpost : description.mOutposts)
         {
-            EXPECT_NE(level.mGrid[i], ContentLevel::kOpen) << "sample " << i << " is open water";
-            EXPECT_EQ(level.mWalkable[i], 0) << "sample " << i;
+            float x, z;
+            ContentLevel::OutpostPosition(description, outpost, &x, &z);
+            EXPECT_TRUE(reached[at(x, z)]) << outpost.mSource << " at " << x << ", " << z << " cannot be reached";
+            EXPECT_GT(ContentLevel::WaterDistance(description.mRiver, x * 0.5f, -z * 0.5f), 4.0f) << outpost.mSource << " is at the water";
+        }
+
+        // Water is blocked except under the bridges, whose cells the meshes decide.
+        for (size_t i = 0; i < level.mGrid.size(); ++i)
+        {
+            if (level.mHeights[i] < 0.0f)
+            {
+                EXPECT_NE(level.mGrid[i], ContentLevel::kOpen) << "sample " << i << " is open water";
+                EXPECT_EQ(level.mWalkable[i], 0) << "sample " << i;
+            }
         }
     }
 }

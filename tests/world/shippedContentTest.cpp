@@ -156,129 +156,185 @@ unsigned CountElements(const std::string& text, const std::string& open)
     return count;
 }
 
-// The shipped level in both kinds of game world: every step of the load
-// succeeds without an error, and the terrain, the walkability grid, the
-// placed objects and (on the server) the creatures are there.
-TEST_F(ShippedContent, TheShippedLevelLoadsInEveryKindOfWorld)
+// Each shipped level and what its game mode needs of it.
+struct ShippedLevel
 {
-    std::ifstream xmlFile("levels/vale/world.xml", std::ios::binary);
-    const std::string xml((std::istreambuf_iterator<char>(xmlFile)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(xml.empty());
-    // The editor too: level designers open the shipped level to change it.
-    for (int mode : {World::kServer, World::kClient, World::kEditor})
-    {
-        SCOPED_TRACE(mode == World::kServer ? "server" : mode == World::kClient ? "client" : "editor");
-        std::filesystem::remove("application.log");
-        World world(mode);
-        ASSERT_TRUE(world.Load("vale", nullptr));
-        EXPECT_TRUE(ErrorLines().empty()) << Joined(ErrorLines());
-        EXPECT_STREQ(world.mGameVariant, "Deathmatch");
-        ASSERT_NE(world.mTerrain, nullptr);
-        EXPECT_EQ(world.mTerrain->sizeX, 128u);
-        EXPECT_EQ(world.mTerrain->sizeZ, 128u);
-        ASSERT_NE(world.mWalkableGrid, nullptr);
-        EXPECT_EQ(world.mWalkableGrid->GetWidth(), world.mTerrain->sizeX);
-        EXPECT_EQ(world.mObjects.Size(), CountElements(xml, "<object "));
-        EXPECT_EQ(world.mCreatures.Size(), mode != World::kClient ? CountElements(xml, "<creature ") : 0u);
-        if (mode != World::kServer)
-        {
-            // The drawn parts: terrain buffers, the sky, and grass on the
-            // meadows.
-            EXPECT_NE(world.mTerrain->mVertexBuffer, nullptr);
-            EXPECT_NE(gSkyDomeMesh, nullptr);
-            EXPECT_NE(gSkyDomeTexture, nullptr);
-            // The map window's picture: one pixel per world unit.
-            ASSERT_NE(world.mTerrain->mMapTexture, nullptr);
-            EXPECT_EQ(world.mTerrain->mMapTexture->GetWidth(), 16 * world.mTerrain->mPatchesX);
-            EXPECT_EQ(world.mTerrain->mMapTexture->GetHeight(), 16 * world.mTerrain->mPatchesZ);
-            unsigned grass = 0;
-            for (TerrainPatch* patch : world.mTerrain->mPatches)
-            {
-                for (const TerrainDetail& detail : patch->mDetails)
-                {
-                    grass += detail.mSize > 0 ? 1 : 0;
-                }
-            }
-            EXPECT_GT(grass, world.mTerrain->mPatches.Size() * 50) << "grass grows on a good part of the valley";
-        }
+    const char* mName;
+    const char* mGameVariant;
+    unsigned mConquerable; // outposts that belong to nobody at first
+    bool mGods;            // the four gods' outposts are among them
+};
+const ShippedLevel kShippedLevels[] = {
+    {"vale", "Deathmatch", 0, false},
+    {"crossing", "Domination", 6, true},
+};
 
-        // Each team has a spawn group with spawn points on the ground.
-        for (const char* team : {"Light", "Dark"})
+std::string WorldXmlOf(const char* level)
+{
+    std::ifstream xmlFile(std::string("levels/") + level + "/world.xml", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(xmlFile)), std::istreambuf_iterator<char>());
+}
+
+// The shipped levels in every kind of game world: every step of the load
+// succeeds without an error, and the terrain, the walkability grid, the
+// placed objects, (on the server) the creatures and the spawn groups of the
+// game modes are there.
+TEST_F(ShippedContent, TheShippedLevelsLoadInEveryKindOfWorld)
+{
+    for (const ShippedLevel& level : kShippedLevels)
+    {
+        const std::string xml = WorldXmlOf(level.mName);
+        ASSERT_FALSE(xml.empty()) << level.mName;
+        // The editor too: level designers open the shipped level to change it.
+        for (int mode : {World::kServer, World::kClient, World::kEditor})
         {
-            unsigned points = 0;
+            SCOPED_TRACE(std::string(level.mName) + (mode == World::kServer ? " server" : mode == World::kClient ? " client" : " editor"));
+            std::filesystem::remove("application.log");
+            World world(mode);
+            ASSERT_TRUE(world.Load(level.mName, nullptr));
+            EXPECT_TRUE(ErrorLines().empty()) << Joined(ErrorLines());
+            EXPECT_STREQ(world.mGameVariant, level.mGameVariant);
+            ASSERT_NE(world.mTerrain, nullptr);
+            EXPECT_EQ(world.mTerrain->sizeX, 128u);
+            EXPECT_EQ(world.mTerrain->sizeZ, 128u);
+            ASSERT_NE(world.mWalkableGrid, nullptr);
+            EXPECT_EQ(world.mWalkableGrid->GetWidth(), world.mTerrain->sizeX);
+            EXPECT_EQ(world.mObjects.Size(), CountElements(xml, "<object "));
+            EXPECT_EQ(world.mCreatures.Size(), mode != World::kClient ? CountElements(xml, "<creature ") : 0u);
+            if (mode != World::kServer)
+            {
+                // The drawn parts: terrain buffers, the sky, and grass on the
+                // meadows.
+                EXPECT_NE(world.mTerrain->mVertexBuffer, nullptr);
+                EXPECT_NE(gSkyDomeMesh, nullptr);
+                EXPECT_NE(gSkyDomeTexture, nullptr);
+                // The map window's picture: one pixel per world unit.
+                ASSERT_NE(world.mTerrain->mMapTexture, nullptr);
+                EXPECT_EQ(world.mTerrain->mMapTexture->GetWidth(), 16 * world.mTerrain->mPatchesX);
+                EXPECT_EQ(world.mTerrain->mMapTexture->GetHeight(), 16 * world.mTerrain->mPatchesZ);
+                unsigned grass = 0;
+                for (TerrainPatch* patch : world.mTerrain->mPatches)
+                {
+                    for (const TerrainDetail& detail : patch->mDetails)
+                    {
+                        grass += detail.mSize > 0 ? 1 : 0;
+                    }
+                }
+                EXPECT_GT(grass, world.mTerrain->mPatches.Size() * 50) << "grass grows on a good part of the valley";
+            }
+
+            // Each team has a base spawn group that cannot be taken, the
+            // others belong to nobody and can be conquered; every group has
+            // spawn points on walkable ground.
+            std::map<std::string, unsigned> points;
+            std::multiset<std::string> conquerableNames;
             for (WorldObject* object : world.mObjects)
             {
                 CompoundObject* compound = static_cast<CompoundObject*>(object);
-                bool owned = false;
+                const RelicConquestSpawnGroupPart* group = nullptr;
                 for (CompoundObjectPart* part : compound->mParts)
                 {
                     if (part->mType == CompoundObjectPart::TYPE_RELIC_CONQUEST_SPAWN_GROUP)
                     {
-                        owned = String::TextEqualsNoCase(static_cast<RelicConquestSpawnGroupPart*>(part)->mInitiallyOwnedBy, team);
+                        group = static_cast<RelicConquestSpawnGroupPart*>(part);
                     }
                 }
+                if (group == nullptr)
+                {
+                    continue;
+                }
+                const std::string owner = group->mInitiallyOwnedBy != nullptr ? group->mInitiallyOwnedBy : "";
+                EXPECT_NE(group->mCanBeConquered, owner == "Light" || owner == "Dark") << compound->mFileName << " owned by \"" << owner << "\"";
+                if (owner.empty())
+                {
+                    conquerableNames.insert(compound->mName != nullptr ? compound->mName : "");
+                }
+                unsigned here = 0;
                 for (CompoundObjectPart* part : compound->mParts)
                 {
-                    if (owned && part->mType == CompoundObjectPart::TYPE_RELIC_CONQUEST_SPAWN_POINT)
+                    if (part->mType == CompoundObjectPart::TYPE_RELIC_CONQUEST_SPAWN_POINT)
                     {
-                        ++points;
-                        EXPECT_TRUE(world.IsWalkable(part->mWorldPosition)) << team;
+                        ++here;
+                        EXPECT_TRUE(world.IsWalkable(part->mWorldPosition)) << compound->mFileName;
                     }
                 }
+                EXPECT_GE(here, 4u) << compound->mFileName << " has too few spawn points";
+                points[owner] += here;
             }
-            EXPECT_GE(points, 4u) << team;
+            EXPECT_GE(points["Light"], 4u);
+            EXPECT_GE(points["Dark"], 4u);
+            EXPECT_EQ(conquerableNames.size(), level.mConquerable);
+            for (const char* god : {"Oshtar", "Thamra", "Vulmek", "Sel Aurin"})
+            {
+                EXPECT_EQ(conquerableNames.count(god), level.mGods ? 1u : 0u) << god;
+            }
         }
     }
 }
 
 // The objects work with the world's queries: the bridges carry walkers over
-// the river at their deck's height, houses block, the meadow is open and the
-// water and the cliffs are not.
-TEST_F(ShippedContent, TheShippedLevelIsWalkableWhereAPlayerExpects)
+// the river at their deck's height, houses and the outposts' stones block,
+// the meadow is open and the water and the cliffs are not.
+TEST_F(ShippedContent, TheShippedLevelsAreWalkableWhereAPlayerExpects)
 {
-    World world(World::kServer);
-    ASSERT_TRUE(world.Load("vale", nullptr));
-    std::vector<CompoundObject*> bridges, houses;
-    for (WorldObject* object : world.mObjects)
+    for (const ShippedLevel& level : kShippedLevels)
     {
-        CompoundObject* compound = static_cast<CompoundObject*>(object);
-        if (String::TextEqualsNoCase(compound->mFileName, "data/objects/bridge.cmp"))
+        SCOPED_TRACE(level.mName);
+        World world(World::kServer);
+        ASSERT_TRUE(world.Load(level.mName, nullptr));
+        std::vector<CompoundObject*> bridges, houses, outposts;
+        for (WorldObject* object : world.mObjects)
         {
-            bridges.push_back(compound);
+            CompoundObject* compound = static_cast<CompoundObject*>(object);
+            if (String::TextEqualsNoCase(compound->mFileName, "data/objects/bridge.cmp"))
+            {
+                bridges.push_back(compound);
+            }
+            if (String::TextEqualsNoCase(compound->mFileName, "data/objects/house.cmp"))
+            {
+                houses.push_back(compound);
+            }
+            if (std::string(compound->mFileName).find("data/objects/outpost") == 0)
+            {
+                outposts.push_back(compound);
+            }
         }
-        if (String::TextEqualsNoCase(compound->mFileName, "data/objects/house.cmp"))
+        ASSERT_FALSE(bridges.empty());
+        ASSERT_FALSE(houses.empty());
+        for (CompoundObject* bridge : bridges)
         {
-            houses.push_back(compound);
+            const Vector3 middle = bridge->mPosition;
+            float ground = 0.0f;
+            ASSERT_TRUE(world.mTerrain->GetHeight(&middle, &ground));
+            EXPECT_LT(ground, 0.0f) << "a bridge spans water";
+            EXPECT_NEAR(world.GetHeight(middle), middle.y, 0.01f) << "walkers stand on the deck";
+            EXPECT_TRUE(world.IsWalkable(middle));
+            EXPECT_FALSE(world.IsWalkable(middle + Vector3(0, 0, 4))) << "beside the deck is the river";
+            // Both ends meet walkable ground.
+            for (float end : {-13.0f, 13.0f})
+            {
+                EXPECT_TRUE(world.IsWalkable(middle + Vector3(end, 0, 0))) << end;
+            }
         }
-    }
-    ASSERT_FALSE(bridges.empty());
-    ASSERT_FALSE(houses.empty());
-    for (CompoundObject* bridge : bridges)
-    {
-        const Vector3 middle = bridge->mPosition;
-        float ground = 0.0f;
-        ASSERT_TRUE(world.mTerrain->GetHeight(&middle, &ground));
-        EXPECT_LT(ground, 0.0f) << "a bridge spans water";
-        EXPECT_NEAR(world.GetHeight(middle), middle.y, 0.01f) << "walkers stand on the deck";
-        EXPECT_TRUE(world.IsWalkable(middle));
-        EXPECT_FALSE(world.IsWalkable(middle + Vector3(0, 0, 4))) << "beside the deck is the river";
-        // Both ends meet walkable ground.
-        for (float end : {-13.0f, 13.0f})
+        for (CompoundObject* house : houses)
         {
-            EXPECT_TRUE(world.IsWalkable(middle + Vector3(end, 0, 0))) << end;
+            EXPECT_FALSE(world.IsWalkable(house->mPosition)) << "a house blocks";
         }
+        EXPECT_EQ(outposts.size(), level.mConquerable);
+        for (CompoundObject* outpost : outposts)
+        {
+            EXPECT_FALSE(world.IsWalkable(outpost->mPosition)) << outpost->mFileName << ": the stone blocks";
+            EXPECT_TRUE(world.IsWalkable(outpost->mPosition + Vector3(1.8f, 0, 0))) << outpost->mFileName << ": the plinth is walked on";
+            EXPECT_TRUE(world.IsWalkable(outpost->mPosition + Vector3(0, 0, 8))) << outpost->mFileName << ": open ground round it";
+        }
+        for (Creature* creature : world.mCreatures)
+        {
+            EXPECT_TRUE(world.IsWalkable(creature->GetPosition())) << creature->mFileName;
+            EXPECT_NEAR(world.GetHeight(creature->GetPosition()), creature->GetPosition().y, 0.05f) << creature->mFileName << " stands on the ground";
+        }
+        EXPECT_FALSE(world.IsWalkable(Vector3(4, 0, -128))) << "the cliffs close the valley";
+        EXPECT_TRUE(world.IsWalkable(Vector3(48, 0, -128))) << "a camp is open ground";
     }
-    for (CompoundObject* house : houses)
-    {
-        EXPECT_FALSE(world.IsWalkable(house->mPosition)) << "a house blocks";
-    }
-    for (Creature* creature : world.mCreatures)
-    {
-        EXPECT_TRUE(world.IsWalkable(creature->GetPosition())) << creature->mFileName;
-        EXPECT_NEAR(world.GetHeight(creature->GetPosition()), creature->GetPosition().y, 0.05f) << creature->mFileName << " stands on the ground";
-    }
-    EXPECT_FALSE(world.IsWalkable(Vector3(4, 0, -128))) << "the cliffs close the valley";
-    EXPECT_TRUE(world.IsWalkable(Vector3(48, 0, -128))) << "a camp is open ground";
 }
 } // namespace
 
