@@ -8,6 +8,7 @@
 #include "platform/system/messageBox.h"
 #include "platform/system/time.h"
 #include "util/exception.h"
+#include "util/log.h"
 
 #include <cassert>
 
@@ -33,17 +34,6 @@ void LogMessageBoxText(const char* caption, const char* text)
 }
 } // namespace
 
-void FormatLogDateTime(int64_t unixSeconds, char* out)
-{
-    using namespace std::chrono;
-    sys_seconds time{seconds{unixSeconds}};
-    sys_days day = floor<days>(time);
-    year_month_day date{day};
-    hh_mm_ss<seconds> clock{time - day};
-    snprintf(out, 20, "%d-%02u-%02u %02d:%02d:%02d", int(date.year()), unsigned(date.month()), unsigned(date.day()),
-             int(clock.hours().count()), int(clock.minutes().count()), int(clock.seconds().count()));
-}
-
 Application::Application()
     : mExitProcess(exit), mEnded(false), mFrameTimeIndex(0), mCounterFrequency(0.0), mPreviousCounter(0),
       mCurrentCounter(0), mFirstActivation(true), mDevice(nullptr), mKeyboard(nullptr), mMouse(nullptr),
@@ -59,7 +49,6 @@ Application::Application()
     size_t length = strlen(mLogFileName);
     mLogFilePath.reset(new char[length + 1]);
     memcpy(mLogFilePath.get(), mLogFileName, length + 1);
-    EmptyFile(mLogFilePath.get());
     if (this == &gApplication)
         SetMessageBoxFallback(LogMessageBoxText);
 }
@@ -363,6 +352,20 @@ void Application::OnWindowActivated()
     if (!mActive && mOnActivate)
         mOnActivate();
     mActive = true;
+}
+
+namespace
+{
+void ApplicationLogSink(const char* line)
+{
+    gApplication.Log(line);
+}
+} // namespace
+
+void Application::OpenLog()
+{
+    EmptyFile(mLogFilePath.get());
+    SetLogSink(ApplicationLogSink);
 }
 
 void Application::Log(const char* text)

@@ -24,10 +24,9 @@ class Application
 public:
     static constexpr int kFrameRingSize = 30;
 
-    // Empties application.log: the one global object is built during static
-    // initialisation, so every program that links it (anything that logs
-    // through app/log.h) starts a new log. The launcher, which uploads the
-    // game's log after a crash, must therefore not link it.
+    // Touches no file: the one global object is built during static
+    // initialisation of every program that links it, and only the game
+    // program owns application.log (see OpenLog).
     Application();
     ~Application();
     Application(const Application&) = delete;
@@ -41,6 +40,10 @@ public:
     // freed and the process exits with the status.
     void Quit(int status);
 
+    // Empties application.log and installs the application as the sink of
+    // the program log (util/log.h). The game program calls it first thing;
+    // tools, benchmarks and tests never do, so they leave the game's log alone.
+    void OpenLog();
     // The program log: one fragment, written as it is (no date, no line end).
     void Log(const char* text);
     // The current UTC date and time as "YYYY-MM-DD HH:MM:SS", with nothing after it.
@@ -129,5 +132,3 @@ public:
 
 extern Application gApplication;
 
-// "YYYY-MM-DD HH:MM:SS" (UTC) of a Unix time into out (at least 20 bytes).
-void FormatLogDateTime(int64_t unixSeconds, char* out);

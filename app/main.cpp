@@ -11,6 +11,8 @@ MiniDump gMiniDump("Mirelune");
 // arguments joined with blanks) and the client takes over.
 int main(int argc, char** argv)
 {
+    // This program owns application.log: a new one for every run.
+    gApplication.OpenLog();
     static String commandLine;
     for (int i = 1; i < argc; ++i)
     {

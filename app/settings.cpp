@@ -1,6 +1,6 @@
 #include "app/settings.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "client/clientMain.h"
 #include "platform/input/keyboard.h"
 #include "platform/storage/storage.h"

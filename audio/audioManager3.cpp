@@ -1,6 +1,6 @@
 #include "audio/audioManager3.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "platform/sound/soundDevice.h"
 #include "platform/storage/storage.h"
 #include "platform/system/time.h"

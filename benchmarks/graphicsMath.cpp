@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/graphics/math/graphicsMath.h"
+#include "util/math/graphicsMath.h"
 #include "util/mathHelpers.h"
 #include "util/timer.h"
 

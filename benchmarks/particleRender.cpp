@@ -3,7 +3,7 @@
 // the work done on the processor each frame).
 #include "client/renderer.h"
 #include "platform/graphics/device3D.h"
-#include "platform/graphics/math/matrix.h"
+#include "util/math/matrix.h"
 #include "platform/graphics/triangleList.h"
 #include "platform/graphics/window.h"
 #include "world/particleSystem.h"

@@ -1,7 +1,7 @@
 // Uploads and draws of a 20,000-triangle mesh on the OpenGL device (run it
 // under a display, e.g. xvfb-run, with the release build).
 #include "platform/graphics/device3D.h"
-#include "platform/graphics/math/matrix.h"
+#include "util/math/matrix.h"
 #include "platform/graphics/triangleList.h"
 #include "platform/graphics/window.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/application.h"
 #include "app/language.h"
-#include "app/log.h"
+#include "util/log.h"
 #include "app/miniDump.h"
 #include "app/settings.h"
 #include "client/screen.h"

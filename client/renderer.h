@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/graphics/math/matrix.h"
-#include "platform/graphics/math/plane.h"
-#include "platform/graphics/math/vector3.h"
+#include "util/math/matrix.h"
+#include "util/math/plane.h"
+#include "util/math/vector3.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "creatures/actionTarget.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "creatures/creature.h"
 #include "net/netPacket.h"
 #include "world/compoundObject.h"

@@ -2,7 +2,7 @@
 
 #include "app/application.h"
 #include "app/language.h"
-#include "app/log.h"
+#include "util/log.h"
 #include "app/settings.h"
 #include "creatures/animationScriptOwner.h"
 #include "platform/system/debug.h"
@@ -38,7 +38,7 @@ void LogDebug(const char* text)
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     FormatLogDateTime(now, date);
     // One write, so that lines of several threads never mix.
-    gApplication.Log((std::string(date) + " - " + line).c_str());
+    WriteLogText((std::string(date) + " - " + line).c_str());
 }
 
 AnimationScript::AnimationScript(AnimationScriptOwner* owner) : mOwner(owner) {}

@@ -1,6 +1,6 @@
 #include "creatures/animationScriptCache.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "app/settings.h"
 #include "creatures/animationScript.h"
 #include "platform/storage/storage.h"

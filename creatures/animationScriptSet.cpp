@@ -1,6 +1,6 @@
 #include "creatures/animationScriptSet.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "creatures/animationScript.h"
 #include "creatures/animationScriptCache.h"
 #include "creatures/animationScriptOwner.h"

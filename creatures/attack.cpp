@@ -1,6 +1,6 @@
 #include "creatures/attack.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "creatures/actionModifier.h"
 #include "creatures/animationScriptSet.h"
 #include "creatures/creature.h"

@@ -2,7 +2,7 @@
 
 #include "creatures/action.h"
 #include "creatures/damage.h"
-#include "platform/graphics/math/vector3.h"
+#include "util/math/vector3.h"
 
 // The weapon swing every creature owns, and the base of the weapon skills.
 // The prototype's start fixes the swing time and when the blows land; the

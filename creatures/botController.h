@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/creatureController.h"
-#include "platform/graphics/math/vector3.h"
+#include "util/math/vector3.h"
 #include "util/array.h"
 #include "util/sharedObject.h"
 

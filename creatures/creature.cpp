@@ -1,6 +1,6 @@
 #include "creatures/creature.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "client/globalState.h"
 #include "creatures/animationScript.h"
 #include "creatures/animationScriptSet.h"

@@ -5,7 +5,7 @@
 #include "creatures/attributeBonuses.h"
 #include "creatures/damage.h"
 #include "creatures/pool.h"
-#include "platform/graphics/math/vector3.h"
+#include "util/math/vector3.h"
 #include "util/array.h"
 #include "util/sharedObject.h"
 #include "util/string.h"

@@ -1,6 +1,6 @@
 // The creature's hooks (bonus and action modifiers, callbacks), its
 // attribute totals, and the operations that use, stop and interrupt actions.
-#include "app/log.h"
+#include "util/log.h"
 #include "creatures/action.h"
 #include "creatures/actionModifier.h"
 #include "creatures/animationScript.h"

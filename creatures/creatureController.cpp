@@ -4,7 +4,7 @@
 #include "creatures/botController.h"
 #include "creatures/creature.h"
 #include "creatures/defaultController.h"
-#include "platform/graphics/math/matrix.h"
+#include "util/math/matrix.h"
 #include "util/boundingBox.h"
 #include "util/mathHelpers.h"
 #include "util/string.h"

@@ -1,4 +1,4 @@
-#include "app/log.h"
+#include "util/log.h"
 #include "creatures/action.h"
 #include "creatures/creature.h"
 #include "creatures/effect.h"

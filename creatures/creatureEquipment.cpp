@@ -1,6 +1,6 @@
 // The creature's equipment slots, the active weapon set and the weapon
 // attachment after a change.
-#include "app/log.h"
+#include "util/log.h"
 #include "creatures/creature.h"
 #include "creatures/creatureModel.h"
 #include "creatures/item.h"

@@ -1,7 +1,7 @@
 #include "creatures/creatureModel.h"
 
 #include "app/application.h"
-#include "app/log.h"
+#include "util/log.h"
 #include "app/settings.h"
 #include "audio/audioSample.h"
 #include "creatures/creature.h"

@@ -1,4 +1,4 @@
-#include "app/log.h"
+#include "util/log.h"
 #include "client/globalState.h"
 #include "creatures/action.h"
 #include "creatures/animationScript.h"

@@ -1,6 +1,6 @@
 #include "creatures/effectArea.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "creatures/creature.h"
 #include "creatures/effect.h"
 #include "skills/skillFactories.h"

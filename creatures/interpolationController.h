@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/creatureController.h"
-#include "platform/graphics/math/vector3.h"
+#include "util/math/vector3.h"
 
 // One state of a creature as a world snapshot reported it.
 struct InterpolationSnapshot

@@ -1,6 +1,6 @@
 #include "creatures/item.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "platform/storage/storage.h"
 #include "platform/system/debug.h"
 #include "util/string.h"

@@ -1,6 +1,6 @@
 #include "creatures/prowlerPetController.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "creatures/action.h"
 #include "creatures/actionTarget.h"
 #include "creatures/creature.h"

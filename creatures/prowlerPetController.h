@@ -2,7 +2,7 @@
 
 #include "creatures/actionModifier.h"
 #include "creatures/creatureController.h"
-#include "platform/graphics/math/vector3.h"
+#include "util/math/vector3.h"
 #include "util/sharedObject.h"
 
 class Creature;

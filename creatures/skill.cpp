@@ -1,7 +1,7 @@
 #include "creatures/skill.h"
 
 #include "app/language.h"
-#include "app/log.h"
+#include "util/log.h"
 #include "creatures/action.h"
 #include "creatures/creature.h"
 #include "skills/skillFactories.h"

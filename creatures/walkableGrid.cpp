@@ -1,6 +1,6 @@
 #include "creatures/walkableGrid.h"
 
-#include "app/log.h"
+#include "util/log.h"
 
 #include <cassert>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "graphics/calculateTriangleTangent.h"
 
-#include "platform/graphics/math/vector3.h"
+#include "util/math/vector3.h"
 #include "platform/graphics/triangleList.h"
 
 #include <cassert>

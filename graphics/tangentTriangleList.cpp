@@ -1,6 +1,6 @@
 #include "graphics/tangentTriangleList.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "graphics/calculateTriangleTangent.h"
 #include "platform/graphics/triangleList.h"
 

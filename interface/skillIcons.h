@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/graphics/math/vector2.h"
+#include "util/math/vector2.h"
 
 // The normalised place (x, y) of a skill's or an action's cell in the
 // 512 x 512 icon sheet "system/textures/icons.dds", by name compared in lower

@@ -1,6 +1,6 @@
 #include "masterserver/characterSummary.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "creatures/creature.h"
 #include "creatures/skill.h"
 #include "util/xmlDocument.h"

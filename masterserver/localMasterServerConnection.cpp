@@ -1,6 +1,6 @@
 #include "masterserver/localMasterServerConnection.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "masterserver/characterSummary.h"
 #include "platform/system/lock.h"
 #include "util/file.h"

@@ -1,6 +1,6 @@
 #include "masterserver/masterServerCommunicator.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "app/settings.h"
 #include "masterserver/masterServerQuery.h"
 #include "platform/socket/decodeResponseBody.h"

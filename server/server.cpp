@@ -1,6 +1,6 @@
 #include "server/server.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "app/settings.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"

@@ -1,5 +1,5 @@
 // The equipment message: what a creature holds and wears, by item id.
-#include "app/log.h"
+#include "util/log.h"
 #include "creatures/creature.h"
 #include "creatures/item.h"
 #include "server/packetType.h"

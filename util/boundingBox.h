@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/graphics/math/vector3.h"
+#include "util/math/vector3.h"
 
 // An axis-aligned box: six floats, the minimum x, y, z then the maximum x, y, z
 // (stored in records and files in this order).

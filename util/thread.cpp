@@ -3,7 +3,7 @@
 #include <cassert>
 #include <system_error>
 
-#include "app/log.h"
+#include "util/log.h"
 #include "platform/crash/crashHandler.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "util/timer.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "platform/system/time.h"
 
 #include <atomic>

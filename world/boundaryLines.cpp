@@ -1,7 +1,7 @@
 #include "world/boundaryLines.h"
 
 #include "platform/graphics/device3D.h"
-#include "platform/graphics/math/matrix.h"
+#include "util/math/matrix.h"
 #include "platform/graphics/triangleList.h"
 #include "world/terrain.h"
 

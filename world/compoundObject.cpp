@@ -1,10 +1,10 @@
 #include "world/compoundObject.h"
 
 #include "app/language.h"
-#include "app/log.h"
+#include "util/log.h"
 #include "client/globalState.h"
 #include "creatures/icon.h"
-#include "platform/graphics/math/matrix.h"
+#include "util/math/matrix.h"
 #include "server/server.h"
 #include "util/crc32.h"
 #include "util/string.h"

@@ -1,6 +1,6 @@
 #include "world/compoundObjectAnimationScript.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "audio/audioManager3.h"
 #include "client/globalState.h"
 #include "creatures/creature.h"

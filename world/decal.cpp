@@ -1,6 +1,6 @@
 #include "world/decal.h"
 
-#include "platform/graphics/math/matrix.h"
+#include "util/math/matrix.h"
 #include "platform/graphics/triangleList.h"
 #include "util/array.h"
 #include "world/compoundObject.h"

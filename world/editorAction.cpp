@@ -1,6 +1,6 @@
 #include "world/editorAction.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "util/string.h"
 #include "world/compoundObject.h"
 #include "world/levelEditor.h"

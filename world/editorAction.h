@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/graphics/math/vector3.h"
+#include "util/math/vector3.h"
 #include "util/array.h"
 
 #include <cstdint>

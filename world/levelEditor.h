@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/graphics/geometry.h"
-#include "platform/graphics/math/vector3.h"
+#include "util/math/vector3.h"
 #include "util/array.h"
 #include "util/string.h"
 #include "world/editorUndoStack.h"

@@ -1,7 +1,7 @@
 #include "world/meshPart.h"
 
 #include "app/application.h"
-#include "app/log.h"
+#include "util/log.h"
 #include "app/settings.h"
 #include "client/renderer.h"
 #include "platform/graphics/device3D.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/graphics/geometry.h"
-#include "platform/graphics/math/matrix.h"
+#include "util/math/matrix.h"
 #include "world/compoundObjectPart.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "creatures/actionTarget.h"
 #include "creatures/creature.h"
 #include "creatures/creatureModel.h"
-#include "platform/graphics/math/matrix.h"
+#include "util/math/matrix.h"
 #include "platform/rigging/bone.h"
 #include "platform/rigging/model.h"
 #include "platform/rigging/skeleton.h"

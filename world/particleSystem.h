@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/graphics/math/matrix.h"
-#include "platform/graphics/math/quaternion.h"
-#include "platform/graphics/math/vector3.h"
+#include "util/math/matrix.h"
+#include "util/math/quaternion.h"
+#include "util/math/vector3.h"
 #include "util/array.h"
 #include "util/string.h"
 #include "world/compoundObjectPart.h"

@@ -1,6 +1,6 @@
 #include "world/particleSystemManager.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "app/settings.h"
 #include "platform/storage/storage.h"
 #include "util/string.h"

@@ -1,6 +1,6 @@
 #include "world/particleSystemObject.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"
 #include "world/particleAttractionSource.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/graphics/math/quaternion.h"
-#include "platform/graphics/math/vector3.h"
+#include "util/math/quaternion.h"
+#include "util/math/vector3.h"
 #include "util/array.h"
 #include "world/worldObject.h"
 

@@ -4,7 +4,7 @@
 #include "client/debugDraw.h"
 #include "client/renderer.h"
 #include "platform/graphics/device3D.h"
-#include "platform/graphics/math/vector2.h"
+#include "util/math/vector2.h"
 #include "platform/graphics/triangleList.h"
 #include "platform/system/time.h"
 #include "world/decal.h"

@@ -1,6 +1,6 @@
 #include "world/terrain.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/indexBuffer.h"
 #include "platform/graphics/texture.h"

@@ -1,6 +1,6 @@
 #include "world/terrainTextures.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "app/settings.h"
 #include "platform/graphics/device3D.h"
 #include "world/textureMerger.h"

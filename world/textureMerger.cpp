@@ -1,7 +1,7 @@
 #include "world/textureMerger.h"
 
 #include "app/application.h"
-#include "app/log.h"
+#include "util/log.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"
 #include "platform/storage/storage.h"

@@ -1,7 +1,7 @@
 #include "world/world.h"
 
 #include "app/application.h"
-#include "app/log.h"
+#include "util/log.h"
 #include "app/settings.h"
 #include "client/globalState.h"
 #include "creatures/creature.h"

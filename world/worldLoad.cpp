@@ -1,6 +1,6 @@
 #include "app/application.h"
 #include "app/language.h"
-#include "app/log.h"
+#include "util/log.h"
 #include "app/settings.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"

@@ -1,6 +1,6 @@
 #include "world/worldMusic.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "app/settings.h"
 #include "audio/audioManager3.h"
 #include "client/globalState.h"

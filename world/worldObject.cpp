@@ -1,6 +1,6 @@
 #include "world/worldObject.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "client/sortedRenderList.h"
 #include "world/liveCounts.h"
 #include "world/world.h"

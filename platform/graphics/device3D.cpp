@@ -360,7 +360,7 @@ void Device3D::SetTexture(int stage, Texture* texture)
         mState.mStages[stage].mTexture = texture;
 }
 
-Texture* Device3D::GetTexture(int stage) const
+Texture* Device3D::GetStageTexture(int stage) const
 {
     return ValidStage(stage) ? mState.mStages[stage].mTexture : nullptr;
 }

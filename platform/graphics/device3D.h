@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/graphics/math/matrix.h"
+#include "util/math/matrix.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -313,7 +313,7 @@ public:
     // Linear fog (mode 3) from start to end in view depth, in the colour.
     void SetFog(uint32_t colour, int mode, float start, float end, float density);
     void SetTexture(int stage, Texture* texture);
-    Texture* GetTexture(int stage) const;
+    Texture* GetStageTexture(int stage) const;
     void SetTextureStageColorOp(int stage, int op);
     void SetTextureStageAlphaOp(int stage, int op);
     void SetTextureFilterMode(int stage, int mode);

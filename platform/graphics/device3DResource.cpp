@@ -1,6 +1,6 @@
 #include "platform/graphics/device3DResource.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "platform/graphics/device3D.h"
 
 Device3DResource::Device3DResource(Device3D* device, int kind) : mDevice(device), mKind(kind)

@@ -1,6 +1,6 @@
 #include "platform/graphics/fontDescription2.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"
 #include "platform/graphics/triangleList.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/graphics/math/vector2.h"
+#include "util/math/vector2.h"
 
 #include <cstdint>
 #include <memory>

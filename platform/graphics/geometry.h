@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/graphics/math/matrix.h"
-#include "platform/graphics/math/vector3.h"
+#include "util/math/matrix.h"
+#include "util/math/vector3.h"
 #include "util/boundingBox.h"
 
 class Device3D;

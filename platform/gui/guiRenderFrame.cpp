@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/log.h"
+#include "util/log.h"
 #include "platform/gui/guiGraphics.h"
 #include "platform/gui/guiManager2.h"
 #include "util/string.h"

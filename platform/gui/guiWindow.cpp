@@ -1,6 +1,6 @@
 #include "platform/gui/guiWindow.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiRenderFrame.h"
 #include "util/xmlDocument.h"

@@ -1,6 +1,6 @@
 #include "platform/net/enetSupport.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "platform/net/netLimits.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "platform/net/netServer.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "net/netPacket.h"
 #include "platform/net/enetSupport.h"
 #include "platform/net/netPlayer.h"

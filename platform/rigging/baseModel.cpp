@@ -1,6 +1,6 @@
 #include "platform/rigging/baseModel.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "platform/rigging/riggingBaseAnimation.h"
 #include "platform/rigging/riggingFile.h"
 

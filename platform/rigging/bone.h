@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/graphics/math/matrix.h"
+#include "util/math/matrix.h"
 
 #include <string>
 

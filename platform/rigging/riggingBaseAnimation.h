@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/graphics/math/quaternion.h"
+#include "util/math/quaternion.h"
 
 #include <memory>
 #include <string>

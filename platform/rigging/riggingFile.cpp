@@ -1,6 +1,6 @@
 #include "platform/rigging/riggingFile.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "platform/storage/storage.h"
 
 #include <cmath>

@@ -5,8 +5,8 @@
 // read. The caches are safe to use from every thread: servers load creatures
 // on their own threads while the client loads its own.
 
-#include "platform/graphics/math/quaternion.h"
-#include "platform/graphics/math/vector3.h"
+#include "util/math/quaternion.h"
+#include "util/math/vector3.h"
 
 #include <memory>
 #include <string>

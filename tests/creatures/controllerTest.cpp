@@ -6,7 +6,7 @@
 #include "creatures/interpolationController.h"
 #include "creatures/orderController.h"
 #include "creatures/walkableGrid.h"
-#include "platform/graphics/math/matrix.h"
+#include "util/math/matrix.h"
 #include "util/boundingBox.h"
 #include "world/compoundObject.h"
 #include "world/compoundObjectPart.h"

@@ -584,7 +584,7 @@ TEST_F(CreatureFile, RenderSetsEachPassesStatesAndRegisters)
             EXPECT_EQ(s.mAlphaBlend, c.alpha);
             EXPECT_EQ(s.mAlphaTest, c.alphaTest);
         }
-        EXPECT_EQ(d.GetTexture(0), creature->mCurrentBody->mParts[0]->mDiffuse);
+        EXPECT_EQ(d.GetStageTexture(0), creature->mCurrentBody->mParts[0]->mDiffuse);
 
         Matrix w = world;
         if (!c.skinned)
@@ -840,7 +840,7 @@ TEST_F(CreatureFile, GroundDecalsShowShadowsAndTargets)
     creature->mFade = 0.5f;
     EXPECT_EQ(draw(), 1u) << "no player creature: the shadow only";
     const DeviceState& s = d.GetState();
-    Texture* blob = d.GetTexture(0);
+    Texture* blob = d.GetStageTexture(0);
     ASSERT_NE(blob, nullptr);
     EXPECT_EQ(s.mPixelShader, nullptr);
     EXPECT_EQ(s.mVertexShader, r.mDecalVertexShader);
@@ -855,7 +855,7 @@ TEST_F(CreatureFile, GroundDecalsShowShadowsAndTargets)
     const float region[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     std::memcpy(creature->mShadowMapRegion, region, sizeof(region));
     EXPECT_EQ(draw(), 1u);
-    EXPECT_EQ(d.GetTexture(0), shadowMap);
+    EXPECT_EQ(d.GetStageTexture(0), shadowMap);
     EXPECT_EQ(s.mPixelShader, r.mCreatureShadowPixelShader);
     EXPECT_EQ(s.mPixelConstants[0][1], 0.5f);
     EXPECT_EQ(s.mPixelConstants[1][3], 1.0f);
@@ -871,14 +871,14 @@ TEST_F(CreatureFile, GroundDecalsShowShadowsAndTargets)
     gGlobalState.playerCharacter = player;
     player->mTarget = creature;
     EXPECT_EQ(draw(), 2u);
-    Texture* friendTexture = d.GetTexture(0);
+    Texture* friendTexture = d.GetStageTexture(0);
     EXPECT_EQ(s.mPixelShader, r.mDecalPixelShader);
     player->SetTeam(world.GetTeam("Dark"));
     EXPECT_EQ(draw(), 2u);
-    Texture* foeTexture = d.GetTexture(0);
+    Texture* foeTexture = d.GetStageTexture(0);
     player->mTarget = nullptr;
     EXPECT_EQ(draw(), 2u);
-    Texture* enemyTexture = d.GetTexture(0);
+    Texture* enemyTexture = d.GetStageTexture(0);
     std::set<Texture*> distinct = {blob, friendTexture, foeTexture, enemyTexture};
     EXPECT_EQ(distinct.size(), 4u) << "shadow, friend, target and enemy pictures differ";
     creature->mState = 1;

@@ -10,7 +10,7 @@
 #include "creatures/animationScriptSet.h"
 #include "creatures/creatureModel.h"
 #include "creatures/team.h"
-#include "platform/graphics/math/matrix.h"
+#include "util/math/matrix.h"
 #include "platform/rigging/bone.h"
 #include "platform/rigging/model.h"
 #include "platform/rigging/skeleton.h"

@@ -1,7 +1,11 @@
+#include "platform/system/fileWrite.h"
+#include "util/log.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -12,6 +16,13 @@
 
 namespace
 {
+// Tests read the lines the code under test logs from application.log in the
+// folder they run in, as the game program writes it.
+void TestLogSink(const char* line)
+{
+    AppendBytesToFile("application.log", line, strlen(line));
+}
+
 // ctest runs every test of a program as a process of its own, many at once,
 // all started in the program's scratch folder. Each process moves into a
 // folder of its own so that files one test writes (logs, copied content,
@@ -41,6 +52,7 @@ std::string EnterProcessFolder()
 int main(int argc, char** argv)
 {
     const std::string folder = EnterProcessFolder();
+    SetLogSink(TestLogSink);
     ::testing::InitGoogleTest(&argc, argv);
     // Death tests fork; "threadsafe" re-executes the binary so that threads
     // the program has started (loggers, timers) do not confuse the child.

@@ -4,7 +4,7 @@
 #include "client/debugDraw.h"
 #include "client/renderer.h"
 #include "platform/graphics/device3D.h"
-#include "platform/graphics/math/matrix.h"
+#include "util/math/matrix.h"
 #include "platform/graphics/pixelShader.h"
 #include "platform/graphics/triangleList.h"
 #include "platform/graphics/vertexShader.h"

@@ -1,6 +1,6 @@
 #include "shippedContent.h"
 
-#include "app/log.h"
+#include "util/log.h"
 #include "creatures/walkableGrid.h"
 #include "world/compoundObjectPart.h"
 #include "world/relicConquestSpawnGroupPart.h"

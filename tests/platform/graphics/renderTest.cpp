@@ -1,6 +1,6 @@
 #include "graphicsTestSupport.h"
 
-#include "platform/graphics/math/matrix.h"
+#include "util/math/matrix.h"
 #include "platform/graphics/pixelShader.h"
 #include "platform/graphics/texture.h"
 #include "platform/graphics/triangleList.h"

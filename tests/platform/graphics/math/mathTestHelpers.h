@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/graphics/math/graphicsMath.h"
+#include "util/math/graphicsMath.h"
 
 #include <gtest/gtest.h>
 

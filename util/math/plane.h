@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/graphics/math/vector3.h"
-#include "platform/graphics/math/vector4.h"
+#include "util/math/vector3.h"
+#include "util/math/vector4.h"
 
 struct Matrix;
 

@@ -1,6 +1,6 @@
-#include "platform/graphics/math/plane.h"
+#include "util/math/plane.h"
 
-#include "platform/graphics/math/matrix.h"
+#include "util/math/matrix.h"
 
 #include <cmath>
 

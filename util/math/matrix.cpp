@@ -1,4 +1,4 @@
-#include "platform/graphics/math/matrix.h"
+#include "util/math/matrix.h"
 
 #include <cmath>
 

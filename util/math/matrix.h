@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/graphics/math/quaternion.h"
-#include "platform/graphics/math/vector2.h"
-#include "platform/graphics/math/vector3.h"
-#include "platform/graphics/math/vector4.h"
+#include "util/math/quaternion.h"
+#include "util/math/vector2.h"
+#include "util/math/vector3.h"
+#include "util/math/vector4.h"
 
 // A 4 x 4 float matrix, row-major: _RC is row R, column C, also m[R - 1][C - 1].
 // Points are row vectors: p becomes p x M, the translation sits in the fourth

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/graphics/math/vector3.h"
+#include "util/math/vector3.h"
 
 // A rotation quaternion x, y, z (the vector part) and w. Plain data:
 // 16 bytes in that order (particle nodes and recordings store it as is).

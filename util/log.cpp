@@ -1,8 +1,8 @@
-#include "app/log.h"
+#include "util/log.h"
 
-#include "app/application.h"
 #include "platform/system/debug.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -10,6 +10,8 @@
 
 namespace
 {
+std::atomic<LogSink> gLogSink{nullptr};
+
 void WriteLine(const char* levelWord, const char* format, va_list arguments)
 {
     if (levelWord == nullptr)
@@ -43,7 +45,7 @@ void WriteLine(const char* levelWord, const char* format, va_list arguments)
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     FormatLogDateTime(now, date);
     std::string line = std::string(date) + " - " + tail;
-    gApplication.Log(line.c_str());
+    WriteLogText(line.c_str());
 }
 } // namespace
 
@@ -81,4 +83,33 @@ void LogFatal(const char* format, ...)
 void LogLine(const char* levelWord, const char* format, ...)
 {
     MIRELUNE_LOG_FORWARD(levelWord);
+}
+
+void SetLogSink(LogSink sink)
+{
+    gLogSink.store(sink);
+}
+
+LogSink GetLogSink()
+{
+    return gLogSink.load();
+}
+
+void WriteLogText(const char* text)
+{
+    if (text == nullptr)
+        return;
+    if (LogSink sink = gLogSink.load())
+        sink(text);
+}
+
+void FormatLogDateTime(int64_t unixSeconds, char* out)
+{
+    using namespace std::chrono;
+    sys_seconds time{seconds{unixSeconds}};
+    sys_days day = floor<days>(time);
+    year_month_day date{day};
+    hh_mm_ss<seconds> clock{time - day};
+    snprintf(out, 20, "%d-%02u-%02u %02d:%02d:%02d", int(date.year()), unsigned(date.month()), unsigned(date.day()),
+             int(clock.hours().count()), int(clock.minutes().count()), int(clock.seconds().count()));
 }

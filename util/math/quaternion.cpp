@@ -1,6 +1,6 @@
-#include "platform/graphics/math/quaternion.h"
+#include "util/math/quaternion.h"
 
-#include "platform/graphics/math/matrix.h"
+#include "util/math/matrix.h"
 
 #include <cmath>
 
