@@ -59,17 +59,27 @@ TEST(LogDateTime, IsUtcWithLeadingZeros)
     }
 }
 
-TEST_F(Log, ConstructionEmptiesTheFileAndFragmentsAppend)
+// Every program that links the application builds the global object; only
+// the game program, which owns the log, opens it.
+TEST_F(Log, OnlyOpeningEmptiesTheFileAndInstallsTheSink)
 {
     {
         std::ofstream old("application.log");
         old << "left over from the previous run\n";
     }
     Application application;
+    EXPECT_EQ(ReadLog(), "left over from the previous run\n");
+
+    const LogSink previous = GetLogSink();
+    gApplication.OpenLog();
     EXPECT_EQ(ReadLog(), "");
-    application.Log("one ");
-    application.Log("two\n");
+    EXPECT_NE(GetLogSink(), previous);
+    gApplication.Log("one ");
+    gApplication.Log("two\n");
     EXPECT_EQ(ReadLog(), "one two\n");
+    LogInfo("through the sink");
+    EXPECT_NE(ReadLog().find(" - INFO : through the sink\n"), std::string::npos);
+    SetLogSink(previous);
 }
 
 TEST_F(Log, WithoutPathOnlyTheDebuggerHearsOfIt)
@@ -85,7 +95,6 @@ TEST_F(Log, WithoutPathOnlyTheDebuggerHearsOfIt)
 
 TEST_F(Log, LineHasTheLevelAndCurrentUtcTime)
 {
-    Application fresh; // empties the file
     testing::internal::CaptureStderr();
     LogWarning("slow tick %d", 42);
     std::string debugOutput = testing::internal::GetCapturedStderr();
