@@ -69,6 +69,52 @@ int ColourCode(const char* text, uint32_t fontColour, uint32_t& colour)
         return 10;
     return 0;
 }
+// One coverage byte per pixel from a rendered glyph, whatever its pixel mode:
+// bitmap faces hand back one bit per pixel, some two or four bits or colour.
+bool ExpandCoverage(const FT_Bitmap& bitmap, std::vector<uint8_t>& coverage)
+{
+    const unsigned width = bitmap.width, height = bitmap.rows;
+    coverage.assign(size_t(width) * height, 0);
+    if (width == 0 || height == 0)
+        return true;
+    if (bitmap.buffer == nullptr)
+        return false;
+    for (unsigned row = 0; row < height; ++row)
+    {
+        const unsigned char* source = bitmap.buffer + long(row) * bitmap.pitch;
+        uint8_t* target = &coverage[size_t(row) * width];
+        switch (bitmap.pixel_mode)
+        {
+        case FT_PIXEL_MODE_GRAY:
+            if (bitmap.num_grays == 256 || bitmap.num_grays == 0)
+                memcpy(target, source, width);
+            else
+                for (unsigned x = 0; x < width; ++x)
+                    target[x] = uint8_t(unsigned(source[x]) * 255u / unsigned(bitmap.num_grays - 1));
+            break;
+        case FT_PIXEL_MODE_MONO:
+            for (unsigned x = 0; x < width; ++x)
+                target[x] = (source[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+            break;
+        case FT_PIXEL_MODE_GRAY2:
+            for (unsigned x = 0; x < width; ++x)
+                target[x] = uint8_t(((source[x >> 2] >> (6 - 2 * (x & 3))) & 3) * 85);
+            break;
+        case FT_PIXEL_MODE_GRAY4:
+            for (unsigned x = 0; x < width; ++x)
+                target[x] = uint8_t(((source[x >> 1] >> (4 - 4 * (x & 1))) & 15) * 17);
+            break;
+        case FT_PIXEL_MODE_BGRA:
+            // Colour glyphs keep their shape: the atlas tints every glyph alike.
+            for (unsigned x = 0; x < width; ++x)
+                target[x] = source[4 * x + 3];
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 FontDescription2::FontDescription2()
@@ -144,7 +190,20 @@ bool FontDescription2::LoadFace(const char* facePath, unsigned pixelSize, Device
     FT_Face face = nullptr;
     if (FT_New_Face(gFreeType, facePath, 0, &face) != 0)
         return false;
-    if (FT_Set_Pixel_Sizes(face, 0, pixelSize) != 0)
+    // A bitmap-only face has fixed sizes: the nearest one stands in for the size asked.
+    FT_Error sized = 0;
+    if (!FT_IS_SCALABLE(face) && face->num_fixed_sizes > 0)
+    {
+        int best = 0;
+        for (int i = 1; i < face->num_fixed_sizes; ++i)
+            if (std::abs(int(face->available_sizes[i].height) - int(pixelSize)) <
+                std::abs(int(face->available_sizes[best].height) - int(pixelSize)))
+                best = i;
+        sized = FT_Select_Size(face, best);
+    }
+    else
+        sized = FT_Set_Pixel_Sizes(face, 0, pixelSize);
+    if (sized != 0)
     {
         FT_Done_Face(face);
         return false;
@@ -175,10 +234,12 @@ bool FontDescription2::LoadFace(const char* facePath, unsigned pixelSize, Device
         Bitmap& bitmap = bitmaps[code];
         bitmap.mWidth = slot->bitmap.width;
         bitmap.mHeight = slot->bitmap.rows;
-        bitmap.mCoverage.resize(size_t(bitmap.mWidth) * bitmap.mHeight);
-        for (unsigned row = 0; row < bitmap.mHeight; ++row)
-            memcpy(&bitmap.mCoverage[size_t(row) * bitmap.mWidth], slot->bitmap.buffer + long(row) * slot->bitmap.pitch,
-                   bitmap.mWidth);
+        if (!ExpandCoverage(slot->bitmap, bitmap.mCoverage))
+        {
+            // A glyph in a form the atlas cannot hold keeps its advance and draws nothing.
+            bitmap.mWidth = bitmap.mHeight = 0;
+            bitmap.mCoverage.clear();
+        }
         Atlas::Glyph& glyph = atlas->mGlyphs[code];
         glyph.mLeft = float(slot->bitmap_left);
         glyph.mTop = mAscent - float(slot->bitmap_top);

@@ -6,6 +6,7 @@
 
 #include "support/testPaths.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -144,5 +145,73 @@ TEST(FontDescription, AFontMayOutliveItsDevice)
     RenderString2(open->mDevice.get(), font.get(), 0, 0, "upload");
     open.reset();
     font.reset();
+}
+} // namespace
+
+namespace
+{
+// A bitmap face of our own: one 10 x 8 glyph "H" stored one bit per pixel,
+// ten pixels wide so that each row spans two bytes.
+const char* kMonoGlyphRows[8] = {"11.......1", "11......11", "11......11", "1111111111",
+                                 "11......11", "11......11", "11......11", "1.......11"};
+
+void WriteMonoFace(const char* path)
+{
+    std::ofstream bdf(path);
+    bdf << "STARTFONT 2.1\nFONT -mirelune-mono-medium-r-normal--8-80-75-75-c-100-iso8859-1\nSIZE 8 75 75\n"
+           "FONTBOUNDINGBOX 10 8 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 8\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 2\n"
+           "STARTCHAR space\nENCODING 32\nSWIDTH 600 0\nDWIDTH 12 0\nBBX 1 1 0 0\nBITMAP\n00\nENDCHAR\n"
+           "STARTCHAR H\nENCODING 72\nSWIDTH 600 0\nDWIDTH 12 0\nBBX 10 8 0 0\nBITMAP\n";
+    for (const char* row : kMonoGlyphRows)
+    {
+        unsigned bits = 0;
+        for (int x = 0; x < 10; ++x)
+            bits |= (row[x] == '1' ? 1u : 0u) << (15 - x);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%04X\n", bits);
+        bdf << hex;
+    }
+    bdf << "ENDCHAR\nENDFONT\n";
+}
+
+// A face of one bit per pixel draws exactly its glyph's pixels; asked at a
+// size it does not have, it takes its nearest own.
+TEST(FontDescription, ABitmapFaceDrawsItsPixels)
+{
+    DeviceOnWindow open;
+    if (!open.Open(true, 64, 32))
+        GTEST_SKIP() << "no display for an OpenGL window";
+    std::filesystem::create_directories("system/fonts");
+    WriteMonoFace("system/fonts/mirelunemono.bdf");
+    std::ofstream("system/mono.xml") << "<font file=\"mirelunemono.bdf\" size=\"8\"/>";
+    std::ofstream("system/monoLarge.xml") << "<font file=\"mirelunemono.bdf\" size=\"11\"/>";
+    FontDescription2 large;
+    EXPECT_TRUE(large.Load("system/monoLarge.xml", open.mDevice.get()));
+    EXPECT_FLOAT_EQ(large.mAdvance[int('H')], 12.0f);
+    FontDescription2 font;
+    ASSERT_TRUE(font.Load("system/mono.xml", open.mDevice.get()));
+    EXPECT_FLOAT_EQ(font.mAdvance[int('H')], 12.0f);
+    EXPECT_FLOAT_EQ(font.GetStringSize("HH").x, 24.0f);
+
+    Device3D& device = *open.mDevice;
+    ASSERT_TRUE(device.SceneBegin());
+    device.SceneClear(0xFF000000);
+    RenderString2(&device, &font, 4, 4, "H H", 0, 0, true);
+    std::vector<uint32_t> pixels;
+    unsigned width = 0, height = 0;
+    ASSERT_TRUE(device.ReadPixels(pixels, width, height));
+    std::string drawn, expected;
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x)
+        {
+            const int column = int(x) - 4, row = int(y) - 4;
+            const int glyphColumn = column >= 24 ? column - 24 : column;
+            bool ink = row >= 0 && row < 8 && glyphColumn >= 0 && glyphColumn < 10 &&
+                       kMonoGlyphRows[row][glyphColumn] == '1';
+            expected += ink ? '#' : '.';
+            drawn += (pixels[y * width + x] & 0xFF) > 128 ? '#' : '.';
+        }
+    EXPECT_EQ(drawn, expected);
+    device.SceneEnd();
 }
 } // namespace
