@@ -128,47 +128,16 @@ AudioSample* AudioManager3::LoadSample(const char* path, unsigned flags)
     if (flags & AUDIO_SAMPLE_STREAMED)
         return nullptr;
 
-    File* file = GetStorage()->OpenFile(path, "rb");
-    if (!file)
+    const double decodeStart = MonotonicSeconds();
+    DecodedSound decoded;
+    const bool readable = DecodeOggFile(path, kMaxSampleBytes, decoded);
+    mTotalDecodeSeconds += MonotonicSeconds() - decodeStart;
+    if (!readable)
         return nullptr;
 
-    OggVorbis_File stream;
-    const int openResult = ov_open_callbacks(file, &stream, nullptr, 0, kStorageCallbacks);
-    if (openResult < 0)
-    {
-        // On failure vorbisfile leaves the file to the caller.
-        delete file;
-        LogError("Failed to open sample \"%s\": %s", path, GetOggErrorName(openResult));
-        return nullptr;
-    }
-
-    // The sizes come from the file, which content creators can change:
-    // everything is bounded before the buffer is made.
-    vorbis_info* info = ov_info(&stream, -1);
-    const ogg_int64_t frames = ov_pcm_total(&stream, -1);
-    if (!info || info->channels < 1 || info->channels > 2 || info->rate < 1 || info->rate > 192000)
-    {
-        LogError("Refused sample \"%s\": %d channels at %ld Hz are not supported", path, info ? info->channels : 0,
-                 info ? info->rate : 0L);
-        ov_clear(&stream);
-        return nullptr;
-    }
-    if (frames <= 0 || static_cast<unsigned long long>(frames) > kMaxSampleBytes / (info->channels * 2u))
-    {
-        if (frames < 0)
-            LogError("Refused sample \"%s\": its length cannot be read (%s)", path,
-                     GetOggErrorName(static_cast<int>(frames)));
-        else
-            LogError("Refused sample \"%s\": a length of %lld samples is out of range", path,
-                     static_cast<long long>(frames));
-        ov_clear(&stream);
-        return nullptr;
-    }
-
-    const unsigned channels = static_cast<unsigned>(info->channels);
-    const unsigned rate = static_cast<unsigned>(info->rate);
-    const unsigned size = static_cast<unsigned>(frames) * channels * 2u;
-    mTotalSampleBytes += size;
+    const unsigned channels = decoded.mChannels;
+    const unsigned rate = decoded.mRate;
+    const unsigned size = static_cast<unsigned>(decoded.mPcm.size());
 
     SoundBufferDescription description;
     description.mCaps = BufferCaps(flags);
@@ -180,35 +149,16 @@ AudioSample* AudioManager3::LoadSample(const char* path, unsigned flags)
     description.mBufferBytes = size;
     SoundBuffer* first = mDevice->CreateBuffer(description);
     if (!first)
-    {
-        ov_clear(&stream);
         return nullptr;
-    }
+    mTotalSampleBytes += size;
 
-    const double decodeStart = MonotonicSeconds();
     void* memory = nullptr;
     unsigned lockedBytes = 0;
-    unsigned written = 0;
     if (first->Lock(&memory, &lockedBytes))
     {
-        char* bytes = static_cast<char*>(memory);
-        int section = 0;
-        while (written < lockedBytes)
-        {
-            const int wanted = static_cast<int>(std::min(lockedBytes - written, 1u << 20));
-            const long got = ov_read(&stream, bytes + written, wanted, 0, 2, 1, &section);
-            if (got <= 0)
-            {
-                if (got < 0)
-                    LogWarning("Sample \"%s\" is damaged after %u bytes: %s", path, written,
-                               GetOggErrorName(static_cast<int>(got)));
-                break;
-            }
-            written += static_cast<unsigned>(got);
-        }
-        first->Unlock(written);
+        std::memcpy(memory, decoded.mPcm.data(), std::min<size_t>(lockedBytes, decoded.mPcm.size()));
+        first->Unlock(lockedBytes);
     }
-    mTotalDecodeSeconds += MonotonicSeconds() - decodeStart;
 
     AudioSample* sample = new AudioSample();
     sample->mVoiceBuffers[0] = first;
@@ -232,6 +182,99 @@ AudioSample* AudioManager3::LoadSample(const char* path, unsigned flags)
     sample->mManager = this;
 
     mSamples.push_back(sample);
-    ov_clear(&stream);
     return sample;
+}
+
+bool DecodeOggFile(const char* path, unsigned long long maxBytes, DecodedSound& out)
+{
+    out = DecodedSound();
+    File* file = path != nullptr ? GetStorage()->OpenFile(path, "rb") : nullptr;
+    if (!file)
+        return false;
+
+    OggVorbis_File stream;
+    const int openResult = ov_open_callbacks(file, &stream, nullptr, 0, kStorageCallbacks);
+    if (openResult < 0)
+    {
+        // On failure vorbisfile leaves the file to the caller.
+        delete file;
+        LogError("Failed to open sample \"%s\": %s", path, GetOggErrorName(openResult));
+        return false;
+    }
+
+    // The sizes come from the file, which content creators can change:
+    // everything is bounded before the buffer is made.
+    vorbis_info* info = ov_info(&stream, 0);
+    if (!info || info->channels < 1 || info->channels > 2 || info->rate < 1 || info->rate > 192000)
+    {
+        LogError("Refused sample \"%s\": %d channels at %ld Hz are not supported", path, info ? info->channels : 0,
+                 info ? info->rate : 0L);
+        ov_clear(&stream);
+        return false;
+    }
+    const int channels = info->channels;
+    const long rate = info->rate;
+
+    // Streams joined end to end play as one only while they share the format
+    // of the first: later ones of another format would be read as this one.
+    const long links = ov_streams(&stream);
+    long kept = 1;
+    while (kept < links)
+    {
+        const vorbis_info* next = ov_info(&stream, static_cast<int>(kept));
+        if (!next || next->channels != channels || next->rate != rate)
+            break;
+        ++kept;
+    }
+    if (kept < links)
+        LogWarning("Sample \"%s\" joins streams of different formats: only the first %ld of %ld are played", path, kept,
+                   links);
+
+    ogg_int64_t frames = 0;
+    for (long link = 0; link < kept && frames >= 0; ++link)
+    {
+        const ogg_int64_t length = ov_pcm_total(&stream, static_cast<int>(link));
+        frames = length < 0 ? length : frames + length;
+    }
+    if (frames <= 0 || static_cast<unsigned long long>(frames) > maxBytes / (channels * 2u))
+    {
+        if (frames < 0)
+            LogError("Refused sample \"%s\": its length cannot be read (%s)", path,
+                     GetOggErrorName(static_cast<int>(frames)));
+        else
+            LogError("Refused sample \"%s\": a length of %lld samples is out of range", path,
+                     static_cast<long long>(frames));
+        ov_clear(&stream);
+        return false;
+    }
+
+    // Opening reads the whole chain and leaves the decoder wherever that ended.
+    const int rewound = ov_pcm_seek(&stream, 0);
+    if (rewound != 0)
+    {
+        LogError("Refused sample \"%s\": its start cannot be found (%s)", path, GetOggErrorName(rewound));
+        ov_clear(&stream);
+        return false;
+    }
+
+    out.mChannels = static_cast<unsigned>(channels);
+    out.mRate = static_cast<unsigned>(rate);
+    out.mPcm.assign(static_cast<size_t>(frames) * channels * 2u, 0);
+    size_t written = 0;
+    while (written < out.mPcm.size())
+    {
+        const int wanted = static_cast<int>(std::min<size_t>(out.mPcm.size() - written, 1u << 20));
+        int section = 0;
+        const long got = ov_read(&stream, out.mPcm.data() + written, wanted, 0, 2, 1, &section);
+        if (got <= 0 || section >= kept)
+        {
+            if (got < 0)
+                LogWarning("Sample \"%s\" is damaged after %zu bytes: %s", path, written,
+                           GetOggErrorName(static_cast<int>(got)));
+            break;
+        }
+        written += static_cast<size_t>(got);
+    }
+    ov_clear(&stream);
+    return true;
 }

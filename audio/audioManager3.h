@@ -7,6 +7,21 @@
 class SoundDevice;
 class Window;
 
+// A whole Ogg Vorbis file decoded to 16-bit interleaved samples.
+struct DecodedSound
+{
+    unsigned mChannels = 0;
+    unsigned mRate = 0;
+    std::vector<char> mPcm;
+};
+
+// Decodes a file of the game folder from its first sample. A file of several
+// streams joined end to end keeps the leading streams that share the first
+// one's channels and rate, with a warning; the rest is cut. False, with a log
+// line, for a missing, damaged or unusable file (1 or 2 channels at up to
+// 192 kHz, no longer than maxBytes decoded); a missing file logs nothing.
+bool DecodeOggFile(const char* path, unsigned long long maxBytes, DecodedSound& out);
+
 // Owns the sound device and the cache of loaded samples. Everything runs on
 // the thread that made it; servers never make one.
 class AudioManager3

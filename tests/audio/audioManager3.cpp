@@ -315,3 +315,94 @@ TEST_F(AudioTest, SamplesMayOutliveTheirManager)
     EXPECT_NE(sample->Play(0, 1.0f, 0.0f), nullptr);
     sample->Release();
 }
+
+namespace
+{
+// A tone of its own stream serial, so that tones can be joined into one file.
+std::vector<unsigned char> SerialTone(int serial, int channels, int rate, float frequency, float seconds)
+{
+    const long frames = static_cast<long>(seconds * rate);
+    std::vector<float> pcm(static_cast<size_t>(frames) * channels);
+    for (long i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            pcm[i * channels + c] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * frequency * i / rate));
+    OggPcmDescription format;
+    format.mChannels = channels;
+    format.mRate = rate;
+    format.mSerial = serial;
+    std::vector<unsigned char> bytes;
+    EXPECT_TRUE(EncodeOggPcm(format, pcm.data(), frames, &bytes));
+    return bytes;
+}
+
+// Sign changes of the first channel over a stretch of decoded frames.
+int ZeroCrossings(const DecodedSound& sound, size_t firstFrame, size_t frames)
+{
+    const int16_t* samples = reinterpret_cast<const int16_t*>(sound.mPcm.data());
+    const size_t total = sound.mPcm.size() / (2 * sound.mChannels);
+    int crossings = 0;
+    for (size_t i = firstFrame + 1; i < std::min(total, firstFrame + frames); ++i)
+        if ((samples[(i - 1) * sound.mChannels] < 0) != (samples[i * sound.mChannels] < 0))
+            ++crossings;
+    return crossings;
+}
+} // namespace
+
+// Streams joined end to end decode from the first one's start; a stream of
+// another format ends the sample there.
+TEST_F(AudioTest, JoinedStreamsDecodeFromTheFirst)
+{
+    const int rate = 22050;
+    const size_t half = rate / 2;
+    auto join = [](std::vector<unsigned char> a, const std::vector<unsigned char>& b)
+    {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    WriteBytes("data/sounds/same.ogg", join(SerialTone(1, 1, rate, 300.0f, 0.5f), SerialTone(2, 1, rate, 2400.0f, 0.5f)));
+    WriteBytes("data/sounds/toStereo.ogg", join(SerialTone(1, 1, rate, 300.0f, 0.5f), SerialTone(2, 2, rate, 2400.0f, 1.0f)));
+    WriteBytes("data/sounds/toMono.ogg", join(SerialTone(1, 2, rate, 300.0f, 0.5f), SerialTone(2, 1, rate, 2400.0f, 1.0f)));
+    WriteBytes("data/sounds/toRate.ogg", join(SerialTone(1, 1, rate, 300.0f, 0.5f), SerialTone(2, 1, 44100, 2400.0f, 1.0f)));
+
+    const struct
+    {
+        const char* path;
+        unsigned channels;
+        size_t frames;
+        bool warned;
+    } table[] = {
+        {"data/sounds/same.ogg", 1, 2 * half, false},
+        {"data/sounds/toStereo.ogg", 1, half, true},
+        {"data/sounds/toMono.ogg", 2, half, true},
+        {"data/sounds/toRate.ogg", 1, half, true},
+    };
+    for (const auto& row : table)
+    {
+        DecodedSound sound;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(DecodeOggFile(row.path, AudioManager3::kMaxSampleBytes, sound)) << row.path;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(sound.mChannels, row.channels) << row.path;
+        EXPECT_EQ(sound.mRate, unsigned(rate)) << row.path;
+        EXPECT_EQ(sound.mPcm.size(), row.frames * row.channels * 2) << row.path;
+        EXPECT_EQ(log.find("joins streams of different formats") != std::string::npos, row.warned) << log;
+        // 300 Hz crosses zero 600 times a second, 2400 Hz 4800 times.
+        const int first = ZeroCrossings(sound, 0, half / 2);
+        EXPECT_NEAR(first, 600 / 4, 10) << row.path;
+        if (row.frames > half)
+            EXPECT_NEAR(ZeroCrossings(sound, half + half / 4, half / 2), 4800 / 4, 20) << row.path;
+    }
+
+    // The loaded sample has the length and format of what it decodes to.
+    REQUIRE_DEVICE(manager);
+    AudioSample* same = manager->LoadSample("data/sounds/same.ogg", 12);
+    AudioSample* toMono = manager->LoadSample("data/sounds/toMono.ogg", 12);
+    ASSERT_NE(same, nullptr);
+    ASSERT_NE(toMono, nullptr);
+    EXPECT_EQ(same->GetSize(), 2 * half * 2);
+    EXPECT_EQ(same->GetBytesPerSecond(), unsigned(rate * 2));
+    EXPECT_EQ(toMono->GetSize(), half * 4);
+    EXPECT_EQ(toMono->GetBytesPerSecond(), unsigned(rate * 4));
+    same->Release();
+    toMono->Release();
+}
