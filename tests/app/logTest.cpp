@@ -1,9 +1,12 @@
 #include "util/log.h"
 #include "app/application.h"
 
+#include "support/testPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -80,6 +83,27 @@ TEST_F(Log, OnlyOpeningEmptiesTheFileAndInstallsTheSink)
     LogInfo("through the sink");
     EXPECT_NE(ReadLog().find(" - INFO : through the sink\n"), std::string::npos);
     SetLogSink(previous);
+}
+
+// A separate program that links the application (as every tool does) runs
+// and ends in a folder with a log of its own: the log is left as it was.
+TEST_F(Log, AProgramLinkingTheApplicationLeavesTheLogAlone)
+{
+    const std::string tool = MIRELUNE_TEST_TOOLS_DIR "/makeLevel";
+    ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
+    {
+        std::ofstream old("application.log");
+        old << "the game's last run\n";
+    }
+    // Without its game folder the tool only prints its usage, after the
+    // application object has been built and before it is destroyed.
+    const int status = std::system((tool + " > tool.out 2>&1").c_str());
+    EXPECT_NE(status, 0);
+    std::ifstream output("tool.out");
+    std::stringstream printed;
+    printed << output.rdbuf();
+    EXPECT_NE(printed.str().find("usage: makeLevel"), std::string::npos) << printed.str();
+    EXPECT_EQ(ReadLog(), "the game's last run\n");
 }
 
 TEST_F(Log, WithoutPathOnlyTheDebuggerHearsOfIt)
