@@ -1,6 +1,8 @@
 #include "app/application.h"
 
 #include "platform/graphics/device3D.h"
+#include "platform/graphics/direct3DDevice.h"
+#include "platform/graphics/window.h"
 #include "platform/input/inputManager.h"
 #include "platform/input/joystick.h"
 #include "platform/system/debug.h"
@@ -305,8 +307,16 @@ int64_t Application::WindowProc(const WindowMessage& message)
             OnWindowActivated();
         return 0;
     case WindowMessageType::SetCursor:
-        // The device draws no pointer of its own yet, so the system pointer
-        // stays visible even with the hide-cursor flag.
+        // With the hide-cursor flag the system's arrow gives way to the
+        // device's own pointer (none until the game gives it a picture);
+        // without it the system pointer stays.
+        if (mHideCursor)
+        {
+            ShowSystemCursor(false);
+            if (mDevice != nullptr)
+                if (Direct3DDevice* direct = mDevice->GetDirect3DDevice())
+                    direct->ShowCursor(true);
+        }
         return 1;
     case WindowMessageType::Char:
         if (mOnChar && message.mParam >= 0 && message.mParam < 256)

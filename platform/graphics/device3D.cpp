@@ -653,9 +653,15 @@ bool Direct3DDevice::SetCursorProperties(unsigned hotX, unsigned hotY, Texture* 
     return true;
 }
 
-void Direct3DDevice::ShowCursor(bool show)
+bool Direct3DDevice::ShowCursor(bool show)
 {
-    ShowSystemCursor(show);
+    // Without a picture of its own the device has nothing to show, and the
+    // system's arrow must not stand in for it.
+    const bool shown = show && mCursor != nullptr;
+    if (shown)
+        SDL_SetCursor(static_cast<SDL_Cursor*>(mCursor));
+    ShowSystemCursor(shown);
+    return shown == show;
 }
 
 void Direct3DDevice::SetClipPlane(unsigned index, const float* plane)

@@ -17,8 +17,11 @@ public:
     // at (x, y); false when the texture has no pixels or is too large.
     bool SetCursorProperties(unsigned hotX, unsigned hotY, Texture* texture);
 
-    // Shows or hides the pointer over the window.
-    void ShowCursor(bool show);
+    // Shows or hides the device's pointer over the window: the picture of
+    // SetCursorProperties. False when asked to show it before there is one
+    // (the window then shows no pointer at all).
+    bool ShowCursor(bool show);
+    bool HasCursorPicture() const { return mCursor != nullptr; }
     // A clip plane in clip space; state 152's mask turns it on.
     void SetClipPlane(unsigned index, const float* plane);
 

@@ -207,6 +207,11 @@ void ShowSystemCursor(bool show)
         SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
+bool IsSystemCursorShown()
+{
+    return gVideoAvailable && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+}
+
 void* GetNativeWindow(const Window* window)
 {
     return window != nullptr ? window->mSdlWindow : nullptr;

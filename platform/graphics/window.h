@@ -45,6 +45,8 @@ void SetWindowFullScreen(Window* window, bool fullScreen);
 std::vector<struct DisplayMode> ListDisplayModes(const Window* window);
 // Shows or hides the system pointer over the window.
 void ShowSystemCursor(bool show);
+// Whether a pointer is shown over the window (false headless).
+bool IsSystemCursorShown();
 
 // The underlying SDL_Window* (null for a headless window); only the platform
 // layers use it.

@@ -90,3 +90,51 @@ TEST(ApplicationWindow, RunsFramesOnItsWindowAndExitsZero)
         },
         testing::ExitedWithCode(0), "screenshot matched");
 }
+
+#include "platform/graphics/direct3DDevice.h"
+#include "platform/graphics/texture.h"
+#include "platform/input/windowMessage.h"
+
+namespace
+{
+// The hide-cursor flag swaps the system's arrow for the device's pointer,
+// which shows only once it has a picture; without the flag the system
+// pointer stays.
+TEST(ApplicationWindow, TheHideCursorFlagLeavesOnlyTheDevicesPointer)
+{
+    if (!WindowSystemAvailable())
+        GTEST_SKIP() << "no display for a program window";
+    std::filesystem::create_directories("shell_cursor");
+    std::filesystem::current_path("shell_cursor");
+    {
+        Application shell;
+        shell.mExitProcess = [](int) {};
+        shell.mClientWidth = 64;
+        shell.mClientHeight = 48;
+        shell.mHideCursor = true;
+        shell.StartUp();
+        ASSERT_NE(shell.mDevice, nullptr);
+        Direct3DDevice* direct = shell.mDevice->GetDirect3DDevice();
+        ASSERT_NE(direct, nullptr);
+        WindowMessage setCursor;
+        setCursor.mType = WindowMessageType::SetCursor;
+
+        ShowSystemCursor(true);
+        EXPECT_EQ(shell.WindowProc(setCursor), 1);
+        EXPECT_FALSE(IsSystemCursorShown()) << "no picture yet: no pointer, and not the system's";
+
+        Texture picture(32, 32, shell.mDevice, 77);
+        ASSERT_TRUE(direct->SetCursorProperties(1, 1, &picture));
+        shell.WindowProc(setCursor);
+        EXPECT_TRUE(IsSystemCursorShown()) << "the device's pointer shows";
+
+        shell.mHideCursor = false;
+        ShowSystemCursor(false);
+        shell.WindowProc(setCursor);
+        EXPECT_FALSE(IsSystemCursorShown()) << "without the flag the shell leaves the pointer alone";
+        ShowSystemCursor(true);
+        shell.Quit(0);
+    }
+    std::filesystem::current_path("..");
+}
+} // namespace
