@@ -4,10 +4,27 @@
 #include "platform/gui/guiRenderFrame.h"
 #include "platform/gui/guiText.h"
 
+#include <cmath>
+
 GUIButton::GUIButton(GUIManager2* manager, const char* name, const Rect& rect, GUIElement2* parent)
-    : GUIElement2(manager, name, rect, parent)
+    : GUIElement2(manager, name, rect, parent), mCentredX(std::nanf("")), mCentredY(std::nanf(""))
 {
     SetFlags(false, true, false);
+}
+
+GUIButton::~GUIButton()
+{
+    if (mOwnsFrame)
+        delete mFrame;
+}
+
+void GUIButton::SetFrame(GUIRenderFrame* frame, bool owned)
+{
+    if (mOwnsFrame && mFrame != frame)
+        delete mFrame;
+    mFrame = frame;
+    mOwnsFrame = owned && frame != nullptr;
+    mFrameFlag = frame != nullptr;
 }
 
 void GUIButton::SetText(const char* text)
@@ -15,8 +32,13 @@ void GUIButton::SetText(const char* text)
     mText.Set(text ? text : "");
     float w = 0.0f, h = 0.0f;
     MeasureColouredText(mFont, mText.GetText(), w, h);
-    mTextOffsetX = (mRect.GetWidth() - w) * 0.5f;
-    mTextOffsetY = (mRect.GetHeight() - h) * 0.5f;
+    // An axis still at its default or at the last centring follows the
+    // caption; one the caller placed keeps its place.
+    auto unplaced = [](float offset, float centred) { return std::isnan(centred) ? offset == 0.0f : offset == centred; };
+    if (unplaced(mTextOffsetX, mCentredX))
+        mTextOffsetX = mCentredX = (mRect.GetWidth() - w) * 0.5f;
+    if (unplaced(mTextOffsetY, mCentredY))
+        mTextOffsetY = mCentredY = (mRect.GetHeight() - h) * 0.5f;
 }
 
 void GUIButton::Render()

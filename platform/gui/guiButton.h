@@ -9,18 +9,29 @@ class Texture;
 // A push button: an optional frame, an optional picture (a cell of a
 // texture) and a caption. What it does is its callbacks' business: the
 // click callback runs when a press and release both happen on it, the
-// mouse-up callback on every release over it.
+// mouse-up callback on every release over it. Presses anywhere on the
+// button, its pictures and texts included, are the button's.
 class GUIButton : public GUIElement2
 {
 public:
     GUIButton(GUIManager2* manager, const char* name, const Rect& rect, GUIElement2* parent);
+    ~GUIButton() override;
 
-    // Sets the caption and centres it in the button (the offsets are then the
-    // caption's position from the top-left corner).
+    // Sets the caption. An axis whose offset the caller has not placed (it
+    // is still 0, or what the last centring gave) centres the new caption;
+    // an offset the caller set is kept.
     void SetText(const char* text);
     const char* GetText() const { return mText.GetText(); }
 
+    // Gives the button its frame and sets the frame flag; an owned frame is
+    // deleted with the button or when another frame replaces it.
+    void SetFrame(GUIRenderFrame* frame, bool owned);
+
     void Render() override;
+    // A control: it takes the mouse whatever the second flag says, and
+    // presses on its pictures and captions are its own.
+    bool TakesMouse() const override { return true; }
+    bool GathersChildInput() const override { return true; }
 
     FontDescription2* mFont = nullptr;
     // The caption's position from the button's top-left corner.
@@ -32,10 +43,16 @@ public:
     Texture* mTexture = nullptr;
     Rect mTextureRect = Rect(0.0f, 0.0f, 1.0f, 1.0f);
     // Drawn under the picture and the caption while the frame flag is set.
-    // The button does not own it.
+    // Owned only when mOwnsFrame is set (see SetFrame).
     GUIRenderFrame* mFrame = nullptr;
     bool mFrameFlag = false;
+    bool mOwnsFrame = false;
 
 protected:
     String mText;
+
+private:
+    // The offsets the last centring gave; NaN before the first.
+    float mCentredX;
+    float mCentredY;
 };

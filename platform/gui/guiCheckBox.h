@@ -43,6 +43,8 @@ public:
     void OnMouseUp(GUIEvent* event) override;
     void OnCaptureEnd() override;
     void Render() override;
+    // A control: it takes the mouse whatever the second flag says.
+    bool TakesMouse() const override { return true; }
 
     std::function<void(GUICheckBox* box, bool checked)> mOnChange;
 

@@ -75,6 +75,11 @@ bool GUIElement2::ContainsPoint(float x, float y)
     return mRect.Contains(x, y);
 }
 
+bool GUIElement2::TakesMouse() const
+{
+    return mFlags[FlagReceivesMouse];
+}
+
 void GUIElement2::OnMouseMove(GUIEvent* event)
 {
     CallCallback(GUIEventType::MouseMove, event);
@@ -170,11 +175,11 @@ bool GUIElement2::IsAncestorOf(const GUIElement2* element) const
     return false;
 }
 
-void GUIElement2::SetFlags(bool raiseOnClick, bool receivesMouse, bool clipsChildren)
+void GUIElement2::SetFlags(bool raiseOnClick, bool receivesMouse, bool draggable)
 {
     mFlags[FlagRaiseOnClick] = raiseOnClick;
     mFlags[FlagReceivesMouse] = receivesMouse;
-    mFlags[FlagClipsChildren] = clipsChildren;
+    mFlags[FlagDraggable] = draggable;
 }
 
 void GUIElement2::SetCallback(GUIEventType type, GUICallback callback)

@@ -61,16 +61,21 @@ using GUICallback = std::function<void(GUIElement2* element, GUIEvent* event)>;
 class GUIElement2 : public SharedObject
 {
 public:
-    // What the three construction flags mean here.
+    // What the three construction flags mean here (platform/gui/README.md
+    // has the table of the values the screens pass).
     enum Flag
     {
-        // A top-level element that comes to the front when clicked.
+        // Pressing the element, or anything inside it, brings its top-level
+        // element to the front when that one has the flag.
         FlagRaiseOnClick = 0,
-        // The element takes mouse events; without it the pointer passes through
-        // to what lies below (children are still tested).
+        // A plain element takes mouse events; without it the pointer passes
+        // through to what lies below (children are still tested). Controls
+        // that exist to be pressed take the mouse either way.
         FlagReceivesMouse = 1,
-        // Children are drawn only inside this element's rectangle.
-        FlagClipsChildren = 2,
+        // The element's tree may be moved by the pointer: the title bar of a
+        // window with the flag, or of a window inside an element with it,
+        // drags the whole top-level element that holds the window.
+        FlagDraggable = 2,
     };
 
     GUIElement2(GUIManager2* manager, const char* name, const Rect& rect, GUIElement2* parent);
@@ -89,6 +94,12 @@ public:
     virtual void Render();
     // Whether a screen point hits the element (custom hit areas override it).
     virtual bool ContainsPoint(float x, float y);
+    // Whether the element takes mouse events at all (the second flag for a
+    // plain element; controls that exist to be pressed answer true).
+    virtual bool TakesMouse() const;
+    // Whether a press on a child inside this element's rectangle is this
+    // element's (a button's pictures and captions are part of the button).
+    virtual bool GathersChildInput() const { return false; }
 
     // Event handlers; the base ones call the element's callback for the event.
     virtual void OnMouseMove(GUIEvent* event);
@@ -133,13 +144,20 @@ public:
 
     void SetFlag(Flag flag, bool value) { mFlags[flag] = value; }
     bool GetFlag(Flag flag) const { return mFlags[flag]; }
-    void SetFlags(bool raiseOnClick, bool receivesMouse, bool clipsChildren);
+    void SetFlags(bool raiseOnClick, bool receivesMouse, bool draggable);
 
-    // The colour 0xAARRGGBB; fades and hover write its alpha byte.
+    // Children are drawn, and reached by the pointer, only inside this
+    // element's rectangle (windows: on; everything else: off).
+    void SetClipsChildren(bool clips) { mClipsChildren = clips; }
+    bool ClipsChildren() const { return mClipsChildren; }
+
+    // The colour 0xAARRGGBB the element is drawn with; fades and hover write
+    // its alpha byte.
     uint32_t mColour = 0xFFFFFFFF;
-    // Drawn with mColour when set (white otherwise).
+    // Set by callers that mean the colour to apply; the colour applies
+    // either way, so a fade or tint reaches every element.
     bool mColourFlag = false;
-    uint32_t GetDrawColour() const { return mColourFlag ? mColour : 0xFFFFFFFF; }
+    uint32_t GetDrawColour() const { return mColour; }
 
     bool IsMouseOver() const { return mMouseOver; }
 
@@ -163,6 +181,7 @@ protected:
     GUIElement2* mParent;
     std::vector<GUIElement2*> mChildren;
     bool mFlags[3] = {false, false, false};
+    bool mClipsChildren = false;
     bool mHidden = false;
     bool mDestroyed = false;
     bool mMouseOver = false;

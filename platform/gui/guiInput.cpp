@@ -1,5 +1,6 @@
 #include "platform/gui/guiInput.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/gui/guiColourText.h"
@@ -24,6 +25,30 @@ void GUIInput::SetText(const char* text)
 {
     mText.Set(text ? text : "");
     mCaret = mText.GetLength();
+}
+
+float GUIInput::ShownWidth(unsigned characters) const
+{
+    std::string shown = StripColourCodes(GetDisplayText().GetText());
+    if (characters < shown.size())
+        shown.resize(characters);
+    float w = 0.0f, h = 0.0f;
+    GUIMeasureText(mFont, shown.c_str(), w, h);
+    return w;
+}
+
+void GUIInput::KeepCaretInView()
+{
+    // Room for the text between the side margins, less the caret's pixel.
+    const float room = std::max(0.0f, mRect.GetWidth() - 2.0f * mTextOffsetX - 1.0f);
+    const float caret = ShownWidth(mCaret);
+    const float whole = ShownWidth(~0u);
+    if (caret - mScroll > room)
+        mScroll = caret - room;
+    if (caret < mScroll)
+        mScroll = caret;
+    // No blank stretch after the end once the text got shorter.
+    mScroll = std::clamp(mScroll, 0.0f, std::max(0.0f, whole - room));
 }
 
 String GUIInput::GetDisplayText() const
@@ -75,7 +100,7 @@ void GUIInput::OnMouseDown(GUIEvent* event)
     String shown = GetDisplayText();
     if (StripColourCodes(shown.GetText()).size() != shown.GetLength())
         return;
-    float x = event->mX - mTextOffsetX;
+    float x = event->mX - mTextOffsetX + mScroll;
     float previous = 0.0f;
     std::string prefix;
     for (unsigned i = 0; i < shown.GetLength(); ++i)
@@ -147,17 +172,17 @@ void GUIInput::Render()
     if (mFrame != nullptr)
         mFrame->Draw(mManager, mRect, colour, GUIBlend::Alpha, nullptr);
     String shown = GetDisplayText();
-    float x = mRect.left + mTextOffsetX;
+    KeepCaretInView();
+    float x = mRect.left + mTextOffsetX - mScroll;
     float y = mRect.top + mTextOffsetY;
-    QueueColouredText(mManager, mFont, shown.GetText(), x, y, mTextColour, &mRect);
+    // Scrolled text is cut at the margins, not under the frame's sides.
+    Rect field = IntersectRects(mRect, Rect(mRect.left + mTextOffsetX, mRect.top, mRect.right - mTextOffsetX + 1.0f,
+                                            mRect.bottom));
+    QueueColouredText(mManager, mFont, shown.GetText(), x, y, mTextColour, mScroll > 0.0f ? &field : &mRect);
     if (HasFocus() && mCaretVisible)
     {
         // The caret stands after the characters before it, as shown.
-        std::string before = StripColourCodes(shown.GetText());
-        if (mCaret < before.size())
-            before.resize(mCaret);
-        float w = 0.0f, h = 0.0f;
-        GUIMeasureText(mFont, before.c_str(), w, h);
+        float w = ShownWidth(mCaret);
         float lineHeight = GUILineHeight(mFont);
         if (lineHeight <= 0.0f)
             lineHeight = mRect.GetHeight() - 2.0f * mTextOffsetY;

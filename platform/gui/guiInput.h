@@ -12,7 +12,9 @@ class Keyboard;
 // has the focus, typed characters (from GUIManager2Input::AddEnteredCharacter)
 // go in at the caret up to the maximum length, and the keyboard's Backspace,
 // Delete, arrows, Home and End edit. In password mode it shows one '*' per
-// character and keeps the text. Enter and Tab are the screens' business.
+// character and keeps the text. A text longer than the field scrolls
+// sideways so that the caret stays in view. Enter and Tab are the screens'
+// business.
 class GUIInput : public GUIElement2
 {
 public:
@@ -39,9 +41,13 @@ public:
     unsigned GetCaret() const { return mCaret; }
     void SetCaret(unsigned caret) { mCaret = caret > mText.GetLength() ? mText.GetLength() : caret; }
     bool IsCaretShown() const { return mCaretVisible; }
+    // How far the text is scrolled to the left, in pixels (0 while it fits).
+    float GetScroll() const { return mScroll; }
 
     void Update(float dt) override;
     void Render() override;
+    // A control: it takes the mouse whatever the second flag says.
+    bool TakesMouse() const override { return true; }
     void OnMouseDown(GUIEvent* event) override;
     void OnCharacter(GUIEvent* event) override;
     void OnFocusChanged(bool focused) override;
@@ -59,6 +65,10 @@ public:
 private:
     void InsertCharacter(char c);
     void EditWithKeys();
+    // Width of the shown text up to a character count (colour codes stripped).
+    float ShownWidth(unsigned characters) const;
+    // Scrolls just enough to bring the caret into the field.
+    void KeepCaretInView();
 
     String mText;
     unsigned mMaxLength = 255;
@@ -66,4 +76,5 @@ private:
     bool mPassword = false;
     float mCaretTimer = 0.0f;
     bool mCaretVisible = true;
+    float mScroll = 0.0f;
 };

@@ -11,7 +11,7 @@
 GUIListBox::GUIListBox(GUIManager2* manager, const char* name, const Rect& rect, GUIElement2* parent)
     : GUIElement2(manager, name, rect, parent)
 {
-    SetFlags(false, true, true);
+    SetFlags(false, true, false);
     mItemRect = Rect(0.0f, 0.0f, rect.GetWidth(), 20.0f);
 }
 
@@ -72,7 +72,36 @@ void GUIListBox::ClearElements()
     mSelected = -1;
     mHover = -1;
     mPressed = -1;
+    mPreviousPressed = -1;
     mPosition = 0.0f;
+}
+
+bool GUIListBox::RemoveElement(unsigned index)
+{
+    if (index >= mElements.size())
+        return false;
+    delete mElements[index];
+    mElements.erase(mElements.begin() + index);
+    // Indices past the removed row move up with their rows.
+    auto follow = [index](int& row)
+    {
+        if (row == int(index))
+            row = -1;
+        else if (row > int(index))
+            --row;
+    };
+    follow(mSelected);
+    follow(mHover);
+    follow(mPressed);
+    follow(mPreviousPressed);
+    SetPosition(mPosition);
+    return true;
+}
+
+bool GUIListBox::RemoveElement(GUIListBoxElement* element)
+{
+    auto it = std::find(mElements.begin(), mElements.end(), element);
+    return element != nullptr && it != mElements.end() && RemoveElement(unsigned(it - mElements.begin()));
 }
 
 GUIListBoxElement* GUIListBox::GetElement(unsigned index) const
@@ -130,6 +159,7 @@ void GUIListBox::OnMouseDown(GUIEvent* event)
     if (event == nullptr || IsDestroyed())
         return;
     mSkipClick = false;
+    mPreviousPressed = mPressed;
     mPressed = GetElementIndexAt(event->mScreenX, event->mScreenY);
     if (mPressed >= 0)
         mSelected = mPressed;
@@ -156,7 +186,8 @@ void GUIListBox::OnDoubleClick(GUIEvent* event)
     if (event == nullptr || IsDestroyed())
         return;
     int index = GetElementIndexAt(event->mScreenX, event->mScreenY);
-    if (index < 0 || !mOnDoubleClick)
+    // Two quick presses on two rows are two clicks, not a double click on the second.
+    if (index < 0 || index != mPreviousPressed || !mOnDoubleClick)
         return;
     mSkipClick = true;
     // The callback may clear or refill the list: the element is valid only for the call.

@@ -38,7 +38,8 @@ struct GUIListBoxElementType
 // text and its column texts; the row under the pointer and the selected row
 // take their own font and background colours. A press selects the row under
 // the pointer; the click callback follows the release, the double-click
-// callback a second press within the manager's double-click time. The
+// callback a second press on the same row within the manager's double-click
+// time (a second press on another row is a first click there). The
 // position (in pixels from the first row) is set by a scroll bar; the list
 // does not use the wheel itself, so it reaches its window.
 class GUIListBox : public GUIElement2
@@ -62,6 +63,11 @@ public:
     GUIListBoxElement* AddElement(const char* type, const char* text, void* data);
     // Empties the list; the entries' data are the caller's to free first.
     void ClearElements();
+    // Takes one row out (its data is the caller's); the selection and the
+    // row under the pointer stay on their rows, and the position stays
+    // within the shorter list. False for an index or element not in the list.
+    bool RemoveElement(unsigned index);
+    bool RemoveElement(GUIListBoxElement* element);
 
     unsigned GetElementCount() const { return unsigned(mElements.size()); }
     GUIListBoxElement* GetElement(unsigned index) const;
@@ -86,6 +92,8 @@ public:
     void SetColumnText(GUIListBoxElement* element, unsigned column, const char* text);
 
     void Render() override;
+    // A control: it takes the mouse whatever the second flag says.
+    bool TakesMouse() const override { return true; }
     void OnMouseDown(GUIEvent* event) override;
     void OnClick(GUIEvent* event) override;
     void OnDoubleClick(GUIEvent* event) override;
@@ -111,6 +119,8 @@ private:
     int mSelected = -1;
     int mHover = -1;
     int mPressed = -1;
+    // The row of the press before the last one: a double click needs both on one row.
+    int mPreviousPressed = -1;
     float mPosition = 0.0f;
     bool mSkipClick = false;
 };

@@ -126,14 +126,18 @@ GUIElement2* GUIManager2::HitTest(GUIElement2* element, float x, float y) const
 {
     if (!element->IsVisible())
         return nullptr;
+    const bool takesMouse = element->TakesMouse();
+    // What lies inside a button is part of the button.
+    if (takesMouse && element->GathersChildInput() && element->ContainsPoint(x, y))
+        return element;
     // Children cut off by a clipping parent are not there to be clicked either.
-    bool childrenReachable = !element->mFlags[GUIElement2::FlagClipsChildren] || element->GetRect().Contains(x, y);
+    bool childrenReachable = !element->ClipsChildren() || element->GetRect().Contains(x, y);
     for (auto it = element->mChildren.rbegin(); childrenReachable && it != element->mChildren.rend(); ++it)
     {
         if (GUIElement2* hit = HitTest(*it, x, y))
             return hit;
     }
-    if (element->mFlags[GUIElement2::FlagReceivesMouse] && element->ContainsPoint(x, y))
+    if (takesMouse && element->ContainsPoint(x, y))
         return element;
     return nullptr;
 }
@@ -387,7 +391,7 @@ void GUIManager2::RenderTree(GUIElement2* element, const Rect* clip)
         return;
     Rect childClip;
     const Rect* passed = clip;
-    if (element->mFlags[GUIElement2::FlagClipsChildren])
+    if (element->ClipsChildren())
     {
         childClip = clip ? IntersectRects(*clip, element->GetRect()) : element->GetRect();
         passed = &childClip;

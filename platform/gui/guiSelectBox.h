@@ -48,6 +48,8 @@ public:
     bool ContainsPoint(float x, float y) override;
     void Update(float dt) override;
     void Render() override;
+    // A control: it takes the mouse whatever the second flag says.
+    bool TakesMouse() const override { return true; }
     void OnMouseDown(GUIEvent* event) override;
     void OnMouseUp(GUIEvent* event) override;
     void OnMouseMove(GUIEvent* event) override;

@@ -31,6 +31,8 @@ public:
     void OnMouseMove(GUIEvent* event) override;
     void OnCaptureEnd() override;
     void Render() override;
+    // A control: it takes the mouse whatever the second flag says.
+    bool TakesMouse() const override { return true; }
 
     // The track, from the slider's top-left corner.
     float mTrackStartX = 0.0f;

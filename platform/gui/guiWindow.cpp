@@ -9,6 +9,19 @@ GUIWindow::GUIWindow(GUIManager2* manager, const char* name, const Rect& rect, G
     : GUIElement2(manager, name, rect, parent)
 {
     SetFlags(true, true, true);
+    SetClipsChildren(true);
+}
+
+GUIElement2* GUIWindow::GetDragTarget() const
+{
+    bool draggable = false;
+    const GUIElement2* top = this;
+    for (const GUIElement2* e = this; e != nullptr; e = e->GetParent())
+    {
+        draggable = draggable || e->GetFlag(FlagDraggable);
+        top = e;
+    }
+    return draggable ? const_cast<GUIElement2*>(top) : nullptr;
 }
 
 GUIWindow::~GUIWindow()
@@ -61,7 +74,8 @@ void GUIWindow::Render()
 void GUIWindow::OnMouseDown(GUIEvent* event)
 {
     GUIElement2::OnMouseDown(event);
-    if (event != nullptr && !IsDestroyed() && !mTitleBar.IsEmpty() && mTitleBar.Contains(event->mX, event->mY))
+    if (event != nullptr && !IsDestroyed() && !mTitleBar.IsEmpty() && mTitleBar.Contains(event->mX, event->mY) &&
+        GetDragTarget() != nullptr)
     {
         mDragging = true;
         mDragX = event->mScreenX;
@@ -72,9 +86,10 @@ void GUIWindow::OnMouseDown(GUIEvent* event)
 void GUIWindow::OnMouseMove(GUIEvent* event)
 {
     GUIElement2::OnMouseMove(event);
-    if (mDragging && event != nullptr && !IsDestroyed())
+    GUIElement2* target = mDragging && event != nullptr && !IsDestroyed() ? GetDragTarget() : nullptr;
+    if (target != nullptr)
     {
-        MoveBy(event->mScreenX - mDragX, event->mScreenY - mDragY);
+        target->MoveBy(event->mScreenX - mDragX, event->mScreenY - mDragY);
         mDragX = event->mScreenX;
         mDragY = event->mScreenY;
     }

@@ -6,7 +6,11 @@ class Device3D;
 class GUIRenderFrame;
 
 // A framed window. Pressing inside its title bar and moving the mouse drags
-// it (with its children); a top-level window comes to the front when clicked.
+// the top-level element that holds it (the window itself when it is
+// top-level), with everything inside, when the window or one of its parents
+// is draggable: a window inside another element moves with its siblings. A
+// top-level window comes to the front when clicked; a window clips its
+// children.
 class GUIWindow : public GUIElement2
 {
 public:
@@ -24,6 +28,9 @@ public:
     void OnCaptureEnd() override;
 
     bool IsDragging() const { return mDragging; }
+    // What the title bar drags: the top-level element holding the window,
+    // or null when neither the window nor any parent is draggable.
+    GUIElement2* GetDragTarget() const;
     GUIRenderFrame* GetFrame() const { return mFrame; }
 
     // The title bar, from the window's top-left corner; empty: not draggable.

@@ -126,7 +126,7 @@ TEST(GUIRouting, ChildrenHideAndMoveWithTheirParent)
     // A child sticking out of its window is cut off there, unless the window does not clip.
     button->MoveBy(0, 80);
     EXPECT_EQ(manager.ElementAt(20, 120), nullptr);
-    window->SetFlag(GUIElement2::FlagClipsChildren, false);
+    window->SetClipsChildren(false);
     EXPECT_EQ(manager.ElementAt(20, 120), button);
 
     GUIElement2* w = window;
@@ -362,7 +362,7 @@ TEST(GUIRouting, RenderVisitsVisibleElementsParentFirstAndDrawsElementItems)
         }
     };
     GUIElement2* p = new Probe(&manager, "parent", Rect(0, 0, 100, 100), nullptr, &order);
-    p->SetFlag(GUIElement2::FlagClipsChildren, true);
+    p->SetClipsChildren(true);
     GUIElement2* c = new Probe(&manager, "child", Rect(30, 0, 150, 10), p, &order);
     GUIElement2* h = new Probe(&manager, "hidden", Rect(0, 0, 1, 1), p, &order);
     GUIElement2* top = new Probe(&manager, "top", Rect(0, 0, 1, 1), nullptr, &order);

@@ -640,3 +640,205 @@ TEST_F(GUIWidgets, PressInAnInputPutsTheCaretAtTheNearestCharacter)
     delete device;
     DestroyProgramWindow(window);
 }
+
+// ---------------------------------------------------------------------------
+// Fixes of the widgets the screens lean on
+
+#include "platform/gui/guiButton.h"
+
+namespace
+{
+// A headless device and the game's normal font, for widgets that measure text.
+struct MeasuredFont
+{
+    Window* mWindow = CreateProgramWindow("gui", 0, 0, 64, 48, true);
+    Device3D* mDevice = new Device3D(mWindow, true);
+    FontDescription2 mFont;
+
+    ~MeasuredFont()
+    {
+        delete mDevice;
+        DestroyProgramWindow(mWindow);
+    }
+};
+
+const GUIRenderItem* FindItem(const GUIManager2& manager, GUIRenderItem::Kind kind, float width)
+{
+    for (const GUIRenderItem& item : manager.GetRenderItems())
+        if (item.mKind == kind && (width < 0 || item.mRect.GetWidth() == width))
+            return &item;
+    return nullptr;
+}
+} // namespace
+
+// Two quick presses on two rows are two clicks: a double click needs both on
+// the same row, so one click on a list of servers never joins the next one.
+TEST_F(GUIWidgets, ListBoxDoubleClickNeedsBothPressesOnOneRow)
+{
+    GUIListBox* list = new GUIListBox(&mManager, "list", Rect(0, 0, 150, 60), nullptr);
+    for (const char* name : {"north", "south", "east"})
+        list->AddElement("directory", name, nullptr);
+    std::vector<std::string> calls;
+    list->mOnClick = [&](GUIListBox&, GUIListBoxElement& e) { calls.push_back(std::string("click ") + e.GetText()); };
+    list->mOnDoubleClick = [&](GUIListBox&, GUIListBoxElement& e)
+    { calls.push_back(std::string("double ") + e.GetText()); };
+    mDrive.mFrameTime = 0.05f;
+    mDrive.Click(10, 5);
+    mDrive.Click(10, 25);
+    EXPECT_EQ(calls, (std::vector<std::string>{"click north", "click south"}));
+    EXPECT_EQ(list->GetSelectedIndex(), 1);
+    calls.clear();
+    mDrive.mFrameTime = 1.0f;
+    mDrive.Move(10, 45);
+    mDrive.mFrameTime = 0.05f;
+    mDrive.Click(10, 45);
+    mDrive.Click(10, 45);
+    EXPECT_EQ(calls, (std::vector<std::string>{"click east", "double east"}));
+    Drop(list);
+}
+
+// One row goes; the selection and the hovered row stay on the rows they were
+// on, and the position stays within the shorter list.
+TEST_F(GUIWidgets, ListBoxRemovesOneRow)
+{
+    GUIListBox* list = new GUIListBox(&mManager, "list", Rect(0, 0, 150, 40), nullptr);
+    int data[5] = {0, 1, 2, 3, 4};
+    for (int& d : data)
+        list->AddElement("directory", std::to_string(d).c_str(), &d);
+    list->SetSelectedIndex(3);
+    list->SetPosition(60);
+    EXPECT_EQ(list->GetPosition(), 60.0f);
+
+    EXPECT_FALSE(list->RemoveElement(5));
+    EXPECT_FALSE(list->RemoveElement(nullptr));
+    ASSERT_TRUE(list->RemoveElement(1));
+    ASSERT_EQ(list->GetElementCount(), 4u);
+    EXPECT_EQ(list->GetElement(1)->GetData(), &data[2]);
+    EXPECT_EQ(list->GetSelectedIndex(), 2);
+    EXPECT_EQ(list->GetSelectedElement()->GetData(), &data[3]);
+    EXPECT_EQ(list->GetPosition(), 40.0f);
+
+    ASSERT_TRUE(list->RemoveElement(list->GetSelectedElement()));
+    EXPECT_EQ(list->GetSelectedIndex(), -1);
+    EXPECT_STREQ(list->GetElement(2)->GetText(), "4");
+    EXPECT_FALSE(list->RemoveElement(list->GetSelectedElement()));
+    Drop(list);
+}
+
+// A text longer than the field scrolls: the caret and the end of the text
+// stay inside, presses find the characters where they are shown, and going
+// back to the start scrolls back.
+TEST_F(GUIWidgets, InputScrollsToKeepTheCaretInView)
+{
+    MeasuredFont measured;
+    ASSERT_TRUE(measured.mFont.Load("system/font.xml", measured.mDevice));
+    GUIInput* input = new GUIInput(&mManager, "input", Rect(10, 0, 110, 20), nullptr);
+    input->mFont = &measured.mFont;
+    input->Focus();
+    mDrive.Type("0123456789012345678901234567890123456789");
+    mManager.Render(nullptr);
+    const float whole = measured.mFont.GetStringSize(input->GetText()).x;
+    ASSERT_GT(whole, 100.0f);
+    EXPECT_GT(input->GetScroll(), 0.0f);
+    const GUIRenderItem* caret = FindItem(mManager, GUIRenderItem::Kind::Rectangle, 1.0f);
+    const GUIRenderItem* text = FindItem(mManager, GUIRenderItem::Kind::Text, -1);
+    ASSERT_NE(caret, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(caret->mRect.left, 10.0f);
+    EXPECT_LE(caret->mRect.right, 110.0f);
+    EXPECT_LE(text->mRect.left + whole, 110.0f) << "the text's end shows";
+    EXPECT_GT(text->mRect.left + whole, 100.0f);
+
+    // A press just right of the field's left margin lands on the first
+    // character shown, not on the text's start.
+    const float scroll = input->GetScroll();
+    mDrive.mFrameTime = 1.0f;
+    mDrive.Click(10 + 2 + 1, 10);
+    const float before = measured.mFont.GetStringSize(std::string(input->GetText(), input->GetCaret()).c_str()).x;
+    EXPECT_NEAR(before, scroll, measured.mFont.GetStringSize("0").x);
+    EXPECT_GT(input->GetCaret(), 10u);
+
+    input->SetCaret(0);
+    mManager.Render(nullptr);
+    EXPECT_EQ(input->GetScroll(), 0.0f);
+    input->SetText("short");
+    mManager.Render(nullptr);
+    EXPECT_EQ(input->GetScroll(), 0.0f);
+    Drop(input);
+}
+
+// A caption set again keeps the offsets the caller placed; offsets nobody
+// placed follow the new caption.
+TEST_F(GUIWidgets, ButtonCaptionKeepsPlacedOffsets)
+{
+    MeasuredFont measured;
+    ASSERT_TRUE(measured.mFont.Load("system/font.xml", measured.mDevice));
+    FontDescription2& font = measured.mFont;
+    auto centred = [&](const char* text, float width) { return (width - font.GetStringSize(text).x) * 0.5f; };
+
+    GUIButton* plain = new GUIButton(&mManager, "plain", Rect(0, 0, 150, 42), nullptr);
+    plain->mFont = &font;
+    plain->SetText("Play");
+    EXPECT_FLOAT_EQ(plain->mTextOffsetX, centred("Play", 150));
+    plain->SetText("Play Now!");
+    EXPECT_FLOAT_EQ(plain->mTextOffsetX, centred("Play Now!", 150));
+
+    // Centred, then nudged by two pixels: the nudge survives a new caption.
+    GUIButton* nudged = new GUIButton(&mManager, "nudged", Rect(0, 0, 150, 42), nullptr);
+    nudged->mFont = &font;
+    nudged->SetText("Back");
+    const float y = nudged->mTextOffsetY;
+    nudged->mTextOffsetX += 2;
+    const float x = nudged->mTextOffsetX;
+    nudged->SetText("Back to the start");
+    EXPECT_FLOAT_EQ(nudged->mTextOffsetX, x);
+    EXPECT_FLOAT_EQ(nudged->mTextOffsetY, y);
+
+    // Placed before any caption (a key button at 7, 11).
+    GUIButton* key = new GUIButton(&mManager, "key", Rect(0, 0, 100, 30), nullptr);
+    key->mFont = &font;
+    key->mTextOffsetX = 7;
+    key->mTextOffsetY = 11;
+    key->SetText("F");
+    key->SetText("Left Shift");
+    EXPECT_FLOAT_EQ(key->mTextOffsetX, 7);
+    EXPECT_FLOAT_EQ(key->mTextOffsetY, 11);
+    for (GUIButton* b : {plain, nudged, key})
+        Drop(b);
+}
+
+// A button may own its frame (it goes with the button) or borrow one (it
+// stays); and a colour given without the colour flag is what it draws with.
+TEST_F(GUIWidgets, ButtonOwnsItsFrameAndDrawsItsColour)
+{
+    GUIRenderFrame* borrowed = new GUIRenderFrame(nullptr);
+    ASSERT_TRUE(borrowed->FromFile("system/buttonActive.xml"));
+    GUIButton* button = new GUIButton(&mManager, "button", Rect(0, 0, 150, 42), nullptr);
+    button->SetFrame(new GUIRenderFrame(nullptr), true);
+    EXPECT_TRUE(button->mFrameFlag);
+    EXPECT_TRUE(button->mOwnsFrame);
+    // Replacing an owned frame deletes it (the sanitizer sees a leak otherwise).
+    button->SetFrame(borrowed, false);
+    EXPECT_FALSE(button->mOwnsFrame);
+    EXPECT_EQ(button->mFrame, borrowed);
+
+    button->mColour = 0x80FFFFFF;
+    EXPECT_FALSE(button->mColourFlag);
+    mManager.Render(nullptr);
+    ASSERT_FALSE(mManager.GetRenderItems().empty());
+    for (const GUIRenderItem& item : mManager.GetRenderItems())
+        EXPECT_EQ(item.mColour, 0x80FFFFFFu);
+    GUIWindow* window = new GUIWindow(&mManager, "window", Rect(0, 0, 10, 10), nullptr);
+    window->mColour = 0x40FF0000;
+    EXPECT_EQ(window->GetDrawColour(), 0x40FF0000u);
+    Drop(window);
+
+    Drop(button);
+    // The borrowed frame outlives the button.
+    EXPECT_TRUE(borrowed->IsLoaded());
+    delete borrowed;
+
+    GUIButton* owner = new GUIButton(&mManager, "owner", Rect(0, 0, 150, 42), nullptr);
+    owner->SetFrame(new GUIRenderFrame(nullptr), true);
+    Drop(owner);
+}
