@@ -100,6 +100,9 @@ public:
     // Whether a press on a child inside this element's rectangle is this
     // element's (a button's pictures and captions are part of the button).
     virtual bool GathersChildInput() const { return false; }
+    // Whether two quick presses at these screen points make a double click
+    // (a list box: only on one row). A press that does not pair starts anew.
+    virtual bool PairsPresses(float, float, float, float) const { return true; }
 
     // Event handlers; the base ones call the element's callback for the event.
     virtual void OnMouseMove(GUIEvent* event);

@@ -104,6 +104,12 @@ bool GUIListBox::RemoveElement(GUIListBoxElement* element)
     return element != nullptr && it != mElements.end() && RemoveElement(unsigned(it - mElements.begin()));
 }
 
+bool GUIListBox::PairsPresses(float firstX, float firstY, float x, float y) const
+{
+    const int first = GetElementIndexAt(firstX, firstY);
+    return first >= 0 && first == GetElementIndexAt(x, y);
+}
+
 GUIListBoxElement* GUIListBox::GetElement(unsigned index) const
 {
     return index < mElements.size() ? mElements[index] : nullptr;

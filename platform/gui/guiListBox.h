@@ -91,6 +91,7 @@ public:
     void AddColumn(float x) { mColumns.push_back(x); }
     void SetColumnText(GUIListBoxElement* element, unsigned column, const char* text);
 
+    bool PairsPresses(float firstX, float firstY, float x, float y) const override;
     void Render() override;
     // A control: it takes the mouse whatever the second flag says.
     bool TakesMouse() const override { return true; }

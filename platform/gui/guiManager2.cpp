@@ -266,7 +266,8 @@ void GUIManager2::UpdateInput()
         Deliver(target, GUIEventType::MouseDown, down);
         if (Alive(target))
         {
-            if (mLastClicked == target && mTime - mLastClickTime <= mDoubleClickTime)
+            if (mLastClicked == target && mTime - mLastClickTime <= mDoubleClickTime &&
+                target->PairsPresses(mLastClickX, mLastClickY, mMouseX, mMouseY))
             {
                 mLastClicked = nullptr;
                 GUIEvent dbl = MakeEvent(target, GUIEventType::DoubleClick);
@@ -276,6 +277,8 @@ void GUIManager2::UpdateInput()
             {
                 mLastClicked = target;
                 mLastClickTime = mTime;
+                mLastClickX = mMouseX;
+                mLastClickY = mMouseY;
             }
         }
     }

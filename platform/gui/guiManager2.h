@@ -169,6 +169,8 @@ private:
     GUIElement2* mCapture = nullptr;
     GUIElement2* mLastClicked = nullptr;
     double mLastClickTime = -1000.0;
+    float mLastClickX = 0.0f;
+    float mLastClickY = 0.0f;
     float mMouseX = 0.0f;
     float mMouseY = 0.0f;
     float mLastMouseX = 0.0f;

@@ -687,6 +687,9 @@ TEST_F(GUIWidgets, ListBoxDoubleClickNeedsBothPressesOnOneRow)
     mDrive.Click(10, 25);
     EXPECT_EQ(calls, (std::vector<std::string>{"click north", "click south"}));
     EXPECT_EQ(list->GetSelectedIndex(), 1);
+    // The press on the second row starts a pair of its own.
+    mDrive.Click(10, 25);
+    EXPECT_EQ(calls.back(), "double south");
     calls.clear();
     mDrive.mFrameTime = 1.0f;
     mDrive.Move(10, 45);
