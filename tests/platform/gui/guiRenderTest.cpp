@@ -157,3 +157,116 @@ TEST(GUIRender, NullDeviceQueuesButDrawsNothing)
     button->Destroy();
     button->Release();
 }
+
+#include "guiTestSupport.h"
+
+namespace
+{
+// A plain element painting its area in its colour.
+struct Swatch : GUIElement2
+{
+    Swatch(GUIManager2* manager, const char* name, const Rect& rect, GUIElement2* parent)
+        : GUIElement2(manager, name, rect, parent)
+    {
+    }
+    void Render() override { mManager->AddRenderItem(mRect, nullptr, 0, Rect(0, 0, 1, 1), mColour, nullptr, 0); }
+};
+
+bool Bluish(uint32_t c)
+{
+    return (c & 0xFF) > 160 && ((c >> 16) & 0xFF) < 80 && ((c >> 8) & 0xFF) < 80;
+}
+} // namespace
+
+// A dialog as the screens build it: a holder that passes the pointer, its
+// window, two tabs with their labels standing out above the window's top
+// edge and a button beside the window. The player clicks the second label
+// and types a long name: the labels show whole, the second tab's page
+// replaces the first, the button beside shows, and the field shows the end
+// of what was typed.
+TEST(GUIRender, ADialogsLabelsAndSideButtonsShowAndTakeClicks)
+{
+    DeviceOnWindow screen;
+    if (!screen.Open(true, 320, 240))
+        GTEST_SKIP() << "no display";
+    GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
+    Device3D* device = screen.mDevice.get();
+    FontDescription2 font;
+    ASSERT_TRUE(font.Load("system/font.xml", device));
+
+    GUIManager2 manager;
+    GUIDriver drive{manager};
+    const Rect area(10, 40, 200, 200);
+    GUIElement2* holder = new GUIElement2(&manager, "dialog", area, nullptr);
+    holder->SetFlags(false, false, true);
+    GUIWindow* window = new GUIWindow(&manager, "dialog", area, holder);
+    ASSERT_TRUE(window->LoadWindowStyle("system/window2.xml", device));
+    window->SetFlag(GUIElement2::FlagDraggable, false);
+    GUIElement2* pages[2];
+    GUIElement2* labels[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        pages[i] = new Swatch(&manager, "page", Rect(30, 70, 180, 90), holder);
+        pages[i]->mColour = i == 0 ? 0xFF00FF00 : 0xFF0000FF;
+        labels[i] = new Swatch(&manager, "label", Rect(20 + 70 * i, 33, 80 + 70 * i, 57), holder);
+        labels[i]->mColour = 0xFFFF0000;
+        labels[i]->SetFlag(GUIElement2::FlagReceivesMouse, true);
+    }
+    pages[1]->Hide();
+    labels[1]->SetCallback(GUIEventType::Click,
+                           [&](GUIElement2*, GUIEvent*)
+                           {
+                               pages[0]->Hide();
+                               pages[1]->Show();
+                           });
+    GUIRenderFrame buttonFrame(device);
+    ASSERT_TRUE(buttonFrame.FromFile("system/buttonActive.xml"));
+    GUIButton* start = new GUIButton(&manager, "start", Rect(210, 40, 310, 82), pages[1]);
+    start->mFont = &font;
+    start->SetFrame(&buttonFrame, false);
+    start->SetText("start");
+    GUIRenderFrame inputFrame(device);
+    ASSERT_TRUE(inputFrame.FromFile("system/input.xml"));
+    GUIInput* input = new GUIInput(&manager, "name", Rect(30, 120, 130, 140), pages[1]);
+    input->mFrame = &inputFrame;
+    input->mFont = &font;
+
+    drive.mFrameTime = 1.0f;
+    drive.Click(125, 36);
+    drive.Click(80, 130);
+    drive.Type("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMM..........");
+
+    ASSERT_TRUE(device->SceneBegin());
+    device->SceneClear(0xFF000000);
+    manager.Render(device);
+    device->SceneEnd();
+    GetStorage()->SetRoot("");
+    ASSERT_TRUE(device->SaveScreenshot("guiDialog.bmp"));
+    Picture p;
+    ASSERT_TRUE(ReadBmpFile("guiDialog.bmp", p.mPixels, p.mWidth, p.mHeight));
+    ASSERT_EQ(p.mWidth, 320u);
+
+    // Both labels' rows above the window, whole.
+    EXPECT_EQ(p.Count(20, 33, 80, 40, Reddish), 60 * 7);
+    EXPECT_EQ(p.Count(90, 33, 150, 40, Reddish), 60 * 7);
+    // The second page in place of the first.
+    EXPECT_EQ(p.Count(30, 70, 180, 90, Greenish), 0);
+    EXPECT_GT(p.Count(30, 70, 180, 90, Bluish), 150 * 20 - 10);
+    // The button beside the window: its frame lit, its caption white.
+    EXPECT_GT(p.Brightness(214, 60), 150);
+    EXPECT_GT(p.Count(230, 45, 290, 77, Whitish), 5);
+    // The field shows the typed dots at its right end, not the letters the
+    // name began with: no ink above the dots' row there, letters further left.
+    auto inked = [](uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 300; };
+    const int dotRow = 120 + 2 + int(font.mAscent) - 3;
+    EXPECT_GT(p.Count(100, dotRow, 128, 140, inked), 0) << "the dots at the end";
+    EXPECT_EQ(p.Count(100, 123, 128, dotRow - 1, inked), 0) << "no letters at the end";
+    EXPECT_GT(p.Count(32, 123, 90, dotRow - 1, inked), 20) << "the last letters";
+
+    GUIElement2* elements[] = {input, start, pages[0], pages[1], labels[0], labels[1], window, holder};
+    for (GUIElement2* e : elements)
+    {
+        e->Destroy();
+        e->Release();
+    }
+}
