@@ -79,9 +79,13 @@ bool ExpandCoverage(const FT_Bitmap& bitmap, std::vector<uint8_t>& coverage)
         return true;
     if (bitmap.buffer == nullptr)
         return false;
+    // The pitch steps down one row; an upward-flowing bitmap keeps its top
+    // row last in memory.
+    const unsigned char* top =
+        bitmap.pitch < 0 ? bitmap.buffer - long(bitmap.pitch) * long(height - 1) : bitmap.buffer;
     for (unsigned row = 0; row < height; ++row)
     {
-        const unsigned char* source = bitmap.buffer + long(row) * bitmap.pitch;
+        const unsigned char* source = top + long(row) * bitmap.pitch;
         uint8_t* target = &coverage[size_t(row) * width];
         switch (bitmap.pixel_mode)
         {
