@@ -639,9 +639,11 @@ void ObjectsMode(LevelEditor& editor, const EditorInput& input, const Keys& keys
         }
         object->mRotation.y = WrapAngle(object->mRotation.y + step);
         editor.mLastRotation = object->mRotation.y;
-        // Yaw of the offset, as a row vector times the rotation about y.
+        // The offset turns the way the object's own yaw turns its model (the
+        // yaw of MatrixRotationYawPitchRoll), so the group keeps its layout
+        // as seen from each of its objects.
         const Vector3 offset = position - mean;
-        const Vector3 turned(offset.x * c - offset.z * s, offset.y, offset.x * s + offset.z * c);
+        const Vector3 turned(offset.x * c + offset.z * s, offset.y, -offset.x * s + offset.z * c);
         position = mean + turned;
         object->SetPosition(position.x, position.y, position.z);
         object->UpdateTransform();

@@ -5,6 +5,7 @@
 #include "platform/graphics/window.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
+#include "util/math/matrix.h"
 #include "util/xmlDocument.h"
 #include "world/compoundObject.h"
 #include "world/compoundObjectPart.h"
@@ -196,19 +197,38 @@ TEST_F(EditorInputScene, RectangleStartsOnlyPastThreePixels)
     }
 }
 
-TEST_F(EditorInputScene, CtrlRTurnsTheSelectionAQuarterAboutItsMean)
+// b stood `distance` ahead of a along a's facing when both had yaw 0; a
+// group turn must keep it there, wherever a now faces.
+static void ExpectStillAhead(CompoundObject* a, CompoundObject* b, float distance)
+{
+    Matrix yaw;
+    MatrixRotationYawPitchRoll(&yaw, a->mRotation.y, 0.0f, 0.0f);
+    const Vector3 forward(0.0f, 0.0f, 1.0f);
+    Vector3 facing;
+    Vec3TransformCoord(&facing, &forward, &yaw);
+    const Vector3 expected = a->GetPosition() + facing * distance;
+    EXPECT_NEAR(b->GetPosition().x, expected.x, 1e-4f) << "yaw " << a->mRotation.y;
+    EXPECT_NEAR(b->GetPosition().z, expected.z, 1e-4f) << "yaw " << a->mRotation.y;
+    EXPECT_FLOAT_EQ(a->mRotation.y, b->mRotation.y);
+}
+
+TEST_F(EditorInputScene, TurningTheSelectionKeepsItsLayoutWithTheObjectsYaw)
 {
     CompoundObject* a = Place(10, -10);
-    CompoundObject* b = Place(14, -10);
+    CompoundObject* b = Place(10, -7);
     gLevelEditor.mSelection.Add(a);
     gLevelEditor.mSelection.Add(b);
+
+    // A quarter turn about the mean (10, -8.5): facing +x, b is now 3 units
+    // further along x than a.
     Tap(kKeyR, {kKeyCtrl});
-    EXPECT_NEAR(a->GetPosition().x, 12.0f, 1e-4f);
-    EXPECT_NEAR(a->GetPosition().z, -12.0f, 1e-4f);
-    EXPECT_NEAR(b->GetPosition().x, 12.0f, 1e-4f);
-    EXPECT_NEAR(b->GetPosition().z, -8.0f, 1e-4f);
+    EXPECT_NEAR(a->GetPosition().x, 8.5f, 1e-4f);
+    EXPECT_NEAR(a->GetPosition().z, -8.5f, 1e-4f);
+    EXPECT_NEAR(b->GetPosition().x, 11.5f, 1e-4f);
+    EXPECT_NEAR(b->GetPosition().z, -8.5f, 1e-4f);
     EXPECT_NEAR(a->mRotation.y, kHalfPi, 1e-5f);
     EXPECT_NEAR(gLevelEditor.mLastRotation, kHalfPi, 1e-5f);
+    ExpectStillAhead(a, b, 3.0f);
 
     // With Shift it turns back.
     Tap(kKeyR, {kKeyCtrl, kKeyShift});
@@ -216,13 +236,16 @@ TEST_F(EditorInputScene, CtrlRTurnsTheSelectionAQuarterAboutItsMean)
     EXPECT_NEAR(a->GetPosition().z, -10.0f, 1e-4f);
     EXPECT_NEAR(a->mRotation.y, 0.0f, 1e-5f);
 
-    // R alone turns at one radian per second, and below 0 wraps round.
+    // R alone turns at one radian per second, and below 0 wraps round; the
+    // layout follows every step.
     Key(kKeyR, true);
     Frame(0.5f, 0.5f, 0.25f);
     EXPECT_NEAR(a->mRotation.y, 0.25f, 1e-5f);
+    ExpectStillAhead(a, b, 3.0f);
     Key(kKeyShift, true);
     Frame(0.5f, 0.5f, 0.5f);
     EXPECT_NEAR(a->mRotation.y, 6.2831853f - 0.25f, 1e-4f);
+    ExpectStillAhead(a, b, 3.0f);
     Key(kKeyR, false);
     Key(kKeyShift, false);
     Frame(0.5f, 0.5f);
