@@ -495,15 +495,11 @@ void CreaturesMode(LevelEditor& editor, const EditorInput& input, const Keys& ke
     if (editor.mPlacing && keys.ButtonPressed(0))
     {
         auto* creature = new Creature(world);
-        // Creature files are read by the creature loader, which this build
-        // does not have yet: the placed creature keeps its defaults.
-        LogError("Creature %s could not be loaded", target->mFileName != nullptr ? target->mFileName : "(no file)");
-        if (target->mFileName != nullptr)
-        {
-            creature->mFileName = StringDuplicate(target->mFileName);
-        }
+        // A file that does not load still places the creature: the level
+        // keeps its file name, and the loader has said what went wrong.
+        creature->Load(target->mFileName);
         creature->SetPosition(target->GetPosition());
-        creature->mRotation = target->mRotation;
+        creature->SetRotation(target->mRotation);
         world->AddObject(creature);
         creature->Release();
     }

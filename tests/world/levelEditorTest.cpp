@@ -1,4 +1,5 @@
 #include "creatures/creature.h"
+#include "creatures/team.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"
 #include "platform/graphics/triangleList.h"
@@ -6,6 +7,7 @@
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "util/math/matrix.h"
+#include "util/string.h"
 #include "util/xmlDocument.h"
 #include "world/compoundObject.h"
 #include "world/compoundObjectPart.h"
@@ -294,13 +296,35 @@ TEST_F(EditorInputScene, PlacingCopiesTheGhostsAndTheCreatureGhost)
     EXPECT_EQ(placed->mColorIndex, 4);
     EXPECT_EQ(gLevelEditor.mGhosts.Size(), 1u);
 
+    // The placed creature is read from the ghost's file and faces the way
+    // the ghost does.
+    std::filesystem::create_directories("data/creatures");
+    std::ofstream("data/creatures/placedProbe.xml")
+        << R"(<creature version="4.0" id="placedProbe" health="80" faction="Dark"><body id="plain"/></creature>)";
     gLevelEditor.mMode = LevelEditor::kModeCreatures;
     gLevelEditor.mCreatureGhost = new Creature(nullptr);
+    gLevelEditor.mCreatureGhost->mFileName = StringDuplicate("data/creatures/placedProbe.xml");
     gLevelEditor.mCreatureGhost->mRotation = 2.0f;
     Click(6, -8);
     ASSERT_EQ(mWorld->mCreatures.Size(), 1u);
-    EXPECT_NEAR(mWorld->mCreatures[0]->GetPosition().x, 6.0f, 1e-4f);
-    EXPECT_FLOAT_EQ(mWorld->mCreatures[0]->mRotation, 2.0f);
+    Creature* creature = mWorld->mCreatures[0];
+    EXPECT_NEAR(creature->GetPosition().x, 6.0f, 1e-4f);
+    EXPECT_STREQ(creature->mId, "placedProbe");
+    EXPECT_STREQ(creature->mFileName, "data/creatures/placedProbe.xml");
+    ASSERT_NE(creature->mTeam, nullptr);
+    EXPECT_STREQ(creature->mTeam->GetName(), "Dark");
+    EXPECT_FLOAT_EQ(creature->mRotation, 2.0f);
+    Vector3 facing;
+    creature->mPosition3D.mOrientationPart.GetForward(&facing);
+    EXPECT_NEAR(facing.x, std::sin(2.0f), 1e-5f);
+    EXPECT_NEAR(facing.z, std::cos(2.0f), 1e-5f);
+
+    // A file that does not load still places a creature where the ghost is.
+    delete[] gLevelEditor.mCreatureGhost->mFileName;
+    gLevelEditor.mCreatureGhost->mFileName = StringDuplicate("data/creatures/absent.xml");
+    Click(8, -8);
+    ASSERT_EQ(mWorld->mCreatures.Size(), 2u);
+    EXPECT_NEAR(mWorld->mCreatures[1]->GetPosition().x, 8.0f, 1e-4f);
 }
 
 TEST_F(EditorInputScene, CopyOfNothingEmptiesTheGhostsOnly)
