@@ -213,6 +213,17 @@ void LevelEditor::BeginLevel(World* world)
     mBrushPause = 0.0f;
 }
 
+void LevelEditor::ForgetEditsOf(const World* world, const Terrain* terrain)
+{
+    mUndoStack.ForgetEditsOf(world, terrain);
+    if (world != nullptr && world == mWorld)
+    {
+        // The ghosts were made for that world.
+        ReleaseGhosts();
+        BeginLevel(nullptr);
+    }
+}
+
 bool LevelEditor::PickMaterialCell(int column, int row)
 {
     if (column < 0 || column > 3 || row < 0)

@@ -73,6 +73,10 @@ public:
     // selection and the placing state of the previous level are forgotten,
     // since they name samples and objects of that level only.
     void BeginLevel(World* world);
+    // Called by a client or editor world and by a terrain as they are
+    // destroyed (either may be null): the history that edits them goes, and
+    // when the world is the edited one, the editor lets go of it as well.
+    void ForgetEditsOf(const World* world, const Terrain* terrain);
 
     // The material picker: cell (column, row) of the four-wide material
     // window stands for material row x 4 + column. Only cells of the

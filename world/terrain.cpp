@@ -10,6 +10,7 @@
 #include "platform/system/debug.h"
 #include "util/file.h"
 #include "util/string.h"
+#include "world/levelEditor.h"
 #include "world/terrainPatch.h"
 #include "world/terrainTextures.h"
 #include "world/world.h"
@@ -103,6 +104,10 @@ Terrain::Terrain(World* world)
 
 Terrain::~Terrain()
 {
+    if (mWorld == nullptr || mWorld->mMode != World::kServer)
+    {
+        gLevelEditor.ForgetEditsOf(nullptr, this);
+    }
     Destroy();
     delete[] mLevelPath;
     delete[] mDiffuseTextureName;
