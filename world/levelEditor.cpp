@@ -313,9 +313,20 @@ void LevelEditor::PressButton(const char* caption)
     }
 }
 
-bool LevelEditor::LoadBrushStamps(XMLDocument& document, const uint8_t* texels, uint32_t width, uint32_t height,
-                                  uint32_t pitch)
+bool LevelEditor::LoadBrushStamps(XMLDocument& document, const TextureData& texels)
 {
+    // A lock hands out single-byte grey texels as they are and every other
+    // layout as four bytes.
+    const uint32_t texelBytes = texels.mFormat == TextureFormat::L8 ? 1 : 4;
+    const uint32_t width = texels.mWidth;
+    const uint32_t height = texels.mHeight;
+    const uint32_t pitch = texels.mPitch;
+    if (texels.mBits == nullptr || uint64_t(width) * texelBytes > pitch)
+    {
+        LogError("Brush texture refused: %u texels of %u bytes do not fit its rows of %u bytes", width, texelBytes,
+                 pitch);
+        return false;
+    }
     for (BrushStamp& stamp : mStamps)
     {
         delete[] stamp.mName;
@@ -352,10 +363,10 @@ bool LevelEditor::LoadBrushStamps(XMLDocument& document, const uint8_t* texels, 
         {
             for (int r = 0; r < 32; ++r)
             {
-                const uint8_t* row = texels + size_t(128 * y + 32 * k + r) * pitch + size_t(32 * x) * 4;
+                const uint8_t* row = texels.mBits + size_t(128 * y + 32 * k + r) * pitch + size_t(32 * x) * texelBytes;
                 for (int c = 0; c < 32; ++c)
                 {
-                    stamp.mLevels[k][r][c] = row[4 * c];
+                    stamp.mLevels[k][r][c] = row[size_t(c) * texelBytes];
                 }
             }
         }
@@ -387,7 +398,7 @@ bool LevelEditor::LoadBrushes(Device3D* device, const char* texturePath, const c
         device->Release(texture);
         return false;
     }
-    const bool loaded = LoadBrushStamps(document, data.mBits, data.mWidth, data.mHeight, data.mPitch);
+    const bool loaded = LoadBrushStamps(document, data);
     texture->UnLock();
     device->Release(texture);
     return loaded;

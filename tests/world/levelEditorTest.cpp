@@ -436,7 +436,13 @@ TEST(LevelEditorBrushes, StampsBeyondTheTableOrTheTextureAreRefused)
     XMLDocument document;
     ASSERT_TRUE(document.ParseText(text.c_str()));
     LevelEditor editor;
-    ASSERT_TRUE(editor.LoadBrushStamps(document, texels.data(), width, height, pitch));
+    TextureData data;
+    data.mWidth = width;
+    data.mHeight = height;
+    data.mPitch = pitch;
+    data.mFormat = TextureFormat::A8R8G8B8;
+    data.mBits = texels.data();
+    ASSERT_TRUE(editor.LoadBrushStamps(document, data));
     EXPECT_EQ(editor.mStampCount, LevelEditor::kMaxStamps);
     EXPECT_STREQ(editor.mStamps[0].mName, "b0");
     EXPECT_STREQ(editor.mStamps[63].mName, "b63");
@@ -562,36 +568,51 @@ TEST_F(EditorScene, PickingMeetsTheDrawnMeshNearestTheEye)
 
 TEST(LevelEditorBrushes, LoadFromTheBrushFiles)
 {
+    // The same strengths (the texel's first byte: blue, or the grey byte)
+    // in a four-byte and in a one-byte stamp texture.
     std::filesystem::create_directories("brushFiles/system/textures");
-    Texture source(32, 128, nullptr, 13);
-    TextureData data;
-    ASSERT_TRUE(source.Lock(data, 0));
-    for (uint32_t y = 0; y < 128; ++y)
-        for (uint32_t x = 0; x < 32; ++x)
+    for (const uint32_t format : {TextureFormat::A8R8G8B8, TextureFormat::L8})
+    {
+        SCOPED_TRACE(TextureFormat::GetName(format));
+        DdsImage image;
+        image.mFormat = format;
+        image.mWidth = 32;
+        image.mHeight = 128;
+        std::vector<uint8_t> level(TextureFormat::GetLevelBytes(format, 32, 128));
+        const size_t texelBytes = format == TextureFormat::L8 ? 1 : 4;
+        for (uint32_t y = 0; y < 128; ++y)
+            for (uint32_t x = 0; x < 32; ++x)
+            {
+                uint8_t* texel = level.data() + (size_t(y) * 32 + x) * texelBytes;
+                texel[0] = uint8_t(y + x);
+                if (texelBytes == 4)
+                    texel[3] = 0xFF;
+            }
+        image.mLevels.push_back(level);
+        const std::vector<uint8_t> file = WriteDds(image);
+        std::ofstream("brushFiles/system/textures/hmBrushes.dds", std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
         {
-            const uint32_t texel = 0xFF000000u | (y + x);
-            memcpy(data.mBits + y * data.mPitch + x * 4, &texel, 4);
+            std::ofstream xml("brushFiles/system/hmBrushes.xml");
+            xml << "<brushes><brush name=\"round\" x=\"0\" y=\"0\"/></brushes>";
         }
-    source.UnLock();
-    ASSERT_TRUE(source.Save("brushFiles/system/textures/hmBrushes.dds"));
-    {
-        std::ofstream xml("brushFiles/system/hmBrushes.xml");
-        xml << "<brushes><brush name=\"round\" x=\"0\" y=\"0\"/></brushes>";
+        Window* window = CreateProgramWindow("brushes", 0, 0, 32, 32, true);
+        {
+            Device3D device(window, true);
+            LevelEditor editor;
+            EXPECT_FALSE(
+                editor.LoadBrushes(&device, "brushFiles/system/textures/hmBrushes.dds", "brushFiles/none.xml"));
+            EXPECT_FALSE(editor.LoadBrushes(&device, "brushFiles/none.dds", "brushFiles/system/hmBrushes.xml"));
+            EXPECT_EQ(editor.mStampCount, 0u);
+            ASSERT_TRUE(editor.LoadBrushes(&device, "brushFiles/system/textures/hmBrushes.dds",
+                                           "brushFiles/system/hmBrushes.xml"));
+            EXPECT_EQ(editor.mStampCount, 1u);
+            EXPECT_STREQ(editor.mStamps[0].mName, "round");
+            EXPECT_EQ(editor.mStamps[0].mLevels[1][2][3], 32 + 2 + 3);
+            EXPECT_EQ(editor.mStamps[0].mLevels[3][31][31], 96 + 31 + 31);
+        }
+        DestroyProgramWindow(window);
     }
-    Window* window = CreateProgramWindow("brushes", 0, 0, 32, 32, true);
-    {
-        Device3D device(window, true);
-        LevelEditor editor;
-        EXPECT_FALSE(editor.LoadBrushes(&device, "brushFiles/system/textures/hmBrushes.dds", "brushFiles/none.xml"));
-        EXPECT_FALSE(editor.LoadBrushes(&device, "brushFiles/none.dds", "brushFiles/system/hmBrushes.xml"));
-        EXPECT_EQ(editor.mStampCount, 0u);
-        ASSERT_TRUE(
-            editor.LoadBrushes(&device, "brushFiles/system/textures/hmBrushes.dds", "brushFiles/system/hmBrushes.xml"));
-        EXPECT_EQ(editor.mStampCount, 1u);
-        EXPECT_STREQ(editor.mStamps[0].mName, "round");
-        EXPECT_EQ(editor.mStamps[0].mLevels[1][2][3], 32 + 2 + 3);
-    }
-    DestroyProgramWindow(window);
 }
 
 TEST_F(EditorInputScene, CtrlSSavesTheLevel)
