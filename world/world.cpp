@@ -63,6 +63,12 @@ World::~World()
         gLevelEditor.ForgetEditsOf(this, mTerrain);
     }
 
+    // Actions and effects end while the game mode is still there to count
+    // the kills and ends they cause; only then do the rules go.
+    for (unsigned i = 0; i < mCreatures.Size(); ++i)
+    {
+        mCreatures[i]->EndActionsAndEffects();
+    }
     delete mGameMode;
     mGameMode = nullptr;
 
