@@ -47,7 +47,10 @@ public:
     void Redo() override { Swap(); }
     void Undo() override { Swap(); }
     bool IsSameAs(const EditorAction& other) const override;
-    bool Edits(const World*, const Terrain* terrain) const override { return terrain != nullptr && terrain == mTerrain; }
+    bool Edits(const World*, const Terrain* terrain) const override
+    {
+        return terrain != nullptr && terrain == mTerrain;
+    }
 
     // Exchanges terrain and snapshot and refreshes the patches over the
     // region. A terrain whose grid no longer holds the region (it was
