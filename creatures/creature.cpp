@@ -195,12 +195,8 @@ float Creature::GetEffectiveDefence() const
     return defence < 1.0f ? 1.0f : defence;
 }
 
-void Creature::OnRemovedFromWorld()
+void Creature::EndEffects()
 {
-    delete mController;
-    mController = nullptr;
-    ClearOrder();
-    ReleaseActionsAndHooks();
     // Every effect is dispelled and given one last update to undo what it
     // did to the creature.
     for (unsigned i = 0; i < mEffects.Size(); ++i)
@@ -218,6 +214,15 @@ void Creature::OnRemovedFromWorld()
         mEffects.RemoveAt(mEffects.Size() - 1);
         effect->Release();
     }
+}
+
+void Creature::OnRemovedFromWorld()
+{
+    delete mController;
+    mController = nullptr;
+    ClearOrder();
+    ReleaseActionsAndHooks();
+    EndEffects();
     for (CompoundObject* object : mInteractiveObjects)
     {
         object->Release();

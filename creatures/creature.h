@@ -306,6 +306,13 @@ public:
     // releases the prototypes, modifiers and callbacks, which would otherwise
     // keep the creature alive through their executor references.
     void ReleaseActionsAndHooks();
+    // Ends and releases the playing clones (reason 1, then a last update),
+    // then finishes every effect with a last update and releases it. A
+    // world's teardown does this for all its creatures first, while the
+    // game mode can still hear of kills and ends.
+    void EndActionsAndEffects();
+    void EndPlayingActions();
+    void EndEffects();
 
     // Loading from a creature file (data/creatures/<name>.xml and the like).
     // True when the creature is usable; the caller then adds it to its world.

@@ -621,7 +621,13 @@ void Creature::ClearOrder()
     }
 }
 
-void Creature::ReleaseActionsAndHooks()
+void Creature::EndActionsAndEffects()
+{
+    EndPlayingActions();
+    EndEffects();
+}
+
+void Creature::EndPlayingActions()
 {
     // Playing clones end as their executor leaves; one that refuses is
     // released all the same, since nothing will update it again.
@@ -638,6 +644,17 @@ void Creature::ReleaseActionsAndHooks()
         mPlayingActions.RemoveAt(i);
         clone->Release();
     }
+    while (!mPlayingActions.IsEmpty())
+    {
+        Action* clone = mPlayingActions[mPlayingActions.Size() - 1];
+        mPlayingActions.RemoveAt(mPlayingActions.Size() - 1);
+        clone->Release();
+    }
+}
+
+void Creature::ReleaseActionsAndHooks()
+{
+    EndPlayingActions();
     auto releaseAll = [](auto& array)
     {
         while (!array.IsEmpty())
@@ -647,7 +664,6 @@ void Creature::ReleaseActionsAndHooks()
             element->Release();
         }
     };
-    releaseAll(mPlayingActions);
     // A refund still queued is dropped with its executor.
     releaseAll(mInterruptedActions);
     releaseAll(mOwnActions);

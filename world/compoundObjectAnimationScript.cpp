@@ -76,8 +76,14 @@ bool ParticleScriptEvent::Load(XMLNode* node)
     delete[] mSource;
     mSource = StringDuplicate(node->GetAttribute("src"));
     // Loaded once to find out whether the file is usable (the manager logs a
-    // failure itself); the cache keeps it for the plays.
+    // failure itself); the cache keeps it for the plays. A server world
+    // never plays it and keeps out of the cache, which belongs to the
+    // client's thread; there the event stays and only keeps its time.
     World* world = mScript != nullptr && mScript->mOwner != nullptr ? mScript->mOwner->mWorld : nullptr;
+    if (world != nullptr && world->mMode == World::kServer)
+    {
+        return true;
+    }
     ParticleSystem* system = gParticleSystemManager.Load(world, mSource, false);
     if (system == nullptr)
     {

@@ -20,6 +20,9 @@ public:
     // True when the other action would record exactly the same edit, so the
     // history need not hold it twice.
     virtual bool IsSameAs(const EditorAction& other) const { return false; }
+    // True when the action changes this world or this terrain (either may
+    // be null), so that it must not outlive them.
+    virtual bool Edits(const World* world, const Terrain* terrain) const { return false; }
 };
 
 // A snapshot of a rectangle of terrain samples: heights, materials and
@@ -44,6 +47,10 @@ public:
     void Redo() override { Swap(); }
     void Undo() override { Swap(); }
     bool IsSameAs(const EditorAction& other) const override;
+    bool Edits(const World*, const Terrain* terrain) const override
+    {
+        return terrain != nullptr && terrain == mTerrain;
+    }
 
     // Exchanges terrain and snapshot and refreshes the patches over the
     // region. A terrain whose grid no longer holds the region (it was
@@ -77,6 +84,7 @@ public:
     ~EditorObjectsAction() override;
     EditorObjectsAction(const EditorObjectsAction&) = delete;
     EditorObjectsAction& operator=(const EditorObjectsAction&) = delete;
+    bool Edits(const World* world, const Terrain*) const override { return world != nullptr && world == mWorld; }
 
     World* mWorld;
     // Owned.
@@ -122,6 +130,7 @@ public:
     void SetColor(uint8_t colourIndex) { mNewColourIndex = colourIndex; }
     void Redo() override;
     void Undo() override;
+    bool Edits(const World* world, const Terrain*) const override { return world != nullptr && world == mWorld; }
 
     struct Entry
     {

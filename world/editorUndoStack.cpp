@@ -18,6 +18,18 @@ void EditorUndoStack::Clear()
     mCursor = 0;
 }
 
+void EditorUndoStack::ForgetEditsOf(const World* world, const Terrain* terrain)
+{
+    for (EditorAction* action : mActions)
+    {
+        if (action->Edits(world, terrain))
+        {
+            Clear();
+            return;
+        }
+    }
+}
+
 void EditorUndoStack::Push(EditorAction* action)
 {
     if (action == nullptr)

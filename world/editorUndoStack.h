@@ -5,6 +5,8 @@
 #include <cstdint>
 
 class EditorAction;
+class Terrain;
+class World;
 
 // The editor's one linear history. Actions below the cursor are applied;
 // those at and above it are the redo tail.
@@ -27,6 +29,10 @@ public:
     // Deletes every action: the history of one level means nothing on
     // another.
     void Clear();
+    // Clears the history when any action in it edits the world or the
+    // terrain that is about to go: the history is one line, and the actions
+    // after a dropped one would no longer fit the level.
+    void ForgetEditsOf(const World* world, const Terrain* terrain);
 
     uint32_t GetCursor() const { return mCursor; }
     uint32_t GetCount() const { return mActions.Size(); }

@@ -213,6 +213,17 @@ void LevelEditor::BeginLevel(World* world)
     mBrushPause = 0.0f;
 }
 
+void LevelEditor::ForgetEditsOf(const World* world, const Terrain* terrain)
+{
+    mUndoStack.ForgetEditsOf(world, terrain);
+    if (world != nullptr && world == mWorld)
+    {
+        // The ghosts were made for that world.
+        ReleaseGhosts();
+        BeginLevel(nullptr);
+    }
+}
+
 bool LevelEditor::PickMaterialCell(int column, int row)
 {
     if (column < 0 || column > 3 || row < 0)
@@ -302,9 +313,20 @@ void LevelEditor::PressButton(const char* caption)
     }
 }
 
-bool LevelEditor::LoadBrushStamps(XMLDocument& document, const uint8_t* texels, uint32_t width, uint32_t height,
-                                  uint32_t pitch)
+bool LevelEditor::LoadBrushStamps(XMLDocument& document, const TextureData& texels)
 {
+    // A lock hands out single-byte grey texels as they are and every other
+    // layout as four bytes.
+    const uint32_t texelBytes = texels.mFormat == TextureFormat::L8 ? 1 : 4;
+    const uint32_t width = texels.mWidth;
+    const uint32_t height = texels.mHeight;
+    const uint32_t pitch = texels.mPitch;
+    if (texels.mBits == nullptr || uint64_t(width) * texelBytes > pitch)
+    {
+        LogError("Brush texture refused: %u texels of %u bytes do not fit its rows of %u bytes", width, texelBytes,
+                 pitch);
+        return false;
+    }
     for (BrushStamp& stamp : mStamps)
     {
         delete[] stamp.mName;
@@ -341,10 +363,10 @@ bool LevelEditor::LoadBrushStamps(XMLDocument& document, const uint8_t* texels, 
         {
             for (int r = 0; r < 32; ++r)
             {
-                const uint8_t* row = texels + size_t(128 * y + 32 * k + r) * pitch + size_t(32 * x) * 4;
+                const uint8_t* row = texels.mBits + size_t(128 * y + 32 * k + r) * pitch + size_t(32 * x) * texelBytes;
                 for (int c = 0; c < 32; ++c)
                 {
-                    stamp.mLevels[k][r][c] = row[4 * c];
+                    stamp.mLevels[k][r][c] = row[size_t(c) * texelBytes];
                 }
             }
         }
@@ -376,7 +398,7 @@ bool LevelEditor::LoadBrushes(Device3D* device, const char* texturePath, const c
         device->Release(texture);
         return false;
     }
-    const bool loaded = LoadBrushStamps(document, data.mBits, data.mWidth, data.mHeight, data.mPitch);
+    const bool loaded = LoadBrushStamps(document, data);
     texture->UnLock();
     device->Release(texture);
     return loaded;
@@ -495,15 +517,11 @@ void CreaturesMode(LevelEditor& editor, const EditorInput& input, const Keys& ke
     if (editor.mPlacing && keys.ButtonPressed(0))
     {
         auto* creature = new Creature(world);
-        // Creature files are read by the creature loader, which this build
-        // does not have yet: the placed creature keeps its defaults.
-        LogError("Creature %s could not be loaded", target->mFileName != nullptr ? target->mFileName : "(no file)");
-        if (target->mFileName != nullptr)
-        {
-            creature->mFileName = StringDuplicate(target->mFileName);
-        }
+        // A file that does not load still places the creature: the level
+        // keeps its file name, and the loader has said what went wrong.
+        creature->Load(target->mFileName);
         creature->SetPosition(target->GetPosition());
-        creature->mRotation = target->mRotation;
+        creature->SetRotation(target->mRotation);
         world->AddObject(creature);
         creature->Release();
     }
@@ -639,9 +657,11 @@ void ObjectsMode(LevelEditor& editor, const EditorInput& input, const Keys& keys
         }
         object->mRotation.y = WrapAngle(object->mRotation.y + step);
         editor.mLastRotation = object->mRotation.y;
-        // Yaw of the offset, as a row vector times the rotation about y.
+        // The offset turns the way the object's own yaw turns its model (the
+        // yaw of MatrixRotationYawPitchRoll), so the group keeps its layout
+        // as seen from each of its objects.
         const Vector3 offset = position - mean;
-        const Vector3 turned(offset.x * c - offset.z * s, offset.y, offset.x * s + offset.z * c);
+        const Vector3 turned(offset.x * c + offset.z * s, offset.y, -offset.x * s + offset.z * c);
         position = mean + turned;
         object->SetPosition(position.x, position.y, position.z);
         object->UpdateTransform();

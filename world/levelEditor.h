@@ -15,6 +15,7 @@ class GUIManager2;
 class Keyboard;
 class Mouse;
 class Terrain;
+struct TextureData;
 class World;
 class XMLDocument;
 
@@ -63,16 +64,22 @@ public:
     // when either cannot be read. A list of more stamps than the table holds
     // loads the first kMaxStamps and logs the rest as refused.
     bool LoadBrushes(Device3D* device, const char* texturePath, const char* xmlPath);
-    // The same from a parsed brush list and the texels of the stamp texture
-    // (4 bytes each, the first byte is the strength). Stamps whose cell lies
-    // outside the texture are refused with a log line.
-    bool LoadBrushStamps(XMLDocument& document, const uint8_t* texels, uint32_t width, uint32_t height, uint32_t pitch);
+    // The same from a parsed brush list and the locked stamp texture: the
+    // first byte of each texel is the strength, whether the texel is one
+    // byte (L8) or four. Stamps whose cell lies outside the texture are
+    // refused with a log line; texels of a layout it cannot read refuse the
+    // whole texture.
+    bool LoadBrushStamps(XMLDocument& document, const TextureData& texels);
 
     // Starts work on a level that was just opened (or on none): its world
     // replaces the previous one, and the history, the object numbers, the
     // selection and the placing state of the previous level are forgotten,
     // since they name samples and objects of that level only.
     void BeginLevel(World* world);
+    // Called by a client or editor world and by a terrain as they are
+    // destroyed (either may be null): the history that edits them goes, and
+    // when the world is the edited one, the editor lets go of it as well.
+    void ForgetEditsOf(const World* world, const Terrain* terrain);
 
     // The material picker: cell (column, row) of the four-wide material
     // window stands for material row x 4 + column. Only cells of the

@@ -5,6 +5,7 @@
 #include "platform/storage/storage.h"
 #include "util/string.h"
 #include "world/particleSystem.h"
+#include "world/world.h"
 
 ParticleSystemManager gParticleSystemManager;
 
@@ -26,6 +27,10 @@ void ParticleSystemManager::Clear()
 
 ParticleSystem* ParticleSystemManager::Load(World* world, const char* fileName, bool cacheOnly)
 {
+    if (world != nullptr && world->mMode == World::kServer)
+    {
+        return nullptr;
+    }
     if (fileName == nullptr)
     {
         fileName = "";

@@ -18,6 +18,9 @@ public:
 
     // A clone of the file's system for the world (not yet in it); null when
     // the file does not load, and null when only the cache is to be warmed.
+    // The cache has no lock: it is the client's, used by the thread of its
+    // world. A server world (on a thread of its own, and drawing nothing)
+    // gets null without the cache or the file being touched.
     ParticleSystem* Load(World* world, const char* fileName, bool cacheOnly);
     // Releases every cached system.
     void Clear();

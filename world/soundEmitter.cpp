@@ -4,10 +4,12 @@
 #include "app/settings.h"
 #include "audio/audioManager3.h"
 #include "audio/audioSample.h"
+#include "client/camera.h"
 #include "client/globalState.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"
 #include "platform/system/time.h"
+#include "util/mathHelpers.h"
 #include "util/random.h"
 #include "util/xmlDocument.h"
 
@@ -152,9 +154,21 @@ bool SoundEmitter::Update(float dt)
             t = 1.0f - (d - mFullVolumeRange) / (mMuteRange - mFullVolumeRange);
         }
         mVoice->SetVolume(t * gSettings.mSoundEffectVolume * gSettings.mMasterVolume);
-        // The pan needs the camera's sides; until the client has a camera
-        // the sound comes from the front.
-        mVoice->SetPan(0.0f);
+        // The side is heard from two points five units to the camera's left
+        // and right of the listener. Without a camera, or with no mute range
+        // to scale by, the sound comes from the front.
+        float pan = 0.0f;
+        Camera* camera = gCamera;
+        if (camera != nullptr && mMuteRange > 0.0f)
+        {
+            Vector3 left, right;
+            camera->mOrientationPart.GetLeft(&left);
+            camera->mOrientationPart.GetRight(&right);
+            const Vector3 l = listener->mPosition + left * 5.0f;
+            const Vector3 r = listener->mPosition + right * 5.0f;
+            pan = (Distance(mWorldPosition, l) - Distance(mWorldPosition, r)) / mMuteRange * gSettings.mPanModifier;
+        }
+        mVoice->SetPan(pan);
     }
     gRendererStatistics.mSoundTicks += ReadTimeStampCounter() - start;
     return true;

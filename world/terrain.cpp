@@ -8,8 +8,10 @@
 #include "platform/graphics/vertexBuffer.h"
 #include "platform/storage/storage.h"
 #include "platform/system/debug.h"
+#include "platform/system/lock.h"
 #include "util/file.h"
 #include "util/string.h"
+#include "world/levelEditor.h"
 #include "world/terrainPatch.h"
 #include "world/terrainTextures.h"
 #include "world/world.h"
@@ -21,9 +23,22 @@
 
 namespace
 {
-// The terrain whose buffers the device-lost callback refills: only client and
-// editor worlds make buffers, and the program has one such world at a time.
-Terrain* gGraphicsTerrain = nullptr;
+// The terrains that have device buffers, so that the device-lost callback,
+// which names only the buffer, finds the terrain to refill it from. Client and
+// editor terrains make buffers; server worlds on their own threads make and
+// destroy terrains beside them, so the list is locked and never filled by
+// them. It is never destroyed: a terrain may end after the program's statics.
+struct GraphicsTerrains
+{
+    RecursiveLock mLock;
+    Array<Terrain*> mTerrains;
+};
+
+GraphicsTerrains& GetGraphicsTerrains()
+{
+    static GraphicsTerrains* terrains = new GraphicsTerrains;
+    return *terrains;
+}
 
 const char kCurrentMagic[4] = {'M', 'L', 'H', 'M'};
 const char kOldMagic[4] = {'m', 'l', 'h', 'm'};
@@ -103,6 +118,16 @@ Terrain::Terrain(World* world)
 
 Terrain::~Terrain()
 {
+    if (mWorld == nullptr || mWorld->mMode != World::kServer)
+    {
+        gLevelEditor.ForgetEditsOf(nullptr, this);
+    }
+    if (mVertexBuffer != nullptr)
+    {
+        GraphicsTerrains& graphics = GetGraphicsTerrains();
+        ScopedLock lock(graphics.mLock);
+        graphics.mTerrains.Remove(this);
+    }
     Destroy();
     delete[] mLevelPath;
     delete[] mDiffuseTextureName;
@@ -121,10 +146,6 @@ Terrain::~Terrain()
             mDevice->Release(mDiffuseTexture);
         if (mNormalTexture != nullptr)
             mDevice->Release(mNormalTexture);
-    }
-    if (gGraphicsTerrain == this)
-    {
-        gGraphicsTerrain = nullptr;
     }
 }
 
@@ -720,15 +741,31 @@ void Terrain::CreateGraphics(Device3D* device)
         mGrassVertexBuffer = new VertexBuffer(device, sizeof(GrassVertex), kListVertices, 0);
         mGrassVertexBuffer->SetOnDeviceLostCallback(RefillBuffers);
         mGrassVertexBuffer->SetVertexDeclaration(kGrassVertexFormat);
+        GraphicsTerrains& graphics = GetGraphicsTerrains();
+        ScopedLock lock(graphics.mLock);
+        graphics.mTerrains.Add(this);
     }
     mBaseIndexBuffer->Write(0, mBaseList->mTriangles, 3 * kListTriangles);
-    gGraphicsTerrain = this;
 }
 
 void Terrain::RefillBuffers(VertexBuffer* buffer)
 {
-    Terrain* terrain = gGraphicsTerrain;
-    if (terrain == nullptr || buffer == nullptr || terrain->mBaseList == nullptr)
+    if (buffer == nullptr)
+    {
+        return;
+    }
+    GraphicsTerrains& graphics = GetGraphicsTerrains();
+    ScopedLock lock(graphics.mLock);
+    Terrain* terrain = nullptr;
+    for (Terrain* candidate : graphics.mTerrains)
+    {
+        if (candidate->mVertexBuffer == buffer || candidate->mGrassVertexBuffer == buffer)
+        {
+            terrain = candidate;
+            break;
+        }
+    }
+    if (terrain == nullptr || terrain->mBaseList == nullptr)
     {
         return;
     }

@@ -12,6 +12,7 @@
 #include "util/format.h"
 #include "util/timer.h"
 #include "world/compoundObject.h"
+#include "world/levelEditor.h"
 #include "world/liveCounts.h"
 #include "world/terrain.h"
 #include "world/terrainPatch.h"
@@ -54,6 +55,20 @@ World::World(int mode)
 
 World::~World()
 {
+    // The editor's history points into its world and terrain. Server worlds
+    // are never edited, and they end on their own threads, away from the
+    // editor's state.
+    if (mMode != kServer)
+    {
+        gLevelEditor.ForgetEditsOf(this, mTerrain);
+    }
+
+    // Actions and effects end while the game mode is still there to count
+    // the kills and ends they cause; only then do the rules go.
+    for (unsigned i = 0; i < mCreatures.Size(); ++i)
+    {
+        mCreatures[i]->EndActionsAndEffects();
+    }
     delete mGameMode;
     mGameMode = nullptr;
 

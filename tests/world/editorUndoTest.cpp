@@ -226,3 +226,49 @@ TEST_F(EditorScene, ObjectActionsFindTheirObjectsByEditorNumber)
     mWorld->RemoveObject(mWorld->mObjects[0]);
     EXPECT_EQ(gLiveCompoundObjects.load(), liveBefore);
 }
+
+TEST(EditorHistory, GoesWithTheWorldOrTheTerrainItEdits)
+{
+    for (const bool terrainAlone : {false, true})
+    {
+        SCOPED_TRACE(terrainAlone ? "terrain destroyed alone" : "world destroyed");
+        auto* world = new World(World::kEditor);
+        auto* terrain = new Terrain(world);
+        terrain->Create(4, 4);
+        world->mTerrain = terrain;
+        gLevelEditor.BeginLevel(world);
+        gLevelEditor.mUndoStack.Push(new HeightMapEditAction(terrain, 0, 0, 4, 4));
+        Array<CompoundObject*> ghosts;
+        ghosts.Add(new CompoundObject(world));
+        EditorPlaceObjects(ghosts);
+        gLevelEditor.mGhosts.Add(ghosts[0]);
+        ASSERT_EQ(gLevelEditor.mUndoStack.GetCount(), 2u);
+
+        // A server world ending elsewhere leaves the editor's history alone.
+        delete new World(World::kServer);
+        EXPECT_EQ(gLevelEditor.mUndoStack.GetCount(), 2u);
+
+        if (terrainAlone)
+        {
+            world->mTerrain = nullptr;
+            delete terrain;
+            EXPECT_EQ(gLevelEditor.mWorld, world);
+        }
+        else
+        {
+            delete world;
+            EXPECT_EQ(gLevelEditor.mWorld, nullptr);
+            EXPECT_TRUE(gLevelEditor.mGhosts.IsEmpty());
+        }
+        EXPECT_EQ(gLevelEditor.mUndoStack.GetCount(), 0u);
+        // Nothing is left to reach what is gone.
+        gLevelEditor.mUndoStack.Undo();
+        gLevelEditor.mUndoStack.Undo();
+        if (terrainAlone)
+        {
+            gLevelEditor.ReleaseGhosts();
+            delete world;
+        }
+        gLevelEditor.BeginLevel(nullptr);
+    }
+}

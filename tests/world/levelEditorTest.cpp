@@ -1,10 +1,13 @@
 #include "creatures/creature.h"
+#include "creatures/team.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"
 #include "platform/graphics/triangleList.h"
 #include "platform/graphics/window.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
+#include "util/math/matrix.h"
+#include "util/string.h"
 #include "util/xmlDocument.h"
 #include "world/compoundObject.h"
 #include "world/compoundObjectPart.h"
@@ -196,19 +199,38 @@ TEST_F(EditorInputScene, RectangleStartsOnlyPastThreePixels)
     }
 }
 
-TEST_F(EditorInputScene, CtrlRTurnsTheSelectionAQuarterAboutItsMean)
+// b stood `distance` ahead of a along a's facing when both had yaw 0; a
+// group turn must keep it there, wherever a now faces.
+static void ExpectStillAhead(CompoundObject* a, CompoundObject* b, float distance)
+{
+    Matrix yaw;
+    MatrixRotationYawPitchRoll(&yaw, a->mRotation.y, 0.0f, 0.0f);
+    const Vector3 forward(0.0f, 0.0f, 1.0f);
+    Vector3 facing;
+    Vec3TransformCoord(&facing, &forward, &yaw);
+    const Vector3 expected = a->GetPosition() + facing * distance;
+    EXPECT_NEAR(b->GetPosition().x, expected.x, 1e-4f) << "yaw " << a->mRotation.y;
+    EXPECT_NEAR(b->GetPosition().z, expected.z, 1e-4f) << "yaw " << a->mRotation.y;
+    EXPECT_FLOAT_EQ(a->mRotation.y, b->mRotation.y);
+}
+
+TEST_F(EditorInputScene, TurningTheSelectionKeepsItsLayoutWithTheObjectsYaw)
 {
     CompoundObject* a = Place(10, -10);
-    CompoundObject* b = Place(14, -10);
+    CompoundObject* b = Place(10, -7);
     gLevelEditor.mSelection.Add(a);
     gLevelEditor.mSelection.Add(b);
+
+    // A quarter turn about the mean (10, -8.5): facing +x, b is now 3 units
+    // further along x than a.
     Tap(kKeyR, {kKeyCtrl});
-    EXPECT_NEAR(a->GetPosition().x, 12.0f, 1e-4f);
-    EXPECT_NEAR(a->GetPosition().z, -12.0f, 1e-4f);
-    EXPECT_NEAR(b->GetPosition().x, 12.0f, 1e-4f);
-    EXPECT_NEAR(b->GetPosition().z, -8.0f, 1e-4f);
+    EXPECT_NEAR(a->GetPosition().x, 8.5f, 1e-4f);
+    EXPECT_NEAR(a->GetPosition().z, -8.5f, 1e-4f);
+    EXPECT_NEAR(b->GetPosition().x, 11.5f, 1e-4f);
+    EXPECT_NEAR(b->GetPosition().z, -8.5f, 1e-4f);
     EXPECT_NEAR(a->mRotation.y, kHalfPi, 1e-5f);
     EXPECT_NEAR(gLevelEditor.mLastRotation, kHalfPi, 1e-5f);
+    ExpectStillAhead(a, b, 3.0f);
 
     // With Shift it turns back.
     Tap(kKeyR, {kKeyCtrl, kKeyShift});
@@ -216,13 +238,16 @@ TEST_F(EditorInputScene, CtrlRTurnsTheSelectionAQuarterAboutItsMean)
     EXPECT_NEAR(a->GetPosition().z, -10.0f, 1e-4f);
     EXPECT_NEAR(a->mRotation.y, 0.0f, 1e-5f);
 
-    // R alone turns at one radian per second, and below 0 wraps round.
+    // R alone turns at one radian per second, and below 0 wraps round; the
+    // layout follows every step.
     Key(kKeyR, true);
     Frame(0.5f, 0.5f, 0.25f);
     EXPECT_NEAR(a->mRotation.y, 0.25f, 1e-5f);
+    ExpectStillAhead(a, b, 3.0f);
     Key(kKeyShift, true);
     Frame(0.5f, 0.5f, 0.5f);
     EXPECT_NEAR(a->mRotation.y, 6.2831853f - 0.25f, 1e-4f);
+    ExpectStillAhead(a, b, 3.0f);
     Key(kKeyR, false);
     Key(kKeyShift, false);
     Frame(0.5f, 0.5f);
@@ -271,13 +296,35 @@ TEST_F(EditorInputScene, PlacingCopiesTheGhostsAndTheCreatureGhost)
     EXPECT_EQ(placed->mColorIndex, 4);
     EXPECT_EQ(gLevelEditor.mGhosts.Size(), 1u);
 
+    // The placed creature is read from the ghost's file and faces the way
+    // the ghost does.
+    std::filesystem::create_directories("data/creatures");
+    std::ofstream("data/creatures/placedProbe.xml")
+        << R"(<creature version="4.0" id="placedProbe" health="80" faction="Dark"><body id="plain"/></creature>)";
     gLevelEditor.mMode = LevelEditor::kModeCreatures;
     gLevelEditor.mCreatureGhost = new Creature(nullptr);
+    gLevelEditor.mCreatureGhost->mFileName = StringDuplicate("data/creatures/placedProbe.xml");
     gLevelEditor.mCreatureGhost->mRotation = 2.0f;
     Click(6, -8);
     ASSERT_EQ(mWorld->mCreatures.Size(), 1u);
-    EXPECT_NEAR(mWorld->mCreatures[0]->GetPosition().x, 6.0f, 1e-4f);
-    EXPECT_FLOAT_EQ(mWorld->mCreatures[0]->mRotation, 2.0f);
+    Creature* creature = mWorld->mCreatures[0];
+    EXPECT_NEAR(creature->GetPosition().x, 6.0f, 1e-4f);
+    EXPECT_STREQ(creature->mId, "placedProbe");
+    EXPECT_STREQ(creature->mFileName, "data/creatures/placedProbe.xml");
+    ASSERT_NE(creature->mTeam, nullptr);
+    EXPECT_STREQ(creature->mTeam->GetName(), "Dark");
+    EXPECT_FLOAT_EQ(creature->mRotation, 2.0f);
+    Vector3 facing;
+    creature->mPosition3D.mOrientationPart.GetForward(&facing);
+    EXPECT_NEAR(facing.x, std::sin(2.0f), 1e-5f);
+    EXPECT_NEAR(facing.z, std::cos(2.0f), 1e-5f);
+
+    // A file that does not load still places a creature where the ghost is.
+    delete[] gLevelEditor.mCreatureGhost->mFileName;
+    gLevelEditor.mCreatureGhost->mFileName = StringDuplicate("data/creatures/absent.xml");
+    Click(8, -8);
+    ASSERT_EQ(mWorld->mCreatures.Size(), 2u);
+    EXPECT_NEAR(mWorld->mCreatures[1]->GetPosition().x, 8.0f, 1e-4f);
 }
 
 TEST_F(EditorInputScene, CopyOfNothingEmptiesTheGhostsOnly)
@@ -389,7 +436,13 @@ TEST(LevelEditorBrushes, StampsBeyondTheTableOrTheTextureAreRefused)
     XMLDocument document;
     ASSERT_TRUE(document.ParseText(text.c_str()));
     LevelEditor editor;
-    ASSERT_TRUE(editor.LoadBrushStamps(document, texels.data(), width, height, pitch));
+    TextureData data;
+    data.mWidth = width;
+    data.mHeight = height;
+    data.mPitch = pitch;
+    data.mFormat = TextureFormat::A8R8G8B8;
+    data.mBits = texels.data();
+    ASSERT_TRUE(editor.LoadBrushStamps(document, data));
     EXPECT_EQ(editor.mStampCount, LevelEditor::kMaxStamps);
     EXPECT_STREQ(editor.mStamps[0].mName, "b0");
     EXPECT_STREQ(editor.mStamps[63].mName, "b63");
@@ -515,36 +568,51 @@ TEST_F(EditorScene, PickingMeetsTheDrawnMeshNearestTheEye)
 
 TEST(LevelEditorBrushes, LoadFromTheBrushFiles)
 {
+    // The same strengths (the texel's first byte: blue, or the grey byte)
+    // in a four-byte and in a one-byte stamp texture.
     std::filesystem::create_directories("brushFiles/system/textures");
-    Texture source(32, 128, nullptr, 13);
-    TextureData data;
-    ASSERT_TRUE(source.Lock(data, 0));
-    for (uint32_t y = 0; y < 128; ++y)
-        for (uint32_t x = 0; x < 32; ++x)
+    for (const uint32_t format : {TextureFormat::A8R8G8B8, TextureFormat::L8})
+    {
+        SCOPED_TRACE(TextureFormat::GetName(format));
+        DdsImage image;
+        image.mFormat = format;
+        image.mWidth = 32;
+        image.mHeight = 128;
+        std::vector<uint8_t> level(TextureFormat::GetLevelBytes(format, 32, 128));
+        const size_t texelBytes = format == TextureFormat::L8 ? 1 : 4;
+        for (uint32_t y = 0; y < 128; ++y)
+            for (uint32_t x = 0; x < 32; ++x)
+            {
+                uint8_t* texel = level.data() + (size_t(y) * 32 + x) * texelBytes;
+                texel[0] = uint8_t(y + x);
+                if (texelBytes == 4)
+                    texel[3] = 0xFF;
+            }
+        image.mLevels.push_back(level);
+        const std::vector<uint8_t> file = WriteDds(image);
+        std::ofstream("brushFiles/system/textures/hmBrushes.dds", std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
         {
-            const uint32_t texel = 0xFF000000u | (y + x);
-            memcpy(data.mBits + y * data.mPitch + x * 4, &texel, 4);
+            std::ofstream xml("brushFiles/system/hmBrushes.xml");
+            xml << "<brushes><brush name=\"round\" x=\"0\" y=\"0\"/></brushes>";
         }
-    source.UnLock();
-    ASSERT_TRUE(source.Save("brushFiles/system/textures/hmBrushes.dds"));
-    {
-        std::ofstream xml("brushFiles/system/hmBrushes.xml");
-        xml << "<brushes><brush name=\"round\" x=\"0\" y=\"0\"/></brushes>";
+        Window* window = CreateProgramWindow("brushes", 0, 0, 32, 32, true);
+        {
+            Device3D device(window, true);
+            LevelEditor editor;
+            EXPECT_FALSE(
+                editor.LoadBrushes(&device, "brushFiles/system/textures/hmBrushes.dds", "brushFiles/none.xml"));
+            EXPECT_FALSE(editor.LoadBrushes(&device, "brushFiles/none.dds", "brushFiles/system/hmBrushes.xml"));
+            EXPECT_EQ(editor.mStampCount, 0u);
+            ASSERT_TRUE(editor.LoadBrushes(&device, "brushFiles/system/textures/hmBrushes.dds",
+                                           "brushFiles/system/hmBrushes.xml"));
+            EXPECT_EQ(editor.mStampCount, 1u);
+            EXPECT_STREQ(editor.mStamps[0].mName, "round");
+            EXPECT_EQ(editor.mStamps[0].mLevels[1][2][3], 32 + 2 + 3);
+            EXPECT_EQ(editor.mStamps[0].mLevels[3][31][31], 96 + 31 + 31);
+        }
+        DestroyProgramWindow(window);
     }
-    Window* window = CreateProgramWindow("brushes", 0, 0, 32, 32, true);
-    {
-        Device3D device(window, true);
-        LevelEditor editor;
-        EXPECT_FALSE(editor.LoadBrushes(&device, "brushFiles/system/textures/hmBrushes.dds", "brushFiles/none.xml"));
-        EXPECT_FALSE(editor.LoadBrushes(&device, "brushFiles/none.dds", "brushFiles/system/hmBrushes.xml"));
-        EXPECT_EQ(editor.mStampCount, 0u);
-        ASSERT_TRUE(
-            editor.LoadBrushes(&device, "brushFiles/system/textures/hmBrushes.dds", "brushFiles/system/hmBrushes.xml"));
-        EXPECT_EQ(editor.mStampCount, 1u);
-        EXPECT_STREQ(editor.mStamps[0].mName, "round");
-        EXPECT_EQ(editor.mStamps[0].mLevels[1][2][3], 32 + 2 + 3);
-    }
-    DestroyProgramWindow(window);
 }
 
 TEST_F(EditorInputScene, CtrlSSavesTheLevel)

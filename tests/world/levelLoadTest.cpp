@@ -7,6 +7,7 @@
 #include "util/string.h"
 #include "world/compoundObject.h"
 #include "world/compoundObjectPart.h"
+#include "world/particleSystemManager.h"
 #include "world/terrain.h"
 #include "world/world.h"
 
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -310,5 +312,60 @@ TEST_F(LevelLoading, WalkabilityImageOfAnySizeNeverReachesPastTheGrid)
         EXPECT_EQ(world.mWalkableGrid->GetWalkability(5, 2), c.offDiagonal);
         EXPECT_EQ(world.mWalkableGrid->GetWalkability(15, 15), c.farCorner);
     }
+}
+
+TEST_F(LevelLoading, AServerWorldLoadsOnItsThreadBesideTheClientsWorld)
+{
+    // As a local game runs: the game server's thread loads, ticks and ends
+    // its world while the interface thread does the same with the client's.
+    // The level's object plays a particle system from its idle script.
+    WriteFile("data/particles/spark.xml", "<particleSystem><emitter loop=\"0\"><emitterNode /><particle>"
+                                          "<particleNode /><particleNode time=\"1\" /><render><texture /></render>"
+                                          "</particle></emitter></particleSystem>");
+    WriteFile("data/objects/brazier.cmp", R"(<compoundObject name="Brazier">
+  <object type="interactionBox" id="bowl" isInteractive="true" interactionBoxSizeX="1" interactionBoxSizeY="1"
+          interactionBoxSizeZ="1" />
+  <animationScript id="Idle" isLooping="true">
+    <event type="playParticleSystem" time="0.1" src="data/particles/spark.xml" />
+  </animationScript>
+</compoundObject>)");
+    WriteFlatTerrain("shared", 1.0f);
+    WriteFile("levels/shared/world.xml", R"(<world>
+  <object src="data/objects/brazier.cmp" positionX="4" positionY="0" positionZ="-4" />
+  <object src="data/objects/gate.cmp" positionX="8" positionY="0" positionZ="-8" />
+</world>)");
+    gParticleSystemManager.Clear();
+
+    bool serverLoaded = false;
+    unsigned serverObjects = 0;
+    std::thread serverThread(
+        [&]
+        {
+            World server(World::kServer);
+            serverLoaded = server.Load("shared", nullptr);
+            for (int i = 0; i < 5; ++i)
+                server.Update(0.1f);
+            serverObjects = server.mObjects.Size();
+        });
+    bool clientLoaded = false;
+    unsigned clientCarriers = 0;
+    {
+        World client(World::kClient);
+        clientLoaded = client.Load("shared", nullptr);
+        for (int i = 0; i < 5; ++i)
+            client.Update(0.1f);
+        for (WorldObject* object : client.mObjects)
+            clientCarriers += object->mWorldId.GetType() == WorldId::PARTICLE_SYSTEM_OBJECT;
+        EXPECT_NE(client.mTerrain->mVertexBuffer, nullptr);
+    }
+    serverThread.join();
+
+    EXPECT_TRUE(serverLoaded);
+    EXPECT_TRUE(clientLoaded);
+    // The server made no effect objects and left the cache to the client.
+    EXPECT_EQ(serverObjects, 2u);
+    EXPECT_EQ(clientCarriers, 1u);
+    EXPECT_EQ(gParticleSystemManager.GetCachedCount(), 1u);
+    gParticleSystemManager.Clear();
 }
 } // namespace

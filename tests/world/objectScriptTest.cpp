@@ -8,9 +8,11 @@
 #include "util/random.h"
 #include "util/xmlDocument.h"
 #include "world/compoundObject.h"
+#include "world/particleSystemManager.h"
 #include "world/positionedSound.h"
 #include "world/world.h"
 
+#include "levelFixture.h"
 #include "worldTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +153,37 @@ TEST_F(ObjectScripts, TeamFilterAndServerWorlds)
             player->Release();
         }
     }
+}
+
+TEST_F(ObjectScripts, ServerWorldsKeepParticleEventsButStayOutOfTheParticleCache)
+{
+    // Server worlds load on threads of their own; the particle cache is the
+    // client's. The server's script keeps the event's time all the same.
+    gParticleSystemManager.Clear();
+    const struct
+    {
+        int mode;
+        unsigned cached;
+        unsigned carriers;
+    } cases[] = {{World::kServer, 0, 0}, {World::kClient, 1, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        TearDown();
+        SetUp();
+        WriteFile("data/particles/spark.xml", "<particleSystem><emitter loop=\"0\"><emitterNode /><particle>"
+                                              "<particleNode /><particleNode time=\"1\" /><render><texture />"
+                                              "</render></particle></emitter></particleSystem>");
+        CompoundObjectAnimationScript* script = Make(c.mode, R"(<animationScript id="P">
+          <event type="playParticleSystem" time="0.5" src="data/particles/spark.xml" /></animationScript>)");
+        EXPECT_EQ(script->mEvents.Size(), 1u);
+        EXPECT_EQ(script->mLength, 0.5f);
+        EXPECT_EQ(gParticleSystemManager.GetCachedCount(), c.cached);
+        script->Update(0.6f);
+        EXPECT_EQ(Count('P'), c.carriers);
+        EXPECT_EQ(gParticleSystemManager.GetCachedCount(), c.cached);
+    }
+    gParticleSystemManager.Clear();
 }
 
 TEST_F(ObjectScripts, ReplayingSoundFiresAgainAndStartsOverAfterAStop)

@@ -1,6 +1,7 @@
 #include "world/cameraShake.h"
 #include "world/particleSystemObject.h"
 #include "world/positionedSound.h"
+#include "world/soundEmitter.h"
 
 #include "app/application.h"
 #include "audio/audioManager3.h"
@@ -195,6 +196,35 @@ TEST_F(PositionedSounds, RangeStopsAndRestartsTheVoiceAndPanFollowsTheSide)
     EXPECT_NEAR(ahead->mTime, 0.3f, 1e-5f);
     ahead->Release();
     right->Release();
+}
+
+TEST_F(PositionedSounds, EmitterPanFollowsTheSideAndANullMuteRangeStaysInFront)
+{
+    // The camera looks along +z, so +x is its right.
+    struct Case
+    {
+        float x;
+        float z;
+        float muteRange;
+        int sign;
+    };
+    const Case cases[] = {{10, 0, 40, 1}, {-10, 0, 40, -1}, {0, 10, 40, 0}, {10, 0, 0, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.z << " mute " << c.muteRange);
+        SoundEmitter* emitter = new SoundEmitter(nullptr);
+        ASSERT_TRUE(emitter->AddSound("tone.ogg"));
+        emitter->mLoop = -1;
+        emitter->mPlayRange = 50.0f;
+        emitter->mStopRange = 60.0f;
+        emitter->mMuteRange = c.muteRange;
+        emitter->SetPosition(Vector3(c.x, 0, c.z));
+        EXPECT_TRUE(emitter->Update(0.1f));
+        ASSERT_NE(emitter->mVoice, nullptr);
+        const int pan = emitter->mSamples[0]->GetVoiceBuffer(emitter->mVoice->mId)->GetPan();
+        EXPECT_EQ(pan > 0 ? 1 : pan < 0 ? -1 : 0, c.sign) << pan;
+        emitter->Release();
+    }
 }
 
 TEST_F(SceneObjects, CarrierLifetimeEndsItWhateverItsSystemDoes)

@@ -12,7 +12,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -354,6 +356,41 @@ TEST(TerrainGeometry, BuffersAreMadeAndRefilledAfterADeviceLoss)
         EXPECT_EQ(0, memcmp(written + 30720 * 52, terrain->mBlendList->mVertices,
                             terrain->mBlendList->mNumVertices * 52));
         EXPECT_EQ(terrain->mBlendIndexBuffer->GetData()[4], terrain->mBlendList->mTriangles[4]);
+    }
+    DestroyProgramWindow(window);
+}
+
+TEST(TerrainGeometry, EveryTerrainRefillsItsOwnBuffersAfterADeviceLoss)
+{
+    Window* window = CreateProgramWindow("terrains", 0, 0, 64, 48, true);
+    ASSERT_NE(window, nullptr);
+    {
+        Device3D device(window, true);
+        // Two terrains with buffers at once (a client world beside a
+        // character preview, or the next level loading before the last goes).
+        auto first = MakeTerrain(1, 1);
+        auto second = MakeTerrain(1, 1);
+        first->CreateGraphics(&device);
+        second->CreateGraphics(&device);
+        second->mHeights[second->SampleIndex(1, 1)] = 500;
+        for (Terrain* terrain : {first.get(), second.get()})
+        {
+            Slot(*terrain, terrain->GetPatch(0, 0), 0);
+            terrain->GetPatch(0, 0)->Render(0);
+        }
+        ASSERT_NE(0, memcmp(first->mBaseList->mVertices, second->mBaseList->mVertices, 320 * 52));
+
+        const std::vector<uint8_t> zeros(320 * 52, 0);
+        auto refilledFromItsOwnList = [&](Terrain* terrain)
+        {
+            terrain->mVertexBuffer->Write(0, zeros.data(), 320);
+            terrain->mVertexBuffer->GetOnDeviceLostCallback()(terrain->mVertexBuffer);
+            return memcmp(terrain->mVertexBuffer->GetData(), terrain->mBaseList->mVertices, 320 * 52) == 0;
+        };
+        EXPECT_TRUE(refilledFromItsOwnList(first.get()));
+        EXPECT_TRUE(refilledFromItsOwnList(second.get()));
+        second.reset();
+        EXPECT_TRUE(refilledFromItsOwnList(first.get()));
     }
     DestroyProgramWindow(window);
 }

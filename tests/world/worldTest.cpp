@@ -1,6 +1,8 @@
 #include "world/world.h"
 
 #include "client/sortedRenderList.h"
+#include "creatures/action.h"
+#include "creatures/effect.h"
 #include "creatures/team.h"
 #include "server/gameMode.h"
 #include "server/server.h"
@@ -491,4 +493,72 @@ TEST(WorldUpdate, GameModeRunsLastAndIsDestroyedWithTheWorld)
         EXPECT_EQ(mode->mSteps[1], 0.2f);
     }
     EXPECT_EQ(deleted, 1);
+}
+
+namespace
+{
+// What ended in a world's teardown, and whether the world still had its
+// rules at that moment.
+std::vector<std::string> gTeardownLog;
+
+void NoteEnd(const char* what, World* world)
+{
+    gTeardownLog.push_back(std::string(what) + (world->mGameMode != nullptr ? " with rules" : " without rules"));
+}
+
+class TeardownMode : public CountingMode
+{
+public:
+    TeardownMode(World* world, int* deleted) : CountingMode(world, deleted) {}
+    ~TeardownMode() override { gTeardownLog.push_back("rules gone"); }
+};
+
+class EndProbeEffect : public Effect
+{
+public:
+    explicit EndProbeEffect(Creature* creature) : Effect("EndProbe", creature, nullptr) {}
+    bool Update(float) override
+    {
+        if (mFinished)
+            NoteEnd("effect ended", mCreature->mWorld);
+        return !mFinished;
+    }
+};
+
+class EndProbeAction : public Action
+{
+public:
+    EndProbeAction() : Action("EndProbe") {}
+    Action* Clone() override { return new EndProbeAction; }
+    bool Update(float) override
+    {
+        if (HasEnded())
+            NoteEnd(mEndReason == END_REMOVED ? "action removed" : "action ended", GetExecutor()->mWorld);
+        return !HasEnded();
+    }
+};
+} // namespace
+
+TEST(WorldTeardown, CreaturesActionsAndEffectsEndBeforeTheGameMode)
+{
+    gTeardownLog.clear();
+    const int effectsBefore = gLiveEffects.load();
+    const int creaturesBefore = gLiveCreatures.load();
+    int deleted = 0;
+    {
+        World world(World::kServer);
+        world.mGameMode = new TeardownMode(&world, &deleted);
+        auto* creature = new Creature(&world);
+        world.AddObject(creature);
+        creature->Release();
+        auto* action = new EndProbeAction;
+        action->mExecutor = creature;
+        creature->mPlayingActions.Add(action);
+        creature->mEffects.Add(new EndProbeEffect(creature));
+    }
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(gTeardownLog,
+              (std::vector<std::string>{"action removed with rules", "effect ended with rules", "rules gone"}));
+    EXPECT_EQ(gLiveEffects.load(), effectsBefore);
+    EXPECT_EQ(gLiveCreatures.load(), creaturesBefore);
 }
