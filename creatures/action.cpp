@@ -4,7 +4,7 @@
 #include "creatures/creature.h"
 #include "creatures/creatureCallback.h"
 #include "creatures/icon.h"
-#include "interface/skillIcons.h"
+#include "creatures/skillIcons.h"
 #include "server/gameLog.h"
 #include "server/gameMode.h"
 #include "server/server.h"

@@ -4,12 +4,19 @@
 #include <system_error>
 
 #include "util/log.h"
-#include "platform/crash/crashHandler.h"
 
 namespace
 {
 std::atomic<unsigned> gNextThreadId{1};
+std::atomic<ThreadHook> gThreadStartHook{nullptr};
+std::atomic<ThreadHook> gThreadEndHook{nullptr};
 } // namespace
+
+void SetThreadHooks(ThreadHook onStart, ThreadHook onEnd)
+{
+    gThreadStartHook.store(onStart, std::memory_order_release);
+    gThreadEndHook.store(onEnd, std::memory_order_release);
+}
 
 Thread::Thread(void* owner) : mId(0), mState(std::make_shared<State>())
 {
@@ -35,13 +42,18 @@ bool Thread::Start(ThreadRoutine routine)
         mHandle = std::thread(
             [state = mState, routine = std::move(routine)]
             {
-                // A stack overflow here must still reach the crash handler,
-                // which needs a stack of its own to run on.
-                PrepareThreadForCrashes();
-                struct CrashStackRelease
+                // The end hook also runs when the routine throws.
+                struct EndHook
                 {
-                    ~CrashStackRelease() { ReleaseThreadCrashStack(); }
-                } release;
+                    ThreadHook mHook = gThreadEndHook.load(std::memory_order_acquire);
+                    ~EndHook()
+                    {
+                        if (mHook != nullptr)
+                            mHook();
+                    }
+                } end;
+                if (ThreadHook start = gThreadStartHook.load(std::memory_order_acquire))
+                    start();
                 state->mResult.store(routine(&state->mControl), std::memory_order_release);
                 state->mFinished.store(true, std::memory_order_release);
             });
