@@ -1,7 +1,7 @@
 #include "creatures/creature.h"
 
 #include "util/log.h"
-#include "client/globalState.h"
+#include "world/globalState.h"
 #include "creatures/animationScript.h"
 #include "creatures/animationScriptSet.h"
 #include "creatures/creatureController.h"
@@ -10,8 +10,8 @@
 #include "creatures/skill.h"
 #include "creatures/creatureModel.h"
 #include "creatures/team.h"
-#include "server/playerRecord.h"
-#include "server/server.h"
+#include "world/playerConnection.h"
+#include "world/serverInterface.h"
 #include "util/mathHelpers.h"
 #include "world/compoundObject.h"
 #include "world/liveCounts.h"
@@ -103,7 +103,7 @@ bool Creature::IsRunningOnServer() const
     return mWorld != nullptr && mWorld->mMode == World::kServer;
 }
 
-Server* Creature::GetServer() const
+ServerInterface* Creature::GetServer() const
 {
     assert(mWorld && "Creature::GetServer() called for a creature who doesn't have a world link");
     assert(IsRunningOnServer() && "Creature::GetServer() called for a creature who is not running on the server");
@@ -260,7 +260,7 @@ void Creature::SetTarget(WorldObject* target, bool attack)
 void Creature::SetInteractivity(CompoundObject* object, bool enabled)
 {
     assert(object && "Creature::SetInteractivity called with NULL object");
-    Server* server = IsRunningOnServer() ? mWorld->GetServer() : nullptr;
+    ServerInterface* server = IsRunningOnServer() ? mWorld->GetServer() : nullptr;
     NetPlayer* player = mPlayer != nullptr ? mPlayer->mPlayer : nullptr;
     if (!object->mAddedAtRunTime && !mKnownInteractiveObjects.Contains(object))
     {

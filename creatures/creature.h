@@ -31,8 +31,8 @@ class CreatureController;
 class CreatureModel;
 class Effect;
 class Item;
-class PlayerRecord;
-class Server;
+class PlayerConnection;
+class ServerInterface;
 class Skill;
 class SoundEntry;
 class Team;
@@ -111,7 +111,7 @@ public:
     bool IsRunningOnServer() const;
     // No world, or a world that is not the server's.
     bool IsRunningOnClient() const override { return !IsRunningOnServer(); }
-    Server* GetServer() const;
+    ServerInterface* GetServer() const;
     void SetState(int state) { mState = state; }
 
     // The facing: (0, 0, 1) turned by the drawing transform's orientation.
@@ -422,7 +422,7 @@ public:
     int mTurnLocked;
 
     // The game server's record of the player who controls the creature.
-    PlayerRecord* mPlayer;
+    PlayerConnection* mPlayer;
 
     // From the creature file, in CreatureAttribute order.
     float mBaseAttributes[ATTRIBUTE_COUNT];

@@ -1,8 +1,8 @@
 #include "creatures/creature.h"
 
 #include "app/settings.h"
-#include "client/globalState.h"
-#include "client/renderer.h"
+#include "world/globalState.h"
+#include "world/renderContext.h"
 #include "creatures/creatureModel.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"

@@ -2,10 +2,10 @@
 
 #include "app/language.h"
 #include "util/log.h"
-#include "client/globalState.h"
+#include "world/globalState.h"
 #include "creatures/icon.h"
 #include "util/math/matrix.h"
-#include "server/server.h"
+#include "world/serverInterface.h"
 #include "util/crc32.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"

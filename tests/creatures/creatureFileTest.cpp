@@ -1,6 +1,6 @@
 #include "app/application.h"
 #include "app/settings.h"
-#include "client/globalState.h"
+#include "world/globalState.h"
 #include "client/renderer.h"
 #include "creatures/action.h"
 #include "creatures/animationScript.h"

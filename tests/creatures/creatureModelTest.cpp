@@ -1,6 +1,6 @@
 #include "creatures/creature.h"
 
-#include "client/globalState.h"
+#include "world/globalState.h"
 #include "creatures/team.h"
 #include "world/liveCounts.h"
 #include "world/world.h"

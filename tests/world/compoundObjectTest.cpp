@@ -1,6 +1,6 @@
 #include "world/compoundObject.h"
 
-#include "client/globalState.h"
+#include "world/globalState.h"
 #include "platform/graphics/triangleList.h"
 #include "server/packetType.h"
 #include "server/server.h"

@@ -1,6 +1,6 @@
 #include "world/world.h"
 
-#include "client/sortedRenderList.h"
+#include "world/sortedRenderList.h"
 #include "creatures/team.h"
 #include "server/gameMode.h"
 #include "server/server.h"
