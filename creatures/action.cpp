@@ -138,7 +138,7 @@ void Action::CopyTo(Action& clone) const
 
 bool Action::CanUseBase(Creature* creature)
 {
-    if (creature->mState == 1 || creature->mRemovedTime != -1.0f)
+    if (creature->mState == STATE_DEAD || creature->mRemovedTime != -1.0f)
     {
         return false;
     }

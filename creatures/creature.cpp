@@ -29,7 +29,7 @@ Creature::Creature(World* world)
       mDisarmed(0), mInvulnerable(0), mPoisoned(0), mBleeding(0), mIncapacitated(0), mTurnLocked(0), mPlayer(nullptr),
       mSpareSlot(nullptr), mActiveWeaponSet(0), mAttachmentRadius(0.0f), mId(nullptr), mName(nullptr),
       mFileName(nullptr), mAi(nullptr), mDeadScriptName("Dead"), mIdleScriptName("Idle"), mMoveScriptName("Move"),
-      mTeam(nullptr), mState(0), mMovementLock(0.0f), mActionLockTime(0.0f), mAttackLockTime(0.0f), mRespawnTime(0.0f),
+      mTeam(nullptr), mState(STATE_ALIVE), mMovementLock(0.0f), mActionLockTime(0.0f), mAttackLockTime(0.0f), mRespawnTime(0.0f),
       mFade(1.0f), mCurrentBody(nullptr), mDestination(0, 0, 0), mHasDestination(false), mPlanPath(false),
       mAttackTarget(false), mController(nullptr), mChannelingAction(nullptr), mOrderAction(nullptr),
       mBaseAnimationState(2), mAnimationScripts(nullptr), mBaseScript(nullptr), mModel(nullptr)

@@ -273,7 +273,7 @@ bool Creature::UseAction(Action* action, const ActionTarget& target, int instanc
     const bool onServer = IsRunningOnServer();
     if (onServer)
     {
-        if (mState != 0 || !action->CanUse(this))
+        if (mState != STATE_ALIVE || !action->CanUse(this))
         {
             return false;
         }

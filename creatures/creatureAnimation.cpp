@@ -71,7 +71,7 @@ void Creature::SetDeadAnimationScript(const char* name)
     if (mDeadScriptName.Equals(name))
         return;
     mDeadScriptName.Set(name);
-    if (mBaseAnimationState == 0 && mState == 1)
+    if (mBaseAnimationState == 0 && mState == STATE_DEAD)
     {
         mBaseAnimationState = 2;
         PlayIdleAnimation();

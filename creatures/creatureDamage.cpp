@@ -103,7 +103,7 @@ bool Creature::TryShieldBlock(Damage& damage, Creature* attacker, Creature* cred
 Damage Creature::TakeDamage(Damage damage, Creature* attacker, Action* action, Creature* credited)
 {
     assert(IsRunningOnServer() && "IsRunningOnServer()");
-    if (mState == 1 || mRemovedTime != -1.0f || mInvulnerable > 0)
+    if (mState == STATE_DEAD || mRemovedTime != -1.0f || mInvulnerable > 0)
     {
         return Damage();
     }

@@ -881,9 +881,9 @@ TEST_F(CreatureFile, GroundDecalsShowShadowsAndTargets)
     Texture* enemyTexture = d.GetStageTexture(0);
     std::set<Texture*> distinct = {blob, friendTexture, foeTexture, enemyTexture};
     EXPECT_EQ(distinct.size(), 4u) << "shadow, friend, target and enemy pictures differ";
-    creature->mState = 1;
+    creature->mState = STATE_DEAD;
     EXPECT_EQ(draw(), 1u) << "a dead enemy shows no marker";
-    creature->mState = 0;
+    creature->mState = STATE_ALIVE;
     creature->mFade = 0.0f;
     EXPECT_EQ(draw(), 0u);
 
