@@ -39,21 +39,24 @@ bool Thread::Start(ThreadRoutine routine)
     mState->mControl.mRunning.store(true, std::memory_order_release);
     try
     {
+        // The hooks in force at the start are the thread's, whatever changes
+        // while it runs.
         mHandle = std::thread(
-            [state = mState, routine = std::move(routine)]
+            [state = mState, routine = std::move(routine), onStart = gThreadStartHook.load(std::memory_order_acquire),
+             onEnd = gThreadEndHook.load(std::memory_order_acquire)]
             {
-                // The end hook also runs when the routine throws.
+                // The end hook runs last, after the routine has returned.
                 struct EndHook
                 {
-                    ThreadHook mHook = gThreadEndHook.load(std::memory_order_acquire);
+                    ThreadHook mHook;
                     ~EndHook()
                     {
                         if (mHook != nullptr)
                             mHook();
                     }
-                } end;
-                if (ThreadHook start = gThreadStartHook.load(std::memory_order_acquire))
-                    start();
+                } end{onEnd};
+                if (onStart != nullptr)
+                    onStart();
                 state->mResult.store(routine(&state->mControl), std::memory_order_release);
                 state->mFinished.store(true, std::memory_order_release);
             });

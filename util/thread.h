@@ -21,7 +21,7 @@ using ThreadRoutine = std::function<unsigned(ThreadControl*)>;
 // Work every thread started through Thread does first and last, installed by
 // a layer above this one: the crash handler gives each thread the alternate
 // signal stack a stack overflow needs and takes it back at the end. A thread
-// keeps the end hook it started with. Null hooks do nothing.
+// runs the hooks in force when Start was called. Null hooks do nothing.
 using ThreadHook = void (*)();
 void SetThreadHooks(ThreadHook onStart, ThreadHook onEnd);
 
