@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 Application gApplication;
 
@@ -398,4 +399,14 @@ void Application::LogDateTime()
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     FormatLogDateTime(now, text);
     Log(text);
+}
+
+void FatalError(const char* text, const char* title)
+{
+    gApplication.Minimize();
+    const std::string caption = std::string("Mirelune - ") + (title ? title : "");
+    ShowMessageBox(caption.c_str(), text ? text : "");
+    // Other threads may still run: the process ends without running the
+    // destructors of objects they could be using.
+    std::_Exit(1);
 }

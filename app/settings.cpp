@@ -1,7 +1,7 @@
 #include "app/settings.h"
 
+#include "app/application.h"
 #include "util/log.h"
-#include "client/clientMain.h"
 #include "platform/input/keyboard.h"
 #include "platform/storage/storage.h"
 #include "platform/system/debug.h"

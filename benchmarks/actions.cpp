@@ -3,7 +3,7 @@
 #include "app/settings.h"
 #include "creatures/action.h"
 #include "creatures/creature.h"
-#include "net/netPacket.h"
+#include "platform/net/netPacket.h"
 #include "platform/net/netServerInterface.h"
 #include "server/server.h"
 #include "util/crc32.h"

@@ -4,7 +4,7 @@
 #include "creatures/action.h"
 #include "creatures/creature.h"
 #include "creatures/creatureController.h"
-#include "net/netPacket.h"
+#include "platform/net/netPacket.h"
 #include "platform/net/netServerInterface.h"
 #include "platform/system/time.h"
 #include "server/server.h"

@@ -4,7 +4,7 @@
 #include "creatures/creature.h"
 #include "creatures/creatureController.h"
 #include "creatures/effect.h"
-#include "net/netPacket.h"
+#include "platform/net/netPacket.h"
 #include "platform/net/netServerInterface.h"
 #include "server/server.h"
 #include "util/random.h"

@@ -4,7 +4,7 @@
 // on loopback; the ratio of their times is the layer's overhead.
 #include <benchmark/benchmark.h>
 
-#include "net/netPacket.h"
+#include "platform/net/netPacket.h"
 #include "platform/net/netPlayer.h"
 #include "platform/net/netServer.h"
 #include "platform/system/time.h"

@@ -2,7 +2,7 @@
 
 #include "app/settings.h"
 #include "creatures/creature.h"
-#include "net/netPacket.h"
+#include "platform/net/netPacket.h"
 #include "platform/net/netServerInterface.h"
 #include "server/server.h"
 #include "world/world.h"

@@ -151,12 +151,3 @@ int ClientMain()
     return 0;
 }
 
-void FatalError(const char* text, const char* title)
-{
-    gApplication.Minimize();
-    const std::string caption = std::string("Mirelune - ") + (title ? title : "");
-    ShowMessageBox(caption.c_str(), text ? text : "");
-    // Other threads may still run: the process ends without running the
-    // destructors of objects they could be using.
-    std::_Exit(1);
-}

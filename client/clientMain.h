@@ -47,10 +47,6 @@ std::vector<std::string> LauncherArguments(const char* commandLine);
 // Starts the launcher of the game folder with our command line.
 bool StartLauncher(const char* commandLine);
 
-// Minimises the window, shows the text in a message box captioned
-// "Mirelune - " and the title, and ends the process with exit code 1.
-[[noreturn]] void FatalError(const char* text, const char* title);
-
 // The client size the window is made with until the settings give one.
 constexpr unsigned kDefaultResolutionX = 1024;
 constexpr unsigned kDefaultResolutionY = 768;

@@ -4,10 +4,10 @@
 #include "creatures/creature.h"
 #include "creatures/creatureCallback.h"
 #include "creatures/icon.h"
-#include "interface/skillIcons.h"
-#include "server/gameLog.h"
-#include "server/gameMode.h"
-#include "server/server.h"
+#include "creatures/skillIcons.h"
+#include "world/gameEventLog.h"
+#include "world/gameMode.h"
+#include "world/serverInterface.h"
 #include "world/compoundObject.h"
 #include "world/world.h"
 
@@ -138,7 +138,7 @@ void Action::CopyTo(Action& clone) const
 
 bool Action::CanUseBase(Creature* creature)
 {
-    if (creature->mState == 1 || creature->mRemovedTime != -1.0f)
+    if (creature->mState == STATE_DEAD || creature->mRemovedTime != -1.0f)
     {
         return false;
     }
@@ -335,14 +335,14 @@ void Action::PartiallyRefundCooldownAndPools()
     mClonedFrom->mShownCooldown = 0.25f * mCooldown;
     if (IsRunningOnServer())
     {
-        if (Server* server = GetServer())
+        if (ServerInterface* server = GetServer())
         {
             server->SendRemainingCooldown(mClonedFrom, mClonedFrom->mShownCooldown);
         }
     }
 }
 
-Server* Action::GetServer() const
+ServerInterface* Action::GetServer() const
 {
     assert(mExecutor && "Action::GetServer() called without an executor");
     World* world = mExecutor->mWorld;
@@ -370,6 +370,6 @@ void Action::ReportSupport(int score)
     {
         return;
     }
-    world->mGameMode->mGameLog->AddEvent(
-        new SupportEvent(float(world->mTime), mExecutor->mCharacterId, mName, unsigned(score)));
+    world->mGameMode->mGameLog->AddSupportEvent(float(world->mTime), mExecutor->mCharacterId, mName,
+                                                unsigned(score));
 }

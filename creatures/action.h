@@ -6,7 +6,7 @@
 
 class Creature;
 class Icon;
-class Server;
+class ServerInterface;
 class Skill;
 class SkillLevel;
 
@@ -96,7 +96,7 @@ public:
     // Credits the executor with supporting play in the game log.
     void ReportSupport(int score);
 
-    Server* GetServer() const;
+    ServerInterface* GetServer() const;
     bool IsRunningOnServer() const;
     bool IsRunningOnClient() const;
 

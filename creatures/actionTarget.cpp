@@ -2,7 +2,7 @@
 
 #include "util/log.h"
 #include "creatures/creature.h"
-#include "net/netPacket.h"
+#include "platform/net/netPacket.h"
 #include "world/compoundObject.h"
 #include "world/world.h"
 #include "world/worldId.h"

@@ -6,7 +6,7 @@
 #include "creatures/creature.h"
 #include "creatures/item.h"
 #include "creatures/prowlerPetController.h"
-#include "server/server.h"
+#include "world/serverInterface.h"
 #include "util/string.h"
 
 #include <cassert>

@@ -596,7 +596,7 @@ void BotController::Update(float dt)
             target->IsAlive() && bot->CanSee(target) && target != bot && !bot->IsAlly(target) && target->mTargetable;
         if (!keep)
         {
-            if (isGoal && target->mState == 1)
+            if (isGoal && target->mState == STATE_DEAD)
                 SetIdle();
             bot->SetTarget(nullptr, true);
         }

@@ -1,7 +1,7 @@
 #include "creatures/creature.h"
 
 #include "util/log.h"
-#include "client/globalState.h"
+#include "world/globalState.h"
 #include "creatures/animationScript.h"
 #include "creatures/animationScriptSet.h"
 #include "creatures/creatureController.h"
@@ -10,8 +10,8 @@
 #include "creatures/skill.h"
 #include "creatures/creatureModel.h"
 #include "creatures/team.h"
-#include "server/playerRecord.h"
-#include "server/server.h"
+#include "world/playerConnection.h"
+#include "world/serverInterface.h"
 #include "util/mathHelpers.h"
 #include "world/compoundObject.h"
 #include "world/liveCounts.h"
@@ -29,7 +29,7 @@ Creature::Creature(World* world)
       mDisarmed(0), mInvulnerable(0), mPoisoned(0), mBleeding(0), mIncapacitated(0), mTurnLocked(0), mPlayer(nullptr),
       mSpareSlot(nullptr), mActiveWeaponSet(0), mAttachmentRadius(0.0f), mId(nullptr), mName(nullptr),
       mFileName(nullptr), mAi(nullptr), mDeadScriptName("Dead"), mIdleScriptName("Idle"), mMoveScriptName("Move"),
-      mTeam(nullptr), mState(0), mMovementLock(0.0f), mActionLockTime(0.0f), mAttackLockTime(0.0f), mRespawnTime(0.0f),
+      mTeam(nullptr), mState(STATE_ALIVE), mMovementLock(0.0f), mActionLockTime(0.0f), mAttackLockTime(0.0f), mRespawnTime(0.0f),
       mFade(1.0f), mCurrentBody(nullptr), mDestination(0, 0, 0), mHasDestination(false), mPlanPath(false),
       mAttackTarget(false), mController(nullptr), mChannelingAction(nullptr), mOrderAction(nullptr),
       mBaseAnimationState(2), mAnimationScripts(nullptr), mBaseScript(nullptr), mModel(nullptr)
@@ -103,7 +103,7 @@ bool Creature::IsRunningOnServer() const
     return mWorld != nullptr && mWorld->mMode == World::kServer;
 }
 
-Server* Creature::GetServer() const
+ServerInterface* Creature::GetServer() const
 {
     assert(mWorld && "Creature::GetServer() called for a creature who doesn't have a world link");
     assert(IsRunningOnServer() && "Creature::GetServer() called for a creature who is not running on the server");
@@ -265,7 +265,7 @@ void Creature::SetTarget(WorldObject* target, bool attack)
 void Creature::SetInteractivity(CompoundObject* object, bool enabled)
 {
     assert(object && "Creature::SetInteractivity called with NULL object");
-    Server* server = IsRunningOnServer() ? mWorld->GetServer() : nullptr;
+    ServerInterface* server = IsRunningOnServer() ? mWorld->GetServer() : nullptr;
     NetPlayer* player = mPlayer != nullptr ? mPlayer->mPlayer : nullptr;
     if (!object->mAddedAtRunTime && !mKnownInteractiveObjects.Contains(object))
     {

@@ -31,8 +31,8 @@ class CreatureController;
 class CreatureModel;
 class Effect;
 class Item;
-class PlayerRecord;
-class Server;
+class PlayerConnection;
+class ServerInterface;
 class Skill;
 class SoundEntry;
 class Team;
@@ -74,13 +74,22 @@ enum EquipmentSlot
     SLOT_COUNT
 };
 
-// The world object of every character, monster, pet, summon and trap (type
-// letter 'C'). The same class runs in the server's world and in the client's
-// world; IsRunningOnServer and IsRunningOnClient decide which side's code runs.
-// A creature without a world (the front end's previews) runs client code.
-//
-// Status counters are raised and lowered by whatever imposes a state; the
-// state holds while its counter is above 0.
+// Creature::mState.
+enum CreatureState
+{
+    STATE_ALIVE = 0,
+    STATE_DEAD = 1,
+};
+
+// What one step of Creature::MoveTowards did; the values are those of
+// World::MoveCreature.
+enum MoveResult
+{
+    MOVE_MOVED = 1,   // moved, or still turning to face the point
+    MOVE_BLOCKED = 2, // the world blocked the step
+    MOVE_DONE = 3,    // arrived, nothing to do or unable to move
+};
+
 // What the server's world snapshot last sent for a creature.
 struct CreatureSnapshot
 {
@@ -94,6 +103,13 @@ struct CreatureSnapshot
     uint8_t mPools[3] = {0, 0, 0};
 };
 
+// The world object of every character, monster, pet, summon and trap (type
+// letter 'C'). The same class runs in the server's world and in the client's
+// world; IsRunningOnServer and IsRunningOnClient decide which side's code runs.
+// A creature without a world (the front end's previews) runs client code.
+//
+// Status counters are raised and lowered by whatever imposes a state; the
+// state holds while its counter is above 0.
 class Creature : public WorldObject, public AnimationScriptOwner
 {
 public:
@@ -107,12 +123,12 @@ public:
     void OnRemovedFromWorld() override;
     Vector3 GetPosition() override { return mPosition; }
 
-    bool IsAlive() const { return mState != 1 && mRemovedTime == -1.0f; }
+    bool IsAlive() const { return mState != STATE_DEAD && mRemovedTime == -1.0f; }
     bool IsRunningOnServer() const;
     // No world, or a world that is not the server's.
     bool IsRunningOnClient() const override { return !IsRunningOnServer(); }
-    Server* GetServer() const;
-    void SetState(int state) { mState = state; }
+    ServerInterface* GetServer() const;
+    void SetState(CreatureState state) { mState = state; }
 
     // The facing: (0, 0, 1) turned by the drawing transform's orientation.
     Vector3 GetDirection() const;
@@ -122,10 +138,8 @@ public:
     void SetPosition(const Vector3& position);
 
     // Movement primitives of the controllers. MoveTowards makes one step
-    // towards a point: 1 moved (or still turning to face it), 2 the world
-    // blocked the step, 3 arrived, nothing to do or unable to move. A
-    // creature only walks once it faces where it goes.
-    static int MoveTowards(Creature* creature, Vector3 point, float dt);
+    // towards a point. A creature only walks once it faces where it goes.
+    static MoveResult MoveTowards(Creature* creature, Vector3 point, float dt);
     // Turns by at most dt x the rotation speed; true once facing the point
     // (or standing on it).
     static bool TurnTowards(Creature* creature, const Vector3& point, float dt);
@@ -429,7 +443,7 @@ public:
     int mTurnLocked;
 
     // The game server's record of the player who controls the creature.
-    PlayerRecord* mPlayer;
+    PlayerConnection* mPlayer;
 
     // From the creature file, in CreatureAttribute order.
     float mBaseAttributes[ATTRIBUTE_COUNT];
@@ -453,8 +467,7 @@ public:
 
     // Team (counted), life and locks.
     Team* mTeam;
-    // 0 alive, 1 dead.
-    int mState;
+    CreatureState mState;
     // Non-zero while a blocking animation or a cast holds the creature.
     float mMovementLock;
     float mActionLockTime;

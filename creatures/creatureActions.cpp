@@ -10,9 +10,9 @@
 #include "creatures/creatureCallback.h"
 #include "creatures/effect.h"
 #include "creatures/item.h"
-#include "server/gameMode.h"
-#include "server/playerRecord.h"
-#include "server/server.h"
+#include "world/gameMode.h"
+#include "world/playerConnection.h"
+#include "world/serverInterface.h"
 #include "util/crc32.h"
 #include "util/random.h"
 #include "util/string.h"
@@ -273,7 +273,7 @@ bool Creature::UseAction(Action* action, const ActionTarget& target, int instanc
     const bool onServer = IsRunningOnServer();
     if (onServer)
     {
-        if (mState != 0 || !action->CanUse(this))
+        if (mState != STATE_ALIVE || !action->CanUse(this))
         {
             return false;
         }
@@ -328,7 +328,7 @@ bool Creature::UseAction(Action* action, const ActionTarget& target, int instanc
             break;
         }
         ++action->mInstanceId;
-        if (Server* server = mWorld->GetServer())
+        if (ServerInterface* server = mWorld->GetServer())
         {
             server->SendStartAction(this, action, target);
         }

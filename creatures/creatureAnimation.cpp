@@ -2,14 +2,14 @@
 
 #include "util/log.h"
 #include "audio/audioSample.h"
-#include "client/globalState.h"
+#include "world/globalState.h"
 #include "creatures/animationScript.h"
 #include "creatures/animationScriptSet.h"
 #include "creatures/creatureModel.h"
 #include "creatures/item.h"
 #include "platform/rigging/model.h"
 #include "platform/rigging/riggingBaseAnimation.h"
-#include "server/server.h"
+#include "world/serverInterface.h"
 #include "util/crc32.h"
 #include "util/random.h"
 #include "world/cameraShake.h"
@@ -71,7 +71,7 @@ void Creature::SetDeadAnimationScript(const char* name)
     if (mDeadScriptName.Equals(name))
         return;
     mDeadScriptName.Set(name);
-    if (mBaseAnimationState == 0 && mState == 1)
+    if (mBaseAnimationState == 0 && mState == STATE_DEAD)
     {
         mBaseAnimationState = 2;
         PlayIdleAnimation();

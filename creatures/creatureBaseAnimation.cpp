@@ -28,7 +28,7 @@ void Creature::PlayIdleAnimation()
     {
         return;
     }
-    mBaseScript = ReplaceBaseScript(this, mState == 1 ? mDeadScriptName.GetText() : mIdleScriptName.GetText());
+    mBaseScript = ReplaceBaseScript(this, mState == STATE_DEAD ? mDeadScriptName.GetText() : mIdleScriptName.GetText());
     mBaseAnimationState = 0;
 }
 

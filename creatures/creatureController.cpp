@@ -70,10 +70,10 @@ void MoveAlongWaypoints(Creature* creature, float dt)
     }
     switch (Creature::MoveTowards(creature, point, dt))
     {
-    case 1:
+    case MOVE_MOVED:
         creature->PlayMoveAnimation();
         break;
-    case 3:
+    case MOVE_DONE:
         creature->SetDestination(Vector3(0.0f, 0.0f, 0.0f), true);
         creature->PlayIdleAnimation();
         break;
@@ -87,10 +87,10 @@ void MoveDirectly(Creature* creature, float dt)
 {
     switch (Creature::MoveTowards(creature, creature->mDestination, dt))
     {
-    case 1:
+    case MOVE_MOVED:
         creature->PlayMoveAnimation();
         break;
-    case 3:
+    case MOVE_DONE:
         // Set directly: the creature only stands, no path is wanted.
         creature->mDestination = Vector3(0.0f, 0.0f, 0.0f);
         creature->PlayIdleAnimation();

@@ -5,8 +5,8 @@
 #include "creatures/damage.h"
 #include "creatures/effect.h"
 #include "creatures/item.h"
-#include "server/gameMode.h"
-#include "server/server.h"
+#include "world/gameMode.h"
+#include "world/serverInterface.h"
 #include "util/random.h"
 #include "util/string.h"
 #include "world/world.h"
@@ -62,7 +62,7 @@ DamageResistances IncomingResistances(const AttributeBonuses& b)
 // A word or number over the defender: to the credited creature (a pet's
 // master) when there is one, else to the attacker, each only when it is a
 // player's; and to the defender's own player.
-void SendCombatTexts(Server* server, Creature* defender, Creature* attacker, Creature* credited, int otherKind,
+void SendCombatTexts(ServerInterface* server, Creature* defender, Creature* attacker, Creature* credited, int otherKind,
                      const char* text, bool critical)
 {
     if (server == nullptr)
@@ -103,7 +103,7 @@ bool Creature::TryShieldBlock(Damage& damage, Creature* attacker, Creature* cred
 Damage Creature::TakeDamage(Damage damage, Creature* attacker, Action* action, Creature* credited)
 {
     assert(IsRunningOnServer() && "IsRunningOnServer()");
-    if (mState == 1 || mRemovedTime != -1.0f || mInvulnerable > 0)
+    if (mState == STATE_DEAD || mRemovedTime != -1.0f || mInvulnerable > 0)
     {
         return Damage();
     }
@@ -112,7 +112,7 @@ Damage Creature::TakeDamage(Damage damage, Creature* attacker, Action* action, C
         attacker = action->GetExecutor();
     }
     Damage d = damage;
-    Server* server = mWorld->GetServer();
+    ServerInterface* server = mWorld->GetServer();
 
     if (attacker != nullptr)
     {

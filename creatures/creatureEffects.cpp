@@ -2,7 +2,7 @@
 #include "creatures/action.h"
 #include "creatures/creature.h"
 #include "creatures/effect.h"
-#include "server/server.h"
+#include "world/serverInterface.h"
 #include "util/string.h"
 #include "world/world.h"
 

@@ -7,7 +7,7 @@
 #include "platform/graphics/geometry.h"
 #include "platform/rigging/model.h"
 #include "platform/rigging/skeleton.h"
-#include "server/server.h"
+#include "world/serverInterface.h"
 #include "util/string.h"
 #include "world/world.h"
 

@@ -1,7 +1,7 @@
 #include "creatures/action.h"
 #include "creatures/creature.h"
 #include "creatures/creatureCallback.h"
-#include "server/gameMode.h"
+#include "world/gameMode.h"
 #include "world/compoundObject.h"
 #include "world/world.h"
 

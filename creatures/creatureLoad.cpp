@@ -5,7 +5,7 @@
 #include "util/log.h"
 #include "app/settings.h"
 #include "audio/audioManager3.h"
-#include "client/globalState.h"
+#include "world/globalState.h"
 #include "creatures/animationScriptSet.h"
 #include "creatures/attack.h"
 #include "creatures/creatureModel.h"

@@ -1,8 +1,8 @@
 #include "creatures/creature.h"
 
 #include "app/settings.h"
-#include "client/globalState.h"
-#include "client/renderer.h"
+#include "world/globalState.h"
+#include "world/renderContext.h"
 #include "creatures/creatureModel.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"
@@ -10,6 +10,7 @@
 #include "platform/rigging/bone.h"
 #include "platform/rigging/model.h"
 #include "world/decal.h"
+#include "world/levelEditor.h"
 #include "world/terrain.h"
 #include "world/world.h"
 
@@ -165,20 +166,20 @@ void Creature::Render(Device3D* device, int pass)
     switch (pass)
     {
     case RENDER_PASS_CREATURE_SHADOW_CASTERS:
-        device->SetCullMode(3);
+        device->SetCullMode(CullMode::None);
         device->SetVertexShader(renderer.mCreatureSkinVertexShader);
         device->SetPixelShader(renderer.mNullPixelShader);
         break;
     case RENDER_PASS_SHADOW_MAP:
         device->Alpha(false);
         device->SetAlphaCompare(1);
-        device->SetCullMode(MirrorCullMode(3));
+        device->SetCullMode(MirrorCullMode(CullMode::None));
         device->SetPixelShader(renderer.mDepthMapPixelShader);
         break;
     case RENDER_PASS_DEPTH_OF_FIELD:
         device->Alpha(false);
         device->SetAlphaCompare(1);
-        device->SetCullMode(MirrorCullMode(3));
+        device->SetCullMode(MirrorCullMode(CullMode::None));
         device->SetPixelShader(renderer.mDofPixelShader);
         break;
     case RENDER_PASS_REFLECTION:
@@ -191,10 +192,10 @@ void Creature::Render(Device3D* device, int pass)
             mLastRenderedPosition = mPosition;
             ++renderer.mDrawnCreatures;
         }
-        device->SetCullMode(renderer.mCullWorkaround ? 3 : MirrorCullMode(1));
+        device->SetCullMode(renderer.mCullWorkaround ? CullMode::None : MirrorCullMode(CullMode::Back));
         device->Alpha(mIsTranslucent);
         device->SetAlphaCompare(mIsTranslucent ? 0 : 1);
-        device->SetBlendMode(4);
+        device->SetBlendMode(BlendMode::Default);
         Matrix identity;
         MatrixIdentity(&identity);
         device->SetTransformationWorld(identity);
@@ -214,8 +215,8 @@ void Creature::Render(Device3D* device, int pass)
             for (int i = 0; i < 4; ++i)
                 light[i] = ambient[i] = colour[i];
         };
-        if (gGlobalState.clientMode == GlobalState::kEditing && renderer.mEditorMode == 6 &&
-            renderer.mEditorSelectedCreature == this)
+        if (gGlobalState.clientMode == GlobalState::kEditing &&
+            renderer.mEditorMode == LevelEditor::kModeCreatures && renderer.mEditorSelectedCreature == this)
             setBoth(0, 1, 0, 0);
         else if (gGlobalState.clientMode == GlobalState::kNetworkGame && renderer.mCreatureUnderMouse == this)
         {
@@ -246,10 +247,10 @@ void Creature::Render(Device3D* device, int pass)
             if (renderer.mSceneShadowMap != nullptr)
             {
                 device->SetTexture(3, renderer.mSceneShadowMap);
-                device->SetTextureFilterMode(3, 1);
-                device->SetD3DSamplerState(3, 1, 4);
-                device->SetD3DSamplerState(3, 2, 4);
-                device->SetD3DSamplerState(3, 4, 0xffffffffu);
+                device->SetTextureFilterMode(3, TextureFilter::Point);
+                device->SetD3DSamplerState(3, SamplerState::AddressU, SamplerState::AddressBorder);
+                device->SetD3DSamplerState(3, SamplerState::AddressV, SamplerState::AddressBorder);
+                device->SetD3DSamplerState(3, SamplerState::BorderColour, 0xffffffffu);
             }
         }
         else
@@ -338,7 +339,7 @@ void Creature::Render(Device3D* device, int pass)
                 break;
             case RENDER_PASS_DEPTH:
             case RENDER_PASS_CREATURE_SHADOW_CASTERS:
-                device->SetCullMode(3);
+                device->SetCullMode(CullMode::None);
                 device->SetPixelShader(renderer.mNullPixelShader);
                 device->SetVertexShader(renderer.mZVertexShader);
                 SetVertexMatrix(device, 0, full);
@@ -423,13 +424,13 @@ void Creature::RenderGroundDecals(Device3D* device)
                 device->SetPixelShader(nullptr);
                 device->SetTexture(0, decals.shadow);
             }
-            device->SetTextureStageColorOp(0, 3);
-            device->SetTextureStageColorOp(1, 6);
-            device->SetD3DSamplerState(0, 1, 3);
-            device->SetD3DSamplerState(0, 2, 3);
+            device->SetTextureStageColorOp(0, TextureOp::Modulate);
+            device->SetTextureStageColorOp(1, TextureOp::Disable);
+            device->SetD3DSamplerState(0, SamplerState::AddressU, SamplerState::AddressClamp);
+            device->SetD3DSamplerState(0, SamplerState::AddressV, SamplerState::AddressClamp);
             device->Alpha(true);
             device->SetAlphaCompare(0);
-            device->SetBlendMode(4);
+            device->SetBlendMode(BlendMode::Default);
             device->Render(mesh);
         }
     }
@@ -456,11 +457,11 @@ void Creature::RenderGroundDecals(Device3D* device)
     device->SetVertexShader(renderer.mDecalVertexShader);
     SetVertexMatrix(device, 0, viewProjection);
     device->SetTexture(0, texture);
-    device->SetD3DSamplerState(0, 1, 4);
-    device->SetD3DSamplerState(0, 2, 4);
-    device->SetD3DSamplerState(0, 4, 0);
+    device->SetD3DSamplerState(0, SamplerState::AddressU, SamplerState::AddressBorder);
+    device->SetD3DSamplerState(0, SamplerState::AddressV, SamplerState::AddressBorder);
+    device->SetD3DSamplerState(0, SamplerState::BorderColour, 0);
     device->Alpha(true);
     device->SetAlphaCompare(0);
-    device->SetBlendMode(4);
+    device->SetBlendMode(BlendMode::Default);
     device->Render(mesh);
 }

@@ -1,5 +1,5 @@
 #include "util/log.h"
-#include "client/globalState.h"
+#include "world/globalState.h"
 #include "creatures/action.h"
 #include "creatures/animationScript.h"
 #include "creatures/animationScriptSet.h"
@@ -11,7 +11,7 @@
 #include "platform/rigging/model.h"
 #include "platform/rigging/skeleton.h"
 #include "platform/system/debug.h"
-#include "server/server.h"
+#include "world/serverInterface.h"
 #include "util/mathHelpers.h"
 #include "util/string.h"
 #include "util/timer.h"
@@ -111,7 +111,7 @@ bool Creature::Update(float dt)
         }
         // Dead monsters leave after a while; players and bots are respawned
         // by the game mode instead.
-        if ((mState == 1 || mRemovedTime != -1.0f) && !mIsPlayer && !mIsBot && mRemovalCountdown == -1.0f)
+        if ((mState == STATE_DEAD || mRemovedTime != -1.0f) && !mIsPlayer && !mIsBot && mRemovalCountdown == -1.0f)
         {
             mRemovalCountdown = kRemovalDelay;
         }
@@ -120,7 +120,7 @@ bool Creature::Update(float dt)
         {
             mDefenceFatigue = 0.0f;
         }
-        if (mState != 1)
+        if (mState != STATE_DEAD)
         {
             for (Pool* pool : {&mMana, &mHealth, &mStamina})
             {
@@ -393,19 +393,22 @@ bool Creature::TurnTowards(Creature* creature, const Vector3& point, float dt)
     return done;
 }
 
-int Creature::MoveTowards(Creature* creature, Vector3 point, float dt)
+static_assert(MOVE_MOVED == World::kMoved && MOVE_BLOCKED == World::kBlocked && MOVE_DONE == World::kUnchanged,
+              "A step's result is the world's answer to the walk");
+
+MoveResult Creature::MoveTowards(Creature* creature, Vector3 point, float dt)
 {
     if (creature->mIncapacitated > 0)
     {
-        return 3;
+        return MOVE_DONE;
     }
     if (creature->mTurnLocked > 0 && (creature->mImmobilized > 0 || creature->mStatic))
     {
-        return 3;
+        return MOVE_DONE;
     }
     if (point.x == 0.0f && point.y == 0.0f && point.z == 0.0f)
     {
-        return 3;
+        return MOVE_DONE;
     }
     const Vector3 position = creature->mPosition;
     const float dx = point.x - position.x;
@@ -421,11 +424,11 @@ int Creature::MoveTowards(Creature* creature, Vector3 point, float dt)
     const bool facing = TurnTowards(creature, facingPoint, dt);
     if (facing && d2 < 0.0001f)
     {
-        return 3;
+        return MOVE_DONE;
     }
     if (creature->mImmobilized > 0 || creature->mIncapacitated > 0 || creature->mStatic || !(d2 > 0.0f) || !facing)
     {
-        return facing ? 3 : 1;
+        return facing ? MOVE_DONE : MOVE_MOVED;
     }
 
     float slope = 1.0f;
@@ -442,13 +445,13 @@ int Creature::MoveTowards(Creature* creature, Vector3 point, float dt)
     if (std::sqrt(d2) < step)
     {
         const int result = creature->MoveTo(point);
-        if (result != 3 && creature->mPosition.x == point.x && creature->mPosition.z == point.z)
+        if (result != World::kUnchanged && creature->mPosition.x == point.x && creature->mPosition.z == point.z)
         {
-            return 3;
+            return MOVE_DONE;
         }
-        return result;
+        return MoveResult(result);
     }
-    return creature->MoveBy(creature->GetDirection() * (dt * speed));
+    return MoveResult(creature->MoveBy(creature->GetDirection() * (dt * speed)));
 }
 
 void Creature::SetDestination(const Vector3& position, bool planPath)
@@ -476,7 +479,7 @@ void Creature::SetOrder(Action* action)
 
 void Creature::Die()
 {
-    if (mState == 1)
+    if (mState == STATE_DEAD)
     {
         return;
     }
@@ -490,7 +493,7 @@ void Creature::Die()
         mBaseScript->Play(1.0f);
     }
     mBaseAnimationState = 0;
-    mState = 1;
+    mState = STATE_DEAD;
     if (IsRunningOnClient() && mRemovedTime == -1.0f)
     {
         PlayAnimationScriptByName("Death", 1.0f);

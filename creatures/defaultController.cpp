@@ -31,7 +31,7 @@ void DefaultController::Update(float dt)
 
     Creature* target = TargetCreature(creature);
     if (target != nullptr &&
-        (target->mState == 1 || target->mRemovedTime != -1.0f || target->mInvisible > 0 || !target->mTargetable))
+        (target->mState == STATE_DEAD || target->mRemovedTime != -1.0f || target->mInvisible > 0 || !target->mTargetable))
     {
         creature->SetTarget(nullptr, true);
         target = nullptr;
@@ -47,7 +47,7 @@ void DefaultController::Update(float dt)
             float bestDistanceSquared = kSearchRadius * kSearchRadius;
             for (Creature* other : creature->mWorld->mCreatures)
             {
-                if (other == creature || other->mState == 1 || other->mRemovedTime != -1.0f ||
+                if (other == creature || other->mState == STATE_DEAD || other->mRemovedTime != -1.0f ||
                     !creature->CanSee(other) || !creature->IsEnemy(other) || other->mInanimate || !other->mTargetable ||
                     IsProwlerPet(other))
                     continue;

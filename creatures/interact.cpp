@@ -1,7 +1,7 @@
 #include "creatures/interact.h"
 
 #include "creatures/creature.h"
-#include "server/server.h"
+#include "world/serverInterface.h"
 #include "world/world.h"
 
 #include <cstring>
@@ -58,7 +58,7 @@ bool Interact::Update(float dt)
     }
     if (mEnded)
     {
-        if (Server* server = executor->GetServer())
+        if (ServerInterface* server = executor->GetServer())
         {
             server->SendActionEnded(executor, this);
         }

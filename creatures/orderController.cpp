@@ -22,7 +22,7 @@ void OrderController::Update(float dt)
                            ? static_cast<Creature*>(targetObject)
                            : nullptr;
     if (target != nullptr &&
-        (target->mState == 1 || target->mRemovedTime != -1.0f || !creature->CanSee(target) || !target->mTargetable))
+        (target->mState == STATE_DEAD || target->mRemovedTime != -1.0f || !creature->CanSee(target) || !target->mTargetable))
     {
         creature->SetDestination(creature->mPosition, true);
         creature->SetTarget(nullptr, false);

@@ -21,7 +21,7 @@ float DistanceSquared(const Vector3& a, const Vector3& b)
 
 bool IsGone(const Creature* creature)
 {
-    return creature->mState == 1 || creature->mRemovedTime != -1.0f || creature->mInanimate;
+    return creature->mState == STATE_DEAD || creature->mRemovedTime != -1.0f || creature->mInanimate;
 }
 } // namespace
 

@@ -4,7 +4,7 @@
 // carries only finite numbers; one that is refused is left as it was.
 #include "creatures/actionTarget.h"
 #include "creatures/creature.h"
-#include "net/netPacket.h"
+#include "platform/net/netPacket.h"
 #include "world/compoundObject.h"
 #include "world/world.h"
 

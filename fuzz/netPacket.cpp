@@ -2,7 +2,7 @@
 // list of read operations and the message itself, and every read must stay
 // inside the message, give exactly the message's bytes while they last, and
 // give zero once the packet is in its error state.
-#include "net/netPacket.h"
+#include "platform/net/netPacket.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -188,6 +188,11 @@ void GameLog::AddEvent(GameLogEvent* event)
     }
 }
 
+void GameLog::AddSupportEvent(float time, int supporter, const char* skill, unsigned score)
+{
+    AddEvent(new SupportEvent(time, supporter, skill, score));
+}
+
 void GameLog::ToText(String& out)
 {
     out = "<gameLog variant=\"";

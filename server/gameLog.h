@@ -2,6 +2,7 @@
 
 #include "util/array.h"
 #include "util/string.h"
+#include "world/gameEventLog.h"
 
 #include <cstdint>
 
@@ -157,12 +158,12 @@ public:
 // The ordered event log of one match on a server world: an XML file under
 // logs/ that is rewritten now and then while the match runs and once more
 // when it ends, and the same text for the end-of-game report.
-class GameLog
+class GameLog : public GameEventLog
 {
 public:
     // Creates the logs folder when it is missing.
     GameLog(uint32_t gameId, const String& variant);
-    ~GameLog();
+    ~GameLog() override;
     GameLog(const GameLog&) = delete;
     GameLog& operator=(const GameLog&) = delete;
 
@@ -170,6 +171,8 @@ public:
     // than 30 s of game time after the last rewrite, so at most once per 30 s
     // and only when something happened.
     void AddEvent(GameLogEvent* event);
+    // A SupportEvent.
+    void AddSupportEvent(float time, int supporter, const char* skill, unsigned score) override;
     // The whole XML text into out (replacing what it held).
     void ToText(String& out);
     // Writes the text with its terminating zero; a file that cannot be

@@ -2,28 +2,6 @@
 
 #include "util/string.h"
 
-bool GameMode::OnTerminateAction(Creature*, Action*)
-{
-    return true;
-}
-
-bool GameMode::StartInteraction(Creature*, CompoundObject*)
-{
-    return true;
-}
-
-bool GameMode::CancelInteraction(Creature*)
-{
-    return true;
-}
-
-void GameMode::DrawMapMarkers(GUIMapWindow*) {}
-
-bool GameMode::IsTeamAhead(Team*)
-{
-    return false;
-}
-
 namespace
 {
 // The modes in the order the names are tried. A mode joins the table when

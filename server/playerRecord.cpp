@@ -3,10 +3,11 @@
 #include "platform/net/netPlayer.h"
 
 PlayerRecord::PlayerRecord(Server* server, NetPlayer* player)
-    : mPlayerSessionKey(nullptr), mPlayerId(0), mCharacterId(0), mCreature(nullptr), mTeam(255), mPlayer(player),
+    : mPlayerSessionKey(nullptr), mPlayerId(0), mCharacterId(0), mCreature(nullptr), mTeam(255),
       mCheckedOut(false), mLevelLoaded(false), mAuthenticated(false), mRating(0), mLastTeamChangeTime(0.0f),
       mServer(server)
 {
+    mPlayer = player;
     if (mPlayer != nullptr)
     {
         mPlayer->AddRef();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/string.h"
+#include "world/playerConnection.h"
 
 #include <cstdint>
 
@@ -10,7 +11,7 @@ class Server;
 
 // One client of a game server that asked to join. The record holds one
 // reference on the client's NetPlayer; the world owns the creature.
-class PlayerRecord
+class PlayerRecord : public PlayerConnection
 {
 public:
     PlayerRecord(Server* server, NetPlayer* player);
@@ -24,7 +25,6 @@ public:
     Creature* mCreature;
     // 0 Light, 1 Dark, 255 not chosen.
     uint8_t mTeam;
-    NetPlayer* mPlayer;
     String mCharacterXml;
     bool mCheckedOut;
     bool mLevelLoaded;

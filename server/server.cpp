@@ -119,7 +119,7 @@ void Server::WriteCreatureStatus(Creature* creature, uint8_t* status, uint8_t* h
     *mana = PackFraction(creature->mMana.current, creature->mMana.maximum);
     *stamina = PackFraction(creature->mStamina.current, creature->mStamina.maximum);
 
-    if (creature->mState != 1 && creature->mRemovedTime == -1.0f)
+    if (creature->mState != STATE_DEAD && creature->mRemovedTime == -1.0f)
     {
         *status |= 0x01;
     }

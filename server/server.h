@@ -1,6 +1,7 @@
 #pragma once
 
-#include "net/netPacket.h"
+#include "platform/net/netPacket.h"
+#include "world/serverInterface.h"
 
 #include <cstdint>
 
@@ -24,11 +25,11 @@ class WorldObject;
 // the order the server produced them.
 //
 // Senders run on the server thread only; the packets are not locked.
-class Server
+class Server : public ServerInterface
 {
 public:
     Server();
-    ~Server();
+    ~Server() override;
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
@@ -46,47 +47,48 @@ public:
     void WriteCreatureStatus(Creature* creature, uint8_t* status, uint8_t* health, uint8_t* mana, uint8_t* stamina);
 
     // Senders; a null player means everyone.
-    void SendSetTarget(Creature* creature, Creature* target, bool attack);
-    void SendDestroyCreature(NetPlayer* player, Creature* creature);
-    void SendCompoundObjectAnimation(NetPlayer* player, CompoundObject* object, unsigned scriptHash, float startTime);
-    void SendStopAnimationScript(NetPlayer* player, Creature* creature, const char* name);
-    void SendStopObjectAnimation(NetPlayer* player, CompoundObject* object, unsigned scriptHash);
-    void SendCreateObject(NetPlayer* player, CompoundObject* object);
-    void BroadcastCreateObject(CompoundObject* object);
-    void SendDestroyObject(NetPlayer* player, WorldObject* object);
-    void BroadcastDestroyObject(WorldObject* object);
-    void SendInteractivity(NetPlayer* player, CompoundObject* object, bool interactive);
-    void SendAssignObjectId(NetPlayer* player, CompoundObject* object);
+    void SendSetTarget(Creature* creature, Creature* target, bool attack) override;
+    void SendDestroyCreature(NetPlayer* player, Creature* creature) override;
+    void SendCompoundObjectAnimation(NetPlayer* player, CompoundObject* object, unsigned scriptHash,
+                                     float startTime) override;
+    void SendStopAnimationScript(NetPlayer* player, Creature* creature, const char* name) override;
+    void SendStopObjectAnimation(NetPlayer* player, CompoundObject* object, unsigned scriptHash) override;
+    void SendCreateObject(NetPlayer* player, CompoundObject* object) override;
+    void BroadcastCreateObject(CompoundObject* object) override;
+    void SendDestroyObject(NetPlayer* player, WorldObject* object) override;
+    void BroadcastDestroyObject(WorldObject* object) override;
+    void SendInteractivity(NetPlayer* player, CompoundObject* object, bool interactive) override;
+    void SendAssignObjectId(NetPlayer* player, CompoundObject* object) override;
     // Action and creature senders.
     // To the owner of a player's creature: its queued action is cleared.
-    void SendUnqueueAction(Creature* creature);
+    void SendUnqueueAction(Creature* creature) override;
     // The start of an action: the clone's name hash and instance number, the
     // creature's place and the target.
-    void SendStartAction(Creature* creature, Action* action, const ActionTarget& target);
-    void SendActionEnded(Creature* creature, Action* action);
+    void SendStartAction(Creature* creature, Action* action, const ActionTarget& target) override;
+    void SendActionEnded(Creature* creature, Action* action) override;
     // One (name hash, cooldown) pair for the action's executor.
-    void SendRemainingCooldown(Action* action, float cooldown);
-    void SendCreaturePools(NetPlayer* player, Creature* creature);
+    void SendRemainingCooldown(Action* action, float cooldown) override;
+    void SendCreaturePools(NetPlayer* player, Creature* creature) override;
     // A floating word over the subject, to the recipient's owner (everyone
     // for a creature without a player); nothing once the recipient is gone.
-    void SendCombatText(Creature* recipient, Creature* subject, uint8_t kind, const char* word, bool flag);
+    void SendCombatText(Creature* recipient, Creature* subject, uint8_t kind, const char* word, bool flag) override;
     // Tells who may use an object now: the player of a player's creature;
     // else every player creature of the named team (without regard to
     // case); else everyone.
-    void SetInteractivity(CompoundObject* object, bool interactive, Creature* creature, const char* teamName);
+    void SetInteractivity(CompoundObject* object, bool interactive, Creature* creature, const char* teamName) override;
     // Effects as the clients show them, and the base animation scripts
     // ("Dead", "Idle" or "Move"); nothing for a creature being removed.
-    void SendAddEffect(Creature* creature, Effect* effect);
-    void SendRemoveEffect(Creature* creature, Effect* effect);
-    void SendBaseAnimationScript(Creature* creature, const char* which, const char* scriptName);
+    void SendAddEffect(Creature* creature, Effect* effect) override;
+    void SendRemoveEffect(Creature* creature, Effect* effect) override;
+    void SendBaseAnimationScript(Creature* creature, const char* which, const char* scriptName) override;
     // A creature's script started (or still playing, for a joining player);
     // nothing for its base script, which the clients start themselves.
-    void SendPlayAnimationScript(NetPlayer* player, Creature* creature, AnimationScript* script, float speed);
+    void SendPlayAnimationScript(NetPlayer* player, Creature* creature, AnimationScript* script, float speed) override;
     // Every living creature's position and status; never merged, and it may
     // be lost on the way.
     void SendWorldSnapshot();
     // The item ids of the creature's equipment slots, to everyone.
-    void SendEquipment(Creature* creature);
+    void SendEquipment(Creature* creature) override;
 
     // The world of the running game (null between games).
     World* mWorld;

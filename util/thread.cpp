@@ -4,12 +4,19 @@
 #include <system_error>
 
 #include "util/log.h"
-#include "platform/crash/crashHandler.h"
 
 namespace
 {
 std::atomic<unsigned> gNextThreadId{1};
+std::atomic<ThreadHook> gThreadStartHook{nullptr};
+std::atomic<ThreadHook> gThreadEndHook{nullptr};
 } // namespace
+
+void SetThreadHooks(ThreadHook onStart, ThreadHook onEnd)
+{
+    gThreadStartHook.store(onStart, std::memory_order_release);
+    gThreadEndHook.store(onEnd, std::memory_order_release);
+}
 
 Thread::Thread(void* owner) : mId(0), mState(std::make_shared<State>())
 {
@@ -32,16 +39,24 @@ bool Thread::Start(ThreadRoutine routine)
     mState->mControl.mRunning.store(true, std::memory_order_release);
     try
     {
+        // The hooks in force at the start are the thread's, whatever changes
+        // while it runs.
         mHandle = std::thread(
-            [state = mState, routine = std::move(routine)]
+            [state = mState, routine = std::move(routine), onStart = gThreadStartHook.load(std::memory_order_acquire),
+             onEnd = gThreadEndHook.load(std::memory_order_acquire)]
             {
-                // A stack overflow here must still reach the crash handler,
-                // which needs a stack of its own to run on.
-                PrepareThreadForCrashes();
-                struct CrashStackRelease
+                // The end hook runs last, after the routine has returned.
+                struct EndHook
                 {
-                    ~CrashStackRelease() { ReleaseThreadCrashStack(); }
-                } release;
+                    ThreadHook mHook;
+                    ~EndHook()
+                    {
+                        if (mHook != nullptr)
+                            mHook();
+                    }
+                } end{onEnd};
+                if (onStart != nullptr)
+                    onStart();
                 state->mResult.store(routine(&state->mControl), std::memory_order_release);
                 state->mFinished.store(true, std::memory_order_release);
             });

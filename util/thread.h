@@ -18,6 +18,13 @@ struct ThreadControl
 
 using ThreadRoutine = std::function<unsigned(ThreadControl*)>;
 
+// Work every thread started through Thread does first and last, installed by
+// a layer above this one: the crash handler gives each thread the alternate
+// signal stack a stack overflow needs and takes it back at the end. A thread
+// runs the hooks in force when Start was called. Null hooks do nothing.
+using ThreadHook = void (*)();
+void SetThreadHooks(ThreadHook onStart, ThreadHook onEnd);
+
 // A thread record {handle, id, running flag, owner}. Stopping clears the
 // running flag and waits for the routine to return, without time limit;
 // destroying the record does exactly this.

@@ -44,7 +44,7 @@ void AuraPart::SetPosition(Vector3 position)
 
 bool AuraPart::AcceptsCreature(Creature* creature) const
 {
-    if (creature->mState != 0 || creature->mRemovedTime != -1.0f)
+    if (creature->mState != STATE_ALIVE || creature->mRemovedTime != -1.0f)
     {
         return false;
     }
@@ -99,7 +99,7 @@ bool AuraPart::Update(float dt)
     for (unsigned i = 0; i < mAffected.Size();)
     {
         Creature* creature = mAffected[i];
-        if (creature->mState == 1 || creature->mRemovedTime != -1.0f)
+        if (creature->mState == STATE_DEAD || creature->mRemovedTime != -1.0f)
         {
             TakeBack(creature);
         }

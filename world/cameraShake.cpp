@@ -1,7 +1,7 @@
 #include "world/cameraShake.h"
 
-#include "client/camera.h"
-#include "client/globalState.h"
+#include "world/camera.h"
+#include "world/globalState.h"
 #include "creatures/creature.h"
 #include "world/liveCounts.h"
 #include "world/world.h"

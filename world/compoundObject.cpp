@@ -2,10 +2,9 @@
 
 #include "app/language.h"
 #include "util/log.h"
-#include "client/globalState.h"
 #include "creatures/icon.h"
 #include "util/math/matrix.h"
-#include "server/server.h"
+#include "world/serverInterface.h"
 #include "util/crc32.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
@@ -112,11 +111,15 @@ bool CompoundObject::Load(XMLNode* node)
     }
     const char* fileName = mFileName != nullptr ? mFileName : "";
 
+    // Editor-only parts (markers, helpers) belong to an edited level; the
+    // object's own world decides, since a hosted server's world shares the
+    // process with the client.
+    const bool editing = mWorld != nullptr && mWorld->mMode == World::kEditor;
     XMLNodeList* elements = node->GetChildren("object");
     for (int i = 0; i < elements->Length(); ++i)
     {
         XMLNode* element = elements->Get(i);
-        if (element->GetAttributeBool("editorOnly") && gGlobalState.clientMode != GlobalState::kEditing)
+        if (element->GetAttributeBool("editorOnly") && !editing)
         {
             continue;
         }

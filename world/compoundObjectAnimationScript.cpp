@@ -2,7 +2,7 @@
 
 #include "util/log.h"
 #include "audio/audioManager3.h"
-#include "client/globalState.h"
+#include "world/globalState.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
 #include "util/crc32.h"

@@ -23,7 +23,7 @@ bool CreatureAreaTracker::Accepts(Creature* creature) const
     {
         return false;
     }
-    const bool dead = creature->mState == 1;
+    const bool dead = creature->mState == STATE_DEAD;
     if (mOnlyDead && !dead)
     {
         return false;

@@ -3,7 +3,7 @@
 #include "app/application.h"
 #include "util/log.h"
 #include "app/settings.h"
-#include "client/renderer.h"
+#include "world/renderContext.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/triangleList.h"
 #include "util/hashBytes.h"

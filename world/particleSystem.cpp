@@ -2,7 +2,7 @@
 
 #include "app/application.h"
 #include "util/log.h"
-#include "client/renderer.h"
+#include "world/renderContext.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"
 #include "platform/graphics/triangleList.h"

@@ -1,7 +1,7 @@
 #include "world/particleSystemObject.h"
 
 #include "util/log.h"
-#include "client/renderer.h"
+#include "world/renderContext.h"
 #include "creatures/creature.h"
 #include "world/particleAttractionSource.h"
 #include "world/liveCounts.h"

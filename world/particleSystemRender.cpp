@@ -1,8 +1,8 @@
 #include "world/particleSystem.h"
 
 #include "app/settings.h"
-#include "client/debugDraw.h"
-#include "client/renderer.h"
+#include "graphics/debugDraw.h"
+#include "world/renderContext.h"
 #include "platform/graphics/device3D.h"
 #include "util/math/vector2.h"
 #include "platform/graphics/triangleList.h"

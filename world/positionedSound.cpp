@@ -2,9 +2,9 @@
 
 #include "app/settings.h"
 #include "audio/audioSample.h"
-#include "client/camera.h"
-#include "client/globalState.h"
-#include "client/renderer.h"
+#include "world/camera.h"
+#include "world/globalState.h"
+#include "world/renderContext.h"
 #include "creatures/creature.h"
 #include "platform/system/time.h"
 #include "world/liveCounts.h"

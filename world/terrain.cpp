@@ -385,7 +385,7 @@ bool Terrain::ReadCurrentLayout(File* file, unsigned fileSize)
         // Walkable is a flag: any set byte means walkable.
         mWalkable[i] = mWalkable[i] != 0 ? 1 : 0;
     }
-    const bool server = mWorld != nullptr && mWorld->mMode == 0;
+    const bool server = mWorld != nullptr && mWorld->mMode == World::kServer;
     for (TerrainPatch* patch : mPatches)
     {
         patch->UpdateBounds();

@@ -10,7 +10,7 @@
 class Creature;
 class EffectArea;
 class GameMode;
-class Server;
+class ServerInterface;
 class Team;
 class Terrain;
 class WalkableGrid;
@@ -80,8 +80,10 @@ public:
     Creature* FindCreatureByName(const char* name);
     // The team of exactly this name, created when there is none yet.
     Team* GetTeam(const char* name);
-    Server* GetServer() const { return mServer; }
-    void SetServer(Server* server) { mServer = server; }
+    // What a server world tells the clients through; null on client and
+    // editor worlds.
+    ServerInterface* GetServer() const { return mServer; }
+    void SetServer(ServerInterface* server) { mServer = server; }
     // The world time as hh:mm:ss.mmm, appended.
     void GetTimeText(String& out) const;
 
@@ -162,7 +164,7 @@ public:
     Array<Creature*> mCreatures;
     Vector3 mLightDirection;
     Vector3 mLightPosition;
-    Server* mServer;
+    ServerInterface* mServer;
     bool mLoading;
     float mObjectsLoadTime;
     float mMusicLoadTime;

@@ -2,7 +2,7 @@
 #include "app/language.h"
 #include "util/log.h"
 #include "app/settings.h"
-#include "client/renderer.h"
+#include "world/renderContext.h"
 #include "creatures/creature.h"
 #include "creatures/creatureController.h"
 #include "creatures/walkableGrid.h"
@@ -373,11 +373,11 @@ bool World::Load(const char* levelName, LoadCallback callback)
     const std::string name = levelName;
     const std::string folder = "levels/" + name;
 
-    if (drawing)
+    if (drawing && gRecreateRenderTargets != nullptr)
     {
         try
         {
-            RecreateRenderTargets(nullptr);
+            gRecreateRenderTargets(nullptr);
         }
         catch (...)
         {

@@ -3,7 +3,7 @@
 #include "util/log.h"
 #include "app/settings.h"
 #include "audio/audioManager3.h"
-#include "client/globalState.h"
+#include "world/globalState.h"
 #include "util/random.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"

@@ -1,7 +1,7 @@
 #include "world/worldObject.h"
 
 #include "util/log.h"
-#include "client/sortedRenderList.h"
+#include "world/sortedRenderList.h"
 #include "world/liveCounts.h"
 #include "world/world.h"
 

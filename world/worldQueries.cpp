@@ -263,7 +263,7 @@ int World::MoveCreature(Creature* creature, Vector3 target, float)
         const Vector3 facing = creature->GetDirection();
         for (Creature* other : mCreatures)
         {
-            if (other->mState == 1 || other->mRemovedTime != -1.0f || other == creature || other->mNoCreatureCollision)
+            if (other->mState == STATE_DEAD || other->mRemovedTime != -1.0f || other == creature || other->mNoCreatureCollision)
             {
                 continue;
             }

@@ -1,5 +1,7 @@
 #include "platform/crash/crashHandler.h"
 
+#include "util/thread.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -502,6 +504,9 @@ bool InstallCrashHandler(CrashFilter filter)
     snapshot.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
     sigemptyset(&snapshot.sa_mask);
     sigaction(gSnapshotSignal, &snapshot, &gPreviousSnapshotAction);
+    // A stack overflow on one of the game's threads must still reach the
+    // handler, which needs a stack of its own to run on.
+    SetThreadHooks([] { PrepareThreadForCrashes(); }, &ReleaseThreadCrashStack);
     gInstalled = true;
     return true;
 }
@@ -510,6 +515,7 @@ void RemoveCrashHandler()
 {
     if (!gInstalled)
         return;
+    SetThreadHooks(nullptr, nullptr);
     for (int i = 0; i < kSignalCount; ++i)
         sigaction(kFatalSignals[i], &gPreviousActions[i], nullptr);
     sigaction(gSnapshotSignal, &gPreviousSnapshotAction, nullptr);

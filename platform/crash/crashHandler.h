@@ -25,7 +25,8 @@ bool InstallCrashHandler(CrashFilter filter);
 void RemoveCrashHandler();
 // An alternate stack for the calling thread, which threads other than the
 // installing one need for their stack overflows to reach the handler. It
-// lives until the thread ends.
+// lives until the thread ends. While a handler is installed, threads started
+// through Thread (util/thread.h) get one by themselves.
 bool PrepareThreadForCrashes();
 // Gives the calling thread's alternate stack back ahead of the thread's end
 // (threads that end their own way call it last); nothing when it has none.

@@ -1,7 +1,7 @@
 #include "platform/net/netClient.h"
 
 #include "util/log.h"
-#include "net/netPacket.h"
+#include "platform/net/netPacket.h"
 #include "platform/net/enetSupport.h"
 #include "platform/system/time.h"
 

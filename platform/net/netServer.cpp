@@ -1,7 +1,7 @@
 #include "platform/net/netServer.h"
 
 #include "util/log.h"
-#include "net/netPacket.h"
+#include "platform/net/netPacket.h"
 #include "platform/net/enetSupport.h"
 #include "platform/net/netPlayer.h"
 #include "platform/system/time.h"

@@ -1,6 +1,6 @@
 #include "creatures/actionTarget.h"
 #include "creatures/creature.h"
-#include "net/netPacket.h"
+#include "platform/net/netPacket.h"
 #include "world/compoundObject.h"
 #include "world/world.h"
 

@@ -22,7 +22,7 @@ TEST_F(CanUse, StatesCooldownsAndCostsWithTheirMultipliers)
     };
     const Case cases[] = {
         {"no costs", "Fireball", 0, 0, 0, [](Creature*) {}, true},
-        {"dead", "Fireball", 0, 0, 0, [](Creature* c) { c->mState = 1; }, false},
+        {"dead", "Fireball", 0, 0, 0, [](Creature* c) { c->mState = STATE_DEAD; }, false},
         {"removed", "Fireball", 0, 0, 0, [](Creature* c) { c->mRemovedTime = 3.0f; }, false},
         {"silenced, mana cost", "Fireball", 10, 0, 0, [](Creature* c) { c->mSilenced = 1; }, false},
         {"silenced, no mana cost", "Fireball", 0, 10, 0, [](Creature* c) { c->mSilenced = 1; }, true},
@@ -148,9 +148,9 @@ TEST_F(CanUse, TargetRulesAndRange)
     ActionTarget enemy;
     enemy.mKind = TARGET_ENEMY;
     enemy.mCreature = other;
-    other->mState = 1;
+    other->mState = STATE_DEAD;
     EXPECT_FALSE(mSkill->IsValidTarget(enemy)) << "dead";
-    other->mState = 0;
+    other->mState = STATE_ALIVE;
     mCreature->mBlinded = 1;
     EXPECT_FALSE(mSkill->IsValidTarget(enemy)) << "unseen";
     mCreature->mBlinded = 0;
@@ -258,7 +258,7 @@ TEST_F(Refund, TargetLostEndsWithARefundOnlyEarlyOrWhileCasting)
         clone->mElapsed = c.elapsed;
         clone->CheckTargetLost();
         EXPECT_FALSE(clone->HasEnded()) << "the target is still there";
-        other->mState = 1;
+        other->mState = STATE_DEAD;
         clone->CheckTargetLost();
         EXPECT_TRUE(clone->HasEnded());
         EXPECT_EQ(clone->mEndReason, c.expected) << c.elapsed << " s, casting " << c.casting;

@@ -192,7 +192,7 @@ TEST_F(Bots, ADeadGoalEndsTheAttack)
     Creature* goal = AddCreature(mDark, Vector3(20.0f, 0.0f, -10.0f));
     BotController bot(creature);
     bot.SetAttack(goal);
-    goal->mState = 1;
+    goal->mState = STATE_DEAD;
     Tick(bot, 0.01f);
     EXPECT_EQ(bot.mOrder, BOT_IDLE);
     EXPECT_EQ(bot.mGoal.Get(), nullptr);

@@ -68,7 +68,7 @@ TEST_F(Controllers, DefaultSearchSkipsWhatItMayNotFight)
         {"inanimate", [](Creature* c) { c->mInanimate = true; }},
         {"untargetable", [](Creature* c) { c->mTargetable = false; }},
         {"unseen", [](Creature* c) { c->mInvisible = 1; }},
-        {"dead", [](Creature* c) { c->mState = 1; }},
+        {"dead", [](Creature* c) { c->mState = STATE_DEAD; }},
         {"removed", [](Creature* c) { c->mRemovedTime = 1.0f; }},
     };
     for (const Case& c : cases)
@@ -103,7 +103,7 @@ TEST_F(Controllers, DefaultTimerRestsWhileEngagedAndTheDeadAreDropped)
     EXPECT_FLOAT_EQ(controller.mSearchTimer, 0.5f);
     EXPECT_EQ(monster->mTarget.Get(), enemy);
 
-    enemy->mState = 1;
+    enemy->mState = STATE_DEAD;
     controller.Update(0.4f);
     EXPECT_EQ(monster->mTarget.Get(), nullptr);
     controller.Update(0.2f);
@@ -262,7 +262,7 @@ TEST_F(OrderControllers, ADeadTargetIsDroppedAndTheCreatureStops)
 {
     mPlayer->SetTarget(mEnemy, true);
     mPlayer->mDestination = Vector3(50.0f, 0.0f, -50.0f);
-    mEnemy->mState = 1;
+    mEnemy->mState = STATE_DEAD;
     OrderController controller(mPlayer);
     controller.Update(0.05f);
     EXPECT_EQ(mPlayer->mTarget.Get(), nullptr);

@@ -1,6 +1,6 @@
 #include "app/application.h"
 #include "app/settings.h"
-#include "client/globalState.h"
+#include "world/globalState.h"
 #include "client/renderer.h"
 #include "creatures/action.h"
 #include "creatures/animationScript.h"
@@ -881,9 +881,9 @@ TEST_F(CreatureFile, GroundDecalsShowShadowsAndTargets)
     Texture* enemyTexture = d.GetStageTexture(0);
     std::set<Texture*> distinct = {blob, friendTexture, foeTexture, enemyTexture};
     EXPECT_EQ(distinct.size(), 4u) << "shadow, friend, target and enemy pictures differ";
-    creature->mState = 1;
+    creature->mState = STATE_DEAD;
     EXPECT_EQ(draw(), 1u) << "a dead enemy shows no marker";
-    creature->mState = 0;
+    creature->mState = STATE_ALIVE;
     creature->mFade = 0.0f;
     EXPECT_EQ(draw(), 0u);
 

@@ -1,6 +1,6 @@
 #include "creatures/creature.h"
 
-#include "client/globalState.h"
+#include "world/globalState.h"
 #include "creatures/team.h"
 #include "world/liveCounts.h"
 #include "world/world.h"
@@ -194,17 +194,17 @@ TEST(CreatureRecord, CanSeeFollowsBlindnessTeamsAndInvisibility)
         int blinded;
         int invisible;
         float distance;
-        int viewerState;
+        CreatureState viewerState;
         bool removed;
         bool sees;
     } cases[] = {
-        {"plain", false, 0, 0, 50.0f, 0, false, true},
-        {"blinded, even own team", true, 1, 0, 1.0f, 0, false, false},
-        {"invisible ally", true, 0, 1, 50.0f, 0, false, true},
-        {"invisible enemy within range", false, 0, 1, 1.9f, 0, false, true},
-        {"invisible enemy at the range", false, 0, 1, 2.0f, 0, false, false},
-        {"invisible enemy, dead viewer", false, 0, 1, 0.5f, 1, false, false},
-        {"removed", true, 0, 0, 1.0f, 0, true, false},
+        {"plain", false, 0, 0, 50.0f, STATE_ALIVE, false, true},
+        {"blinded, even own team", true, 1, 0, 1.0f, STATE_ALIVE, false, false},
+        {"invisible ally", true, 0, 1, 50.0f, STATE_ALIVE, false, true},
+        {"invisible enemy within range", false, 0, 1, 1.9f, STATE_ALIVE, false, true},
+        {"invisible enemy at the range", false, 0, 1, 2.0f, STATE_ALIVE, false, false},
+        {"invisible enemy, dead viewer", false, 0, 1, 0.5f, STATE_DEAD, false, false},
+        {"removed", true, 0, 0, 1.0f, STATE_ALIVE, true, false},
     };
     for (const Case& c : cases)
     {

@@ -30,7 +30,7 @@ TEST(CreatureRemoval, DeadMonstersLeaveTheServerAfterTheirCountdownPlayersStay)
         creature->Release();
         world.Update(0.0f);
 
-        creature->SetState(1);
+        creature->SetState(STATE_DEAD);
         int ticks = 0;
         while (!world.mCreatures.IsEmpty() && ticks < 400)
         {

@@ -1,4 +1,4 @@
-#include "client/globalState.h"
+#include "world/globalState.h"
 #include "creatures/action.h"
 #include "creatures/creatureController.h"
 #include "creatures/effectsTestSupport.h"

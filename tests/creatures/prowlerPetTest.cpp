@@ -146,7 +146,7 @@ TEST_F(ProwlerPet, BitesDazeUpToTheCap)
     Creature* other = AddCreature(mDark, Vector3(62, 0, -50));
     Bite(other, "Pounce");
     EXPECT_EQ(other->GetEffect("Dazed", nullptr), nullptr);
-    other->mState = 1;
+    other->mState = STATE_DEAD;
     Bite(other);
     EXPECT_EQ(other->GetEffect("Dazed", nullptr), nullptr);
 

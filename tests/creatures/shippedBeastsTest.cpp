@@ -298,7 +298,7 @@ TEST_F(ShippedBeasts, PosesStandLieAndSnapWhereTheScriptsSay)
             EXPECT_GT(idle.max.z, 0.75f) << "the snout ahead";
             EXPECT_LT(idle.min.z, -0.9f) << "the tail behind";
 
-            creature->mState = 1;
+            creature->mState = STATE_DEAD;
             creature->mBaseAnimationState = 2;
             creature->PlayIdleAnimation();
             ASSERT_NE(creature->mBaseScript, nullptr);

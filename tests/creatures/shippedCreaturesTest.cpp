@@ -1,7 +1,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "audio/audioManager3.h"
-#include "client/globalState.h"
+#include "world/globalState.h"
 #include "creatures/animationScript.h"
 #include "creatures/animationScriptSet.h"
 #include "creatures/creature.h"

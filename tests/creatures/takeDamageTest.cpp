@@ -96,7 +96,7 @@ TEST_F(DamageWorld, TheDeadTheRemovedAndTheInvulnerableTakeNothing)
         Creature* victim = AddCreature(Vector3(12, 0, -10), 50.0f);
         if (which == 0)
         {
-            victim->SetState(1);
+            victim->SetState(STATE_DEAD);
         }
         else if (which == 1)
         {

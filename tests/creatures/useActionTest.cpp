@@ -112,7 +112,7 @@ TEST_F(UseAction, ARefusedStartChangesNothing)
 
     // The dead and the silenced never get as far as the start.
     mSkill->mStartResult = true;
-    mCreature->mState = 1;
+    mCreature->mState = STATE_DEAD;
     EXPECT_FALSE(mCreature->UseAction(mSkill, Self(), -1));
     EXPECT_EQ(mSkill->mStarts, 1);
 }
@@ -447,7 +447,7 @@ TEST_F(ClientActions, ReplaysTheServersStartAndStop)
     EXPECT_EQ(mSkill->mRemainingCooldown, 6.0f);
 
     // The stop of a dead creature's action leaves the button ready.
-    mCreature->mState = 1;
+    mCreature->mState = STATE_DEAD;
     mCreature->StopPlayingActionByCrc(Crc32("Fireball"), -1);
     EXPECT_TRUE(mCreature->mPlayingActions.IsEmpty());
     EXPECT_EQ(mSkill->mRemainingCooldown, 0.0f);

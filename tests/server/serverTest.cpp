@@ -569,7 +569,7 @@ TEST_F(ServerDelivery, SnapshotCarriesThePoolFractions)
     EXPECT_EQ(r.U8(), 0);   // no stamina pool at all
 
     // A dead creature is sent without health.
-    creature->SetState(1);
+    creature->SetState(STATE_DEAD);
     creature->mRemovedTime = -1.0f;
     uint8_t status = 0, health = 9, mana = 9, stamina = 9;
     mServer.WriteCreatureStatus(creature, &status, &health, &mana, &stamina);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/netPacket.h"
+#include "platform/net/netPacket.h"
 #include "platform/net/netServerInterface.h"
 
 #include <cstdint>

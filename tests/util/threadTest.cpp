@@ -64,3 +64,47 @@ TEST(Thread, DestructorClearsTheFlagAndJoins)
     never.Stop(); // stopping a record that never ran is harmless
     EXPECT_FALSE(never.IsStarted());
 }
+
+namespace
+{
+// What the hooks saw, per thread: the start hook marks the thread it ran on,
+// the routine checks the mark, the end hook counts.
+thread_local bool tStarted = false;
+std::atomic<int> gEnds{0};
+void MarkStart()
+{
+    tStarted = true;
+}
+void CountEnd()
+{
+    ++gEnds;
+}
+} // namespace
+
+TEST(Thread, HooksRunOnTheThreadAroundTheRoutineAndStayWithIt)
+{
+    gEnds = 0;
+    SetThreadHooks(&MarkStart, &CountEnd);
+    std::atomic<bool> startedFirst{false};
+    Thread thread;
+    ASSERT_TRUE(thread.Start(
+        [&](ThreadControl* control)
+        {
+            startedFirst = tStarted;
+            while (control->IsRunning())
+                SleepMs(1);
+            return 0u;
+        }));
+    // Taking the hooks away while the thread runs leaves it its end hook.
+    SetThreadHooks(nullptr, nullptr);
+    thread.Stop();
+    EXPECT_TRUE(startedFirst.load());
+    EXPECT_FALSE(tStarted); // not on the calling thread
+    EXPECT_EQ(gEnds.load(), 1);
+
+    // Without hooks nothing runs.
+    ASSERT_TRUE(thread.Start([](ThreadControl*) { return tStarted ? 1u : 0u; }));
+    thread.Stop();
+    EXPECT_EQ(thread.GetResult(), 0u);
+    EXPECT_EQ(gEnds.load(), 1);
+}

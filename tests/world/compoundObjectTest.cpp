@@ -1,6 +1,6 @@
 #include "world/compoundObject.h"
 
-#include "client/globalState.h"
+#include "world/globalState.h"
 #include "platform/graphics/triangleList.h"
 #include "server/packetType.h"
 #include "server/server.h"
@@ -108,6 +108,37 @@ TEST_F(ObjectFromText, EditorOnlyPartsLoadWhileALevelIsEdited)
     ASSERT_EQ(object->mParts.Size(), 3u);
     EXPECT_STREQ(object->mParts[1]->mId, "editorMarker");
     object->Release();
+}
+
+// Whether editor-only parts load is the object's own world's business: a
+// server or client world in the same process as an editing client drops
+// them, and an editor world keeps them whatever the client does.
+TEST_F(ObjectFromText, EditorOnlyPartsFollowTheWorldsModeNotTheClients)
+{
+    struct Case
+    {
+        int worldMode;
+        int clientMode;
+        bool kept;
+    };
+    const Case cases[] = {
+        {World::kServer, GlobalState::kEditing, false},
+        {World::kClient, GlobalState::kEditing, false},
+        {World::kEditor, GlobalState::kNetworkGame, true},
+        {World::kServer, GlobalState::kNetworkGame, false},
+    };
+    for (const Case& c : cases)
+    {
+        gGlobalState.clientMode = c.clientMode;
+        World world(c.worldMode);
+        CompoundObject* object = Load(&world, kGate);
+        bool found = false;
+        for (CompoundObjectPart* part : object->mParts)
+            found = found || std::strcmp(part->mId, "editorMarker") == 0;
+        EXPECT_EQ(found, c.kept) << "world mode " << c.worldMode << ", client mode " << c.clientMode;
+        EXPECT_EQ(object->mParts.Size(), c.kept ? 3u : 2u) << "world mode " << c.worldMode;
+        object->Release();
+    }
 }
 
 TEST_F(ObjectFromText, ServerWorldListsTheMarkerWithoutMakingAnIcon)

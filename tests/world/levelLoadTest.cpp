@@ -101,9 +101,16 @@ TEST_F(LevelLoading, EachModeLoadsWhatItNeeds)
         int callbacks = 0;
         static int* sCallbacks;
         sCallbacks = &callbacks;
+        // The renderer's hook for its render targets, as the client installs it.
+        static int sTargetRebuilds;
+        sTargetRebuilds = 0;
+        gRecreateRenderTargets = [](bool*) { ++sTargetRebuilds; };
         World world(c.mode);
-        ASSERT_TRUE(world.Load("fixture", [](World*) { ++*sCallbacks; }));
+        const bool loaded = world.Load("fixture", [](World*) { ++*sCallbacks; });
+        gRecreateRenderTargets = nullptr;
+        ASSERT_TRUE(loaded);
         const std::string log = ReadLog();
+        EXPECT_EQ(sTargetRebuilds, c.graphics ? 1 : 0);
 
         EXPECT_FALSE(world.mLoading);
         EXPECT_STREQ(world.mLevelName, "fixture");

@@ -1,7 +1,7 @@
 #include "world/compoundObjectAnimationScript.h"
 
 #include "audio/audioManager3.h"
-#include "client/globalState.h"
+#include "world/globalState.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
 #include "tools/oggToneWriter.h"

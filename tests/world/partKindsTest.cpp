@@ -338,7 +338,7 @@ TEST_F(PartKinds, TheTrackerFilters)
     struct Case
     {
         const char* mWhat;
-        int mState;
+        CreatureState mState;
         bool mInanimate;
         bool mRemoved;
         bool mLiving;
@@ -349,15 +349,15 @@ TEST_F(PartKinds, TheTrackerFilters)
         bool mAccepted;
     };
     const Case cases[] = {
-        {"anyone", 0, false, false, false, false, false, nullptr, nullptr, true},
-        {"removed", 0, false, true, false, false, false, nullptr, nullptr, false},
-        {"inanimate", 0, true, false, false, false, false, nullptr, nullptr, false},
-        {"inanimate counted", 0, true, false, false, false, true, nullptr, nullptr, true},
-        {"dead among the living", 1, false, false, true, false, false, nullptr, nullptr, false},
-        {"living among the dead", 0, false, false, false, true, false, nullptr, nullptr, false},
-        {"team required in any case", 0, false, false, false, false, false, "LIGHT", nullptr, true},
-        {"other team required", 0, false, false, false, false, false, "Dark", nullptr, false},
-        {"team excluded", 0, false, false, false, false, false, nullptr, "light", false},
+        {"anyone", STATE_ALIVE, false, false, false, false, false, nullptr, nullptr, true},
+        {"removed", STATE_ALIVE, false, true, false, false, false, nullptr, nullptr, false},
+        {"inanimate", STATE_ALIVE, true, false, false, false, false, nullptr, nullptr, false},
+        {"inanimate counted", STATE_ALIVE, true, false, false, false, true, nullptr, nullptr, true},
+        {"dead among the living", STATE_DEAD, false, false, true, false, false, nullptr, nullptr, false},
+        {"living among the dead", STATE_ALIVE, false, false, false, true, false, nullptr, nullptr, false},
+        {"team required in any case", STATE_ALIVE, false, false, false, false, false, "LIGHT", nullptr, true},
+        {"other team required", STATE_ALIVE, false, false, false, false, false, "Dark", nullptr, false},
+        {"team excluded", STATE_ALIVE, false, false, false, false, false, nullptr, "light", false},
     };
     for (const Case& c : cases)
     {
@@ -433,10 +433,10 @@ TEST_F(Auras, GiveTheBonusWhileCreaturesStayAndTakeItBackWhenTheyLeaveOrDie)
     EXPECT_TRUE(walker->HasBonusModifier(bonus));
 
     // Dying inside takes it; being revived inside does not give it back.
-    walker->mState = 1;
+    walker->mState = STATE_DEAD;
     aura->Update(0.25f);
     EXPECT_FALSE(walker->HasBonusModifier(bonus));
-    walker->mState = 0;
+    walker->mState = STATE_ALIVE;
     aura->Update(0.25f);
     EXPECT_FALSE(walker->HasBonusModifier(bonus));
     EXPECT_TRUE(aura->mAffected.IsEmpty());

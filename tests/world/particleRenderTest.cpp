@@ -1,7 +1,7 @@
 #include "world/particleSystem.h"
 
 #include "app/settings.h"
-#include "client/debugDraw.h"
+#include "graphics/debugDraw.h"
 #include "client/renderer.h"
 #include "platform/graphics/device3D.h"
 #include "util/math/matrix.h"

@@ -7,7 +7,7 @@
 #include "app/application.h"
 #include "audio/audioManager3.h"
 #include "audio/audioSample.h"
-#include "client/globalState.h"
+#include "world/globalState.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"
 #include "platform/graphics/device3D.h"

@@ -2,7 +2,7 @@
 
 #include "app/settings.h"
 #include "audio/audioManager3.h"
-#include "client/globalState.h"
+#include "world/globalState.h"
 #include "tools/oggToneWriter.h"
 #include "util/random.h"
 #include "world/world.h"

@@ -260,10 +260,10 @@ TEST_F(WorldQueries, MoveCreaturePushesAsideAroundOtherCreatures)
     // flag all leave the way free.
     struct Case
     {
-        int state;
+        CreatureState state;
         bool otherIgnores;
         bool moverIgnores;
-    } cases[] = {{1, false, false}, {0, true, false}, {0, false, true}};
+    } cases[] = {{STATE_DEAD, false, false}, {STATE_ALIVE, true, false}, {STATE_ALIVE, false, true}};
     for (const Case& c : cases)
     {
         mover->SetPosition(Vector3(10, 0, -10));
@@ -275,7 +275,7 @@ TEST_F(WorldQueries, MoveCreaturePushesAsideAroundOtherCreatures)
     }
 
     // Two creatures on the very same spot: no direction to push, no NaN.
-    other->mState = 0;
+    other->mState = STATE_ALIVE;
     other->mNoCreatureCollision = false;
     mover->mNoCreatureCollision = false;
     mover->mDestination = Vector3(0, 0, 0);
@@ -291,7 +291,7 @@ TEST_F(WorldQueries, CreaturesInRangeOnTheGroundPlane)
     Creature* edge = AddCreature(Vector3(7.5f, 0, -5), 0.5f);
     Creature* dead = AddCreature(Vector3(4, 0, -4), 0.5f);
     near->SetTeam(light);
-    dead->SetState(1);
+    dead->SetState(STATE_DEAD);
     const Sphere sphere(Vector3(5, 0, -5), 2.0f);
     Array<Creature*>& all = mWorld.GetCreaturesInRange(sphere, nullptr);
     ASSERT_EQ(all.Size(), 2u); // the edge creature is exactly 2.5 away: not inside

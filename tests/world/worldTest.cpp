@@ -1,8 +1,8 @@
 #include "world/world.h"
 
-#include "client/sortedRenderList.h"
 #include "creatures/action.h"
 #include "creatures/effect.h"
+#include "world/sortedRenderList.h"
 #include "creatures/team.h"
 #include "server/gameMode.h"
 #include "server/server.h"

@@ -1,4 +1,4 @@
-#include "client/debugDraw.h"
+#include "graphics/debugDraw.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "interface/skillIcons.h"
+#include "creatures/skillIcons.h"
 
 #include "util/string.h"
 

@@ -4,8 +4,11 @@ class AudioManager3;
 class Creature;
 
 // The client's global record: what the world and creature code ask of the
-// client that runs in this process. A process without a running client (a
-// dedicated server, the tests) keeps the initial values.
+// client that runs in this process. It is declared here, below the client,
+// which fills it in; a process without a running client (a dedicated server,
+// the tests) keeps the initial values. It describes the client only: a
+// world decides by its own mode, which a server world in the same process
+// does not share.
 struct GlobalState
 {
     // Modes of the client.

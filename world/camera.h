@@ -14,7 +14,8 @@ public:
     float mShake = 0.0f;
 };
 
-// Null when the client has no camera.
+// Set by the client (declared here so that sounds and shakes need nothing of
+// the client); null when the client has no camera.
 extern Camera* gCamera;
 // The client camera, or null when there is none or it is detached.
 Camera* GetGameCamera();

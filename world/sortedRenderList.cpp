@@ -1,4 +1,4 @@
-#include "client/sortedRenderList.h"
+#include "world/sortedRenderList.h"
 
 void SortedRenderList::Add(WorldObject* object)
 {

@@ -1,4 +1,4 @@
-#include "net/netPacket.h"
+#include "platform/net/netPacket.h"
 #include "platform/net/netPlayer.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "client/camera.h"
+#include "world/camera.h"
 
 Camera* gCamera = nullptr;
 

@@ -1,3 +1,0 @@
-#include "client/globalState.h"
-
-GlobalState gGlobalState;

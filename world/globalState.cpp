@@ -1,0 +1,3 @@
+#include "world/globalState.h"
+
+GlobalState gGlobalState;
