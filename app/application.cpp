@@ -7,7 +7,7 @@
 #include "platform/input/joystick.h"
 #include "platform/system/debug.h"
 #include "platform/system/fileWrite.h"
-#include "platform/system/messageBox.h"
+#include "platform/graphics/messageBox.h"
 #include "platform/system/time.h"
 #include "util/exception.h"
 #include "util/log.h"

@@ -1,6 +1,8 @@
 #include "audio/audioManager3.h"
 #include "platform/storage/storage.h"
 
+#include "mireluneSourcePaths.h"
+
 #include <benchmark/benchmark.h>
 
 namespace

@@ -7,7 +7,7 @@
 #include "app/settings.h"
 #include "client/screen.h"
 #include "platform/storage/storage.h"
-#include "platform/system/messageBox.h"
+#include "platform/graphics/messageBox.h"
 #include "platform/system/process.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+# The outside libraries. Each is linked by the one layer of ours that wraps it
+# (see CMakeLists.txt), never by everything.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
@@ -7,8 +9,3 @@ pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbisenc vorbis ogg)
 pkg_check_modules(ARCHIVE REQUIRED IMPORTED_TARGET libarchive)
-
-add_library(mirelune_thirdparty INTERFACE)
-target_link_libraries(mirelune_thirdparty INTERFACE
-  PkgConfig::SDL2 PkgConfig::EPOXY PkgConfig::FREETYPE PkgConfig::ENET
-  PkgConfig::OPENAL PkgConfig::VORBIS PkgConfig::ARCHIVE Threads::Threads ${CMAKE_DL_LIBS})

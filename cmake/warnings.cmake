@@ -7,9 +7,17 @@ target_include_directories(mirelune_options INTERFACE ${CMAKE_SOURCE_DIR})
 # clones: file names in assertions and debug information are relative to it.
 target_compile_options(mirelune_options INTERFACE -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
 
-# Only the tests and benchmarks that read the repository's files by path get
-# the checkout's location; the game and its libraries never know it.
+# Only the tests and benchmarks that read the repository's files by path know
+# the checkout's location, and only from this header, made when configuring:
+# on a compile line it would differ between clones and miss the cache for every
+# test, where now only the files that include the header compile it in.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/mireluneSourcePaths.h @ONLY CONTENT
+"#pragma once
+
+// Made by CMake: where this build's checkout is.
+#define MIRELUNE_SOURCE_DIR \"@CMAKE_SOURCE_DIR@\"
+#define MIRELUNE_GAME_DIR \"@CMAKE_SOURCE_DIR@/game\"
+#define MIRELUNE_TOOLS_DIR \"@CMAKE_BINARY_DIR@/tools\"
+")
 add_library(mirelune_source_paths INTERFACE)
-target_compile_definitions(mirelune_source_paths INTERFACE
-  MIRELUNE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-  MIRELUNE_GAME_DIR="${CMAKE_SOURCE_DIR}/game")
+target_include_directories(mirelune_source_paths INTERFACE ${CMAKE_BINARY_DIR}/generated)

@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "platform/storage/storage.h"
+#include "support/testPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "platform/input/keyboard.h"
 #include "platform/storage/storage.h"
+#include "support/testPaths.h"
 #include "util/xmlDocument.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mireluneSourcePaths.h"
+
 // Where the tests find the repository's files.
 #define MIRELUNE_TEST_SOURCE_DIR MIRELUNE_SOURCE_DIR
 #define MIRELUNE_TEST_GAME_DIR MIRELUNE_GAME_DIR

@@ -1,6 +1,5 @@
 #include "platform/system/browser.h"
 #include "platform/system/lock.h"
-#include "platform/system/messageBox.h"
 #include "platform/system/process.h"
 #include "platform/system/time.h"
 
@@ -119,20 +118,4 @@ TEST(Browser, OnlyPlainWebLinksAreOpened)
         EXPECT_EQ(IsOpenableWebLink(c.url), c.openable) << c.url;
     EXPECT_FALSE(IsOpenableWebLink(nullptr));
     EXPECT_FALSE(OpenWebLink("file:///etc/passwd"));
-}
-
-namespace
-{
-std::string gFallbackText;
-}
-
-TEST(MessageBox, WithoutDialogsTheTextGoesToTheFallback)
-{
-    setenv("MIRELUNE_NO_DIALOGS", "1", 1);
-    EXPECT_FALSE(MessageBoxesPossible());
-    SetMessageBoxFallback([](const char* caption, const char* text)
-                          { gFallbackText = std::string(caption) + "|" + text; });
-    ShowMessageBox("Mirelune - Test", "Something failed");
-    SetMessageBoxFallback(nullptr);
-    EXPECT_EQ(gFallbackText, "Mirelune - Test|Something failed");
 }

@@ -1,4 +1,4 @@
-#include "platform/system/messageBox.h"
+#include "platform/graphics/messageBox.h"
 
 #include "platform/system/debug.h"
 
