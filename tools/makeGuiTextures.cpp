@@ -4,7 +4,7 @@
 // and list icons, at the places the style files name (see platform/gui/README.md).
 
 #include "platform/graphics/ddsImage.h"
-#include "tools/contentFiles.h"
+#include "tools/content/contentFiles.h"
 
 #include <cstdint>
 #include <cstdio>

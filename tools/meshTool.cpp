@@ -8,7 +8,7 @@
 //
 // Every mesh is written in format 0x152 (position, normal, white colour,
 // texture coordinate).
-#include "tools/meshBuilder.h"
+#include "tools/content/meshBuilder.h"
 
 #include <cmath>
 #include <cstdio>

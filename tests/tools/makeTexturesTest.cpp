@@ -1,4 +1,4 @@
-#include "tools/textureSet.h"
+#include "tools/content/textureSet.h"
 
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"

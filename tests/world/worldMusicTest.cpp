@@ -3,7 +3,7 @@
 #include "app/settings.h"
 #include "audio/audioManager3.h"
 #include "client/globalState.h"
-#include "tools/oggToneWriter.h"
+#include "tools/content/oggToneWriter.h"
 #include "util/random.h"
 #include "world/world.h"
 

@@ -1,20 +1,16 @@
-#pragma once
+#include "tools/content/soundSet.h"
 
-// The game's own sounds and music, synthesised from code: every sound is a
-// short function of fixed seeds over the kit in tools/soundKit.h, encoded as
-// Ogg Vorbis with fixed settings, so making them again gives the same bytes.
-// makeSounds writes them into the game folder; the tests make them to check
-// that the shipped files are current and that the game can play them.
-
-#include "tools/contentFiles.h"
-#include "tools/oggToneWriter.h"
-#include "tools/soundKit.h"
-#include "tools/soundMusic.h"
+#include "tools/content/contentFiles.h"
+#include "tools/content/oggToneWriter.h"
+#include "tools/content/soundKit.h"
+#include "tools/content/soundMusic.h"
 
 #include <string>
 #include <vector>
 
 namespace ContentSounds
+{
+namespace
 {
 using namespace SoundKit;
 
@@ -22,7 +18,7 @@ using namespace SoundKit;
 
 // A blade through the air: band-passed noise whose band rises and falls with
 // the speed of the swing.
-inline Signal Swing(float seconds, float low, float high, float peakAt, uint32_t seed)
+Signal Swing(float seconds, float low, float high, float peakAt, uint32_t seed)
 {
     Signal s(Frames(seconds), 0.0f);
     Noise noise(seed);
@@ -47,7 +43,7 @@ inline Signal Swing(float seconds, float low, float high, float peakAt, uint32_t
 
 // A blow on a body: a low thump falling in pitch, a short crack and a wet
 // mid-band squelch.
-inline Signal FleshHit(float thumpFrom, float thumpTo, float thumpTau, float crackHz, uint32_t seed)
+Signal FleshHit(float thumpFrom, float thumpTo, float thumpTau, float crackHz, uint32_t seed)
 {
     Signal s(Frames(0.38f), 0.0f);
     Noise noise(seed);
@@ -69,7 +65,7 @@ inline Signal FleshHit(float thumpFrom, float thumpTo, float thumpTau, float cra
 }
 
 // Inharmonic partials ringing, in beating pairs, after a bright strike.
-inline Signal MetalHit(float base, float seconds, uint32_t seed)
+Signal MetalHit(float base, float seconds, uint32_t seed)
 {
     static const float kRatios[6] = {1.0f, 2.32f, 4.25f, 6.63f, 9.38f, 12.1f};
     Signal s(Frames(seconds), 0.0f);
@@ -103,7 +99,7 @@ inline Signal MetalHit(float base, float seconds, uint32_t seed)
 
 // A plucked string (a delay line averaging itself), the thump of the limbs
 // and the arrow's short whoosh.
-inline Signal BowRelease()
+Signal BowRelease()
 {
     Signal s(Frames(0.6f), 0.0f);
     Noise noise(301);
@@ -133,7 +129,7 @@ inline Signal BowRelease()
 }
 
 // An arrow into wood: a knock of damped resonances and the shaft quivering.
-inline Signal ArrowImpact()
+Signal ArrowImpact()
 {
     Signal s(Frames(0.4f), 0.0f);
     Noise noise(317);
@@ -160,7 +156,7 @@ inline Signal ArrowImpact()
 
 // A soft step on earth: the heel's thud, a smaller toe contact and a little
 // grit.
-inline Signal Footstep(float cutoff, float toeAt, float seconds, uint32_t seed)
+Signal Footstep(float cutoff, float toeAt, float seconds, uint32_t seed)
 {
     Signal s(Frames(seconds), 0.0f);
     Noise noise(seed);
@@ -180,7 +176,7 @@ inline Signal Footstep(float cutoff, float toeAt, float seconds, uint32_t seed)
     return s;
 }
 
-inline Signal PainCry(float p0, float p1, float p2, Vowel v0, Vowel v1, Vowel v2, float seconds, uint32_t seed)
+Signal PainCry(float p0, float p1, float p2, Vowel v0, Vowel v1, Vowel v2, float seconds, uint32_t seed)
 {
     VoiceShape shape;
     shape.mSeconds = seconds;
@@ -203,8 +199,8 @@ inline Signal PainCry(float p0, float p1, float p2, Vowel v0, Vowel v1, Vowel v2
     return s;
 }
 
-inline Signal DeathCry(float p0, float p1, float p2, Vowel v0, Vowel v1, Vowel v2, float seconds, float breath,
-                       uint32_t seed)
+Signal DeathCry(float p0, float p1, float p2, Vowel v0, Vowel v1, Vowel v2, float seconds, float breath,
+                uint32_t seed)
 {
     VoiceShape shape;
     shape.mSeconds = seconds;
@@ -229,7 +225,7 @@ inline Signal DeathCry(float p0, float p1, float p2, Vowel v0, Vowel v1, Vowel v
     return s;
 }
 
-inline Signal Growl()
+Signal Growl()
 {
     VoiceShape shape;
     shape.mSeconds = 1.3f;
@@ -254,7 +250,7 @@ inline Signal Growl()
 }
 
 // Two snaps of teeth over a short snort.
-inline Signal Bite()
+Signal Bite()
 {
     VoiceShape snort;
     snort.mSeconds = 0.3f;
@@ -293,7 +289,7 @@ inline Signal Bite()
     return s;
 }
 
-inline Signal Howl()
+Signal Howl()
 {
     VoiceShape shape;
     shape.mSeconds = 2.6f;
@@ -338,7 +334,7 @@ struct Glitter
 
 // A bright major chord shimmering (each note a detuned pair with tremolo)
 // over rising glitter.
-inline Signal CastLight()
+Signal CastLight()
 {
     static const float kNotes[5] = {72.0f, 76.0f, 79.0f, 84.0f, 88.0f};
     Signal s(Frames(1.4f), 0.0f);
@@ -367,7 +363,7 @@ inline Signal CastLight()
 
 // Low detuned saws with a semitone rub, through a slowly opening filter,
 // pulsing, over a whispering noise swell.
-inline Signal CastDark()
+Signal CastDark()
 {
     static const float kHz[4] = {55.0f, 55.66f, 58.27f, 82.0f};
     Signal s(Frames(1.4f), 0.0f);
@@ -395,7 +391,7 @@ inline Signal CastDark()
 }
 
 // Frequency-modulated bells struck together, with a crack and glitter.
-inline Signal ImpactLight()
+Signal ImpactLight()
 {
     static const float kHz[3] = {880.0f, 1320.0f, 1760.0f};
     Signal s(Frames(0.9f), 0.0f);
@@ -423,7 +419,7 @@ inline Signal ImpactLight()
 }
 
 // A falling boom, a dull noise burst and growling saws, softly saturated.
-inline Signal ImpactDark()
+Signal ImpactDark()
 {
     Signal s(Frames(1.0f), 0.0f);
     Noise noise(531);
@@ -447,7 +443,7 @@ inline Signal ImpactDark()
 }
 
 // A rising arpeggio of glassy chimes over a soft chord.
-inline Signal Heal()
+Signal Heal()
 {
     static const float kNotes[6] = {72.0f, 76.0f, 79.0f, 84.0f, 88.0f, 91.0f};
     Signal s(Frames(1.3f), 0.0f);
@@ -480,7 +476,7 @@ inline Signal Heal()
 
 // A crack, a roaring noise burst closing down, a deep boom, rumble and
 // falling debris.
-inline Signal Explosion()
+Signal Explosion()
 {
     Signal s(Frames(2.0f), 0.0f);
     Noise noise(551);
@@ -509,7 +505,7 @@ inline Signal Explosion()
 // ---------------------------------------------------------------- objects
 
 // Jaws slamming shut: two metallic clacks and the spring's wobbling twang.
-inline Signal TrapSnap()
+Signal TrapSnap()
 {
     static const float kHz[4] = {1850.0f, 2900.0f, 4100.0f, 5300.0f};
     Signal s(Frames(0.6f), 0.0f);
@@ -540,7 +536,7 @@ inline Signal TrapSnap()
 }
 
 // An electronic chirp: a softly squared high tone.
-inline Signal MineBeep()
+Signal MineBeep()
 {
     Signal s(Frames(0.25f), 0.0f);
     Phase tone;
@@ -559,7 +555,7 @@ inline Signal MineBeep()
 // ---------------------------------------------------------------- interface
 
 // A short clean tick: a damped tone with a touch of noise.
-inline Signal Tick(float hz, float tau, float noiseLevel, uint32_t seed)
+Signal Tick(float hz, float tau, float noiseLevel, uint32_t seed)
 {
     Signal s(Frames(std::max(0.06f, tau * 8.0f)), 0.0f);
     Noise noise(seed);
@@ -576,7 +572,7 @@ inline Signal Tick(float hz, float tau, float noiseLevel, uint32_t seed)
     return s;
 }
 
-inline Signal MenuClick1()
+Signal MenuClick1()
 {
     Signal s = Tick(2200.0f, 0.012f, 0.3f, 701);
     FinishOneShot(s, 0.0003f, 0.01f);
@@ -584,7 +580,7 @@ inline Signal MenuClick1()
 }
 
 // Two ticks, the second higher: a confirming click.
-inline Signal MenuClick2()
+Signal MenuClick2()
 {
     Signal s = Tick(1400.0f, 0.01f, 0.25f, 711);
     const Signal second = Tick(1900.0f, 0.012f, 0.2f, 712);
@@ -596,7 +592,7 @@ inline Signal MenuClick2()
     return s;
 }
 
-inline Signal GenericClick()
+Signal GenericClick()
 {
     Signal s = Tick(950.0f, 0.006f, 0.35f, 721);
     FinishOneShot(s, 0.0003f, 0.01f);
@@ -604,7 +600,7 @@ inline Signal GenericClick()
 }
 
 // A clear ping with two fading echoes.
-inline Signal MapPing()
+Signal MapPing()
 {
     Signal ping(Frames(0.8f), 0.0f);
     Phase tone, fifth;
@@ -623,7 +619,7 @@ inline Signal MapPing()
 }
 
 // Two falling buzzy tones: "not now".
-inline Signal NoMana()
+Signal NoMana()
 {
     Signal s(Frames(0.4f), 0.0f);
     Phase phase;
@@ -651,7 +647,7 @@ inline Signal NoMana()
 
 // A periodic slow curve in -1..1 over a loop: a few whole cycles, so that it
 // ends where it began.
-inline float LoopCurve(int frame, int frames, const float (&cycles)[3], const float (&phases)[3])
+float LoopCurve(int frame, int frames, const float (&cycles)[3], const float (&phases)[3])
 {
     const float u = static_cast<float>(frame) / frames;
     float value = 0.0f;
@@ -662,7 +658,7 @@ inline float LoopCurve(int frame, int frames, const float (&cycles)[3], const fl
 
 // Wind: broad band noise whose band and strength wander in gusts, with a
 // faint whistle riding on the gusts.
-inline Signal WindLoop()
+Signal WindLoop()
 {
     Signal s(Frames(8.0f));
     Noise noise(901);
@@ -692,7 +688,7 @@ inline Signal WindLoop()
 
 // A brook: a rushing bed of noise and many small bubbles, each a short tone
 // rising in pitch.
-inline Signal WaterLoop()
+Signal WaterLoop()
 {
     Signal s(Frames(6.0f), 0.0f);
     const int frames = static_cast<int>(s.size());
@@ -730,7 +726,7 @@ inline Signal WaterLoop()
 }
 
 // A fire: a flickering low roar, a little hiss and sharp crackles and pops.
-inline Signal FireLoop()
+Signal FireLoop()
 {
     Signal s(Frames(5.0f), 0.0f);
     const int frames = static_cast<int>(s.size());
@@ -770,7 +766,7 @@ inline Signal FireLoop()
 
 // Birds: tweets, trills and falling whistles scattered over quiet air, with a
 // little room around them.
-inline Signal BirdsLoop()
+Signal BirdsLoop()
 {
     Signal s(Frames(6.0f), 0.0f);
     const int frames = static_cast<int>(s.size());
@@ -817,18 +813,9 @@ inline Signal BirdsLoop()
 }
 
 // ---------------------------------------------------------------- the list
+} // namespace
 
-struct Recipe
-{
-    const char* mPath; // relative to the game folder
-    int mChannels;
-    // Loops are made to join their own start without a seam.
-    bool mLoop;
-    float mQuality;                // Vorbis quality
-    std::vector<float> (*mMake)(); // interleaved samples at kRate
-};
-
-inline const std::vector<Recipe>& Recipes()
+const std::vector<Recipe>& Recipes()
 {
     static const std::vector<Recipe> kRecipes = {
         {"data/audio/combat/swing_1.ogg", 1, false, 0.3f, [] { return Swing(0.38f, 350.0f, 2600.0f, 0.45f, 101); }},
@@ -885,7 +872,9 @@ inline const std::vector<Recipe>& Recipes()
     return kRecipes;
 }
 
-inline bool Encode(const Recipe& recipe, std::vector<unsigned char>* bytes)
+namespace
+{
+bool Encode(const Recipe& recipe, std::vector<unsigned char>* bytes)
 {
     const std::vector<float> samples = recipe.mMake();
     OggPcmDescription format;
@@ -896,10 +885,9 @@ inline bool Encode(const Recipe& recipe, std::vector<unsigned char>* bytes)
     format.mLoop = recipe.mLoop;
     return EncodeOggPcm(format, samples.data(), static_cast<long>(samples.size() / recipe.mChannels), bytes);
 }
+} // namespace
 
-// Every sound encoded, in the order of the recipes; false with the reason in
-// error when one does not encode.
-inline bool MakeFiles(std::vector<ContentFiles::OutputFile>& files, std::string& error)
+bool MakeFiles(std::vector<ContentFiles::OutputFile>& files, std::string& error)
 {
     files.clear();
     for (const Recipe& recipe : Recipes())

@@ -1,16 +1,6 @@
-#pragma once
+#include "tools/content/humanoidRig.h"
 
-// The humanoid skeleton and its base animations, built from code: every
-// playable class and the humanoid monsters share these bones, so one set of
-// animations moves them all. makeRigging writes them alone; makeCreatures
-// writes them with the bodies that are skinned to them.
-//
-// The rest pose stands upright facing +z (the creature's forward), arms
-// hanging, every bone unrotated, so that a bone's model-space rest position is
-// the sum of the translations up to the root and a weapon modelled at a hand
-// bone's origin sits in the hand.
-
-#include "tools/riggingBuilders.h"
+#include "tools/content/riggingBuilders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,33 +10,8 @@
 
 namespace HumanoidRig
 {
-using RiggingBuilders::kPi;
-
-// Bone indices in file order (the order of the skinning matrices).
-enum Bone
+namespace
 {
-    kPelvis,
-    kSpine,
-    kChest,
-    kNeck,
-    kHead,
-    kUpperArmRight,
-    kLowerArmRight,
-    kHandRight,
-    kWeaponRight,
-    kUpperArmLeft,
-    kLowerArmLeft,
-    kHandLeft,
-    kWeaponLeft,
-    kThighRight,
-    kShinRight,
-    kFootRight,
-    kThighLeft,
-    kShinLeft,
-    kFootLeft,
-    kBoneCount
-};
-
 struct BoneDefinition
 {
     const char* mName;
@@ -55,7 +20,7 @@ struct BoneDefinition
 };
 
 // Right is +x (the creature's left is -x, as the orientation's GetLeft says).
-inline const BoneDefinition (&Bones())[kBoneCount]
+const BoneDefinition (&Bones())[kBoneCount]
 {
     static const BoneDefinition bones[kBoneCount] = {
         {"Pelvis", -1, 0.0f, 0.95f, 0.0f},
@@ -80,9 +45,9 @@ inline const BoneDefinition (&Bones())[kBoneCount]
     };
     return bones;
 }
+} // namespace
 
-// Model-space rest position of a bone.
-inline Vector3 RestPosition(int bone)
+Vector3 RestPosition(int bone)
 {
     Vector3 p(0, 0, 0);
     for (int b = bone; b >= 0; b = Bones()[b].mParent)
@@ -90,7 +55,7 @@ inline Vector3 RestPosition(int bone)
     return p;
 }
 
-inline RiggingSkeletonData Skeleton()
+RiggingSkeletonData Skeleton()
 {
     RiggingSkeletonData s;
     for (const BoneDefinition& b : Bones())
@@ -98,6 +63,8 @@ inline RiggingSkeletonData Skeleton()
     return s;
 }
 
+namespace
+{
 // One bone's turn in degrees: pitch about x (positive leans the bone's upper
 // end forward, so a hanging limb swings back), yaw about y, roll about z.
 struct Turn
@@ -114,7 +81,7 @@ struct Pose
     Vector3 mPelvisOffset = Vector3(0, 0, 0);
 };
 
-inline Turn TurnAt(const Pose& pose, int bone)
+Turn TurnAt(const Pose& pose, int bone)
 {
     const auto found = pose.mTurns.find(bone);
     return found == pose.mTurns.end() ? Turn{} : found->second;
@@ -123,7 +90,7 @@ inline Turn TurnAt(const Pose& pose, int bone)
 // The animation through the key poses, eased between them and sampled
 // densely enough that the mixer's spherical steps follow the easing. A cycle's
 // last pose should equal its first.
-inline RiggingAnimationData Animate(float duration, const std::vector<Pose>& poses, float keysPerSecond = 48)
+RiggingAnimationData Animate(float duration, const std::vector<Pose>& poses, float keysPerSecond = 48)
 {
     RiggingAnimationData animation;
     animation.mDuration = duration;
@@ -172,7 +139,7 @@ inline RiggingAnimationData Animate(float duration, const std::vector<Pose>& pos
 
 // The relaxed stance every pose starts from: elbows a little bent, hands
 // slightly forward and out.
-inline Pose Stance(float time)
+Pose Stance(float time)
 {
     Pose p;
     p.mTime = time;
@@ -185,8 +152,8 @@ inline Pose Stance(float time)
 
 // A walking or running cycle: legs and arms swing in opposition, the shins
 // fold on the way back, the pelvis bobs twice per cycle.
-inline std::vector<Pose> Stride(float duration, float legSwing, float kneeBend, float armSwing, float elbow, float lean,
-                                float bob)
+std::vector<Pose> Stride(float duration, float legSwing, float kneeBend, float armSwing, float elbow, float lean,
+                         float bob)
 {
     std::vector<Pose> poses;
     for (int i = 0; i <= 4; ++i)
@@ -217,17 +184,9 @@ inline std::vector<Pose> Stride(float duration, float legSwing, float kneeBend, 
     }
     return poses;
 }
+} // namespace
 
-struct AnimationFile
-{
-    const char* mName; // the name scripts play it by
-    const char* mFile; // file name beside the skeleton
-    const char* mType; // "Cycle" or "Action"
-    bool mBlocking;    // movement is held while it plays
-    RiggingAnimationData mData;
-};
-
-inline std::vector<AnimationFile> Animations()
+std::vector<AnimationFile> Animations()
 {
     std::vector<AnimationFile> all;
 

@@ -1,13 +1,8 @@
-#pragma once
+#include "tools/content/objectSet.h"
 
-// The level objects of the game, made from code: their textures (painted
-// from fixed seeds), their meshes (built with the mesh builder) and their
-// object files. makeObjects writes them into the game folder; the tests make
-// them again to check that the shipped files are current.
-
-#include "tools/contentFiles.h"
-#include "tools/meshBuilder.h"
-#include "tools/textureSet.h"
+#include "tools/content/contentFiles.h"
+#include "tools/content/meshBuilder.h"
+#include "tools/content/textureSet.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +10,8 @@
 #include <vector>
 
 namespace ContentObjects
+{
+namespace
 {
 using ContentTextures::Canvas;
 using ContentTextures::Colour;
@@ -27,34 +24,19 @@ using ContentTextures::ToArgb;
 using MeshBuilder::Mesh;
 using MeshBuilder::Vec3;
 
-using ContentFiles::OutputFile;
 using ContentFiles::TextBytes;
-
-// Files of other engineers' shares that the objects use (fire, smoke and
-// their sounds): an object names them only once they are shipped, so that
-// no object file names a file that is not there.
-struct SharedFiles
-{
-    bool mTorchFire = false;     // data/particles/torch_fire.xml
-    bool mChimneySmoke = false;  // data/particles/chimney_smoke.xml
-    bool mLeafFall = false;      // data/particles/leaf_fall.xml
-    bool mFireLoop = false;      // data/audio/ambient/fire_loop.ogg
-    bool mWindLoop = false;      // data/audio/ambient/wind_loop.ogg
-    bool mWaterLoop = false;     // data/audio/ambient/water_loop.ogg
-    bool mBirds = false;         // data/audio/ambient/birds_1.ogg
-};
 
 // ------------------------------------------------------------- textures
 
 constexpr unsigned kTextureSize = 128;
 
-inline float Fraction(float x)
+float Fraction(float x)
 {
     return x - std::floor(x);
 }
 
 // Boards running across, each of its own shade, with grain and dark seams.
-inline Canvas PlanksCanvas()
+Canvas PlanksCanvas()
 {
     Canvas canvas(kTextureSize, kTextureSize);
     for (unsigned y = 0; y < kTextureSize; ++y)
@@ -75,7 +57,7 @@ inline Canvas PlanksCanvas()
 
 // Courses of dressed stone with light mortar; each course is offset by half
 // a block, and every block has its own shade.
-inline Canvas StoneBlocksCanvas()
+Canvas StoneBlocksCanvas()
 {
     Canvas canvas(kTextureSize, kTextureSize);
     for (unsigned y = 0; y < kTextureSize; ++y)
@@ -96,7 +78,7 @@ inline Canvas StoneBlocksCanvas()
 }
 
 // Bark: dark vertical furrows over brown, repeating round the trunk.
-inline Canvas BarkCanvas()
+Canvas BarkCanvas()
 {
     Canvas canvas(kTextureSize, kTextureSize);
     for (unsigned y = 0; y < kTextureSize; ++y)
@@ -115,7 +97,7 @@ inline Canvas BarkCanvas()
 // A cluster of leaves with alpha: pointed ovals at places drawn from the
 // seed, each of its own green, transparent between them. Leaf cards show the
 // whole picture; the edge stays clear so that the cards do not show a frame.
-inline Canvas LeavesCanvas(uint32_t seed, const Colour& dark, const Colour& light)
+Canvas LeavesCanvas(uint32_t seed, const Colour& dark, const Colour& light)
 {
     Canvas canvas(kTextureSize, kTextureSize, 0x00000000);
     const int leaves = 70;
@@ -148,7 +130,7 @@ inline Canvas LeavesCanvas(uint32_t seed, const Colour& dark, const Colour& ligh
 }
 
 // Rows of rounded clay tiles, each row overlapping the one below.
-inline Canvas RoofTilesCanvas()
+Canvas RoofTilesCanvas()
 {
     Canvas canvas(kTextureSize, kTextureSize);
     for (unsigned y = 0; y < kTextureSize; ++y)
@@ -168,7 +150,7 @@ inline Canvas RoofTilesCanvas()
 
 // Woven cloth of a team's colours with a simple emblem in the middle: a sun
 // for Light, a crescent for Dark.
-inline Canvas BannerCanvas(bool light)
+Canvas BannerCanvas(bool light)
 {
     Canvas canvas(kTextureSize, kTextureSize);
     const Colour field = light ? Colour{0.92f, 0.88f, 0.74f, 1} : Colour{0.22f, 0.12f, 0.30f, 1};
@@ -200,7 +182,7 @@ inline Canvas BannerCanvas(bool light)
 }
 
 // Weathered rock for the boulders, repeating in both directions.
-inline Canvas RockCanvas()
+Canvas RockCanvas()
 {
     Canvas canvas(kTextureSize, kTextureSize);
     for (unsigned y = 0; y < kTextureSize; ++y)
@@ -220,7 +202,7 @@ inline Canvas RockCanvas()
 
 // The grass details' 4 x 4 atlas: each cell a tuft of blades rising from
 // its bottom edge, opaque on the blades and clear between them.
-inline Canvas GrassCanvas()
+Canvas GrassCanvas()
 {
     const unsigned size = 256, cell = 64;
     Canvas canvas(size, size, 0x00000000);
@@ -261,7 +243,7 @@ inline Canvas GrassCanvas()
 // ---------------------------------------------------------------- meshes
 
 // A random number in [0, 1) of the seed and two counters.
-inline float Random(uint32_t seed, int a, int b = 0)
+float Random(uint32_t seed, int a, int b = 0)
 {
     return LatticeValue(a, b, 1 << 20, seed);
 }
@@ -269,7 +251,7 @@ inline float Random(uint32_t seed, int a, int b = 0)
 // The bumpy radius of a rock in a direction: noise over the three planes
 // of the direction, so that nearby directions bulge together and no
 // direction is favoured; a few flat facets cut it like broken stone.
-inline float RockBulge(Vec3 direction, uint32_t seed)
+float RockBulge(Vec3 direction, uint32_t seed)
 {
     const float x = direction.x * 0.5f + 0.5f, y = direction.y * 0.5f + 0.5f, z = direction.z * 0.5f + 0.5f;
     const float noise = (FractalNoise(x, y, 3, 3, seed) + FractalNoise(y, z, 3, 3, seed + 1) + FractalNoise(z, x, 3, 3, seed + 2)) / 3;
@@ -285,7 +267,7 @@ inline float RockBulge(Vec3 direction, uint32_t seed)
     return radius;
 }
 
-inline Mesh RockMesh(float radius, uint32_t seed)
+Mesh RockMesh(float radius, uint32_t seed)
 {
     Mesh mesh;
     mesh.AddSphere({0, radius * 0.45f, 0}, {radius, radius * 0.7f, radius * 0.9f}, 8, 12,
@@ -294,7 +276,7 @@ inline Mesh RockMesh(float radius, uint32_t seed)
 }
 
 // A collision shape for a mesh: a box over its footprint, as high as it is.
-inline Mesh FootprintBox(Vec3 min, Vec3 max)
+Mesh FootprintBox(Vec3 min, Vec3 max)
 {
     Mesh mesh;
     mesh.AddBox(min, max, 1.0f, true);
@@ -303,7 +285,7 @@ inline Mesh FootprintBox(Vec3 min, Vec3 max)
 
 // Crossed leaf cards round a point: a crown of so many cards, each turned,
 // tilted and placed by the seed.
-inline Mesh LeafCrown(Vec3 centre, float radius, float height, int cards, uint32_t seed)
+Mesh LeafCrown(Vec3 centre, float radius, float height, int cards, uint32_t seed)
 {
     Mesh mesh;
     for (int i = 0; i < cards; ++i)
@@ -338,7 +320,7 @@ struct TreeMeshes
 };
 
 // A broad-leaved tree: a tapering trunk with two boughs and layered crowns.
-inline TreeMeshes BroadTree(float height, uint32_t seed)
+TreeMeshes BroadTree(float height, uint32_t seed)
 {
     TreeMeshes tree;
     const float trunkRadius = height * 0.05f;
@@ -371,7 +353,7 @@ inline TreeMeshes BroadTree(float height, uint32_t seed)
 
 // A conifer: a straight trunk with tiers of drooping cards narrowing
 // upwards.
-inline TreeMeshes Conifer(float height, uint32_t seed)
+TreeMeshes Conifer(float height, uint32_t seed)
 {
     TreeMeshes tree;
     const float trunkRadius = height * 0.035f;
@@ -399,9 +381,9 @@ inline TreeMeshes Conifer(float height, uint32_t seed)
 // ----------------------------------------------------------- object files
 
 // One part element of an object file, as attribute text.
-inline std::string MeshPartText(const std::string& mesh, const std::string& diffuse, bool vegetation,
-                                const std::string& collision = "", const std::string& walkable = "",
-                                const std::string& extra = "")
+std::string MeshPartText(const std::string& mesh, const std::string& diffuse, bool vegetation,
+                         const std::string& collision = "", const std::string& walkable = "",
+                         const std::string& extra = "")
 {
     std::string text = "  <object type=\"mesh\" mesh=\"" + mesh + "\" shader=\"" + (vegetation ? "vegetation" : "default") +
                        "\" shaderDiffuse=\"" + diffuse + "\"";
@@ -413,7 +395,7 @@ inline std::string MeshPartText(const std::string& mesh, const std::string& diff
     return text + extra + " />\n";
 }
 
-inline std::string ParticlePartText(const std::string& file, float x, float y, float z)
+std::string ParticlePartText(const std::string& file, float x, float y, float z)
 {
     char text[256];
     snprintf(text, sizeof(text), "  <object type=\"particleSystem\" file=\"%s\" positionX=\"%g\" positionY=\"%g\" positionZ=\"%g\" />\n",
@@ -424,7 +406,7 @@ inline std::string ParticlePartText(const std::string& file, float x, float y, f
 // An ambient sound, full up to fullRange and silent from muteRange: a
 // seamless loop started at a random point, or a call now and then (between
 // 4 and 12 seconds apart).
-inline std::string SoundPartText(const std::string& file, float y, float fullRange, float muteRange, bool looping = true)
+std::string SoundPartText(const std::string& file, float y, float fullRange, float muteRange, bool looping = true)
 {
     char text[384];
     if (looping)
@@ -440,14 +422,13 @@ inline std::string SoundPartText(const std::string& file, float y, float fullRan
     return text;
 }
 
-inline std::string ObjectFile(const std::string& name, const std::string& parts)
+std::string ObjectFile(const std::string& name, const std::string& parts)
 {
     return "<compoundObject name=\"" + name + "\">\n" + parts + "</compoundObject>\n";
 }
+} // namespace
 
-// Every file of the objects: textures, meshes and object files, in a fixed
-// order. False with the reason when a mesh does not encode.
-inline bool MakeAll(const SharedFiles& shared, std::vector<OutputFile>& files, std::string& error)
+bool MakeAll(const SharedFiles& shared, std::vector<OutputFile>& files, std::string& error)
 {
     files.clear();
     auto texture = [&](const char* path, uint32_t format, const Canvas& canvas) {
@@ -790,15 +771,7 @@ inline bool MakeAll(const SharedFiles& shared, std::vector<OutputFile>& files, s
     return true;
 }
 
-// The shared files that are shipped now: update this when one lands (the
-// reference walk of the tests fails while an object names a file that is
-// not there, and the reproducibility test while the committed objects are
-// older than this).
-constexpr SharedFiles kShippedSharedFiles{.mTorchFire = true, .mChimneySmoke = true, .mLeafFall = true, .mFireLoop = true, .mWindLoop = true, .mWaterLoop = true, .mBirds = true};
-
-// Which shared files a game folder holds (makeObjects reports the ones that
-// are there but not used yet).
-inline SharedFiles FindSharedFiles(const std::filesystem::path& gameFolder)
+SharedFiles FindSharedFiles(const std::filesystem::path& gameFolder)
 {
     auto has = [&](const char* path) { return std::filesystem::exists(gameFolder / path); };
     SharedFiles shared;
@@ -812,8 +785,7 @@ inline SharedFiles FindSharedFiles(const std::filesystem::path& gameFolder)
     return shared;
 }
 
-// The benchmarks write the objects and the level with this name.
-inline bool WriteFiles(const std::filesystem::path& gameFolder, const std::vector<OutputFile>& files, std::string& error)
+bool WriteFiles(const std::filesystem::path& gameFolder, const std::vector<OutputFile>& files, std::string& error)
 {
     return ContentFiles::WriteOutputFiles(gameFolder, files, error);
 }
