@@ -426,16 +426,39 @@ std::string ObjectFile(const std::string& name, const std::string& parts)
 {
     return "<compoundObject name=\"" + name + "\">\n" + parts + "</compoundObject>\n";
 }
-} // namespace
 
-bool MakeAll(const SharedFiles& shared, std::vector<OutputFile>& files, std::string& error)
+// Where the objects' meshes and textures go.
+const std::string kMeshes = "data/objects/meshes/", kTextures = "data/objects/textures/";
+
+// What each object's maker adds to: the files made so far, the shared files
+// it may name, and the reason when a mesh does not encode.
+struct ObjectFiles
 {
-    files.clear();
+    const SharedFiles& mShared;
+    std::vector<OutputFile>& mFiles;
+    std::string& mError;
+
+    // Encodes the mesh as data/objects/meshes/<name>; false with the reason.
+    bool AddMesh(const std::string& name, const Mesh& m)
+    {
+        std::vector<uint8_t> bytes;
+        if (!MeshBuilder::EncodeMesh(m, bytes, mError))
+        {
+            mError = name + ": " + mError;
+            return false;
+        }
+        mFiles.push_back({kMeshes + name, std::move(bytes)});
+        return true;
+    }
+};
+
+// The merger gives object textures their levels; the grass is drawn
+// directly, so it carries its own.
+void AddTextures(std::vector<OutputFile>& files)
+{
     auto texture = [&](const char* path, uint32_t format, const Canvas& canvas) {
         files.push_back({path, WriteDds(ContentTextures::Encode(path, format, canvas, false).mImage)});
     };
-    // The merger gives object textures their levels; the grass is drawn
-    // directly, so it carries its own.
     texture("data/objects/textures/planks.dds", TextureFormat::R8G8B8, PlanksCanvas());
     texture("data/objects/textures/stoneBlocks.dds", TextureFormat::R8G8B8, StoneBlocksCanvas());
     texture("data/objects/textures/bark.dds", TextureFormat::R8G8B8, BarkCanvas());
@@ -447,328 +470,347 @@ bool MakeAll(const SharedFiles& shared, std::vector<OutputFile>& files, std::str
     texture("data/objects/textures/rock.dds", TextureFormat::R8G8B8, RockCanvas());
     files.push_back({"data/textures/grass.dds",
                      WriteDds(ContentTextures::Encode("data/textures/grass.dds", TextureFormat::A8R8G8B8, GrassCanvas(), true).mImage)});
+}
 
-    auto mesh = [&](const std::string& name, const Mesh& m) {
-        std::vector<uint8_t> bytes;
-        if (!MeshBuilder::EncodeMesh(m, bytes, error))
-        {
-            error = name + ": " + error;
-            return false;
-        }
-        files.push_back({"data/objects/meshes/" + name, std::move(bytes)});
-        return true;
-    };
-    const std::string meshes = "data/objects/meshes/", textures = "data/objects/textures/";
-
-    // The house: stone walls of 8 x 6 and 3.5 high, a plank door, a tiled
-    // gable roof. The walls block; the footprint box is their collision.
+// The house: stone walls of 8 x 6 and 3.5 high, a plank door, a tiled
+// gable roof. The walls block; the footprint box is their collision.
+bool MakeHouse(ObjectFiles& out)
+{
+    Mesh walls;
+    walls.AddBox({-4, -0.5f, -3}, {4, 3.5f, 3}, 2.0f);
+    Mesh door;
+    door.AddQuad({-0.7f, 0, -3.02f}, {-0.7f, 2.2f, -3.02f}, {0.7f, 2.2f, -3.02f}, {0.7f, 0, -3.02f}, 0, 0, 1, 1);
+    for (int w = 0; w < 2; ++w)
     {
-        Mesh walls;
-        walls.AddBox({-4, -0.5f, -3}, {4, 3.5f, 3}, 2.0f);
-        Mesh door;
-        door.AddQuad({-0.7f, 0, -3.02f}, {-0.7f, 2.2f, -3.02f}, {0.7f, 2.2f, -3.02f}, {0.7f, 0, -3.02f}, 0, 0, 1, 1);
-        for (int w = 0; w < 2; ++w)
-        {
-            const float x = w == 0 ? -2.6f : 2.6f;
-            door.AddQuad({x - 0.5f, 1.2f, -3.02f}, {x - 0.5f, 2.2f, -3.02f}, {x + 0.5f, 2.2f, -3.02f}, {x + 0.5f, 1.2f, -3.02f}, 0, 0, 0.5f, 0.5f);
-        }
-        Mesh roof;
-        roof.AddGableRoof(-4, 4, -3, 3, 3.5f, 6.0f, 0.5f, 2.0f);
-        Mesh chimney;
-        chimney.AddBox({2.0f, 4.0f, 0.8f}, {2.8f, 6.6f, 1.6f}, 2.0f);
-        if (!mesh("houseWalls.itlb", walls) || !mesh("houseDoor.itlb", door) || !mesh("houseRoof.itlb", roof) ||
-            !mesh("houseChimney.itlb", chimney) || !mesh("houseCollision.itlb", FootprintBox({-4.2f, 0, -3.2f}, {4.2f, 3.5f, 3.2f})))
-            return false;
-        std::string parts = MeshPartText(meshes + "houseWalls.itlb", textures + "stoneBlocks.dds", false, meshes + "houseCollision.itlb") +
-                            MeshPartText(meshes + "houseDoor.itlb", textures + "planks.dds", false) +
-                            MeshPartText(meshes + "houseRoof.itlb", textures + "roofTiles.dds", false) +
-                            MeshPartText(meshes + "houseChimney.itlb", textures + "stoneBlocks.dds", false);
-        if (shared.mChimneySmoke)
-            parts += ParticlePartText("data/particles/chimney_smoke.xml", 2.4f, 6.7f, 1.2f);
-        files.push_back({"data/objects/house.cmp", TextBytes(ObjectFile("House", parts))});
+        const float x = w == 0 ? -2.6f : 2.6f;
+        door.AddQuad({x - 0.5f, 1.2f, -3.02f}, {x - 0.5f, 2.2f, -3.02f}, {x + 0.5f, 2.2f, -3.02f}, {x + 0.5f, 1.2f, -3.02f}, 0, 0, 0.5f, 0.5f);
     }
+    Mesh roof;
+    roof.AddGableRoof(-4, 4, -3, 3, 3.5f, 6.0f, 0.5f, 2.0f);
+    Mesh chimney;
+    chimney.AddBox({2.0f, 4.0f, 0.8f}, {2.8f, 6.6f, 1.6f}, 2.0f);
+    if (!out.AddMesh("houseWalls.itlb", walls) || !out.AddMesh("houseDoor.itlb", door) || !out.AddMesh("houseRoof.itlb", roof) ||
+        !out.AddMesh("houseChimney.itlb", chimney) || !out.AddMesh("houseCollision.itlb", FootprintBox({-4.2f, 0, -3.2f}, {4.2f, 3.5f, 3.2f})))
+        return false;
+    std::string parts = MeshPartText(kMeshes + "houseWalls.itlb", kTextures + "stoneBlocks.dds", false, kMeshes + "houseCollision.itlb") +
+                        MeshPartText(kMeshes + "houseDoor.itlb", kTextures + "planks.dds", false) +
+                        MeshPartText(kMeshes + "houseRoof.itlb", kTextures + "roofTiles.dds", false) +
+                        MeshPartText(kMeshes + "houseChimney.itlb", kTextures + "stoneBlocks.dds", false);
+    if (out.mShared.mChimneySmoke)
+        parts += ParticlePartText("data/particles/chimney_smoke.xml", 2.4f, 6.7f, 1.2f);
+    out.mFiles.push_back({"data/objects/house.cmp", TextBytes(ObjectFile("House", parts))});
+    return true;
+}
 
-    // The watchtower: four posts, a plank platform with a parapet at 5 and a
-    // small roof. Only the posts block.
+// The watchtower: four posts, a plank platform with a parapet at 5 and a
+// small roof. Only the posts block.
+bool MakeWatchtower(ObjectFiles& out)
+{
+    Mesh frame;
+    Mesh collision;
+    for (int post = 0; post < 4; ++post)
     {
-        Mesh frame;
-        Mesh collision;
-        for (int post = 0; post < 4; ++post)
-        {
-            const float x = post % 2 == 0 ? -1.4f : 1.4f, z = post / 2 == 0 ? -1.4f : 1.4f;
-            frame.AddBox({x - 0.2f, -0.5f, z - 0.2f}, {x + 0.2f, 8.0f, z + 0.2f}, 2.0f);
-            collision.AddBox({x - 0.3f, 0, z - 0.3f}, {x + 0.3f, 5.0f, z + 0.3f}, 1.0f, true);
-        }
-        frame.AddBox({-1.9f, 4.8f, -1.9f}, {1.9f, 5.1f, 1.9f}, 2.0f, true);
-        for (int side = 0; side < 4; ++side)
-        {
-            const float a = side < 2 ? -1.9f : 1.7f, b = side < 2 ? -1.7f : 1.9f;
-            if (side % 2 == 0)
-                frame.AddBox({-1.9f, 5.1f, a}, {1.9f, 6.1f, b}, 2.0f);
-            else
-                frame.AddBox({a, 5.1f, -1.9f}, {b, 6.1f, 1.9f}, 2.0f);
-        }
-        Mesh roof;
-        roof.AddGableRoof(-1.9f, 1.9f, -1.9f, 1.9f, 8.0f, 9.4f, 0.4f, 2.0f);
-        if (!mesh("towerFrame.itlb", frame) || !mesh("towerRoof.itlb", roof) || !mesh("towerCollision.itlb", collision))
-            return false;
-        std::string parts = MeshPartText(meshes + "towerFrame.itlb", textures + "planks.dds", false, meshes + "towerCollision.itlb") +
-                            MeshPartText(meshes + "towerRoof.itlb", textures + "roofTiles.dds", false);
-        if (shared.mWindLoop)
-            parts += SoundPartText("data/audio/ambient/wind_loop.ogg", 6, 4, 20);
-        files.push_back({"data/objects/watchtower.cmp", TextBytes(ObjectFile("Watchtower", parts))});
+        const float x = post % 2 == 0 ? -1.4f : 1.4f, z = post / 2 == 0 ? -1.4f : 1.4f;
+        frame.AddBox({x - 0.2f, -0.5f, z - 0.2f}, {x + 0.2f, 8.0f, z + 0.2f}, 2.0f);
+        collision.AddBox({x - 0.3f, 0, z - 0.3f}, {x + 0.3f, 5.0f, z + 0.3f}, 1.0f, true);
     }
-
-    // The bridge: a plank deck of 24 x 3 along x with its top at the
-    // object's height, rails, and piles into the water. The deck's top is
-    // its walkable mesh; the rails block.
+    frame.AddBox({-1.9f, 4.8f, -1.9f}, {1.9f, 5.1f, 1.9f}, 2.0f, true);
+    for (int side = 0; side < 4; ++side)
     {
-        Mesh deck;
-        deck.AddBox({-12, -0.35f, -1.5f}, {12, 0, 1.5f}, 2.0f, true);
-        for (int pile = 0; pile < 5; ++pile)
-        {
-            const float x = -8.0f + 4.0f * float(pile);
-            for (float z : {-1.3f, 1.3f})
-                deck.AddTube(x, z, -3.0f, -0.35f, 0.18f, 0.18f, 6, 2.0f, false);
-        }
-        Mesh rails;
-        Mesh collision;
-        for (float z : {-1.45f, 1.45f})
-        {
-            rails.AddBox({-12, 0.9f, z - 0.08f}, {12, 1.05f, z + 0.08f}, 2.0f, true);
-            for (int post = 0; post <= 8; ++post)
-            {
-                const float x = -12.0f + 3.0f * float(post);
-                rails.AddBox({x - 0.08f, 0, z - 0.08f}, {x + 0.08f, 0.9f, z + 0.08f}, 2.0f);
-            }
-            collision.AddBox({-12, 0, z - 0.15f}, {12, 1.05f, z + 0.15f}, 1.0f, true);
-        }
-        Mesh walk;
-        // The deck's top, a little longer than the deck so that the banks
-        // meet it.
-        walk.AddQuad({-12.5f, 0, -1.3f}, {-12.5f, 0, 1.3f}, {12.5f, 0, 1.3f}, {12.5f, 0, -1.3f}, 0, 0, 1, 1);
-        if (!mesh("bridgeDeck.itlb", deck) || !mesh("bridgeRails.itlb", rails) || !mesh("bridgeWalkable.itlb", walk) ||
-            !mesh("bridgeCollision.itlb", collision))
-            return false;
-        std::string parts = MeshPartText(meshes + "bridgeDeck.itlb", textures + "planks.dds", false, "", meshes + "bridgeWalkable.itlb") +
-                            MeshPartText(meshes + "bridgeRails.itlb", textures + "planks.dds", false, meshes + "bridgeCollision.itlb");
-        if (shared.mWaterLoop)
-            parts += SoundPartText("data/audio/ambient/water_loop.ogg", -0.5f, 5, 24);
-        files.push_back({"data/objects/bridge.cmp", TextBytes(ObjectFile("Bridge", parts))});
+        const float a = side < 2 ? -1.9f : 1.7f, b = side < 2 ? -1.7f : 1.9f;
+        if (side % 2 == 0)
+            frame.AddBox({-1.9f, 5.1f, a}, {1.9f, 6.1f, b}, 2.0f);
+        else
+            frame.AddBox({a, 5.1f, -1.9f}, {b, 6.1f, 1.9f}, 2.0f);
     }
+    Mesh roof;
+    roof.AddGableRoof(-1.9f, 1.9f, -1.9f, 1.9f, 8.0f, 9.4f, 0.4f, 2.0f);
+    if (!out.AddMesh("towerFrame.itlb", frame) || !out.AddMesh("towerRoof.itlb", roof) || !out.AddMesh("towerCollision.itlb", collision))
+        return false;
+    std::string parts = MeshPartText(kMeshes + "towerFrame.itlb", kTextures + "planks.dds", false, kMeshes + "towerCollision.itlb") +
+                        MeshPartText(kMeshes + "towerRoof.itlb", kTextures + "roofTiles.dds", false);
+    if (out.mShared.mWindLoop)
+        parts += SoundPartText("data/audio/ambient/wind_loop.ogg", 6, 4, 20);
+    out.mFiles.push_back({"data/objects/watchtower.cmp", TextBytes(ObjectFile("Watchtower", parts))});
+    return true;
+}
 
-    // A stretch of stone wall 8 long, 2.6 high and 1 thick, with a coping.
+// The bridge: a plank deck of 24 x 3 along x with its top at the
+// object's height, rails, and piles into the water. The deck's top is
+// its walkable mesh; the rails block.
+bool MakeBridge(ObjectFiles& out)
+{
+    Mesh deck;
+    deck.AddBox({-12, -0.35f, -1.5f}, {12, 0, 1.5f}, 2.0f, true);
+    for (int pile = 0; pile < 5; ++pile)
     {
-        Mesh wall;
-        wall.AddBox({-4, -0.5f, -0.5f}, {4, 2.4f, 0.5f}, 2.0f);
-        wall.AddBox({-4.1f, 2.4f, -0.6f}, {4.1f, 2.6f, 0.6f}, 2.0f, true);
-        if (!mesh("wall.itlb", wall) || !mesh("wallCollision.itlb", FootprintBox({-4.1f, 0, -0.6f}, {4.1f, 2.6f, 0.6f})))
-            return false;
-        files.push_back({"data/objects/wall.cmp", TextBytes(ObjectFile("Wall", MeshPartText(meshes + "wall.itlb", textures + "stoneBlocks.dds", false,
-                                                                                                meshes + "wallCollision.itlb")))});
+        const float x = -8.0f + 4.0f * float(pile);
+        for (float z : {-1.3f, 1.3f})
+            deck.AddTube(x, z, -3.0f, -0.35f, 0.18f, 0.18f, 6, 2.0f, false);
     }
-
-    // Rocks of three sizes; the two larger ones block.
+    Mesh rails;
+    Mesh collision;
+    for (float z : {-1.45f, 1.45f})
     {
-        const struct
+        rails.AddBox({-12, 0.9f, z - 0.08f}, {12, 1.05f, z + 0.08f}, 2.0f, true);
+        for (int post = 0; post <= 8; ++post)
         {
-            const char* name;
-            const char* title;
-            float radius;
-            uint32_t seed;
-            bool blocks;
-        } rocks[] = {{"rockSmall", "Small rock", 0.6f, 8701u, false}, {"rockMedium", "Rock", 1.4f, 8711u, true}, {"rockLarge", "Boulder", 3.0f, 8721u, true}};
-        for (const auto& rock : rocks)
+            const float x = -12.0f + 3.0f * float(post);
+            rails.AddBox({x - 0.08f, 0, z - 0.08f}, {x + 0.08f, 0.9f, z + 0.08f}, 2.0f);
+        }
+        collision.AddBox({-12, 0, z - 0.15f}, {12, 1.05f, z + 0.15f}, 1.0f, true);
+    }
+    Mesh walk;
+    // The deck's top, a little longer than the deck so that the banks
+    // meet it.
+    walk.AddQuad({-12.5f, 0, -1.3f}, {-12.5f, 0, 1.3f}, {12.5f, 0, 1.3f}, {12.5f, 0, -1.3f}, 0, 0, 1, 1);
+    if (!out.AddMesh("bridgeDeck.itlb", deck) || !out.AddMesh("bridgeRails.itlb", rails) || !out.AddMesh("bridgeWalkable.itlb", walk) ||
+        !out.AddMesh("bridgeCollision.itlb", collision))
+        return false;
+    std::string parts = MeshPartText(kMeshes + "bridgeDeck.itlb", kTextures + "planks.dds", false, "", kMeshes + "bridgeWalkable.itlb") +
+                        MeshPartText(kMeshes + "bridgeRails.itlb", kTextures + "planks.dds", false, kMeshes + "bridgeCollision.itlb");
+    if (out.mShared.mWaterLoop)
+        parts += SoundPartText("data/audio/ambient/water_loop.ogg", -0.5f, 5, 24);
+    out.mFiles.push_back({"data/objects/bridge.cmp", TextBytes(ObjectFile("Bridge", parts))});
+    return true;
+}
+
+// A stretch of stone wall 8 long, 2.6 high and 1 thick, with a coping.
+bool MakeWall(ObjectFiles& out)
+{
+    Mesh wall;
+    wall.AddBox({-4, -0.5f, -0.5f}, {4, 2.4f, 0.5f}, 2.0f);
+    wall.AddBox({-4.1f, 2.4f, -0.6f}, {4.1f, 2.6f, 0.6f}, 2.0f, true);
+    if (!out.AddMesh("wall.itlb", wall) || !out.AddMesh("wallCollision.itlb", FootprintBox({-4.1f, 0, -0.6f}, {4.1f, 2.6f, 0.6f})))
+        return false;
+    out.mFiles.push_back({"data/objects/wall.cmp", TextBytes(ObjectFile("Wall", MeshPartText(kMeshes + "wall.itlb", kTextures + "stoneBlocks.dds", false,
+                                                                                            kMeshes + "wallCollision.itlb")))});
+    return true;
+}
+
+// Rocks of three sizes; the two larger ones block.
+bool MakeRocks(ObjectFiles& out)
+{
+    const struct
+    {
+        const char* name;
+        const char* title;
+        float radius;
+        uint32_t seed;
+        bool blocks;
+    } rocks[] = {{"rockSmall", "Small rock", 0.6f, 8701u, false}, {"rockMedium", "Rock", 1.4f, 8711u, true}, {"rockLarge", "Boulder", 3.0f, 8721u, true}};
+    for (const auto& rock : rocks)
+    {
+        const std::string file = std::string(rock.name) + ".itlb";
+        if (!out.AddMesh(file, RockMesh(rock.radius, rock.seed)))
+            return false;
+        std::string collision;
+        if (rock.blocks)
         {
-            const std::string file = std::string(rock.name) + ".itlb";
-            if (!mesh(file, RockMesh(rock.radius, rock.seed)))
+            const float r = rock.radius * 0.8f;
+            if (!out.AddMesh(std::string(rock.name) + "Collision.itlb", FootprintBox({-r, 0, -r * 0.9f}, {r, rock.radius, r * 0.9f})))
                 return false;
-            std::string collision;
-            if (rock.blocks)
-            {
-                const float r = rock.radius * 0.8f;
-                if (!mesh(std::string(rock.name) + "Collision.itlb", FootprintBox({-r, 0, -r * 0.9f}, {r, rock.radius, r * 0.9f})))
-                    return false;
-                collision = meshes + rock.name + "Collision.itlb";
-            }
-            files.push_back({std::string("data/objects/") + rock.name + ".cmp",
-                             TextBytes(ObjectFile(rock.title, MeshPartText(meshes + file, textures + "rock.dds", false, collision)))});
+            collision = kMeshes + rock.name + "Collision.itlb";
         }
+        out.mFiles.push_back({std::string("data/objects/") + rock.name + ".cmp",
+                         TextBytes(ObjectFile(rock.title, MeshPartText(kMeshes + file, kTextures + "rock.dds", false, collision)))});
     }
+    return true;
+}
 
-    // Trees and a bush: bark trunks that block, leaf cards that sway.
+// Trees and a bush: bark trunks that block, leaf cards that sway.
+bool MakeTrees(ObjectFiles& out)
+{
+    const TreeMeshes oak = BroadTree(9.0f, 8801u);
+    const TreeMeshes pine = Conifer(11.0f, 8811u);
+    if (!out.AddMesh("oakTrunk.itlb", oak.mTrunk) || !out.AddMesh("oakLeaves.itlb", oak.mLeaves) || !out.AddMesh("oakCollision.itlb", oak.mCollision) ||
+        !out.AddMesh("pineTrunk.itlb", pine.mTrunk) || !out.AddMesh("pineNeedles.itlb", pine.mLeaves) || !out.AddMesh("pineCollision.itlb", pine.mCollision))
+        return false;
+    std::string oakParts = MeshPartText(kMeshes + "oakTrunk.itlb", kTextures + "bark.dds", false, kMeshes + "oakCollision.itlb") +
+                           MeshPartText(kMeshes + "oakLeaves.itlb", kTextures + "leaves.dds", true, "", "", " castsShadow=\"true\" fades=\"true\"");
+    out.mFiles.push_back({"data/objects/oak.cmp", TextBytes(ObjectFile("Oak", oakParts))});
+    // A few oaks of a wood shed leaves and have birds in them; not every
+    // one, as each falling leaf costs every frame and a wood full of
+    // the same song would drown the game.
+    std::string shedding = oakParts;
+    if (out.mShared.mLeafFall)
+        shedding += ParticlePartText("data/particles/leaf_fall.xml", 0, 5.5f, 0);
+    if (out.mShared.mBirds)
+        shedding += SoundPartText("data/audio/ambient/birds_1.ogg", 6, 6, 22, false);
+    if (out.mShared.mLeafFall || out.mShared.mBirds)
+        out.mFiles.push_back({"data/objects/oakShedding.cmp", TextBytes(ObjectFile("Oak", shedding))});
+    out.mFiles.push_back({"data/objects/pine.cmp",
+                     TextBytes(ObjectFile("Pine", MeshPartText(kMeshes + "pineTrunk.itlb", kTextures + "bark.dds", false, kMeshes + "pineCollision.itlb") +
+                                                      MeshPartText(kMeshes + "pineNeedles.itlb", kTextures + "needles.dds", true, "", "",
+                                                                   " castsShadow=\"true\" fades=\"true\"")))});
+    Mesh bush = LeafCrown({0, 0.7f, 0}, 1.1f, 1.3f, 6, 8821u);
+    if (!out.AddMesh("bush.itlb", bush))
+        return false;
+    out.mFiles.push_back({"data/objects/bush.cmp",
+                     TextBytes(ObjectFile("Bush", MeshPartText(kMeshes + "bush.itlb", kTextures + "leaves.dds", true, "", "", " castsShadow=\"false\"")))});
+    return true;
+}
+
+// A torch on a post and a campfire of logs in a ring of stones, each with
+// its fire and its crackle once those are shipped.
+bool MakeFires(ObjectFiles& out)
+{
+    Mesh torch;
+    torch.AddTube(0, 0, -0.3f, 2.0f, 0.07f, 0.06f, 6, 1.0f, false);
+    torch.AddTube(0, 0, 2.0f, 2.35f, 0.12f, 0.16f, 8, 0.5f, true);
+    if (!out.AddMesh("torch.itlb", torch))
+        return false;
+    std::string torchParts = MeshPartText(kMeshes + "torch.itlb", kTextures + "planks.dds", false, "", "", " castsShadow=\"false\"");
+    if (out.mShared.mTorchFire)
+        torchParts += ParticlePartText("data/particles/torch_fire.xml", 0, 2.4f, 0);
+    if (out.mShared.mFireLoop)
+        torchParts += SoundPartText("data/audio/ambient/fire_loop.ogg", 2.3f, 2, 10);
+    out.mFiles.push_back({"data/objects/torch.cmp", TextBytes(ObjectFile("Torch", torchParts))});
+
+    Mesh stones;
+    for (int i = 0; i < 9; ++i)
     {
-        const TreeMeshes oak = BroadTree(9.0f, 8801u);
-        const TreeMeshes pine = Conifer(11.0f, 8811u);
-        if (!mesh("oakTrunk.itlb", oak.mTrunk) || !mesh("oakLeaves.itlb", oak.mLeaves) || !mesh("oakCollision.itlb", oak.mCollision) ||
-            !mesh("pineTrunk.itlb", pine.mTrunk) || !mesh("pineNeedles.itlb", pine.mLeaves) || !mesh("pineCollision.itlb", pine.mCollision))
-            return false;
-        std::string oakParts = MeshPartText(meshes + "oakTrunk.itlb", textures + "bark.dds", false, meshes + "oakCollision.itlb") +
-                               MeshPartText(meshes + "oakLeaves.itlb", textures + "leaves.dds", true, "", "", " castsShadow=\"true\" fades=\"true\"");
-        files.push_back({"data/objects/oak.cmp", TextBytes(ObjectFile("Oak", oakParts))});
-        // A few oaks of a wood shed leaves and have birds in them; not every
-        // one, as each falling leaf costs every frame and a wood full of
-        // the same song would drown the game.
-        std::string shedding = oakParts;
-        if (shared.mLeafFall)
-            shedding += ParticlePartText("data/particles/leaf_fall.xml", 0, 5.5f, 0);
-        if (shared.mBirds)
-            shedding += SoundPartText("data/audio/ambient/birds_1.ogg", 6, 6, 22, false);
-        if (shared.mLeafFall || shared.mBirds)
-            files.push_back({"data/objects/oakShedding.cmp", TextBytes(ObjectFile("Oak", shedding))});
-        files.push_back({"data/objects/pine.cmp",
-                         TextBytes(ObjectFile("Pine", MeshPartText(meshes + "pineTrunk.itlb", textures + "bark.dds", false, meshes + "pineCollision.itlb") +
-                                                          MeshPartText(meshes + "pineNeedles.itlb", textures + "needles.dds", true, "", "",
-                                                                       " castsShadow=\"true\" fades=\"true\"")))});
-        Mesh bush = LeafCrown({0, 0.7f, 0}, 1.1f, 1.3f, 6, 8821u);
-        if (!mesh("bush.itlb", bush))
-            return false;
-        files.push_back({"data/objects/bush.cmp",
-                         TextBytes(ObjectFile("Bush", MeshPartText(meshes + "bush.itlb", textures + "leaves.dds", true, "", "", " castsShadow=\"false\"")))});
+        const float angle = 6.2831853f * float(i) / 9.0f;
+        Mesh stone = RockMesh(0.22f + 0.06f * Random(8901u, i), 8911u + unsigned(i));
+        stone.Translate({std::sin(angle) * 0.95f, -0.05f, std::cos(angle) * 0.95f});
+        stones.Append(stone);
     }
-
-    // A torch on a post and a campfire of logs in a ring of stones, each with
-    // its fire and its crackle once those are shipped.
+    Mesh logs;
+    for (int i = 0; i < 3; ++i)
     {
-        Mesh torch;
-        torch.AddTube(0, 0, -0.3f, 2.0f, 0.07f, 0.06f, 6, 1.0f, false);
-        torch.AddTube(0, 0, 2.0f, 2.35f, 0.12f, 0.16f, 8, 0.5f, true);
-        if (!mesh("torch.itlb", torch))
-            return false;
-        std::string torchParts = MeshPartText(meshes + "torch.itlb", textures + "planks.dds", false, "", "", " castsShadow=\"false\"");
-        if (shared.mTorchFire)
-            torchParts += ParticlePartText("data/particles/torch_fire.xml", 0, 2.4f, 0);
-        if (shared.mFireLoop)
-            torchParts += SoundPartText("data/audio/ambient/fire_loop.ogg", 2.3f, 2, 10);
-        files.push_back({"data/objects/torch.cmp", TextBytes(ObjectFile("Torch", torchParts))});
-
-        Mesh stones;
-        for (int i = 0; i < 9; ++i)
+        Mesh log;
+        log.AddTube(0, 0, 0, 1.4f, 0.09f, 0.08f, 6, 1.0f, true);
+        // Lay the log down: tilt it 70 degrees about x (a rotation, so
+        // that its faces keep their winding), then turn it into place.
+        const float yaw = 2.0943951f * float(i), c = std::cos(1.2217305f), s = std::sin(1.2217305f);
+        auto tilt = [&](const float* in, float* out, bool move) {
+            Vec3 p{in[0], in[1] * c - in[2] * s, in[1] * s + in[2] * c};
+            if (move)
+                p = p + Vec3{0, 0.12f, -0.65f};
+            p = MeshBuilder::Yawed(p, yaw);
+            out[0] = p.x;
+            out[1] = p.y;
+            out[2] = p.z;
+        };
+        for (MeshBuilder::Vertex& v : log.mVertices)
         {
-            const float angle = 6.2831853f * float(i) / 9.0f;
-            Mesh stone = RockMesh(0.22f + 0.06f * Random(8901u, i), 8911u + unsigned(i));
-            stone.Translate({std::sin(angle) * 0.95f, -0.05f, std::cos(angle) * 0.95f});
-            stones.Append(stone);
+            const MeshBuilder::Vertex before = v;
+            tilt(before.mPosition, v.mPosition, true);
+            tilt(before.mNormal, v.mNormal, false);
+            tilt(before.mTangent, v.mTangent, false);
         }
-        Mesh logs;
-        for (int i = 0; i < 3; ++i)
-        {
-            Mesh log;
-            log.AddTube(0, 0, 0, 1.4f, 0.09f, 0.08f, 6, 1.0f, true);
-            // Lay the log down: tilt it 70 degrees about x (a rotation, so
-            // that its faces keep their winding), then turn it into place.
-            const float yaw = 2.0943951f * float(i), c = std::cos(1.2217305f), s = std::sin(1.2217305f);
-            auto tilt = [&](const float* in, float* out, bool move) {
-                Vec3 p{in[0], in[1] * c - in[2] * s, in[1] * s + in[2] * c};
-                if (move)
-                    p = p + Vec3{0, 0.12f, -0.65f};
-                p = MeshBuilder::Yawed(p, yaw);
-                out[0] = p.x;
-                out[1] = p.y;
-                out[2] = p.z;
-            };
-            for (MeshBuilder::Vertex& v : log.mVertices)
-            {
-                const MeshBuilder::Vertex before = v;
-                tilt(before.mPosition, v.mPosition, true);
-                tilt(before.mNormal, v.mNormal, false);
-                tilt(before.mTangent, v.mTangent, false);
-            }
-            logs.Append(log);
-        }
-        if (!mesh("campfireStones.itlb", stones) || !mesh("campfireLogs.itlb", logs))
-            return false;
-        std::string fireParts = MeshPartText(meshes + "campfireStones.itlb", textures + "rock.dds", false, "", "", " castsShadow=\"false\"") +
-                                MeshPartText(meshes + "campfireLogs.itlb", textures + "bark.dds", false, "", "", " castsShadow=\"false\"");
-        if (shared.mTorchFire)
-            fireParts += ParticlePartText("data/particles/torch_fire.xml", 0, 0.3f, 0);
-        if (shared.mFireLoop)
-            fireParts += SoundPartText("data/audio/ambient/fire_loop.ogg", 0.3f, 3, 14);
-        files.push_back({"data/objects/campfire.cmp", TextBytes(ObjectFile("Campfire", fireParts))});
+        logs.Append(log);
     }
+    if (!out.AddMesh("campfireStones.itlb", stones) || !out.AddMesh("campfireLogs.itlb", logs))
+        return false;
+    std::string fireParts = MeshPartText(kMeshes + "campfireStones.itlb", kTextures + "rock.dds", false, "", "", " castsShadow=\"false\"") +
+                            MeshPartText(kMeshes + "campfireLogs.itlb", kTextures + "bark.dds", false, "", "", " castsShadow=\"false\"");
+    if (out.mShared.mTorchFire)
+        fireParts += ParticlePartText("data/particles/torch_fire.xml", 0, 0.3f, 0);
+    if (out.mShared.mFireLoop)
+        fireParts += SoundPartText("data/audio/ambient/fire_loop.ogg", 0.3f, 3, 14);
+    out.mFiles.push_back({"data/objects/campfire.cmp", TextBytes(ObjectFile("Campfire", fireParts))});
+    return true;
+}
 
-    // The sound of running water, placed along the river: no mesh, only
-    // the sound.
-    if (shared.mWaterLoop)
-        files.push_back({"data/objects/riverSound.cmp", TextBytes(ObjectFile("River", SoundPartText("data/audio/ambient/water_loop.ogg", 0, 6, 28)))});
+// The sound of running water, placed along the river: no mesh, only
+// the sound.
+bool MakeRiverSound(ObjectFiles& out)
+{
+    if (out.mShared.mWaterLoop)
+        out.mFiles.push_back({"data/objects/riverSound.cmp", TextBytes(ObjectFile("River", SoundPartText("data/audio/ambient/water_loop.ogg", 0, 6, 28)))});
+    return true;
+}
 
-    // An outpost for the modes in which the teams fight over places: a
-    // round stone plinth with a standing stone, a spawn group that belongs
-    // to nobody at first and can be conquered, four spawn points round it,
-    // and the stone as the box a creature interacts with to take it.
+// An outpost for the modes in which the teams fight over places: a
+// round stone plinth with a standing stone, a spawn group that belongs
+// to nobody at first and can be conquered, four spawn points round it,
+// and the stone as the box a creature interacts with to take it.
+bool MakeOutposts(ObjectFiles& out)
+{
+    Mesh plinth;
+    plinth.AddTube(0, 0, -0.4f, 0.35f, 2.6f, 2.4f, 16, 1.0f, true);
+    Mesh stone;
+    stone.AddTube(0, 0, 0.3f, 4.2f, 0.55f, 0.3f, 4, 2.0f, true);
+    if (!out.AddMesh("outpostPlinth.itlb", plinth) || !out.AddMesh("outpostStone.itlb", stone) ||
+        !out.AddMesh("outpostCollision.itlb", FootprintBox({-0.6f, 0, -0.6f}, {0.6f, 4.2f, 0.6f})))
+        return false;
+    // The stone comes first: the world asks an object's parts in order
+    // and the first that decides wins, so the plinth's floor would
+    // otherwise let walkers through the stone.
+    std::string parts = MeshPartText(kMeshes + "outpostStone.itlb", kTextures + "rock.dds", false, kMeshes + "outpostCollision.itlb") +
+                        MeshPartText(kMeshes + "outpostPlinth.itlb", kTextures + "stoneBlocks.dds", false, "", kMeshes + "outpostPlinth.itlb");
+    parts += "  <object type=\"relicConquestSpawnGroup\" id=\"outpost\" canBeConquered=\"true\" />\n";
+    parts += "  <object type=\"interactionBox\" id=\"stone\" isInteractive=\"true\" interactionBoxOffsetY=\"2\" "
+             "interactionBoxSizeX=\"2\" interactionBoxSizeY=\"4\" interactionBoxSizeZ=\"2\" />\n";
+    const float points[4][3] = {{5, 0, 90}, {0, 5, 0}, {-5, 0, 270}, {0, -5, 180}};
+    for (const auto& point : points)
     {
-        Mesh plinth;
-        plinth.AddTube(0, 0, -0.4f, 0.35f, 2.6f, 2.4f, 16, 1.0f, true);
-        Mesh stone;
-        stone.AddTube(0, 0, 0.3f, 4.2f, 0.55f, 0.3f, 4, 2.0f, true);
-        if (!mesh("outpostPlinth.itlb", plinth) || !mesh("outpostStone.itlb", stone) ||
-            !mesh("outpostCollision.itlb", FootprintBox({-0.6f, 0, -0.6f}, {0.6f, 4.2f, 0.6f})))
-            return false;
-        // The stone comes first: the world asks an object's parts in order
-        // and the first that decides wins, so the plinth's floor would
-        // otherwise let walkers through the stone.
-        std::string parts = MeshPartText(meshes + "outpostStone.itlb", textures + "rock.dds", false, meshes + "outpostCollision.itlb") +
-                            MeshPartText(meshes + "outpostPlinth.itlb", textures + "stoneBlocks.dds", false, "", meshes + "outpostPlinth.itlb");
-        parts += "  <object type=\"relicConquestSpawnGroup\" id=\"outpost\" canBeConquered=\"true\" />\n";
-        parts += "  <object type=\"interactionBox\" id=\"stone\" isInteractive=\"true\" interactionBoxOffsetY=\"2\" "
-                 "interactionBoxSizeX=\"2\" interactionBoxSizeY=\"4\" interactionBoxSizeZ=\"2\" />\n";
-        const float points[4][3] = {{5, 0, 90}, {0, 5, 0}, {-5, 0, 270}, {0, -5, 180}};
+        char text[200];
+        // Every point faces away from the stone.
+        snprintf(text, sizeof(text),
+                 "  <object type=\"relicConquestSpawnPoint\" positionX=\"%g\" positionZ=\"%g\" positionType=\"independent\" rotation=\"%g\" />\n",
+                 double(point[0]), double(point[1]), double(point[2]));
+        parts += text;
+    }
+    out.mFiles.push_back({"data/objects/outpost.cmp", TextBytes(ObjectFile("Outpost", parts))});
+    // The outposts of the four gods are the same stone; the mode knows
+    // them by the object's name, which comes from the file, so each god
+    // has a file of its own.
+    const struct
+    {
+        const char* mFile;
+        const char* mName;
+    } gods[] = {{"outpostOshtar.cmp", "Oshtar"}, {"outpostThamra.cmp", "Thamra"}, {"outpostVulmek.cmp", "Vulmek"}, {"outpostSelAurin.cmp", "Sel Aurin"}};
+    for (const auto& god : gods)
+        out.mFiles.push_back({std::string("data/objects/") + god.mFile, TextBytes(ObjectFile(god.mName, parts))});
+    return true;
+}
+
+// The team banners: a pole with a cloth of the team's colours. Each marks
+// its team's spawn group, with four spawn points round it facing the
+// valley (the game modes read them).
+bool MakeBanners(ObjectFiles& out)
+{
+    Mesh pole;
+    pole.AddTube(0, 0, -0.3f, 5.0f, 0.08f, 0.06f, 6, 1.0f, true);
+    pole.AddBox({-0.06f, 4.6f, -0.9f}, {0.06f, 4.7f, 0.9f}, 1.0f, true);
+    Mesh cloth;
+    cloth.AddCard({0, 2.2f, -0.85f}, {0, 4.6f, -0.85f}, {0, 4.6f, 0.85f}, {0, 2.2f, 0.85f});
+    if (!out.AddMesh("bannerPole.itlb", pole) || !out.AddMesh("bannerCloth.itlb", cloth))
+        return false;
+    for (int team = 0; team < 2; ++team)
+    {
+        const bool light = team == 0;
+        std::string parts = MeshPartText(kMeshes + "bannerPole.itlb", kTextures + "planks.dds", false) +
+                            MeshPartText(kMeshes + "bannerCloth.itlb", kTextures + (light ? "bannerLight.dds" : "bannerDark.dds"), true, "", "",
+                                         " castsShadow=\"false\"");
+        parts += std::string("  <object type=\"relicConquestSpawnGroup\" id=\"spawn") + (light ? "Light" : "Dark") +
+                 "\" initiallyOwnedBy=\"" + (light ? "Light" : "Dark") + "\" canBeConquered=\"false\" />\n";
+        const float points[4][2] = {{3, -3}, {3, 3}, {-3, 3}, {-3, -3}};
         for (const auto& point : points)
         {
             char text[200];
-            // Every point faces away from the stone.
+            // Every point faces along the banner's +x, into the valley.
             snprintf(text, sizeof(text),
-                     "  <object type=\"relicConquestSpawnPoint\" positionX=\"%g\" positionZ=\"%g\" positionType=\"independent\" rotation=\"%g\" />\n",
-                     double(point[0]), double(point[1]), double(point[2]));
+                     "  <object type=\"relicConquestSpawnPoint\" positionX=\"%g\" positionZ=\"%g\" positionType=\"independent\" rotation=\"90\" />\n",
+                     double(point[0]), double(point[1]));
             parts += text;
         }
-        files.push_back({"data/objects/outpost.cmp", TextBytes(ObjectFile("Outpost", parts))});
-        // The outposts of the four gods are the same stone; the mode knows
-        // them by the object's name, which comes from the file, so each god
-        // has a file of its own.
-        const struct
-        {
-            const char* mFile;
-            const char* mName;
-        } gods[] = {{"outpostOshtar.cmp", "Oshtar"}, {"outpostThamra.cmp", "Thamra"}, {"outpostVulmek.cmp", "Vulmek"}, {"outpostSelAurin.cmp", "Sel Aurin"}};
-        for (const auto& god : gods)
-            files.push_back({std::string("data/objects/") + god.mFile, TextBytes(ObjectFile(god.mName, parts))});
-    }
-
-    // The team banners: a pole with a cloth of the team's colours. Each marks
-    // its team's spawn group, with four spawn points round it facing the
-    // valley (the game modes read them).
-    {
-        Mesh pole;
-        pole.AddTube(0, 0, -0.3f, 5.0f, 0.08f, 0.06f, 6, 1.0f, true);
-        pole.AddBox({-0.06f, 4.6f, -0.9f}, {0.06f, 4.7f, 0.9f}, 1.0f, true);
-        Mesh cloth;
-        cloth.AddCard({0, 2.2f, -0.85f}, {0, 4.6f, -0.85f}, {0, 4.6f, 0.85f}, {0, 2.2f, 0.85f});
-        if (!mesh("bannerPole.itlb", pole) || !mesh("bannerCloth.itlb", cloth))
-            return false;
-        for (int team = 0; team < 2; ++team)
-        {
-            const bool light = team == 0;
-            std::string parts = MeshPartText(meshes + "bannerPole.itlb", textures + "planks.dds", false) +
-                                MeshPartText(meshes + "bannerCloth.itlb", textures + (light ? "bannerLight.dds" : "bannerDark.dds"), true, "", "",
-                                             " castsShadow=\"false\"");
-            parts += std::string("  <object type=\"relicConquestSpawnGroup\" id=\"spawn") + (light ? "Light" : "Dark") +
-                     "\" initiallyOwnedBy=\"" + (light ? "Light" : "Dark") + "\" canBeConquered=\"false\" />\n";
-            const float points[4][2] = {{3, -3}, {3, 3}, {-3, 3}, {-3, -3}};
-            for (const auto& point : points)
-            {
-                char text[200];
-                // Every point faces along the banner's +x, into the valley.
-                snprintf(text, sizeof(text),
-                         "  <object type=\"relicConquestSpawnPoint\" positionX=\"%g\" positionZ=\"%g\" positionType=\"independent\" rotation=\"90\" />\n",
-                         double(point[0]), double(point[1]));
-                parts += text;
-            }
-            files.push_back({std::string("data/objects/banner") + (light ? "Light" : "Dark") + ".cmp",
-                             TextBytes(ObjectFile(light ? "Banner of Light" : "Banner of Dark", parts))});
-        }
+        out.mFiles.push_back({std::string("data/objects/banner") + (light ? "Light" : "Dark") + ".cmp",
+                         TextBytes(ObjectFile(light ? "Banner of Light" : "Banner of Dark", parts))});
     }
     return true;
+}
+
+} // namespace
+
+bool MakeAll(const SharedFiles& shared, std::vector<OutputFile>& files, std::string& error)
+{
+    files.clear();
+    AddTextures(files);
+    ObjectFiles out{shared, files, error};
+    return MakeHouse(out) && MakeWatchtower(out) && MakeBridge(out) && MakeWall(out) && MakeRocks(out) && MakeTrees(out) && MakeFires(out) && MakeRiverSound(out) && MakeOutposts(out) && MakeBanners(out);
 }
 
 SharedFiles FindSharedFiles(const std::filesystem::path& gameFolder)
