@@ -740,11 +740,7 @@ void Tube(BodyMesh& mesh, const std::vector<Ring>& rings, const std::vector<int>
 void Ball(BodyMesh& mesh, const Vector3& centre, float radius, float squash, Swatch swatch,
           const std::vector<int>& candidates)
 {
-    TubeStyle style;
-    style.mSegments = 8;
-    style.mSubdivisions = 1;
-    style.mSwatch = true;
-    style.mSwatchKind = swatch;
+    TubeStyle style{.mSegments = 8, .mSubdivisions = 1, .mSwatch = true, .mSwatchKind = swatch};
     std::vector<Ring> rings;
     for (int i = 0; i <= 4; ++i)
     {
@@ -759,14 +755,8 @@ void Ball(BodyMesh& mesh, const Vector3& centre, float radius, float squash, Swa
 void Cone(BodyMesh& mesh, const Vector3& base, const Vector3& tip, float radius, int segments, const Vector3& up,
           Swatch swatch, bool useSwatch, const std::vector<int>& candidates, float vFrom = 0, float vTo = 1)
 {
-    TubeStyle style;
-    style.mUp = up;
-    style.mSegments = segments;
-    style.mSubdivisions = 1;
-    style.mSwatch = useSwatch;
-    style.mSwatchKind = swatch;
-    style.mVFrom = vFrom;
-    style.mVTo = vTo;
+    TubeStyle style{.mUp = up, .mSegments = segments, .mSubdivisions = 1, .mVFrom = vFrom, .mVTo = vTo,
+                    .mSwatch = useSwatch, .mSwatchKind = swatch};
     Tube(mesh,
          {{base, radius, radius},
           {Lerp(base, tip, 0.5f), radius * 0.55f, radius * 0.55f},
@@ -807,10 +797,7 @@ BodyMesh BeastMesh(const SkeletonBuilder& s, const BeastShape& shape)
 {
     BodyMesh mesh(s);
     const float g = shape.mGirth, ch = shape.mChest, ruff = shape.mRuff;
-    TubeStyle body;
-    body.mSegments = 14;
-    body.mShag = shape.mShag;
-    body.mSeed = shape.mSeed;
+    TubeStyle body{.mSegments = 14, .mShag = shape.mShag, .mSeed = shape.mSeed};
     // Torso from the rump to the chest front; the belly tucks up behind the chest.
     Tube(mesh,
          {{{0, 0.64f, -0.60f}, 0.05f * g, 0.05f * g},
@@ -833,9 +820,7 @@ BodyMesh BeastMesh(const SkeletonBuilder& s, const BeastShape& shape)
           {{0, 0.9f, 0.66f}, 0.05f * g, 0.05f * g}},
          Bones(s, {"Chest", "Neck", "Head"}), neck);
     // Head: the skull, then the snout.
-    TubeStyle head;
-    head.mSegments = 12;
-    head.mSubdivisions = 2;
+    TubeStyle head{.mSegments = 12, .mSubdivisions = 2};
     const float sn = shape.mSnout, hd = shape.mHead;
     Tube(mesh,
          {{{0, 0.91f, 0.56f}, 0.03f * hd, 0.03f * hd},
@@ -846,10 +831,7 @@ BodyMesh BeastMesh(const SkeletonBuilder& s, const BeastShape& shape)
           {{0, 0.865f, 0.68f + 0.2f * sn}, 0.03f, 0.028f}},
          Bones(s, {"Head"}), head);
     // The lower jaw, hanging on its own bone.
-    TubeStyle jaw;
-    jaw.mSegments = 8;
-    jaw.mSubdivisions = 2;
-    jaw.mVFrom = 0.8f;
+    TubeStyle jaw{.mSegments = 8, .mSubdivisions = 2, .mVFrom = 0.8f};
     Tube(mesh,
          {{{0, 0.84f, 0.66f}, 0.05f, 0.025f},
           {{0, 0.835f, 0.68f + 0.12f * sn}, 0.035f, 0.02f},
@@ -883,12 +865,8 @@ BodyMesh BeastMesh(const SkeletonBuilder& s, const BeastShape& shape)
         const float x = kLegX * float(side);
         const std::string k = side < 0 ? "Left" : "Right";
         const float l = shape.mLeg;
-        TubeStyle leg;
-        leg.mUp = Vector3(0, 0, 1);
-        leg.mSegments = 10;
-        leg.mSubdivisions = 2;
-        leg.mShag = shape.mShag * 0.6f;
-        leg.mSeed = shape.mSeed + 7 + uint32_t(side + 1);
+        TubeStyle leg{.mUp = Vector3(0, 0, 1), .mSegments = 10, .mSubdivisions = 2, .mShag = shape.mShag * 0.6f,
+                      .mSeed = shape.mSeed + 7 + uint32_t(side + 1)};
         Tube(mesh,
              {{{x * 0.9f, 0.7f, 0.31f}, 0.055f * l, 0.07f * l},
               {{x, 0.58f, 0.33f}, 0.065f * l, 0.085f * l},
@@ -922,10 +900,7 @@ BodyMesh BeastMesh(const SkeletonBuilder& s, const BeastShape& shape)
                  Vector3(x + 0.017f * float(claw), 0.012f, 0.48f), 0.006f, 4, Vector3(0, 1, 0), kIvory, true, paw);
     }
     // Tail: long and thin for the cat, a brush for the wolf.
-    TubeStyle tail;
-    tail.mSegments = 9;
-    tail.mShag = shape.mShag * 1.5f;
-    tail.mSeed = shape.mSeed + 31;
+    TubeStyle tail{.mSegments = 9, .mShag = shape.mShag * 1.5f, .mSeed = shape.mSeed + 31};
     const float t = shape.mTail, b = shape.mTailBrush;
     Tube(mesh,
          {{{0, 0.65f, -0.46f}, t * 1.2f, t * 1.2f},
@@ -943,10 +918,7 @@ BodyMesh MineMesh(const SkeletonBuilder& s)
 {
     BodyMesh mesh(s);
     const std::vector<int> body = Bones(s, {"Body"});
-    TubeStyle disc;
-    disc.mUp = Vector3(0, 0, 1);
-    disc.mSegments = 20;
-    disc.mSubdivisions = 2;
+    TubeStyle disc{.mUp = Vector3(0, 0, 1), .mSegments = 20, .mSubdivisions = 2};
     disc.mCapBulge = 0; // flat on the ground
     // A lathe along y: the rings lie flat.
     Tube(mesh,
@@ -974,11 +946,7 @@ BodyMesh JawsMesh(const SkeletonBuilder& s)
 {
     BodyMesh mesh(s);
     const std::vector<int> base = Bones(s, {"Base"});
-    TubeStyle plate;
-    plate.mUp = Vector3(0, 0, 1);
-    plate.mSegments = 16;
-    plate.mSubdivisions = 1;
-    plate.mCapBulge = 0;
+    TubeStyle plate{.mUp = Vector3(0, 0, 1), .mSegments = 16, .mSubdivisions = 1, .mCapBulge = 0};
     Tube(mesh,
          {{{0, 0.0f, 0}, 0.1f, 0.16f},
           {{0, 0.015f, 0}, 0.11f, 0.17f},
@@ -999,9 +967,7 @@ BodyMesh JawsMesh(const SkeletonBuilder& s)
             const float a = -kPi / 2 + kPi * float(i) / 8.0f;
             arc.push_back({Vector3(x * (0.05f + 0.26f * std::cos(a)), 0.04f, 0.26f * std::sin(a)), 0.018f, 0.012f});
         }
-        TubeStyle bar;
-        bar.mSegments = 6;
-        bar.mSubdivisions = 2;
+        TubeStyle bar{.mSegments = 6, .mSubdivisions = 2};
         Tube(mesh, arc, jaw, bar);
         // Teeth along the arc pointing up: shut, they point at each other.
         for (int i = 1; i < 12; ++i)

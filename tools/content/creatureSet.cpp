@@ -439,180 +439,150 @@ BandLook Band(float r, float g, float b, Pattern pattern, float specular = 0.1f)
 
 std::vector<CreatureLook> Looks()
 {
-    std::vector<CreatureLook> looks;
     const BandLook fairSkin = Band(0.85f, 0.66f, 0.52f, kPlain, 0.08f),
                    fairFace = Band(0.85f, 0.66f, 0.52f, kFaceSkin, 0.08f);
     const BandLook darkSkin = Band(0.55f, 0.38f, 0.28f, kPlain, 0.08f),
                    darkFace = Band(0.55f, 0.38f, 0.28f, kFaceSkin, 0.08f);
     const BandLook paleSkin = Band(0.72f, 0.70f, 0.74f, kPlain, 0.1f),
                    paleFace = Band(0.72f, 0.70f, 0.74f, kFaceSkin, 0.1f);
-    {
+    return {
         // Heavy plate with shoulder plates and a crested helmet.
-        CreatureLook templar{"templar", {}, {}, 100u};
-        BodyShape& s = templar.mShape;
-        s.mBulk = 1.1f;
-        s.mShoulders = 1.08f;
-        s.mArmMaterial = kMetal;
-        s.mForearmMaterial = kMetal;
-        s.mHandMaterial = kLeather;
-        s.mShinMaterial = kMetal;
-        s.mHelmet = true;
-        s.mPauldrons = 0.1f;
-        templar.mTeams.push_back(
-            {"light",
-             {fairSkin, Band(0.92f, 0.90f, 0.80f, kPlate, 0.7f), Band(0.55f, 0.55f, 0.6f, kCloth),
-              Band(0.78f, 0.78f, 0.82f, kPlate, 0.9f), Band(0.45f, 0.32f, 0.2f, kLeatherGrain, 0.2f),
-              Band(0.6f, 0.45f, 0.25f, kFur), fairFace, Band(0.95f, 0.78f, 0.2f, kPlain, 0.8f)}});
-        templar.mTeams.push_back({"dark",
-                                  {fairSkin, Band(0.25f, 0.22f, 0.24f, kPlate, 0.6f), Band(0.35f, 0.08f, 0.1f, kCloth),
-                                   Band(0.32f, 0.3f, 0.33f, kPlate, 0.8f), Band(0.2f, 0.14f, 0.1f, kLeatherGrain, 0.2f),
-                                   Band(0.2f, 0.15f, 0.1f, kFur), fairFace, Band(0.75f, 0.1f, 0.1f, kPlain, 0.5f)}});
-        looks.push_back(templar);
-    }
-    {
+        {"templar",
+         {.mBulk = 1.1f,
+          .mShoulders = 1.08f,
+          .mArmMaterial = kMetal,
+          .mForearmMaterial = kMetal,
+          .mHandMaterial = kLeather,
+          .mShinMaterial = kMetal,
+          .mHelmet = true,
+          .mPauldrons = 0.1f},
+         {{"light",
+           {fairSkin, Band(0.92f, 0.90f, 0.80f, kPlate, 0.7f), Band(0.55f, 0.55f, 0.6f, kCloth),
+            Band(0.78f, 0.78f, 0.82f, kPlate, 0.9f), Band(0.45f, 0.32f, 0.2f, kLeatherGrain, 0.2f),
+            Band(0.6f, 0.45f, 0.25f, kFur), fairFace, Band(0.95f, 0.78f, 0.2f, kPlain, 0.8f)}},
+          {"dark",
+           {fairSkin, Band(0.25f, 0.22f, 0.24f, kPlate, 0.6f), Band(0.35f, 0.08f, 0.1f, kCloth),
+            Band(0.32f, 0.3f, 0.33f, kPlate, 0.8f), Band(0.2f, 0.14f, 0.1f, kLeatherGrain, 0.2f),
+            Band(0.2f, 0.15f, 0.1f, kFur), fairFace, Band(0.75f, 0.1f, 0.1f, kPlain, 0.5f)}}},
+         100u},
         // A big brute: broad, bare-armed, spiked shoulders, horns.
-        CreatureLook reaver{"reaver", {}, {}, 200u};
-        BodyShape& s = reaver.mShape;
-        s.mBulk = 1.3f;
-        s.mShoulders = 1.15f;
-        s.mArmMaterial = kSkin;
-        s.mForearmMaterial = kLeather;
-        s.mHandMaterial = kSkin;
-        s.mPauldrons = 0.12f;
-        s.mSpikes = true;
-        s.mHorns = true;
-        s.mLoincloth = true;
-        reaver.mTeams.push_back(
-            {"light",
-             {darkSkin, Band(0.62f, 0.42f, 0.2f, kLeatherGrain, 0.25f), Band(0.42f, 0.3f, 0.18f, kCloth),
-              Band(0.72f, 0.5f, 0.25f, kPlate, 0.8f), Band(0.35f, 0.22f, 0.12f, kLeatherGrain, 0.2f),
-              Band(0.7f, 0.6f, 0.45f, kFur), darkFace, Band(0.92f, 0.88f, 0.75f, kPlain, 0.3f)}});
-        reaver.mTeams.push_back(
-            {"dark",
-             {darkSkin, Band(0.3f, 0.1f, 0.08f, kLeatherGrain, 0.25f), Band(0.2f, 0.12f, 0.1f, kCloth),
-              Band(0.3f, 0.28f, 0.26f, kPlate, 0.7f), Band(0.15f, 0.1f, 0.08f, kLeatherGrain, 0.2f),
-              Band(0.25f, 0.22f, 0.2f, kFur), darkFace, Band(0.85f, 0.82f, 0.7f, kPlain, 0.3f)}});
-        looks.push_back(reaver);
-    }
-    {
+        {"reaver",
+         {.mBulk = 1.3f,
+          .mShoulders = 1.15f,
+          .mArmMaterial = kSkin,
+          .mForearmMaterial = kLeather,
+          .mHandMaterial = kSkin,
+          .mHorns = true,
+          .mPauldrons = 0.12f,
+          .mSpikes = true,
+          .mLoincloth = true},
+         {{"light",
+           {darkSkin, Band(0.62f, 0.42f, 0.2f, kLeatherGrain, 0.25f), Band(0.42f, 0.3f, 0.18f, kCloth),
+            Band(0.72f, 0.5f, 0.25f, kPlate, 0.8f), Band(0.35f, 0.22f, 0.12f, kLeatherGrain, 0.2f),
+            Band(0.7f, 0.6f, 0.45f, kFur), darkFace, Band(0.92f, 0.88f, 0.75f, kPlain, 0.3f)}},
+          {"dark",
+           {darkSkin, Band(0.3f, 0.1f, 0.08f, kLeatherGrain, 0.25f), Band(0.2f, 0.12f, 0.1f, kCloth),
+            Band(0.3f, 0.28f, 0.26f, kPlate, 0.7f), Band(0.15f, 0.1f, 0.08f, kLeatherGrain, 0.2f),
+            Band(0.25f, 0.22f, 0.2f, kFur), darkFace, Band(0.85f, 0.82f, 0.7f, kPlain, 0.3f)}}},
+         200u},
         // A slender figure in a long robe and a pointed hat.
-        CreatureLook witch{"witch", {}, {}, 300u};
-        BodyShape& s = witch.mShape;
-        s.mBulk = 0.88f;
-        s.mShoulders = 0.92f;
-        s.mArmMaterial = kMain;
-        s.mForearmMaterial = kMain;
-        s.mRobe = true;
-        s.mPointedHat = true;
-        witch.mTeams.push_back({"light",
-                                {fairSkin, Band(0.9f, 0.88f, 0.95f, kCloth), Band(0.6f, 0.5f, 0.75f, kCloth),
-                                 Band(0.85f, 0.75f, 0.4f, kPlain, 0.8f), Band(0.5f, 0.4f, 0.5f, kLeatherGrain),
-                                 Band(0.75f, 0.6f, 0.3f, kFur), fairFace, Band(0.55f, 0.35f, 0.85f, kPlain, 0.3f)}});
-        witch.mTeams.push_back({"dark",
-                                {paleSkin, Band(0.3f, 0.12f, 0.38f, kCloth), Band(0.12f, 0.08f, 0.15f, kCloth),
-                                 Band(0.55f, 0.55f, 0.6f, kPlain, 0.8f), Band(0.15f, 0.1f, 0.12f, kLeatherGrain),
-                                 Band(0.1f, 0.08f, 0.1f, kFur), paleFace, Band(0.25f, 0.8f, 0.35f, kPlain, 0.3f)}});
-        looks.push_back(witch);
-    }
-    {
+        {"witch",
+         {.mBulk = 0.88f,
+          .mShoulders = 0.92f,
+          .mArmMaterial = kMain,
+          .mForearmMaterial = kMain,
+          .mRobe = true,
+          .mPointedHat = true},
+         {{"light",
+           {fairSkin, Band(0.9f, 0.88f, 0.95f, kCloth), Band(0.6f, 0.5f, 0.75f, kCloth),
+            Band(0.85f, 0.75f, 0.4f, kPlain, 0.8f), Band(0.5f, 0.4f, 0.5f, kLeatherGrain),
+            Band(0.75f, 0.6f, 0.3f, kFur), fairFace, Band(0.55f, 0.35f, 0.85f, kPlain, 0.3f)}},
+          {"dark",
+           {paleSkin, Band(0.3f, 0.12f, 0.38f, kCloth), Band(0.12f, 0.08f, 0.15f, kCloth),
+            Band(0.55f, 0.55f, 0.6f, kPlain, 0.8f), Band(0.15f, 0.1f, 0.12f, kLeatherGrain),
+            Band(0.1f, 0.08f, 0.1f, kFur), paleFace, Band(0.25f, 0.8f, 0.35f, kPlain, 0.3f)}}},
+         300u},
         // Slim and dark: tight leathers, a mask and a hood.
-        CreatureLook shadowblade{"shadowblade", {}, {}, 400u};
-        BodyShape& s = shadowblade.mShape;
-        s.mBulk = 0.85f;
-        s.mShoulders = 0.95f;
-        s.mTorsoMaterial = kMain;
-        s.mArmMaterial = kMain;
-        s.mForearmMaterial = kLeather;
-        s.mHandMaterial = kLeather;
-        s.mLegMaterial = kSecond;
-        s.mMask = true;
-        s.mHood = true;
-        shadowblade.mTeams.push_back(
-            {"light",
-             {fairSkin, Band(0.35f, 0.42f, 0.45f, kLeatherGrain, 0.2f), Band(0.25f, 0.3f, 0.32f, kCloth),
-              Band(0.7f, 0.75f, 0.78f, kPlain, 0.9f), Band(0.2f, 0.22f, 0.24f, kLeatherGrain, 0.2f),
-              Band(0.3f, 0.38f, 0.4f, kCloth), fairFace, Band(0.15f, 0.55f, 0.6f, kCloth)}});
-        shadowblade.mTeams.push_back(
-            {"dark",
-             {paleSkin, Band(0.12f, 0.1f, 0.14f, kLeatherGrain, 0.2f), Band(0.08f, 0.07f, 0.1f, kCloth),
-              Band(0.4f, 0.38f, 0.45f, kPlain, 0.9f), Band(0.06f, 0.05f, 0.07f, kLeatherGrain, 0.2f),
-              Band(0.15f, 0.1f, 0.2f, kCloth), paleFace, Band(0.45f, 0.1f, 0.5f, kCloth)}});
-        looks.push_back(shadowblade);
-    }
-    {
+        {"shadowblade",
+         {.mBulk = 0.85f,
+          .mShoulders = 0.95f,
+          .mTorsoMaterial = kMain,
+          .mArmMaterial = kMain,
+          .mForearmMaterial = kLeather,
+          .mHandMaterial = kLeather,
+          .mLegMaterial = kSecond,
+          .mHood = true,
+          .mMask = true},
+         {{"light",
+           {fairSkin, Band(0.35f, 0.42f, 0.45f, kLeatherGrain, 0.2f), Band(0.25f, 0.3f, 0.32f, kCloth),
+            Band(0.7f, 0.75f, 0.78f, kPlain, 0.9f), Band(0.2f, 0.22f, 0.24f, kLeatherGrain, 0.2f),
+            Band(0.3f, 0.38f, 0.4f, kCloth), fairFace, Band(0.15f, 0.55f, 0.6f, kCloth)}},
+          {"dark",
+           {paleSkin, Band(0.12f, 0.1f, 0.14f, kLeatherGrain, 0.2f), Band(0.08f, 0.07f, 0.1f, kCloth),
+            Band(0.4f, 0.38f, 0.45f, kPlain, 0.9f), Band(0.06f, 0.05f, 0.07f, kLeatherGrain, 0.2f),
+            Band(0.15f, 0.1f, 0.2f, kCloth), paleFace, Band(0.45f, 0.1f, 0.5f, kCloth)}}},
+         400u},
         // A hooded ranger with a cape and a quiver.
-        CreatureLook seeker{"seeker", {}, {}, 500u};
-        BodyShape& s = seeker.mShape;
-        s.mBulk = 0.95f;
-        s.mArmMaterial = kSecond;
-        s.mForearmMaterial = kLeather;
-        s.mHandMaterial = kLeather;
-        s.mHood = true;
-        s.mQuiver = true;
-        s.mCape = true;
-        seeker.mTeams.push_back({"light",
-                                 {fairSkin, Band(0.3f, 0.5f, 0.22f, kCloth), Band(0.45f, 0.38f, 0.25f, kCloth),
-                                  Band(0.7f, 0.68f, 0.6f, kPlain, 0.8f), Band(0.5f, 0.34f, 0.18f, kLeatherGrain, 0.2f),
-                                  Band(0.22f, 0.42f, 0.18f, kCloth), fairFace, Band(0.85f, 0.75f, 0.3f, kPlain)}});
-        seeker.mTeams.push_back(
-            {"dark",
-             {darkSkin, Band(0.14f, 0.22f, 0.12f, kCloth), Band(0.18f, 0.15f, 0.12f, kCloth),
-              Band(0.35f, 0.35f, 0.33f, kPlain, 0.8f), Band(0.2f, 0.14f, 0.08f, kLeatherGrain, 0.2f),
-              Band(0.08f, 0.12f, 0.07f, kCloth), darkFace, Band(0.6f, 0.15f, 0.1f, kPlain)}});
-        looks.push_back(seeker);
-    }
-    {
+        {"seeker",
+         {.mBulk = 0.95f,
+          .mArmMaterial = kSecond,
+          .mForearmMaterial = kLeather,
+          .mHandMaterial = kLeather,
+          .mHood = true,
+          .mQuiver = true,
+          .mCape = true},
+         {{"light",
+           {fairSkin, Band(0.3f, 0.5f, 0.22f, kCloth), Band(0.45f, 0.38f, 0.25f, kCloth),
+            Band(0.7f, 0.68f, 0.6f, kPlain, 0.8f), Band(0.5f, 0.34f, 0.18f, kLeatherGrain, 0.2f),
+            Band(0.22f, 0.42f, 0.18f, kCloth), fairFace, Band(0.85f, 0.75f, 0.3f, kPlain)}},
+          {"dark",
+           {darkSkin, Band(0.14f, 0.22f, 0.12f, kCloth), Band(0.18f, 0.15f, 0.12f, kCloth),
+            Band(0.35f, 0.35f, 0.33f, kPlain, 0.8f), Band(0.2f, 0.14f, 0.08f, kLeatherGrain, 0.2f),
+            Band(0.08f, 0.12f, 0.07f, kCloth), darkFace, Band(0.6f, 0.15f, 0.1f, kPlain)}}},
+         500u},
         // A beast-like hunter: fur, a mane, pointed ears, a muzzle and a tail.
-        CreatureLook prowler{"prowler", {}, {}, 600u};
-        BodyShape& s = prowler.mShape;
-        s.mBulk = 1.0f;
-        s.mShoulders = 1.05f;
-        s.mTorsoMaterial = kMain;
-        s.mArmMaterial = kHair;
-        s.mForearmMaterial = kHair;
-        s.mHandMaterial = kSkin;
-        s.mLegMaterial = kHair;
-        s.mShinMaterial = kHair;
-        s.mEars = true;
-        s.mMuzzle = true;
-        s.mMane = true;
-        s.mTail = true;
-        s.mBelt = true;
-        prowler.mTeams.push_back(
-            {"light",
-             {Band(0.4f, 0.3f, 0.22f, kLeatherGrain), Band(0.42f, 0.5f, 0.25f, kLeatherGrain, 0.2f),
-              Band(0.5f, 0.42f, 0.3f, kCloth), Band(0.7f, 0.62f, 0.45f, kPlain, 0.6f),
-              Band(0.4f, 0.28f, 0.15f, kLeatherGrain, 0.2f), Band(0.78f, 0.6f, 0.36f, kFur),
-              Band(0.78f, 0.6f, 0.36f, kFaceSkin), Band(0.3f, 0.55f, 0.3f, kPlain)}});
-        prowler.mTeams.push_back(
-            {"dark",
-             {Band(0.25f, 0.2f, 0.2f, kLeatherGrain), Band(0.35f, 0.12f, 0.1f, kLeatherGrain, 0.2f),
-              Band(0.22f, 0.18f, 0.16f, kCloth), Band(0.45f, 0.4f, 0.38f, kPlain, 0.6f),
-              Band(0.18f, 0.12f, 0.1f, kLeatherGrain, 0.2f), Band(0.32f, 0.3f, 0.3f, kFur),
-              Band(0.32f, 0.3f, 0.3f, kFaceSkin), Band(0.7f, 0.15f, 0.1f, kPlain)}});
-        looks.push_back(prowler);
-    }
-    {
+        {"prowler",
+         {.mBulk = 1.0f,
+          .mShoulders = 1.05f,
+          .mTorsoMaterial = kMain,
+          .mArmMaterial = kHair,
+          .mForearmMaterial = kHair,
+          .mHandMaterial = kSkin,
+          .mLegMaterial = kHair,
+          .mShinMaterial = kHair,
+          .mEars = true,
+          .mTail = true,
+          .mMuzzle = true,
+          .mMane = true,
+          .mBelt = true},
+         {{"light",
+           {Band(0.4f, 0.3f, 0.22f, kLeatherGrain), Band(0.42f, 0.5f, 0.25f, kLeatherGrain, 0.2f),
+            Band(0.5f, 0.42f, 0.3f, kCloth), Band(0.7f, 0.62f, 0.45f, kPlain, 0.6f),
+            Band(0.4f, 0.28f, 0.15f, kLeatherGrain, 0.2f), Band(0.78f, 0.6f, 0.36f, kFur),
+            Band(0.78f, 0.6f, 0.36f, kFaceSkin), Band(0.3f, 0.55f, 0.3f, kPlain)}},
+          {"dark",
+           {Band(0.25f, 0.2f, 0.2f, kLeatherGrain), Band(0.35f, 0.12f, 0.1f, kLeatherGrain, 0.2f),
+            Band(0.22f, 0.18f, 0.16f, kCloth), Band(0.45f, 0.4f, 0.38f, kPlain, 0.6f),
+            Band(0.18f, 0.12f, 0.1f, kLeatherGrain, 0.2f), Band(0.32f, 0.3f, 0.3f, kFur),
+            Band(0.32f, 0.3f, 0.3f, kFaceSkin), Band(0.7f, 0.15f, 0.1f, kPlain)}}},
+         600u},
         // A gaunt corpse in rags: one body, it belongs to no team.
-        CreatureLook ghoul{"ghoul", {}, {}, 700u};
-        BodyShape& s = ghoul.mShape;
-        s.mBulk = 0.8f;
-        s.mShoulders = 0.9f;
-        s.mTorsoMaterial = kSkin;
-        s.mArmMaterial = kSkin;
-        s.mForearmMaterial = kSkin;
-        s.mLegMaterial = kSkin;
-        s.mShinMaterial = kSkin;
-        s.mBelt = false;
-        s.mLoincloth = true;
-        ghoul.mTeams.push_back({"",
-                                {Band(0.45f, 0.52f, 0.4f, kScales, 0.3f), Band(0.3f, 0.28f, 0.22f, kCloth),
-                                 Band(0.3f, 0.28f, 0.22f, kCloth), Band(0.4f, 0.38f, 0.35f, kPlain),
-                                 Band(0.25f, 0.2f, 0.15f, kLeatherGrain), Band(0.28f, 0.25f, 0.2f, kCloth),
-                                 Band(0.45f, 0.52f, 0.4f, kFaceSkin, 0.3f), Band(0.9f, 0.85f, 0.2f, kPlain)}});
-        looks.push_back(ghoul);
-    }
-    return looks;
+        {"ghoul",
+         {.mBulk = 0.8f,
+          .mShoulders = 0.9f,
+          .mTorsoMaterial = kSkin,
+          .mArmMaterial = kSkin,
+          .mForearmMaterial = kSkin,
+          .mLegMaterial = kSkin,
+          .mShinMaterial = kSkin,
+          .mBelt = false,
+          .mLoincloth = true},
+         {{"",
+           {Band(0.45f, 0.52f, 0.4f, kScales, 0.3f), Band(0.3f, 0.28f, 0.22f, kCloth), Band(0.3f, 0.28f, 0.22f, kCloth),
+            Band(0.4f, 0.38f, 0.35f, kPlain), Band(0.25f, 0.2f, 0.15f, kLeatherGrain), Band(0.28f, 0.25f, 0.2f, kCloth),
+            Band(0.45f, 0.52f, 0.4f, kFaceSkin, 0.3f), Band(0.9f, 0.85f, 0.2f, kPlain)}}},
+         700u},
+    };
 }
 
 // --------------------------------------------------------------- weapons

@@ -178,22 +178,9 @@ Signal Footstep(float cutoff, float toeAt, float seconds, uint32_t seed)
 
 Signal PainCry(float p0, float p1, float p2, Vowel v0, Vowel v1, Vowel v2, float seconds, uint32_t seed)
 {
-    VoiceShape shape;
-    shape.mSeconds = seconds;
-    shape.mPitch[0] = p0;
-    shape.mPitch[1] = p1;
-    shape.mPitch[2] = p2;
-    shape.mVowel[0] = v0;
-    shape.mVowel[1] = v1;
-    shape.mVowel[2] = v2;
-    shape.mMiddle = 0.25f;
-    shape.mBreath = 0.25f;
-    shape.mRoughness = 0.3f;
-    shape.mRoughnessHz = 38.0f;
-    shape.mAttack = 0.015f;
-    shape.mHold = 0.3f;
-    shape.mJitter = 0.03f;
-    shape.mSeed = seed;
+    const VoiceShape shape{.mSeconds = seconds, .mPitch = {p0, p1, p2}, .mVowel = {v0, v1, v2}, .mMiddle = 0.25f,
+                           .mBreath = 0.25f, .mRoughness = 0.3f, .mRoughnessHz = 38.0f, .mJitter = 0.03f,
+                           .mAttack = 0.015f, .mHold = 0.3f, .mSeed = seed};
     Signal s = Voice(shape);
     FinishOneShot(s, 0.002f, 0.03f);
     return s;
@@ -202,23 +189,9 @@ Signal PainCry(float p0, float p1, float p2, Vowel v0, Vowel v1, Vowel v2, float
 Signal DeathCry(float p0, float p1, float p2, Vowel v0, Vowel v1, Vowel v2, float seconds, float breath,
                 uint32_t seed)
 {
-    VoiceShape shape;
-    shape.mSeconds = seconds;
-    shape.mPitch[0] = p0;
-    shape.mPitch[1] = p1;
-    shape.mPitch[2] = p2;
-    shape.mVowel[0] = v0;
-    shape.mVowel[1] = v1;
-    shape.mVowel[2] = v2;
-    shape.mMiddle = 0.3f;
-    shape.mBreath = breath;
-    shape.mRoughness = 0.35f;
-    shape.mRoughnessHz = 24.0f;
-    shape.mVibrato = 0.025f;
-    shape.mVibratoHz = 6.0f;
-    shape.mAttack = 0.03f;
-    shape.mHold = 0.25f;
-    shape.mSeed = seed;
+    const VoiceShape shape{.mSeconds = seconds, .mPitch = {p0, p1, p2}, .mVowel = {v0, v1, v2}, .mMiddle = 0.3f,
+                           .mBreath = breath, .mRoughness = 0.35f, .mRoughnessHz = 24.0f, .mVibratoHz = 6.0f,
+                           .mVibrato = 0.025f, .mAttack = 0.03f, .mHold = 0.25f, .mSeed = seed};
     Signal s = Voice(shape);
     AddReverb(s, 0.25f, 0.5f, 0.5f, 0.3f);
     FinishOneShot(s, 0.002f, 0.08f);
@@ -227,23 +200,9 @@ Signal DeathCry(float p0, float p1, float p2, Vowel v0, Vowel v1, Vowel v2, floa
 
 Signal Growl()
 {
-    VoiceShape shape;
-    shape.mSeconds = 1.3f;
-    shape.mPitch[0] = 70.0f;
-    shape.mPitch[1] = 88.0f;
-    shape.mPitch[2] = 64.0f;
-    shape.mVowel[0] = kVowelU;
-    shape.mVowel[1] = kVowelA;
-    shape.mVowel[2] = kVowelO;
-    shape.mMiddle = 0.45f;
-    shape.mThroat = 0.8f;
-    shape.mBreath = 0.6f;
-    shape.mRoughness = 0.85f;
-    shape.mRoughnessHz = 27.0f;
-    shape.mJitter = 0.06f;
-    shape.mAttack = 0.12f;
-    shape.mHold = 0.6f;
-    shape.mSeed = 401;
+    const VoiceShape shape{.mSeconds = 1.3f, .mPitch = {70.0f, 88.0f, 64.0f}, .mVowel = {kVowelU, kVowelA, kVowelO},
+                           .mMiddle = 0.45f, .mThroat = 0.8f, .mBreath = 0.6f, .mRoughness = 0.85f,
+                           .mRoughnessHz = 27.0f, .mJitter = 0.06f, .mAttack = 0.12f, .mHold = 0.6f, .mSeed = 401};
     Signal s = Voice(shape);
     FinishOneShot(s, 0.01f, 0.08f);
     return s;
@@ -252,20 +211,9 @@ Signal Growl()
 // Two snaps of teeth over a short snort.
 Signal Bite()
 {
-    VoiceShape snort;
-    snort.mSeconds = 0.3f;
-    snort.mPitch[0] = 110.0f;
-    snort.mPitch[1] = 95.0f;
-    snort.mPitch[2] = 70.0f;
-    snort.mVowel[0] = kVowelA;
-    snort.mVowel[1] = kVowelO;
-    snort.mVowel[2] = kVowelU;
-    snort.mThroat = 0.85f;
-    snort.mBreath = 0.9f;
-    snort.mRoughness = 0.7f;
-    snort.mAttack = 0.01f;
-    snort.mHold = 0.2f;
-    snort.mSeed = 409;
+    const VoiceShape snort{.mSeconds = 0.3f, .mPitch = {110.0f, 95.0f, 70.0f}, .mVowel = {kVowelA, kVowelO, kVowelU},
+                           .mThroat = 0.85f, .mBreath = 0.9f, .mRoughness = 0.7f, .mAttack = 0.01f, .mHold = 0.2f,
+                           .mSeed = 409};
     Signal s = Voice(snort);
     s.resize(Frames(0.36f), 0.0f);
     for (float& x : s)
@@ -291,23 +239,9 @@ Signal Bite()
 
 Signal Howl()
 {
-    VoiceShape shape;
-    shape.mSeconds = 2.6f;
-    shape.mPitch[0] = 290.0f;
-    shape.mPitch[1] = 540.0f;
-    shape.mPitch[2] = 360.0f;
-    shape.mVowel[0] = kVowelU;
-    shape.mVowel[1] = kVowelO;
-    shape.mVowel[2] = kVowelU;
-    shape.mMiddle = 0.3f;
-    shape.mThroat = 1.1f;
-    shape.mBreath = 0.12f;
-    shape.mVibrato = 0.015f;
-    shape.mVibratoHz = 5.5f;
-    shape.mJitter = 0.01f;
-    shape.mAttack = 0.2f;
-    shape.mHold = 0.55f;
-    shape.mSeed = 421;
+    const VoiceShape shape{.mSeconds = 2.6f, .mPitch = {290.0f, 540.0f, 360.0f}, .mVowel = {kVowelU, kVowelO, kVowelU},
+                           .mMiddle = 0.3f, .mThroat = 1.1f, .mBreath = 0.12f, .mVibratoHz = 5.5f, .mVibrato = 0.015f,
+                           .mJitter = 0.01f, .mAttack = 0.2f, .mHold = 0.55f, .mSeed = 421};
     Signal s = Voice(shape);
     AddReverb(s, 0.45f, 0.8f, 0.4f, 0.4f);
     FinishOneShot(s, 0.01f, 0.1f);
@@ -877,12 +811,8 @@ namespace
 bool Encode(const Recipe& recipe, std::vector<unsigned char>* bytes)
 {
     const std::vector<float> samples = recipe.mMake();
-    OggPcmDescription format;
-    format.mChannels = recipe.mChannels;
-    format.mRate = kRate;
-    format.mQuality = recipe.mQuality;
-    format.mEncoderTag = "Mirelune sound maker";
-    format.mLoop = recipe.mLoop;
+    const OggPcmDescription format{.mChannels = recipe.mChannels, .mRate = kRate, .mQuality = recipe.mQuality,
+                                   .mEncoderTag = "Mirelune sound maker", .mLoop = recipe.mLoop};
     return EncodeOggPcm(format, samples.data(), static_cast<long>(samples.size() / recipe.mChannels), bytes);
 }
 } // namespace
