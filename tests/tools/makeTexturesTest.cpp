@@ -1,3 +1,4 @@
+#include "tools/content/interfaceSheet.h"
 #include "tools/content/textureSet.h"
 
 #include "platform/graphics/device3D.h"
@@ -74,6 +75,11 @@ protected:
 TEST(MakeTextures, PaintsTheSameBytesTwiceAndTheShippedFilesAreCurrent)
 {
     ExpectSameTwiceAndCommitted(ContentTextures::MakeFiles, "makeTextures");
+}
+
+TEST(MakeGuiTextures, PaintsTheSameBytesTwiceAndTheShippedSheetIsCurrent)
+{
+    ExpectSameTwiceAndCommitted(ContentInterface::MakeAll, "makeGuiTextures");
 }
 
 TEST_F(ShippedTextures, EveryDefaultTextureNameLoadsFromTheGameFolder)
