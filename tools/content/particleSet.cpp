@@ -74,32 +74,43 @@ Canvas SparkCanvas()
     return canvas;
 }
 
+// The side of a cell of the 2 x 2 sheets of four frames.
+constexpr unsigned kSheetCell = 64;
+
+// A sheet of 2 x 2 cells, frames left to right and top to bottom: paint gives
+// the ARGB of pixel (x, y) of a frame's cell.
+template <class Paint> Canvas SheetCanvas(Paint paint)
+{
+    Canvas canvas(2 * kSheetCell, 2 * kSheetCell);
+    for (unsigned frame = 0; frame < 4; ++frame)
+    {
+        const unsigned ox = (frame % 2) * kSheetCell, oy = (frame / 2) * kSheetCell;
+        for (unsigned y = 0; y < kSheetCell; ++y)
+            for (unsigned x = 0; x < kSheetCell; ++x)
+                canvas.At(ox + x, oy + y) = paint(frame, x, y);
+    }
+    return canvas;
+}
+
 // A sheet of 2 x 2 cells of 64 pixels: four puffs of smoke, each looser and
 // fainter than the one before, for a puff that spreads as it ages. Light
 // grey, so that the particle colour tints it.
 Canvas SmokeSheetCanvas()
 {
-    const unsigned cell = 64;
-    Canvas canvas(2 * cell, 2 * cell);
-    for (unsigned frame = 0; frame < 4; ++frame)
-    {
-        const unsigned ox = (frame % 2) * cell, oy = (frame / 2) * cell;
-        for (unsigned y = 0; y < cell; ++y)
-            for (unsigned x = 0; x < cell; ++x)
-            {
-                const float dx = Centred(x, cell), dy = Centred(y, cell);
-                const float s = (float(x) + 0.5f) / cell, t = (float(y) + 0.5f) / cell;
-                const float n = FractalNoise(s, t, 4, 4, 9100u + frame * 31u);
-                const float r = std::sqrt(dx * dx + dy * dy) + (n - 0.5f) * (0.45f + 0.12f * float(frame));
-                float a = (1.0f - SmoothStep(0.3f + 0.04f * float(frame), 0.95f, r)) * (0.55f + 0.45f * n);
-                a *= 1.0f - 0.12f * float(frame);
-                // Nothing reaches the cell's edge, so filtering never shows a neighbour.
-                a *= 1.0f - SmoothStep(0.86f, 0.98f, std::max(std::fabs(dx), std::fabs(dy)));
-                const float shade = Clamp(0.72f + 0.28f * n - 0.12f * dy, 0, 1);
-                canvas.At(ox + x, oy + y) = ToArgb({shade, shade, shade, Clamp(a, 0, 1)});
-            }
-    }
-    return canvas;
+    return SheetCanvas(
+        [](unsigned frame, unsigned x, unsigned y)
+        {
+            const float dx = Centred(x, kSheetCell), dy = Centred(y, kSheetCell);
+            const float s = (float(x) + 0.5f) / kSheetCell, t = (float(y) + 0.5f) / kSheetCell;
+            const float n = FractalNoise(s, t, 4, 4, 9100u + frame * 31u);
+            const float r = std::sqrt(dx * dx + dy * dy) + (n - 0.5f) * (0.45f + 0.12f * float(frame));
+            float a = (1.0f - SmoothStep(0.3f + 0.04f * float(frame), 0.95f, r)) * (0.55f + 0.45f * n);
+            a *= 1.0f - 0.12f * float(frame);
+            // Nothing reaches the cell's edge, so filtering never shows a neighbour.
+            a *= 1.0f - SmoothStep(0.86f, 0.98f, std::max(std::fabs(dx), std::fabs(dy)));
+            const float shade = Clamp(0.72f + 0.28f * n - 0.12f * dy, 0, 1);
+            return ToArgb({shade, shade, shade, Clamp(a, 0, 1)});
+        });
 }
 
 // Four frames of a flame tongue (2 x 2 cells of 64 pixels): the turbulence
@@ -107,35 +118,28 @@ Canvas SmokeSheetCanvas()
 // leads back into the first.
 Canvas FlameSheetCanvas()
 {
-    const unsigned cell = 64;
-    Canvas canvas(2 * cell, 2 * cell);
-    for (unsigned frame = 0; frame < 4; ++frame)
-    {
-        const unsigned ox = (frame % 2) * cell, oy = (frame / 2) * cell;
-        for (unsigned y = 0; y < cell; ++y)
-            for (unsigned x = 0; x < cell; ++x)
+    return SheetCanvas(
+        [](unsigned frame, unsigned x, unsigned y)
+        {
+            const float px = Centred(x, kSheetCell), py = Centred(y, kSheetCell);
+            const float s = (float(x) + 0.5f) / kSheetCell, t = (float(y) + 0.5f) / kSheetCell;
+            // Height in the flame: 0 at its base, 1 at its tip.
+            const float h = (0.88f - py) / 1.8f;
+            float a = 0;
+            float heat = 0;
+            if (h > 0.0f && h < 1.0f)
             {
-                const float px = Centred(x, cell), py = Centred(y, cell);
-                const float s = (float(x) + 0.5f) / cell, t = (float(y) + 0.5f) / cell;
-                // Height in the flame: 0 at its base, 1 at its tip.
-                const float h = (0.88f - py) / 1.8f;
-                float a = 0;
-                float heat = 0;
-                if (h > 0.0f && h < 1.0f)
-                {
-                    const float n = FractalNoise(s, t + 0.25f * float(frame), 4, 3, 9300u);
-                    const float width = 0.62f * std::sqrt(Clamp(h * 5.0f, 0, 1)) * std::pow(1.0f - h, 0.8f) + 0.01f;
-                    const float q = std::fabs(px + (n - 0.5f) * 0.7f * h) / width + (n - 0.5f) * 0.7f;
-                    a = (1.0f - SmoothStep(0.55f, 1.0f, q)) * SmoothStep(0.0f, 0.1f, h);
-                    heat = Clamp(a * (1.1f - 0.7f * h) * (1.0f - 0.4f * std::fabs(px)), 0, 1);
-                }
-                Colour c{0.55f, 0.08f, 0.02f, 1};
-                c = MixColour(c, {1.0f, 0.45f, 0.08f, 1}, SmoothStep(0.1f, 0.5f, heat));
-                c = MixColour(c, {1.0f, 0.92f, 0.6f, 1}, SmoothStep(0.55f, 0.95f, heat));
-                canvas.At(ox + x, oy + y) = ToArgb({c.r, c.g, c.b, a});
+                const float n = FractalNoise(s, t + 0.25f * float(frame), 4, 3, 9300u);
+                const float width = 0.62f * std::sqrt(Clamp(h * 5.0f, 0, 1)) * std::pow(1.0f - h, 0.8f) + 0.01f;
+                const float q = std::fabs(px + (n - 0.5f) * 0.7f * h) / width + (n - 0.5f) * 0.7f;
+                a = (1.0f - SmoothStep(0.55f, 1.0f, q)) * SmoothStep(0.0f, 0.1f, h);
+                heat = Clamp(a * (1.1f - 0.7f * h) * (1.0f - 0.4f * std::fabs(px)), 0, 1);
             }
-    }
-    return canvas;
+            Colour c{0.55f, 0.08f, 0.02f, 1};
+            c = MixColour(c, {1.0f, 0.45f, 0.08f, 1}, SmoothStep(0.1f, 0.5f, heat));
+            c = MixColour(c, {1.0f, 0.92f, 0.6f, 1}, SmoothStep(0.55f, 0.95f, heat));
+            return ToArgb({c.r, c.g, c.b, a});
+        });
 }
 
 // A splash of droplets: one large drop and a few small ones round it, near
