@@ -635,8 +635,6 @@ void AddKind(Element& emitter, Element kind)
     emitter.Add(std::move(kind));
 }
 
-constexpr Rgba kClear{255, 255, 255, 0};
-
 // ---------------------------------------------------------- the effects
 
 Element BloodHit()
