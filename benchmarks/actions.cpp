@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/settings.h"
+#include "benchmarks/support/discardingServer.h"
 #include "creatures/action.h"
 #include "creatures/creature.h"
 #include "platform/net/netPacket.h"
@@ -25,18 +26,6 @@ public:
     bool Update(float dt) override { return mClonedFrom == nullptr ? Action::Update(dt) : !mEnded && mElapsed < 0.5f; }
 };
 
-class DiscardingNet : public NetServerInterface
-{
-public:
-    bool Start(unsigned short, unsigned short) override { return true; }
-    bool IsStarted() const override { return true; }
-    void Stop() override {}
-    void Send(NetPlayer*, NetPacket&, unsigned, unsigned) override {}
-    bool Receive(NetPacket&) override { return false; }
-    void Disconnect(NetPlayer*) override {}
-    void DisconnectAll() override {}
-};
-
 const char* const kNames[] = {"Attack", "Interact", "Gash", "Heal", "Bash", "Cure", "Sprint", "Taunt"};
 } // namespace
 
@@ -47,11 +36,8 @@ static void BM_UseActionsAndTick(benchmark::State& state)
 {
     gSettings.mUsePacketMerging = true;
     World world(World::kServer);
-    DiscardingNet net;
-    Server server;
-    server.mNet = &net;
-    server.mWorld = &world;
-    world.SetServer(&server);
+    DiscardingServer discarding(world);
+    Server& server = discarding.mServer;
     std::vector<Creature*> creatures;
     for (int i = 0; i < state.range(0); ++i)
     {
@@ -89,7 +75,6 @@ static void BM_UseActionsAndTick(benchmark::State& state)
         ++tick;
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    world.SetServer(nullptr);
 }
 BENCHMARK(BM_UseActionsAndTick)->Arg(16)->Arg(128);
 

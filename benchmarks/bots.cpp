@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include "app/settings.h"
+#include "benchmarks/support/benchGround.h"
+#include "benchmarks/support/discardingServer.h"
 #include "creatures/action.h"
 #include "creatures/creature.h"
 #include "creatures/creatureController.h"
@@ -17,18 +19,6 @@
 
 namespace
 {
-class DiscardingNet : public NetServerInterface
-{
-public:
-    bool Start(unsigned short, unsigned short) override { return true; }
-    bool IsStarted() const override { return true; }
-    void Stop() override {}
-    void Send(NetPlayer*, NetPacket&, unsigned, unsigned) override {}
-    bool Receive(NetPacket&) override { return false; }
-    void Disconnect(NetPlayer*) override {}
-    void DisconnectAll() override {}
-};
-
 // A swing that lasts half a second and does no harm, so that the fight goes
 // on for the whole run.
 class Swing : public Action
@@ -58,17 +48,6 @@ public:
         return !mEnded;
     }
 };
-
-void MakeFlatGround(World& world)
-{
-    world.mTerrain = new Terrain(&world);
-    world.mTerrain->Create(16, 16);
-    Terrain& terrain = *world.mTerrain;
-    for (uint32_t i = 0; i < terrain.sizeX * terrain.sizeZ; ++i)
-        terrain.mWalkable[i] = 1;
-    for (TerrainPatch* patch : terrain.mPatches)
-        patch->UpdateBounds();
-}
 
 Creature* AddBot(World& world, Team* team, const Vector3& position)
 {
@@ -103,13 +82,9 @@ static void BM_BotsDecideAndMove(benchmark::State& state)
     {
         state.PauseTiming();
         SeedRand15(7);
-        DiscardingNet net;
-        Server server;
         World world(World::kServer);
-        server.mNet = &net;
-        server.mWorld = &world;
-        world.SetServer(&server);
-        MakeFlatGround(world);
+        DiscardingServer server(world);
+        MakeBenchGround(world, 16, [](uint32_t, uint32_t) { return BenchGroundSample{0, true}; });
         world.Update(0.0f);
         Team* light = world.GetTeam("Light");
         Team* dark = world.GetTeam("Dark");
@@ -132,7 +107,6 @@ static void BM_BotsDecideAndMove(benchmark::State& state)
             swings += creature->mOwnActions[0]->mInstanceId;
         while (!world.mCreatures.IsEmpty())
             world.RemoveObject(world.mCreatures[0]);
-        world.SetServer(nullptr);
         state.ResumeTiming();
     }
     // How many swings a run started: the bots did meet and fight.

@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include "app/settings.h"
+#include "benchmarks/support/benchGround.h"
+#include "benchmarks/support/discardingServer.h"
 #include "creatures/creature.h"
 #include "creatures/creatureController.h"
 #include "creatures/effect.h"
@@ -14,19 +16,6 @@
 
 namespace
 {
-class DiscardingNet : public NetServerInterface
-{
-public:
-    bool Start(unsigned short, unsigned short) override { return true; }
-    bool IsStarted() const override { return true; }
-    void Stop() override {}
-    void Send(NetPlayer*, NetPacket& packet, unsigned, unsigned) override { mBytes += packet.GetSize(); }
-    bool Receive(NetPacket&) override { return false; }
-    void Disconnect(NetPlayer*) override {}
-    void DisconnectAll() override {}
-    size_t mBytes = 0;
-};
-
 // Walks to its destination and, once there, is sent somewhere else: the
 // movement a crowd of players under orders produces.
 class WanderController : public CreatureController
@@ -63,28 +52,12 @@ static void BM_CreatureWorldTick(benchmark::State& state)
     gSettings.mUsePacketMerging = true;
     SeedRand15(1);
     World world(World::kServer);
-    world.mTerrain = new Terrain(&world);
-    world.mTerrain->Create(8, 8);
-    Terrain& terrain = *world.mTerrain;
+    // Gentle hills, so that the walk's slope factor varies.
+    Terrain& terrain = MakeBenchGround(world, 8, [](uint32_t x, uint32_t z)
+                                       { return BenchGroundSample{int16_t((x * 7 + z * 3) % 50 * 4), true}; });
     const float extent = 2.0f * float(terrain.sizeX - 1);
-    for (uint32_t z = 0; z < terrain.sizeZ; ++z)
-    {
-        for (uint32_t x = 0; x < terrain.sizeX; ++x)
-        {
-            // Gentle hills, so that the walk's slope factor varies.
-            terrain.mHeights[terrain.SampleIndex(x, z)] = int16_t((x * 7 + z * 3) % 50 * 4);
-            terrain.mWalkable[terrain.SampleIndex(x, z)] = 1;
-        }
-    }
-    for (TerrainPatch* patch : terrain.mPatches)
-    {
-        patch->UpdateBounds();
-    }
-    DiscardingNet net;
-    Server server;
-    server.mNet = &net;
-    server.mWorld = &world;
-    world.SetServer(&server);
+    DiscardingServer discarding(world);
+    Server& server = discarding.mServer;
 
     const int count = int(state.range(0));
     for (int i = 0; i < count; ++i)
@@ -135,7 +108,6 @@ static void BM_CreatureWorldTick(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * count);
-    benchmark::DoNotOptimize(net.mBytes);
-    world.SetServer(nullptr);
+    benchmark::DoNotOptimize(discarding.mNet.mBytes);
 }
 BENCHMARK(BM_CreatureWorldTick)->Arg(200)->Unit(benchmark::kMicrosecond);

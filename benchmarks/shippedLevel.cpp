@@ -4,8 +4,8 @@
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/window.h"
 #include "platform/storage/storage.h"
-#include "tools/levelSet.h"
-#include "tools/objectSet.h"
+#include "tools/content/levelSet.h"
+#include "tools/content/objectSet.h"
 #include "util/random.h"
 #include "world/world.h"
 

@@ -1,6 +1,7 @@
 // Ground height and creature walks on a large level: 64 x 64 patches
 // (1024 x 1024 units), rolling hills, walkable except for scattered ponds,
 // with a bridge object in every fourth patch and a crowd of creatures.
+#include "benchmarks/support/benchGround.h"
 #include "creatures/creature.h"
 #include "platform/graphics/triangleList.h"
 #include "util/random.h"
@@ -38,20 +39,12 @@ struct Level
 {
     Level() : world(World::kServer)
     {
-        world.mTerrain = new Terrain(&world);
-        Terrain& terrain = *world.mTerrain;
-        terrain.Create(kPatches, kPatches);
-        for (uint32_t z = 0; z < terrain.sizeZ; ++z)
-        {
-            for (uint32_t x = 0; x < terrain.sizeX; ++x)
-            {
-                const uint32_t i = terrain.SampleIndex(x, z);
-                terrain.mHeights[i] = int16_t(300.0f * std::sin(x * 0.05f) * std::cos(z * 0.07f));
-                terrain.mWalkable[i] = (x * 7 + z * 13) % 29 == 0 ? 0 : 1;
-            }
-        }
-        for (TerrainPatch* patch : terrain.mPatches)
-            patch->UpdateBounds();
+        MakeBenchGround(world, kPatches,
+                        [](uint32_t x, uint32_t z)
+                        {
+                            return BenchGroundSample{int16_t(300.0f * std::sin(x * 0.05f) * std::cos(z * 0.07f)),
+                                                     (x * 7 + z * 13) % 29 != 0};
+                        });
         deck = Deck(5.0f, 4.0f);
         for (uint32_t r = 0; r < kPatches; r += 2)
         {

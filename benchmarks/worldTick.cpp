@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/settings.h"
+#include "benchmarks/support/discardingServer.h"
 #include "creatures/creature.h"
 #include "platform/net/netPacket.h"
 #include "platform/net/netServerInterface.h"
@@ -59,10 +60,8 @@ static void BM_MergedBroadcasts(benchmark::State& state)
 {
     gSettings.mUsePacketMerging = true;
     World world(World::kServer);
-    DiscardingNet net;
-    Server server;
-    server.mNet = &net;
-    server.mWorld = &world;
+    DiscardingServer discarding(world, false);
+    Server& server = discarding.mServer;
     NetPacket message(12);
     for (int i = 0; i < 20; ++i)
     {
@@ -77,7 +76,7 @@ static void BM_MergedBroadcasts(benchmark::State& state)
         server.FlushMergePacket();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    benchmark::DoNotOptimize(net.mBytes);
+    benchmark::DoNotOptimize(discarding.mNet.mBytes);
 }
 BENCHMARK(BM_MergedBroadcasts)->Arg(16)->Arg(256);
 
@@ -85,10 +84,8 @@ BENCHMARK(BM_MergedBroadcasts)->Arg(16)->Arg(256);
 static void BM_WorldSnapshot(benchmark::State& state)
 {
     World world(World::kServer);
-    DiscardingNet net;
-    Server server;
-    server.mNet = &net;
-    server.mWorld = &world;
+    DiscardingServer discarding(world, false);
+    Server& server = discarding.mServer;
     for (int i = 0; i < state.range(0); ++i)
     {
         auto* creature = new Creature(&world);

@@ -1,4 +1,4 @@
-# mirelune_library(<target> FOLDERS <folder>... [DEPENDS <library>...] [THIRD_PARTY <target>...]):
+# mirelune_library(<target> FOLDERS <folder>... | FILES <file>... [DEPENDS <library>...] [THIRD_PARTY <target>...]):
 # one static library made of every .cpp of the folders (recursively), without
 # the programs' entry points. DEPENDS names the libraries of ours whose code it
 # calls, THIRD_PARTY the outside libraries it wraps; both pass on to whatever
@@ -6,8 +6,11 @@
 set(MIRELUNE_ENTRY_POINTS app/main.cpp launcher/launcherMain.cpp)
 
 function(mirelune_library target)
-  cmake_parse_arguments(arg "" "" "FOLDERS;DEPENDS;THIRD_PARTY" ${ARGN})
+  cmake_parse_arguments(arg "" "" "FOLDERS;FILES;DEPENDS;THIRD_PARTY" ${ARGN})
   set(sources "")
+  foreach(file ${arg_FILES})
+    list(APPEND sources ${CMAKE_SOURCE_DIR}/${file})
+  endforeach()
   foreach(folder ${arg_FOLDERS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
     list(APPEND sources ${found})

@@ -3,8 +3,8 @@
 // folder. Everything comes from fixed numbers and seeds, so running it again
 // gives the same bytes; see tools/README.md.
 
-#include "tools/beastSet.h"
-#include "tools/contentFiles.h"
+#include "tools/content/beastSet.h"
+#include "tools/content/contentFiles.h"
 
 int main(int argc, char** argv)
 {

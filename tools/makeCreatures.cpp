@@ -1,9 +1,9 @@
 // makeCreatures <game folder>: writes the humanoid creatures' skeleton,
 // animations, body meshes and textures and the weapon meshes and texture
-// (tools/creatureSet.h lists them) into the game folder.
+// (tools/content/creatureSet.h lists them) into the game folder.
 
-#include "tools/contentFiles.h"
-#include "tools/creatureSet.h"
+#include "tools/content/contentFiles.h"
+#include "tools/content/creatureSet.h"
 
 int main(int argc, char** argv)
 {

@@ -3,8 +3,8 @@
 // music.xml) into the game folder. The levels come from code and fixed
 // seeds, so running it again gives the same bytes; see tools/README.md.
 
-#include "tools/contentFiles.h"
-#include "tools/levelSet.h"
+#include "tools/content/contentFiles.h"
+#include "tools/content/levelSet.h"
 
 int main(int argc, char** argv)
 {

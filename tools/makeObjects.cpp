@@ -3,8 +3,8 @@
 // comes from code and fixed seeds, so running it again gives the same bytes;
 // see tools/README.md.
 
-#include "tools/contentFiles.h"
-#include "tools/objectSet.h"
+#include "tools/content/contentFiles.h"
+#include "tools/content/objectSet.h"
 
 #include <cstdio>
 

@@ -3,8 +3,8 @@
 // in the game folder. Everything comes from code and fixed seeds, so running
 // it again gives the same bytes; see tools/README.md.
 
-#include "tools/contentFiles.h"
-#include "tools/particleSet.h"
+#include "tools/content/contentFiles.h"
+#include "tools/content/particleSet.h"
 
 int main(int argc, char** argv)
 {

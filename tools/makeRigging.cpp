@@ -3,7 +3,7 @@
 // dead) in the rigging file format. makeCreatures writes the same files into
 // the game folder together with the bodies skinned to them.
 
-#include "tools/humanoidRig.h"
+#include "tools/content/humanoidRig.h"
 
 #include <cstdio>
 #include <string>

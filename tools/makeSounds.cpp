@@ -4,8 +4,8 @@
 // from fixed seeds, so running it again gives the same bytes; see
 // tools/README.md.
 
-#include "tools/contentFiles.h"
-#include "tools/soundSet.h"
+#include "tools/content/contentFiles.h"
+#include "tools/content/soundSet.h"
 
 int main(int argc, char** argv)
 {

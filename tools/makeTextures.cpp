@@ -3,8 +3,8 @@
 // the water ripples) into the game folder. The pictures come from fixed
 // seeds, so running it again gives the same bytes; see tools/README.md.
 
-#include "tools/contentFiles.h"
-#include "tools/textureSet.h"
+#include "tools/content/contentFiles.h"
+#include "tools/content/textureSet.h"
 
 int main(int argc, char** argv)
 {

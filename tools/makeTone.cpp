@@ -1,7 +1,7 @@
 // makeTone <out.ogg> [seconds] [frequency] [channels] [rate]: writes a sine
 // tone as an Ogg Vorbis sample.
 
-#include "tools/oggToneWriter.h"
+#include "tools/content/oggToneWriter.h"
 
 #include <cstdio>
 #include <cstdlib>

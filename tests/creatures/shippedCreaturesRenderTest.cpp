@@ -12,8 +12,8 @@
 #include "platform/rigging/model.h"
 #include "platform/storage/storage.h"
 #include "shippedGameFolder.h"
-#include "tools/beastSet.h"
-#include "tools/creatureSet.h"
+#include "tools/content/beastSet.h"
+#include "tools/content/creatureSet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/contentFiles.h"
+#include "tools/content/contentFiles.h"
 
 #include <functional>
 #include <vector>

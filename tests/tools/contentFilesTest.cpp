@@ -1,4 +1,4 @@
-#include "tools/contentFiles.h"
+#include "tools/content/contentFiles.h"
 
 #include "platform/storage/storage.h"
 #include "support/scratchGameFolder.h"

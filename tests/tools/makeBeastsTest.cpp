@@ -1,9 +1,10 @@
-#include "tools/beastSet.h"
+#include "tools/content/beastSet.h"
 
 #include "platform/graphics/triangleList.h"
 #include "platform/rigging/riggingFile.h"
 #include "support/committedContent.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 

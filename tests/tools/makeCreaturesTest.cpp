@@ -1,4 +1,5 @@
-#include "tools/creatureSet.h"
+#include "tools/content/creatureSet.h"
+#include "tools/content/humanoidRig.h"
 
 #include "platform/graphics/ddsImage.h"
 #include "platform/graphics/triangleList.h"

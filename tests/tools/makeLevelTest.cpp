@@ -1,5 +1,6 @@
-#include "tools/levelSet.h"
-#include "tools/objectSet.h"
+#include "tools/content/levelSet.h"
+#include "tools/content/meshBuilder.h"
+#include "tools/content/objectSet.h"
 
 #include "platform/graphics/triangleList.h"
 #include "support/committedContent.h"

@@ -1,9 +1,10 @@
-#include "tools/particleSet.h"
+#include "tools/content/particleSet.h"
 
 #include "app/application.h"
 #include "creatures/creature.h"
 #include "client/renderer.h"
 #include "platform/graphics/device3D.h"
+#include "platform/graphics/triangleList.h"
 #include "platform/graphics/window.h"
 #include "platform/storage/storage.h"
 #include "support/committedContent.h"

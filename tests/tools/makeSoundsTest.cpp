@@ -1,4 +1,6 @@
-#include "tools/soundSet.h"
+#include "tools/content/oggToneWriter.h"
+#include "tools/content/soundKit.h"
+#include "tools/content/soundSet.h"
 
 #include "audio/audioManager3.h"
 #include "platform/storage/storage.h"

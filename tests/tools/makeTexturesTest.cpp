@@ -1,4 +1,5 @@
-#include "tools/textureSet.h"
+#include "tools/content/interfaceSheet.h"
+#include "tools/content/textureSet.h"
 
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"
@@ -74,6 +75,11 @@ protected:
 TEST(MakeTextures, PaintsTheSameBytesTwiceAndTheShippedFilesAreCurrent)
 {
     ExpectSameTwiceAndCommitted(ContentTextures::MakeFiles, "makeTextures");
+}
+
+TEST(MakeGuiTextures, PaintsTheSameBytesTwiceAndTheShippedSheetIsCurrent)
+{
+    ExpectSameTwiceAndCommitted(ContentInterface::MakeAll, "makeGuiTextures");
 }
 
 TEST_F(ShippedTextures, EveryDefaultTextureNameLoadsFromTheGameFolder)

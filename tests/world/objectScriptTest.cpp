@@ -4,7 +4,7 @@
 #include "world/globalState.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
-#include "tools/oggToneWriter.h"
+#include "tools/content/oggToneWriter.h"
 #include "util/random.h"
 #include "util/xmlDocument.h"
 #include "world/compoundObject.h"

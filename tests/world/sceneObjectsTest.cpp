@@ -12,7 +12,7 @@
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/window.h"
 #include "platform/sound/soundDevice.h"
-#include "tools/oggToneWriter.h"
+#include "tools/content/oggToneWriter.h"
 #include "world/particleSystem.h"
 
 #include "levelFixture.h"

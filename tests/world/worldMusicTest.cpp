@@ -2,8 +2,8 @@
 
 #include "app/settings.h"
 #include "audio/audioManager3.h"
+#include "tools/content/oggToneWriter.h"
 #include "world/globalState.h"
-#include "tools/oggToneWriter.h"
 #include "util/random.h"
 #include "world/world.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/sound/soundDevice.h"
 #include "platform/storage/storage.h"
-#include "tools/oggToneWriter.h"
+#include "tools/content/oggToneWriter.h"
 
 #include <ogg/ogg.h>
 
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>

@@ -1,18 +1,10 @@
-#pragma once
-
-// The four-legged creatures and the traps, made from code: a quadruped
-// skeleton with its animations, the skinned bodies of the Prowler's pet (a
-// lean big cat, one coat per team) and of the wolf (grey and shaggy), and the
-// two traps (a spiked mine disc and a toothed jaw trap) with tiny skeletons
-// of their own. Every file is a function of fixed numbers and seeds, so
-// making them again gives the same bytes; makeBeasts writes them into the
-// game folder and the tests check the shipped copies against them.
+#include "tools/content/beastSet.h"
 
 #include "platform/graphics/triangleList.h"
-#include "tools/contentFiles.h"
-#include "tools/meshBuilder.h"
-#include "tools/riggingBuilders.h"
-#include "tools/textureSet.h"
+#include "tools/content/contentFiles.h"
+#include "tools/content/meshBuilder.h"
+#include "tools/content/riggingBuilders.h"
+#include "tools/content/textureSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +15,8 @@
 
 namespace ContentBeasts
 {
+namespace
+{
 using RiggingBuilders::BonePose;
 using RiggingBuilders::EaseIn;
 using RiggingBuilders::EaseInOut;
@@ -31,38 +25,36 @@ using RiggingBuilders::Keyframes;
 using RiggingBuilders::kPi;
 using RiggingBuilders::Sampled;
 
-using ContentFiles::OutputFile;
-
 // ------------------------------------------------------------ vector helpers
 
-inline float Dot(const Vector3& a, const Vector3& b)
+float Dot(const Vector3& a, const Vector3& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-inline Vector3 Cross(const Vector3& a, const Vector3& b)
+Vector3 Cross(const Vector3& a, const Vector3& b)
 {
     return Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
-inline float Length(const Vector3& a)
+float Length(const Vector3& a)
 {
     return std::sqrt(Dot(a, a));
 }
 
-inline Vector3 Normalised(const Vector3& a)
+Vector3 Normalised(const Vector3& a)
 {
     const float length = Length(a);
     return length > 1e-8f ? a / length : Vector3(0, 1, 0);
 }
 
-inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t)
+Vector3 Lerp(const Vector3& a, const Vector3& b, float t)
 {
     return a + (b - a) * t;
 }
 
 // Catmull-Rom through p1..p2 with the neighbours p0 and p3.
-inline Vector3 CatmullRom(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3, float t)
+Vector3 CatmullRom(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3, float t)
 {
     const float t2 = t * t, t3 = t2 * t;
     return (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 +
@@ -101,7 +93,7 @@ struct SkeletonBuilder
 
 constexpr float kLegX = 0.13f;
 
-inline SkeletonBuilder Quadruped()
+SkeletonBuilder Quadruped()
 {
     SkeletonBuilder s;
     const int root = s.Add("Root", -1, Vector3(0, 0, 0));
@@ -145,7 +137,7 @@ inline SkeletonBuilder Quadruped()
 }
 
 // The mine: a root on the ground and the disc above it.
-inline SkeletonBuilder MineSkeleton()
+SkeletonBuilder MineSkeleton()
 {
     SkeletonBuilder s;
     const int root = s.Add("Root", -1, Vector3(0, 0, 0));
@@ -156,7 +148,7 @@ inline SkeletonBuilder MineSkeleton()
 
 // The jaw trap: a base plate and two jaws hinged along z on either side of
 // it. The rest pose is the open trap, both jaws lying flat.
-inline SkeletonBuilder JawsSkeleton()
+SkeletonBuilder JawsSkeleton()
 {
     SkeletonBuilder s;
     const int root = s.Add("Root", -1, Vector3(0, 0, 0));
@@ -194,7 +186,7 @@ struct Clip
     }
 };
 
-inline BonePose Turned(float pitch, float yaw = 0, float roll = 0, Vector3 offset = Vector3(0, 0, 0))
+BonePose Turned(float pitch, float yaw = 0, float roll = 0, Vector3 offset = Vector3(0, 0, 0))
 {
     BonePose p;
     p.mDegrees = Vector3(pitch, yaw, roll);
@@ -202,7 +194,7 @@ inline BonePose Turned(float pitch, float yaw = 0, float roll = 0, Vector3 offse
     return p;
 }
 
-inline float Wave(float f, float cycles = 1, float phase = 0)
+float Wave(float f, float cycles = 1, float phase = 0)
 {
     return std::sin(2 * kPi * (f * cycles + phase));
 }
@@ -210,7 +202,7 @@ inline float Wave(float f, float cycles = 1, float phase = 0)
 const char* const kSides[2] = {"Left", "Right"};
 
 // Breathing, a slow look round and a lazy tail: three seconds, looping.
-inline Clip QuadrupedIdle(const SkeletonBuilder& s)
+Clip QuadrupedIdle(const SkeletonBuilder& s)
 {
     Clip c(s, 3.0f, 31);
     c.Track("Pelvis", [](float f) { return Turned(0, 0, 0, Vector3(0, -0.005f + 0.005f * Wave(f, 2), 0)); });
@@ -235,12 +227,12 @@ inline Clip QuadrupedIdle(const SkeletonBuilder& s)
 // bears weight, so the cycle lasts 4 L sin(stride) / speed.
 constexpr float kHipHeight = 0.57f;
 
-inline float GaitDuration(float speed, float stride)
+float GaitDuration(float speed, float stride)
 {
     return 4 * kHipHeight * std::sin(stride * kPi / 180) / speed;
 }
 
-inline Clip QuadrupedGait(const SkeletonBuilder& s, float speed, float stride, float bob, bool run)
+Clip QuadrupedGait(const SkeletonBuilder& s, float speed, float stride, float bob, bool run)
 {
     Clip c(s, GaitDuration(speed, stride), run ? 25 : 33);
     const float flex = run ? 6.0f : 2.0f;
@@ -286,7 +278,7 @@ inline Clip QuadrupedGait(const SkeletonBuilder& s, float speed, float stride, f
 
 // A bite: a crouch back, the lunge with the jaws wide, the snap shut at about
 // 0.4 of the clip, and the return.
-inline Clip QuadrupedAttack(const SkeletonBuilder& s)
+Clip QuadrupedAttack(const SkeletonBuilder& s)
 {
     Clip c(s, 0.8f, 33);
     auto lunge = [](float f) { return Keyframes({{0, 0}, {0.2f, -0.6f}, {0.4f, 1}, {0.55f, 1}, {1, 0}}, f); };
@@ -330,7 +322,7 @@ inline Clip QuadrupedAttack(const SkeletonBuilder& s)
 }
 
 // A flinch away from a blow: the body jerks back and twists, the head drops.
-inline Clip QuadrupedHit(const SkeletonBuilder& s)
+Clip QuadrupedHit(const SkeletonBuilder& s)
 {
     Clip c(s, 0.45f, 19);
     auto jerk = [](float f) { return Keyframes({{0, 0}, {0.15f, 1}, {0.45f, 0.6f}, {1, 0}}, f); };
@@ -346,7 +338,7 @@ inline Clip QuadrupedHit(const SkeletonBuilder& s)
 
 // The legs give way and the body rolls onto its left side, the legs
 // stretched out sideways, and stays there.
-inline BonePose DeathPose(const std::string& bone, float f)
+BonePose DeathPose(const std::string& bone, float f)
 {
     const float fall = Keyframes({{0, 0}, {0.25f, 0.15f}, {0.75f, 1}, {0.85f, 0.95f}, {1, 1}}, f);
     const float buckle = Keyframes({{0, 0}, {0.3f, 1}, {0.6f, 0.8f}, {1, 0.6f}}, f);
@@ -374,7 +366,7 @@ inline BonePose DeathPose(const std::string& bone, float f)
     return Turned((front ? 20.0f : -15.0f) * buckle);
 }
 
-inline const std::vector<std::string>& DeathBones()
+const std::vector<std::string>& DeathBones()
 {
     static const std::vector<std::string> bones = []
     {
@@ -388,7 +380,7 @@ inline const std::vector<std::string>& DeathBones()
     return bones;
 }
 
-inline Clip QuadrupedDeath(const SkeletonBuilder& s)
+Clip QuadrupedDeath(const SkeletonBuilder& s)
 {
     Clip c(s, 1.2f, 37);
     for (const std::string& bone : DeathBones())
@@ -397,7 +389,7 @@ inline Clip QuadrupedDeath(const SkeletonBuilder& s)
 }
 
 // The last pose of the death, held: a cycle for the dead creature.
-inline Clip QuadrupedDead(const SkeletonBuilder& s)
+Clip QuadrupedDead(const SkeletonBuilder& s)
 {
     Clip c(s, 2.0f, 2);
     for (const std::string& bone : DeathBones())
@@ -406,7 +398,7 @@ inline Clip QuadrupedDead(const SkeletonBuilder& s)
 }
 
 // Sitting back with the head thrown up and the jaws open.
-inline Clip QuadrupedHowl(const SkeletonBuilder& s)
+Clip QuadrupedHowl(const SkeletonBuilder& s)
 {
     Clip c(s, 2.0f, 41);
     auto up = [](float f) { return Keyframes({{0, 0}, {0.2f, 1}, {0.8f, 1}, {1, 0}}, f); };
@@ -428,7 +420,7 @@ inline Clip QuadrupedHowl(const SkeletonBuilder& s)
 
 // Groggy swaying with the head hung low, for as long as the creature is
 // dazed: a two-second loop.
-inline Clip QuadrupedDazed(const SkeletonBuilder& s)
+Clip QuadrupedDazed(const SkeletonBuilder& s)
 {
     Clip c(s, 2.0f, 25);
     c.Track("Pelvis", [](float f) { return Turned(0, 0, 6 * Wave(f), Vector3(0.03f * Wave(f), -0.04f, 0)); });
@@ -442,14 +434,14 @@ inline Clip QuadrupedDazed(const SkeletonBuilder& s)
 
 // Trap clips. The mine sits and ticks; when set off it hops, spins and keeps
 // rattling until it goes off; a broken mine lies tilted and sunk.
-inline Clip MineIdle(const SkeletonBuilder& s)
+Clip MineIdle(const SkeletonBuilder& s)
 {
     Clip c(s, 2.0f, 21);
     c.Track("Body", [](float f) { return Turned(0, 0, 0, Vector3(0, 0.004f * Wave(f), 0)); });
     return c;
 }
 
-inline Clip MineTrigger(const SkeletonBuilder& s)
+Clip MineTrigger(const SkeletonBuilder& s)
 {
     // Long enough to outlast any fuse: the clip holds its rattle to the end.
     Clip c(s, 8.0f, 321);
@@ -465,7 +457,7 @@ inline Clip MineTrigger(const SkeletonBuilder& s)
     return c;
 }
 
-inline Clip MineBroken(const SkeletonBuilder& s)
+Clip MineBroken(const SkeletonBuilder& s)
 {
     Clip c(s, 2.0f, 2);
     c.Track("Body", [](float) { return Turned(14, 0, -9, Vector3(0, -0.03f, 0)); });
@@ -474,7 +466,7 @@ inline Clip MineBroken(const SkeletonBuilder& s)
 
 // The jaws: open and still; the snap (shut in under a tenth of a second, a
 // bounce, then held shut for as long as the trap stays); shut and lying.
-inline Clip JawsOpen(const SkeletonBuilder& s)
+Clip JawsOpen(const SkeletonBuilder& s)
 {
     Clip c(s, 2.0f, 2);
     c.Track("JawLeft", [](float) { return Turned(0); });
@@ -482,7 +474,7 @@ inline Clip JawsOpen(const SkeletonBuilder& s)
     return c;
 }
 
-inline float JawsClosure(float t)
+float JawsClosure(float t)
 {
     if (t < 0.08f)
         return EaseIn(t / 0.08f);
@@ -491,7 +483,7 @@ inline float JawsClosure(float t)
     return 1;
 }
 
-inline Clip JawsSnap(const SkeletonBuilder& s)
+Clip JawsSnap(const SkeletonBuilder& s)
 {
     Clip c(s, 20.0f, 401);
     c.Track("Base",
@@ -506,7 +498,7 @@ inline Clip JawsSnap(const SkeletonBuilder& s)
     return c;
 }
 
-inline Clip JawsShut(const SkeletonBuilder& s)
+Clip JawsShut(const SkeletonBuilder& s)
 {
     Clip c(s, 2.0f, 2);
     c.Track("Base", [](float) { return Turned(0, 0, 12, Vector3(0, 0.03f, 0)); });
@@ -530,7 +522,7 @@ enum Swatch
     kInnerEar = 3
 };
 
-inline void SwatchUv(Swatch swatch, float& u, float& v)
+void SwatchUv(Swatch swatch, float& u, float& v)
 {
     u = (float(swatch) * 32.0f + 16.0f) / 128.0f;
     v = 120.0f / 128.0f;
@@ -659,8 +651,8 @@ struct TubeStyle
 
 // A closed tube through the rings (smoothly interpolated), with both ends
 // capped; its vertices weigh the candidate bones.
-inline void Tube(BodyMesh& mesh, const std::vector<Ring>& rings, const std::vector<int>& candidates,
-                 const TubeStyle& style)
+void Tube(BodyMesh& mesh, const std::vector<Ring>& rings, const std::vector<int>& candidates,
+          const TubeStyle& style)
 {
     const size_t firstVertex = mesh.mVertices.size(), firstIndex = mesh.mIndices.size();
     std::vector<Ring> path;
@@ -745,14 +737,10 @@ inline void Tube(BodyMesh& mesh, const std::vector<Ring>& rings, const std::vect
 }
 
 // A small ball (eyes, nose, knobs) of one swatch colour.
-inline void Ball(BodyMesh& mesh, const Vector3& centre, float radius, float squash, Swatch swatch,
-                 const std::vector<int>& candidates)
+void Ball(BodyMesh& mesh, const Vector3& centre, float radius, float squash, Swatch swatch,
+          const std::vector<int>& candidates)
 {
-    TubeStyle style;
-    style.mSegments = 8;
-    style.mSubdivisions = 1;
-    style.mSwatch = true;
-    style.mSwatchKind = swatch;
+    TubeStyle style{.mSegments = 8, .mSubdivisions = 1, .mSwatch = true, .mSwatchKind = swatch};
     std::vector<Ring> rings;
     for (int i = 0; i <= 4; ++i)
     {
@@ -764,17 +752,11 @@ inline void Ball(BodyMesh& mesh, const Vector3& centre, float radius, float squa
 }
 
 // A cone from a base centre to a tip (ears, spikes, teeth, claws).
-inline void Cone(BodyMesh& mesh, const Vector3& base, const Vector3& tip, float radius, int segments, const Vector3& up,
-                 Swatch swatch, bool useSwatch, const std::vector<int>& candidates, float vFrom = 0, float vTo = 1)
+void Cone(BodyMesh& mesh, const Vector3& base, const Vector3& tip, float radius, int segments, const Vector3& up,
+          Swatch swatch, bool useSwatch, const std::vector<int>& candidates, float vFrom = 0, float vTo = 1)
 {
-    TubeStyle style;
-    style.mUp = up;
-    style.mSegments = segments;
-    style.mSubdivisions = 1;
-    style.mSwatch = useSwatch;
-    style.mSwatchKind = swatch;
-    style.mVFrom = vFrom;
-    style.mVTo = vTo;
+    TubeStyle style{.mUp = up, .mSegments = segments, .mSubdivisions = 1, .mVFrom = vFrom, .mVTo = vTo,
+                    .mSwatch = useSwatch, .mSwatchKind = swatch};
     Tube(mesh,
          {{base, radius, radius},
           {Lerp(base, tip, 0.5f), radius * 0.55f, radius * 0.55f},
@@ -800,10 +782,10 @@ struct BeastShape
     uint32_t mSeed;
 };
 
-inline const BeastShape kPetShape{0.9f, 1.0f, 0.8f, 0.075f, 0.04f, 0.032f, 0.0f, 0.9f, 0.0f, 0.0f, 1.3f, 11};
-inline const BeastShape kWolfShape{1.05f, 1.05f, 1.15f, 0.11f, 0.045f, 0.05f, 0.035f, 1.0f, 0.22f, 0.05f, 1.15f, 23};
+const BeastShape kPetShape{0.9f, 1.0f, 0.8f, 0.075f, 0.04f, 0.032f, 0.0f, 0.9f, 0.0f, 0.0f, 1.3f, 11};
+const BeastShape kWolfShape{1.05f, 1.05f, 1.15f, 0.11f, 0.045f, 0.05f, 0.035f, 1.0f, 0.22f, 0.05f, 1.15f, 23};
 
-inline std::vector<int> Bones(const SkeletonBuilder& s, std::initializer_list<const char*> names)
+std::vector<int> Bones(const SkeletonBuilder& s, std::initializer_list<const char*> names)
 {
     std::vector<int> bones;
     for (const char* name : names)
@@ -811,14 +793,11 @@ inline std::vector<int> Bones(const SkeletonBuilder& s, std::initializer_list<co
     return bones;
 }
 
-inline BodyMesh BeastMesh(const SkeletonBuilder& s, const BeastShape& shape)
+BodyMesh BeastMesh(const SkeletonBuilder& s, const BeastShape& shape)
 {
     BodyMesh mesh(s);
     const float g = shape.mGirth, ch = shape.mChest, ruff = shape.mRuff;
-    TubeStyle body;
-    body.mSegments = 14;
-    body.mShag = shape.mShag;
-    body.mSeed = shape.mSeed;
+    TubeStyle body{.mSegments = 14, .mShag = shape.mShag, .mSeed = shape.mSeed};
     // Torso from the rump to the chest front; the belly tucks up behind the chest.
     Tube(mesh,
          {{{0, 0.64f, -0.60f}, 0.05f * g, 0.05f * g},
@@ -841,9 +820,7 @@ inline BodyMesh BeastMesh(const SkeletonBuilder& s, const BeastShape& shape)
           {{0, 0.9f, 0.66f}, 0.05f * g, 0.05f * g}},
          Bones(s, {"Chest", "Neck", "Head"}), neck);
     // Head: the skull, then the snout.
-    TubeStyle head;
-    head.mSegments = 12;
-    head.mSubdivisions = 2;
+    TubeStyle head{.mSegments = 12, .mSubdivisions = 2};
     const float sn = shape.mSnout, hd = shape.mHead;
     Tube(mesh,
          {{{0, 0.91f, 0.56f}, 0.03f * hd, 0.03f * hd},
@@ -854,10 +831,7 @@ inline BodyMesh BeastMesh(const SkeletonBuilder& s, const BeastShape& shape)
           {{0, 0.865f, 0.68f + 0.2f * sn}, 0.03f, 0.028f}},
          Bones(s, {"Head"}), head);
     // The lower jaw, hanging on its own bone.
-    TubeStyle jaw;
-    jaw.mSegments = 8;
-    jaw.mSubdivisions = 2;
-    jaw.mVFrom = 0.8f;
+    TubeStyle jaw{.mSegments = 8, .mSubdivisions = 2, .mVFrom = 0.8f};
     Tube(mesh,
          {{{0, 0.84f, 0.66f}, 0.05f, 0.025f},
           {{0, 0.835f, 0.68f + 0.12f * sn}, 0.035f, 0.02f},
@@ -891,12 +865,8 @@ inline BodyMesh BeastMesh(const SkeletonBuilder& s, const BeastShape& shape)
         const float x = kLegX * float(side);
         const std::string k = side < 0 ? "Left" : "Right";
         const float l = shape.mLeg;
-        TubeStyle leg;
-        leg.mUp = Vector3(0, 0, 1);
-        leg.mSegments = 10;
-        leg.mSubdivisions = 2;
-        leg.mShag = shape.mShag * 0.6f;
-        leg.mSeed = shape.mSeed + 7 + uint32_t(side + 1);
+        TubeStyle leg{.mUp = Vector3(0, 0, 1), .mSegments = 10, .mSubdivisions = 2, .mShag = shape.mShag * 0.6f,
+                      .mSeed = shape.mSeed + 7 + uint32_t(side + 1)};
         Tube(mesh,
              {{{x * 0.9f, 0.7f, 0.31f}, 0.055f * l, 0.07f * l},
               {{x, 0.58f, 0.33f}, 0.065f * l, 0.085f * l},
@@ -930,10 +900,7 @@ inline BodyMesh BeastMesh(const SkeletonBuilder& s, const BeastShape& shape)
                  Vector3(x + 0.017f * float(claw), 0.012f, 0.48f), 0.006f, 4, Vector3(0, 1, 0), kIvory, true, paw);
     }
     // Tail: long and thin for the cat, a brush for the wolf.
-    TubeStyle tail;
-    tail.mSegments = 9;
-    tail.mShag = shape.mShag * 1.5f;
-    tail.mSeed = shape.mSeed + 31;
+    TubeStyle tail{.mSegments = 9, .mShag = shape.mShag * 1.5f, .mSeed = shape.mSeed + 31};
     const float t = shape.mTail, b = shape.mTailBrush;
     Tube(mesh,
          {{{0, 0.65f, -0.46f}, t * 1.2f, t * 1.2f},
@@ -947,14 +914,11 @@ inline BodyMesh BeastMesh(const SkeletonBuilder& s, const BeastShape& shape)
 }
 
 // The mine: a flat dome on a rim with eight spikes and a red eye on top.
-inline BodyMesh MineMesh(const SkeletonBuilder& s)
+BodyMesh MineMesh(const SkeletonBuilder& s)
 {
     BodyMesh mesh(s);
     const std::vector<int> body = Bones(s, {"Body"});
-    TubeStyle disc;
-    disc.mUp = Vector3(0, 0, 1);
-    disc.mSegments = 20;
-    disc.mSubdivisions = 2;
+    TubeStyle disc{.mUp = Vector3(0, 0, 1), .mSegments = 20, .mSubdivisions = 2};
     disc.mCapBulge = 0; // flat on the ground
     // A lathe along y: the rings lie flat.
     Tube(mesh,
@@ -978,15 +942,11 @@ inline BodyMesh MineMesh(const SkeletonBuilder& s)
 
 // The jaw trap: a round base plate with the trigger pan, and two half-ring
 // jaws with teeth along their outer edges that meet above the pan when shut.
-inline BodyMesh JawsMesh(const SkeletonBuilder& s)
+BodyMesh JawsMesh(const SkeletonBuilder& s)
 {
     BodyMesh mesh(s);
     const std::vector<int> base = Bones(s, {"Base"});
-    TubeStyle plate;
-    plate.mUp = Vector3(0, 0, 1);
-    plate.mSegments = 16;
-    plate.mSubdivisions = 1;
-    plate.mCapBulge = 0;
+    TubeStyle plate{.mUp = Vector3(0, 0, 1), .mSegments = 16, .mSubdivisions = 1, .mCapBulge = 0};
     Tube(mesh,
          {{{0, 0.0f, 0}, 0.1f, 0.16f},
           {{0, 0.015f, 0}, 0.11f, 0.17f},
@@ -1007,9 +967,7 @@ inline BodyMesh JawsMesh(const SkeletonBuilder& s)
             const float a = -kPi / 2 + kPi * float(i) / 8.0f;
             arc.push_back({Vector3(x * (0.05f + 0.26f * std::cos(a)), 0.04f, 0.26f * std::sin(a)), 0.018f, 0.012f});
         }
-        TubeStyle bar;
-        bar.mSegments = 6;
-        bar.mSubdivisions = 2;
+        TubeStyle bar{.mSegments = 6, .mSubdivisions = 2};
         Tube(mesh, arc, jaw, bar);
         // Teeth along the arc pointing up: shut, they point at each other.
         for (int i = 1; i < 12; ++i)
@@ -1022,7 +980,7 @@ inline BodyMesh JawsMesh(const SkeletonBuilder& s)
     return mesh;
 }
 
-inline std::vector<uint8_t> MeshBytes(const BodyMesh& mesh)
+std::vector<uint8_t> MeshBytes(const BodyMesh& mesh)
 {
     using Vertex = MeshBuilder::PlainVertex;
     TriangleList list(unsigned(mesh.mIndices.size() / 3), unsigned(mesh.mVertices.size()), MeshBuilder::kPlainFormat);
@@ -1052,45 +1010,14 @@ inline std::vector<uint8_t> MeshBytes(const BodyMesh& mesh)
 // ------------------------------------------------------------------- textures
 
 using ContentTextures::Canvas;
-using ContentTextures::Colour;
 using ContentTextures::FractalNoise;
 using ContentTextures::MixColour;
 using ContentTextures::Scale;
 using ContentTextures::SmoothStep;
 
-struct Coat
-{
-    Colour mBack, mBelly, mMarking;
-    float mStripes; // how strongly stripes show (0: none)
-    float mStreaks; // long fur streaks along the body
-    Colour mEye, mNose, mIvory, mInnerEar;
-    uint32_t mSeed;
-};
-
-// A tawny big cat with darker bands for the Light, a near-black violet one
-// with bright violet bands and red eyes for the Dark, and the grey wolf with
-// a dark saddle and pale belly. Bands and saddles keep the hue of the back,
-// only lighter or darker.
-inline const Coat kLightPetCoat{{0.72f, 0.52f, 0.26f, 1},
-                                {0.93f, 0.85f, 0.68f, 1},
-                                {0.27f, 0.195f, 0.0975f, 1},
-                                0.8f,
-                                0.15f,
-                                {1.0f, 0.82f, 0.2f, 1},
-                                {0.18f, 0.12f, 0.1f, 1},
-                                {0.95f, 0.92f, 0.82f, 1},
-                                {0.85f, 0.6f, 0.55f, 1},
-                                101};
-inline const Coat kDarkPetCoat{
-    {0.14f, 0.1f, 0.18f, 1},  {0.3f, 0.27f, 0.32f, 1}, {0.42f, 0.3f, 0.54f, 1}, 0.7f, 0.15f, {1.0f, 0.22f, 0.12f, 1},
-    {0.05f, 0.05f, 0.05f, 1}, {0.9f, 0.88f, 0.8f, 1},  {0.4f, 0.25f, 0.3f, 1},  202};
-inline const Coat kWolfCoat{
-    {0.36f, 0.35f, 0.34f, 1}, {0.78f, 0.76f, 0.72f, 1}, {0.18f, 0.17f, 0.17f, 1}, 0.0f, 0.6f, {0.85f, 0.7f, 0.25f, 1},
-    {0.06f, 0.06f, 0.06f, 1}, {0.9f, 0.88f, 0.78f, 1},  {0.5f, 0.38f, 0.36f, 1},  303};
-
 constexpr unsigned kBodyTextureSize = 128;
 
-inline void PaintSwatches(Canvas& canvas, const Colour swatches[4])
+void PaintSwatches(Canvas& canvas, const Colour swatches[4])
 {
     for (unsigned y = 112; y < kBodyTextureSize; ++y)
         for (unsigned x = 0; x < kBodyTextureSize; ++x)
@@ -1103,7 +1030,7 @@ inline void PaintSwatches(Canvas& canvas, const Colour swatches[4])
         }
 }
 
-inline Canvas CoatCanvas(const Coat& coat, std::vector<float>* heights)
+Canvas CoatCanvas(const Coat& coat, std::vector<float>* heights)
 {
     Canvas canvas(kBodyTextureSize, kBodyTextureSize);
     if (heights != nullptr)
@@ -1144,13 +1071,9 @@ inline Canvas CoatCanvas(const Coat& coat, std::vector<float>* heights)
     return canvas;
 }
 
-// The two shades of each trap's metal: dark iron, pale blue-silver mithral.
-inline const Colour kMineMetal[2] = {{0.16f, 0.16f, 0.15f, 1}, {0.42f, 0.4f, 0.36f, 1}};
-inline const Colour kJawsMetal[2] = {{0.5f, 0.56f, 0.64f, 1}, {0.86f, 0.91f, 0.98f, 1}};
-
 // Metal for the traps: dark iron for the mine, pale blue-silver for the jaws,
 // with scratches and rivet-like spots.
-inline Canvas MetalCanvas(const Colour& base, const Colour& light, const Colour swatches[4], uint32_t seed)
+Canvas MetalCanvas(const Colour& base, const Colour& light, const Colour swatches[4], uint32_t seed)
 {
     Canvas canvas(64, 64);
     for (unsigned y = 0; y < 64; ++y)
@@ -1178,13 +1101,14 @@ constexpr float kWalkSpeed = 1.2f;
 constexpr float kWolfSpeed = 3.8f;
 constexpr float kCompanionSpeed = 5.6f;
 
-inline std::vector<uint8_t> SkeletonBytes(const SkeletonBuilder& s)
+std::vector<uint8_t> SkeletonBytes(const SkeletonBuilder& s)
 {
     const std::vector<unsigned char> bytes = WriteRiggingSkeleton(s.mData);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
+} // namespace
 
-inline std::vector<OutputFile> MakeAll()
+std::vector<OutputFile> MakeAll()
 {
     std::vector<OutputFile> all;
     const std::string beasts = "data/creatures/beasts/";
@@ -1247,5 +1171,4 @@ inline std::vector<OutputFile> MakeAll()
     addDds(traps + "mithralJaws.dds", MetalCanvas(kJawsMetal[0], kJawsMetal[1], jawSwatches, 505));
     return all;
 }
-
 } // namespace ContentBeasts

@@ -1,24 +1,9 @@
-#pragma once
+#include "tools/content/creatureSet.h"
 
-// The humanoid creatures' binary content, made from code: the shared
-// skeleton and animations (humanoidRig.h), one skinned body mesh per look,
-// its diffuse texture per team and its normal and specular maps, and the
-// weapon meshes with their texture. Every output is a function of fixed
-// numbers and seeds, so making it again gives the same bytes. makeCreatures
-// writes the set into the game folder; the tests make it again to check that
-// the shipped files are current.
-//
-// Bodies are lathes (rings of an elliptical cross-section along an axis)
-// round the rest-pose bones, weighted to the bones they follow and blended
-// across the joints. Each texture is eight horizontal bands, one material
-// each (skin, main garment, second garment, metal, leather, hair or fur,
-// face, accent); a lathe maps its circumference to u and its length to v
-// inside its material's band, so a body's colours are the band painter's.
-
-#include "tools/contentFiles.h"
-#include "tools/humanoidRig.h"
-#include "tools/meshBuilder.h"
-#include "tools/textureSet.h"
+#include "tools/content/contentFiles.h"
+#include "tools/content/humanoidRig.h"
+#include "tools/content/meshBuilder.h"
+#include "tools/content/textureSet.h"
 
 #include "platform/graphics/triangleList.h"
 
@@ -28,9 +13,10 @@
 
 namespace ContentCreatures
 {
+namespace
+{
 using ContentTextures::Canvas;
 using ContentTextures::Clamp;
-using ContentTextures::Colour;
 using ContentTextures::FractalNoise;
 using ContentTextures::Mix;
 using ContentTextures::MixColour;
@@ -39,33 +25,12 @@ using ContentTextures::SmoothStep;
 using ContentTextures::ToArgb;
 using HumanoidRig::RestPosition;
 
-constexpr const char* kHumanoidFolder = "data/creatures/humanoid/";
 constexpr const char* kItemFolder = "data/items/";
-constexpr int kBands = 8;
-
-enum Material
-{
-    kSkin,
-    kMain,
-    kSecond,
-    kMetal,
-    kLeather,
-    kHair,
-    kFace,
-    kAccent
-};
-
-using ContentFiles::OutputFile;
 
 // ------------------------------------------------------------------ meshes
+} // namespace
 
-struct Influences
-{
-    int mBone[3] = {-1, -1, -1};
-    float mWeight[3] = {0, 0, 0};
-};
-
-inline Influences Rigid(int bone)
+Influences Rigid(int bone)
 {
     Influences i;
     i.mBone[0] = bone;
@@ -73,7 +38,9 @@ inline Influences Rigid(int bone)
     return i;
 }
 
-inline Influences Blend(int a, int b, float towardsB)
+namespace
+{
+Influences Blend(int a, int b, float towardsB)
 {
     towardsB = Clamp(towardsB, 0, 1);
     if (a == b || towardsB <= 0.0f)
@@ -88,11 +55,9 @@ inline Influences Blend(int a, int b, float towardsB)
     return i;
 }
 
-using WeightFunction = std::function<Influences(const Vector3& position, float t)>;
-
 // Bones along a lathe: at each knot's t the knot's bone alone, between two
 // knots an eased blend of both.
-inline WeightFunction Knots(std::vector<std::pair<float, int>> knots)
+WeightFunction Knots(std::vector<std::pair<float, int>> knots)
 {
     return [knots](const Vector3&, float t)
     {
@@ -110,181 +75,14 @@ inline WeightFunction Knots(std::vector<std::pair<float, int>> knots)
 
 // A limb from its bone's joint to its child's: the parent shares the first
 // end, the child the last.
-inline WeightFunction Joint(int parent, int bone, int child)
+WeightFunction Joint(int parent, int bone, int child)
 {
     return Knots({{-0.12f, parent}, {0.15f, bone}, {0.85f, bone}, {1.12f, child}});
 }
 
-struct Ring
-{
-    float mT;              // 0 at the lathe's start, 1 at its end
-    float mRadiusSide;     // along the side direction
-    float mRadiusDepth;    // across it
-    float mShiftSide = 0;  // the ring's centre moved off the axis, along the side
-    float mShiftDepth = 0; // and along axis x side (-z for an upright axis with side +x)
-};
-
-using MeshVertex = MeshBuilder::PlainVertex;
-
-struct LatheMesh
-{
-    std::vector<MeshVertex> mVertices;
-    std::vector<Influences> mWeights;
-    std::vector<uint16_t> mIndices;
-
-    // A lathe from a to b. side fixes which way the first radius points
-    // (+x unless the axis runs along x); sides is the number of edges round
-    // the ring; the texture band is the material's.
-    void Lathe(const Vector3& a, const Vector3& b, const std::vector<Ring>& rings, int material,
-               const WeightFunction& weights, int sides = 10, Vector3 side = Vector3(1, 0, 0), float uOffset = 0)
-    {
-        Vector3 axis = b - a;
-        const float length = Vec3Length(&axis);
-        Vec3Normalize(&axis, &axis);
-        Vector3 e1 = side - axis * Vec3Dot(&side, &axis);
-        Vec3Normalize(&e1, &e1);
-        Vector3 e2;
-        Vec3Cross(&e2, &axis, &e1);
-        const size_t base = mVertices.size();
-        const float bandTop = float(material) / kBands, bandHeight = 1.0f / kBands;
-        const float margin = 1.5f / 128.0f;
-        for (const Ring& ring : rings)
-        {
-            const Vector3 centre = a + axis * (length * ring.mT) + e1 * ring.mShiftSide + e2 * ring.mShiftDepth;
-            for (int s = 0; s <= sides; ++s)
-            {
-                const float angle = 2 * HumanoidRig::kPi * float(s) / float(sides);
-                const Vector3 p =
-                    centre + e1 * (ring.mRadiusSide * std::cos(angle)) + e2 * (ring.mRadiusDepth * std::sin(angle));
-                MeshVertex v{};
-                v.mPosition[0] = p.x;
-                v.mPosition[1] = p.y;
-                v.mPosition[2] = p.z;
-                v.mColour = 0xFFFFFFFF;
-                v.mUv[0] = float(s) / float(sides) + uOffset;
-                v.mUv[1] = bandTop + margin + Clamp(ring.mT, 0, 1) * (bandHeight - 2 * margin);
-                mVertices.push_back(v);
-                mWeights.push_back(weights(p, ring.mT));
-            }
-        }
-        // Quads between rings, wound so that the cross product of the edges
-        // points out of the surface (clockwise seen from outside).
-        const size_t first = mIndices.size();
-        const int columns = sides + 1;
-        for (size_t r = 0; r + 1 < rings.size(); ++r)
-            for (int s = 0; s < sides; ++s)
-            {
-                const uint16_t i0 = uint16_t(base + r * columns + s), i1 = uint16_t(i0 + 1);
-                const uint16_t i2 = uint16_t(i0 + columns), i3 = uint16_t(i2 + 1);
-                mIndices.insert(mIndices.end(), {i0, i2, i1, i1, i2, i3});
-            }
-        // The parametrisation turns the same way everywhere: test one
-        // triangle of a ring with a radius and flip them all if needed.
-        bool flip = false;
-        for (size_t t = first; t < mIndices.size(); t += 3)
-        {
-            const Vector3 p0 = Position(mIndices[t]), p1 = Position(mIndices[t + 1]), p2 = Position(mIndices[t + 2]);
-            Vector3 n;
-            const Vector3 d1 = p1 - p0, d2 = p2 - p0;
-            Vec3Cross(&n, &d1, &d2);
-            if (Vec3LengthSq(&n) < 1e-12f)
-                continue;
-            const Vector3 middle = (p0 + p1 + p2) * (1.0f / 3.0f);
-            Vector3 out = middle - a;
-            out = out - axis * Vec3Dot(&out, &axis);
-            flip = Vec3Dot(&n, &out) < 0;
-            break;
-        }
-        if (flip)
-            for (size_t t = first; t < mIndices.size(); t += 3)
-                std::swap(mIndices[t + 1], mIndices[t + 2]);
-        SmoothNormals(base, first);
-    }
-
-    // Turns everything built so far about the x axis through the origin;
-    // positive degrees lower what points forward.
-    void Tilt(float degrees)
-    {
-        const float a = degrees * HumanoidRig::kPi / 180.0f, c = std::cos(a), s = std::sin(a);
-        for (MeshVertex& v : mVertices)
-            for (float* xyz : {v.mPosition, v.mNormal})
-            {
-                const float y = xyz[1], z = xyz[2];
-                xyz[1] = y * c - z * s;
-                xyz[2] = y * s + z * c;
-            }
-    }
-
-    Vector3 Position(size_t i) const
-    {
-        return Vector3(mVertices[i].mPosition[0], mVertices[i].mPosition[1], mVertices[i].mPosition[2]);
-    }
-
-    // Vertex normals of the piece just added: the sum of its faces' normals,
-    // the seam's two columns joined so that it does not show.
-    void SmoothNormals(size_t firstVertex, size_t firstIndex)
-    {
-        std::vector<Vector3> sums(mVertices.size() - firstVertex, Vector3(0, 0, 0));
-        for (size_t t = firstIndex; t < mIndices.size(); t += 3)
-        {
-            const Vector3 p0 = Position(mIndices[t]), p1 = Position(mIndices[t + 1]), p2 = Position(mIndices[t + 2]);
-            Vector3 n;
-            const Vector3 d1 = p1 - p0, d2 = p2 - p0;
-            Vec3Cross(&n, &d1, &d2);
-            for (int k = 0; k < 3; ++k)
-                sums[mIndices[t + k] - firstVertex] += n;
-        }
-        // Vertices at the same place (the seam, collapsed ends) share a normal.
-        for (size_t i = 0; i < sums.size(); ++i)
-            for (size_t j = i + 1; j < sums.size(); ++j)
-            {
-                const Vector3 d = Position(firstVertex + i) - Position(firstVertex + j);
-                if (Vec3LengthSq(&d) < 1e-10f)
-                {
-                    const Vector3 joined = sums[i] + sums[j];
-                    sums[i] = sums[j] = joined;
-                }
-            }
-        for (size_t i = 0; i < sums.size(); ++i)
-        {
-            Vector3 n = sums[i];
-            if (Vec3LengthSq(&n) < 1e-16f)
-                n = Vector3(0, 1, 0);
-            Vec3Normalize(&n, &n);
-            MeshVertex& v = mVertices[firstVertex + i];
-            v.mNormal[0] = n.x;
-            v.mNormal[1] = n.y;
-            v.mNormal[2] = n.z;
-        }
-    }
-
-    // The mesh file; with skinned, the bone weights follow the vertices.
-    std::vector<uint8_t> Save(bool skinned) const
-    {
-        TriangleList list(unsigned(mIndices.size() / 3), unsigned(mVertices.size()), MeshBuilder::kPlainFormat);
-        std::memcpy(list.mVertices, mVertices.data(), mVertices.size() * sizeof(MeshVertex));
-        std::memcpy(list.mTriangles, mIndices.data(), mIndices.size() * sizeof(uint16_t));
-        list.mNumVertices = unsigned(mVertices.size());
-        list.mNumTriangles = unsigned(mIndices.size() / 3);
-        if (skinned)
-        {
-            list.CreateBoneWeights();
-            for (size_t v = 0; v < mWeights.size(); ++v)
-                for (int k = 0; k < 3; ++k)
-                {
-                    list.mBoneWeights[v].mInfluences[k].mBone = mWeights[v].mBone[k];
-                    list.mBoneWeights[v].mInfluences[k].mWeight = mWeights[v].mWeight[k];
-                }
-        }
-        std::vector<uint8_t> bytes;
-        list.SaveToMemory(bytes);
-        return bytes;
-    }
-};
-
 // A round-ended profile: a ring of zero size at each end and the given
 // radii (side, depth) at the listed t.
-inline std::vector<Ring> Capsule(std::vector<Ring> middle, float endSide = 0.0f, float endDepth = 0.0f)
+std::vector<Ring> Capsule(std::vector<Ring> middle, float endSide = 0.0f, float endDepth = 0.0f)
 {
     std::vector<Ring> rings;
     const Ring& a = middle.front();
@@ -296,7 +94,7 @@ inline std::vector<Ring> Capsule(std::vector<Ring> middle, float endSide = 0.0f,
     return rings;
 }
 
-inline std::vector<Ring> Ellipsoid(float side, float depth, int count = 7, float shiftDepth = 0)
+std::vector<Ring> Ellipsoid(float side, float depth, int count = 7, float shiftDepth = 0)
 {
     std::vector<Ring> rings;
     for (int i = 0; i <= count; ++i)
@@ -310,69 +108,7 @@ inline std::vector<Ring> Ellipsoid(float side, float depth, int count = 7, float
 
 // ------------------------------------------------------------ body looks
 
-enum Pattern
-{
-    kPlain,
-    kCloth,
-    kPlate,
-    kLeatherGrain,
-    kFur,
-    kScales,
-    kFaceSkin
-};
-
-struct BandLook
-{
-    Colour mColour;
-    Pattern mPattern;
-    float mSpecular;
-};
-
-// What sets a body apart: its build and the pieces it wears. Everything
-// else is the shared figure.
-struct BodyShape
-{
-    float mBulk = 1.0f;      // width of torso and limbs
-    float mShoulders = 1.0f; // width of the chest
-    int mTorsoMaterial = kMain;
-    int mArmMaterial = kSecond;
-    int mForearmMaterial = kSecond;
-    int mHandMaterial = kSkin;
-    int mLegMaterial = kSecond;
-    int mShinMaterial = kLeather;
-    bool mHelmet = false; // a metal helmet with a crest
-    bool mHorns = false;
-    float mPauldrons = 0; // radius of shoulder plates, 0 for none
-    bool mSpikes = false; // spikes on the pauldrons
-    bool mRobe = false;   // a long skirt to the ankles
-    bool mPointedHat = false;
-    bool mHood = false;
-    bool mMask = false; // a scarf over the lower face
-    bool mQuiver = false;
-    bool mEars = false; // pointed beast ears
-    bool mTail = false;
-    bool mMuzzle = false;
-    bool mMane = false;
-    bool mBelt = true;
-    bool mLoincloth = false;
-    bool mCape = false;
-};
-
-struct TeamLook
-{
-    const char* mSuffix; // "light", "dark", or "" for a body of no team
-    std::array<BandLook, kBands> mBands;
-};
-
-struct CreatureLook
-{
-    const char* mName; // file stem: data/creatures/humanoid/<name>.itlb ...
-    BodyShape mShape;
-    std::vector<TeamLook> mTeams;
-    uint32_t mSeed;
-};
-
-inline LatheMesh BuildBody(const BodyShape& shape)
+LatheMesh BuildBody(const BodyShape& shape)
 {
     using namespace HumanoidRig;
     LatheMesh m;
@@ -580,8 +316,8 @@ constexpr unsigned kBodyTextureSize = 128;
 
 // One material's colour, height and shininess at (u, v) of its band (v from
 // 0 at the band's top to 1 at its bottom).
-inline void PaintBand(const BandLook& band, float u, float v, uint32_t seed, Colour& colour, float& height,
-                      float& specular)
+void PaintBand(const BandLook& band, float u, float v, uint32_t seed, Colour& colour, float& height,
+               float& specular)
 {
     const float fine = FractalNoise(u, v * 0.125f, 16, 3, seed);
     const float coarse = FractalNoise(u, v * 0.125f, 4, 3, seed + 17u);
@@ -655,7 +391,7 @@ inline void PaintBand(const BandLook& band, float u, float v, uint32_t seed, Col
     colour.a = 1;
 }
 
-inline Canvas PaintDiffuse(const TeamLook& team, uint32_t seed)
+Canvas PaintDiffuse(const TeamLook& team, uint32_t seed)
 {
     Canvas canvas(kBodyTextureSize, kBodyTextureSize);
     const unsigned bandRows = kBodyTextureSize / kBands;
@@ -674,7 +410,7 @@ inline Canvas PaintDiffuse(const TeamLook& team, uint32_t seed)
 
 // Normal and specular maps at half size: the shape of the patterns is the
 // same for both teams (the first team's bands give it).
-inline void PaintSurface(const TeamLook& team, uint32_t seed, Canvas& normal, Canvas& specular)
+void PaintSurface(const TeamLook& team, uint32_t seed, Canvas& normal, Canvas& specular)
 {
     const unsigned size = kBodyTextureSize / 2, bandRows = size / kBands;
     std::vector<float> heights(size_t(size) * size);
@@ -695,191 +431,164 @@ inline void PaintSurface(const TeamLook& team, uint32_t seed, Canvas& normal, Ca
 
 // --------------------------------------------------------------- the looks
 
-inline BandLook Band(float r, float g, float b, Pattern pattern, float specular = 0.1f)
+BandLook Band(float r, float g, float b, Pattern pattern, float specular = 0.1f)
 {
     return {{r, g, b, 1}, pattern, specular};
 }
+} // namespace
 
-inline std::vector<CreatureLook> Looks()
+std::vector<CreatureLook> Looks()
 {
-    std::vector<CreatureLook> looks;
     const BandLook fairSkin = Band(0.85f, 0.66f, 0.52f, kPlain, 0.08f),
                    fairFace = Band(0.85f, 0.66f, 0.52f, kFaceSkin, 0.08f);
     const BandLook darkSkin = Band(0.55f, 0.38f, 0.28f, kPlain, 0.08f),
                    darkFace = Band(0.55f, 0.38f, 0.28f, kFaceSkin, 0.08f);
     const BandLook paleSkin = Band(0.72f, 0.70f, 0.74f, kPlain, 0.1f),
                    paleFace = Band(0.72f, 0.70f, 0.74f, kFaceSkin, 0.1f);
-    {
+    return {
         // Heavy plate with shoulder plates and a crested helmet.
-        CreatureLook templar{"templar", {}, {}, 100u};
-        BodyShape& s = templar.mShape;
-        s.mBulk = 1.1f;
-        s.mShoulders = 1.08f;
-        s.mArmMaterial = kMetal;
-        s.mForearmMaterial = kMetal;
-        s.mHandMaterial = kLeather;
-        s.mShinMaterial = kMetal;
-        s.mHelmet = true;
-        s.mPauldrons = 0.1f;
-        templar.mTeams.push_back(
-            {"light",
-             {fairSkin, Band(0.92f, 0.90f, 0.80f, kPlate, 0.7f), Band(0.55f, 0.55f, 0.6f, kCloth),
-              Band(0.78f, 0.78f, 0.82f, kPlate, 0.9f), Band(0.45f, 0.32f, 0.2f, kLeatherGrain, 0.2f),
-              Band(0.6f, 0.45f, 0.25f, kFur), fairFace, Band(0.95f, 0.78f, 0.2f, kPlain, 0.8f)}});
-        templar.mTeams.push_back({"dark",
-                                  {fairSkin, Band(0.25f, 0.22f, 0.24f, kPlate, 0.6f), Band(0.35f, 0.08f, 0.1f, kCloth),
-                                   Band(0.32f, 0.3f, 0.33f, kPlate, 0.8f), Band(0.2f, 0.14f, 0.1f, kLeatherGrain, 0.2f),
-                                   Band(0.2f, 0.15f, 0.1f, kFur), fairFace, Band(0.75f, 0.1f, 0.1f, kPlain, 0.5f)}});
-        looks.push_back(templar);
-    }
-    {
+        {"templar",
+         {.mBulk = 1.1f,
+          .mShoulders = 1.08f,
+          .mArmMaterial = kMetal,
+          .mForearmMaterial = kMetal,
+          .mHandMaterial = kLeather,
+          .mShinMaterial = kMetal,
+          .mHelmet = true,
+          .mPauldrons = 0.1f},
+         {{"light",
+           {fairSkin, Band(0.92f, 0.90f, 0.80f, kPlate, 0.7f), Band(0.55f, 0.55f, 0.6f, kCloth),
+            Band(0.78f, 0.78f, 0.82f, kPlate, 0.9f), Band(0.45f, 0.32f, 0.2f, kLeatherGrain, 0.2f),
+            Band(0.6f, 0.45f, 0.25f, kFur), fairFace, Band(0.95f, 0.78f, 0.2f, kPlain, 0.8f)}},
+          {"dark",
+           {fairSkin, Band(0.25f, 0.22f, 0.24f, kPlate, 0.6f), Band(0.35f, 0.08f, 0.1f, kCloth),
+            Band(0.32f, 0.3f, 0.33f, kPlate, 0.8f), Band(0.2f, 0.14f, 0.1f, kLeatherGrain, 0.2f),
+            Band(0.2f, 0.15f, 0.1f, kFur), fairFace, Band(0.75f, 0.1f, 0.1f, kPlain, 0.5f)}}},
+         100u},
         // A big brute: broad, bare-armed, spiked shoulders, horns.
-        CreatureLook reaver{"reaver", {}, {}, 200u};
-        BodyShape& s = reaver.mShape;
-        s.mBulk = 1.3f;
-        s.mShoulders = 1.15f;
-        s.mArmMaterial = kSkin;
-        s.mForearmMaterial = kLeather;
-        s.mHandMaterial = kSkin;
-        s.mPauldrons = 0.12f;
-        s.mSpikes = true;
-        s.mHorns = true;
-        s.mLoincloth = true;
-        reaver.mTeams.push_back(
-            {"light",
-             {darkSkin, Band(0.62f, 0.42f, 0.2f, kLeatherGrain, 0.25f), Band(0.42f, 0.3f, 0.18f, kCloth),
-              Band(0.72f, 0.5f, 0.25f, kPlate, 0.8f), Band(0.35f, 0.22f, 0.12f, kLeatherGrain, 0.2f),
-              Band(0.7f, 0.6f, 0.45f, kFur), darkFace, Band(0.92f, 0.88f, 0.75f, kPlain, 0.3f)}});
-        reaver.mTeams.push_back(
-            {"dark",
-             {darkSkin, Band(0.3f, 0.1f, 0.08f, kLeatherGrain, 0.25f), Band(0.2f, 0.12f, 0.1f, kCloth),
-              Band(0.3f, 0.28f, 0.26f, kPlate, 0.7f), Band(0.15f, 0.1f, 0.08f, kLeatherGrain, 0.2f),
-              Band(0.25f, 0.22f, 0.2f, kFur), darkFace, Band(0.85f, 0.82f, 0.7f, kPlain, 0.3f)}});
-        looks.push_back(reaver);
-    }
-    {
+        {"reaver",
+         {.mBulk = 1.3f,
+          .mShoulders = 1.15f,
+          .mArmMaterial = kSkin,
+          .mForearmMaterial = kLeather,
+          .mHandMaterial = kSkin,
+          .mHorns = true,
+          .mPauldrons = 0.12f,
+          .mSpikes = true,
+          .mLoincloth = true},
+         {{"light",
+           {darkSkin, Band(0.62f, 0.42f, 0.2f, kLeatherGrain, 0.25f), Band(0.42f, 0.3f, 0.18f, kCloth),
+            Band(0.72f, 0.5f, 0.25f, kPlate, 0.8f), Band(0.35f, 0.22f, 0.12f, kLeatherGrain, 0.2f),
+            Band(0.7f, 0.6f, 0.45f, kFur), darkFace, Band(0.92f, 0.88f, 0.75f, kPlain, 0.3f)}},
+          {"dark",
+           {darkSkin, Band(0.3f, 0.1f, 0.08f, kLeatherGrain, 0.25f), Band(0.2f, 0.12f, 0.1f, kCloth),
+            Band(0.3f, 0.28f, 0.26f, kPlate, 0.7f), Band(0.15f, 0.1f, 0.08f, kLeatherGrain, 0.2f),
+            Band(0.25f, 0.22f, 0.2f, kFur), darkFace, Band(0.85f, 0.82f, 0.7f, kPlain, 0.3f)}}},
+         200u},
         // A slender figure in a long robe and a pointed hat.
-        CreatureLook witch{"witch", {}, {}, 300u};
-        BodyShape& s = witch.mShape;
-        s.mBulk = 0.88f;
-        s.mShoulders = 0.92f;
-        s.mArmMaterial = kMain;
-        s.mForearmMaterial = kMain;
-        s.mRobe = true;
-        s.mPointedHat = true;
-        witch.mTeams.push_back({"light",
-                                {fairSkin, Band(0.9f, 0.88f, 0.95f, kCloth), Band(0.6f, 0.5f, 0.75f, kCloth),
-                                 Band(0.85f, 0.75f, 0.4f, kPlain, 0.8f), Band(0.5f, 0.4f, 0.5f, kLeatherGrain),
-                                 Band(0.75f, 0.6f, 0.3f, kFur), fairFace, Band(0.55f, 0.35f, 0.85f, kPlain, 0.3f)}});
-        witch.mTeams.push_back({"dark",
-                                {paleSkin, Band(0.3f, 0.12f, 0.38f, kCloth), Band(0.12f, 0.08f, 0.15f, kCloth),
-                                 Band(0.55f, 0.55f, 0.6f, kPlain, 0.8f), Band(0.15f, 0.1f, 0.12f, kLeatherGrain),
-                                 Band(0.1f, 0.08f, 0.1f, kFur), paleFace, Band(0.25f, 0.8f, 0.35f, kPlain, 0.3f)}});
-        looks.push_back(witch);
-    }
-    {
+        {"witch",
+         {.mBulk = 0.88f,
+          .mShoulders = 0.92f,
+          .mArmMaterial = kMain,
+          .mForearmMaterial = kMain,
+          .mRobe = true,
+          .mPointedHat = true},
+         {{"light",
+           {fairSkin, Band(0.9f, 0.88f, 0.95f, kCloth), Band(0.6f, 0.5f, 0.75f, kCloth),
+            Band(0.85f, 0.75f, 0.4f, kPlain, 0.8f), Band(0.5f, 0.4f, 0.5f, kLeatherGrain),
+            Band(0.75f, 0.6f, 0.3f, kFur), fairFace, Band(0.55f, 0.35f, 0.85f, kPlain, 0.3f)}},
+          {"dark",
+           {paleSkin, Band(0.3f, 0.12f, 0.38f, kCloth), Band(0.12f, 0.08f, 0.15f, kCloth),
+            Band(0.55f, 0.55f, 0.6f, kPlain, 0.8f), Band(0.15f, 0.1f, 0.12f, kLeatherGrain),
+            Band(0.1f, 0.08f, 0.1f, kFur), paleFace, Band(0.25f, 0.8f, 0.35f, kPlain, 0.3f)}}},
+         300u},
         // Slim and dark: tight leathers, a mask and a hood.
-        CreatureLook shadowblade{"shadowblade", {}, {}, 400u};
-        BodyShape& s = shadowblade.mShape;
-        s.mBulk = 0.85f;
-        s.mShoulders = 0.95f;
-        s.mTorsoMaterial = kMain;
-        s.mArmMaterial = kMain;
-        s.mForearmMaterial = kLeather;
-        s.mHandMaterial = kLeather;
-        s.mLegMaterial = kSecond;
-        s.mMask = true;
-        s.mHood = true;
-        shadowblade.mTeams.push_back(
-            {"light",
-             {fairSkin, Band(0.35f, 0.42f, 0.45f, kLeatherGrain, 0.2f), Band(0.25f, 0.3f, 0.32f, kCloth),
-              Band(0.7f, 0.75f, 0.78f, kPlain, 0.9f), Band(0.2f, 0.22f, 0.24f, kLeatherGrain, 0.2f),
-              Band(0.3f, 0.38f, 0.4f, kCloth), fairFace, Band(0.15f, 0.55f, 0.6f, kCloth)}});
-        shadowblade.mTeams.push_back(
-            {"dark",
-             {paleSkin, Band(0.12f, 0.1f, 0.14f, kLeatherGrain, 0.2f), Band(0.08f, 0.07f, 0.1f, kCloth),
-              Band(0.4f, 0.38f, 0.45f, kPlain, 0.9f), Band(0.06f, 0.05f, 0.07f, kLeatherGrain, 0.2f),
-              Band(0.15f, 0.1f, 0.2f, kCloth), paleFace, Band(0.45f, 0.1f, 0.5f, kCloth)}});
-        looks.push_back(shadowblade);
-    }
-    {
+        {"shadowblade",
+         {.mBulk = 0.85f,
+          .mShoulders = 0.95f,
+          .mTorsoMaterial = kMain,
+          .mArmMaterial = kMain,
+          .mForearmMaterial = kLeather,
+          .mHandMaterial = kLeather,
+          .mLegMaterial = kSecond,
+          .mHood = true,
+          .mMask = true},
+         {{"light",
+           {fairSkin, Band(0.35f, 0.42f, 0.45f, kLeatherGrain, 0.2f), Band(0.25f, 0.3f, 0.32f, kCloth),
+            Band(0.7f, 0.75f, 0.78f, kPlain, 0.9f), Band(0.2f, 0.22f, 0.24f, kLeatherGrain, 0.2f),
+            Band(0.3f, 0.38f, 0.4f, kCloth), fairFace, Band(0.15f, 0.55f, 0.6f, kCloth)}},
+          {"dark",
+           {paleSkin, Band(0.12f, 0.1f, 0.14f, kLeatherGrain, 0.2f), Band(0.08f, 0.07f, 0.1f, kCloth),
+            Band(0.4f, 0.38f, 0.45f, kPlain, 0.9f), Band(0.06f, 0.05f, 0.07f, kLeatherGrain, 0.2f),
+            Band(0.15f, 0.1f, 0.2f, kCloth), paleFace, Band(0.45f, 0.1f, 0.5f, kCloth)}}},
+         400u},
         // A hooded ranger with a cape and a quiver.
-        CreatureLook seeker{"seeker", {}, {}, 500u};
-        BodyShape& s = seeker.mShape;
-        s.mBulk = 0.95f;
-        s.mArmMaterial = kSecond;
-        s.mForearmMaterial = kLeather;
-        s.mHandMaterial = kLeather;
-        s.mHood = true;
-        s.mQuiver = true;
-        s.mCape = true;
-        seeker.mTeams.push_back({"light",
-                                 {fairSkin, Band(0.3f, 0.5f, 0.22f, kCloth), Band(0.45f, 0.38f, 0.25f, kCloth),
-                                  Band(0.7f, 0.68f, 0.6f, kPlain, 0.8f), Band(0.5f, 0.34f, 0.18f, kLeatherGrain, 0.2f),
-                                  Band(0.22f, 0.42f, 0.18f, kCloth), fairFace, Band(0.85f, 0.75f, 0.3f, kPlain)}});
-        seeker.mTeams.push_back(
-            {"dark",
-             {darkSkin, Band(0.14f, 0.22f, 0.12f, kCloth), Band(0.18f, 0.15f, 0.12f, kCloth),
-              Band(0.35f, 0.35f, 0.33f, kPlain, 0.8f), Band(0.2f, 0.14f, 0.08f, kLeatherGrain, 0.2f),
-              Band(0.08f, 0.12f, 0.07f, kCloth), darkFace, Band(0.6f, 0.15f, 0.1f, kPlain)}});
-        looks.push_back(seeker);
-    }
-    {
+        {"seeker",
+         {.mBulk = 0.95f,
+          .mArmMaterial = kSecond,
+          .mForearmMaterial = kLeather,
+          .mHandMaterial = kLeather,
+          .mHood = true,
+          .mQuiver = true,
+          .mCape = true},
+         {{"light",
+           {fairSkin, Band(0.3f, 0.5f, 0.22f, kCloth), Band(0.45f, 0.38f, 0.25f, kCloth),
+            Band(0.7f, 0.68f, 0.6f, kPlain, 0.8f), Band(0.5f, 0.34f, 0.18f, kLeatherGrain, 0.2f),
+            Band(0.22f, 0.42f, 0.18f, kCloth), fairFace, Band(0.85f, 0.75f, 0.3f, kPlain)}},
+          {"dark",
+           {darkSkin, Band(0.14f, 0.22f, 0.12f, kCloth), Band(0.18f, 0.15f, 0.12f, kCloth),
+            Band(0.35f, 0.35f, 0.33f, kPlain, 0.8f), Band(0.2f, 0.14f, 0.08f, kLeatherGrain, 0.2f),
+            Band(0.08f, 0.12f, 0.07f, kCloth), darkFace, Band(0.6f, 0.15f, 0.1f, kPlain)}}},
+         500u},
         // A beast-like hunter: fur, a mane, pointed ears, a muzzle and a tail.
-        CreatureLook prowler{"prowler", {}, {}, 600u};
-        BodyShape& s = prowler.mShape;
-        s.mBulk = 1.0f;
-        s.mShoulders = 1.05f;
-        s.mTorsoMaterial = kMain;
-        s.mArmMaterial = kHair;
-        s.mForearmMaterial = kHair;
-        s.mHandMaterial = kSkin;
-        s.mLegMaterial = kHair;
-        s.mShinMaterial = kHair;
-        s.mEars = true;
-        s.mMuzzle = true;
-        s.mMane = true;
-        s.mTail = true;
-        s.mBelt = true;
-        prowler.mTeams.push_back(
-            {"light",
-             {Band(0.4f, 0.3f, 0.22f, kLeatherGrain), Band(0.42f, 0.5f, 0.25f, kLeatherGrain, 0.2f),
-              Band(0.5f, 0.42f, 0.3f, kCloth), Band(0.7f, 0.62f, 0.45f, kPlain, 0.6f),
-              Band(0.4f, 0.28f, 0.15f, kLeatherGrain, 0.2f), Band(0.78f, 0.6f, 0.36f, kFur),
-              Band(0.78f, 0.6f, 0.36f, kFaceSkin), Band(0.3f, 0.55f, 0.3f, kPlain)}});
-        prowler.mTeams.push_back(
-            {"dark",
-             {Band(0.25f, 0.2f, 0.2f, kLeatherGrain), Band(0.35f, 0.12f, 0.1f, kLeatherGrain, 0.2f),
-              Band(0.22f, 0.18f, 0.16f, kCloth), Band(0.45f, 0.4f, 0.38f, kPlain, 0.6f),
-              Band(0.18f, 0.12f, 0.1f, kLeatherGrain, 0.2f), Band(0.32f, 0.3f, 0.3f, kFur),
-              Band(0.32f, 0.3f, 0.3f, kFaceSkin), Band(0.7f, 0.15f, 0.1f, kPlain)}});
-        looks.push_back(prowler);
-    }
-    {
+        {"prowler",
+         {.mBulk = 1.0f,
+          .mShoulders = 1.05f,
+          .mTorsoMaterial = kMain,
+          .mArmMaterial = kHair,
+          .mForearmMaterial = kHair,
+          .mHandMaterial = kSkin,
+          .mLegMaterial = kHair,
+          .mShinMaterial = kHair,
+          .mEars = true,
+          .mTail = true,
+          .mMuzzle = true,
+          .mMane = true,
+          .mBelt = true},
+         {{"light",
+           {Band(0.4f, 0.3f, 0.22f, kLeatherGrain), Band(0.42f, 0.5f, 0.25f, kLeatherGrain, 0.2f),
+            Band(0.5f, 0.42f, 0.3f, kCloth), Band(0.7f, 0.62f, 0.45f, kPlain, 0.6f),
+            Band(0.4f, 0.28f, 0.15f, kLeatherGrain, 0.2f), Band(0.78f, 0.6f, 0.36f, kFur),
+            Band(0.78f, 0.6f, 0.36f, kFaceSkin), Band(0.3f, 0.55f, 0.3f, kPlain)}},
+          {"dark",
+           {Band(0.25f, 0.2f, 0.2f, kLeatherGrain), Band(0.35f, 0.12f, 0.1f, kLeatherGrain, 0.2f),
+            Band(0.22f, 0.18f, 0.16f, kCloth), Band(0.45f, 0.4f, 0.38f, kPlain, 0.6f),
+            Band(0.18f, 0.12f, 0.1f, kLeatherGrain, 0.2f), Band(0.32f, 0.3f, 0.3f, kFur),
+            Band(0.32f, 0.3f, 0.3f, kFaceSkin), Band(0.7f, 0.15f, 0.1f, kPlain)}}},
+         600u},
         // A gaunt corpse in rags: one body, it belongs to no team.
-        CreatureLook ghoul{"ghoul", {}, {}, 700u};
-        BodyShape& s = ghoul.mShape;
-        s.mBulk = 0.8f;
-        s.mShoulders = 0.9f;
-        s.mTorsoMaterial = kSkin;
-        s.mArmMaterial = kSkin;
-        s.mForearmMaterial = kSkin;
-        s.mLegMaterial = kSkin;
-        s.mShinMaterial = kSkin;
-        s.mBelt = false;
-        s.mLoincloth = true;
-        ghoul.mTeams.push_back({"",
-                                {Band(0.45f, 0.52f, 0.4f, kScales, 0.3f), Band(0.3f, 0.28f, 0.22f, kCloth),
-                                 Band(0.3f, 0.28f, 0.22f, kCloth), Band(0.4f, 0.38f, 0.35f, kPlain),
-                                 Band(0.25f, 0.2f, 0.15f, kLeatherGrain), Band(0.28f, 0.25f, 0.2f, kCloth),
-                                 Band(0.45f, 0.52f, 0.4f, kFaceSkin, 0.3f), Band(0.9f, 0.85f, 0.2f, kPlain)}});
-        looks.push_back(ghoul);
-    }
-    return looks;
+        {"ghoul",
+         {.mBulk = 0.8f,
+          .mShoulders = 0.9f,
+          .mTorsoMaterial = kSkin,
+          .mArmMaterial = kSkin,
+          .mForearmMaterial = kSkin,
+          .mLegMaterial = kSkin,
+          .mShinMaterial = kSkin,
+          .mBelt = false,
+          .mLoincloth = true},
+         {{"",
+           {Band(0.45f, 0.52f, 0.4f, kScales, 0.3f), Band(0.3f, 0.28f, 0.22f, kCloth), Band(0.3f, 0.28f, 0.22f, kCloth),
+            Band(0.4f, 0.38f, 0.35f, kPlain), Band(0.25f, 0.2f, 0.15f, kLeatherGrain), Band(0.28f, 0.25f, 0.2f, kCloth),
+            Band(0.45f, 0.52f, 0.4f, kFaceSkin, 0.3f), Band(0.9f, 0.85f, 0.2f, kPlain)}}},
+         700u},
+    };
 }
 
 // --------------------------------------------------------------- weapons
 
+namespace
+{
 // Weapons are modelled round the hand bone's origin with the arm hanging at
 // rest: blades point forward (+z) and somewhat down, as a relaxed hand holds
 // them; a staff stands upright; a bow lies along z so that it stands upright
@@ -903,14 +612,14 @@ struct WeaponMesh
     LatheMesh mMesh;
 };
 
-inline WeightFunction Still()
+WeightFunction Still()
 {
     return [](const Vector3&, float) { return Rigid(0); };
 }
 
 // A blade along +z from its guard: flat across side, tapering to a point.
-inline void Blade(LatheMesh& m, float start, float length, float width, float thickness, int material,
-                  Vector3 side = Vector3(0, 1, 0))
+void Blade(LatheMesh& m, float start, float length, float width, float thickness, int material,
+           Vector3 side = Vector3(0, 1, 0))
 {
     m.Lathe(Vector3(0, 0, start), Vector3(0, 0, start + length),
             {{0, width * 0.9f, thickness},
@@ -921,7 +630,7 @@ inline void Blade(LatheMesh& m, float start, float length, float width, float th
             material, Still(), 6, side);
 }
 
-inline void Grip(LatheMesh& m, float from, float to, float radius, bool guard, float guardWidth)
+void Grip(LatheMesh& m, float from, float to, float radius, bool guard, float guardWidth)
 {
     m.Lathe(Vector3(0, 0, from), Vector3(0, 0, to), {{0, radius, radius}, {1, radius, radius}}, kGrip, Still(), 8);
     m.Lathe(Vector3(0, 0, from - 0.035f), Vector3(0, 0, from + 0.005f), Ellipsoid(radius * 1.6f, radius * 1.6f, 4),
@@ -932,7 +641,7 @@ inline void Grip(LatheMesh& m, float from, float to, float radius, bool guard, f
                 Vector3(1, 0, 0));
 }
 
-inline std::vector<WeaponMesh> Weapons()
+std::vector<WeaponMesh> Weapons()
 {
     std::vector<WeaponMesh> all;
     {
@@ -1038,7 +747,7 @@ inline std::vector<WeaponMesh> Weapons()
     return all;
 }
 
-inline Canvas PaintWeapons()
+Canvas PaintWeapons()
 {
     const unsigned size = 64, bandRows = size / kBands;
     Canvas canvas(size, size);
@@ -1061,17 +770,20 @@ inline Canvas PaintWeapons()
 
 // ------------------------------------------------------------------ the set
 
-inline OutputFile Dds(const std::string& path, uint32_t format, const Canvas& canvas)
+OutputFile Dds(const std::string& path, uint32_t format, const Canvas& canvas)
 {
     return ContentTextures::DdsFile(path, format, canvas, false);
 }
+} // namespace
 
-inline std::string TextureName(const CreatureLook& look, const TeamLook& team)
+std::string TextureName(const CreatureLook& look, const TeamLook& team)
 {
     return std::string(kHumanoidFolder) + "textures/" + look.mName +
            (team.mSuffix[0] != '\0' ? std::string("_") + team.mSuffix : "") + ".dds";
 }
 
+namespace
+{
 // The skeleton files the creature files name: the skeleton, every
 // animation with its kind, and the script map of one way of fighting (the
 // scripts every humanoid shares are in data/creatures/commonAnimationScriptMap.xml).
@@ -1084,7 +796,7 @@ struct FightingStyle
     const char* mProjectile;    // the "AttackProjectile" of a ranged weapon, or null
 };
 
-inline std::vector<FightingStyle> FightingStyles()
+std::vector<FightingStyle> FightingStyles()
 {
     return {{"oneHand", "attack1h", "attack1h", nullptr, nullptr},
             {"twoHand", "attack2h", "attack1h", nullptr, nullptr},
@@ -1093,7 +805,7 @@ inline std::vector<FightingStyle> FightingStyles()
             {"monster", "attackDual", "attackDual", "walk", nullptr}};
 }
 
-inline std::string SkeletonFileText(const FightingStyle& style)
+std::string SkeletonFileText(const FightingStyle& style)
 {
     const std::string folder = kHumanoidFolder, scripts = "data/animationScripts/humanoid/";
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -1121,8 +833,9 @@ inline std::string SkeletonFileText(const FightingStyle& style)
     text += "  </animationScriptMap>\n</skeletonFile>\n";
     return text;
 }
+} // namespace
 
-inline std::vector<OutputFile> MakeAll()
+std::vector<OutputFile> MakeAll()
 {
     std::vector<OutputFile> all;
     const std::string folder = kHumanoidFolder;
@@ -1148,6 +861,146 @@ inline std::vector<OutputFile> MakeAll()
         all.push_back({std::string(kItemFolder) + "meshes/" + weapon.mName + ".itlb", weapon.mMesh.Save(false)});
     all.push_back(Dds(std::string(kItemFolder) + "textures/weapons.dds", TextureFormat::R8G8B8, PaintWeapons()));
     return all;
+}
+
+void LatheMesh::Lathe(const Vector3& a, const Vector3& b, const std::vector<Ring>& rings, int material, const WeightFunction& weights, int sides, Vector3 side, float uOffset)
+{
+    Vector3 axis = b - a;
+    const float length = Vec3Length(&axis);
+    Vec3Normalize(&axis, &axis);
+    Vector3 e1 = side - axis * Vec3Dot(&side, &axis);
+    Vec3Normalize(&e1, &e1);
+    Vector3 e2;
+    Vec3Cross(&e2, &axis, &e1);
+    const size_t base = mVertices.size();
+    const float bandTop = float(material) / kBands, bandHeight = 1.0f / kBands;
+    const float margin = 1.5f / 128.0f;
+    for (const Ring& ring : rings)
+    {
+        const Vector3 centre = a + axis * (length * ring.mT) + e1 * ring.mShiftSide + e2 * ring.mShiftDepth;
+        for (int s = 0; s <= sides; ++s)
+        {
+            const float angle = 2 * HumanoidRig::kPi * float(s) / float(sides);
+            const Vector3 p =
+                centre + e1 * (ring.mRadiusSide * std::cos(angle)) + e2 * (ring.mRadiusDepth * std::sin(angle));
+            MeshVertex v{};
+            v.mPosition[0] = p.x;
+            v.mPosition[1] = p.y;
+            v.mPosition[2] = p.z;
+            v.mColour = 0xFFFFFFFF;
+            v.mUv[0] = float(s) / float(sides) + uOffset;
+            v.mUv[1] = bandTop + margin + Clamp(ring.mT, 0, 1) * (bandHeight - 2 * margin);
+            mVertices.push_back(v);
+            mWeights.push_back(weights(p, ring.mT));
+        }
+    }
+    // Quads between rings, wound so that the cross product of the edges
+    // points out of the surface (clockwise seen from outside).
+    const size_t first = mIndices.size();
+    const int columns = sides + 1;
+    for (size_t r = 0; r + 1 < rings.size(); ++r)
+        for (int s = 0; s < sides; ++s)
+        {
+            const uint16_t i0 = uint16_t(base + r * columns + s), i1 = uint16_t(i0 + 1);
+            const uint16_t i2 = uint16_t(i0 + columns), i3 = uint16_t(i2 + 1);
+            mIndices.insert(mIndices.end(), {i0, i2, i1, i1, i2, i3});
+        }
+    // The parametrisation turns the same way everywhere: test one
+    // triangle of a ring with a radius and flip them all if needed.
+    bool flip = false;
+    for (size_t t = first; t < mIndices.size(); t += 3)
+    {
+        const Vector3 p0 = Position(mIndices[t]), p1 = Position(mIndices[t + 1]), p2 = Position(mIndices[t + 2]);
+        Vector3 n;
+        const Vector3 d1 = p1 - p0, d2 = p2 - p0;
+        Vec3Cross(&n, &d1, &d2);
+        if (Vec3LengthSq(&n) < 1e-12f)
+            continue;
+        const Vector3 middle = (p0 + p1 + p2) * (1.0f / 3.0f);
+        Vector3 out = middle - a;
+        out = out - axis * Vec3Dot(&out, &axis);
+        flip = Vec3Dot(&n, &out) < 0;
+        break;
+    }
+    if (flip)
+        for (size_t t = first; t < mIndices.size(); t += 3)
+            std::swap(mIndices[t + 1], mIndices[t + 2]);
+    SmoothNormals(base, first);
+}
+
+void LatheMesh::Tilt(float degrees)
+{
+    const float a = degrees * HumanoidRig::kPi / 180.0f, c = std::cos(a), s = std::sin(a);
+    for (MeshVertex& v : mVertices)
+        for (float* xyz : {v.mPosition, v.mNormal})
+        {
+            const float y = xyz[1], z = xyz[2];
+            xyz[1] = y * c - z * s;
+            xyz[2] = y * s + z * c;
+        }
+}
+
+Vector3 LatheMesh::Position(size_t i) const
+{
+    return Vector3(mVertices[i].mPosition[0], mVertices[i].mPosition[1], mVertices[i].mPosition[2]);
+}
+
+void LatheMesh::SmoothNormals(size_t firstVertex, size_t firstIndex)
+{
+    std::vector<Vector3> sums(mVertices.size() - firstVertex, Vector3(0, 0, 0));
+    for (size_t t = firstIndex; t < mIndices.size(); t += 3)
+    {
+        const Vector3 p0 = Position(mIndices[t]), p1 = Position(mIndices[t + 1]), p2 = Position(mIndices[t + 2]);
+        Vector3 n;
+        const Vector3 d1 = p1 - p0, d2 = p2 - p0;
+        Vec3Cross(&n, &d1, &d2);
+        for (int k = 0; k < 3; ++k)
+            sums[mIndices[t + k] - firstVertex] += n;
+    }
+    // Vertices at the same place (the seam, collapsed ends) share a normal.
+    for (size_t i = 0; i < sums.size(); ++i)
+        for (size_t j = i + 1; j < sums.size(); ++j)
+        {
+            const Vector3 d = Position(firstVertex + i) - Position(firstVertex + j);
+            if (Vec3LengthSq(&d) < 1e-10f)
+            {
+                const Vector3 joined = sums[i] + sums[j];
+                sums[i] = sums[j] = joined;
+            }
+        }
+    for (size_t i = 0; i < sums.size(); ++i)
+    {
+        Vector3 n = sums[i];
+        if (Vec3LengthSq(&n) < 1e-16f)
+            n = Vector3(0, 1, 0);
+        Vec3Normalize(&n, &n);
+        MeshVertex& v = mVertices[firstVertex + i];
+        v.mNormal[0] = n.x;
+        v.mNormal[1] = n.y;
+        v.mNormal[2] = n.z;
+    }
+}
+
+std::vector<uint8_t> LatheMesh::Save(bool skinned) const
+{
+    TriangleList list(unsigned(mIndices.size() / 3), unsigned(mVertices.size()), MeshBuilder::kPlainFormat);
+    std::memcpy(list.mVertices, mVertices.data(), mVertices.size() * sizeof(MeshVertex));
+    std::memcpy(list.mTriangles, mIndices.data(), mIndices.size() * sizeof(uint16_t));
+    list.mNumVertices = unsigned(mVertices.size());
+    list.mNumTriangles = unsigned(mIndices.size() / 3);
+    if (skinned)
+    {
+        list.CreateBoneWeights();
+        for (size_t v = 0; v < mWeights.size(); ++v)
+            for (int k = 0; k < 3; ++k)
+            {
+                list.mBoneWeights[v].mInfluences[k].mBone = mWeights[v].mBone[k];
+                list.mBoneWeights[v].mInfluences[k].mWeight = mWeights[v].mWeight[k];
+            }
+    }
+    std::vector<uint8_t> bytes;
+    list.SaveToMemory(bytes);
+    return bytes;
 }
 
 } // namespace ContentCreatures

@@ -1,20 +1,16 @@
-#pragma once
+#include "tools/content/soundSet.h"
 
-// The game's own sounds and music, synthesised from code: every sound is a
-// short function of fixed seeds over the kit in tools/soundKit.h, encoded as
-// Ogg Vorbis with fixed settings, so making them again gives the same bytes.
-// makeSounds writes them into the game folder; the tests make them to check
-// that the shipped files are current and that the game can play them.
-
-#include "tools/contentFiles.h"
-#include "tools/oggToneWriter.h"
-#include "tools/soundKit.h"
-#include "tools/soundMusic.h"
+#include "tools/content/contentFiles.h"
+#include "tools/content/oggToneWriter.h"
+#include "tools/content/soundKit.h"
+#include "tools/content/soundMusic.h"
 
 #include <string>
 #include <vector>
 
 namespace ContentSounds
+{
+namespace
 {
 using namespace SoundKit;
 
@@ -22,7 +18,7 @@ using namespace SoundKit;
 
 // A blade through the air: band-passed noise whose band rises and falls with
 // the speed of the swing.
-inline Signal Swing(float seconds, float low, float high, float peakAt, uint32_t seed)
+Signal Swing(float seconds, float low, float high, float peakAt, uint32_t seed)
 {
     Signal s(Frames(seconds), 0.0f);
     Noise noise(seed);
@@ -47,7 +43,7 @@ inline Signal Swing(float seconds, float low, float high, float peakAt, uint32_t
 
 // A blow on a body: a low thump falling in pitch, a short crack and a wet
 // mid-band squelch.
-inline Signal FleshHit(float thumpFrom, float thumpTo, float thumpTau, float crackHz, uint32_t seed)
+Signal FleshHit(float thumpFrom, float thumpTo, float thumpTau, float crackHz, uint32_t seed)
 {
     Signal s(Frames(0.38f), 0.0f);
     Noise noise(seed);
@@ -69,7 +65,7 @@ inline Signal FleshHit(float thumpFrom, float thumpTo, float thumpTau, float cra
 }
 
 // Inharmonic partials ringing, in beating pairs, after a bright strike.
-inline Signal MetalHit(float base, float seconds, uint32_t seed)
+Signal MetalHit(float base, float seconds, uint32_t seed)
 {
     static const float kRatios[6] = {1.0f, 2.32f, 4.25f, 6.63f, 9.38f, 12.1f};
     Signal s(Frames(seconds), 0.0f);
@@ -103,7 +99,7 @@ inline Signal MetalHit(float base, float seconds, uint32_t seed)
 
 // A plucked string (a delay line averaging itself), the thump of the limbs
 // and the arrow's short whoosh.
-inline Signal BowRelease()
+Signal BowRelease()
 {
     Signal s(Frames(0.6f), 0.0f);
     Noise noise(301);
@@ -133,7 +129,7 @@ inline Signal BowRelease()
 }
 
 // An arrow into wood: a knock of damped resonances and the shaft quivering.
-inline Signal ArrowImpact()
+Signal ArrowImpact()
 {
     Signal s(Frames(0.4f), 0.0f);
     Noise noise(317);
@@ -160,7 +156,7 @@ inline Signal ArrowImpact()
 
 // A soft step on earth: the heel's thud, a smaller toe contact and a little
 // grit.
-inline Signal Footstep(float cutoff, float toeAt, float seconds, uint32_t seed)
+Signal Footstep(float cutoff, float toeAt, float seconds, uint32_t seed)
 {
     Signal s(Frames(seconds), 0.0f);
     Noise noise(seed);
@@ -180,96 +176,44 @@ inline Signal Footstep(float cutoff, float toeAt, float seconds, uint32_t seed)
     return s;
 }
 
-inline Signal PainCry(float p0, float p1, float p2, Vowel v0, Vowel v1, Vowel v2, float seconds, uint32_t seed)
+Signal PainCry(float p0, float p1, float p2, Vowel v0, Vowel v1, Vowel v2, float seconds, uint32_t seed)
 {
-    VoiceShape shape;
-    shape.mSeconds = seconds;
-    shape.mPitch[0] = p0;
-    shape.mPitch[1] = p1;
-    shape.mPitch[2] = p2;
-    shape.mVowel[0] = v0;
-    shape.mVowel[1] = v1;
-    shape.mVowel[2] = v2;
-    shape.mMiddle = 0.25f;
-    shape.mBreath = 0.25f;
-    shape.mRoughness = 0.3f;
-    shape.mRoughnessHz = 38.0f;
-    shape.mAttack = 0.015f;
-    shape.mHold = 0.3f;
-    shape.mJitter = 0.03f;
-    shape.mSeed = seed;
+    const VoiceShape shape{.mSeconds = seconds, .mPitch = {p0, p1, p2}, .mVowel = {v0, v1, v2}, .mMiddle = 0.25f,
+                           .mBreath = 0.25f, .mRoughness = 0.3f, .mRoughnessHz = 38.0f, .mJitter = 0.03f,
+                           .mAttack = 0.015f, .mHold = 0.3f, .mSeed = seed};
     Signal s = Voice(shape);
     FinishOneShot(s, 0.002f, 0.03f);
     return s;
 }
 
-inline Signal DeathCry(float p0, float p1, float p2, Vowel v0, Vowel v1, Vowel v2, float seconds, float breath,
-                       uint32_t seed)
+Signal DeathCry(float p0, float p1, float p2, Vowel v0, Vowel v1, Vowel v2, float seconds, float breath,
+                uint32_t seed)
 {
-    VoiceShape shape;
-    shape.mSeconds = seconds;
-    shape.mPitch[0] = p0;
-    shape.mPitch[1] = p1;
-    shape.mPitch[2] = p2;
-    shape.mVowel[0] = v0;
-    shape.mVowel[1] = v1;
-    shape.mVowel[2] = v2;
-    shape.mMiddle = 0.3f;
-    shape.mBreath = breath;
-    shape.mRoughness = 0.35f;
-    shape.mRoughnessHz = 24.0f;
-    shape.mVibrato = 0.025f;
-    shape.mVibratoHz = 6.0f;
-    shape.mAttack = 0.03f;
-    shape.mHold = 0.25f;
-    shape.mSeed = seed;
+    const VoiceShape shape{.mSeconds = seconds, .mPitch = {p0, p1, p2}, .mVowel = {v0, v1, v2}, .mMiddle = 0.3f,
+                           .mBreath = breath, .mRoughness = 0.35f, .mRoughnessHz = 24.0f, .mVibratoHz = 6.0f,
+                           .mVibrato = 0.025f, .mAttack = 0.03f, .mHold = 0.25f, .mSeed = seed};
     Signal s = Voice(shape);
     AddReverb(s, 0.25f, 0.5f, 0.5f, 0.3f);
     FinishOneShot(s, 0.002f, 0.08f);
     return s;
 }
 
-inline Signal Growl()
+Signal Growl()
 {
-    VoiceShape shape;
-    shape.mSeconds = 1.3f;
-    shape.mPitch[0] = 70.0f;
-    shape.mPitch[1] = 88.0f;
-    shape.mPitch[2] = 64.0f;
-    shape.mVowel[0] = kVowelU;
-    shape.mVowel[1] = kVowelA;
-    shape.mVowel[2] = kVowelO;
-    shape.mMiddle = 0.45f;
-    shape.mThroat = 0.8f;
-    shape.mBreath = 0.6f;
-    shape.mRoughness = 0.85f;
-    shape.mRoughnessHz = 27.0f;
-    shape.mJitter = 0.06f;
-    shape.mAttack = 0.12f;
-    shape.mHold = 0.6f;
-    shape.mSeed = 401;
+    const VoiceShape shape{.mSeconds = 1.3f, .mPitch = {70.0f, 88.0f, 64.0f}, .mVowel = {kVowelU, kVowelA, kVowelO},
+                           .mMiddle = 0.45f, .mThroat = 0.8f, .mBreath = 0.6f, .mRoughness = 0.85f,
+                           .mRoughnessHz = 27.0f, .mJitter = 0.06f, .mAttack = 0.12f, .mHold = 0.6f, .mSeed = 401};
     Signal s = Voice(shape);
     FinishOneShot(s, 0.01f, 0.08f);
     return s;
 }
 
 // Two snaps of teeth over a short snort.
-inline Signal Bite()
+Signal Bite()
 {
-    VoiceShape snort;
-    snort.mSeconds = 0.3f;
-    snort.mPitch[0] = 110.0f;
-    snort.mPitch[1] = 95.0f;
-    snort.mPitch[2] = 70.0f;
-    snort.mVowel[0] = kVowelA;
-    snort.mVowel[1] = kVowelO;
-    snort.mVowel[2] = kVowelU;
-    snort.mThroat = 0.85f;
-    snort.mBreath = 0.9f;
-    snort.mRoughness = 0.7f;
-    snort.mAttack = 0.01f;
-    snort.mHold = 0.2f;
-    snort.mSeed = 409;
+    const VoiceShape snort{.mSeconds = 0.3f, .mPitch = {110.0f, 95.0f, 70.0f}, .mVowel = {kVowelA, kVowelO, kVowelU},
+                           .mThroat = 0.85f, .mBreath = 0.9f, .mRoughness = 0.7f, .mAttack = 0.01f, .mHold = 0.2f,
+                           .mSeed = 409};
     Signal s = Voice(snort);
     s.resize(Frames(0.36f), 0.0f);
     for (float& x : s)
@@ -293,25 +237,11 @@ inline Signal Bite()
     return s;
 }
 
-inline Signal Howl()
+Signal Howl()
 {
-    VoiceShape shape;
-    shape.mSeconds = 2.6f;
-    shape.mPitch[0] = 290.0f;
-    shape.mPitch[1] = 540.0f;
-    shape.mPitch[2] = 360.0f;
-    shape.mVowel[0] = kVowelU;
-    shape.mVowel[1] = kVowelO;
-    shape.mVowel[2] = kVowelU;
-    shape.mMiddle = 0.3f;
-    shape.mThroat = 1.1f;
-    shape.mBreath = 0.12f;
-    shape.mVibrato = 0.015f;
-    shape.mVibratoHz = 5.5f;
-    shape.mJitter = 0.01f;
-    shape.mAttack = 0.2f;
-    shape.mHold = 0.55f;
-    shape.mSeed = 421;
+    const VoiceShape shape{.mSeconds = 2.6f, .mPitch = {290.0f, 540.0f, 360.0f}, .mVowel = {kVowelU, kVowelO, kVowelU},
+                           .mMiddle = 0.3f, .mThroat = 1.1f, .mBreath = 0.12f, .mVibratoHz = 5.5f, .mVibrato = 0.015f,
+                           .mJitter = 0.01f, .mAttack = 0.2f, .mHold = 0.55f, .mSeed = 421};
     Signal s = Voice(shape);
     AddReverb(s, 0.45f, 0.8f, 0.4f, 0.4f);
     FinishOneShot(s, 0.01f, 0.1f);
@@ -338,7 +268,7 @@ struct Glitter
 
 // A bright major chord shimmering (each note a detuned pair with tremolo)
 // over rising glitter.
-inline Signal CastLight()
+Signal CastLight()
 {
     static const float kNotes[5] = {72.0f, 76.0f, 79.0f, 84.0f, 88.0f};
     Signal s(Frames(1.4f), 0.0f);
@@ -367,7 +297,7 @@ inline Signal CastLight()
 
 // Low detuned saws with a semitone rub, through a slowly opening filter,
 // pulsing, over a whispering noise swell.
-inline Signal CastDark()
+Signal CastDark()
 {
     static const float kHz[4] = {55.0f, 55.66f, 58.27f, 82.0f};
     Signal s(Frames(1.4f), 0.0f);
@@ -395,7 +325,7 @@ inline Signal CastDark()
 }
 
 // Frequency-modulated bells struck together, with a crack and glitter.
-inline Signal ImpactLight()
+Signal ImpactLight()
 {
     static const float kHz[3] = {880.0f, 1320.0f, 1760.0f};
     Signal s(Frames(0.9f), 0.0f);
@@ -423,7 +353,7 @@ inline Signal ImpactLight()
 }
 
 // A falling boom, a dull noise burst and growling saws, softly saturated.
-inline Signal ImpactDark()
+Signal ImpactDark()
 {
     Signal s(Frames(1.0f), 0.0f);
     Noise noise(531);
@@ -447,7 +377,7 @@ inline Signal ImpactDark()
 }
 
 // A rising arpeggio of glassy chimes over a soft chord.
-inline Signal Heal()
+Signal Heal()
 {
     static const float kNotes[6] = {72.0f, 76.0f, 79.0f, 84.0f, 88.0f, 91.0f};
     Signal s(Frames(1.3f), 0.0f);
@@ -480,7 +410,7 @@ inline Signal Heal()
 
 // A crack, a roaring noise burst closing down, a deep boom, rumble and
 // falling debris.
-inline Signal Explosion()
+Signal Explosion()
 {
     Signal s(Frames(2.0f), 0.0f);
     Noise noise(551);
@@ -509,7 +439,7 @@ inline Signal Explosion()
 // ---------------------------------------------------------------- objects
 
 // Jaws slamming shut: two metallic clacks and the spring's wobbling twang.
-inline Signal TrapSnap()
+Signal TrapSnap()
 {
     static const float kHz[4] = {1850.0f, 2900.0f, 4100.0f, 5300.0f};
     Signal s(Frames(0.6f), 0.0f);
@@ -540,7 +470,7 @@ inline Signal TrapSnap()
 }
 
 // An electronic chirp: a softly squared high tone.
-inline Signal MineBeep()
+Signal MineBeep()
 {
     Signal s(Frames(0.25f), 0.0f);
     Phase tone;
@@ -559,7 +489,7 @@ inline Signal MineBeep()
 // ---------------------------------------------------------------- interface
 
 // A short clean tick: a damped tone with a touch of noise.
-inline Signal Tick(float hz, float tau, float noiseLevel, uint32_t seed)
+Signal Tick(float hz, float tau, float noiseLevel, uint32_t seed)
 {
     Signal s(Frames(std::max(0.06f, tau * 8.0f)), 0.0f);
     Noise noise(seed);
@@ -576,7 +506,7 @@ inline Signal Tick(float hz, float tau, float noiseLevel, uint32_t seed)
     return s;
 }
 
-inline Signal MenuClick1()
+Signal MenuClick1()
 {
     Signal s = Tick(2200.0f, 0.012f, 0.3f, 701);
     FinishOneShot(s, 0.0003f, 0.01f);
@@ -584,7 +514,7 @@ inline Signal MenuClick1()
 }
 
 // Two ticks, the second higher: a confirming click.
-inline Signal MenuClick2()
+Signal MenuClick2()
 {
     Signal s = Tick(1400.0f, 0.01f, 0.25f, 711);
     const Signal second = Tick(1900.0f, 0.012f, 0.2f, 712);
@@ -596,7 +526,7 @@ inline Signal MenuClick2()
     return s;
 }
 
-inline Signal GenericClick()
+Signal GenericClick()
 {
     Signal s = Tick(950.0f, 0.006f, 0.35f, 721);
     FinishOneShot(s, 0.0003f, 0.01f);
@@ -604,7 +534,7 @@ inline Signal GenericClick()
 }
 
 // A clear ping with two fading echoes.
-inline Signal MapPing()
+Signal MapPing()
 {
     Signal ping(Frames(0.8f), 0.0f);
     Phase tone, fifth;
@@ -623,7 +553,7 @@ inline Signal MapPing()
 }
 
 // Two falling buzzy tones: "not now".
-inline Signal NoMana()
+Signal NoMana()
 {
     Signal s(Frames(0.4f), 0.0f);
     Phase phase;
@@ -651,7 +581,7 @@ inline Signal NoMana()
 
 // A periodic slow curve in -1..1 over a loop: a few whole cycles, so that it
 // ends where it began.
-inline float LoopCurve(int frame, int frames, const float (&cycles)[3], const float (&phases)[3])
+float LoopCurve(int frame, int frames, const float (&cycles)[3], const float (&phases)[3])
 {
     const float u = static_cast<float>(frame) / frames;
     float value = 0.0f;
@@ -662,7 +592,7 @@ inline float LoopCurve(int frame, int frames, const float (&cycles)[3], const fl
 
 // Wind: broad band noise whose band and strength wander in gusts, with a
 // faint whistle riding on the gusts.
-inline Signal WindLoop()
+Signal WindLoop()
 {
     Signal s(Frames(8.0f));
     Noise noise(901);
@@ -692,7 +622,7 @@ inline Signal WindLoop()
 
 // A brook: a rushing bed of noise and many small bubbles, each a short tone
 // rising in pitch.
-inline Signal WaterLoop()
+Signal WaterLoop()
 {
     Signal s(Frames(6.0f), 0.0f);
     const int frames = static_cast<int>(s.size());
@@ -730,7 +660,7 @@ inline Signal WaterLoop()
 }
 
 // A fire: a flickering low roar, a little hiss and sharp crackles and pops.
-inline Signal FireLoop()
+Signal FireLoop()
 {
     Signal s(Frames(5.0f), 0.0f);
     const int frames = static_cast<int>(s.size());
@@ -770,7 +700,7 @@ inline Signal FireLoop()
 
 // Birds: tweets, trills and falling whistles scattered over quiet air, with a
 // little room around them.
-inline Signal BirdsLoop()
+Signal BirdsLoop()
 {
     Signal s(Frames(6.0f), 0.0f);
     const int frames = static_cast<int>(s.size());
@@ -817,18 +747,9 @@ inline Signal BirdsLoop()
 }
 
 // ---------------------------------------------------------------- the list
+} // namespace
 
-struct Recipe
-{
-    const char* mPath; // relative to the game folder
-    int mChannels;
-    // Loops are made to join their own start without a seam.
-    bool mLoop;
-    float mQuality;                // Vorbis quality
-    std::vector<float> (*mMake)(); // interleaved samples at kRate
-};
-
-inline const std::vector<Recipe>& Recipes()
+const std::vector<Recipe>& Recipes()
 {
     static const std::vector<Recipe> kRecipes = {
         {"data/audio/combat/swing_1.ogg", 1, false, 0.3f, [] { return Swing(0.38f, 350.0f, 2600.0f, 0.45f, 101); }},
@@ -885,21 +806,18 @@ inline const std::vector<Recipe>& Recipes()
     return kRecipes;
 }
 
-inline bool Encode(const Recipe& recipe, std::vector<unsigned char>* bytes)
+namespace
+{
+bool Encode(const Recipe& recipe, std::vector<unsigned char>* bytes)
 {
     const std::vector<float> samples = recipe.mMake();
-    OggPcmDescription format;
-    format.mChannels = recipe.mChannels;
-    format.mRate = kRate;
-    format.mQuality = recipe.mQuality;
-    format.mEncoderTag = "Mirelune sound maker";
-    format.mLoop = recipe.mLoop;
+    const OggPcmDescription format{.mChannels = recipe.mChannels, .mRate = kRate, .mQuality = recipe.mQuality,
+                                   .mEncoderTag = "Mirelune sound maker", .mLoop = recipe.mLoop};
     return EncodeOggPcm(format, samples.data(), static_cast<long>(samples.size() / recipe.mChannels), bytes);
 }
+} // namespace
 
-// Every sound encoded, in the order of the recipes; false with the reason in
-// error when one does not encode.
-inline bool MakeFiles(std::vector<ContentFiles::OutputFile>& files, std::string& error)
+bool MakeFiles(std::vector<ContentFiles::OutputFile>& files, std::string& error)
 {
     files.clear();
     for (const Recipe& recipe : Recipes())

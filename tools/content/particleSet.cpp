@@ -1,16 +1,9 @@
-#pragma once
-
-// The game's particle effects, made from code: the textures they draw with,
-// the small meshes of the mesh and morphing-mesh kinds, and the particle
-// system files themselves, written from short descriptions below. Every
-// output is a function of fixed seeds, so making them again gives the same
-// bytes. makeParticles writes them into the game folder; the tests make them
-// again to check that the shipped files are current.
+#include "tools/content/particleSet.h"
 
 #include "platform/graphics/triangleList.h"
-#include "tools/contentFiles.h"
-#include "tools/meshBuilder.h"
-#include "tools/textureSet.h"
+#include "tools/content/contentFiles.h"
+#include "tools/content/meshBuilder.h"
+#include "tools/content/textureSet.h"
 
 #include <cmath>
 #include <cstdint>
@@ -21,6 +14,8 @@
 #include <vector>
 
 namespace ContentParticles
+{
+namespace
 {
 using ContentTextures::Canvas;
 using ContentTextures::Clamp;
@@ -34,19 +29,17 @@ using ContentTextures::ToArgb;
 
 constexpr float kPi = 3.14159265358979f;
 
-using ContentFiles::OutputFile;
-
 // ---------------------------------------------------------------- textures
 
 // Pixel centre of (x, y) in -1..1 across a cell of the given size.
-inline float Centred(unsigned p, unsigned size)
+float Centred(unsigned p, unsigned size)
 {
     return (float(p) + 0.5f) / float(size) * 2.0f - 1.0f;
 }
 
 // A soft round glow: full at the centre, nothing at the rim. The colour
 // falls with the alpha, so that it reads the same added with or without it.
-inline Canvas GlowCanvas()
+Canvas GlowCanvas()
 {
     const unsigned size = 64;
     Canvas canvas(size, size);
@@ -63,7 +56,7 @@ inline Canvas GlowCanvas()
 }
 
 // A spark streak along x: a white-hot middle that yellows towards its ends.
-inline Canvas SparkCanvas()
+Canvas SparkCanvas()
 {
     const unsigned width = 64, height = 32;
     Canvas canvas(width, height);
@@ -81,73 +74,77 @@ inline Canvas SparkCanvas()
     return canvas;
 }
 
+// The side of a cell of the 2 x 2 sheets of four frames.
+constexpr unsigned kSheetCell = 64;
+
+// A sheet of 2 x 2 cells, frames left to right and top to bottom: paint gives
+// the ARGB of pixel (x, y) of a frame's cell.
+template <class Paint> Canvas SheetCanvas(Paint paint)
+{
+    Canvas canvas(2 * kSheetCell, 2 * kSheetCell);
+    for (unsigned frame = 0; frame < 4; ++frame)
+    {
+        const unsigned ox = (frame % 2) * kSheetCell, oy = (frame / 2) * kSheetCell;
+        for (unsigned y = 0; y < kSheetCell; ++y)
+            for (unsigned x = 0; x < kSheetCell; ++x)
+                canvas.At(ox + x, oy + y) = paint(frame, x, y);
+    }
+    return canvas;
+}
+
 // A sheet of 2 x 2 cells of 64 pixels: four puffs of smoke, each looser and
 // fainter than the one before, for a puff that spreads as it ages. Light
 // grey, so that the particle colour tints it.
-inline Canvas SmokeSheetCanvas()
+Canvas SmokeSheetCanvas()
 {
-    const unsigned cell = 64;
-    Canvas canvas(2 * cell, 2 * cell);
-    for (unsigned frame = 0; frame < 4; ++frame)
-    {
-        const unsigned ox = (frame % 2) * cell, oy = (frame / 2) * cell;
-        for (unsigned y = 0; y < cell; ++y)
-            for (unsigned x = 0; x < cell; ++x)
-            {
-                const float dx = Centred(x, cell), dy = Centred(y, cell);
-                const float s = (float(x) + 0.5f) / cell, t = (float(y) + 0.5f) / cell;
-                const float n = FractalNoise(s, t, 4, 4, 9100u + frame * 31u);
-                const float r = std::sqrt(dx * dx + dy * dy) + (n - 0.5f) * (0.45f + 0.12f * float(frame));
-                float a = (1.0f - SmoothStep(0.3f + 0.04f * float(frame), 0.95f, r)) * (0.55f + 0.45f * n);
-                a *= 1.0f - 0.12f * float(frame);
-                // Nothing reaches the cell's edge, so filtering never shows a neighbour.
-                a *= 1.0f - SmoothStep(0.86f, 0.98f, std::max(std::fabs(dx), std::fabs(dy)));
-                const float shade = Clamp(0.72f + 0.28f * n - 0.12f * dy, 0, 1);
-                canvas.At(ox + x, oy + y) = ToArgb({shade, shade, shade, Clamp(a, 0, 1)});
-            }
-    }
-    return canvas;
+    return SheetCanvas(
+        [](unsigned frame, unsigned x, unsigned y)
+        {
+            const float dx = Centred(x, kSheetCell), dy = Centred(y, kSheetCell);
+            const float s = (float(x) + 0.5f) / kSheetCell, t = (float(y) + 0.5f) / kSheetCell;
+            const float n = FractalNoise(s, t, 4, 4, 9100u + frame * 31u);
+            const float r = std::sqrt(dx * dx + dy * dy) + (n - 0.5f) * (0.45f + 0.12f * float(frame));
+            float a = (1.0f - SmoothStep(0.3f + 0.04f * float(frame), 0.95f, r)) * (0.55f + 0.45f * n);
+            a *= 1.0f - 0.12f * float(frame);
+            // Nothing reaches the cell's edge, so filtering never shows a neighbour.
+            a *= 1.0f - SmoothStep(0.86f, 0.98f, std::max(std::fabs(dx), std::fabs(dy)));
+            const float shade = Clamp(0.72f + 0.28f * n - 0.12f * dy, 0, 1);
+            return ToArgb({shade, shade, shade, Clamp(a, 0, 1)});
+        });
 }
 
 // Four frames of a flame tongue (2 x 2 cells of 64 pixels): the turbulence
 // scrolls upwards a quarter of its repeat per frame, so the fourth frame
 // leads back into the first.
-inline Canvas FlameSheetCanvas()
+Canvas FlameSheetCanvas()
 {
-    const unsigned cell = 64;
-    Canvas canvas(2 * cell, 2 * cell);
-    for (unsigned frame = 0; frame < 4; ++frame)
-    {
-        const unsigned ox = (frame % 2) * cell, oy = (frame / 2) * cell;
-        for (unsigned y = 0; y < cell; ++y)
-            for (unsigned x = 0; x < cell; ++x)
+    return SheetCanvas(
+        [](unsigned frame, unsigned x, unsigned y)
+        {
+            const float px = Centred(x, kSheetCell), py = Centred(y, kSheetCell);
+            const float s = (float(x) + 0.5f) / kSheetCell, t = (float(y) + 0.5f) / kSheetCell;
+            // Height in the flame: 0 at its base, 1 at its tip.
+            const float h = (0.88f - py) / 1.8f;
+            float a = 0;
+            float heat = 0;
+            if (h > 0.0f && h < 1.0f)
             {
-                const float px = Centred(x, cell), py = Centred(y, cell);
-                const float s = (float(x) + 0.5f) / cell, t = (float(y) + 0.5f) / cell;
-                // Height in the flame: 0 at its base, 1 at its tip.
-                const float h = (0.88f - py) / 1.8f;
-                float a = 0;
-                float heat = 0;
-                if (h > 0.0f && h < 1.0f)
-                {
-                    const float n = FractalNoise(s, t + 0.25f * float(frame), 4, 3, 9300u);
-                    const float width = 0.62f * std::sqrt(Clamp(h * 5.0f, 0, 1)) * std::pow(1.0f - h, 0.8f) + 0.01f;
-                    const float q = std::fabs(px + (n - 0.5f) * 0.7f * h) / width + (n - 0.5f) * 0.7f;
-                    a = (1.0f - SmoothStep(0.55f, 1.0f, q)) * SmoothStep(0.0f, 0.1f, h);
-                    heat = Clamp(a * (1.1f - 0.7f * h) * (1.0f - 0.4f * std::fabs(px)), 0, 1);
-                }
-                Colour c{0.55f, 0.08f, 0.02f, 1};
-                c = MixColour(c, {1.0f, 0.45f, 0.08f, 1}, SmoothStep(0.1f, 0.5f, heat));
-                c = MixColour(c, {1.0f, 0.92f, 0.6f, 1}, SmoothStep(0.55f, 0.95f, heat));
-                canvas.At(ox + x, oy + y) = ToArgb({c.r, c.g, c.b, a});
+                const float n = FractalNoise(s, t + 0.25f * float(frame), 4, 3, 9300u);
+                const float width = 0.62f * std::sqrt(Clamp(h * 5.0f, 0, 1)) * std::pow(1.0f - h, 0.8f) + 0.01f;
+                const float q = std::fabs(px + (n - 0.5f) * 0.7f * h) / width + (n - 0.5f) * 0.7f;
+                a = (1.0f - SmoothStep(0.55f, 1.0f, q)) * SmoothStep(0.0f, 0.1f, h);
+                heat = Clamp(a * (1.1f - 0.7f * h) * (1.0f - 0.4f * std::fabs(px)), 0, 1);
             }
-    }
-    return canvas;
+            Colour c{0.55f, 0.08f, 0.02f, 1};
+            c = MixColour(c, {1.0f, 0.45f, 0.08f, 1}, SmoothStep(0.1f, 0.5f, heat));
+            c = MixColour(c, {1.0f, 0.92f, 0.6f, 1}, SmoothStep(0.55f, 0.95f, heat));
+            return ToArgb({c.r, c.g, c.b, a});
+        });
 }
 
 // A splash of droplets: one large drop and a few small ones round it, near
 // white with a highlight each, so that blood and water tint them.
-inline Canvas DropletsCanvas()
+Canvas DropletsCanvas()
 {
     const unsigned size = 64;
     struct Drop
@@ -187,7 +184,7 @@ inline Canvas DropletsCanvas()
 }
 
 // A grainy puff of dust, warm and pale.
-inline Canvas DustCanvas()
+Canvas DustCanvas()
 {
     const unsigned size = 64;
     Canvas canvas(size, size);
@@ -206,7 +203,7 @@ inline Canvas DustCanvas()
 }
 
 // Distance from p to the segment a-b.
-inline float SegmentDistance(float px, float py, float ax, float ay, float bx, float by)
+float SegmentDistance(float px, float py, float ax, float ay, float bx, float by)
 {
     const float vx = bx - ax, vy = by - ay;
     const float t = Clamp(((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy), 0, 1);
@@ -216,7 +213,7 @@ inline float SegmentDistance(float px, float py, float ax, float ay, float bx, f
 
 // A circle of warding marks for the ground: two rings with eight marks
 // between them, an eight-pointed star inside, a small ring at the centre.
-inline Canvas RuneCanvas()
+Canvas RuneCanvas()
 {
     const unsigned size = 128;
     const float pixel = 2.0f / float(size);
@@ -267,7 +264,7 @@ inline Canvas RuneCanvas()
 }
 
 // A four-pointed star with fainter diagonal rays: the shimmer of magic.
-inline Canvas StarCanvas()
+Canvas StarCanvas()
 {
     const unsigned size = 64;
     Canvas canvas(size, size);
@@ -292,7 +289,7 @@ inline Canvas StarCanvas()
 
 // An autumn leaf, tip at the top and stem at the bottom, with a midrib and
 // side veins; outside the leaf is transparent.
-inline Canvas LeafCanvas()
+Canvas LeafCanvas()
 {
     const unsigned size = 64;
     Canvas canvas(size, size);
@@ -320,7 +317,7 @@ inline Canvas LeafCanvas()
 }
 
 // Broken stone for the rock chips, opaque.
-inline Canvas RockCanvas()
+Canvas RockCanvas()
 {
     const unsigned size = 64;
     Canvas canvas(size, size);
@@ -337,7 +334,7 @@ inline Canvas RockCanvas()
     return canvas;
 }
 
-inline OutputFile TextureFile(const char* name, uint32_t format, const Canvas& canvas)
+OutputFile TextureFile(const char* name, uint32_t format, const Canvas& canvas)
 {
     // One level: the device makes the smaller ones of a texture that has one.
     return ContentTextures::DdsFile(std::string("data/particles/textures/") + name, format, canvas, false);
@@ -350,7 +347,7 @@ using MeshVertex = MeshBuilder::PlainVertex;
 // Meshes of the particle kinds are in the particle batch's own vertex format
 // (position, normal, colour, one texture coordinate), white, so that the
 // particle colour alone tints them.
-inline OutputFile MeshFile(const char* name, const std::vector<MeshVertex>& vertices, const std::vector<uint16_t>& indices)
+OutputFile MeshFile(const char* name, const std::vector<MeshVertex>& vertices, const std::vector<uint16_t>& indices)
 {
     // A mesh that does not encode is left without bytes, which writing it refuses.
     OutputFile file{std::string("data/particles/meshes/") + name, {}};
@@ -366,17 +363,17 @@ struct Point
     float x, y, z;
 };
 
-inline Point Sub(Point a, Point b)
+Point Sub(Point a, Point b)
 {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
-inline Point Cross(Point a, Point b)
+Point Cross(Point a, Point b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-inline Point Normalised(Point p)
+Point Normalised(Point p)
 {
     const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
     return length > 0 ? Point{p.x / length, p.y / length, p.z / length} : Point{0, 1, 0};
@@ -385,7 +382,7 @@ inline Point Normalised(Point p)
 // A chip of rock: an icosahedron with every corner pushed in or out by its
 // seed's hash and the whole stretched, faceted (flat normals), about 0.5
 // from its centre to its corners.
-inline OutputFile RockChipMesh(const char* name, uint32_t seed, Point stretch)
+OutputFile RockChipMesh(const char* name, uint32_t seed, Point stretch)
 {
     const float g = 1.618034f;
     Point corners[12] = {{-1, g, 0}, {1, g, 0}, {-1, -g, 0}, {1, -g, 0}, {0, -1, g}, {0, 1, g},
@@ -428,7 +425,7 @@ inline OutputFile RockChipMesh(const char* name, uint32_t seed, Point stretch)
 // a unit wide, bent by curl (across, raising its edges) and bend (along,
 // raising its ends). Every frame has the same vertices and triangles, so the
 // morphing kinds can blend one into the next.
-inline OutputFile LeafMesh(const char* name, float curl, float bend)
+OutputFile LeafMesh(const char* name, float curl, float bend)
 {
     const int along = 6, across = 3;
     const float halfWidth = 0.26f;
@@ -493,7 +490,7 @@ struct Element
     }
 };
 
-inline void WriteElement(const Element& element, int depth, std::string& out)
+void WriteElement(const Element& element, int depth, std::string& out)
 {
     out.append(size_t(depth) * 2, ' ');
     out += "<" + element.mName;
@@ -518,7 +515,7 @@ struct Rgba
 
 // A key frame of a particle's path: its time, size factor (all three axes)
 // and colour; the rest is set on the result.
-inline Element Key(double time, double size, Rgba colour)
+Element Key(double time, double size, Rgba colour)
 {
     Element node("particleNode");
     node.Set("time", time).Set("sizeX", size).Set("sizeY", size).Set("sizeZ", size);
@@ -526,23 +523,23 @@ inline Element Key(double time, double size, Rgba colour)
     return node;
 }
 
-inline Element& Position(Element& node, double x, double y, double z)
+Element& Position(Element& node, double x, double y, double z)
 {
     return node.Set("positionX", x).Set("positionY", y).Set("positionZ", z);
 }
 
-inline Element& Rotation(Element& node, double x, double y, double z)
+Element& Rotation(Element& node, double x, double y, double z)
 {
     return node.Set("rotationX", x).Set("rotationY", y).Set("rotationZ", z);
 }
 
 // A ballistic key frame: the particle flies under this acceleration.
-inline Element& Falling(Element& node, double accelerationY, double accelerationX = 0, double accelerationZ = 0)
+Element& Falling(Element& node, double accelerationY, double accelerationX = 0, double accelerationZ = 0)
 {
     return node.Set("accelerationX", accelerationX).Set("accelerationY", accelerationY).Set("accelerationZ", accelerationZ).Set("accelerationPower", 1);
 }
 
-inline Element EmitterKey(double time, double x, double y, double z)
+Element EmitterKey(double time, double x, double y, double z)
 {
     Element node("emitterNode");
     node.Set("time", time);
@@ -551,7 +548,7 @@ inline Element EmitterKey(double time, double x, double y, double z)
     return node;
 }
 
-inline Element RenderOf(const char* blendMode, const char* texture)
+Element RenderOf(const char* blendMode, const char* texture)
 {
     Element render("render");
     render.Set("blendMode", blendMode);
@@ -562,7 +559,7 @@ inline Element RenderOf(const char* blendMode, const char* texture)
 // The frames of a 2 x 2 sheet of 64-pixel cells, frameTime apart. The last
 // frame only marks the end of the cycle: an endless cycle ends on the first
 // cell again, a single pass stays on the last one.
-inline Element SheetFrames(double frameTime, bool endless)
+Element SheetFrames(double frameTime, bool endless)
 {
     Element frames("animationFrames");
     frames.Set("loop", endless ? 0 : 1);
@@ -575,7 +572,7 @@ inline Element SheetFrames(double frameTime, bool endless)
 }
 
 // A kind of particle: spawn keys and speed; the caller adds nodes and render.
-inline Element Kind(int maxParticles, double spawnFrequency, double spawnStart = 0, double spawnEnd = 0)
+Element Kind(int maxParticles, double spawnFrequency, double spawnStart = 0, double spawnEnd = 0)
 {
     Element kind("particle");
     kind.Set("maxNumParticles", maxParticles).Set("spawnFrequency", spawnFrequency);
@@ -587,25 +584,25 @@ inline Element Kind(int maxParticles, double spawnFrequency, double spawnStart =
 // A burst: count particles spawned over the first window seconds. The
 // window lasts a few frames and the rate is well above count / window, so
 // that every slot fills at any frame rate; the slots cap the count.
-inline Element Burst(int count, double window)
+Element Burst(int count, double window)
 {
     window = std::max(window, 0.1);
     return Kind(count, 3.0 * count / window + 60.0, 0, window);
 }
 
-inline Element& Direction(Element& kind, double yaw, double pitch, double spreadYaw, double spreadPitch)
+Element& Direction(Element& kind, double yaw, double pitch, double spreadYaw, double spreadPitch)
 {
     return kind.Set("angleYaw", yaw).Set("anglePitch", pitch).Set("spreadYaw", spreadYaw).Set("spreadPitch", spreadPitch);
 }
 
-inline Element& Speed(Element& kind, double minimum, double maximum)
+Element& Speed(Element& kind, double minimum, double maximum)
 {
     return kind.Set("minVelocity", minimum).Set("maxVelocity", maximum);
 }
 
 // An emitter that passes once along two nodes, time apart, at the given
 // offset: the frame of a one-shot effect.
-inline Element OneShotEmitter(double seconds, double x, double y, double z)
+Element OneShotEmitter(double seconds, double x, double y, double z)
 {
     Element emitter("emitter");
     emitter.Set("loop", 1);
@@ -614,7 +611,7 @@ inline Element OneShotEmitter(double seconds, double x, double y, double z)
 }
 
 // An emitter that never stops, standing at the offset.
-inline Element EndlessEmitter(double x, double y, double z)
+Element EndlessEmitter(double x, double y, double z)
 {
     Element emitter("emitter");
     emitter.Set("loop", 0);
@@ -623,7 +620,7 @@ inline Element EndlessEmitter(double x, double y, double z)
 }
 
 // Makes every node of the emitter pull it wholly to its attraction point 0.
-inline Element& PulledTo(Element& emitter, const char* source)
+Element& PulledTo(Element& emitter, const char* source)
 {
     emitter.Set("attractionPoint0Source", source);
     for (Element& child : emitter.mChildren)
@@ -633,16 +630,14 @@ inline Element& PulledTo(Element& emitter, const char* source)
 }
 
 // Appends the kind after the emitter's nodes and earlier kinds.
-inline void AddKind(Element& emitter, Element kind)
+void AddKind(Element& emitter, Element kind)
 {
     emitter.Add(std::move(kind));
 }
 
-constexpr Rgba kClear{255, 255, 255, 0};
-
 // ---------------------------------------------------------- the effects
 
-inline Element BloodHit()
+Element BloodHit()
 {
     Element emitter = OneShotEmitter(0.12, 0, 1.2, 0);
     Element drops = Burst(18, 0.1);
@@ -664,7 +659,7 @@ inline Element BloodHit()
     return emitter;
 }
 
-inline Element SparkHit()
+Element SparkHit()
 {
     Element emitter = OneShotEmitter(0.1, 0, 1.2, 0);
     Element sparks = Burst(22, 0.06);
@@ -686,7 +681,7 @@ inline Element SparkHit()
     return emitter;
 }
 
-inline Element FootstepDust()
+Element FootstepDust()
 {
     Element emitter = OneShotEmitter(0.1, 0, 0.05, 0);
     Element dust = Burst(5, 0.05);
@@ -702,7 +697,7 @@ inline Element FootstepDust()
 
 // A spell gathering at the caster's hand: a glow that swells and fades
 // there, and motes that either fly out of it (light) or in to it (dark).
-inline Element Cast(bool light)
+Element Cast(bool light)
 {
     const Rgba core = light ? Rgba{255, 235, 170, 0} : Rgba{150, 60, 220, 0};
     const Rgba mote = light ? Rgba{255, 245, 200, 0} : Rgba{190, 110, 255, 0};
@@ -747,7 +742,7 @@ inline Element Cast(bool light)
 
 // A spell striking its target: a flash, a ring of shimmer thrown out round
 // the target, and (dark) a cloud of shadow or (light) motes rising.
-inline Element Impact(bool light)
+Element Impact(bool light)
 {
     const Rgba flashColour = light ? Rgba{255, 240, 180, 255} : Rgba{170, 70, 255, 255};
     const Rgba ringColour = light ? Rgba{255, 230, 150, 255} : Rgba{200, 120, 255, 255};
@@ -792,7 +787,7 @@ inline Element Impact(bool light)
 }
 
 // Green-gold light rising round the target in a narrowing column.
-inline Element Heal()
+Element Heal()
 {
     Element emitter = OneShotEmitter(0.8, 0, 0, 0);
     Element motes = Kind(30, 36, 0, 0.8);
@@ -813,7 +808,7 @@ inline Element Heal()
     return emitter;
 }
 
-inline Element Explosion()
+Element Explosion()
 {
     Element emitter = OneShotEmitter(0.15, 0, 0.6, 0);
 
@@ -851,7 +846,7 @@ inline Element Explosion()
     return emitter;
 }
 
-inline Element WaterSplash()
+Element WaterSplash()
 {
     Element emitter = OneShotEmitter(0.1, 0, 0, 0);
     Element drops = Burst(20, 0.06);
@@ -882,7 +877,7 @@ inline Element WaterSplash()
 }
 
 // Rock chips thrown up and tumbling down, with a puff of dust.
-inline Element RockDebris()
+Element RockDebris()
 {
     Element emitter = OneShotEmitter(0.1, 0, 0.2, 0);
     const char* chips[3] = {"data/particles/meshes/rockChip_1.itlb", "data/particles/meshes/rockChip_2.itlb",
@@ -918,7 +913,7 @@ inline Element RockDebris()
 
 // A torch flame: a thread of smoke, flickering tongues, a warm glow and
 // rising embers, for ever. Smoke comes first so that the fire is drawn over it.
-inline Element TorchFire()
+Element TorchFire()
 {
     Element emitter = EndlessEmitter(0, 0, 0);
     Element smoke = Kind(5, 2);
@@ -960,7 +955,7 @@ inline Element TorchFire()
 }
 
 // Smoke from a chimney, drifting one way in a light wind.
-inline Element ChimneySmoke()
+Element ChimneySmoke()
 {
     Element emitter = EndlessEmitter(0, 0, 0);
     Element smoke = Kind(12, 2.5);
@@ -978,7 +973,7 @@ inline Element ChimneySmoke()
 }
 
 // A soft halo that follows its creature, with motes rising round it.
-inline Element AuraGlow()
+Element AuraGlow()
 {
     Element emitter = EndlessEmitter(0, 0, 0);
     Element halo = Kind(1, 100);
@@ -1004,7 +999,7 @@ inline Element AuraGlow()
 // lies one unit from its centre, so that a system scaled to a range
 // (SetScale) draws the ring at that range; it follows the creature that
 // plays it.
-inline Element GroundRune()
+Element GroundRune()
 {
     Element emitter = EndlessEmitter(0, 0, 0);
     Element rune = Kind(1, 100);
@@ -1026,7 +1021,7 @@ inline Element GroundRune()
 // Leaves drifting down from a tree's crown (the system's place), tumbling
 // and curling as they fall about five units. The emitter circles through the
 // crown so that the leaves start at different places.
-inline Element LeafFall()
+Element LeafFall()
 {
     Element emitter("emitter");
     emitter.Set("loop", 0);
@@ -1070,7 +1065,7 @@ inline Element LeafFall()
 
 // The thrown sticky bomb: a pulsing green glob kept at the system's own
 // place as the projectile carries it, trailing smoke and dripping sparks.
-inline Element StickyBombProjectile()
+Element StickyBombProjectile()
 {
     Element emitter = EndlessEmitter(0, 0, 0);
     Element glob = Kind(1, 100);
@@ -1100,7 +1095,7 @@ inline Element StickyBombProjectile()
     return emitter;
 }
 
-inline OutputFile ParticleFile(const char* name, std::vector<Element> emitters, const char* attachTo = nullptr)
+OutputFile ParticleFile(const char* name, std::vector<Element> emitters, const char* attachTo = nullptr)
 {
     Element root("particleSystem");
     if (attachTo != nullptr)
@@ -1113,8 +1108,9 @@ inline OutputFile ParticleFile(const char* name, std::vector<Element> emitters, 
 }
 
 // ------------------------------------------------------------------ the set
+} // namespace
 
-inline std::vector<OutputFile> MakeAll()
+std::vector<OutputFile> MakeAll()
 {
     using TextureFormat::A8R8G8B8;
     std::vector<OutputFile> all;
@@ -1155,5 +1151,4 @@ inline std::vector<OutputFile> MakeAll()
     all.push_back(ParticleFile("stickyBombProjectile.xml", {StickyBombProjectile()}));
     return all;
 }
-
 } // namespace ContentParticles

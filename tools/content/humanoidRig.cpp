@@ -1,52 +1,19 @@
-#pragma once
+#include "tools/content/humanoidRig.h"
 
-// The humanoid skeleton and its base animations, built from code: every
-// playable class and the humanoid monsters share these bones, so one set of
-// animations moves them all. makeRigging writes them alone; makeCreatures
-// writes them with the bodies that are skinned to them.
-//
-// The rest pose stands upright facing +z (the creature's forward), arms
-// hanging, every bone unrotated, so that a bone's model-space rest position is
-// the sum of the translations up to the root and a weapon modelled at a hand
-// bone's origin sits in the hand.
-
-#include "tools/riggingBuilders.h"
+#include "tools/content/riggingBuilders.h"
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace HumanoidRig
 {
-using RiggingBuilders::kPi;
-
-// Bone indices in file order (the order of the skinning matrices).
-enum Bone
+namespace
 {
-    kPelvis,
-    kSpine,
-    kChest,
-    kNeck,
-    kHead,
-    kUpperArmRight,
-    kLowerArmRight,
-    kHandRight,
-    kWeaponRight,
-    kUpperArmLeft,
-    kLowerArmLeft,
-    kHandLeft,
-    kWeaponLeft,
-    kThighRight,
-    kShinRight,
-    kFootRight,
-    kThighLeft,
-    kShinLeft,
-    kFootLeft,
-    kBoneCount
-};
-
 struct BoneDefinition
 {
     const char* mName;
@@ -55,7 +22,7 @@ struct BoneDefinition
 };
 
 // Right is +x (the creature's left is -x, as the orientation's GetLeft says).
-inline const BoneDefinition (&Bones())[kBoneCount]
+const BoneDefinition (&Bones())[kBoneCount]
 {
     static const BoneDefinition bones[kBoneCount] = {
         {"Pelvis", -1, 0.0f, 0.95f, 0.0f},
@@ -80,9 +47,9 @@ inline const BoneDefinition (&Bones())[kBoneCount]
     };
     return bones;
 }
+} // namespace
 
-// Model-space rest position of a bone.
-inline Vector3 RestPosition(int bone)
+Vector3 RestPosition(int bone)
 {
     Vector3 p(0, 0, 0);
     for (int b = bone; b >= 0; b = Bones()[b].mParent)
@@ -90,7 +57,7 @@ inline Vector3 RestPosition(int bone)
     return p;
 }
 
-inline RiggingSkeletonData Skeleton()
+RiggingSkeletonData Skeleton()
 {
     RiggingSkeletonData s;
     for (const BoneDefinition& b : Bones())
@@ -98,6 +65,8 @@ inline RiggingSkeletonData Skeleton()
     return s;
 }
 
+namespace
+{
 // One bone's turn in degrees: pitch about x (positive leans the bone's upper
 // end forward, so a hanging limb swings back), yaw about y, roll about z.
 struct Turn
@@ -111,10 +80,17 @@ struct Pose
 {
     float mTime = 0;
     std::map<int, Turn> mTurns;
+
+    // Turns the bones of the rows, in order, leaving the others as they are.
+    void Set(std::initializer_list<std::pair<int, Turn>> rows)
+    {
+        for (const auto& [bone, turn] : rows)
+            mTurns[bone] = turn;
+    }
     Vector3 mPelvisOffset = Vector3(0, 0, 0);
 };
 
-inline Turn TurnAt(const Pose& pose, int bone)
+Turn TurnAt(const Pose& pose, int bone)
 {
     const auto found = pose.mTurns.find(bone);
     return found == pose.mTurns.end() ? Turn{} : found->second;
@@ -123,7 +99,7 @@ inline Turn TurnAt(const Pose& pose, int bone)
 // The animation through the key poses, eased between them and sampled
 // densely enough that the mixer's spherical steps follow the easing. A cycle's
 // last pose should equal its first.
-inline RiggingAnimationData Animate(float duration, const std::vector<Pose>& poses, float keysPerSecond = 48)
+RiggingAnimationData Animate(float duration, const std::vector<Pose>& poses, float keysPerSecond = 48)
 {
     RiggingAnimationData animation;
     animation.mDuration = duration;
@@ -172,21 +148,21 @@ inline RiggingAnimationData Animate(float duration, const std::vector<Pose>& pos
 
 // The relaxed stance every pose starts from: elbows a little bent, hands
 // slightly forward and out.
-inline Pose Stance(float time)
+Pose Stance(float time)
 {
     Pose p;
     p.mTime = time;
-    p.mTurns[kUpperArmRight] = {-6, 0, 8};
-    p.mTurns[kUpperArmLeft] = {-6, 0, -8};
-    p.mTurns[kLowerArmRight] = {-22, 0, 0};
-    p.mTurns[kLowerArmLeft] = {-22, 0, 0};
+    p.Set({{kUpperArmRight, {-6, 0, 8}},
+           {kUpperArmLeft, {-6, 0, -8}},
+           {kLowerArmRight, {-22, 0, 0}},
+           {kLowerArmLeft, {-22, 0, 0}}});
     return p;
 }
 
 // A walking or running cycle: legs and arms swing in opposition, the shins
 // fold on the way back, the pelvis bobs twice per cycle.
-inline std::vector<Pose> Stride(float duration, float legSwing, float kneeBend, float armSwing, float elbow, float lean,
-                                float bob)
+std::vector<Pose> Stride(float duration, float legSwing, float kneeBend, float armSwing, float elbow, float lean,
+                         float bob)
 {
     std::vector<Pose> poses;
     for (int i = 0; i <= 4; ++i)
@@ -195,49 +171,38 @@ inline std::vector<Pose> Stride(float duration, float legSwing, float kneeBend, 
         p.mTime = duration * float(i) / 4.0f;
         const float phase = i % 4 == 0 ? 1.0f : i % 4 == 2 ? -1.0f : 0.0f; // right leg forward at 0
         const bool passing = i % 2 == 1;
-        p.mTurns[kThighRight] = {-legSwing * phase, 0, 0};
-        p.mTurns[kThighLeft] = {legSwing * phase, 0, 0};
+        p.Set({{kThighRight, {-legSwing * phase, 0, 0}}, {kThighLeft, {legSwing * phase, 0, 0}}});
         // The trailing leg folds; while passing, the leg that swings through
         // folds most.
         const float rightKnee = phase < 0 ? kneeBend * 0.6f : passing && i == 3 ? kneeBend : 5;
         const float leftKnee = phase > 0 ? kneeBend * 0.6f : passing && i == 1 ? kneeBend : 5;
-        p.mTurns[kShinRight] = {rightKnee, 0, 0};
-        p.mTurns[kShinLeft] = {leftKnee, 0, 0};
-        p.mTurns[kFootRight] = {-rightKnee * 0.3f, 0, 0};
-        p.mTurns[kFootLeft] = {-leftKnee * 0.3f, 0, 0};
-        p.mTurns[kUpperArmRight] = {armSwing * phase - 4, 0, 8};
-        p.mTurns[kUpperArmLeft] = {-armSwing * phase - 4, 0, -8};
-        p.mTurns[kLowerArmRight] = {-elbow, 0, 0};
-        p.mTurns[kLowerArmLeft] = {-elbow, 0, 0};
-        p.mTurns[kSpine] = {lean * 0.5f, 4 * phase, 0};
-        p.mTurns[kChest] = {lean * 0.5f, -7 * phase, 0};
-        p.mTurns[kPelvis] = {0, -5 * phase, 0};
+        p.Set({{kShinRight, {rightKnee, 0, 0}},
+               {kShinLeft, {leftKnee, 0, 0}},
+               {kFootRight, {-rightKnee * 0.3f, 0, 0}},
+               {kFootLeft, {-leftKnee * 0.3f, 0, 0}},
+               {kUpperArmRight, {armSwing * phase - 4, 0, 8}},
+               {kUpperArmLeft, {-armSwing * phase - 4, 0, -8}},
+               {kLowerArmRight, {-elbow, 0, 0}},
+               {kLowerArmLeft, {-elbow, 0, 0}},
+               {kSpine, {lean * 0.5f, 4 * phase, 0}},
+               {kChest, {lean * 0.5f, -7 * phase, 0}},
+               {kPelvis, {0, -5 * phase, 0}}});
         p.mPelvisOffset = Vector3(0, passing ? 0.0f : -bob, 0);
         poses.push_back(p);
     }
     return poses;
 }
+} // namespace
 
-struct AnimationFile
-{
-    const char* mName; // the name scripts play it by
-    const char* mFile; // file name beside the skeleton
-    const char* mType; // "Cycle" or "Action"
-    bool mBlocking;    // movement is held while it plays
-    RiggingAnimationData mData;
-};
-
-inline std::vector<AnimationFile> Animations()
+std::vector<AnimationFile> Animations()
 {
     std::vector<AnimationFile> all;
 
     {
         // Breathing: the chest rises, the head turns a little, the arms sway.
         Pose a = Stance(0), b = Stance(1.4f), c = Stance(2.8f);
-        b.mTurns[kChest] = {-3, 2, 0};
-        b.mTurns[kNeck] = {2, -6, 0};
-        b.mTurns[kUpperArmRight] = {-9, 0, 10};
-        b.mTurns[kUpperArmLeft] = {-3, 0, -10};
+        b.Set(
+            {{kChest, {-3, 2, 0}}, {kNeck, {2, -6, 0}}, {kUpperArmRight, {-9, 0, 10}}, {kUpperArmLeft, {-3, 0, -10}}});
         b.mPelvisOffset = Vector3(0, -0.012f, 0);
         all.push_back({"idle", "idle.animation", "Cycle", false, Animate(2.8f, {a, b, c})});
     }
@@ -251,22 +216,18 @@ inline std::vector<AnimationFile> Animations()
         // come back to the stance.
         Pose rest = Stance(0), windUp = Stance(0.3f), strike = Stance(0.5f), follow = Stance(0.62f),
              back = Stance(0.9f);
-        windUp.mTurns[kUpperArmRight] = {-150, -20, 30};
-        windUp.mTurns[kLowerArmRight] = {-60, 0, 0};
-        windUp.mTurns[kChest] = {-4, 25, 0};
-        windUp.mTurns[kSpine] = {0, 10, 0};
-        strike.mTurns[kUpperArmRight] = {-70, 30, -10};
-        strike.mTurns[kLowerArmRight] = {-10, 0, 0};
-        strike.mTurns[kChest] = {8, -25, 0};
-        strike.mTurns[kSpine] = {4, -10, 0};
-        follow.mTurns[kUpperArmRight] = {-40, 40, -20};
-        follow.mTurns[kLowerArmRight] = {-20, 0, 0};
-        follow.mTurns[kChest] = {6, -30, 0};
+        windUp.Set({{kUpperArmRight, {-150, -20, 30}},
+                    {kLowerArmRight, {-60, 0, 0}},
+                    {kChest, {-4, 25, 0}},
+                    {kSpine, {0, 10, 0}}});
+        strike.Set({{kUpperArmRight, {-70, 30, -10}},
+                    {kLowerArmRight, {-10, 0, 0}},
+                    {kChest, {8, -25, 0}},
+                    {kSpine, {4, -10, 0}}});
+        follow.Set({{kUpperArmRight, {-40, 40, -20}}, {kLowerArmRight, {-20, 0, 0}}, {kChest, {6, -30, 0}}});
         for (Pose* p : {&windUp, &strike, &follow})
         {
-            p->mTurns[kThighRight] = {-18, 0, 0};
-            p->mTurns[kShinRight] = {20, 0, 0};
-            p->mTurns[kThighLeft] = {10, 0, 0};
+            p->Set({{kThighRight, {-18, 0, 0}}, {kShinRight, {20, 0, 0}}, {kThighLeft, {10, 0, 0}}});
             p->mPelvisOffset = Vector3(0, -0.04f, 0.03f);
         }
         all.push_back(
@@ -277,20 +238,20 @@ inline std::vector<AnimationFile> Animations()
         Pose rest = Stance(0), lift = Stance(0.4f), strike = Stance(0.62f), hold = Stance(0.75f), back = Stance(1.1f);
         for (int side : {kUpperArmRight, kUpperArmLeft})
             lift.mTurns[side] = {-165, 0, side == kUpperArmRight ? -15.0f : 15.0f};
-        lift.mTurns[kLowerArmRight] = lift.mTurns[kLowerArmLeft] = {-50, 0, 0};
-        lift.mTurns[kChest] = {-10, 0, 0};
-        lift.mTurns[kSpine] = {-5, 0, 0};
+        lift.Set(
+            {{kLowerArmRight, {-50, 0, 0}}, {kLowerArmLeft, {-50, 0, 0}}, {kChest, {-10, 0, 0}}, {kSpine, {-5, 0, 0}}});
         for (Pose* p : {&strike, &hold})
         {
-            p->mTurns[kUpperArmRight] = {-55, 0, -25};
-            p->mTurns[kUpperArmLeft] = {-55, 0, 25};
-            p->mTurns[kLowerArmRight] = p->mTurns[kLowerArmLeft] = {-15, 0, 0};
-            p->mTurns[kChest] = {18, 0, 0};
-            p->mTurns[kSpine] = {10, 0, 0};
-            p->mTurns[kThighRight] = {-25, 0, 0};
-            p->mTurns[kShinRight] = {30, 0, 0};
-            p->mTurns[kThighLeft] = {15, 0, 0};
-            p->mTurns[kShinLeft] = {15, 0, 0};
+            p->Set({{kUpperArmRight, {-55, 0, -25}},
+                    {kUpperArmLeft, {-55, 0, 25}},
+                    {kLowerArmRight, {-15, 0, 0}},
+                    {kLowerArmLeft, {-15, 0, 0}},
+                    {kChest, {18, 0, 0}},
+                    {kSpine, {10, 0, 0}},
+                    {kThighRight, {-25, 0, 0}},
+                    {kShinRight, {30, 0, 0}},
+                    {kThighLeft, {15, 0, 0}},
+                    {kShinLeft, {15, 0, 0}}});
             p->mPelvisOffset = Vector3(0, -0.08f, 0.06f);
         }
         all.push_back(
@@ -299,19 +260,12 @@ inline std::vector<AnimationFile> Animations()
     {
         // Two weapons: the right hand slashes, then the left.
         Pose rest = Stance(0), right = Stance(0.27f), cross = Stance(0.45f), left = Stance(0.62f), back = Stance(0.95f);
-        right.mTurns[kUpperArmRight] = {-85, 35, -10};
-        right.mTurns[kUpperArmLeft] = {-30, 0, -30};
-        right.mTurns[kChest] = {5, -25, 0};
-        cross.mTurns[kUpperArmRight] = {-40, 20, 10};
-        cross.mTurns[kUpperArmLeft] = {-110, 20, -30};
-        cross.mTurns[kChest] = {0, 20, 0};
-        left.mTurns[kUpperArmLeft] = {-85, -35, 10};
-        left.mTurns[kUpperArmRight] = {-30, 0, 30};
-        left.mTurns[kChest] = {5, 25, 0};
+        right.Set({{kUpperArmRight, {-85, 35, -10}}, {kUpperArmLeft, {-30, 0, -30}}, {kChest, {5, -25, 0}}});
+        cross.Set({{kUpperArmRight, {-40, 20, 10}}, {kUpperArmLeft, {-110, 20, -30}}, {kChest, {0, 20, 0}}});
+        left.Set({{kUpperArmLeft, {-85, -35, 10}}, {kUpperArmRight, {-30, 0, 30}}, {kChest, {5, 25, 0}}});
         for (Pose* p : {&right, &cross, &left})
         {
-            p->mTurns[kThighRight] = {-15, 0, 0};
-            p->mTurns[kShinRight] = {18, 0, 0};
+            p->Set({{kThighRight, {-15, 0, 0}}, {kShinRight, {18, 0, 0}}});
             p->mPelvisOffset = Vector3(0, -0.05f, 0.03f);
         }
         all.push_back(
@@ -323,56 +277,56 @@ inline std::vector<AnimationFile> Animations()
         Pose rest = Stance(0), raise = Stance(0.3f), draw = Stance(0.55f), loose = Stance(0.65f), back = Stance(1.0f);
         for (Pose* p : {&raise, &draw, &loose})
         {
-            p->mTurns[kUpperArmLeft] = {-88, -10, 0};
-            p->mTurns[kLowerArmLeft] = {0, 0, 0};
-            p->mTurns[kChest] = {0, -35, 0};
-            p->mTurns[kNeck] = {0, 30, 0};
-            p->mTurns[kThighLeft] = {-12, 0, 0};
-            p->mTurns[kThighRight] = {10, 0, 0};
+            p->Set({{kUpperArmLeft, {-88, -10, 0}},
+                    {kLowerArmLeft, {0, 0, 0}},
+                    {kChest, {0, -35, 0}},
+                    {kNeck, {0, 30, 0}},
+                    {kThighLeft, {-12, 0, 0}},
+                    {kThighRight, {10, 0, 0}}});
         }
-        raise.mTurns[kUpperArmRight] = {-80, 0, 0};
-        raise.mTurns[kLowerArmRight] = {-30, 0, 0};
-        draw.mTurns[kUpperArmRight] = {-85, 40, 0};
-        draw.mTurns[kLowerArmRight] = {-140, 0, 0};
-        loose.mTurns[kUpperArmRight] = {-80, 60, 20};
-        loose.mTurns[kLowerArmRight] = {-90, 0, 0};
+        raise.Set({{kUpperArmRight, {-80, 0, 0}}, {kLowerArmRight, {-30, 0, 0}}});
+        draw.Set({{kUpperArmRight, {-85, 40, 0}}, {kLowerArmRight, {-140, 0, 0}}});
+        loose.Set({{kUpperArmRight, {-80, 60, 20}}, {kLowerArmRight, {-90, 0, 0}}});
         all.push_back({"shoot", "shoot.animation", "Action", false, Animate(1.0f, {rest, raise, draw, loose, back})});
     }
     {
         // A spell: gather both hands before the chest, lift them, thrust
         // them forward.
         Pose rest = Stance(0), gather = Stance(0.35f), lift = Stance(0.6f), thrust = Stance(0.8f), back = Stance(1.2f);
-        gather.mTurns[kUpperArmRight] = {-40, 0, -20};
-        gather.mTurns[kUpperArmLeft] = {-40, 0, 20};
-        gather.mTurns[kLowerArmRight] = gather.mTurns[kLowerArmLeft] = {-90, 0, 0};
-        gather.mTurns[kChest] = {-6, 0, 0};
-        lift.mTurns[kUpperArmRight] = {-130, 0, 20};
-        lift.mTurns[kUpperArmLeft] = {-130, 0, -20};
-        lift.mTurns[kLowerArmRight] = lift.mTurns[kLowerArmLeft] = {-30, 0, 0};
-        lift.mTurns[kChest] = {-12, 0, 0};
-        lift.mTurns[kNeck] = {-10, 0, 0};
-        thrust.mTurns[kUpperArmRight] = {-88, 0, -8};
-        thrust.mTurns[kUpperArmLeft] = {-88, 0, 8};
-        thrust.mTurns[kLowerArmRight] = thrust.mTurns[kLowerArmLeft] = {-5, 0, 0};
-        thrust.mTurns[kChest] = {12, 0, 0};
-        thrust.mTurns[kThighRight] = {-20, 0, 0};
-        thrust.mTurns[kShinRight] = {20, 0, 0};
+        gather.Set({{kUpperArmRight, {-40, 0, -20}},
+                    {kUpperArmLeft, {-40, 0, 20}},
+                    {kLowerArmRight, {-90, 0, 0}},
+                    {kLowerArmLeft, {-90, 0, 0}},
+                    {kChest, {-6, 0, 0}}});
+        lift.Set({{kUpperArmRight, {-130, 0, 20}},
+                  {kUpperArmLeft, {-130, 0, -20}},
+                  {kLowerArmRight, {-30, 0, 0}},
+                  {kLowerArmLeft, {-30, 0, 0}},
+                  {kChest, {-12, 0, 0}},
+                  {kNeck, {-10, 0, 0}}});
+        thrust.Set({{kUpperArmRight, {-88, 0, -8}},
+                    {kUpperArmLeft, {-88, 0, 8}},
+                    {kLowerArmRight, {-5, 0, 0}},
+                    {kLowerArmLeft, {-5, 0, 0}},
+                    {kChest, {12, 0, 0}},
+                    {kThighRight, {-20, 0, 0}},
+                    {kShinRight, {20, 0, 0}}});
         thrust.mPelvisOffset = Vector3(0, -0.04f, 0.05f);
         all.push_back({"cast", "cast.animation", "Action", false, Animate(1.2f, {rest, gather, lift, thrust, back})});
     }
     {
         // Struck: the chest and head snap back, the arms fly out, then settle.
         Pose rest = Stance(0), struck = Stance(0.12f), recoil = Stance(0.25f), back = Stance(0.6f);
-        struck.mTurns[kChest] = {-18, 8, 4};
-        struck.mTurns[kSpine] = {-8, 0, 0};
-        struck.mTurns[kNeck] = {-20, -10, 0};
-        struck.mTurns[kUpperArmRight] = {-30, 0, 40};
-        struck.mTurns[kUpperArmLeft] = {-30, 0, -40};
+        struck.Set({{kChest, {-18, 8, 4}},
+                    {kSpine, {-8, 0, 0}},
+                    {kNeck, {-20, -10, 0}},
+                    {kUpperArmRight, {-30, 0, 40}},
+                    {kUpperArmLeft, {-30, 0, -40}}});
         struck.mPelvisOffset = Vector3(0, -0.02f, -0.06f);
-        recoil.mTurns[kChest] = {-10, 4, 2};
-        recoil.mTurns[kNeck] = {-8, -4, 0};
-        recoil.mTurns[kUpperArmRight] = {-20, 0, 25};
-        recoil.mTurns[kUpperArmLeft] = {-20, 0, -25};
+        recoil.Set({{kChest, {-10, 4, 2}},
+                    {kNeck, {-8, -4, 0}},
+                    {kUpperArmRight, {-20, 0, 25}},
+                    {kUpperArmLeft, {-20, 0, -25}}});
         recoil.mPelvisOffset = Vector3(0, -0.02f, -0.05f);
         all.push_back({"hit", "hit.animation", "Action", false, Animate(0.6f, {rest, struck, recoil, back})});
     }
@@ -380,22 +334,23 @@ inline std::vector<AnimationFile> Animations()
         // Struck hard: thrown back onto the heels, a stagger step back, then
         // upright again.
         Pose rest = Stance(0), struck = Stance(0.15f), stagger = Stance(0.4f), back = Stance(0.9f);
-        struck.mTurns[kChest] = {-28, 12, 6};
-        struck.mTurns[kSpine] = {-14, 0, 0};
-        struck.mTurns[kNeck] = {-30, -14, 0};
-        struck.mTurns[kUpperArmRight] = {-45, 0, 55};
-        struck.mTurns[kUpperArmLeft] = {-45, 0, -55};
-        struck.mTurns[kLowerArmRight] = struck.mTurns[kLowerArmLeft] = {-50, 0, 0};
+        struck.Set({{kChest, {-28, 12, 6}},
+                    {kSpine, {-14, 0, 0}},
+                    {kNeck, {-30, -14, 0}},
+                    {kUpperArmRight, {-45, 0, 55}},
+                    {kUpperArmLeft, {-45, 0, -55}},
+                    {kLowerArmRight, {-50, 0, 0}},
+                    {kLowerArmLeft, {-50, 0, 0}}});
         struck.mPelvisOffset = Vector3(0, -0.03f, -0.1f);
-        stagger.mTurns[kChest] = {-8, 6, 2};
-        stagger.mTurns[kSpine] = {6, 0, 0};
-        stagger.mTurns[kNeck] = {-6, -6, 0};
-        stagger.mTurns[kThighLeft] = {22, 0, 0};
-        stagger.mTurns[kShinLeft] = {25, 0, 0};
-        stagger.mTurns[kThighRight] = {-12, 0, 0};
-        stagger.mTurns[kShinRight] = {18, 0, 0};
-        stagger.mTurns[kUpperArmRight] = {-25, 0, 30};
-        stagger.mTurns[kUpperArmLeft] = {-25, 0, -30};
+        stagger.Set({{kChest, {-8, 6, 2}},
+                     {kSpine, {6, 0, 0}},
+                     {kNeck, {-6, -6, 0}},
+                     {kThighLeft, {22, 0, 0}},
+                     {kShinLeft, {25, 0, 0}},
+                     {kThighRight, {-12, 0, 0}},
+                     {kShinRight, {18, 0, 0}},
+                     {kUpperArmRight, {-25, 0, 30}},
+                     {kUpperArmLeft, {-25, 0, -30}}});
         stagger.mPelvisOffset = Vector3(0, -0.06f, -0.18f);
         all.push_back({"hitHard", "hitHard.animation", "Action", false, Animate(0.9f, {rest, struck, stagger, back})});
     }
@@ -405,29 +360,32 @@ inline std::vector<AnimationFile> Animations()
     {
         Pose p;
         p.mTime = time;
-        p.mTurns[kPelvis] = {-90, 0, 0};
-        p.mTurns[kNeck] = {10, 0, 0};
-        p.mTurns[kUpperArmRight] = {-10, 0, 35};
-        p.mTurns[kUpperArmLeft] = {-10, 0, -30};
-        p.mTurns[kLowerArmRight] = {-25, 0, 0};
-        p.mTurns[kLowerArmLeft] = {-10, 0, 0};
-        p.mTurns[kThighRight] = {-8, 0, 6};
-        p.mTurns[kShinRight] = {12, 0, 0};
-        p.mTurns[kThighLeft] = {-20, 0, -4};
-        p.mTurns[kShinLeft] = {35, 0, 0};
-        p.mTurns[kFootRight] = p.mTurns[kFootLeft] = {60, 0, 0};
+        p.Set({{kPelvis, {-90, 0, 0}},
+               {kNeck, {10, 0, 0}},
+               {kUpperArmRight, {-10, 0, 35}},
+               {kUpperArmLeft, {-10, 0, -30}},
+               {kLowerArmRight, {-25, 0, 0}},
+               {kLowerArmLeft, {-10, 0, 0}},
+               {kThighRight, {-8, 0, 6}},
+               {kShinRight, {12, 0, 0}},
+               {kThighLeft, {-20, 0, -4}},
+               {kShinLeft, {35, 0, 0}},
+               {kFootRight, {60, 0, 0}},
+               {kFootLeft, {60, 0, 0}}});
         p.mPelvisOffset = Vector3(0, -0.8f, -0.35f);
         return p;
     };
     {
         // Dying: the knees give, the body sags, then falls back to the ground.
         Pose rest = Stance(0), sag = Stance(0.45f), fall = lying(1.15f), settle = lying(1.6f);
-        sag.mTurns[kThighRight] = sag.mTurns[kThighLeft] = {-45, 0, 0};
-        sag.mTurns[kShinRight] = sag.mTurns[kShinLeft] = {80, 0, 0};
-        sag.mTurns[kChest] = {-15, 0, 0};
-        sag.mTurns[kNeck] = {-25, 0, 0};
-        sag.mTurns[kUpperArmRight] = {-20, 0, 30};
-        sag.mTurns[kUpperArmLeft] = {-20, 0, -30};
+        sag.Set({{kThighRight, {-45, 0, 0}},
+                 {kThighLeft, {-45, 0, 0}},
+                 {kShinRight, {80, 0, 0}},
+                 {kShinLeft, {80, 0, 0}},
+                 {kChest, {-15, 0, 0}},
+                 {kNeck, {-25, 0, 0}},
+                 {kUpperArmRight, {-20, 0, 30}},
+                 {kUpperArmLeft, {-20, 0, -30}}});
         sag.mPelvisOffset = Vector3(0, -0.3f, -0.05f);
         fall.mPelvisOffset = Vector3(0, -0.82f, -0.35f);
         all.push_back({"death", "death.animation", "Action", true, Animate(1.6f, {rest, sag, fall, settle})});

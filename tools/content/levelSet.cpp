@@ -1,22 +1,9 @@
-#pragma once
-
-// The shipped levels, made from code by one generator from a short
-// description each: a valley closed by a ring of cliffs, a river from a
-// spring in the north to a lake in the south, two team camps on either side
-// joined by bridges, woods, rocks, paths and, where the game mode fights
-// over places, outposts. "vale" is a Deathmatch valley with two bridges;
-// "crossing" a Domination valley whose river bends like an S, with three
-// bridges and six outposts to conquer. makeLevel writes levels/<name>/
-// (heightMap.hm, walkable.dds, map.dds, world.xml, music.xml); the tests
-// make them again to check that the shipped files are current.
-//
-// Everything below is in sample coordinates (sx, sz) unless it says world:
-// sample (sx, sz) lies at world (2 sx, height, -2 sz).
+#include "tools/content/levelSet.h"
 
 #include "platform/graphics/ddsImage.h"
-#include "tools/contentFiles.h"
-#include "tools/objectSet.h"
-#include "tools/textureSet.h"
+#include "tools/content/contentFiles.h"
+#include "tools/content/objectSet.h"
+#include "tools/content/textureSet.h"
 #include "world/terrain.h"
 
 #include <algorithm>
@@ -27,11 +14,10 @@
 
 namespace ContentLevel
 {
-using ContentFiles::OutputFile;
-using ContentTextures::Clamp;
+namespace
+{
 using ContentTextures::FractalNoise;
 using ContentTextures::LatticeValue;
-using ContentTextures::Mix;
 using ContentTextures::SmoothStep;
 
 // Terrain materials: the tiles of the 3 x 3 atlas. Material 1 is the one
@@ -48,12 +34,6 @@ enum Material : uint8_t
     kPaving = 7,
     kForestFloor = 8,
 };
-
-// The walkability image's values: blocked, decided by the object meshes and
-// the terrain's walkable layer, and open.
-constexpr uint8_t kBlocked = 0;
-constexpr uint8_t kDeferred = 128;
-constexpr uint8_t kOpen = 255;
 
 // Music files of the sounds share that are shipped now (update when they
 // land; the reference walk fails while music.xml names a missing file).
@@ -73,80 +53,6 @@ struct MonsterFiles
 };
 constexpr MonsterFiles kShippedMonsters{.mGhoul = true, .mWolf = true};
 
-// A placed object, in world units and radians.
-struct Placement
-{
-    const char* mSource;
-    float mX, mZ;
-    float mRotation;
-    // Radius round it in which the object's collision meshes decide
-    // walkability (0: nothing blocks).
-    float mBlockRadius;
-    // A height the object keeps (bridges); NaN lands it on the ground.
-    float mLockedY = NAN;
-};
-
-struct Camp
-{
-    float mX, mZ; // world
-    bool mLight;
-};
-
-// The river: its centre line wanders as the sum of two waves, from a spring
-// pool at row mTop to a lake at row mBottom, in samples.
-struct River
-{
-    float mCentre;
-    float mAmplitude1, mFrequency1, mPhase1;
-    float mAmplitude2, mFrequency2, mPhase2;
-    float mTop, mBottom;
-    float mHalfWidth, mSpringRadius, mLakeRadius;
-
-    // x of the channel at row sz.
-    float Centre(float sz) const
-    {
-        return mCentre + mAmplitude1 * std::sin(sz * mFrequency1 + mPhase1) + mAmplitude2 * std::sin(sz * mFrequency2 + mPhase2);
-    }
-    float LakeX() const { return Centre(mBottom); }
-};
-
-// An outpost by the river: at row mRow, mOffset world units across from the
-// river's centre line (negative: the Light bank) and mShiftZ along the
-// world's z from the row. Its file names it.
-struct Outpost
-{
-    const char* mSource;
-    float mRow;
-    float mOffset;
-    float mShiftZ = 0;
-};
-
-// A monster placed on the ground, once its file is shipped.
-struct Monster
-{
-    bool mShipped;
-    const char* mSource;
-    float mX, mZ, mRotation; // world
-};
-
-// What makes one level differ from another: everything else is the same
-// code for every level.
-struct LevelDescription
-{
-    const char* mName; // the folder below levels/
-    const char* mGameVariant;
-    uint32_t mPatches; // terrain patches per side
-    uint32_t mSeed;    // base of the noise seeds
-    River mRiver;
-    std::vector<float> mBridgeRows;
-    std::vector<float> mRiverSoundRows;
-    std::vector<Camp> mCamps;
-    std::vector<Outpost> mOutposts;
-    std::vector<Monster> mMonsters;
-
-    int Size() const { return int(mPatches) * 8; } // samples per side
-};
-
 constexpr float kBridgeHeight = 1.2f;
 
 // The four outposts named after the gods (the mode reads the object's
@@ -156,7 +62,7 @@ constexpr const char* kOutpostFiles[] = {"data/objects/outpost.cmp", "data/objec
 
 // The Deathmatch valley: wolves in the northern woods and ghouls in the
 // southern meadows.
-inline LevelDescription Vale()
+LevelDescription Vale()
 {
     return {.mName = "vale",
             .mGameVariant = "Deathmatch",
@@ -181,7 +87,7 @@ inline LevelDescription Vale()
 // bridges cross it, and six outposts stand on its banks: a plain one by
 // each end of the middle bridge and the gods' two on each bank, one north
 // and one south, so that every team has as far to go to each kind.
-inline LevelDescription Crossing()
+LevelDescription Crossing()
 {
     return {.mName = "crossing",
             .mGameVariant = "Domination",
@@ -203,16 +109,14 @@ inline LevelDescription Crossing()
                           {"data/objects/outpostSelAurin.cmp", 77, 34}},
             .mMonsters = {}};
 }
+} // namespace
 
-// Every shipped level, in the order makeLevel writes them.
-inline std::vector<LevelDescription> Levels()
+std::vector<LevelDescription> Levels()
 {
     return {Vale(), Crossing()};
 }
 
-// Horizontal distance in samples from a point to open water (negative
-// inside the water): the river, the spring pool and the lake.
-inline float WaterDistance(const River& river, float sx, float sz)
+float WaterDistance(const River& river, float sx, float sz)
 {
     float d = 1e9f;
     if (sz >= river.mTop && sz <= river.mBottom)
@@ -223,31 +127,36 @@ inline float WaterDistance(const River& river, float sx, float sz)
     return d;
 }
 
+namespace
+{
 // Samples from the map's edge.
-inline float EdgeDistance(const LevelDescription& d, float sx, float sz)
+float EdgeDistance(const LevelDescription& d, float sx, float sz)
 {
     return std::min(std::min(sx, sz), std::min(float(d.Size() - 1) - sx, float(d.Size() - 1) - sz));
 }
 
 // The bridges, world position of their middle: on the river's centre line
 // at their row.
-inline void BridgeCentre(const LevelDescription& d, size_t which, float* x, float* z)
+void BridgeCentre(const LevelDescription& d, size_t which, float* x, float* z)
 {
     *x = 2.0f * d.mRiver.Centre(d.mBridgeRows[which]);
     *z = -2.0f * d.mBridgeRows[which];
 }
+} // namespace
 
-inline void OutpostPosition(const LevelDescription& d, const Outpost& outpost, float* x, float* z)
+void OutpostPosition(const LevelDescription& d, const Outpost& outpost, float* x, float* z)
 {
     *x = 2.0f * d.mRiver.Centre(outpost.mRow) + outpost.mOffset;
     *z = -2.0f * outpost.mRow + outpost.mShiftZ;
 }
 
+namespace
+{
 // An outpost's plinth is walked on; its stone blocks.
 constexpr float kOutpostBlockRadius = 3.0f;
 
 // Every placed object, in a fixed order.
-inline std::vector<Placement> Placements(const LevelDescription& d)
+std::vector<Placement> Placements(const LevelDescription& d)
 {
     const float pi = 3.14159265f;
     std::vector<Placement> list;
@@ -356,7 +265,7 @@ struct Segment
 {
     float x0, z0, x1, z1;
 };
-inline std::vector<Segment> Paths(const LevelDescription& d)
+std::vector<Segment> Paths(const LevelDescription& d)
 {
     std::vector<Segment> paths;
     for (const Camp& camp : d.mCamps)
@@ -370,50 +279,16 @@ inline std::vector<Segment> Paths(const LevelDescription& d)
     return paths;
 }
 
-inline float SegmentDistance(const Segment& s, float x, float z)
+float SegmentDistance(const Segment& s, float x, float z)
 {
     const float vx = s.x1 - s.x0, vz = s.z1 - s.z0;
     const float t = Clamp(((x - s.x0) * vx + (z - s.z0) * vz) / (vx * vx + vz * vz), 0, 1);
     return std::hypot(s.x0 + vx * t - x, s.z0 + vz * t - z);
 }
 
-struct Level
-{
-    int mSize = 0; // samples per side
-    std::vector<float> mHeights; // world units, per sample
-    std::vector<uint8_t> mMaterials;
-    std::vector<uint8_t> mColors;
-    std::vector<uint8_t> mWalkable; // the terrain's layer: 1 walkable
-    std::vector<uint8_t> mGrid;     // walkable.dds
-    std::vector<Placement> mPlacements;
-
-    size_t Index(int sx, int sz) const { return size_t(sx) + size_t(sz) * size_t(mSize); }
-    float Height(int sx, int sz) const
-    {
-        return mHeights[Index(std::clamp(sx, 0, mSize - 1), std::clamp(sz, 0, mSize - 1))];
-    }
-    // The ground between samples, as the terrain interpolates it.
-    float HeightAt(float sx, float sz) const
-    {
-        sx = Clamp(sx, 0, float(mSize - 1));
-        sz = Clamp(sz, 0, float(mSize - 1));
-        const int x0 = int(sx), z0 = int(sz);
-        const float fx = sx - float(x0), fz = sz - float(z0);
-        return Mix(Mix(Height(x0, z0), Height(x0 + 1, z0), fx), Mix(Height(x0, z0 + 1), Height(x0 + 1, z0 + 1), fx), fz);
-    }
-    // The steepest rise to a neighbour, in height per world unit.
-    float Slope(int sx, int sz) const
-    {
-        const float h = Height(sx, sz);
-        const float rise = std::max({std::fabs(Height(sx + 1, sz) - h), std::fabs(Height(sx - 1, sz) - h),
-                                     std::fabs(Height(sx, sz + 1) - h), std::fabs(Height(sx, sz - 1) - h)});
-        return rise * 0.5f;
-    }
-};
-
 // Flattens the ground round a world point to the mean height found there,
 // fully within inner world units and blending out to outer.
-inline void Flatten(Level& level, float wx, float wz, float inner, float outer, float minimum)
+void Flatten(Level& level, float wx, float wz, float inner, float outer, float minimum)
 {
     const int size = level.mSize;
     const float cx = wx * 0.5f, cz = -wz * 0.5f;
@@ -439,8 +314,9 @@ inline void Flatten(Level& level, float wx, float wz, float inner, float outer, 
             h = Mix(target, h, keep);
         }
 }
+} // namespace
 
-inline Level MakeLevel(const LevelDescription& d)
+Level MakeLevel(const LevelDescription& d)
 {
     Level level;
     const int size = d.Size();
@@ -591,14 +467,16 @@ inline Level MakeLevel(const LevelDescription& d)
     return level;
 }
 
-inline std::string FloatText(float value)
+namespace
+{
+std::string FloatText(float value)
 {
     char text[32];
     snprintf(text, sizeof(text), "%.2f", double(value));
     return text;
 }
 
-inline std::string WorldXml(const LevelDescription& d, const Level& level)
+std::string WorldXml(const LevelDescription& d, const Level& level)
 {
     std::string xml = "<world>\n"
                       "\t<settings gameVariant=\"" + std::string(d.mGameVariant) + "\"\n"
@@ -632,7 +510,7 @@ inline std::string WorldXml(const LevelDescription& d, const Level& level)
 
 // Calm music most of the time, the battle tune now and then, over a
 // script of four minutes.
-inline std::string MusicXml()
+std::string MusicXml()
 {
     std::string xml = "<music>\n";
     if (kShippedMusic.mCalm)
@@ -659,7 +537,7 @@ struct MapFootprint
     ContentTextures::Colour mColour;
 };
 
-inline const MapFootprint* FindFootprint(const char* source)
+const MapFootprint* FindFootprint(const char* source)
 {
     static const MapFootprint footprints[] = {
         {"data/objects/house.cmp", 4.5f, 3.5f, {0.55f, 0.22f, 0.15f, 1}},
@@ -691,7 +569,7 @@ inline const MapFootprint* FindFootprint(const char* source)
 // The level map that the in-game map window shows: one pixel per world
 // unit, the ground in its materials' colours lit from the north-west, the
 // water by its depth and the objects by their footprints.
-inline ContentTextures::Canvas MapCanvas(const Level& level)
+ContentTextures::Canvas MapCanvas(const Level& level)
 {
     using ContentTextures::Colour;
     using ContentTextures::MixColour;
@@ -742,7 +620,7 @@ inline ContentTextures::Canvas MapCanvas(const Level& level)
 }
 
 // The files of one level's folder, levels/<name>/, in a fixed order.
-inline void MakeLevelFiles(const LevelDescription& d, std::vector<OutputFile>& files)
+void MakeLevelFiles(const LevelDescription& d, std::vector<OutputFile>& files)
 {
     const Level level = MakeLevel(d);
     const std::string folder = std::string("levels/") + d.mName + "/";
@@ -784,9 +662,9 @@ inline void MakeLevelFiles(const LevelDescription& d, std::vector<OutputFile>& f
     files.push_back({folder + "world.xml", ContentFiles::TextBytes(world)});
     files.push_back({folder + "music.xml", ContentFiles::TextBytes(music)});
 }
+} // namespace
 
-// The files of every shipped level, level by level.
-inline std::vector<OutputFile> MakeAll()
+std::vector<OutputFile> MakeAll()
 {
     std::vector<OutputFile> files;
     for (const LevelDescription& d : Levels())

@@ -1,12 +1,6 @@
-#pragma once
+#include "tools/content/soundMusic.h"
 
-// The game's music: short tunes written as chord progressions, each bar
-// filled by pad, bass, arpeggio, melody and percussion patterns, rendered into
-// a loop of exactly the tune's length. Notes that ring past the end wrap
-// round into the start and the reverb runs round the loop twice, so that a
-// tune played again and again never jumps.
-
-#include "tools/soundKit.h"
+#include "tools/content/soundKit.h"
 
 #include <vector>
 
@@ -16,8 +10,10 @@ using namespace SoundKit;
 
 // ---------------------------------------------------------------- instruments
 
+namespace
+{
 // Three detuned saws through a soft low pass, slow to rise and fall.
-inline Signal Pad(float hz, float seconds, float attack, float brightness, uint32_t seed)
+Signal Pad(float hz, float seconds, float attack, float brightness, uint32_t seed)
 {
     const float release = 1.2f;
     Signal s(Frames(seconds + release), 0.0f);
@@ -42,7 +38,7 @@ inline Signal Pad(float hz, float seconds, float attack, float brightness, uint3
 }
 
 // A round bass: sine and a little filtered saw.
-inline Signal Bass(float hz, float seconds)
+Signal Bass(float hz, float seconds)
 {
     const float release = 0.15f;
     Signal s(Frames(seconds + release), 0.0f);
@@ -59,7 +55,7 @@ inline Signal Bass(float hz, float seconds)
 }
 
 // A plucked saw whose filter closes quickly.
-inline Signal Pluck(float hz, float seconds, float tau)
+Signal Pluck(float hz, float seconds, float tau)
 {
     const float release = 0.1f;
     Signal s(Frames(seconds + release), 0.0f);
@@ -77,7 +73,7 @@ inline Signal Pluck(float hz, float seconds, float tau)
 }
 
 // A frequency-modulated chime.
-inline Signal Bell(float hz, float tau)
+Signal Bell(float hz, float tau)
 {
     Signal s(Frames(tau * 4.0f), 0.0f);
     Phase carrier, modulator;
@@ -91,7 +87,7 @@ inline Signal Bell(float hz, float tau)
 }
 
 // A breathy sine lead with a delayed vibrato.
-inline Signal Flute(float hz, float seconds, uint32_t seed)
+Signal Flute(float hz, float seconds, uint32_t seed)
 {
     const float release = 0.2f;
     Signal s(Frames(seconds + release), 0.0f);
@@ -111,7 +107,7 @@ inline Signal Flute(float hz, float seconds, uint32_t seed)
     return s;
 }
 
-inline Signal Kick()
+Signal Kick()
 {
     Signal s(Frames(0.4f), 0.0f);
     Phase body;
@@ -123,7 +119,7 @@ inline Signal Kick()
     return s;
 }
 
-inline Signal Snare(uint32_t seed)
+Signal Snare(uint32_t seed)
 {
     Signal s(Frames(0.3f), 0.0f);
     Noise noise(seed);
@@ -139,7 +135,7 @@ inline Signal Snare(uint32_t seed)
     return s;
 }
 
-inline Signal HiHat(uint32_t seed, float tau)
+Signal HiHat(uint32_t seed, float tau)
 {
     Signal s(Frames(tau * 6.0f), 0.0f);
     Noise noise(seed);
@@ -153,7 +149,7 @@ inline Signal HiHat(uint32_t seed, float tau)
     return s;
 }
 
-inline Signal Shaker(uint32_t seed)
+Signal Shaker(uint32_t seed)
 {
     Signal s(Frames(0.15f), 0.0f);
     Noise noise(seed);
@@ -167,7 +163,7 @@ inline Signal Shaker(uint32_t seed)
     return s;
 }
 
-inline Signal Tom(float hz)
+Signal Tom(float hz)
 {
     Signal s(Frames(0.5f), 0.0f);
     Phase body;
@@ -252,7 +248,7 @@ struct Chord
 };
 
 // Eight eighth notes walking over a chord an octave or two up.
-inline float ArpeggioNote(const Chord& chord, int step, float octaves)
+float ArpeggioNote(const Chord& chord, int step, float octaves)
 {
     static const int kOrder[8] = {0, 1, 2, 3, 2, 1, 3, 2};
     const int index = kOrder[step % 8];
@@ -260,10 +256,9 @@ inline float ArpeggioNote(const Chord& chord, int step, float octaves)
 }
 
 // ---------------------------------------------------------------- tunes
+} // namespace
 
-// The menu: a minor-key walk at 90 beats a minute, twelve bars ending on the
-// dominant so the loop turns back home.
-inline std::vector<float> MenuMusic()
+std::vector<float> MenuMusic()
 {
     const Chord kBars[12] = {
         {45, {57, 60, 64}}, {41, {57, 60, 65}}, {48, {55, 60, 64}}, {43, {55, 59, 62}},
@@ -307,9 +302,7 @@ inline std::vector<float> MenuMusic()
     return song.Mix(0.6f, 0.75f);
 }
 
-// Calm level music: a major-key pastoral at 76 beats a minute, chimes and a
-// breathy lead over a soft pad and a shaker.
-inline std::vector<float> LevelCalm()
+std::vector<float> LevelCalm()
 {
     const Chord kBars[10] = {
         {38, {57, 62, 66}}, {43, {55, 59, 62}}, {47, {54, 59, 62}}, {45, {57, 61, 64}}, {38, {57, 62, 66}},
@@ -347,9 +340,7 @@ inline std::vector<float> LevelCalm()
     return song.Mix(0.7f, 0.8f);
 }
 
-// Battle music: a driving minor-key ostinato at 140 beats a minute, with
-// brass-like stabs, running plucks and drums with tom fills.
-inline std::vector<float> LevelBattle()
+std::vector<float> LevelBattle()
 {
     const Chord kProgression[4][4] = {
         {{38, {57, 62, 65}}, {46, {58, 62, 65}}, {36, {55, 60, 64}}, {45, {57, 61, 64}}},

@@ -1,12 +1,7 @@
-#pragma once
-
-// The game's own textures, painted from code: every picture is a function of
-// fixed seeds, so painting them again gives the same bytes. makeTextures
-// writes them into the game folder; the tests paint them to check that the
-// shipped files are current and that the game can use them.
+#include "tools/content/textureSet.h"
 
 #include "platform/graphics/ddsImage.h"
-#include "tools/contentFiles.h"
+#include "tools/content/contentFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,35 +11,9 @@
 
 namespace ContentTextures
 {
-struct Picture
-{
-    std::string mPath; // relative to the game folder
-    DdsImage mImage;
-};
-
 // ---------------------------------------------------------------- helpers
 
-inline uint32_t HashLattice(int32_t x, int32_t y, uint32_t seed)
-{
-    uint32_t h = seed * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA77u ^ uint32_t(y) * 0xC2B2AE3Du;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    h *= 0x297A2D39u;
-    h ^= h >> 15;
-    return h;
-}
-
-inline float LatticeValue(int32_t x, int32_t y, int period, uint32_t seed)
-{
-    x = ((x % period) + period) % period;
-    y = ((y % period) + period) % period;
-    return float(HashLattice(x, y, seed) & 0xFFFFFF) / float(0xFFFFFF);
-}
-
-// Value noise in 0..1 over (u, v) in lattice cells, repeating every period
-// cells in both directions so that the pictures tile.
-inline float ValueNoise(float u, float v, int period, uint32_t seed)
+float ValueNoise(float u, float v, int period, uint32_t seed)
 {
     const float fu = std::floor(u), fv = std::floor(v);
     const int32_t x = int32_t(fu), y = int32_t(fv);
@@ -56,9 +25,7 @@ inline float ValueNoise(float u, float v, int period, uint32_t seed)
     return (a + (b - a) * tu) + ((c + (d - c) * tu) - (a + (b - a) * tu)) * tv;
 }
 
-// Fractal noise in 0..1 of (s, t) in 0..1 (one repeat): octaves of doubling
-// frequency and halving weight, starting with basePeriod cells per repeat.
-inline float FractalNoise(float s, float t, int basePeriod, int octaves, uint32_t seed)
+float FractalNoise(float s, float t, int basePeriod, int octaves, uint32_t seed)
 {
     float sum = 0, weight = 1, total = 0;
     int period = basePeriod;
@@ -72,55 +39,7 @@ inline float FractalNoise(float s, float t, int basePeriod, int octaves, uint32_
     return sum / total;
 }
 
-inline float Clamp(float value, float low, float high)
-{
-    return std::min(high, std::max(low, value));
-}
-
-inline float Mix(float a, float b, float t)
-{
-    return a + (b - a) * t;
-}
-
-inline float SmoothStep(float edge0, float edge1, float x)
-{
-    const float t = Clamp((x - edge0) / (edge1 - edge0), 0, 1);
-    return t * t * (3 - 2 * t);
-}
-
-struct Colour
-{
-    float r, g, b, a;
-};
-
-inline Colour MixColour(const Colour& x, const Colour& y, float t)
-{
-    return {Mix(x.r, y.r, t), Mix(x.g, y.g, t), Mix(x.b, y.b, t), Mix(x.a, y.a, t)};
-}
-
-inline Colour Scale(const Colour& c, float k)
-{
-    return {c.r * k, c.g * k, c.b * k, c.a};
-}
-
-inline uint32_t ToArgb(const Colour& c)
-{
-    auto byte = [](float v) { return uint32_t(Clamp(v, 0, 1) * 255.0f + 0.5f); };
-    return byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
-}
-
-// 0xAARRGGBB pixels, rows top first.
-struct Canvas
-{
-    unsigned mWidth, mHeight;
-    std::vector<uint32_t> mPixels;
-
-    Canvas(unsigned width, unsigned height, uint32_t fill = 0) : mWidth(width), mHeight(height), mPixels(size_t(width) * height, fill) {}
-    uint32_t& At(unsigned x, unsigned y) { return mPixels[size_t(y) * mWidth + x]; }
-};
-
-// The 2 x 2 box average of a level, every channel apart.
-inline Canvas HalfSize(const Canvas& source)
+Canvas HalfSize(const Canvas& source)
 {
     Canvas half(std::max(1u, source.mWidth / 2), std::max(1u, source.mHeight / 2));
     for (unsigned y = 0; y < half.mHeight; ++y)
@@ -143,9 +62,7 @@ inline Canvas HalfSize(const Canvas& source)
     return half;
 }
 
-// A picture of the canvas in the format, with the whole mip chain when asked
-// (pictures drawn at a distance), else the top level only.
-inline Picture Encode(const char* path, uint32_t format, const Canvas& canvas, bool mipChain)
+Picture Encode(const char* path, uint32_t format, const Canvas& canvas, bool mipChain)
 {
     Picture picture;
     picture.mPath = path;
@@ -165,20 +82,17 @@ inline Picture Encode(const char* path, uint32_t format, const Canvas& canvas, b
     return picture;
 }
 
-// A canvas as a made file: its picture's DDS bytes under the path.
-inline ContentFiles::OutputFile DdsFile(const std::string& path, uint32_t format, const Canvas& canvas, bool mipChain)
+ContentFiles::OutputFile DdsFile(const std::string& path, uint32_t format, const Canvas& canvas, bool mipChain)
 {
     return {path, WriteDds(Encode(path.c_str(), format, canvas, mipChain).mImage)};
 }
 
-inline uint32_t Grey(float value)
+uint32_t Grey(float value)
 {
     return ToArgb({value, value, value, 1});
 }
 
-// A normal map (0.5-centred, +z out of the surface) of a repeating height
-// field given as one value per pixel.
-inline Canvas NormalsOfHeights(const std::vector<float>& heights, unsigned width, unsigned height, float strength)
+Canvas NormalsOfHeights(const std::vector<float>& heights, unsigned width, unsigned height, float strength)
 {
     Canvas normals(width, height);
     auto at = [&](int x, int y) {
@@ -199,10 +113,12 @@ inline Canvas NormalsOfHeights(const std::vector<float>& heights, unsigned width
 
 // ---------------------------------------------------------- system pictures
 
+namespace
+{
 // The 256 tints of terrain and objects: index 0 and 255 are white (no tint),
 // because new terrain cells hold 0 and the editor starts at 255; rows 1 to 14
 // are hues from dark to light, row 15 greys.
-inline Canvas PaletteCanvas()
+Canvas PaletteCanvas()
 {
     Canvas palette(16, 16);
     for (unsigned row = 0; row < 16; ++row)
@@ -233,7 +149,7 @@ inline Canvas PaletteCanvas()
 
 // The sky seen from inside the dome: u goes round, v runs from the zenith
 // (0) to the horizon (1), with soft clouds repeating round the circle.
-inline Canvas SkyDomeCanvas()
+Canvas SkyDomeCanvas()
 {
     const unsigned width = 256, height = 128;
     Canvas sky(width, height);
@@ -252,7 +168,7 @@ inline Canvas SkyDomeCanvas()
 
 // Brightness of the ground under drifting clouds: mostly lit, with soft
 // darker patches; repeats in both directions.
-inline Canvas CloudShadowCanvas()
+Canvas CloudShadowCanvas()
 {
     const unsigned size = 256;
     Canvas clouds(size, size);
@@ -266,7 +182,7 @@ inline Canvas CloudShadowCanvas()
 }
 
 // Ground decals: a soft blob shadow and rings under targets.
-inline Canvas DecalCanvas(int kind)
+Canvas DecalCanvas(int kind)
 {
     const unsigned size = 64;
     Canvas decal(size, size);
@@ -299,7 +215,7 @@ inline Canvas DecalCanvas(int kind)
 // The 512 x 512 sheet of 64 x 64 icon cells (8 x 8): each cell a framed,
 // shaded field of its own hue with a simple shape, so that cells tell apart
 // without any lettering.
-inline Canvas IconSheetCanvas()
+Canvas IconSheetCanvas()
 {
     const unsigned size = 512, cell = 64;
     Canvas sheet(size, size);
@@ -342,25 +258,9 @@ inline Canvas IconSheetCanvas()
 }
 
 // ---------------------------------------------------------- terrain pictures
+} // namespace
 
-// The terrain's 3 x 3 material atlas. Each material's tile repeats within
-// its third of the atlas: the terrain draws the quarter-wide window from
-// 0.041 into each third, and the border around it shows the same pattern so
-// that filtering never bleeds in another material.
-constexpr unsigned kAtlasSize = 256;
-constexpr float kTileStart = 0.041015625f;
-constexpr float kTileStep = 0.3330078125f;
-constexpr float kTileWidth = 0.25f;
-
-struct GroundSample
-{
-    Colour mColour;
-    float mHeight;   // 0..1, for the bump map
-    float mSpecular; // 0..1
-};
-
-// One material at (s, t) in 0..1 of its repeating tile.
-inline GroundSample SampleMaterial(unsigned material, float s, float t)
+GroundSample SampleMaterial(unsigned material, float s, float t)
 {
     const uint32_t seed = 5000u + material * 101u;
     const float fine = FractalNoise(s, t, 8, 4, seed);
@@ -429,6 +329,8 @@ inline GroundSample SampleMaterial(unsigned material, float s, float t)
     return g;
 }
 
+namespace
+{
 struct TerrainAtlas
 {
     Canvas mDiffuse{kAtlasSize, kAtlasSize};
@@ -436,7 +338,7 @@ struct TerrainAtlas
     Canvas mBump{kAtlasSize, kAtlasSize};
 };
 
-inline TerrainAtlas MakeTerrainAtlas()
+TerrainAtlas MakeTerrainAtlas()
 {
     TerrainAtlas atlas;
     std::vector<float> heights(size_t(kAtlasSize) * kAtlasSize);
@@ -460,7 +362,7 @@ inline TerrainAtlas MakeTerrainAtlas()
 
 // Ripples for the water surface: two repeating normal maps of different
 // grain that the water scrolls against each other.
-inline Canvas WaterBumpCanvas(int which)
+Canvas WaterBumpCanvas(int which)
 {
     const unsigned size = 128;
     std::vector<float> heights(size_t(size) * size);
@@ -474,8 +376,9 @@ inline Canvas WaterBumpCanvas(int which)
 }
 
 // ------------------------------------------------------------------ the set
+} // namespace
 
-inline std::vector<Picture> MakeAll()
+std::vector<Picture> MakeAll()
 {
     std::vector<Picture> all;
     all.push_back(Encode("system/textures/white.dds", TextureFormat::L8, Canvas(1, 1, 0xFFFFFFFF), false));
@@ -500,8 +403,7 @@ inline std::vector<Picture> MakeAll()
     return all;
 }
 
-// The pictures as the files makeTextures writes.
-inline std::vector<ContentFiles::OutputFile> MakeFiles()
+std::vector<ContentFiles::OutputFile> MakeFiles()
 {
     std::vector<ContentFiles::OutputFile> files;
     for (const Picture& picture : MakeAll())
