@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-char* MiniDump::m_szAppName = nullptr;
+char* MiniDump::mAppName = nullptr;
 char* MiniDump::mPostCrashCommand = nullptr;
 char* MiniDump::mDumpPath = nullptr;
 char* MiniDump::mDumpTitle = nullptr;
@@ -47,11 +47,11 @@ void Report(const CrashText& text)
 
 MiniDump::MiniDump(const char* appName, const char* postCrashCommand)
 {
-    assert(m_szAppName == nullptr && "m_szAppName==NULL");
-    m_szAppName = StringDuplicate(appName != nullptr ? appName : "");
-    std::string path = std::string(m_szAppName) + ".dmp";
+    assert(mAppName == nullptr && "m_szAppName==NULL");
+    mAppName = StringDuplicate(appName != nullptr ? appName : "");
+    std::string path = std::string(mAppName) + ".dmp";
     mDumpPath = StringDuplicate(path.c_str());
-    std::string title = std::string(m_szAppName) + " crash dump";
+    std::string title = std::string(mAppName) + " crash dump";
     mDumpTitle = StringDuplicate(title.c_str());
     SetPostCrashCommand(postCrashCommand);
     InstallCrashHandler(&MiniDump::TopLevelFilter);
@@ -60,10 +60,10 @@ MiniDump::MiniDump(const char* appName, const char* postCrashCommand)
 MiniDump::~MiniDump()
 {
     RemoveCrashHandler();
-    delete[] m_szAppName;
+    delete[] mAppName;
     delete[] mDumpPath;
     delete[] mDumpTitle;
-    m_szAppName = mDumpPath = mDumpTitle = nullptr;
+    mAppName = mDumpPath = mDumpTitle = nullptr;
     SetPostCrashCommand(nullptr);
 }
 
@@ -111,7 +111,7 @@ int MiniDump::TopLevelFilter(const CrashContext& context)
     if (result != CrashDumpResult::Written)
     {
         CrashText text;
-        text.Append(m_szAppName).Append(" : ");
+        text.Append(mAppName).Append(" : ");
         if (result == CrashDumpResult::NotCreated)
             text.Append("Failed to create dump file '");
         else
@@ -123,7 +123,7 @@ int MiniDump::TopLevelFilter(const CrashContext& context)
     if (mCommand != nullptr && !StartCrashCommand(*mCommand))
     {
         CrashText text;
-        text.Append(m_szAppName).Append(" : Failed to start '").Append(mCommand->GetArguments()[0].c_str()).Append("'");
+        text.Append(mAppName).Append(" : Failed to start '").Append(mCommand->GetArguments()[0].c_str()).Append("'");
         Report(text);
     }
     return 1;

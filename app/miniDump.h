@@ -31,7 +31,7 @@ public:
     static int TopLevelFilter(const CrashContext& context);
 
 private:
-    static char* m_szAppName;
+    static char* mAppName;
     static char* mPostCrashCommand;
     static char* mDumpPath;
     static char* mDumpTitle;

@@ -4,7 +4,7 @@
 
 const Screen* gCurrentScreen = nullptr;
 const Screen* gPendingScreen = nullptr;
-std::atomic<bool> restartRequested{false};
+std::atomic<bool> gRestartRequested{false};
 
 namespace
 {
@@ -19,7 +19,7 @@ bool AnyHostedServerRunning()
 
 void TickScreens()
 {
-    if (restartRequested.load() && !AnyHostedServerRunning())
+    if (gRestartRequested.load() && !AnyHostedServerRunning())
     {
         // The quit callback starts the launcher again.
         gApplication.Quit(0);
@@ -27,19 +27,19 @@ void TickScreens()
     }
     if (gPendingScreen != nullptr)
     {
-        if (gCurrentScreen != nullptr && gCurrentScreen->Leave != nullptr)
-            gCurrentScreen->Leave();
+        if (gCurrentScreen != nullptr && gCurrentScreen->mLeave != nullptr)
+            gCurrentScreen->mLeave();
         const Screen* next = gPendingScreen;
-        if (next->Enter != nullptr)
-            next->Enter();
+        if (next->mEnter != nullptr)
+            next->mEnter();
         gCurrentScreen = next;
         // A screen that asked for another from its Enter keeps that request;
         // only the request just served is cleared.
         if (gPendingScreen == next)
             gPendingScreen = nullptr;
     }
-    if (gCurrentScreen != nullptr && gCurrentScreen->Frame != nullptr)
-        gCurrentScreen->Frame();
+    if (gCurrentScreen != nullptr && gCurrentScreen->mFrame != nullptr)
+        gCurrentScreen->mFrame();
 }
 
 void RequestQuit()

@@ -6,11 +6,11 @@
 // static record of callbacks, any of which may be absent.
 struct Screen
 {
-    void (*Enter)();        // once when the screen becomes current
-    void (*Frame)();        // once per application frame while current
-    void (*Leave)();        // once when another screen replaces it, and at shutdown
-    void (*OnDeactivate)(); // the application window lost activation
-    void (*OnActivate)();   // the application window is active again
+    void (*mEnter)();        // once when the screen becomes current
+    void (*mFrame)();        // once per application frame while current
+    void (*mLeave)();        // once when another screen replaces it, and at shutdown
+    void (*mOnDeactivate)(); // the application window lost activation
+    void (*mOnActivate)();   // the application window is active again
 };
 
 // The screen running now, and the one asked for: the switch happens at the
@@ -20,7 +20,7 @@ extern const Screen* gPendingScreen;
 
 // Set by a hosted game server's thread when the master server asks for a
 // restart; read by the UI thread once per frame. Only ever goes from false to true.
-extern std::atomic<bool> restartRequested;
+extern std::atomic<bool> gRestartRequested;
 
 // The application's frame callback: a requested restart ends the program once
 // no hosted server runs any more; otherwise a pending switch is made (old

@@ -2,6 +2,9 @@ add_library(mirelune_options INTERFACE)
 target_compile_options(mirelune_options INTERFACE
   -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers
   $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-class-memaccess>)
+if(MIRELUNE_WERROR)
+  target_compile_options(mirelune_options INTERFACE -Werror)
+endif()
 target_include_directories(mirelune_options INTERFACE ${CMAKE_SOURCE_DIR})
 # The checkout's path stays out of what is compiled, so that ccache hits across
 # clones: file names in assertions and debug information are relative to it.

@@ -30,7 +30,7 @@ bool PercentEncodeQueryValue(const char* value, String& out)
     for (const char* p = value; *p != 0; ++p)
         if (IsControl(static_cast<unsigned char>(*p)))
             return false;
-    static const char hex[] = "0123456789ABCDEF";
+    static const char kHex[] = "0123456789ABCDEF";
     for (const char* p = value; *p != 0; ++p)
     {
         const unsigned char c = static_cast<unsigned char>(*p);
@@ -39,7 +39,7 @@ bool PercentEncodeQueryValue(const char* value, String& out)
             out.AppendChar(static_cast<char>(c));
             continue;
         }
-        const char escaped[4] = {'%', hex[c >> 4], hex[c & 15], 0};
+        const char escaped[4] = {'%', kHex[c >> 4], kHex[c & 15], 0};
         out.Append(escaped);
     }
     return true;

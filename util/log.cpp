@@ -2,10 +2,12 @@
 
 #include "platform/system/debug.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace
@@ -110,6 +112,13 @@ void FormatLogDateTime(int64_t unixSeconds, char* out)
     sys_days day = floor<days>(time);
     year_month_day date{day};
     hh_mm_ss<seconds> clock{time - day};
-    snprintf(out, 20, "%d-%02u-%02u %02d:%02d:%02d", int(date.year()), unsigned(date.month()), unsigned(date.day()),
-             int(clock.hours().count()), int(clock.minutes().count()), int(clock.seconds().count()));
+    // Room for any int in every field, which the compiler cannot rule out;
+    // the caller's 20 bytes get the first 19 characters.
+    char text[64];
+    snprintf(text, sizeof(text), "%d-%02u-%02u %02d:%02d:%02d", int(date.year()), unsigned(date.month()),
+             unsigned(date.day()), int(clock.hours().count()), int(clock.minutes().count()),
+             int(clock.seconds().count()));
+    size_t length = std::min(strlen(text), size_t(19));
+    memcpy(out, text, length);
+    out[length] = '\0';
 }

@@ -144,8 +144,8 @@ SBoxes GenerateSBoxes()
 
 const uint64_t* GetSBoxes()
 {
-    static const SBoxes boxes = GenerateSBoxes();
-    return boxes.mEntries;
+    static const SBoxes kBoxes = GenerateSBoxes();
+    return kBoxes.mEntries;
 }
 } // namespace
 

@@ -126,7 +126,7 @@ bool PositionedSound::Update(float dt)
     {
         if (mVoice == nullptr)
         {
-            mVoice = mSample->Play(mLooping ? AUDIO_PLAY_LOOPING : 0, 0.0f, 0.0f);
+            mVoice = mSample->Play(mLooping ? unsigned(AUDIO_PLAY_LOOPING) : 0u, 0.0f, 0.0f);
             if (mVoice != nullptr)
             {
                 mVoice->SetPosition(mTime);

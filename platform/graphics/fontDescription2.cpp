@@ -38,7 +38,7 @@ namespace
 std::mutex gFreeTypeLock;
 FT_Library gFreeType = nullptr;
 
-const char* kSystemFontFolder = "/usr/share/fonts/truetype/dejavu/";
+const char* const kSystemFontFolder = "/usr/share/fonts/truetype/dejavu/";
 
 bool ReadHexColour(const char* text, uint32_t& colour)
 {

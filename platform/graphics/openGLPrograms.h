@@ -9,7 +9,7 @@
 // main is renamed so that the epilogue can finish what the device does
 // after it: clip planes, clip depth from 0..1, fog and the alpha test.
 
-inline const char* kVertexPrelude = R"(#version 330 core
+inline const char* const kVertexPrelude = R"(#version 330 core
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aDiffuse;
@@ -36,7 +36,7 @@ out float gl_ClipDistance[3];
 #line 1
 )";
 
-inline const char* kVertexEpilogue = R"(
+inline const char* const kVertexEpilogue = R"(
 #undef main
 void main()
 {
@@ -55,7 +55,7 @@ void main()
 }
 )";
 
-inline const char* kPixelPrelude = R"(#version 330 core
+inline const char* const kPixelPrelude = R"(#version 330 core
 in vec4 vColour;
 in vec4 vSpecular;
 in vec4 vTexCoord[8];
@@ -80,7 +80,7 @@ layout(location = 0) out vec4 oColour;
 #line 1
 )";
 
-inline const char* kPixelEpilogue = R"(
+inline const char* const kPixelEpilogue = R"(
 #undef main
 void main()
 {
@@ -102,7 +102,7 @@ void main()
 // pixels covers exactly its pixels and maps texels onto them one to one),
 // the vertex colour or white, lighting by
 // the emissive term, texture coordinates by stage.
-inline const char* kFixedVertexProgram = R"(
+inline const char* const kFixedVertexProgram = R"(
 uniform mat4 uWorldViewProjection;
 uniform mat4 uWorldView;
 uniform int uPreTransformed;
@@ -148,7 +148,7 @@ void main()
 )";
 
 // The fixed texture stages 0 and 1 (operations as TextureOp numbers them).
-inline const char* kFixedPixelProgram = R"(
+inline const char* const kFixedPixelProgram = R"(
 uniform int uColourOp[2];
 uniform int uAlphaOp[2];
 uniform int uTexCoordIndex[2];

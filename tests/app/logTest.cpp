@@ -1,3 +1,10 @@
+// GCC 12 reports a use of uninitialised memory inside libstdc++'s std::regex
+// compiler (std::function moved in _NFA) that cannot happen; the pragma has
+// to come before the first header that brings <functional> in.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "util/log.h"
 #include "app/application.h"
 

@@ -55,7 +55,7 @@ protected:
         gTrace.clear();
         gCurrentScreen = nullptr;
         gPendingScreen = nullptr;
-        restartRequested = false;
+        gRestartRequested = false;
         gExitStatus = -1;
         gApplication.mExitProcess = [](int status) { gExitStatus = status; };
     }
@@ -64,7 +64,7 @@ protected:
         gApplication.mExitProcess = exit;
         gCurrentScreen = nullptr;
         gPendingScreen = nullptr;
-        restartRequested = false;
+        gRestartRequested = false;
     }
 };
 } // namespace
@@ -122,7 +122,7 @@ TEST_F(Screens, RequestQuitEndsWithStatusZero)
 TEST_F(Screens, RestartWithoutHostedServersQuitsBeforeAnyScreen)
 {
     gPendingScreen = &kFirst;
-    restartRequested = true;
+    gRestartRequested = true;
     TickScreens();
     EXPECT_EQ(gExitStatus, 0);
     EXPECT_EQ(gTrace, "");

@@ -601,7 +601,9 @@ TEST_F(CreatureFile, RenderSetsEachPassesStatesAndRegisters)
         if (c.worldRegister >= 0)
             ExpectRegisters(s.mVertexConstants, c.worldRegister, c.worldTimesView ? wv : w, "world");
         if (c.smallValueRegister >= 0)
+        {
             EXPECT_FLOAT_EQ(s.mVertexConstants[c.smallValueRegister][0], 0.001f);
+        }
         // Bone matrices from register 36: rotation, then the move.
         Matrix rootMatrix, rootMove;
         MatrixTranslation(&rootMove, root->GetTranslationBoneSpace().x, root->GetTranslationBoneSpace().y,
@@ -803,7 +805,9 @@ TEST_F(CreatureFile, CharacterSummaryGivesNamesAndRefusesUnknownClassesAndSkills
         const bool known = GetSkillLevelFilePath(c.className, c.id, path);
         EXPECT_EQ(known, c.expected != nullptr) << c.className << " " << c.id;
         if (c.expected != nullptr)
+        {
             EXPECT_STREQ(path.GetText(), c.expected);
+        }
     }
 }
 

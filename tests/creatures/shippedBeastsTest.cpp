@@ -266,10 +266,14 @@ TEST_F(ShippedBeasts, ScriptsNameOnlyTheirCreaturesAnimationsAndSounds)
                     {
                         const std::string name = event->mName.GetText();
                         if (event->mType == AnimationEventTypeSound)
+                        {
                             EXPECT_EQ(sounds.count(name), 1u) << script->GetFileName() << " plays the sound " << name;
+                        }
                         else if (event->mType == AnimationEventTypeAnimation || event->mType == AnimationEventTypeCycle)
+                        {
                             EXPECT_GT(creature->GetAnimationDuration(name.c_str()), 0.0f)
                                 << script->GetFileName() << " plays the animation " << name;
+                        }
                         ++checked;
                     }
             }

@@ -149,6 +149,8 @@ TEST(MakeCreatures, CyclesLoopSeamlesslyAndEveryAnimationMovesSmoothly)
         const float least = still ? 0.0f : std::string(animation.mName) == "idle" ? 2.0f : 20.0f;
         EXPECT_GE(widest, least) << animation.mName;
         if (still)
+        {
             EXPECT_LT(widest, 0.1f) << "the dead lie still";
+        }
     }
 }

@@ -108,7 +108,9 @@ TEST(Array, CopyCapacities)
     assigned = five;
     EXPECT_EQ(assigned.GetCapacity(), 5u);
     EXPECT_EQ(Contents(assigned), Contents(five));
-    assigned = assigned;
+    // Through a reference, as code that does not see it is the same object.
+    const Array<int>& same = assigned;
+    assigned = same;
     EXPECT_EQ(Contents(assigned), Contents(five));
 }
 

@@ -101,7 +101,9 @@ TEST(String, SetKeepsOrReplacesTheBuffer)
 
     String assigned;
     assigned = small;
-    assigned = assigned;
+    // Through a reference, as code that does not see it is the same object.
+    const String& same = assigned;
+    assigned = same;
     EXPECT_STREQ(assigned.GetText(), "longer than three");
     EXPECT_STREQ(small.GetText(), "longer than three");
 }

@@ -104,7 +104,9 @@ TEST(XMLDocument, ParsesOrRefusesTexts)
         }
         ASSERT_TRUE(ok);
         if (*c.dump)
+        {
             EXPECT_EQ(Dump(document), c.dump);
+        }
     }
 }
 

@@ -296,7 +296,7 @@ TEST_F(LevelLoading, WalkabilityImageOfAnySizeNeverReachesPastTheGrid)
         uint32_t diagonal, offDiagonal, farCorner;
     };
     std::vector<uint8_t> truncated = WalkabilityImage(16, 16, Diagonal);
-    truncated.resize(truncated.size() - 1);
+    truncated.pop_back();
     std::vector<uint8_t> lying = WalkabilityImage(4, 4, Diagonal);
     lying[12] = lying[16] = 0xFF;
     lying[13] = lying[17] = 0xFF;

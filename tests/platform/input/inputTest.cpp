@@ -85,13 +85,17 @@ TEST(KeyNames, EveryNamedKeyRoundTripsAndEveryScancodeKeyHasAName)
     {
         const char* name = Keyboard::GetNameOfKey(key);
         if (*name)
+        {
             EXPECT_EQ(Keyboard::GetKeyByName(name), key) << name;
+        }
     }
     for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode)
     {
         int key = Keyboard::KeyFromScancode(scancode);
         if (key != 0)
+        {
             EXPECT_STRNE(Keyboard::GetNameOfKey(key), "") << scancode;
+        }
     }
     EXPECT_EQ(Keyboard::KeyFromScancode(SDL_SCANCODE_W), 17);
     EXPECT_EQ(Keyboard::KeyFromScancode(SDL_SCANCODE_KP_ENTER), 156);

@@ -170,7 +170,9 @@ TEST(FileNames, HashAndCompareIgnoreCaseAndSeparators)
     {
         EXPECT_EQ(FileNameCompare(c.a, c.b), c.same) << c.a << " " << c.b;
         if (c.same)
+        {
             EXPECT_EQ(FileNameTo32BitHash(c.a), FileNameTo32BitHash(c.b)) << c.a;
+        }
     }
     EXPECT_NE(FileNameTo32BitHash("data/a.xml"), FileNameTo32BitHash("data/b.xml"));
 }
