@@ -391,7 +391,9 @@ TEST_F(AudioTest, JoinedStreamsDecodeFromTheFirst)
         const int first = ZeroCrossings(sound, 0, half / 2);
         EXPECT_NEAR(first, 600 / 4, 10) << row.path;
         if (row.frames > half)
+        {
             EXPECT_NEAR(ZeroCrossings(sound, half + half / 4, half / 2), 4800 / 4, 20) << row.path;
+        }
     }
 
     // The loaded sample has the length and format of what it decodes to.
