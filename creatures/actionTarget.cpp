@@ -30,6 +30,13 @@ ActionTarget& ActionTarget::operator=(const ActionTarget& other)
 
 ActionTarget::~ActionTarget() = default;
 
+void ActionTarget::Clear()
+{
+    mKind = TARGET_POSITION;
+    mCreature = nullptr;
+    mObject = nullptr;
+}
+
 Vector3 ActionTarget::GetPosition() const
 {
     if (mCreature.Get() != nullptr)

@@ -572,10 +572,7 @@ bool Creature::InterruptActions(const char* sourceName)
         {
             mWorld->GetServer()->SendCombatText(this, this, 0, "Interrupted", false);
         }
-        if (script != nullptr)
-        {
-            script->Play(1.0f);
-        }
+        PlayAnimationScript(script, 1.0f);
     }
     return true;
 }

@@ -487,7 +487,9 @@ void Creature::Die()
     mBaseScript = mAnimationScripts != nullptr ? mAnimationScripts->Find(mDeadScriptName.GetText(), true) : nullptr;
     if (mBaseScript != nullptr && mBaseScript->GetOwner() != nullptr)
     {
-        mBaseScript->Play(1.0f);
+        // A base script goes to the clients as a name of its own, not as a
+        // play, and the sender knows it by mBaseScript.
+        PlayAnimationScript(mBaseScript, 1.0f);
     }
     mBaseAnimationState = 0;
     mState = 1;
@@ -542,7 +544,7 @@ float Creature::PlayAnimationScriptByName(const char* name, float speed)
     {
         return 0.0f;
     }
-    return script->Play(speed);
+    return PlayAnimationScript(script, speed);
 }
 
 void Creature::StopAnimationScript(const char* name)

@@ -40,6 +40,10 @@ void Server::SendPlayAnimationScript(NetPlayer* player, Creature* creature, Anim
     mSendPacket.WriteFloat(speed);
     mSendPacket.WriteFloat(script->GetTime());
     mSendPacket.WriteVector3(creature->mPosition);
+    if (script->GetTarget().mKind != TARGET_POSITION)
+    {
+        script->GetTarget().Write(mWorld, mSendPacket);
+    }
     Send(player, &mSendPacket);
 }
 
