@@ -194,7 +194,9 @@ void Creature::RecalculateAttributes()
         mOwnActions.Add(action);
     }
 
-    if (IsRunningOnServer() && mPlayer != nullptr && mWorld->GetServer() != nullptr)
+    // The pools are the player's own news: a record without a connection
+    // (a null player would mean everyone) hears nothing.
+    if (IsRunningOnServer() && mPlayer != nullptr && mPlayer->mPlayer != nullptr && mWorld->GetServer() != nullptr)
     {
         mWorld->GetServer()->SendCreaturePools(mPlayer->mPlayer, this);
     }

@@ -59,7 +59,8 @@ public:
     void SendAssignObjectId(NetPlayer* player, CompoundObject* object);
     // Action and creature senders.
     // To the owner of a player's creature: its queued action is cleared.
-    void SendUnqueueAction(Creature* creature);
+    // False (nothing sent) without a connected owner.
+    bool SendUnqueueAction(Creature* creature);
     // The start of an action: the clone's name hash and instance number, the
     // creature's place and the target.
     void SendStartAction(Creature* creature, Action* action, const ActionTarget& target);
@@ -67,8 +68,8 @@ public:
     // One (name hash, cooldown) pair for the action's executor.
     void SendRemainingCooldown(Action* action, float cooldown);
     void SendCreaturePools(NetPlayer* player, Creature* creature);
-    // A floating word over the subject, to the recipient's owner (everyone
-    // for a creature without a player); nothing once the recipient is gone.
+    // A floating word over the subject, to the recipient's owner alone;
+    // nothing without a connected owner or once the recipient is gone.
     void SendCombatText(Creature* recipient, Creature* subject, uint8_t kind, const char* word, bool flag);
     // Tells who may use an object now: the player of a player's creature;
     // else every player creature of the named team (without regard to

@@ -49,13 +49,13 @@ void Server::SendPlayAnimationScript(NetPlayer* player, Creature* creature, Anim
 
 void Server::SendBaseAnimationScript(Creature* creature, const char* which, const char* scriptName)
 {
-    if (creature->mRemovedTime != -1.0f)
+    if (creature == nullptr || which == nullptr || scriptName == nullptr || creature->mRemovedTime != -1.0f)
     {
         return;
     }
     mSendPacket.Reset(PACKET_SET_BASE_ANIMATION_SCRIPT);
     mSendPacket.WriteUInt32(creature->mWorldId.GetValue());
-    mSendPacket.WriteString(which != nullptr ? which : "");
-    mSendPacket.WriteString(scriptName != nullptr ? scriptName : "");
+    mSendPacket.WriteString(which);
+    mSendPacket.WriteString(scriptName);
     Broadcast(&mSendPacket);
 }
