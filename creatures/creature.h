@@ -290,6 +290,10 @@ public:
     void AdvanceActionAndEffectTimes(float dt);
     void UpdateActions(float dt);
     void RefundInterruptedActions();
+    // A single action or effect update (what is "Action" or "Effect") that
+    // took longer than a hundredth of a second is worth a log line.
+    static void WarnSlowUpdate(const char* what, const char* name, double seconds, bool removed);
+    static constexpr double kSlowUpdateSeconds = 0.01;
 
     // Interrupts actions still casting, unless the game mode or a
     // resistance stops it; true when an interruption was attempted.
