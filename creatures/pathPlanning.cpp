@@ -15,9 +15,12 @@ bool IsStraightWalkable(World* world, Vector3 from, Vector3 to)
     const float distance = std::sqrt(dx * dx + dz * dz);
     if (!(distance >= 1.0f))
         return true; // also a NaN distance: nothing to step through
+    // A distance from outside input could be huge, even beyond a float: no
+    // level is that large, and off the level every point is blocked.
+    constexpr float kLongestWalk = 1.0e6f;
+    if (!(distance <= kLongestWalk))
+        return false;
     const Vector3 direction(dx / distance, 0.0f, dz / distance);
-    // A distance from outside input could be huge; the steps stop at the
-    // first blocked point, and off the level every point is blocked.
     const unsigned steps = static_cast<unsigned>(distance);
     for (unsigned k = 1; k <= steps; ++k)
     {
