@@ -31,11 +31,11 @@ bool IsStraightWalkable(World* world, Vector3 from, Vector3 to)
     return true;
 }
 
-bool Creature::PlanPath(Creature* creature, const Vector3& target)
+bool Creature::PlanPath(Creature* creature, const Vector3& target, bool coarse)
 {
     World* world = creature->mWorld;
     const uint64_t start = Timer::ReadCounter();
-    if (IsStraightWalkable(world, creature->mPosition, target))
+    if (coarse && IsStraightWalkable(world, creature->mPosition, target))
     {
         world->mProfileCounters[0] += uint32_t(Timer::ReadCounter() - start);
         creature->mWaypoints.Clear();
@@ -69,7 +69,7 @@ bool Creature::PlanPath(Creature* creature, const Vector3& target)
 
             // Thin out the cell centres where walking straight allows.
             unsigned a = 0;
-            while (a + 2 < waypoints.Size())
+            while (coarse && a + 2 < waypoints.Size())
             {
                 if (IsStraightWalkable(world, waypoints[a], waypoints[a + 2]))
                     waypoints.RemoveAt(a + 1);

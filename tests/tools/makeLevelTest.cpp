@@ -116,7 +116,12 @@ TEST(MakeLevel, EveryValleyIsClosedAndTheCampsReachEachOther)
         {
             float x, z;
             ContentLevel::OutpostPosition(description, outpost, &x, &z);
-            EXPECT_TRUE(reached[at(x, z)]) << outpost.mSource << " at " << x << ", " << z << " cannot be reached";
+            // The stone itself blocks; the ground round it is walked to.
+            bool beside = false;
+            for (float dx : {-3.0f, 0.0f, 3.0f})
+                for (float dz : {-3.0f, 0.0f, 3.0f})
+                    beside = beside || reached[at(x + dx, z + dz)];
+            EXPECT_TRUE(beside) << outpost.mSource << " at " << x << ", " << z << " cannot be reached";
             EXPECT_GT(ContentLevel::WaterDistance(description.mRiver, x * 0.5f, -z * 0.5f), 4.0f) << outpost.mSource << " is at the water";
         }
 
