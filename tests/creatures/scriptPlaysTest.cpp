@@ -7,11 +7,15 @@
 #include "creatures/damage.h"
 #include "creatures/item.h"
 #include "server/packetType.h"
+#include "support/flatTerrain.h"
 #include "util/crc32.h"
 #include "util/log.h"
 #include "util/random.h"
+#include "util/xmlDocument.h"
+#include "world/cameraShake.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -225,4 +229,55 @@ TEST_F(ServerScriptPlays, AnInterruptedCastIsShownButBaseScriptsTravelByName)
     const std::vector<Play> plays = TakePlays();
     ASSERT_EQ(plays.size(), 1u);
     EXPECT_EQ(plays[0].script, Crc32("CastingInterrupted"));
+}
+
+TEST(ClientScriptTargets, AShakeAimedAtTheTargetStandsThereAndStopLetsTheTargetGo)
+{
+    World world(World::kClient);
+    MakeFlatWalkableTerrain(world, 2, 2);
+    Creature* owner = new Creature(&world);
+    world.AddObject(owner);
+    owner->Release();
+    owner->SetPosition(Vector3(4.0f, 0.0f, -4.0f));
+    Creature* aimedAt = new Creature(&world);
+    world.AddObject(aimedAt);
+    aimedAt->Release();
+    aimedAt->SetPosition(Vector3(20.0f, 0.0f, -24.0f));
+
+    XMLDocument document;
+    ASSERT_TRUE(document.ParseText(
+        "<s loop=\"0\">"
+        "<event time=\"0\" type=\"shake\" playAt=\"target\" power=\"1\" duration=\"1\" range=\"30\"/>"
+        "<event time=\"0\" type=\"shake\" power=\"1\" duration=\"1\" range=\"30\"/></s>"));
+    AnimationScript script(owner);
+    script.Load(document);
+    script.SetName("Quake", Crc32("Quake"));
+    ActionTarget target;
+    target.mKind = TARGET_ENEMY;
+    target.mCreature = aimedAt;
+    script.SetTarget(target);
+    std::unique_ptr<AnimationScript> copy(script.Clone());
+    EXPECT_EQ(copy->GetTarget().GetCreature(), aimedAt) << "a copy is aimed alike";
+    copy.reset();
+
+    ASSERT_NE(owner->PlayAnimationScript(&script, 1.0f), -1.0f);
+    ASSERT_TRUE(script.Update(0.1f));
+    std::vector<Vector3> shakes;
+    for (WorldObject* object : world.mObjects)
+    {
+        if (dynamic_cast<CameraShake*>(object) != nullptr)
+        {
+            shakes.push_back(object->GetPosition());
+        }
+    }
+    ASSERT_EQ(shakes.size(), 2u);
+    EXPECT_EQ(shakes[0], aimedAt->mPosition);
+    EXPECT_EQ(shakes[1], owner->mPosition);
+
+    const unsigned held = aimedAt->GetNumReferences();
+    script.Stop();
+    EXPECT_EQ(script.GetTarget().mKind, TARGET_POSITION);
+    EXPECT_EQ(script.GetTarget().GetCreature(), nullptr);
+    EXPECT_EQ(aimedAt->GetNumReferences(), held - 1);
+    owner->GetPlayingScripts().Remove(&script);
 }
