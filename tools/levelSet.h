@@ -472,9 +472,9 @@ inline std::vector<CollisionBox> CollisionBoxes(const std::string& source)
     if (source == "data/objects/wall.cmp")
         return {{0, 0, 4.1f, 0.6f}};
     if (source == "data/objects/rockMedium.cmp")
-        return {{0, 0, 1.4f, 1.26f}};
+        return {{0, 0, 1.12f, 1.008f}};
     if (source == "data/objects/rockLarge.cmp")
-        return {{0, 0, 3.0f, 2.7f}};
+        return {{0, 0, 2.4f, 2.16f}};
     if (source == "data/objects/oak.cmp" || source == "data/objects/oakShedding.cmp")
         return {{0, 0, 0.45f, 0.45f}};
     if (source == "data/objects/pine.cmp")
