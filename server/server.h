@@ -76,12 +76,14 @@ public:
     // case); else everyone.
     void SetInteractivity(CompoundObject* object, bool interactive, Creature* creature, const char* teamName);
     // Effects as the clients show them, and the base animation scripts
-    // ("Dead", "Idle" or "Move"); nothing for a creature being removed.
+    // ("Dead", "Idle" or "Move"); nothing for a creature being removed, nor
+    // for a base script without a name.
     void SendAddEffect(Creature* creature, Effect* effect);
     void SendRemoveEffect(Creature* creature, Effect* effect);
     void SendBaseAnimationScript(Creature* creature, const char* which, const char* scriptName);
-    // A creature's script started (or still playing, for a joining player);
-    // nothing for its base script, which the clients start themselves.
+    // A creature's script started (or still playing, for a joining player),
+    // with the script's target unless that is a bare position; nothing for
+    // its base script, which the clients start themselves.
     void SendPlayAnimationScript(NetPlayer* player, Creature* creature, AnimationScript* script, float speed);
     // Every living creature's position and status; never merged, and it may
     // be lost on the way.
