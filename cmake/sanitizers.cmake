@@ -1,5 +1,5 @@
 if(MIRELUNE_SANITIZE)
-  set(MIRELUNE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  set(MIRELUNE_SANITIZER_FLAGS -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
   target_compile_options(mirelune_options INTERFACE ${MIRELUNE_SANITIZER_FLAGS})
   target_link_options(mirelune_options INTERFACE ${MIRELUNE_SANITIZER_FLAGS})
 endif()

@@ -140,8 +140,9 @@ public:
     ActionTarget mTarget;
     // Owned; made on request.
     Icon* mIcon;
-    // Not counted.
-    Action* mClonedFrom;
+    // Counted: the skill may drop its action while a clone of it plays, and
+    // the clone still reports its cooldown and refunds to it.
+    SmartPointer<Action> mClonedFrom;
     Skill* mSkill;
     SkillLevel* mLevel;
 };

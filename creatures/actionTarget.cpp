@@ -4,10 +4,14 @@
 #include "creatures/creature.h"
 #include "platform/net/netPacket.h"
 #include "world/compoundObject.h"
+#include "world/terrain.h"
 #include "world/world.h"
 #include "world/worldId.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 
 ActionTarget::ActionTarget() : mKind(TARGET_POSITION), mRadius(0.0f), mDirection(0.0f) {}
 
@@ -29,6 +33,13 @@ ActionTarget& ActionTarget::operator=(const ActionTarget& other)
 }
 
 ActionTarget::~ActionTarget() = default;
+
+void ActionTarget::Clear()
+{
+    mKind = TARGET_POSITION;
+    mCreature = nullptr;
+    mObject = nullptr;
+}
 
 Vector3 ActionTarget::GetPosition() const
 {
@@ -73,6 +84,54 @@ void ActionTarget::Write(World*, NetPacket& packet) const
 
 namespace
 {
+// Targets come from peers, so a peer sending bad ones by the thousand must
+// not flood the log: the first 20 refusals are logged, then every 1000th.
+// Every world's thread reads targets, hence one shared atomic count.
+std::atomic<unsigned> gRefusedTargets{0};
+
+void LogRefused(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void LogRefused(const char* format, ...)
+{
+    const unsigned refused = ++gRefusedTargets;
+    if (refused > 20 && refused % 1000 != 0)
+    {
+        return;
+    }
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof(text), format, arguments);
+    va_end(arguments);
+    LogWarning("%s%s", text, refused >= 20 ? " (further refusals are logged every 1000th)" : "");
+}
+
+// Ground areas are a few units across; anything far larger is not a
+// target a player could have aimed.
+constexpr float kMaxRadius = 100.0f;
+// Without a level to measure by, a point stays within this of the origin;
+// heights of a level lie well inside it too.
+constexpr float kMaxCoordinate = 100000.0f;
+constexpr float kMaxHeight = 1000.0f;
+
+// A point a player could have aimed at: on the level's ground area (its
+// terrain's extent, x from 0 and z from 0 downwards) at a sane height.
+bool IsOnLevel(World* world, const Vector3& position)
+{
+    if (!(std::fabs(position.x) <= kMaxCoordinate && std::fabs(position.z) <= kMaxCoordinate &&
+          std::fabs(position.y) <= kMaxHeight))
+    {
+        return false;
+    }
+    const Terrain* terrain = world != nullptr ? world->mTerrain : nullptr;
+    if (terrain == nullptr)
+    {
+        return true;
+    }
+    const float width = 2.0f * float(terrain->sizeX);
+    const float depth = 2.0f * float(terrain->sizeZ);
+    return position.x >= 0.0f && position.x <= width && position.z <= 0.0f && position.z >= -depth;
+}
+
 // The registered object of that id when it is of the expected type; null
 // otherwise, so that an id of another class never poses as this one.
 WorldObject* FindTyped(World* world, uint32_t id, uint8_t type)
@@ -95,12 +154,12 @@ bool ActionTarget::Read(World* world, NetPacket& packet)
     const uint8_t kind = packet.ReadUInt8();
     if (packet.HasError())
     {
-        LogWarning("ActionTarget: message ends before the target");
+        LogRefused("ActionTarget: message ends before the target");
         return false;
     }
     if (kind > TARGET_OBJECT)
     {
-        LogWarning("ActionTarget: unknown target kind %u refused", unsigned(kind));
+        LogRefused("ActionTarget: unknown target kind %u refused", unsigned(kind));
         packet.SetError();
         return false;
     }
@@ -116,13 +175,20 @@ bool ActionTarget::Read(World* world, NetPacket& packet)
         }
         if (packet.HasError())
         {
-            LogWarning("ActionTarget: message ends inside the target");
+            LogRefused("ActionTarget: message ends inside the target");
             return false;
         }
         if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
             !std::isfinite(radius) || !std::isfinite(direction))
         {
-            LogWarning("ActionTarget: target with a value that is not a finite number refused");
+            LogRefused("ActionTarget: target with a value that is not a finite number refused");
+            packet.SetError();
+            return false;
+        }
+        if (!IsOnLevel(world, position) || !(radius >= 0.0f && radius <= kMaxRadius))
+        {
+            LogRefused("ActionTarget: target at (%.1f, %.1f, %.1f) with radius %.1f off the level or too wide refused",
+                       double(position.x), double(position.y), double(position.z), double(radius));
             packet.SetError();
             return false;
         }
@@ -135,7 +201,7 @@ bool ActionTarget::Read(World* world, NetPacket& packet)
     const uint32_t id = packet.ReadUInt32();
     if (packet.HasError())
     {
-        LogWarning("ActionTarget: message ends inside the target");
+        LogRefused("ActionTarget: message ends inside the target");
         return false;
     }
     mKind = kind;

@@ -37,6 +37,10 @@ public:
     ActionTarget& operator=(const ActionTarget& other);
     ~ActionTarget();
 
+    // Kind 0 without creature or object; the position, radius and direction
+    // keep their values.
+    void Clear();
+
     Creature* GetCreature() const { return mCreature.Get(); }
     CompoundObject* GetObject() const { return mObject.Get(); }
     // The creature's current position when there is one, else mPosition.

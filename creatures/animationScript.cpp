@@ -102,6 +102,7 @@ AnimationScript* AnimationScript::Clone() const
     copy->mNameHash = mNameHash;
     copy->mName = mName;
     copy->mFileName.Set(mFileName);
+    copy->mTarget = mTarget;
     for (const AnimationEvent* event : mEvents)
         copy->mEvents.Add(event->Clone());
     return copy;
@@ -351,6 +352,9 @@ float AnimationScript::Stop()
         }
     }
     mStopped = true;
+    // The references go; the values stay, as effects that are still fading
+    // out may have taken the target's position.
+    mTarget.Clear();
     return result;
 }
 

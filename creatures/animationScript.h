@@ -1,5 +1,6 @@
 #pragma once
 
+#include "creatures/actionTarget.h"
 #include "creatures/animationEvent.h"
 #include "util/array.h"
 #include "util/string.h"
@@ -53,6 +54,12 @@ class AnimationScript
         mNameHash = hash;
     }
     const char* GetFileName() const { return mFileName.GetText(); }
+    // What the script is aimed at: its particle systems, sounds and shakes
+    // may follow or stand at it, and the server sends it with the play. Set
+    // by whoever plays the script; Stop clears it.
+    const ActionTarget& GetTarget() const { return mTarget; }
+    ActionTarget& GetTarget() { return mTarget; }
+    void SetTarget(const ActionTarget& target) { mTarget = target; }
     const Array<AnimationEvent*>& GetEvents() const { return mEvents; }
     Array<ParticleSystemObject*>& GetLoopingCarriers() { return mLoopingCarriers; }
 
@@ -74,6 +81,7 @@ class AnimationScript
     unsigned mNameHash = 0;
     const char* mName = nullptr;
     String mFileName;
+    ActionTarget mTarget;
     Array<ParticleSystemObject*> mLoopingCarriers;
     // The event each looping carrier was started by, in the same order.
     Array<AnimationParticleEvent*> mLoopingCarrierEvents;

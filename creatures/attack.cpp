@@ -2,6 +2,7 @@
 
 #include "util/log.h"
 #include "creatures/actionModifier.h"
+#include "creatures/animationScript.h"
 #include "creatures/animationScriptSet.h"
 #include "creatures/creature.h"
 #include "creatures/item.h"
@@ -217,16 +218,12 @@ bool Attack::Update(float dt)
             const float flight = 0.05f * DistanceBetween(executor->GetPosition(), mTarget.GetPosition());
             mHitTime = flight < mHitTime ? flight : mHitTime;
             // The projectile's flight belongs to the creature's
-            // "AttackProjectile" script; scripts carry no target of their own
-            // yet, so the script plays where the creature stands.
-            if (executor->mAnimationScripts == nullptr ||
-                executor->mAnimationScripts->Find("AttackProjectile", true) == nullptr)
+            // "AttackProjectile" script, which flies at the attack's target.
+            AnimationScript* projectile = executor->GetAnimationScript("AttackProjectile", true);
+            if (projectile != nullptr)
             {
-                LogWarning("The creature has no \"AttackProjectile\" script");
-            }
-            else
-            {
-                executor->PlayAnimationScriptByName("AttackProjectile", 1.0f);
+                projectile->SetTarget(mTarget);
+                executor->PlayAnimationScript(projectile, 1.0f);
             }
         }
         mAttackRating = executor->GetAttackRating(weapons.second);

@@ -594,14 +594,14 @@ void BotController::Update(float dt)
         const bool isGoal = target == mGoal.Get();
         const bool keep =
             target->IsAlive() && bot->CanSee(target) && target != bot && !bot->IsAlly(target) && target->mTargetable;
-        if (!keep)
-        {
-            if (isGoal && target->mState == STATE_DEAD)
-                SetIdle();
-            bot->SetTarget(nullptr, true);
-        }
         // Chases end beyond 50 units, except against the goal.
-        if (!isGoal && Distance(bot->mPosition, target->mPosition) > 50.0f)
+        const bool tooFar = !isGoal && Distance(bot->mPosition, target->mPosition) > 50.0f;
+        if (!keep && isGoal && target->mState == STATE_DEAD)
+            SetIdle();
+        // Dropping the target may release the last reference to it, so it is
+        // not read after that.
+        target = nullptr;
+        if (!keep || tooFar)
             bot->SetTarget(nullptr, true);
     }
 

@@ -158,7 +158,10 @@ public:
     void AddWaypoint(const Vector3& position);
     void ClearWaypoints();
     // Fills the waypoints towards the target; true when it can be reached.
-    static bool PlanPath(Creature* creature, const Vector3& target);
+    // Not coarse: the way is searched on the grid even where the straight
+    // walk test finds no obstacle, and its cells are all kept as waypoints,
+    // for a walker that got blocked where those coarse tests saw nothing.
+    static bool PlanPath(Creature* creature, const Vector3& target, bool coarse = true);
     // The order starts without a target; the client sets it.
     void SetOrder(Action* action);
     void Die();
@@ -304,6 +307,10 @@ public:
     void AdvanceActionAndEffectTimes(float dt);
     void UpdateActions(float dt);
     void RefundInterruptedActions();
+    // A single action or effect update (what is "Action" or "Effect") that
+    // took longer than a hundredth of a second is worth a log line.
+    static void WarnSlowUpdate(const char* what, const char* name, double seconds, bool removed);
+    static constexpr double kSlowUpdateSeconds = 0.01;
 
     // Interrupts actions still casting, unless the game mode or a
     // resistance stops it; true when an interruption was attempted.
@@ -488,6 +495,10 @@ public:
     SmartPointer<WorldObject> mTarget;
     bool mHasDestination;
     bool mPlanPath;
+    // Seconds the walk along the waypoints has been blocked without a break,
+    // and how often it was blocked for long on its way to the destination.
+    float mBlockedTime = 0.0f;
+    int mBlockedRecoveries = 0;
     bool mAttackTarget;
     // Owned.
     CreatureController* mController;

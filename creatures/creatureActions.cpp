@@ -16,6 +16,7 @@
 #include "util/crc32.h"
 #include "util/random.h"
 #include "util/string.h"
+#include "util/timer.h"
 #include "world/compoundObject.h"
 #include "world/world.h"
 
@@ -194,7 +195,9 @@ void Creature::RecalculateAttributes()
         mOwnActions.Add(action);
     }
 
-    if (IsRunningOnServer() && mPlayer != nullptr && mWorld->GetServer() != nullptr)
+    // The pools are the player's own news: a record without a connection
+    // (a null player would mean everyone) hears nothing.
+    if (IsRunningOnServer() && mPlayer != nullptr && mPlayer->mPlayer != nullptr && mWorld->GetServer() != nullptr)
     {
         mWorld->GetServer()->SendCreaturePools(mPlayer->mPlayer, this);
     }
@@ -230,9 +233,12 @@ bool Creature::HasActionModifier(ActionModifier* modifier) const
 
 void Creature::NotifyActionModifiers(int event, Action* action, void* data)
 {
+    // Held through the call: a modifier may remove itself (or others) while
+    // it is told, and the list may hold its last reference. The size is read
+    // again after each call for the same reason.
     for (unsigned i = 0; i < mActionModifiers.Size(); ++i)
     {
-        ActionModifier* modifier = mActionModifiers[i];
+        SmartPointer<ActionModifier> modifier(mActionModifiers[i]);
         modifier->OnAction(this, event, action, data);
     }
 }
@@ -256,9 +262,10 @@ void Creature::RemoveCreatureCallback(CreatureCallback* callback)
 
 void Creature::CallCreatureCallbacks(int event, void* data)
 {
+    // Held through the call, as the modifiers are.
     for (unsigned i = 0; i < mCreatureCallbacks.Size(); ++i)
     {
-        CreatureCallback* callback = mCreatureCallbacks[i];
+        SmartPointer<CreatureCallback> callback(mCreatureCallbacks[i]);
         if (callback->GetEvent() == event)
         {
             callback->Call(this, data);
@@ -497,18 +504,30 @@ void Creature::UpdateActions(float dt)
     for (unsigned i = 0; i < mPlayingActions.Size();)
     {
         Action* clone = mPlayingActions[i];
-        if (clone->Update(dt))
+        const uint64_t start = Timer::ReadCounter();
+        const bool keep = clone->Update(dt);
+        if (!keep)
+        {
+            Action* prototype = clone->GetPrototype();
+            if (clone->mCooldownOnEnd && prototype != nullptr && prototype->mRemainingCooldown <= 0.0f)
+            {
+                StartCooldown(clone);
+            }
+            mPlayingActions.RemoveAt(i);
+        }
+        else
         {
             ++i;
-            continue;
         }
-        Action* prototype = clone->GetPrototype();
-        if (clone->mCooldownOnEnd && prototype != nullptr && prototype->mRemainingCooldown <= 0.0f)
+        const double seconds = Timer::TicksToSeconds(Timer::ReadCounter() - start);
+        if (seconds > kSlowUpdateSeconds)
         {
-            StartCooldown(clone);
+            WarnSlowUpdate("Action", clone->GetName(), seconds, !keep);
         }
-        mPlayingActions.RemoveAt(i);
-        clone->Release();
+        if (!keep)
+        {
+            clone->Release();
+        }
     }
 }
 
@@ -572,10 +591,7 @@ bool Creature::InterruptActions(const char* sourceName)
         {
             mWorld->GetServer()->SendCombatText(this, this, 0, "Interrupted", false);
         }
-        if (script != nullptr)
-        {
-            script->Play(1.0f);
-        }
+        PlayAnimationScript(script, 1.0f);
     }
     return true;
 }

@@ -245,7 +245,7 @@ void Creature::PreloadParticleSystem(const char* name)
         system->Release();
 }
 
-bool Creature::StartParticleSystem(AnimationScript*, const AnimationParticleEvent& event, float offset,
+bool Creature::StartParticleSystem(AnimationScript* script, const AnimationParticleEvent& event, float offset,
                                    ParticleSystemObject** loopingCarrier)
 {
     // Effects are the clients' business; the server only keeps time.
@@ -256,7 +256,7 @@ bool Creature::StartParticleSystem(AnimationScript*, const AnimationParticleEven
         return false; // the script reports the missing system
     ParticleSystemObject* carrier = new ParticleSystemObject(mWorld);
     system->SetPosition(mPosition);
-    carrier->Attach(system, this, nullptr);
+    carrier->Attach(system, this, script != nullptr ? &script->GetTarget() : nullptr);
     carrier->mBoundingBox = system->mBoundingBox;
     carrier->mSourceEvent = &event;
     if (system->IsLooping() && loopingCarrier != nullptr)
@@ -291,7 +291,7 @@ void Creature::EndLoopingParticle(ParticleSystemObject* carrier, bool instaKill)
     carrier->Release();
 }
 
-bool Creature::StartSound(AnimationScript*, const AnimationSoundEvent& event, float offset,
+bool Creature::StartSound(AnimationScript* script, const AnimationSoundEvent& event, float offset,
                           PositionedSound** loopingSound)
 {
     if (mWorld == nullptr || IsInServerWorld())
@@ -307,11 +307,12 @@ bool Creature::StartSound(AnimationScript*, const AnimationSoundEvent& event, fl
     sound->mRange = event.mRange;
     if (offset > 0.0f)
         sound->Update(offset);
-    // Scripts carry no target of their own, so a sound meant for the target
-    // plays at the creature and follows it only when told to follow the owner.
+    const ActionTarget* target = script != nullptr ? &script->GetTarget() : nullptr;
     if (event.mAttachTo == 2)
         sound->mAttachedCreature = this;
-    sound->SetPosition(mPosition);
+    else if (event.mAttachTo == 1 && target != nullptr)
+        sound->mAttachedCreature = target->GetCreature();
+    sound->SetPosition(event.mPlayAt == 0 && target != nullptr ? target->GetPosition() : mPosition);
     mWorld->AddObject(sound);
     if (event.mLoop && loopingSound != nullptr)
         *loopingSound = sound; // the creator's reference goes to the event
@@ -328,12 +329,12 @@ void Creature::EndLoopingSound(PositionedSound* sound)
     sound->Release();
 }
 
-void Creature::StartShake(AnimationScript*, const AnimationShakeEvent& event)
+void Creature::StartShake(AnimationScript* script, const AnimationShakeEvent& event)
 {
     if (mWorld == nullptr || !IsRunningOnClient())
         return;
     CameraShake* shake = new CameraShake(mWorld);
-    shake->SetPosition(mPosition);
+    shake->SetPosition(event.mPlayAt == 0 && script != nullptr ? script->GetTarget().GetPosition() : mPosition);
     shake->mPower = event.mPower;
     shake->mRange = event.mRange;
     shake->mFullPowerRange = event.mFullPowerRange;

@@ -5,8 +5,10 @@
 namespace
 {
 // Stops the current base script and plays the named one in its place; a
-// creature without scripts only keeps track of the state.
-AnimationScript* ReplaceBaseScript(Creature* creature, const char* name)
+// creature without scripts only keeps track of the state. The new script is
+// the base script before it plays, so that the server does not send it as a
+// play: clients run their base scripts from the names they are sent.
+void ReplaceBaseScript(Creature* creature, const char* name)
 {
     if (creature->mBaseScript != nullptr)
     {
@@ -14,11 +16,11 @@ AnimationScript* ReplaceBaseScript(Creature* creature, const char* name)
     }
     AnimationScript* script =
         creature->mAnimationScripts != nullptr ? creature->mAnimationScripts->Find(name, true) : nullptr;
+    creature->mBaseScript = script;
     if (script != nullptr && script->GetOwner() != nullptr)
     {
-        script->Play(1.0f);
+        creature->PlayAnimationScript(script, 1.0f);
     }
-    return script;
 }
 } // namespace
 
@@ -28,7 +30,7 @@ void Creature::PlayIdleAnimation()
     {
         return;
     }
-    mBaseScript = ReplaceBaseScript(this, mState == STATE_DEAD ? mDeadScriptName.GetText() : mIdleScriptName.GetText());
+    ReplaceBaseScript(this, mState == STATE_DEAD ? mDeadScriptName.GetText() : mIdleScriptName.GetText());
     mBaseAnimationState = 0;
 }
 
@@ -38,6 +40,6 @@ void Creature::PlayMoveAnimation()
     {
         return;
     }
-    mBaseScript = ReplaceBaseScript(this, mMoveScriptName.GetText());
+    ReplaceBaseScript(this, mMoveScriptName.GetText());
     mBaseAnimationState = 1;
 }

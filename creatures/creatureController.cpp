@@ -55,6 +55,41 @@ bool UseOrApproach(Creature* creature, Action* action, const ActionTarget& targe
     return creature->mMovementLock > 0.0f;
 }
 
+namespace
+{
+// The grid and the straight walk test see the level coarser than a step
+// does, so a plan may lead into a railing or a wall's corner; a walker held
+// up this long does something about it rather than wait for good.
+constexpr float kGiveUpBlockedWalk = 1.0f;
+
+// The first times on the way to a destination, plans again from where the
+// walker stands, cell by cell without the shortcuts that led it astray;
+// after that gives up the waypoint in the way while a later one is left;
+// with none left it stops where it is and leaves the choice to its
+// controller.
+constexpr int kCarefulPlans = 2;
+
+void RecoverBlockedWalk(Creature* creature)
+{
+    creature->mBlockedTime = 0.0f;
+    ++creature->mBlockedRecoveries;
+    Array<Vector3>& waypoints = creature->mWaypoints;
+    if (creature->mBlockedRecoveries <= kCarefulPlans && Creature::PlanPath(creature, creature->mDestination, false) &&
+        !waypoints.IsEmpty())
+    {
+        return;
+    }
+    if (waypoints.Size() > 1)
+    {
+        waypoints.RemoveAt(0);
+        return;
+    }
+    waypoints.Clear();
+    creature->mDestination = creature->mPosition;
+    creature->mBlockedRecoveries = 0;
+}
+} // namespace
+
 void MoveAlongWaypoints(Creature* creature, float dt)
 {
     Vector3 point = creature->mDestination;
@@ -68,7 +103,9 @@ void MoveAlongWaypoints(Creature* creature, float dt)
         if (!waypoints.IsEmpty())
             point = waypoints[0];
     }
-    switch (Creature::MoveTowards(creature, point, dt))
+    const int result = Creature::MoveTowards(creature, point, dt);
+    creature->mBlockedTime = result == 2 ? creature->mBlockedTime + dt : 0.0f;
+    switch (result)
     {
     case MOVE_MOVED:
         creature->PlayMoveAnimation();
@@ -76,11 +113,14 @@ void MoveAlongWaypoints(Creature* creature, float dt)
     case MOVE_DONE:
         creature->SetDestination(Vector3(0.0f, 0.0f, 0.0f), true);
         creature->PlayIdleAnimation();
+        creature->mBlockedRecoveries = 0;
         break;
     default:
         creature->PlayIdleAnimation();
         break;
     }
+    if (creature->mBlockedTime >= kGiveUpBlockedWalk)
+        RecoverBlockedWalk(creature);
 }
 
 void MoveDirectly(Creature* creature, float dt)

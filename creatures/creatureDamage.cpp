@@ -1,5 +1,6 @@
 #include "creatures/action.h"
 #include "creatures/actionModifier.h"
+#include "creatures/animationScript.h"
 #include "creatures/creature.h"
 #include "creatures/creatureController.h"
 #include "creatures/damage.h"
@@ -172,12 +173,22 @@ Damage Creature::TakeDamage(Damage damage, Creature* attacker, Action* action, C
         if (total > 0.0f)
         {
             bool interrupts = false;
-            const char* script = GetDamageReactionScript(total, mHealth.current, d.mLethal, &interrupts);
+            const char* name = GetDamageReactionScript(total, mHealth.current, d.mLethal, &interrupts);
             if (interrupts)
             {
                 InterruptActions("HighDamage");
             }
-            PlayAnimationScriptByName(script, 1.0f);
+            // Creatures need not have every degree of reaction; the plain one
+            // stands in, and only its absence is worth a warning.
+            AnimationScript* reaction = GetAnimationScript(name, false);
+            if (reaction == nullptr)
+            {
+                reaction = GetAnimationScript("Damaged", true);
+            }
+            if (reaction != nullptr && reaction->GetOwner() != nullptr)
+            {
+                PlayAnimationScript(reaction, 1.0f);
+            }
         }
         String number;
         FormatDamageNumber(total, number);

@@ -27,7 +27,6 @@ namespace
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kRemovalDelay = 30.0f;
-constexpr float kSlowUpdate = 0.01f;
 
 int IndexOf(const Array<Effect*>& effects, const Effect* effect)
 {
@@ -46,9 +45,10 @@ bool IsFinite(const Vector3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// A single action or effect update this slow is worth a line in the log;
-// the tick goes on.
-void WarnSlowUpdate(const char* what, const char* name, double seconds, bool removed)
+} // namespace
+
+// The tick goes on.
+void Creature::WarnSlowUpdate(const char* what, const char* name, double seconds, bool removed)
 {
     String text("WARNING : ");
     text.Append(what);
@@ -62,7 +62,6 @@ void WarnSlowUpdate(const char* what, const char* name, double seconds, bool rem
     OutputDebugText(text.GetText());
     LogLine("WARNING", "%s", text.GetText() + strlen("WARNING : "));
 }
-} // namespace
 
 bool Creature::Update(float dt)
 {
@@ -179,7 +178,7 @@ bool Creature::Update(float dt)
                 i = unsigned(at) + 1;
             }
             const double seconds = Timer::TicksToSeconds(Timer::ReadCounter() - start);
-            if (seconds > kSlowUpdate)
+            if (seconds > kSlowUpdateSeconds)
             {
                 WarnSlowUpdate("Effect", effect->GetName(), seconds, removed);
             }
@@ -490,7 +489,9 @@ void Creature::Die()
     mBaseScript = mAnimationScripts != nullptr ? mAnimationScripts->Find(mDeadScriptName.GetText(), true) : nullptr;
     if (mBaseScript != nullptr && mBaseScript->GetOwner() != nullptr)
     {
-        mBaseScript->Play(1.0f);
+        // A base script goes to the clients as a name of its own, not as a
+        // play, and the sender knows it by mBaseScript.
+        PlayAnimationScript(mBaseScript, 1.0f);
     }
     mBaseAnimationState = 0;
     mState = STATE_DEAD;
@@ -545,7 +546,7 @@ float Creature::PlayAnimationScriptByName(const char* name, float speed)
     {
         return 0.0f;
     }
-    return script->Play(speed);
+    return PlayAnimationScript(script, speed);
 }
 
 void Creature::StopAnimationScript(const char* name)

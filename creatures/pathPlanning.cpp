@@ -15,9 +15,12 @@ bool IsStraightWalkable(World* world, Vector3 from, Vector3 to)
     const float distance = std::sqrt(dx * dx + dz * dz);
     if (!(distance >= 1.0f))
         return true; // also a NaN distance: nothing to step through
+    // A distance from outside input could be huge, even beyond a float: no
+    // level is that large, and off the level every point is blocked.
+    constexpr float kLongestWalk = 1.0e6f;
+    if (!(distance <= kLongestWalk))
+        return false;
     const Vector3 direction(dx / distance, 0.0f, dz / distance);
-    // A distance from outside input could be huge; the steps stop at the
-    // first blocked point, and off the level every point is blocked.
     const unsigned steps = static_cast<unsigned>(distance);
     for (unsigned k = 1; k <= steps; ++k)
     {
@@ -28,11 +31,11 @@ bool IsStraightWalkable(World* world, Vector3 from, Vector3 to)
     return true;
 }
 
-bool Creature::PlanPath(Creature* creature, const Vector3& target)
+bool Creature::PlanPath(Creature* creature, const Vector3& target, bool coarse)
 {
     World* world = creature->mWorld;
     const uint64_t start = Timer::ReadCounter();
-    if (IsStraightWalkable(world, creature->mPosition, target))
+    if (coarse && IsStraightWalkable(world, creature->mPosition, target))
     {
         world->mProfileCounters[0] += uint32_t(Timer::ReadCounter() - start);
         creature->mWaypoints.Clear();
@@ -66,7 +69,7 @@ bool Creature::PlanPath(Creature* creature, const Vector3& target)
 
             // Thin out the cell centres where walking straight allows.
             unsigned a = 0;
-            while (a + 2 < waypoints.Size())
+            while (coarse && a + 2 < waypoints.Size())
             {
                 if (IsStraightWalkable(world, waypoints[a], waypoints[a + 2]))
                     waypoints.RemoveAt(a + 1);

@@ -61,7 +61,8 @@ public:
     void SendAssignObjectId(NetPlayer* player, CompoundObject* object) override;
     // Action and creature senders.
     // To the owner of a player's creature: its queued action is cleared.
-    void SendUnqueueAction(Creature* creature) override;
+    // False (nothing sent) without a connected owner.
+    bool SendUnqueueAction(Creature* creature) override;
     // The start of an action: the clone's name hash and instance number, the
     // creature's place and the target.
     void SendStartAction(Creature* creature, Action* action, const ActionTarget& target) override;
@@ -69,20 +70,22 @@ public:
     // One (name hash, cooldown) pair for the action's executor.
     void SendRemainingCooldown(Action* action, float cooldown) override;
     void SendCreaturePools(NetPlayer* player, Creature* creature) override;
-    // A floating word over the subject, to the recipient's owner (everyone
-    // for a creature without a player); nothing once the recipient is gone.
+    // A floating word over the subject, to the recipient's owner alone;
+    // nothing without a connected owner or once the recipient is gone.
     void SendCombatText(Creature* recipient, Creature* subject, uint8_t kind, const char* word, bool flag) override;
     // Tells who may use an object now: the player of a player's creature;
     // else every player creature of the named team (without regard to
     // case); else everyone.
     void SetInteractivity(CompoundObject* object, bool interactive, Creature* creature, const char* teamName) override;
     // Effects as the clients show them, and the base animation scripts
-    // ("Dead", "Idle" or "Move"); nothing for a creature being removed.
+    // ("Dead", "Idle" or "Move"); nothing for a creature being removed, nor
+    // for a base script without a name.
     void SendAddEffect(Creature* creature, Effect* effect) override;
     void SendRemoveEffect(Creature* creature, Effect* effect) override;
     void SendBaseAnimationScript(Creature* creature, const char* which, const char* scriptName) override;
-    // A creature's script started (or still playing, for a joining player);
-    // nothing for its base script, which the clients start themselves.
+    // A creature's script started (or still playing, for a joining player),
+    // with the script's target unless that is a bare position; nothing for
+    // its base script, which the clients start themselves.
     void SendPlayAnimationScript(NetPlayer* player, Creature* creature, AnimationScript* script, float speed) override;
     // Every living creature's position and status; never merged, and it may
     // be lost on the way.

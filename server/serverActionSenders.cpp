@@ -15,16 +15,19 @@ NetPlayer* OwnerOf(const Creature* creature)
 }
 } // namespace
 
-void Server::SendUnqueueAction(Creature* creature)
+bool Server::SendUnqueueAction(Creature* creature)
 {
-    // Only a player has a queued action to clear.
-    if (creature->mPlayer == nullptr)
+    // Only a player has a queued action to clear, and only its own client
+    // may hear of it: a record without a connection hears nothing.
+    NetPlayer* owner = OwnerOf(creature);
+    if (owner == nullptr)
     {
-        return;
+        return false;
     }
     StartPacket(PACKET_UNQUEUE_ACTION);
     mSendPacket.WriteUInt32(creature->mWorldId.GetValue());
-    Send(OwnerOf(creature), &mSendPacket);
+    Send(owner, &mSendPacket);
+    return true;
 }
 
 void Server::SendStartAction(Creature* creature, Action* action, const ActionTarget& target)
@@ -89,7 +92,10 @@ void Server::SendCreaturePools(NetPlayer* player, Creature* creature)
 
 void Server::SendCombatText(Creature* recipient, Creature* subject, uint8_t kind, const char* word, bool flag)
 {
-    if (recipient->mRemovedTime != -1.0f)
+    // A floating word is the recipient's own; a null player would mean
+    // everyone.
+    NetPlayer* owner = OwnerOf(recipient);
+    if (recipient->mRemovedTime != -1.0f || owner == nullptr)
     {
         return;
     }
@@ -98,5 +104,5 @@ void Server::SendCombatText(Creature* recipient, Creature* subject, uint8_t kind
     mSendPacket.WriteUInt8(kind);
     mSendPacket.WriteString(word != nullptr ? word : "");
     mSendPacket.WriteUInt8(flag ? 1 : 0);
-    Send(OwnerOf(recipient), &mSendPacket);
+    Send(owner, &mSendPacket);
 }

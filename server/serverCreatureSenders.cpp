@@ -40,18 +40,22 @@ void Server::SendPlayAnimationScript(NetPlayer* player, Creature* creature, Anim
     mSendPacket.WriteFloat(speed);
     mSendPacket.WriteFloat(script->GetTime());
     mSendPacket.WriteVector3(creature->mPosition);
+    if (script->GetTarget().mKind != TARGET_POSITION)
+    {
+        script->GetTarget().Write(mWorld, mSendPacket);
+    }
     Send(player, &mSendPacket);
 }
 
 void Server::SendBaseAnimationScript(Creature* creature, const char* which, const char* scriptName)
 {
-    if (creature->mRemovedTime != -1.0f)
+    if (creature == nullptr || which == nullptr || scriptName == nullptr || creature->mRemovedTime != -1.0f)
     {
         return;
     }
     mSendPacket.Reset(PACKET_SET_BASE_ANIMATION_SCRIPT);
     mSendPacket.WriteUInt32(creature->mWorldId.GetValue());
-    mSendPacket.WriteString(which != nullptr ? which : "");
-    mSendPacket.WriteString(scriptName != nullptr ? scriptName : "");
+    mSendPacket.WriteString(which);
+    mSendPacket.WriteString(scriptName);
     Broadcast(&mSendPacket);
 }

@@ -1,6 +1,7 @@
 #include "world/particleSystemObject.h"
 
 #include "util/log.h"
+#include "creatures/actionTarget.h"
 #include "world/renderContext.h"
 #include "creatures/creature.h"
 #include "world/particleAttractionSource.h"
@@ -9,7 +10,8 @@
 #include "world/world.h"
 
 ParticleSystemObject::ParticleSystemObject(World* world)
-    : WorldObject(world), mParticleSystem(nullptr), mVisible(true), mLifetime(-1.0f), mSourceEvent(nullptr)
+    : WorldObject(world), mParticleSystem(nullptr), mVisible(true), mLifetime(-1.0f), mTarget(nullptr),
+      mSourceEvent(nullptr)
 {
     mWorldId.SetType(WorldId::PARTICLE_SYSTEM_OBJECT);
     ++gLiveParticleSystemObjects;
@@ -23,6 +25,7 @@ ParticleSystemObject::~ParticleSystemObject()
         mParticleSystem->Release();
         mParticleSystem = nullptr;
     }
+    delete mTarget;
     --gLiveParticleSystemObjects;
 }
 
@@ -54,6 +57,9 @@ void ParticleSystemObject::BindAttractionSource(const char* text, const char* ke
 void ParticleSystemObject::Attach(ParticleSystem* system, Creature* executor, ActionTarget* target)
 {
     DestroyAttractionSources();
+    delete mTarget;
+    mTarget = target != nullptr ? new ActionTarget(*target) : nullptr;
+    target = mTarget;
     if (system != nullptr)
     {
         system->AddRef();

@@ -23,6 +23,8 @@ public:
     bool Update(float dt) override;
 
     // Carries the system (one reference) in place of the one carried so far.
+    // The target is copied: an area target's sources read the copy, which
+    // lasts as long as the carrier, whoever gave the target.
     void Attach(ParticleSystem* system, Creature* executor, ActionTarget* target);
 
 private:
@@ -40,6 +42,8 @@ public:
     bool mVisible;
     // Seconds left; -1 until the system ends by itself.
     float mLifetime;
+    // Owned copy of the target given to Attach; null without one.
+    ActionTarget* mTarget;
     // The animation-script event that started it, not owned; null otherwise.
     const void* mSourceEvent;
 };

@@ -48,7 +48,8 @@ public:
     virtual void SendStopAnimationScript(NetPlayer* player, Creature* creature, const char* name) = 0;
 
     // Actions.
-    virtual void SendUnqueueAction(Creature* creature) = 0;
+    // False (nothing sent) without a connected owner.
+    virtual bool SendUnqueueAction(Creature* creature) = 0;
     virtual void SendStartAction(Creature* creature, Action* action, const ActionTarget& target) = 0;
     virtual void SendActionEnded(Creature* creature, Action* action) = 0;
     virtual void SendRemainingCooldown(Action* action, float cooldown) = 0;

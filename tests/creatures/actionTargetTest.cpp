@@ -1,6 +1,8 @@
 #include "creatures/actionTarget.h"
 #include "creatures/creature.h"
 #include "platform/net/netPacket.h"
+#include "support/flatTerrain.h"
+#include "util/log.h"
 #include "world/compoundObject.h"
 #include "world/world.h"
 
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -204,6 +207,10 @@ TEST_F(ActionTargetWire, RefusesBrokenTargetsAndKeepsTheOldOne)
         {"infinite radius", Bytes(6, {0.0f, 0.0f, 0.0f, inf})},
         {"infinite height", Bytes(6, {0.0f, -inf, 0.0f, 1.0f})},
         {"not-a-number direction", Bytes(7, {0.0f, 0.0f, 0.0f, 1.0f, nan})},
+        {"huge position", Bytes(0, {3.0e38f, 0.0f, -3.0e38f, 1.0f})},
+        {"huge height", Bytes(6, {1.0f, 1.0e9f, -1.0f, 1.0f})},
+        {"negative radius", Bytes(6, {1.0f, 0.0f, -1.0f, -2.0f})},
+        {"huge radius", Bytes(6, {1.0f, 0.0f, -1.0f, 1.0e12f})},
     };
     for (const Case& c : cases)
     {
@@ -217,6 +224,68 @@ TEST_F(ActionTargetWire, RefusesBrokenTargetsAndKeepsTheOldOne)
         EXPECT_EQ(target.GetCreature(), mCreature) << c.what;
         EXPECT_EQ(target.mPosition.x, 5.0f) << c.what;
         EXPECT_EQ(target.mRadius, 1.0f) << c.what;
+    }
+}
+
+TEST_F(ActionTargetWire, GroundTargetsMustLieOnTheLevel)
+{
+    // 32 x 32 units: x from 0 to 32, z from 0 to -32.
+    MakeFlatWalkableTerrain(mWorld, 2, 2);
+    const struct
+    {
+        const char* what;
+        Vector3 position;
+        float radius;
+        bool accepted;
+    } cases[] = {
+        {"inside", {10.0f, 0.0f, -20.0f}, 3.0f, true},
+        {"on the far corner", {32.0f, 0.0f, -32.0f}, 0.0f, true},
+        {"beyond the far edge", {32.5f, 0.0f, -10.0f}, 1.0f, false},
+        {"before the near edge", {-0.5f, 0.0f, -10.0f}, 1.0f, false},
+        {"on the wrong side of z", {10.0f, 0.0f, 4.0f}, 1.0f, false},
+        {"a hundred units wide", {10.0f, 0.0f, -20.0f}, 100.0f, true},
+        {"wider still", {10.0f, 0.0f, -20.0f}, 101.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        ActionTarget target;
+        const bool read =
+            ReadBytes(Bytes(6, {c.position.x, c.position.y, c.position.z, c.radius}), target);
+        EXPECT_EQ(read, c.accepted) << c.what;
+        if (c.accepted)
+        {
+            EXPECT_EQ(target.mPosition, c.position) << c.what;
+        }
+    }
+}
+
+namespace
+{
+std::vector<std::string> gLogLines;
+void KeepLine(const char* line)
+{
+    gLogLines.emplace_back(line);
+}
+} // namespace
+
+TEST_F(ActionTargetWire, AFloodOfRefusedTargetsDoesNotFloodTheLog)
+{
+    const LogSink saved = GetLogSink();
+    SetLogSink(KeepLine);
+    gLogLines.clear();
+    for (int i = 0; i < 5000; ++i)
+    {
+        ActionTarget target;
+        EXPECT_FALSE(ReadBytes(IdBytes(9, 0), target));
+    }
+    SetLogSink(saved);
+    // Earlier refusals in this program count too, so only the bounds are
+    // known: at most the first twenty, then one in a thousand.
+    EXPECT_GE(gLogLines.size(), 4u);
+    EXPECT_LE(gLogLines.size(), 25u);
+    for (const std::string& line : gLogLines)
+    {
+        EXPECT_NE(line.find("unknown target kind 9"), std::string::npos) << line;
     }
 }
 

@@ -282,6 +282,57 @@ TEST_F(Hooks, AHookMayDetachItselfWhileItIsTold)
     modifier->Release();
 }
 
+namespace
+{
+// Hooks that the creature alone holds and that detach themselves while they
+// are told, then note that they were: the note is written after the
+// creature's list let go of them.
+class DetachingModifier : public ActionModifier
+{
+public:
+    explicit DetachingModifier(int* told) : ActionModifier("DetachingActionModifier"), mTold(told) {}
+    void OnAction(Creature* creature, int, Action*, void*) override
+    {
+        creature->RemoveActionModifier(this);
+        ++*mTold;
+    }
+    int* mTold;
+};
+
+class DetachingCallback : public CreatureCallback
+{
+public:
+    explicit DetachingCallback(int* told)
+        : CreatureCallback("DetachingCreatureCallback", CALLBACK_INTERACT), mTold(told)
+    {
+    }
+    void Call(Creature* creature, void*) override
+    {
+        creature->RemoveCreatureCallback(this);
+        ++*mTold;
+    }
+    int* mTold;
+};
+} // namespace
+
+TEST_F(Hooks, AHookHeldOnlyByTheCreatureOutlivesItsOwnDetaching)
+{
+    int told = 0;
+    DetachingModifier* modifier = new DetachingModifier(&told);
+    mCreature->AddActionModifier(modifier);
+    modifier->Release();
+    DetachingCallback* callback = new DetachingCallback(&told);
+    mCreature->AddCreatureCallback(callback);
+    callback->Release();
+
+    mCreature->NotifyActionModifiers(MODIFIER_ATTACK_HIT, mAttack, nullptr);
+    mCreature->CallCreatureCallbacks(CALLBACK_INTERACT, nullptr);
+    EXPECT_EQ(told, 2);
+    mCreature->NotifyActionModifiers(MODIFIER_ATTACK_HIT, mAttack, nullptr);
+    mCreature->CallCreatureCallbacks(CALLBACK_INTERACT, nullptr);
+    EXPECT_EQ(told, 2) << "gone after detaching";
+}
+
 TEST_F(Hooks, RemovingWhatIsNotAttachedWarnsAndChangesNothing)
 {
     FixedBonus* bonus = new FixedBonus(10.0f, 0.0f, 0.0f);

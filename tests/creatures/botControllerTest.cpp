@@ -186,6 +186,27 @@ TEST_F(Bots, ChasesGiveUpAtFiftyUnitsExceptAgainstTheGoal)
     EXPECT_EQ(creature->mTarget.Get(), nullptr) << "a target that is not the goal is dropped past 50 units";
 }
 
+TEST_F(Bots, ATargetThatLeftTheWorldIsDroppedWithoutBeingReadAfterwards)
+{
+    Creature* creature = AddCreature(mLight, Vector3(10.0f, 0.0f, -10.0f));
+    BotController bot(creature);
+    // Held by the world and, once targeted, by the bot alone: leaving the
+    // world leaves the bot's target holding the last reference.
+    Creature* leaver = new Creature(&mWorld);
+    mWorld.AddObject(leaver);
+    leaver->SetTeam(mDark);
+    leaver->SetPosition(Vector3(12.0f, 0.0f, -10.0f));
+    leaver->Release();
+    creature->SetTarget(leaver, true);
+    // A dead creature's body leaves the world while the bot cannot act.
+    leaver->mState = STATE_DEAD;
+    mWorld.RemoveObject(leaver);
+
+    bot.mIdleTimer = 10.0f;
+    Tick(bot, 0.01f);
+    EXPECT_EQ(creature->mTarget.Get(), nullptr);
+}
+
 TEST_F(Bots, ADeadGoalEndsTheAttack)
 {
     Creature* creature = AddCreature(mLight, Vector3(10.0f, 0.0f, -10.0f));

@@ -8,6 +8,7 @@
 #include "creatures/walkableGrid.h"
 #include "util/math/matrix.h"
 #include "util/boundingBox.h"
+#include "util/mathHelpers.h"
 #include "world/compoundObject.h"
 #include "world/compoundObjectPart.h"
 
@@ -188,6 +189,52 @@ TEST_F(Controllers, WaypointsCloserThanOneUnitAreDropped)
         MoveAlongWaypoints(creature, 0.01f);
         EXPECT_EQ(creature->mWaypoints.Size(), gap < 1.0f ? 1u : 2u) << gap;
         EXPECT_EQ(creature->mBaseAnimationState, 1) << gap;
+    }
+}
+
+// A walker held up on its way, by a waypoint behind a wall or by a straight
+// line through it, looks for a way round on the grid: it never stands
+// blocked for good while there is a way.
+TEST_F(Controllers, AWalkerBlockedOnItsWayFindsAWayRound)
+{
+    // A wall across x = 24..26 from z = 0 down to z = -30; round it below.
+    mWorld.mWalkableGrid = new WalkableGrid(mWorld.mTerrain->sizeX, mWorld.mTerrain->sizeZ);
+    mWorld.mWalkableGrid->FillAll(255);
+    for (uint32_t row = 0; row < 15; ++row)
+    {
+        mWorld.mWalkableGrid->SetWalkability(12, row, 0);
+    }
+    const struct
+    {
+        const char* what;
+        std::vector<Vector3> waypoints;
+        Vector3 destination;
+    } cases[] = {
+        // The first waypoint lies behind the wall, the second in the open.
+        {"a waypoint in the way",
+         {Vector3(29.0f, 0.0f, -10.0f), Vector3(10.0f, 0.0f, -40.0f)},
+         Vector3(10.0f, 0.0f, -40.0f)},
+        // Heading straight through the wall, as a plan that saw no wall would.
+        {"the last stretch", {}, Vector3(40.0f, 0.0f, -10.0f)},
+    };
+    for (const auto& c : cases)
+    {
+        Creature* creature = AddCreature(mLight, Vector3(10.0f, 0.0f, -10.0f));
+        creature->mDestination = c.destination;
+        for (const Vector3& waypoint : c.waypoints)
+        {
+            creature->mWaypoints.Add(waypoint);
+        }
+        bool blocked = false;
+        for (int tick = 0; tick < 1000 && Distance(creature->mPosition, c.destination) > 1.0f; ++tick)
+        {
+            const Vector3 before = creature->mPosition;
+            MoveAlongWaypoints(creature, 0.05f);
+            blocked = blocked || (creature->mPosition == before && creature->mBaseAnimationState == 0);
+        }
+        EXPECT_TRUE(blocked) << c.what << ": the wall held the walker up";
+        EXPECT_LE(Distance(creature->mPosition, c.destination), 1.0f)
+            << c.what << ": stopped at " << creature->mPosition.x << ", " << creature->mPosition.z;
     }
 }
 

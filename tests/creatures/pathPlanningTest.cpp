@@ -77,9 +77,13 @@ TEST_F(PathPlanning, UnreachableTargetKeepsTheCurrentPlan)
     ASSERT_EQ(mWalker->mWaypoints.Size(), 1u);
     EXPECT_EQ(mWalker->mWaypoints[0], earlier);
     EXPECT_EQ(mWalker->mDestination, earlier);
-    // A target off the level is refused by the grid the same way.
-    EXPECT_FALSE(Creature::PlanPath(mWalker, Vector3(-500, 0, 400)));
-    EXPECT_EQ(mWalker->mWaypoints.Size(), 1u);
+    // A target off the level is refused by the grid the same way, however
+    // far off it lies.
+    for (const Vector3& far : {Vector3(-500, 0, 400), Vector3(3.0e38f, 0, -3.0e38f), Vector3(-1.0e20f, 0, 1.0e20f)})
+    {
+        EXPECT_FALSE(Creature::PlanPath(mWalker, far)) << far.x;
+        EXPECT_EQ(mWalker->mWaypoints.Size(), 1u);
+    }
 }
 
 TEST(StraightWalking, StepsOfOneUnitAndTheShortLastStretchUntested)

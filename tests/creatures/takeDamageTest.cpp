@@ -1,7 +1,10 @@
 #include "creatures/effectsTestSupport.h"
+#include "platform/net/netPlayer.h"
+#include "server/playerRecord.h"
 #include "util/random.h"
 
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -20,6 +23,31 @@ protected:
         mNet.mSent.clear();
     }
 
+    void TearDown() override
+    {
+        for (Creature* creature : mWorld.mCreatures)
+        {
+            creature->mPlayer = nullptr;
+        }
+        mRecords.clear();
+        ServerWorldTest::TearDown();
+    }
+
+    // Makes the creature a connected player's, or nobody's. Combat texts
+    // are private, so only a connected player hears them.
+    void SetPlayer(Creature* creature, bool player)
+    {
+        creature->mIsPlayer = player;
+        creature->mPlayer = nullptr;
+        if (player)
+        {
+            NetPlayer* connection = new NetPlayer();
+            mRecords.push_back(std::make_unique<PlayerRecord>(&mServer, connection));
+            connection->Release();
+            creature->mPlayer = mRecords.back().get();
+        }
+    }
+
     // The words of the combat texts (16) so far with their kinds.
     std::vector<std::pair<int, std::string>> CombatTexts()
     {
@@ -35,6 +63,7 @@ protected:
     }
 
     KillRecorder* mModes = nullptr;
+    std::vector<std::unique_ptr<PlayerRecord>> mRecords;
     Creature* mAttacker = nullptr;
     Creature* mDefender = nullptr;
 };
@@ -123,8 +152,8 @@ TEST_F(DamageWorld, TheDeadTheRemovedAndTheInvulnerableTakeNothing)
 
 TEST_F(DamageWorld, NumbersGoToThePlayersInvolvedButNotForDamageOverTime)
 {
-    mAttacker->mIsPlayer = true;
-    mDefender->mIsPlayer = true;
+    SetPlayer(mAttacker, true);
+    SetPlayer(mDefender, true);
     Damage hit = Physical(42.9f);
     hit.mCritical = true;
     mDefender->TakeDamage(hit, mAttacker, nullptr, nullptr);
@@ -134,15 +163,15 @@ TEST_F(DamageWorld, NumbersGoToThePlayersInvolvedButNotForDamageOverTime)
     // A pet's master is credited instead of the pet.
     mNet.mSent.clear();
     Creature* master = AddCreature(Vector3(30, 0, -30));
-    master->mIsPlayer = true;
-    mAttacker->mIsPlayer = false;
-    mDefender->mIsPlayer = false;
+    SetPlayer(master, true);
+    SetPlayer(mAttacker, false);
+    SetPlayer(mDefender, false);
     mNet.mSent.clear();
     mDefender->TakeDamage(Physical(10), mAttacker, nullptr, master);
     EXPECT_EQ(CombatTexts(), (Texts{{1, "-10"}}));
 
     // A tick of damage over time shows nothing, but hurts.
-    mDefender->mIsPlayer = true;
+    SetPlayer(mDefender, true);
     mNet.mSent.clear();
     const float before = mDefender->mHealth.current;
     Damage tick = Physical(5);
@@ -251,8 +280,8 @@ TEST_F(DamageWorld, ShieldsBlockFromTheFrontByChanceAndAbsorb)
     EXPECT_NEAR(blocked / 2000.0, 0.5, 0.05);
 
     // The block is reported to the player who struck and the one who held.
-    mAttacker->mIsPlayer = true;
-    mDefender->mIsPlayer = true;
+    SetPlayer(mAttacker, true);
+    SetPlayer(mDefender, true);
     mNet.mSent.clear();
     Damage seen = Physical(30);
     mDefender->TryShieldBlock(seen, mAttacker, nullptr, 1.0f, 5.0f);

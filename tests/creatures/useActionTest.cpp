@@ -6,12 +6,101 @@
 #include "util/crc32.h"
 #include "util/random.h"
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace
 {
 using UseAction = ActionFixture;
+
+TEST_F(UseAction, AClonePlaysOnAfterItsSkillDroppedTheAction)
+{
+    // Both ways a clone reports back: a refund after an interruption and a
+    // cooldown started as it ends.
+    for (const bool interrupted : {true, false})
+    {
+        TestAction* prototype = AddPrototype(mCreature, "Fireball");
+        prototype->mCastingTime = 1.0f;
+        prototype->mCooldown = 8.0f;
+        prototype->mCooldownOnUse = false;
+        mCreature->mActionLockTime = 0.0f;
+        ASSERT_TRUE(mCreature->UseAction(prototype, Self(), -1));
+        Action* clone = mCreature->mPlayingActions[mCreature->mPlayingActions.Size() - 1];
+        clone->AddRef();
+        // A clone whose cooldown waits for its end, as channelled skills set.
+        clone->mCooldownOnEnd = true;
+
+        // The skill lets go of its action (as a level change or an unlearn
+        // does) while the clone still plays.
+        mCreature->mOwnActions.Remove(prototype);
+        mCreature->mSkillActions.Remove(prototype);
+        prototype->Release();
+        prototype->Release();
+
+        if (interrupted)
+        {
+            EXPECT_TRUE(mCreature->InterruptActions("Stun"));
+            mCreature->RefundInterruptedActions();
+            EXPECT_FLOAT_EQ(clone->GetPrototype()->mRemainingCooldown, 2.0f) << "a quarter of the cooldown";
+        }
+        else
+        {
+            clone->End(END_DONE);
+            mCreature->UpdateActions(0.0f);
+            EXPECT_FLOAT_EQ(clone->GetPrototype()->mRemainingCooldown, 8.0f);
+        }
+        clone->Release();
+    }
+}
+
+// An action whose every update takes longer than a hundredth of a second.
+class SlowAction : public TestAction
+{
+public:
+    SlowAction() : TestAction("Slowpoke") {}
+    Action* Clone() override
+    {
+        SlowAction* clone = new SlowAction();
+        CopyTo(*clone);
+        return clone;
+    }
+    bool Update(float dt) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        return TestAction::Update(dt);
+    }
+};
+
+TEST_F(UseAction, ASlowActionUpdateIsReportedByName)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::create_directories("scratch_slowAction");
+    std::filesystem::current_path("scratch_slowAction");
+    std::filesystem::remove("application.log");
+
+    SlowAction* slow = new SlowAction();
+    slow->mExecutor = mCreature;
+    slow->mTargetKind = TARGET_SELF;
+    mCreature->mOwnActions.Add(slow);
+    ASSERT_TRUE(mCreature->UseAction(slow, Self(), -1));
+    mCreature->UpdateActions(0.1f);
+    mCreature->mPlayingActions[0]->End(END_DONE);
+    mCreature->UpdateActions(0.1f);
+
+    std::ifstream file("application.log", std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string log = text.str();
+    std::filesystem::current_path(previous);
+    EXPECT_NE(log.find(" - WARNING : Action \"Slowpoke\" took more than 0.01 sec to update ("), std::string::npos)
+        << log;
+    EXPECT_NE(log.find(" sec, shutting down: false)\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" sec, shutting down: true)\n"), std::string::npos) << log;
+}
 
 TEST_F(UseAction, SwingAndSkillEachWaitForTheirOwnLock)
 {

@@ -1,6 +1,7 @@
 #include "../creatures/actionTestSupport.h"
 
 #include "server/packetType.h"
+#include "server/playerRecord.h"
 #include "util/crc32.h"
 
 namespace
@@ -79,26 +80,64 @@ TEST_F(ActionSenders, StartWithACreatureTargetAndEndCarryNameHashAndInstance)
               Join({{TARGET_AREA}, F32(4.0f), F32(0.0f), F32(-4.0f), F32(3.0f)}));
 }
 
-TEST_F(ActionSenders, PersonalMessagesGoToTheOwnerOnly)
+TEST_F(ActionSenders, PersonalMessagesGoToTheOwnerOrToNobody)
 {
-    // Without a player: no queued action to clear; a combat text reaches
-    // everyone.
-    mServer.SendUnqueueAction(mCreature);
-    EXPECT_TRUE(mNet.mSent.empty());
     Creature* other = AddCreature();
-    mServer.SendCombatText(mCreature, other, 2, "Miss", true);
-    auto texts = SentOfType(PACKET_COMBAT_TEXT);
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].player, nullptr);
-    EXPECT_EQ(texts[0].bytes,
-              Join({{PACKET_COMBAT_TEXT}, U32(other->mWorldId.GetValue()), {2, 'M', 'i', 's', 's', 0, 1}}));
+    // A null player on the wire means everyone, so a creature without a
+    // connected owner must hear nothing of its own affairs.
+    PlayerRecord unconnected(&mServer, nullptr);
+    const struct
+    {
+        const char* what;
+        PlayerRecord* record;
+        bool connected;
+    } cases[] = {
+        {"no player", nullptr, false},
+        {"a record without a connection", &unconnected, false},
+        {"a connected player", nullptr, true},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.connected)
+        {
+            MakePlayer(mCreature);
+        }
+        else
+        {
+            mCreature->mPlayer = c.record;
+            mCreature->mIsPlayer = c.record != nullptr;
+        }
+        NetPlayer* owner = c.connected ? mPlayer : nullptr;
+        mNet.mSent.clear();
 
-    MakePlayer(mCreature);
-    mNet.mSent.clear();
-    mServer.SendUnqueueAction(mCreature);
-    ASSERT_EQ(mNet.mSent.size(), 1u);
-    EXPECT_EQ(mNet.mSent[0].player, mPlayer);
-    EXPECT_EQ(mNet.mSent[0].bytes, Join({{PACKET_UNQUEUE_ACTION}, U32(mCreature->mWorldId.GetValue())}));
+        EXPECT_EQ(mServer.SendUnqueueAction(mCreature), c.connected) << c.what;
+        mServer.SendCombatText(mCreature, other, 2, "Miss", true);
+        mCreature->RecalculateAttributes();
+        mCreature->ClearOrder();
+
+        const uint8_t types[] = {PACKET_UNQUEUE_ACTION, PACKET_COMBAT_TEXT, PACKET_CREATURE_POOLS};
+        for (uint8_t type : types)
+        {
+            const auto sent = SentOfType(type);
+            if (!c.connected)
+            {
+                EXPECT_TRUE(sent.empty()) << c.what << ", message " << int(type);
+                continue;
+            }
+            ASSERT_FALSE(sent.empty()) << "message " << int(type);
+            for (const CapturingNetServer::Sent& one : sent)
+            {
+                EXPECT_EQ(one.player, owner) << "message " << int(type);
+            }
+        }
+        if (c.connected)
+        {
+            const auto unqueue = SentOfType(PACKET_UNQUEUE_ACTION);
+            EXPECT_EQ(unqueue[0].bytes, Join({{PACKET_UNQUEUE_ACTION}, U32(mCreature->mWorldId.GetValue())}));
+            EXPECT_EQ(SentOfType(PACKET_COMBAT_TEXT)[0].bytes,
+                      Join({{PACKET_COMBAT_TEXT}, U32(other->mWorldId.GetValue()), {2, 'M', 'i', 's', 's', 0, 1}}));
+        }
+    }
 
     // A recipient that is being removed hears nothing.
     mNet.mSent.clear();
@@ -106,5 +145,14 @@ TEST_F(ActionSenders, PersonalMessagesGoToTheOwnerOnly)
     mServer.SendCombatText(mCreature, mCreature, 0, "Interrupted", false);
     EXPECT_TRUE(mNet.mSent.empty());
     mCreature->mRemovedTime = -1.0f;
+}
+
+TEST_F(ActionSenders, ABaseScriptWithoutANameIsNotSent)
+{
+    mServer.SendBaseAnimationScript(mCreature, "Idle", nullptr);
+    mServer.SendBaseAnimationScript(mCreature, nullptr, "IdleWounded");
+    EXPECT_TRUE(mNet.mSent.empty());
+    mServer.SendBaseAnimationScript(mCreature, "Idle", "IdleWounded");
+    EXPECT_EQ(SentOfType(PACKET_SET_BASE_ANIMATION_SCRIPT).size(), 1u);
 }
 } // namespace

@@ -6,6 +6,8 @@
 #include "support/committedContent.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <queue>
 
@@ -68,6 +70,71 @@ TEST(MakeObjects, EveryTriangleFacesTheWayItsNormalsPoint)
     }
 }
 
+// The level's walkability knows the objects' collision boxes and the
+// bridge's deck from a table of its own; they must stay those of the meshes
+// the object tool makes.
+TEST(MakeLevel, TheCollisionTableMatchesTheObjectsCollisionMeshes)
+{
+    const struct
+    {
+        const char* source;
+        const char* mesh;
+    } objects[] = {
+        {"data/objects/house.cmp", "houseCollision"},      {"data/objects/watchtower.cmp", "towerCollision"},
+        {"data/objects/wall.cmp", "wallCollision"},        {"data/objects/rockMedium.cmp", "rockMediumCollision"},
+        {"data/objects/rockLarge.cmp", "rockLargeCollision"}, {"data/objects/oak.cmp", "oakCollision"},
+        {"data/objects/pine.cmp", "pineCollision"},        {"data/objects/outpost.cmp", "outpostCollision"},
+    };
+    const std::vector<ContentObjects::OutputFile> files = MakeObjects();
+    // The extent seen from above of a mesh file: min x, max x, min z, max z.
+    auto extent = [&](const std::string& name) {
+        std::array<float, 4> box{1e9f, -1e9f, 1e9f, -1e9f};
+        for (const ContentObjects::OutputFile& file : files)
+        {
+            if (file.mPath != "data/objects/meshes/" + name + ".itlb")
+                continue;
+            std::string error;
+            std::unique_ptr<TriangleList> list(TriangleList::FromMemory(file.mBytes.data(), file.mBytes.size(), error));
+            EXPECT_NE(list, nullptr) << name << ": " << error;
+            if (list == nullptr)
+                return box;
+            const auto* vertices = reinterpret_cast<const MeshBuilder::Vertex*>(list->mVertices);
+            for (unsigned v = 0; v < list->mNumVertices; ++v)
+            {
+                box[0] = std::min(box[0], vertices[v].mPosition[0]);
+                box[1] = std::max(box[1], vertices[v].mPosition[0]);
+                box[2] = std::min(box[2], vertices[v].mPosition[2]);
+                box[3] = std::max(box[3], vertices[v].mPosition[2]);
+            }
+        }
+        return box;
+    };
+    auto expectExtent = [](const std::array<float, 4>& mesh, const std::array<float, 4>& table, const char* what) {
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(mesh[k], table[k], 0.01f) << what << " side " << k;
+    };
+    for (const auto& object : objects)
+    {
+        std::array<float, 4> table{1e9f, -1e9f, 1e9f, -1e9f};
+        for (const ContentLevel::CollisionBox& box : ContentLevel::CollisionBoxes(object.source))
+        {
+            table[0] = std::min(table[0], box.mX - box.mHalfX);
+            table[1] = std::max(table[1], box.mX + box.mHalfX);
+            table[2] = std::min(table[2], box.mZ - box.mHalfZ);
+            table[3] = std::max(table[3], box.mZ + box.mHalfZ);
+        }
+        expectExtent(extent(object.mesh), table, object.source);
+    }
+    // The rails stand just outside the walked deck and as long as the deck.
+    const std::array<float, 4> rails = extent("bridgeCollision");
+    expectExtent(rails, {-ContentLevel::kBridgeRailHalfLength, ContentLevel::kBridgeRailHalfLength, -1.6f, 1.6f}, "the rails");
+    const std::array<float, 4> deck = extent("bridgeWalkable");
+    expectExtent(deck,
+                 {-ContentLevel::kBridgeWalkHalfLength, ContentLevel::kBridgeWalkHalfLength, -ContentLevel::kBridgeWalkHalfWidth,
+                  ContentLevel::kBridgeWalkHalfWidth},
+                 "the deck");
+}
+
 // Each valley is closed: walking over the cells that the walkability image
 // does not block, from the Light camp, never reaches the map's edge, and
 // reaches the Dark camp (over the bridges: the river blocks elsewhere).
@@ -117,7 +184,12 @@ TEST(MakeLevel, EveryValleyIsClosedAndTheCampsReachEachOther)
         {
             float x, z;
             ContentLevel::OutpostPosition(description, outpost, &x, &z);
-            EXPECT_TRUE(reached[at(x, z)]) << outpost.mSource << " at " << x << ", " << z << " cannot be reached";
+            // The stone itself blocks; the ground round it is walked to.
+            bool beside = false;
+            for (float dx : {-3.0f, 0.0f, 3.0f})
+                for (float dz : {-3.0f, 0.0f, 3.0f})
+                    beside = beside || reached[at(x + dx, z + dz)];
+            EXPECT_TRUE(beside) << outpost.mSource << " at " << x << ", " << z << " cannot be reached";
             EXPECT_GT(ContentLevel::WaterDistance(description.mRiver, x * 0.5f, -z * 0.5f), 4.0f) << outpost.mSource << " is at the water";
         }
 

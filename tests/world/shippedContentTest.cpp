@@ -275,6 +275,42 @@ TEST_F(ShippedContent, TheShippedLevelsLoadInEveryKindOfWorld)
 // The objects work with the world's queries: the bridges carry walkers over
 // the river at their deck's height, houses and the outposts' stones block,
 // the meadow is open and the water and the cliffs are not.
+// Paths run from cell centre to cell centre over every cell the grid does
+// not block, so where the grid leaves the meshes to decide, the meshes must
+// let a walker stand at the centre: otherwise path finding leads walkers
+// into railings and walls, where they stay.
+TEST_F(ShippedContent, EveryCellTheGridLetsPathsThroughCanBeStoodOnAtItsCentre)
+{
+    for (const ShippedLevel& level : kShippedLevels)
+    {
+        SCOPED_TRACE(level.mName);
+        World world(World::kServer);
+        ASSERT_TRUE(world.Load(level.mName, nullptr));
+        ASSERT_NE(world.mWalkableGrid, nullptr);
+        std::string blocked;
+        int deferred = 0;
+        for (uint32_t row = 0; row < world.mTerrain->sizeZ; ++row)
+        {
+            for (uint32_t column = 0; column < world.mTerrain->sizeX; ++column)
+            {
+                const uint32_t value = world.mWalkableGrid->GetWalkability(column, row);
+                if (value == 0 || value == 255)
+                {
+                    continue;
+                }
+                ++deferred;
+                const Vector3 centre(2.0f * float(column) + 1.0f, 0.0f, -2.0f * float(row) - 1.0f);
+                if (!world.IsWalkable(centre))
+                {
+                    blocked += " (" + std::to_string(int(centre.x)) + ", " + std::to_string(int(centre.z)) + ")";
+                }
+            }
+        }
+        EXPECT_GT(deferred, 0) << "the bridges' decks are the meshes' to decide";
+        EXPECT_TRUE(blocked.empty()) << "cells the meshes block at the centre:" << blocked;
+    }
+}
+
 TEST_F(ShippedContent, TheShippedLevelsAreWalkableWhereAPlayerExpects)
 {
     for (const ShippedLevel& level : kShippedLevels)

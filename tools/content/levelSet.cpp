@@ -136,11 +136,14 @@ float EdgeDistance(const LevelDescription& d, float sx, float sz)
 }
 
 // The bridges, world position of their middle: on the river's centre line
-// at their row.
+// at their row, in the middle of the walkability cells of that row. The deck
+// is narrower than two cells, so a deck along a row of cells keeps the rails
+// in the rows beside it; on the cells' edge, the cells of the deck would
+// reach past the rails to the banks beside the bridge.
 void BridgeCentre(const LevelDescription& d, size_t which, float* x, float* z)
 {
     *x = 2.0f * d.mRiver.Centre(d.mBridgeRows[which]);
-    *z = -2.0f * d.mBridgeRows[which];
+    *z = -2.0f * d.mBridgeRows[which] - 1.0f;
 }
 } // namespace
 
@@ -316,6 +319,34 @@ void Flatten(Level& level, float wx, float wz, float inner, float outer, float m
 }
 } // namespace
 
+// How near a cell's centre may come to a collision box and still be walked
+// to. Small: a larger margin would close the ground right by an object that
+// the meshes let walkers reach (an outpost's plinth round its stone).
+constexpr float kCollisionClearance = 0.15f;
+
+// The collision boxes of the objects that block, as the object tool builds
+// them; objects without any give none.
+std::vector<CollisionBox> CollisionBoxes(const std::string& source)
+{
+    if (source == "data/objects/house.cmp")
+        return {{0, 0, 4.2f, 3.2f}};
+    if (source == "data/objects/watchtower.cmp")
+        return {{-1.4f, -1.4f, 0.3f, 0.3f}, {1.4f, -1.4f, 0.3f, 0.3f}, {-1.4f, 1.4f, 0.3f, 0.3f}, {1.4f, 1.4f, 0.3f, 0.3f}};
+    if (source == "data/objects/wall.cmp")
+        return {{0, 0, 4.1f, 0.6f}};
+    if (source == "data/objects/rockMedium.cmp")
+        return {{0, 0, 1.12f, 1.008f}};
+    if (source == "data/objects/rockLarge.cmp")
+        return {{0, 0, 2.4f, 2.16f}};
+    if (source == "data/objects/oak.cmp" || source == "data/objects/oakShedding.cmp")
+        return {{0, 0, 0.45f, 0.45f}};
+    if (source == "data/objects/pine.cmp")
+        return {{0, 0, 0.385f, 0.385f}};
+    if (source.rfind("data/objects/outpost", 0) == 0)
+        return {{0, 0, 0.6f, 0.6f}};
+    return {};
+}
+
 Level MakeLevel(const LevelDescription& d)
 {
     Level level;
@@ -443,12 +474,18 @@ Level MakeLevel(const LevelDescription& d)
         }
 
     // Round every object that blocks, and over the bridges, the object
-    // meshes decide.
+    // meshes decide; but a path runs from cell centre to cell centre, so a
+    // cell whose centre the meshes block (or that a walker could only leave
+    // through them) is blocked outright, or path finding would lead walkers
+    // into the railings and walls.
     for (const Placement& p : level.mPlacements)
     {
         const float radius = p.mBlockRadius;
         if (radius <= 0)
             continue;
+        const bool bridge = !std::isnan(p.mLockedY);
+        const std::vector<CollisionBox> boxes = CollisionBoxes(p.mSource);
+        const float c = std::cos(p.mRotation), s = std::sin(p.mRotation);
         const float cx = p.mX * 0.5f, cz = -p.mZ * 0.5f;
         const int r = int(std::ceil(radius * 0.5f)) + 1;
         for (int sz = int(cz) - r; sz <= int(cz) + r; ++sz)
@@ -456,12 +493,31 @@ Level MakeLevel(const LevelDescription& d)
             {
                 if (sx < 0 || sz < 0 || sx >= size || sz >= size)
                     continue;
-                const bool bridge = !std::isnan(p.mLockedY);
-                const float dx = float(sx) * 2 - p.mX, dz = -float(sz) * 2 - p.mZ;
-                const bool inside = bridge ? (std::fabs(dx) <= 13.5f && std::fabs(dz) <= 2.5f) : std::hypot(dx, dz) <= radius + 1;
                 uint8_t& cell = level.mGrid[level.Index(sx, sz)];
-                if (inside && (bridge || cell != kBlocked))
-                    cell = kDeferred;
+                // The cell's centre in the object's frame (the inverse of its
+                // yaw).
+                const float wx = float(sx) * 2 + 1 - p.mX, wz = -float(sz) * 2 - 1 - p.mZ;
+                const float lx = wx * c - wz * s, lz = wx * s + wz * c;
+                if (bridge)
+                {
+                    // The deck and the ground at its ends are the meshes'
+                    // to decide; beside the deck, as far as the rails reach
+                    // and a cell beyond, the rails stand between the deck and
+                    // whatever lies there.
+                    if (std::fabs(lz) < kBridgeWalkHalfWidth && std::fabs(lx) <= kBridgeWalkHalfLength + 2.0f)
+                        cell = kDeferred;
+                    else if (std::fabs(lz) <= kBridgeWalkHalfWidth + 2.0f && std::fabs(lx) <= kBridgeRailHalfLength + 2.0f)
+                        cell = kBlocked;
+                    continue;
+                }
+                const float dx = float(sx) * 2 - p.mX, dz = -float(sz) * 2 - p.mZ;
+                if (std::hypot(dx, dz) > radius + 1 || cell == kBlocked)
+                    continue;
+                bool blocked = false;
+                for (const CollisionBox& box : boxes)
+                    blocked = blocked || (std::fabs(lx - box.mX) <= box.mHalfX + kCollisionClearance &&
+                                          std::fabs(lz - box.mZ) <= box.mHalfZ + kCollisionClearance);
+                cell = blocked ? kBlocked : kDeferred;
             }
     }
     return level;

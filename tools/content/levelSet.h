@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace ContentLevel
@@ -120,6 +121,23 @@ std::vector<LevelDescription> Levels();
 float WaterDistance(const River& river, float sx, float sz);
 
 void OutpostPosition(const LevelDescription& d, const Outpost& outpost, float* x, float* z);
+
+// The bridge's walkable deck top and its rails, as the object tool builds
+// them (in the bridge's frame, the deck along x).
+constexpr float kBridgeWalkHalfLength = 12.5f;
+constexpr float kBridgeWalkHalfWidth = 1.3f;
+constexpr float kBridgeRailHalfLength = 12.0f;
+
+// One box of an object's collision mesh, seen from above, in the object's
+// frame.
+struct CollisionBox
+{
+    float mX, mZ, mHalfX, mHalfZ;
+};
+
+// The collision boxes of the objects that block, as the object tool builds
+// them; objects without any give none.
+std::vector<CollisionBox> CollisionBoxes(const std::string& source);
 
 struct Level
 {
