@@ -2,6 +2,7 @@
 
 #include "platform/net/netPacket.h"
 #include "server/packetType.h"
+#include "server/server.h"
 #include "util/log.h"
 
 #include <cmath>
@@ -104,9 +105,9 @@ bool StopAnimationMessage::Read(NetPacket& packet)
 PackedPosition PackedPosition::From(const Vector3& position, float rotation)
 {
     PackedPosition packed;
-    packed.mX = Clamped(position.x * 1000.0f, float(0x00FFFFFF));
-    packed.mZ = Clamped(-position.z * 1000.0f, float(0x00FFFFFF));
-    packed.mRotation = uint16_t(Clamped((rotation + kPi) * 1000.0f, 65535.0f));
+    packed.mX = uint32_t(PackPositionComponent(position.x));
+    packed.mZ = uint32_t(PackPositionComponent(-position.z));
+    packed.mRotation = PackRotation(rotation);
     return packed;
 }
 
