@@ -1,9 +1,11 @@
 #include "../creatures/actionTestSupport.h"
 
+#include "creatures/effect.h"
 #include "creatures/team.h"
 #include "server/packetType.h"
 #include "server/protocolMessages.h"
 #include "util/crc32.h"
+#include "world/compoundObject.h"
 
 namespace
 {
@@ -251,5 +253,166 @@ TEST_F(MessageSenders, OnePlayerMessagesAndTheDisconnect)
               std::vector<uint8_t>(Wire().U8(48).U32(id).U32(0x3F800000).U32(0x40000000).U32(0xC0800000).U8(2)));
     EXPECT_EQ(mNet.mSent[4].bytes, std::vector<uint8_t>(Wire().U8(38).U8(0).S("%game.kicked%")));
     EXPECT_EQ(mNet.mSent[5].bytes, std::vector<uint8_t>(Wire().U8(38).U8(1)));
+}
+} // namespace
+
+namespace
+{
+// Reads one sent message with a layout's reader; true when it takes the
+// whole message.
+template <class M> bool ReadsWhole(const std::vector<uint8_t>& bytes, M& message)
+{
+    NetPacket in;
+    in.SetBytes(bytes.data(), unsigned(bytes.size()));
+    return message.Read(in) && in.IsAtEnd();
+}
+
+TEST_F(MessageSenders, EverySendersBytesReadBackWithItsLayout)
+{
+    auto* gate = new CompoundObject(&mWorld);
+    gate->mFileName = StringDuplicate("gate.cmp");
+    gate->mColorIndex = 1;
+    mWorld.AddObject(gate);
+    gate->Release();
+    Creature* other = AddCreature();
+    const uint32_t id = mCreature->mWorldId.GetValue();
+    const uint32_t gateId = gate->mWorldId.GetValue();
+    auto* effect = new KnockdownEffect(mCreature, nullptr);
+    ActionTarget onOther;
+    onOther.mKind = TARGET_ENEMY;
+    onOther.mCreature = other;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> send;
+        std::function<bool(const std::vector<uint8_t>&)> read;
+    };
+    const std::vector<Case> cases = {
+        {"set target", [&] { mServer.SendSetTarget(mCreature, other, true); },
+         [&](const std::vector<uint8_t>& b)
+         {
+             SetTargetMessage m;
+             return ReadsWhole(b, m) && m.mId == id && m.mTarget == other->mWorldId.GetValue() && m.mFlag == 1;
+         }},
+        {"destroy creature", [&] { mServer.SendDestroyCreature(nullptr, mCreature); },
+         [&](const std::vector<uint8_t>& b)
+         {
+             IdMessage m;
+             return ReadsWhole(b, m) && m.mId == id;
+         }},
+        {"object animation", [&] { mServer.SendCompoundObjectAnimation(nullptr, gate, 0xABCD, 2.0f); },
+         [&](const std::vector<uint8_t>& b)
+         {
+             ObjectAnimationMessage m;
+             return ReadsWhole(b, m) && m.mId == gateId && m.mHash == 0xABCD && m.mTimeOffset == 2.0f;
+         }},
+        {"stop animation script", [&] { mServer.SendStopAnimationScript(nullptr, mCreature, "Wave"); },
+         [&](const std::vector<uint8_t>& b)
+         {
+             StopAnimationMessage m;
+             return ReadsWhole(b, m) && m.mId == id && m.mHash == Crc32("Wave");
+         }},
+        {"stop object animation", [&] { mServer.SendStopObjectAnimation(nullptr, gate, 0xABCD); },
+         [&](const std::vector<uint8_t>& b)
+         {
+             StopAnimationMessage m;
+             return ReadsWhole(b, m) && m.mId == gateId && m.mHash == 0xABCD;
+         }},
+        {"create object", [&] { mServer.SendCreateObject(nullptr, gate); },
+         [&](const std::vector<uint8_t>& b)
+         {
+             CreateObjectMessage m;
+             return ReadsWhole(b, m) && m.mId == gateId && m.mFile == "gate.cmp" && m.mTeam == 1;
+         }},
+        {"destroy object", [&] { mServer.SendDestroyObject(nullptr, gate); },
+         [&](const std::vector<uint8_t>& b)
+         {
+             IdMessage m;
+             return ReadsWhole(b, m) && m.mId == gateId;
+         }},
+        {"interactivity", [&] { mServer.SendInteractivity(nullptr, gate, true); },
+         [&](const std::vector<uint8_t>& b)
+         {
+             InteractivityMessage m;
+             return ReadsWhole(b, m) && m.mId == gateId && m.mInteractive == 1;
+         }},
+        {"assign object id", [&] { mServer.SendAssignObjectId(nullptr, gate); },
+         [&](const std::vector<uint8_t>& b)
+         {
+             AssignObjectIdMessage m;
+             return ReadsWhole(b, m) && m.mId == gateId && m.mFile == "gate.cmp";
+         }},
+        {"start action", [&] { mServer.SendStartAction(mCreature, mSkill, onOther); },
+         [&](const std::vector<uint8_t>& b)
+         {
+             StartActionMessage m;
+             return ReadsWhole(b, m) && m.mId == id && m.mHash == Crc32("Fireball") &&
+                    m.mTargetId == other->mWorldId.GetValue();
+         }},
+        {"action ended", [&] { mServer.SendActionEnded(mCreature, mSkill); },
+         [&](const std::vector<uint8_t>& b)
+         {
+             ActionEndedMessage m;
+             return ReadsWhole(b, m) && m.mId == id && m.mHash == Crc32("Fireball");
+         }},
+        {"remaining cooldown", [&] { mServer.SendRemainingCooldown(mSkill, 4.0f); },
+         [&](const std::vector<uint8_t>& b)
+         {
+             SetCooldownMessage m;
+             return ReadsWhole(b, m) && m.mId == id && m.mPairs.size() == 1 && m.mPairs[0].mHash == Crc32("Fireball") &&
+                    m.mPairs[0].mCooldown == 4.0f;
+         }},
+        {"creature pools", [&] { mServer.SendCreaturePools(nullptr, mCreature); },
+         [&](const std::vector<uint8_t>& b)
+         {
+             CreaturePoolsMessage m;
+             return ReadsWhole(b, m) && m.mId == id && m.mMaxHealth == mCreature->mHealth.maximum;
+         }},
+        {"combat text", [&] { mServer.SendCombatText(mCreature, other, 1, "Blocked", false); },
+         [&](const std::vector<uint8_t>& b)
+         {
+             CombatTextMessage m;
+             return ReadsWhole(b, m) && m.mId == other->mWorldId.GetValue() && m.mWord == "Blocked";
+         }},
+        {"add effect", [&] { mServer.SendAddEffect(mCreature, effect); },
+         [&](const std::vector<uint8_t>& b)
+         {
+             IdTextMessage m;
+             return b[0] == PACKET_ADD_EFFECT && ReadsWhole(b, m) && m.mId == id && m.mText == "Knockdown";
+         }},
+        {"remove effect", [&] { mServer.SendRemoveEffect(mCreature, effect); },
+         [&](const std::vector<uint8_t>& b)
+         {
+             IdTextMessage m;
+             return b[0] == PACKET_REMOVE_EFFECT && ReadsWhole(b, m) && m.mId == id;
+         }},
+        {"base animation script", [&] { mServer.SendBaseAnimationScript(mCreature, "Move", "Run"); },
+         [&](const std::vector<uint8_t>& b)
+         {
+             BaseAnimationScriptMessage m;
+             return ReadsWhole(b, m) && m.mId == id && m.mWhich == "Move" && m.mScript == "Run";
+         }},
+        {"equipment", [&] { mServer.SendEquipment(mCreature); },
+         [&](const std::vector<uint8_t>& b)
+         {
+             EquipmentMessage m;
+             return ReadsWhole(b, m) && m.mId == id;
+         }},
+        {"world snapshot", [&] { mServer.SendWorldSnapshot(); },
+         [&](const std::vector<uint8_t>& b)
+         {
+             WorldSnapshotMessage m;
+             return ReadsWhole(b, m) && m.mEntries.size() == 2 && m.mEntries[0].mId == id;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        mNet.mSent.clear();
+        c.send();
+        ASSERT_EQ(mNet.mSent.size(), 1u) << c.name;
+        EXPECT_TRUE(c.read(mNet.mSent[0].bytes)) << c.name;
+    }
+    effect->Release();
 }
 } // namespace
