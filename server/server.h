@@ -15,6 +15,7 @@ class NetPlayer;
 class NetServerInterface;
 class World;
 class WorldObject;
+struct Vector3;
 
 // One hosted game. Everything the server's world changes that clients must
 // see goes out through one sender of this class per kind of change; each
@@ -92,6 +93,43 @@ public:
     void SendWorldSnapshot();
     // The item ids of the creature's equipment slots, to everyone.
     void SendEquipment(Creature* creature) override;
+
+    // Creatures, texts, timers, popups, skill buttons and pings. A null
+    // player means everyone; "owner" is the player of a player's creature,
+    // and a message for an owner goes to nobody when there is none.
+    // A creature appears: both status halves, the pools and, for players
+    // and bots, the name.
+    void SendCreateCreature(NetPlayer* player, Creature* creature) override;
+    void BroadcastTeamSay(Creature* creature, const char* text);
+    void BroadcastSay(Creature* creature, const char* text);
+    void SendCreatureState(Creature* creature) override;
+    // The arrival time is the world time at which the projectile lands.
+    void SendProjectile(Creature* source, const ActionTarget& target, float arrivalTime, const char* file) override;
+    // A system line (a colour in ARGB) to the owner, one player or everyone.
+    void SendCreatureMessage(Creature* creature, uint32_t colour, const char* text) override;
+    void SendPlayerMessage(NetPlayer* player, uint32_t colour, const char* text);
+    void BroadcastMessage(uint32_t colour, const char* text);
+    void SendWeaponSet(Creature* creature, uint32_t weaponSet) override;
+    // An option button, by key.
+    void SendOpenPopup(NetPlayer* player, const char* key, const char* text);
+    void SendClosePopup(NetPlayer* player, const char* key) override;
+    // A countdown over a creature that ends at a world time.
+    void BroadcastAddTimer(Creature* creature, const char* timerKey, const char* textKey, float endTime);
+    void SendRemoveTimer(Creature* creature, const char* timerKey) override;
+    // The skill button of the executor's owner: remaining of total seconds,
+    // or two counts.
+    void SendActionCooldown(Action* action, float remaining, float total) override;
+    void SendActionCharges(Action* action, uint16_t first, uint16_t second) override;
+    // Stores the casting time on the action and tells the executor's owner.
+    void SendActionCastingTime(Action* action, float castingTime) override;
+    void SendMapPing(NetPlayer* player, Creature* creature, const Vector3& position, uint8_t kind);
+    // To the recipient's owner, in the sender's name.
+    void SendWhisper(Creature* recipient, Creature* sender, const char* text);
+    // Tells a client to leave, and whether to join again; a null reason is
+    // left out of the message.
+    void SendDisconnect(NetPlayer* player, bool reconnect, const char* reason);
+    // Tells one player to leave for good, with the reason.
+    void Kick(NetPlayer* player, const char* reason);
 
     // The world of the running game (null between games).
     World* mWorld;

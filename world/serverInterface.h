@@ -10,6 +10,7 @@ class Creature;
 class Effect;
 class NetPlayer;
 class WorldObject;
+struct Vector3;
 
 // What a server world's objects tell the clients. The game server implements
 // it and hands it to the world it hosts (World::SetServer); client and
@@ -53,4 +54,22 @@ public:
     virtual void SendStartAction(Creature* creature, Action* action, const ActionTarget& target) = 0;
     virtual void SendActionEnded(Creature* creature, Action* action) = 0;
     virtual void SendRemainingCooldown(Action* action, float cooldown) = 0;
+    // The skill button of the executor's owner: remaining of total seconds,
+    // or two counts; nothing for a creature without a player.
+    virtual void SendActionCooldown(Action* action, float remaining, float total) = 0;
+    virtual void SendActionCharges(Action* action, uint16_t first, uint16_t second) = 0;
+    // Stores the casting time on the action and tells the executor's owner.
+    virtual void SendActionCastingTime(Action* action, float castingTime) = 0;
+
+    // Creatures that appear, their state and weapon set, projectiles.
+    virtual void SendCreateCreature(NetPlayer* player, Creature* creature) = 0;
+    virtual void SendCreatureState(Creature* creature) = 0;
+    virtual void SendWeaponSet(Creature* creature, uint32_t weaponSet) = 0;
+    // The arrival time is the world time at which the projectile lands.
+    virtual void SendProjectile(Creature* source, const ActionTarget& target, float arrivalTime,
+                                const char* file) = 0;
+    // A system line to the creature's player; nothing without one.
+    virtual void SendCreatureMessage(Creature* creature, uint32_t colour, const char* text) = 0;
+    virtual void SendClosePopup(NetPlayer* player, const char* key) = 0;
+    virtual void SendRemoveTimer(Creature* creature, const char* timerKey) = 0;
 };
