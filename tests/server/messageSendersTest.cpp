@@ -275,6 +275,8 @@ TEST_F(MessageSenders, EverySendersBytesReadBackWithItsLayout)
     mWorld.AddObject(gate);
     gate->Release();
     Creature* other = AddCreature();
+    // Private messages (combat texts) go to a connected owner only.
+    MakePlayer(mCreature);
     const uint32_t id = mCreature->mWorldId.GetValue();
     const uint32_t gateId = gate->mWorldId.GetValue();
     auto* effect = new KnockdownEffect(mCreature, nullptr);
