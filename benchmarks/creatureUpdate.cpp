@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "app/settings.h"
 #include "creatures/creature.h"
 #include "creatures/creatureController.h"
@@ -55,16 +57,21 @@ public:
 };
 } // namespace
 
-// One server tick of a world of 200 creatures walking under orders over a
-// terrain, each carrying a timed effect and now and then pushed. The time
-// per iteration is the time per tick.
+// One server tick of a world of 50 to 800 creatures walking under orders
+// over a terrain, each carrying a timed effect and now and then pushed. The
+// time per iteration is the time per tick; the terrain grows with the crowd
+// so that every size walks at the same density.
 static void BM_CreatureWorldTick(benchmark::State& state)
 {
     gSettings.mUsePacketMerging = true;
     SeedRand15(1);
     World world(World::kServer);
     world.mTerrain = new Terrain(&world);
-    world.mTerrain->Create(8, 8);
+    // 8 x 8 patches hold 200 creatures; the side grows with the root of the
+    // count.
+    const int count = int(state.range(0));
+    const uint32_t patches = uint32_t(std::lround(8.0 * std::sqrt(double(count) / 200.0)));
+    world.mTerrain->Create(patches, patches);
     Terrain& terrain = *world.mTerrain;
     const float extent = 2.0f * float(terrain.sizeX - 1);
     for (uint32_t z = 0; z < terrain.sizeZ; ++z)
@@ -86,7 +93,6 @@ static void BM_CreatureWorldTick(benchmark::State& state)
     server.mWorld = &world;
     world.SetServer(&server);
 
-    const int count = int(state.range(0));
     for (int i = 0; i < count; ++i)
     {
         auto* creature = new Creature(&world);
@@ -138,4 +144,4 @@ static void BM_CreatureWorldTick(benchmark::State& state)
     benchmark::DoNotOptimize(net.mBytes);
     world.SetServer(nullptr);
 }
-BENCHMARK(BM_CreatureWorldTick)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreatureWorldTick)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMicrosecond);
