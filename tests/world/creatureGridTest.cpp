@@ -29,7 +29,7 @@ protected:
     Creature* AddRandomCreature()
     {
         Creature* creature = new Creature(&mWorld);
-        const int kind = Rand15() % 20;
+        const int kind = Rand15() % 40;
         // Mostly ordinary bodies; now and then a giant wider than the cells
         // or a radius that is not a number, which the grid keeps aside.
         float radius = Uniform(0.2f, 1.2f);
@@ -41,7 +41,8 @@ protected:
         creature->mAttributes[ATTRIBUTE_RADIUS] = radius;
         creature->mPosition3D.mOrientationPart.SetYawPitchRoll(Uniform(-3.2f, 3.2f), 0.0f, 0.0f);
         creature->SetPosition(RandomPoint());
-        creature->mDestination = creature->mPosition + Vector3(Uniform(-12, 12), 0, Uniform(-12, 12));
+        // Somewhere in the crowd, often far from the creature itself.
+        creature->mDestination = RandomPoint();
         creature->mState = Rand15() % 6 == 0 ? STATE_DEAD : STATE_ALIVE;
         creature->mNoCreatureCollision = Rand15() % 10 == 0;
         if (Rand15() % 12 == 0)
