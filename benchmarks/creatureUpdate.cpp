@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "app/settings.h"
 #include "benchmarks/support/benchGround.h"
 #include "benchmarks/support/discardingServer.h"
@@ -44,22 +46,26 @@ public:
 };
 } // namespace
 
-// One server tick of a world of 200 creatures walking under orders over a
-// terrain, each carrying a timed effect and now and then pushed. The time
-// per iteration is the time per tick.
+// One server tick of a world of 50 to 800 creatures walking under orders
+// over a terrain, each carrying a timed effect and now and then pushed. The
+// time per iteration is the time per tick; the terrain grows with the crowd
+// so that every size walks at the same density.
 static void BM_CreatureWorldTick(benchmark::State& state)
 {
     gSettings.mUsePacketMerging = true;
     SeedRand15(1);
     World world(World::kServer);
-    // Gentle hills, so that the walk's slope factor varies.
-    Terrain& terrain = MakeBenchGround(world, 8, [](uint32_t x, uint32_t z)
+    // 8 x 8 patches hold 200 creatures; the side grows with the root of the
+    // count, so that every size has the same crowding. Gentle hills, so that
+    // the walk's slope factor varies.
+    const int count = int(state.range(0));
+    const uint32_t patches = uint32_t(std::lround(8.0 * std::sqrt(double(count) / 200.0)));
+    Terrain& terrain = MakeBenchGround(world, patches, [](uint32_t x, uint32_t z)
                                        { return BenchGroundSample{int16_t((x * 7 + z * 3) % 50 * 4), true}; });
     const float extent = 2.0f * float(terrain.sizeX - 1);
     DiscardingServer discarding(world);
     Server& server = discarding.mServer;
 
-    const int count = int(state.range(0));
     for (int i = 0; i < count; ++i)
     {
         auto* creature = new Creature(&world);
@@ -110,4 +116,4 @@ static void BM_CreatureWorldTick(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
     benchmark::DoNotOptimize(discarding.mNet.mBytes);
 }
-BENCHMARK(BM_CreatureWorldTick)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreatureWorldTick)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMicrosecond);

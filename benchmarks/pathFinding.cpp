@@ -28,22 +28,22 @@ std::unique_ptr<WalkableGrid> OpenLevel()
 
 // A wall across the middle with its one gap at the far end: the search has
 // to flood half the level to get round it.
-std::unique_ptr<WalkableGrid> WalledLevel()
+std::unique_ptr<WalkableGrid> WalledLevel(uint32_t size)
 {
-    auto grid = std::make_unique<WalkableGrid>(kSize, kSize);
-    for (uint32_t x = 0; x + 1 < kSize; ++x)
-        grid->SetWalkability(x, kSize / 2, 0);
+    auto grid = std::make_unique<WalkableGrid>(size, size);
+    for (uint32_t x = 0; x + 1 < size; ++x)
+        grid->SetWalkability(x, size / 2, 0);
     return grid;
 }
 
 // Walls every 8 rows, their gaps at alternating ends: the way to the goal
 // crosses every cell of the level, the worst a reachable goal can cost.
-std::unique_ptr<WalkableGrid> SerpentineLevel()
+std::unique_ptr<WalkableGrid> SerpentineLevel(uint32_t size)
 {
-    auto grid = std::make_unique<WalkableGrid>(kSize, kSize);
-    for (uint32_t z = 8, n = 0; z < kSize; z += 8, ++n)
-        for (uint32_t x = 0; x < kSize; ++x)
-            if (n % 2 == 0 ? x + 1 < kSize : x > 0)
+    auto grid = std::make_unique<WalkableGrid>(size, size);
+    for (uint32_t z = 8, n = 0; z < size; z += 8, ++n)
+        for (uint32_t x = 0; x < size; ++x)
+            if (n % 2 == 0 ? x + 1 < size : x > 0)
                 grid->SetWalkability(x, z, 0);
     return grid;
 }
@@ -70,37 +70,45 @@ void ReachableAcrossOpenGround(benchmark::State& state)
 }
 BENCHMARK(ReachableAcrossOpenGround)->Unit(benchmark::kMicrosecond);
 
+// The hard cases on square grids of 128 to 1024 cells a side, so that the
+// growth with the level's size shows.
 void ReachableRoundAWall(benchmark::State& state)
 {
-    auto grid = WalledLevel();
-    Search(state, *grid, 10, 10, 10, kSize - 10, true);
+    const uint32_t size = uint32_t(state.range(0));
+    auto grid = WalledLevel(size);
+    Search(state, *grid, 10, 10, 10, size - 10, true);
 }
-BENCHMARK(ReachableRoundAWall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReachableRoundAWall)->Arg(128)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 void ReachableThroughSerpentine(benchmark::State& state)
 {
-    auto grid = SerpentineLevel();
-    Search(state, *grid, 0, 0, 0, kSize - 1, true);
+    const uint32_t size = uint32_t(state.range(0));
+    auto grid = SerpentineLevel(size);
+    Search(state, *grid, 0, 0, 0, size - 1, true);
 }
-BENCHMARK(ReachableThroughSerpentine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReachableThroughSerpentine)->Arg(128)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
-void UnreachableWalledInGoal(benchmark::State& state)
+// The two refusals: a goal walled in by blocked cells is refused by the
+// region labels and a blocked goal cell at once, so these time the checks
+// that spare the search, not a search.
+void RefusedWalledInGoal(benchmark::State& state)
 {
     auto grid = OpenLevel();
     Search(state, *grid, 2, 2, 1005, 1005, false);
 }
-BENCHMARK(UnreachableWalledInGoal)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RefusedWalledInGoal)->Unit(benchmark::kMicrosecond);
 
-void UnreachableBlockedGoal(benchmark::State& state)
+void RefusedBlockedGoal(benchmark::State& state)
 {
     auto grid = OpenLevel();
     Search(state, *grid, 2, 2, 1000, 1005, false);
 }
-BENCHMARK(UnreachableBlockedGoal)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RefusedBlockedGoal)->Unit(benchmark::kMicrosecond);
 
-// What the first search after blocking or unblocking a cell costs on top:
-// labelling the regions of the whole grid (level loading pays it once).
-void FirstSearchAfterBlocking(benchmark::State& state)
+// Blocking and unblocking a cell has the next search label the regions of
+// the whole grid again (level loading pays it once); the refused search after
+// it costs nothing, so this times the relabelling.
+void RelabelAfterBlocking(benchmark::State& state)
 {
     auto grid = OpenLevel();
     PathResult result;
@@ -111,5 +119,5 @@ void FirstSearchAfterBlocking(benchmark::State& state)
         benchmark::DoNotOptimize(grid->FindPath(result, 2, 2, 1005, 1005));
     }
 }
-BENCHMARK(FirstSearchAfterBlocking)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RelabelAfterBlocking)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -131,6 +131,8 @@ void Creature::SetPosition(const Vector3& position)
     }
     mPosition = position;
     mPosition3D.SetPosition(position);
+    if (mWorld != nullptr)
+        mWorld->mCreatureGrid.Refile(this);
 }
 
 bool Creature::IsAlly(Creature* other) const

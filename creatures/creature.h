@@ -222,6 +222,8 @@ public:
     float GetEffectiveDefence() const;
     float GetBaseDefenceRating() const { return mBaseAttributes[ATTRIBUTE_DEFENCE_RATING]; }
     float GetRadius() const { return mAttributes[ATTRIBUTE_RADIUS]; }
+    // Where the world's creature grid keeps this creature; its own to set.
+    uint32_t mCreatureGridSlot = 0xFFFFFFFFu;
     bool HasCreatureCallback(CreatureCallback* callback) const { return mCreatureCallbacks.Contains(callback); }
     void SetChannelingAction(Action* action) { mChannelingAction = action; }
 

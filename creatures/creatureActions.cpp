@@ -108,6 +108,9 @@ void Creature::RecalculateAttributes()
         mBonusModifiers[i]->Apply(this, &mBonuses);
     }
     std::memcpy(mAttributes, mBaseAttributes, sizeof(mAttributes));
+    // The radius may have changed, and the world files creatures by it.
+    if (mWorld != nullptr)
+        mWorld->mCreatureGrid.Refile(this);
 
     // Weapons the creature may no longer hold leave their hands: both sets,
     // left hand before right.

@@ -240,6 +240,8 @@ bool Creature::Update(float dt)
         // SetPosition refuses such values, so the transform holds the last
         // good place.
         mPosition = mPosition3D.GetPosition();
+        if (mWorld != nullptr)
+            mWorld->mCreatureGrid.Refile(this);
         LogError("Had to correct creature position for infinity");
     }
 

@@ -63,6 +63,7 @@ World::~World()
         gLevelEditor.ForgetEditsOf(this, mTerrain);
     }
 
+    mCreatureGrid.Deactivate();
     // Actions and effects end while the game mode is still there to count
     // the kills and ends they cause; only then do the rules go.
     for (unsigned i = 0; i < mCreatures.Size(); ++i)
@@ -174,6 +175,7 @@ void World::AddObject(WorldObject* worldObject)
     if (type == WorldId::CREATURE)
     {
         mCreatures.Add(static_cast<Creature*>(worldObject));
+        mCreatureGrid.Add(static_cast<Creature*>(worldObject));
         return;
     }
     if (type == WorldId::EFFECT_AREA)
@@ -209,6 +211,7 @@ void World::RemoveObject(WorldObject* object)
     bool wasListed;
     if (type == WorldId::CREATURE)
     {
+        mCreatureGrid.Remove(static_cast<Creature*>(object));
         wasListed = mCreatures.Remove(static_cast<Creature*>(object));
     }
     else if (type == WorldId::EFFECT_AREA)
@@ -372,6 +375,11 @@ void World::Update(float dt)
         mMusic->Update(mTimeStep);
     }
 
+    // Within the tick every move and radius change refiles its creature, so
+    // the neighbour queries of the tick can trust the grid; outside it
+    // positions may be written directly and the queries scan.
+    mCreatureGrid.Rebuild(mCreatures);
+
     // Updates may register or remove objects (a skill placing a trap, a mode
     // taking a player out): the loops read the list's size afresh and never
     // hold a pointer into its buffer across a call.
@@ -435,5 +443,6 @@ void World::Update(float dt)
         mGameMode->Update(mTimeStep);
         mProfileCounters[4] += uint32_t(Timer::ReadCounter() - start);
     }
+    mCreatureGrid.Deactivate();
 }
 

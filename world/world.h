@@ -3,6 +3,7 @@
 #include "util/math/vector3.h"
 #include "util/array.h"
 #include "util/string.h"
+#include "world/creatureGrid.h"
 #include "world/worldId.h"
 
 #include <cstdint>
@@ -147,6 +148,8 @@ public:
 
     Array<EffectArea*> mEffectAreaResults;
     Array<Creature*> mCreatureResults;
+    // The grid's candidates for the query that is running.
+    Array<Creature*> mCreatureCandidates;
     // Work list of UpdateObjectPatches: the patches whose boxes to widen.
     Array<TerrainPatch*> mDirtyPatches;
     Array<Team*> mTeams;
@@ -162,6 +165,8 @@ public:
     Array<WorldObject*> mInteractiveObjects;
     Array<WorldObject*> mEffectAreas;
     Array<Creature*> mCreatures;
+    // mCreatures filed by position while a tick runs (see CreatureGrid).
+    CreatureGrid mCreatureGrid;
     Vector3 mLightDirection;
     Vector3 mLightPosition;
     ServerInterface* mServer;

@@ -174,7 +174,11 @@ bool World::IsWalkable(const Vector3& point)
 Array<Creature*>& World::GetCreaturesInRange(const Sphere& sphere, const char* teamName)
 {
     mCreatureResults.Clear();
-    for (Creature* creature : mCreatures)
+    // The grid narrows the list to the creatures near the centre, in list
+    // order; the test below decides as it would over the whole list.
+    mCreatureCandidates.Clear();
+    const bool narrowed = mCreatureGrid.CollectCandidates(&sphere.centre, 1, sphere.radius, mCreatureCandidates);
+    for (Creature* creature : narrowed ? mCreatureCandidates : mCreatures)
     {
         const float reach = creature->GetRadius() + sphere.radius;
         if (!(reach * reach > FlatDistanceSquared(creature->mPosition, sphere.centre)))
@@ -261,7 +265,14 @@ int World::MoveCreature(Creature* creature, Vector3 target, float)
             return snapAndSet(target);
         }
         const Vector3 facing = creature->GetDirection();
-        for (Creature* other : mCreatures)
+        // Only a creature within reach of the mover or of its destination
+        // can push the target or take the way, so the grid's candidates
+        // around those two points, in list order, act as the whole list.
+        mCreatureCandidates.Clear();
+        const Vector3 around[2] = {position, creature->mDestination};
+        const bool narrowed =
+            mCreatureGrid.CollectCandidates(around, 2, creature->GetRadius(), mCreatureCandidates);
+        for (Creature* other : narrowed ? mCreatureCandidates : mCreatures)
         {
             if (other->mState == STATE_DEAD || other->mRemovedTime != -1.0f || other == creature || other->mNoCreatureCollision)
             {

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "util/array.h"
+#include "util/math/vector3.h"
+
+#include <cstdint>
+#include <vector>
+
+class Creature;
+
+// The world's creatures filed by where they stand on the ground plane, so that
+// a question about the creatures near a point looks at a few cells instead of
+// every creature. It answers with candidates only: a superset of the
+// creatures that can lie within reach, in the order of the world's creature
+// list, and the caller applies its own exact test to them. That way a query
+// through the grid finds exactly what a scan of the whole list finds.
+//
+// The grid is only trusted while it is active: the world fills it at the start
+// of a tick and drops it at the end, and in between every move goes through
+// Creature::SetPosition and every radius change through
+// Creature::RecalculateAttributes, both of which refile the creature.
+// Outside a tick positions may be written directly, so queries scan the list.
+class CreatureGrid
+{
+public:
+    static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+    // A cell's side in world units: a little over the reach of two creatures
+    // pushing each other, so a push looks at a handful of cells.
+    static constexpr float kCellSize = 4.0f;
+
+    CreatureGrid() = default;
+    ~CreatureGrid();
+    CreatureGrid(const CreatureGrid&) = delete;
+    CreatureGrid& operator=(const CreatureGrid&) = delete;
+
+    // Files every creature of the list, in its order, and makes the grid
+    // active.
+    void Rebuild(const Array<Creature*>& creatures);
+    // Forgets every creature; queries go back to scanning.
+    void Deactivate();
+    bool IsActive() const { return mActive; }
+
+    // A creature appended to the world's list, removed from it, or one whose
+    // position or radius changed. Ignored while the grid is inactive.
+    void Add(Creature* creature);
+    void Remove(Creature* creature);
+    void Refile(Creature* creature);
+
+    // Appends to out, in list order, every creature that may stand within
+    // reach + its own radius of one of the points on x and z (a superset).
+    // False, with out untouched, when the grid cannot answer (inactive, or a
+    // reach so wide that a scan is as cheap); the caller then scans the list.
+    bool CollectCandidates(const Vector3* points, unsigned pointCount, float reach, Array<Creature*>& out);
+
+    unsigned GetCount() const { return unsigned(mEntries.size()) - unsigned(mFreeEntries.size()); }
+
+private:
+    struct Entry
+    {
+        Creature* mCreature = nullptr;
+        // Rises with the creature's place in the world's list: the list only
+        // appends and removes, so the relative order never changes.
+        uint64_t mOrder = 0;
+        uint32_t mBucket = kNoSlot; // kNoSlot: on the wide list
+        uint32_t mBucketSlot = 0;
+        uint32_t mQueryStamp = 0;
+    };
+
+    void File(uint32_t entryIndex);
+    void Unfile(uint32_t entryIndex);
+    void Rehash(size_t bucketCount);
+    uint32_t BucketOf(int32_t cellX, int32_t cellZ) const;
+    void Take(uint32_t entryIndex);
+
+    bool mActive = false;
+    uint64_t mNextOrder = 0;
+    uint32_t mQueryStamp = 0;
+    // The largest radius of a creature filed in a bucket since the last
+    // rebuild; creatures of a wider or unknown radius, or standing where
+    // cells lose precision, are on the wide list and always candidates.
+    float mMaxRadius = 0.0f;
+    std::vector<Entry> mEntries;
+    std::vector<uint32_t> mFreeEntries;
+    std::vector<std::vector<uint32_t>> mBuckets;
+    std::vector<uint32_t> mWide;
+    std::vector<uint32_t> mFound;
+};
