@@ -76,11 +76,18 @@ bool ReadIdList(const char* text, Array<uint32_t>& ids)
     while (*p != '\0')
     {
         const char* end = std::strchr(p, ',');
-        const size_t length = end != nullptr ? static_cast<size_t>(end - p) : std::strlen(p);
+        const char* first = p;
+        const char* last = end != nullptr ? end : p + std::strlen(p);
+        // Blanks around an id are allowed, nothing else.
+        while (first < last && *first == ' ')
+            ++first;
+        while (last > first && last[-1] == ' ')
+            --last;
+        const size_t length = static_cast<size_t>(last - first);
         if (length == 0 || length > 10)
             return false;
         char digits[11] = {};
-        std::memcpy(digits, p, length);
+        std::memcpy(digits, first, length);
         long long id = 0;
         if (digits[0] == '-' || !ReadBoundedInt(digits, 0, 0xFFFFFFFFll, id))
             return false;
@@ -353,6 +360,26 @@ NewGameReply ReadNewGameReply(const char* reply, NewGameSettings& settings)
         return NewGameReply::Invalid;
     }
     return NewGameReply::Game;
+}
+
+bool TakeServerStartReply(MasterRequest* request, String& sessionKey)
+{
+    if (ReadServerStartReply(request->GetResponse().GetText(), sessionKey))
+        return true;
+    LogWarning("Master server did not register the server: no usable session key");
+    request->RetryAfter(MasterRequest::kRefusedRetryDelay);
+    return false;
+}
+
+NewGameReply TakeNewGameReply(MasterRequest* request, NewGameSettings& settings)
+{
+    const NewGameReply reply = ReadNewGameReply(request->GetResponse().GetText(), settings);
+    if (reply == NewGameReply::Invalid)
+    {
+        LogWarning("Master server gave no usable new game");
+        request->RetryAfter(MasterRequest::kRefusedRetryDelay);
+    }
+    return reply;
 }
 
 CheckoutReply ReadCharacterCheckoutReply(const char* reply, String& characterXml, String& refusal)

@@ -96,6 +96,13 @@ enum class NewGameReply
 // an unspecified state.
 NewGameReply ReadNewGameReply(const char* reply, NewGameSettings& settings);
 
+// Completion handlers' first step for serverStart and serverNewGame: read the
+// request's reply, and when it is not usable, log it and send the request
+// again after the longer delay (the handler then returns). Call them from
+// the request's completion callback only.
+bool TakeServerStartReply(MasterRequest* request, String& sessionKey);
+NewGameReply TakeNewGameReply(MasterRequest* request, NewGameSettings& settings);
+
 enum class CheckoutReply
 {
     // characterXml holds the character element.

@@ -38,7 +38,15 @@ struct Outcomes
     std::vector<std::string> mCompleted;
     std::vector<std::string> mFailed;
     std::vector<std::string> mReasons;
+    NewGameSettings mGame;
+    std::vector<NewGameReply> mGameReplies;
 };
+
+void ReadNewGame(MasterRequest* request)
+{
+    Outcomes* outcomes = static_cast<Outcomes*>(request->GetUserData());
+    outcomes->mGameReplies.push_back(TakeNewGameReply(request, outcomes->mGame));
+}
 
 void RecordCompleted(MasterRequest* request)
 {
@@ -278,6 +286,32 @@ TEST_F(MasterRequestQueueTest, RetriedRequestGoesToTheFrontOfTheLine)
     EXPECT_EQ(master.GetQueries(), (std::vector<std::string>{"command=first", "command=first", "command=second"}));
 }
 
+TEST_F(MasterRequestQueueTest, UnusableNewGameIsAskedForAgainAfterThirtySeconds)
+{
+    std::atomic<int> served{0};
+    HttpResponder master(
+        [&](const std::string&)
+        {
+            return HttpResponder::Reply{served++ == 0 ? "<success><game map=\"vale\" port=\"0\" /></success>"
+                                                      : "<success><game id=\"8\" map=\"vale\" port=\"3170\" "
+                                                        "maxNumberOfPlayers=\"16\" /></success>"};
+        });
+    Connect(master.GetPort());
+    mQueue.Add(MakeRequest("serverNewGame", "command=serverNewGame", &mOutcomes, &ReadNewGame));
+    ASSERT_TRUE(PumpUntilHandedBack(mQueue));
+    mQueue.RunCompletedCallbacks();
+    ASSERT_EQ(mOutcomes.mGameReplies, std::vector<NewGameReply>{NewGameReply::Invalid});
+    for (int i = 0; i < 59; ++i)
+        mQueue.Process(0.5f);
+    EXPECT_FALSE(mCommunicator.IsBusy()) << "asked again before 30 s";
+    mQueue.Process(0.5f);
+    ASSERT_TRUE(PumpUntilIdle(mQueue));
+    mQueue.RunCompletedCallbacks();
+    EXPECT_EQ(mOutcomes.mGameReplies, (std::vector<NewGameReply>{NewGameReply::Invalid, NewGameReply::Game}));
+    EXPECT_EQ(mOutcomes.mGame.mGameId, 8u);
+    EXPECT_FALSE(mQueue.HasWork());
+}
+
 TEST_F(MasterRequestQueueTest, SilentMasterFailsTheRequestAtItsLimit)
 {
     std::atomic<int> served{0};
@@ -374,11 +408,20 @@ TEST_F(MasterRequestQueueTest, OnlyTheNewestGameUpdateWaits)
     EXPECT_EQ(queries[1], "command=serverEndGame");
 }
 
-TEST_F(MasterRequestQueueTest, StaleGameUpdateIsNotRetriedWhenANewerOneWaits)
+TEST_F(MasterRequestQueueTest, GameUpdateIsRetriedUntilANewerOneWaits)
 {
     Connect(LoopbackListener::ClosedPort());
     mQueue.Add(NewMasterRequest(MasterCommand::ServerUpdateGame, "command=serverUpdateGame&gameId=1"));
     ASSERT_TRUE(FailInTransport());
+    mQueue.RunFailedCallbacks();
+    EXPECT_EQ(mQueue.GetNumPending(), 1u) << "retried although nobody reads its answer";
+
+    for (int i = 0; i < 20; ++i)
+        mQueue.Process(0.5f);
+    EXPECT_EQ(mQueue.GetNumPending(), 0u) << "not sent again after 10 s";
+    ASSERT_TRUE(FailInTransport());
+    // A newer report arrives while the old one waits for its failure
+    // callback: the old one is dropped rather than sent again.
     mQueue.Add(NewMasterRequest(MasterCommand::ServerUpdateGame, "command=serverUpdateGame&gameId=2"));
     mQueue.RunFailedCallbacks();
     EXPECT_EQ(mQueue.GetNumPending(), 1u);

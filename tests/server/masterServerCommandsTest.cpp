@@ -93,7 +93,7 @@ TEST(MasterServerCommands, NewGameTeamListsAreDecimalIds)
     NewGameSettings settings;
     settings.mDarkTeamPlayers.Add(99);
     ASSERT_EQ(ReadNewGameReply("<success><game map=\"vale\" port=\"3170\" maxNumberOfPlayers=\"16\" "
-                               "darkTeamPlayers=\"4,17,4294967295\" lightTeamPlayers=\"\" /></success>",
+                               "darkTeamPlayers=\"4, 17 ,4294967295\" lightTeamPlayers=\"\" /></success>",
                                settings),
               NewGameReply::Game);
     ASSERT_EQ(settings.mDarkTeamPlayers.Size(), 3u);
@@ -139,6 +139,7 @@ TEST(MasterServerCommands, NewGameReplyOutOfRangeOrMalformedIsInvalid)
         {game("lightTeamPlayers=\"1,x\""), NewGameReply::Invalid},
         {game("lightTeamPlayers=\"4294967296\""), NewGameReply::Invalid},
         {game("lightTeamPlayers=\"-1\""), NewGameReply::Invalid},
+        {game("lightTeamPlayers=\"1 2\""), NewGameReply::Invalid},
     };
     for (const Case& c : cases)
     {
