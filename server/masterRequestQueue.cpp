@@ -291,22 +291,28 @@ void MasterRequestQueue::AbandonCurrent()
 
 void MasterRequestQueue::Cancel()
 {
-    Stop();
-    AbandonCurrent();
+    // A worker that did not stop still owns the connection and the request
+    // in flight; the waiting ones can be dropped all the same.
+    if (Stop())
+        AbandonCurrent();
     ScopedLock lock(mPendingLock);
     for (MasterRequest* request : mPending)
         request->Release();
     mPending.Clear();
 }
 
-bool MasterRequestQueue::SendNow(const char* query, const MasterServerFormFields* formFields, double capSeconds,
-                                 String& response, String& errorText)
+bool MasterRequestQueue::SendNow(const char* query, const MasterServerFormFields* formFields, String& response,
+                                 String& errorText, double capSeconds)
 {
-    Stop();
-    // The connection carries one request: whatever was in flight gives way.
-    AbandonCurrent();
     response.Set("");
     errorText.Set("");
+    if (!Stop())
+    {
+        errorText.Set("Request worker still running");
+        return false;
+    }
+    // The connection carries one request: whatever was in flight gives way.
+    AbandonCurrent();
     if (!mConnection->SendRequest(query, formFields))
     {
         errorText.Set(mConnection->GetErrorText());

@@ -45,6 +45,7 @@ public:
     static constexpr unsigned kWorkerIntervalMs = 25;
     static constexpr double kDefaultRequestLimit = 5.0;
     static constexpr double kDefaultStopLimit = 5.0;
+    static constexpr double kDefaultSendNowLimit = 5.0;
     // SendNow polls the connection in steps of this many milliseconds.
     static constexpr unsigned kSendNowStepMs = 10;
 
@@ -87,17 +88,17 @@ public:
     void RunFailedCallbacks();
 
     // Stops the worker (capped), abandons the request in flight and drops
-    // every waiting one. Answers and failures already handed back stay for
-    // their callbacks.
+    // every waiting one (a worker that did not stop keeps its request). Answers and failures already handed back stay
+    // for their callbacks.
     void Cancel();
 
     // Sends one query directly, bypassing the line (the shutdown's last
     // words), and polls the connection every kSendNowStepMs until it answers,
     // fails or capSeconds pass on the clock. Stops the worker and abandons a
-    // request in flight first. True with the reply in response; false with
-    // the reason in errorText.
-    bool SendNow(const char* query, const MasterServerFormFields* formFields, double capSeconds, String& response,
-                 String& errorText);
+    // request in flight first (and fails when the worker does not stop).
+    // True with the reply in response; false with the reason in errorText.
+    bool SendNow(const char* query, const MasterServerFormFields* formFields, String& response, String& errorText,
+                 double capSeconds = kDefaultSendNowLimit);
 
     // Whether a request is in flight or waiting to be sent; asked while the
     // worker is stopped (the request in flight belongs to the worker).

@@ -361,7 +361,7 @@ TEST_F(MasterRequestQueueTest, ShutdownDoesNotWaitPastItsCapsForASilentMaster)
     capped.SetClock([&] { return now = now + 0.25; });
     String response;
     String error;
-    EXPECT_FALSE(capped.SendNow("command=serverShutdown&serverId=7", nullptr, 5.0, response, error));
+    EXPECT_FALSE(capped.SendNow("command=serverShutdown&serverId=7", nullptr, response, error, 5.0));
     EXPECT_STREQ(error.GetText(), "Request timed out");
     ASSERT_TRUE(master.WaitForRequests(2));
     EXPECT_EQ(master.GetQueries().back(), "command=serverShutdown&serverId=7");
@@ -468,7 +468,7 @@ TEST(MasterRequestQueueOffline, EmulationAnswersTheServerCommands)
     String response;
     String error;
     BuildServerShutdownQuery(0, query);
-    EXPECT_TRUE(queue.SendNow(query.GetText(), nullptr, 5.0, response, error));
+    EXPECT_TRUE(queue.SendNow(query.GetText(), nullptr, response, error));
     EXPECT_STREQ(response.GetText(), "<success />");
     LocalMasterServerConnection::ResetConfiguration();
 }
