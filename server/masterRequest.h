@@ -4,6 +4,8 @@
 #include "util/sharedObject.h"
 #include "util/string.h"
 
+#include <cstdint>
+
 class MasterRequestQueue;
 
 // One request a game server makes of the master server: a command name for
@@ -39,7 +41,11 @@ public:
     // Set by the creator before the request is added.
     void SetOnCompleted(Callback callback) { mOnCompleted = callback; }
     void SetOnFailed(Callback callback) { mOnFailed = callback; }
+    // The user data must outlive the request. What may go away meanwhile (a
+    // player who disconnects while their character is being fetched) is better
+    // named by an id the callback looks up.
     void SetUserData(void* userData) { mUserData = userData; }
+    void SetUserId(uint32_t userId) { mUserId = userId; }
     // A request that only reports the current state (serverUpdateGame): a
     // newer one replaces it while it waits, so no more than one of its name
     // is ever in line.
@@ -48,6 +54,7 @@ public:
     Callback GetOnCompleted() const { return mOnCompleted; }
     Callback GetOnFailed() const { return mOnFailed; }
     void* GetUserData() const { return mUserData; }
+    uint32_t GetUserId() const { return mUserId; }
     bool IsOnlyNewestPending() const { return mOnlyNewestPending; }
 
     // The reply text, once the master server answered.
@@ -78,6 +85,7 @@ private:
     MasterServerFormFields mFormFields;
     bool mHasFormFields = false;
     void* mUserData = nullptr;
+    uint32_t mUserId = 0;
     float mRetryDelay = 0.0f;
     float mRetryCountdown = 0.0f;
     String mFailureReason;

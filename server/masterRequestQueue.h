@@ -39,6 +39,20 @@ class MasterRequest;
 //  - Stop, Cancel and SendNow wait at most their cap, so a master server that
 //    accepts and never answers cannot hold up a new game or the shutdown.
 //  - Log lines name the command only, never the query: it holds session keys.
+//
+// The server thread's use, in order:
+//    queue.Add(request);                   // registration, new game, ...
+//    while (queue.HasWork() && running)    // waits while no game runs
+//    {
+//        queue.Process(elapsed);
+//        queue.RunCompletedCallbacks();
+//        queue.RunFailedCallbacks();
+//        SleepMs(100);
+//    }
+//    queue.Start();                        // a game runs: the worker sends
+//    ... every tick: RunCompletedCallbacks, RunFailedCallbacks, Add ...
+//    queue.Cancel();                       // before a new game and at the end
+//    queue.SendNow(shutdownQuery, nullptr, response, error);
 class MasterRequestQueue
 {
 public:
@@ -102,6 +116,9 @@ public:
 
     // Whether a request is in flight or waiting to be sent; asked while the
     // worker is stopped (the request in flight belongs to the worker).
+    // Requests handed back for their callbacks do not count: run the
+    // callbacks before asking, as the wait above does, so that a retry is
+    // back in line.
     bool HasWork();
     unsigned GetNumPending();
     unsigned GetNumCompleted();
