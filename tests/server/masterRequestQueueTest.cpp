@@ -355,10 +355,10 @@ TEST_F(MasterRequestQueueTest, ShutdownDoesNotWaitPastItsCapsForASilentMaster)
     EXPECT_TRUE(mOutcomes.mFailed.empty());
 
     // The last words go out directly and give up at their cap: here the clock
-    // moves a quarter second with every look at it.
+    // moves a tenth of a second with every look at it.
     MasterRequestQueue capped(&mCommunicator);
     std::atomic<double> now{0.0};
-    capped.SetClock([&] { return now = now + 0.25; });
+    capped.SetClock([&] { return now = now + 0.1; });
     String response;
     String error;
     EXPECT_FALSE(capped.SendNow("command=serverShutdown&serverId=7", nullptr, response, error, 5.0));
