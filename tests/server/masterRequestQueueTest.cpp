@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -430,6 +431,56 @@ TEST_F(MasterRequestQueueTest, GameUpdateIsRetriedUntilANewerOneWaits)
     mCommunicator.SetAddress("127.0.0.1", "/master/", master.GetPort());
     ASSERT_TRUE(PumpUntilIdle(mQueue));
     EXPECT_EQ(master.GetQueries(), std::vector<std::string>{"command=serverUpdateGame&gameId=2"});
+}
+
+namespace
+{
+// Records the query, and sends every request a second time once.
+void RecordQueryAndRetryOnce(MasterRequest* request)
+{
+    Outcomes* outcomes = static_cast<Outcomes*>(request->GetUserData());
+    const std::string query = request->GetQuery().GetText();
+    const bool first = std::count(outcomes->mCompleted.begin(), outcomes->mCompleted.end(), query) == 0;
+    outcomes->mCompleted.push_back(query);
+    if (first)
+        request->RetryAfter(0.0f);
+}
+} // namespace
+
+TEST(MasterRequestQueueOffline, EveryRequestEndsOnceWhileTheWorkerRuns)
+{
+    // The owner adds and retries requests while the worker hands answers
+    // back: none may be lost, doubled or freed twice on the way.
+    LocalMasterServerConnection connection;
+    MasterRequestQueue queue(&connection);
+    Outcomes outcomes;
+    ASSERT_TRUE(queue.Start());
+    constexpr int kRequests = 20;
+    for (int i = 0; i < kRequests; ++i)
+    {
+        const std::string query = "command=serverEndGame&gameId=" + std::to_string(i);
+        queue.Add(MakeRequest("serverEndGame", query.c_str(), &outcomes, &RecordQueryAndRetryOnce));
+        if (i % 5 == 0)
+            queue.RunCompletedCallbacks();
+    }
+    for (int i = 0; i < 20000 && outcomes.mCompleted.size() < 2 * kRequests; ++i)
+    {
+        queue.RunCompletedCallbacks();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(queue.Stop());
+    std::vector<std::string> completed = outcomes.mCompleted;
+    std::sort(completed.begin(), completed.end());
+    std::vector<std::string> expected;
+    for (int i = 0; i < kRequests; ++i)
+    {
+        expected.push_back("command=serverEndGame&gameId=" + std::to_string(i));
+        expected.push_back(expected.back());
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(completed, expected);
+    EXPECT_FALSE(queue.HasWork());
+    EXPECT_EQ(queue.GetNumFailed(), 0u);
 }
 
 TEST(MasterRequestQueueOffline, EmulationAnswersTheServerCommands)
