@@ -523,3 +523,14 @@ TEST(MasterRequestQueueOffline, EmulationAnswersTheServerCommands)
     EXPECT_STREQ(response.GetText(), "<success />");
     LocalMasterServerConnection::ResetConfiguration();
 }
+
+TEST(MasterRequestDeathTest, RetryOutsideItsCallbackIsAProgrammingError)
+{
+    // Outside a callback the request may be on the worker's side, where
+    // putting it back in line would race with the worker.
+    LocalMasterServerConnection connection;
+    MasterRequestQueue queue(&connection);
+    MasterRequest* request = new MasterRequest("serverStart", "command=serverStart");
+    queue.Add(request);
+    EXPECT_DEATH(request->RetryAfter(10.0f), "sent again only from one of its callbacks");
+}
