@@ -52,9 +52,30 @@ uint8_t PackFraction(float current, float maximum)
     return uint8_t(ClampToRange(current / maximum * 255.0f, 255.0f));
 }
 
-Server::Server() : mWorld(nullptr), mNet(nullptr), mSnapshotParity(0) {}
+std::atomic<bool> gServerRestartRequested{false};
 
-Server::~Server() = default;
+Server::Server()
+    : mWorld(nullptr), mNet(nullptr), mMaster(nullptr), mStarted(false), mNewGameRequested(false),
+      mStopRequested(false), mServerId(0xFFFFFFFF), mMaxPlayers(32), mUseBotsUpTo(0), mMinExperience(0),
+      mMaxExperience(0), mMinRating(0), mMaxRating(0), mSnapshotParity(0), mBotHandicap(0), mPort(3170), mPortOverride(-1), mGameId(0),
+      mSendLog(false), mCoOp(false), mSnapshotAccumulator(0.0f), mLastUpdateSeconds(0.0f), mLastMasterUpdate(0.0),
+      mFirstUpdate(true), mNextRecordSerial(0), mMasterRequestSent(false)
+{
+}
+
+Server::~Server()
+{
+    CancelMasterRequests();
+    // A server dropped with a game still loaded (tests, an aborted thread)
+    // must not leave creatures pointing at deleted records.
+    for (PlayerRecord* record : mPlayers)
+    {
+        RemovePlayerReferences(record);
+        delete record;
+    }
+    mPlayers.Clear();
+    mPendingCheckouts.Clear();
+}
 
 void Server::StartPacket(unsigned char type)
 {
