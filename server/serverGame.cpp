@@ -272,8 +272,8 @@ bool Server::Tick(float dt, ThreadControl* control)
     ScopedLock hold(mLock);
     if (mStopRequested)
     {
-        const char* text = String::TextEqualsNoCase(mMapName.GetText(), "Tutorial") ? "command:returnToStartMenu"
-                                                                                    : "%practiceOver%";
+        const char* text =
+            String::TextEqualsNoCase(mMapName.GetText(), "Tutorial") ? "command:returnToStartMenu" : "%practiceOver%";
         for (PlayerRecord* record : mPlayers)
         {
             if (record->mPlayer != nullptr)
