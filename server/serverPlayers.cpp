@@ -524,6 +524,12 @@ void Server::DeleteRecord(PlayerRecord* record)
 
 void Server::RemovePlayerReferences(PlayerRecord* record)
 {
+    // The network player outlives the record until its connection ends:
+    // it must not keep pointing at a creature that goes with the world.
+    if (record->mPlayer != nullptr)
+    {
+        record->mPlayer->SetUserPointer(nullptr);
+    }
     if (record->mCreature != nullptr)
     {
         record->mCreature->mPlayer = nullptr;
