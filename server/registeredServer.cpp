@@ -24,6 +24,10 @@ constexpr int kShutdownWaitSteps = 500;
 
 MasterServerConnection* ChooseMasterConnection(const RegisteredServer& owner)
 {
+    if (owner.mMakeMasterConnection)
+    {
+        return owner.mMakeMasterConnection();
+    }
     if (owner.mLocalMode)
     {
         return new LocalMasterServerConnection();

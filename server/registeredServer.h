@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
+class MasterServerConnection;
 class Thread;
 struct ThreadControl;
 
@@ -37,6 +39,9 @@ public:
     // When 0 or more, the port the endpoint opens instead of the one the
     // master server names (0: any free port).
     int mPortOverride = -1;
+    // When set, makes the master-server connection the thread uses instead
+    // of the one the id and the mode choose (the thread deletes it).
+    std::function<MasterServerConnection*()> mMakeMasterConnection;
     // The port the running game listens on, 0 while none is open.
     std::atomic<unsigned> mListeningPort{0};
 };

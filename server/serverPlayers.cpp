@@ -480,6 +480,9 @@ void Server::Kick(NetPlayer* player, const char* reason)
     {
         return;
     }
+    // The message goes out (the batch flushed before it) ahead of the end of
+    // the connection, which the transport closes only once what was sent
+    // has left: a client that ignores the message is gone all the same.
     SendDisconnect(player, false, reason);
     if (mNet != nullptr)
     {

@@ -465,6 +465,46 @@ TEST_F(ServerPlayers, NewGameReplyAndQueries)
     EXPECT_STREQ(query.GetText(), "command=serverEndGame&serverId=1&sessionKey=k1&gameId=1");
 }
 
+TEST_F(ServerPlayers, CreatureCreationByteForByte)
+{
+    Creature* creature = AddMember("Dark", "Templar", 1200, 0);
+    creature->mFileName = new char[strlen("templar") + 1];
+    strcpy(creature->mFileName, "templar");
+    delete[] creature->mName;
+    creature->mName = new char[strlen("Aldric") + 1];
+    strcpy(creature->mName, "Aldric");
+    creature->SetPosition(Vector3(1.5f, 0.0f, -2.25f));
+    creature->SetRotation(0.0f);
+    creature->mHealth.current = 50.0f;
+    creature->mHealth.maximum = 100.0f;
+    creature->mMana.maximum = 0.0f;
+    creature->mStamina.maximum = 0.0f;
+    creature->mTargetable = true;
+    creature->mIsPlayer = true;
+    creature->mActiveWeaponSet = 1;
+    NetPlayer* player = NewClient();
+    mServer.SendCreateCreature(player, creature);
+
+    const uint32_t id = creature->mWorldId.GetValue();
+    std::vector<uint8_t> expected = {PACKET_CREATE_CREATURE, uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16),
+                                     uint8_t(id >> 24)};
+    for (const char* text : {"templar", "Dark"})
+    {
+        expected.insert(expected.end(), text, text + strlen(text) + 1);
+    }
+    // x 1500, -z 2250 in 24 bits, (0 + pi) x 1000 in 16, weapon set 1.
+    const uint8_t position[] = {0xDC, 0x05, 0x00, 0xCA, 0x08, 0x00, 0x45, 0x0C, 1};
+    expected.insert(expected.end(), position, position + sizeof(position));
+    // Lifetime -1, then alive and visible in both halves, targetable in the
+    // second; health half full; a player with name and experience.
+    const uint8_t rest[] = {0x00, 0x00, 0x80, 0xBF, 0x05, 0x8D, 127, 0, 0, 1};
+    expected.insert(expected.end(), rest, rest + sizeof(rest));
+    expected.insert(expected.end(), {'A', 'l', 'd', 'r', 'i', 'c', 0, 0xB0, 0x04, 0, 0});
+    ASSERT_FALSE(mNet.mSent.empty());
+    EXPECT_EQ(mNet.mSent.back().bytes, expected);
+    EXPECT_EQ(mNet.mSent.back().player, player);
+}
+
 TEST_F(ServerPlayers, EndOfGameStopsTheLocalGameAndRenewsAHostedOne)
 {
     mServer.RequestEndOfGame();

@@ -388,6 +388,51 @@ TEST_F(ServerThread, SecondJoinFromOneConnectionIsRefused)
     EXPECT_EQ(client.Find(PACKET_CREATE_CREATURE, before), -1);
 }
 
+// The offline master server, keeping every query it is sent.
+class RecordingMaster : public LocalMasterServerConnection
+{
+public:
+    explicit RecordingMaster(std::vector<std::string>* queries, std::mutex* lock) : mQueries(queries), mLock(lock) {}
+    bool SendRequest(const char* query, const MasterServerFormFields* formFields) override
+    {
+        {
+            std::lock_guard<std::mutex> hold(*mLock);
+            mQueries->push_back(query);
+        }
+        return LocalMasterServerConnection::SendRequest(query, formFields);
+    }
+
+private:
+    std::vector<std::string>* mQueries;
+    std::mutex* mLock;
+};
+
+TEST_F(ServerThread, TellsTheMasterServerOfItsLife)
+{
+    std::vector<std::string> queries;
+    std::mutex lock;
+    int guildGame = 5;
+    mServer.mGuildGameId = &guildGame;
+    mServer.mMakeMasterConnection = [&] { return new RecordingMaster(&queries, &lock); };
+    ASSERT_NE(StartOn("crossing"), 0u);
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            return queries.size() >= 3;
+        }));
+    mServer.StopThread();
+
+    std::lock_guard<std::mutex> hold(lock);
+    ASSERT_EQ(queries.size(), 4u);
+    EXPECT_EQ(queries[0], "command=serverStart&serverId=1&version=v%201.39&guildGameId=5");
+    const std::string key = "5271964305117";
+    EXPECT_EQ(queries[1], "command=serverNewGame&serverId=1&sessionKey=" + key);
+    EXPECT_EQ(queries[2], "command=serverUpdateGame&serverId=1&gameId=0&players=&status=Server%20Up&sessionKey=" + key);
+    // No game id from the offline master: no serverEndGame at shutdown.
+    EXPECT_EQ(queries[3], "command=serverShutdown&serverId=1");
+}
+
 TEST_F(ServerThread, LevelThatFailsToLoadStopsTheThread)
 {
     LocalMasterServerConnection::SetMapCycle("noSuchLevel");
