@@ -66,11 +66,22 @@ Server::Server()
 Server::~Server()
 {
     CancelMasterRequests();
-    // A server dropped with a game still loaded (tests, an aborted thread)
-    // must not leave creatures pointing at deleted records.
+    // A server dropped with a game still loaded must not leave creatures
+    // pointing at deleted records. The world may be gone already (its owner
+    // is not this server then), so only the creatures the records hold a
+    // reference on are reached.
     for (PlayerRecord* record : mPlayers)
     {
-        RemovePlayerReferences(record);
+        if (record->mCreature != nullptr)
+        {
+            record->mCreature->mPlayer = nullptr;
+            record->mCreature->Release();
+            record->mCreature = nullptr;
+        }
+        if (record->mPlayer != nullptr)
+        {
+            record->mPlayer->SetUserPointer(nullptr);
+        }
         delete record;
     }
     mPlayers.Clear();

@@ -106,6 +106,7 @@ void Server::SendCreateCreature(NetPlayer* player, Creature* creature)
 
 void Server::OnConnect(NetPlayer* player)
 {
+    ScopedLock hold(mLock);
     LogInfo("Server got a client connection from %s", player->GetAddressText());
     StartPacket(PACKET_PROTOCOL_VERSION);
     mSendPacket.WriteUInt32(kProtocolVersion);
@@ -249,6 +250,7 @@ void Server::HandleLevelLoaded(NetPlayer* player)
 
 void Server::OnCharacterCheckout(PlayerRecord* record, const char* reply)
 {
+    ScopedLock hold(mLock);
     const size_t length = strlen(reply);
     if (strncmp(reply, "<success>", 9) == 0 && length >= 19)
     {
@@ -261,7 +263,6 @@ void Server::OnCharacterCheckout(PlayerRecord* record, const char* reply)
         }
         return;
     }
-    ScopedLock hold(mLock);
     String reason;
     if (length <= 15)
     {
