@@ -45,14 +45,15 @@ MasterServerConnection* ChooseMasterConnection(const RegisteredServer& owner)
 
 // Sends one request directly on the connection and waits for it in 10 ms
 // steps, at most 5 s; true with the reply when it was answered.
-bool SendDirectly(MasterServerConnection* master, const char* query, String& reply)
+bool SendDirectly(MasterServerConnection* master, const char* query, const MasterServerFormFields* form,
+                  String& reply)
 {
     if (master->IsBusy())
     {
         master->Cancel();
         master->Reset();
     }
-    if (!master->SendRequest(query, nullptr))
+    if (!master->SendRequest(query, form))
     {
         return false;
     }
@@ -111,8 +112,11 @@ void ShutDown(Server& server, MasterServerConnection* master)
         server.CancelMasterRequests();
         String query;
         server.BuildEndGameQuery(query);
+        MasterServerFormFields form;
+        const bool withLog = server.BuildEndGameForm(form);
         String reply;
-        if (!SendDirectly(master, query.GetText(), reply) || !Server::IsMasterSuccess(reply.GetText()))
+        if (!SendDirectly(master, query.GetText(), withLog ? &form : nullptr, reply) ||
+            !Server::IsMasterSuccess(reply.GetText()))
         {
             LogError("serverEndGame request to master failed");
         }
@@ -123,7 +127,7 @@ void ShutDown(Server& server, MasterServerConnection* master)
     String query("command=serverShutdown&serverId=");
     query.AppendUnsigned(server.mServerId);
     String reply;
-    if (!SendDirectly(master, query.GetText(), reply))
+    if (!SendDirectly(master, query.GetText(), nullptr, reply))
     {
         LogWarning("serverShutdown got no answer from the master server");
     }

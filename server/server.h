@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masterserver/masterServerConnection.h"
 #include "platform/net/netPacket.h"
 #include "platform/system/lock.h"
 #include "util/array.h"
@@ -17,7 +18,6 @@ class AnimationScript;
 class Creature;
 class Effect;
 class NetPlayer;
-class MasterServerConnection;
 class NetServerInterface;
 class PlayerRecord;
 class World;
@@ -130,7 +130,11 @@ public:
     // Sends one request and waits for a "success" answer, asking again
     // after a failure or a refusal; false only when the thread is stopped
     // first.
-    bool ExchangeWithMaster(const char* name, const String& query, String& reply, ThreadControl* control);
+    bool ExchangeWithMaster(const char* name, const String& query, String& reply, ThreadControl* control,
+                            const MasterServerFormFields* form = nullptr);
+    // The game's log as the form of serverEndGame, when the master server
+    // asked for it and the mode keeps one; false (form untouched) otherwise.
+    bool BuildEndGameForm(MasterServerFormFields& form) const;
     static bool IsMasterSuccess(const char* reply);
     // Takes every waiting packet off the endpoint: connection events and
     // client messages.

@@ -5,6 +5,7 @@
 #include "platform/net/netPlayer.h"
 #include "platform/net/netServerInterface.h"
 #include "platform/system/time.h"
+#include "server/gameLog.h"
 #include "server/gameMode.h"
 #include "server/packetType.h"
 #include "server/playerRecord.h"
@@ -340,8 +341,10 @@ bool Server::StartNewGame(ThreadControl* control)
     {
         String query;
         BuildEndGameQuery(query);
+        MasterServerFormFields form;
+        const bool withLog = BuildEndGameForm(form);
         String reply;
-        ExchangeWithMaster("serverEndGame", query, reply, control);
+        ExchangeWithMaster("serverEndGame", query, reply, control, withLog ? &form : nullptr);
         mGameId = 0;
     }
     StopGame();
@@ -410,7 +413,25 @@ void Server::ReceivePackets()
     FlushMergePacket();
 }
 
-bool Server::ExchangeWithMaster(const char* name, const String& query, String& reply, ThreadControl* control)
+bool Server::BuildEndGameForm(MasterServerFormFields& form) const
+{
+    if (!mSendLog || mWorld == nullptr || mWorld->mGameMode == nullptr)
+    {
+        return false;
+    }
+    GameLog* log = dynamic_cast<GameLog*>(mWorld->mGameMode->mGameLog);
+    if (log == nullptr)
+    {
+        return false;
+    }
+    String text;
+    log->ToText(text);
+    form.Add(String("log"), text);
+    return true;
+}
+
+bool Server::ExchangeWithMaster(const char* name, const String& query, String& reply, ThreadControl* control,
+                                const MasterServerFormFields* form)
 {
     if (mMaster == nullptr)
     {
@@ -428,7 +449,7 @@ bool Server::ExchangeWithMaster(const char* name, const String& query, String& r
             mMaster->Reset();
         }
         double retryAfter = kRetryAfterFailure;
-        if (mMaster->SendRequest(query.GetText(), nullptr))
+        if (mMaster->SendRequest(query.GetText(), form))
         {
             bool answered = false;
             while (control == nullptr || control->IsRunning())

@@ -399,10 +399,31 @@ public:
             std::lock_guard<std::mutex> hold(*mLock);
             mQueries->push_back(query);
         }
+        mNewGame = std::string(query).rfind("command=serverNewGame", 0) == 0;
         return LocalMasterServerConnection::SendRequest(query, formFields);
     }
+    // With a game id, the new game is one the master server knows of.
+    const String& GetResponse() override
+    {
+        if (!mNewGame || mGameId.empty())
+        {
+            return LocalMasterServerConnection::GetResponse();
+        }
+        std::string reply = LocalMasterServerConnection::GetResponse().GetText();
+        const size_t at = reply.find("id=\"0\"");
+        if (at != std::string::npos)
+        {
+            reply.replace(at, 6, "id=\"" + mGameId + "\"");
+        }
+        mChanged.Set(reply.c_str());
+        return mChanged;
+    }
+
+    std::string mGameId;
 
 private:
+    bool mNewGame = false;
+    String mChanged;
     std::vector<std::string>* mQueries;
     std::mutex* mLock;
 };
@@ -431,6 +452,26 @@ TEST_F(ServerThread, TellsTheMasterServerOfItsLife)
     EXPECT_EQ(queries[2], "command=serverUpdateGame&serverId=1&gameId=0&players=&status=Server%20Up&sessionKey=" + key);
     // No game id from the offline master: no serverEndGame at shutdown.
     EXPECT_EQ(queries[3], "command=serverShutdown&serverId=1");
+}
+
+TEST_F(ServerThread, ShuttingDownEndsTheGameTheMasterServerKnows)
+{
+    std::vector<std::string> queries;
+    std::mutex lock;
+    mServer.mMakeMasterConnection = [&]
+    {
+        RecordingMaster* master = new RecordingMaster(&queries, &lock);
+        master->mGameId = "42";
+        return master;
+    };
+    ASSERT_NE(StartOn("crossing"), 0u);
+    mServer.StopThread();
+
+    std::lock_guard<std::mutex> hold(lock);
+    ASSERT_GE(queries.size(), 2u);
+    const std::string key = "5271964305117";
+    EXPECT_EQ(queries[queries.size() - 2], "command=serverEndGame&serverId=1&sessionKey=" + key + "&gameId=42");
+    EXPECT_EQ(queries.back(), "command=serverShutdown&serverId=1");
 }
 
 TEST_F(ServerThread, LevelThatFailsToLoadStopsTheThread)
