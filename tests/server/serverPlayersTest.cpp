@@ -505,6 +505,37 @@ TEST_F(ServerPlayers, CreatureCreationByteForByte)
     EXPECT_EQ(mNet.mSent.back().player, player);
 }
 
+// Remembers the player limit the endpoint was opened with.
+class LimitRecordingNet : public CapturingNetServer
+{
+public:
+    bool Start(unsigned short maximumPlayers, unsigned short port) override
+    {
+        mMaximumPlayers = maximumPlayers;
+        mPortOpened = port;
+        return CapturingNetServer::Start(maximumPlayers, port);
+    }
+    unsigned short mMaximumPlayers = 0;
+    unsigned short mPortOpened = 0;
+};
+
+TEST(ServerEndpoint, CoOpOpensForHalfThePlayers)
+{
+    LimitRecordingNet net;
+    Server server;
+    server.mNet = &net;
+    server.mMaxPlayers = 16;
+    server.StartNet();
+    EXPECT_EQ(net.mMaximumPlayers, 16);
+    EXPECT_EQ(net.mPortOpened, 3170);
+    server.mCoOp = true;
+    server.mPortOverride = 0;
+    server.StartNet();
+    EXPECT_EQ(net.mMaximumPlayers, 8);
+    EXPECT_EQ(net.mPortOpened, 0);
+    EXPECT_TRUE(server.mStarted);
+}
+
 TEST_F(ServerPlayers, EndOfGameStopsTheLocalGameAndRenewsAHostedOne)
 {
     mServer.RequestEndOfGame();
