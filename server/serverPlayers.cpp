@@ -25,6 +25,9 @@ namespace
 // Texts longer than this in a join are not a session key: the message is
 // dropped rather than stored and forwarded to the master server.
 constexpr size_t kMaxSessionKeyLength = 128;
+// A character description is a few kilobytes; one far beyond that could not
+// travel back to its player in one message.
+constexpr unsigned kMaxCharacterXmlLength = 64 * 1024;
 
 bool IsSessionKeyText(const char* key)
 {
@@ -285,7 +288,8 @@ void Server::AcceptPlayer(PlayerRecord* record)
     }
     delete record->mCharacter;
     record->mCharacter = new CharacterSummary();
-    if (!record->mCharacter->Parse(record->mCharacterXml.GetText()) ||
+    if (record->mCharacterXml.GetLength() > kMaxCharacterXmlLength ||
+        !record->mCharacter->Parse(record->mCharacterXml.GetText()) ||
         !IsKnownCharacterClass(record->mCharacter->mClassName.GetText()))
     {
         // The character text came from outside: its length is logged, not
