@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class CharacterSummary;
 class Creature;
 class NetPlayer;
 class Server;
@@ -22,7 +23,12 @@ public:
     char* mPlayerSessionKey;
     uint32_t mPlayerId;
     uint32_t mCharacterId;
+    // The player's creature once accepted (the world owns it; the creature
+    // points back at this record, which RemovePlayer and the destructor's
+    // caller clear).
     Creature* mCreature;
+    // The accepted character (owned), else null.
+    CharacterSummary* mCharacter;
     // 0 Light, 1 Dark, 255 not chosen.
     uint8_t mTeam;
     String mCharacterXml;
@@ -32,4 +38,6 @@ public:
     uint32_t mRating;
     float mLastTeamChangeTime;
     Server* mServer;
+    // Tells records apart after one has gone (see Server::mNextRecordSerial).
+    uint32_t mSerial;
 };

@@ -52,9 +52,41 @@ uint8_t PackFraction(float current, float maximum)
     return uint8_t(ClampToRange(current / maximum * 255.0f, 255.0f));
 }
 
-Server::Server() : mWorld(nullptr), mNet(nullptr), mSnapshotParity(0) {}
+std::atomic<bool> gServerRestartRequested{false};
 
-Server::~Server() = default;
+Server::Server()
+    : mWorld(nullptr), mNet(nullptr), mMaster(nullptr), mStarted(false), mNewGameRequested(false),
+      mStopRequested(false), mServerId(0xFFFFFFFF), mMaxPlayers(32), mUseBotsUpTo(0), mMinExperience(0),
+      mMaxExperience(0), mMinRating(0), mMaxRating(0), mSnapshotParity(0), mBotHandicap(0), mPort(3170), mPortOverride(-1), mGameId(0),
+      mSendLog(false), mCoOp(false), mSnapshotAccumulator(0.0f), mLastUpdateSeconds(0.0f), mLastMasterUpdate(0.0),
+      mFirstUpdate(true), mNextRecordSerial(0), mMasterRequestSent(false)
+{
+}
+
+Server::~Server()
+{
+    CancelMasterRequests();
+    // A server dropped with a game still loaded must not leave creatures
+    // pointing at deleted records. The world may be gone already (its owner
+    // is not this server then), so only the creatures the records hold a
+    // reference on are reached.
+    for (PlayerRecord* record : mPlayers)
+    {
+        if (record->mCreature != nullptr)
+        {
+            record->mCreature->mPlayer = nullptr;
+            record->mCreature->Release();
+            record->mCreature = nullptr;
+        }
+        if (record->mPlayer != nullptr)
+        {
+            record->mPlayer->SetUserPointer(nullptr);
+        }
+        delete record;
+    }
+    mPlayers.Clear();
+    mPendingCheckouts.Clear();
+}
 
 void Server::StartPacket(unsigned char type)
 {

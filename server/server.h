@@ -1,9 +1,15 @@
 #pragma once
 
+#include "masterserver/masterServerConnection.h"
 #include "platform/net/netPacket.h"
+#include "platform/system/lock.h"
+#include "util/array.h"
+#include "util/string.h"
 #include "world/serverInterface.h"
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
 
 class Action;
 class ActionTarget;
@@ -13,7 +19,9 @@ class Creature;
 class Effect;
 class NetPlayer;
 class NetServerInterface;
+class PlayerRecord;
 class World;
+struct ThreadControl;
 class WorldObject;
 struct Vector3;
 
@@ -126,23 +134,165 @@ public:
     // To the recipient's owner, in the sender's name.
     void SendWhisper(Creature* recipient, Creature* sender, const char* text);
     // Tells a client to leave, and whether to join again; a null reason is
-    // left out of the message.
+    // left out of the message. Never merged: the client must see it before
+    // the connection ends.
     void SendDisconnect(NetPlayer* player, bool reconnect, const char* reason);
-    // Tells one player to leave for good, with the reason.
+    // Tells one player to leave for good, with the reason, then ends its
+    // connection; nothing for a null player.
     void Kick(NetPlayer* player, const char* reason);
 
+    // The game's life. The tick and the master-server exchanges are driven
+    // by the server thread (server/registeredServer.cpp).
+    //
+    // The game modes call this when a match is over: the next tick starts a
+    // new game, or, for the in-process local game, stops the server.
+    void RequestEndOfGame();
+    // Opens the endpoint for the game that was just loaded.
+    void StartNet();
+    // Ends the current game: the clients are told the server stops, the
+    // world and every player record go.
+    void StopGame();
+    // One tick's middle, under the lock: a requested stop or new game, the
+    // master replies, the world update, the snapshot and the master reports.
+    // False when the server must shut down without another tick.
+    bool Tick(float dt, ThreadControl* control);
+    // Ends the running game (telling the master server when it knows of
+    // one), asks the master server for the next and loads it. False when
+    // the server must stop instead: the thread was stopped, the master
+    // server asked for a restart or the level did not load.
+    bool StartNewGame(ThreadControl* control);
+    // Sends one request and waits for a "success" answer, asking again
+    // after a failure or a refusal; false only when the thread is stopped
+    // first.
+    bool ExchangeWithMaster(const char* name, const String& query, String& reply, ThreadControl* control,
+                            const MasterServerFormFields* form = nullptr);
+    // The game's log as the form of serverEndGame, when the master server
+    // asked for it and the mode keeps one; false (form untouched) otherwise.
+    bool BuildEndGameForm(MasterServerFormFields& form) const;
+    static bool IsMasterSuccess(const char* reply);
+    // Takes every waiting packet off the endpoint: connection events and
+    // client messages.
+    void ReceivePackets();
+    // Loads the map of mMapName into a new server world with its game mode;
+    // false, with no world, when the level does not load.
+    bool LoadGame();
+    // Reads the serverNewGame answer of the master server.
+    void OnNewGameResponse(const char* reply);
+    // The query texts the server sends the master server.
+    void BuildEndGameQuery(String& query) const;
+    void BuildUpdateGameQuery(String& query) const;
+    void BuildGetCharacterQuery(const PlayerRecord* record, String& query) const;
+
+    // Players (server/serverPlayers.cpp).
+    void OnConnect(NetPlayer* player);
+    void OnDisconnect(NetPlayer* player);
+    // A client message: joins and level-loaded reports; malformed input is
+    // dropped with a log line.
+    void HandlePacket(NetPacket* packet);
+    void HandleJoin(NetPacket* packet);
+    void HandleLevelLoaded(NetPlayer* player);
+    // The master server's serverGetCharacter answer for a record still in
+    // mPlayers.
+    void OnCharacterCheckout(PlayerRecord* record, const char* reply);
+    void AcceptPlayer(PlayerRecord* record);
+    void PickTeam(PlayerRecord* record);
+    // The weight of a team when players are placed: members, experience,
+    // rating, a penalty for many of one class, a full team and a team ahead.
+    float GetTeamStrength(const char* teamName, const char* creatureId);
+    // The player's creature leaves the game (disconnection, team change).
+    void RemovePlayer(PlayerRecord* record);
+    PlayerRecord* FindPlayerRecord(NetPlayer* player);
+    Creature* FindCreatureOfPlayer(NetPlayer* player);
+    // The player ids of mPlayers joined by ",".
+    void GetPlayerIdList(String& out) const;
+
+    // Master-server requests the tick sends without waiting: one at a time
+    // on mMaster, answers handled among the tick's work.
+    enum class MasterRequestKind
+    {
+        kUpdateGame,
+        kGetCharacter,
+    };
+    struct MasterRequest
+    {
+        MasterRequestKind mKind;
+        String* mQuery;
+        // For a checkout: the serial of the record it is for.
+        uint32_t mRecordSerial;
+        double mNotBefore;
+    };
+    void QueueMasterRequest(MasterRequestKind kind, const String& query, uint32_t recordSerial);
+    void ProcessMasterRequests();
+    void CancelMasterRequests();
+
+    // The Server lock: held for the whole middle of a tick and by the
+    // connection, disconnection and checkout paths. Recursive, because the
+    // tick's new-game handling stops the game and opens the endpoint, which
+    // take it again.
+    RecursiveLock mLock;
     // The world of the running game (null between games).
     World* mWorld;
     NetServerInterface* mNet;
+    // The link to the master server (not owned).
+    MasterServerConnection* mMaster;
     NetPacket mSendPacket;
     NetPacket mMergePacket;
+    bool mStarted;
+    bool mNewGameRequested;
+    bool mStopRequested;
+    // Records whose character is still to be fetched from the master server.
+    Array<PlayerRecord*> mPendingCheckouts;
+    Array<PlayerRecord*> mPlayers;
+    Array<uint32_t> mBannedPlayerIds;
+    uint32_t mServerId;
+    uint32_t mMaxPlayers;
+    uint32_t mUseBotsUpTo;
+    int mMinExperience;
+    int mMaxExperience;
+    int mMinRating;
+    int mMaxRating;
     // Alternates 1, 0, 1, ... with every snapshot: which half of the status
     // conditions the snapshot carries.
     uint32_t mSnapshotParity;
+    int mBotHandicap;
+    uint16_t mPort;
+    // When 0 or more, the port opened instead of mPort (0: any free port).
+    int mPortOverride;
+    String mSessionKey;
+    uint32_t mGameId;
+    String mMapName;
+    bool mSendLog;
+    bool mCoOp;
+    Array<uint32_t> mDarkTeamPlayers;
+    Array<uint32_t> mLightTeamPlayers;
+    // Time step plus update time since the last snapshot.
+    float mSnapshotAccumulator;
+    // How long the last world update took, in seconds.
+    float mLastUpdateSeconds;
+    // When the last serverUpdateGame or serverGetCharacter went out.
+    double mLastMasterUpdate;
+    bool mFirstUpdate;
+    // Numbers the player records, so that an answer for a record that has
+    // gone never reaches another one made at the same address.
+    uint32_t mNextRecordSerial;
+    std::deque<MasterRequest> mMasterRequests;
+    bool mMasterRequestSent;
 
 private:
     void StartPacket(unsigned char type);
+    PlayerRecord* FindRecordBySerial(uint32_t serial);
+    void DeleteRecord(PlayerRecord* record);
+    // No creature keeps pointing at the record, and the record lets go of
+    // its creature: run before a record is deleted.
+    void RemovePlayerReferences(PlayerRecord* record);
 };
+
+// Set when the master server asks the program to restart; the front end
+// reads it.
+extern std::atomic<bool> gServerRestartRequested;
+
+// Every blank of a master-server query value as "%20".
+void ReplaceBlanks(String& text);
 
 // The equipment message's payload: the creature's id, then the item ids of
 // the spare slot, boots, bracers, head, torso, left and right weapon of set

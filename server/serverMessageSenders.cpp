@@ -207,23 +207,3 @@ void Server::SendWhisper(Creature* recipient, Creature* sender, const char* text
     IdTextMessage{sender->mWorldId.GetValue(), TextOrEmpty(text)}.Write(mSendPacket, PACKET_WHISPER);
     Send(player, &mSendPacket);
 }
-
-void Server::SendDisconnect(NetPlayer* player, bool reconnect, const char* reason)
-{
-    DisconnectMessage message;
-    message.mReconnect = reconnect ? 1 : 0;
-    message.mHasReason = reason != nullptr;
-    message.mReason = TextOrEmpty(reason);
-    message.Write(mSendPacket);
-    Send(player, &mSendPacket);
-}
-
-void Server::Kick(NetPlayer* player, const char* reason)
-{
-    // A kick is meant for one player: never for everyone.
-    if (player == nullptr)
-    {
-        return;
-    }
-    SendDisconnect(player, false, reason);
-}
