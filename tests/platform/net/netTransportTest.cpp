@@ -706,7 +706,10 @@ TEST(NetTransport, PeersThatNeverJoinDoNotKeepPlayersOut)
             return HasEcho(net.atClient[0], 1);
         }));
 
-    // The silent ones are gone in the end; the one who spoke stays.
+    // The silent ones are gone in the end; the one who spoke stays, past its
+    // own join time too.
     ASSERT_TRUE(net.PumpUntil([&] { return net.server.GetPlayerCount() == 1u; }));
+    net.Settle(1.5);
     EXPECT_TRUE(honest.IsConnected());
+    EXPECT_EQ(net.server.GetPlayerCount(), 1u);
 }
