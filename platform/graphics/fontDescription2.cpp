@@ -163,6 +163,7 @@ bool FontDescription2::LoadFace(const char* facePath, unsigned pixelSize, Device
     const unsigned atlasWidth = 512;
     unsigned x = 1, y = 1, rowHeight = 0;
     std::vector<std::pair<unsigned, unsigned>> places(kCodes);
+    unsigned unusable = 0;
     for (int code = 0; code < kCodes; ++code)
     {
         mAdvance[code] = 0.0f;
@@ -172,13 +173,32 @@ bool FontDescription2::LoadFace(const char* facePath, unsigned pixelSize, Device
             continue;
         FT_GlyphSlot slot = face->glyph;
         mAdvance[code] = float(slot->advance.x) / 64.0f;
+        // A face file is content. A glyph larger than a row of the atlas (or
+        // far taller than the size asked for) would be written past its
+        // place, and only 8-bit and 1-bit bitmaps running down are read, so
+        // anything else is left blank.
+        const FT_Bitmap& source = slot->bitmap;
+        const bool readable =
+            (source.pixel_mode == FT_PIXEL_MODE_GRAY || source.pixel_mode == FT_PIXEL_MODE_MONO) && source.pitch >= 0;
+        if (!readable || source.width + 2 > atlasWidth || source.rows > 4 * pixelSize + 64)
+        {
+            ++unusable;
+            continue;
+        }
         Bitmap& bitmap = bitmaps[code];
-        bitmap.mWidth = slot->bitmap.width;
-        bitmap.mHeight = slot->bitmap.rows;
+        bitmap.mWidth = source.width;
+        bitmap.mHeight = source.rows;
         bitmap.mCoverage.resize(size_t(bitmap.mWidth) * bitmap.mHeight);
         for (unsigned row = 0; row < bitmap.mHeight; ++row)
-            memcpy(&bitmap.mCoverage[size_t(row) * bitmap.mWidth], slot->bitmap.buffer + long(row) * slot->bitmap.pitch,
-                   bitmap.mWidth);
+        {
+            const unsigned char* line = source.buffer + long(row) * source.pitch;
+            uint8_t* coverage = &bitmap.mCoverage[size_t(row) * bitmap.mWidth];
+            if (source.pixel_mode == FT_PIXEL_MODE_GRAY)
+                memcpy(coverage, line, bitmap.mWidth);
+            else
+                for (unsigned column = 0; column < bitmap.mWidth; ++column)
+                    coverage[column] = (line[column >> 3] >> (7 - (column & 7))) & 1 ? 255 : 0;
+        }
         Atlas::Glyph& glyph = atlas->mGlyphs[code];
         glyph.mLeft = float(slot->bitmap_left);
         glyph.mTop = mAscent - float(slot->bitmap_top);
@@ -195,6 +215,12 @@ bool FontDescription2::LoadFace(const char* facePath, unsigned pixelSize, Device
         rowHeight = std::max(rowHeight, bitmap.mHeight);
     }
     FT_Done_Face(face);
+    if (unusable > 0)
+    {
+        LogWarning("The font face \"%s\" has %u glyphs too large for size %u or in a form not read; they are left "
+                   "blank",
+                   facePath, unusable, pixelSize);
+    }
     mBlankWidth = mAdvance[int(' ')];
     unsigned atlasHeight = 16;
     while (atlasHeight < y + rowHeight + 1)
