@@ -175,11 +175,13 @@ bool FontDescription2::LoadFace(const char* facePath, unsigned pixelSize, Device
         mAdvance[code] = float(slot->advance.x) / 64.0f;
         // A face file is content. A glyph larger than a row of the atlas (or
         // far taller than the size asked for) would be written past its
-        // place, and only 8-bit and 1-bit bitmaps running down are read, so
-        // anything else is left blank.
+        // place, and only whole 8-bit and 1-bit bitmaps running down are
+        // read, so anything else is left blank.
         const FT_Bitmap& source = slot->bitmap;
-        const bool readable =
-            (source.pixel_mode == FT_PIXEL_MODE_GRAY || source.pixel_mode == FT_PIXEL_MODE_MONO) && source.pitch >= 0;
+        const unsigned rowBytes = source.pixel_mode == FT_PIXEL_MODE_GRAY ? source.width : (source.width + 7) / 8;
+        const bool empty = source.width == 0 || source.rows == 0;
+        const bool readable = (source.pixel_mode == FT_PIXEL_MODE_GRAY || source.pixel_mode == FT_PIXEL_MODE_MONO) &&
+                              (empty || (source.buffer != nullptr && source.pitch >= int(rowBytes)));
         if (!readable || source.width + 2 > atlasWidth || source.rows > 4 * pixelSize + 64)
         {
             ++unusable;
@@ -189,7 +191,7 @@ bool FontDescription2::LoadFace(const char* facePath, unsigned pixelSize, Device
         bitmap.mWidth = source.width;
         bitmap.mHeight = source.rows;
         bitmap.mCoverage.resize(size_t(bitmap.mWidth) * bitmap.mHeight);
-        for (unsigned row = 0; row < bitmap.mHeight; ++row)
+        for (unsigned row = 0; row < bitmap.mHeight && !empty; ++row)
         {
             const unsigned char* line = source.buffer + long(row) * source.pitch;
             uint8_t* coverage = &bitmap.mCoverage[size_t(row) * bitmap.mWidth];
