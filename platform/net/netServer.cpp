@@ -19,6 +19,11 @@ namespace
 // full is told so instead of timing out.
 constexpr unsigned kSpareSlots = 4;
 
+// A full server makes room by dropping a connection that has not joined only
+// once it has waited this share of the join time, so that a burst of new
+// connections cannot push out a player on the way in.
+constexpr double kMakeRoomAfterShareOfJoinTime = 0.2;
+
 NetPlayer* PlayerOf(ENetPeer* peer)
 {
     return static_cast<NetPlayer*>(peer->data);
@@ -330,7 +335,7 @@ void NetServer::OnConnect(ENetPeer* peer)
     std::memcpy(address, &peer->address.host, 4); // network order: a.b.c.d
     const double now = MonotonicSeconds();
     if (mPlayers.size() >= mMaximumPlayers && !mWaiting.empty() &&
-        now - mWaiting.front().mSince >= mTimeouts.mJoinMs * 0.0002)
+        now - mWaiting.front().mSince >= mTimeouts.mJoinMs * 0.001 * kMakeRoomAfterShareOfJoinTime)
     {
         DropWaiting(0, "to make room for a new connection");
     }
