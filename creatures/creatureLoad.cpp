@@ -193,6 +193,9 @@ bool Creature::Load(const char* fileName)
                 delete mModel;
                 mModel = nullptr;
                 delete body;
+                // The team holds its members: a creature that did not load
+                // leaves it, or the caller's release would never free it.
+                SetTeam(nullptr);
                 return false;
             }
             PlayIdleAnimation();

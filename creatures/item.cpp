@@ -40,6 +40,25 @@ void AppendHeader(String& text, const char* name)
     text.Append(name != nullptr ? name : "");
     text.Append("|cFFFFFFFF");
 }
+
+// The whole part of a value an item file gave, held within +-limit: the file
+// may hold any number, an infinity or NaN (which shows as 0).
+int WholePart(float value, int limit)
+{
+    if (value != value)
+    {
+        return 0;
+    }
+    if (value >= float(limit))
+    {
+        return limit;
+    }
+    if (value <= -float(limit))
+    {
+        return -limit;
+    }
+    return static_cast<int>(value);
+}
 } // namespace
 
 Item::~Item()
@@ -233,11 +252,11 @@ void Weapon::GetTooltip(String& text)
     const float speed = twoHanded ? mAttackSpeed2H : mAttackSpeed;
     char number[64];
     AppendHeader(text, mName);
-    std::snprintf(number, sizeof(number), "%d", static_cast<int>(damage));
+    std::snprintf(number, sizeof(number), "%d", WholePart(damage, 1000000000));
     text.Append("\nDamage: ");
     text.Append(number);
     // The whole seconds of the speed factor, in tenths.
-    std::snprintf(number, sizeof(number), "%d", static_cast<int>(speed) * 10);
+    std::snprintf(number, sizeof(number), "%d", WholePart(speed, 100000000) * 10);
     text.Append("\nAttackSpeed: ");
     text.Append(number);
     text.Append("\n");

@@ -10,6 +10,7 @@
 #include "platform/graphics/window.h"
 #include "util/random.h"
 #include "world/world.h"
+#include "fuzz/fuzzSupport.h"
 
 #include <cmath>
 #include <cstdint>
@@ -31,8 +32,11 @@ void Check(bool condition)
 // null device to load them.
 bool MakeScratchFolder()
 {
-    std::filesystem::create_directories("fuzzParticleSystem/data/particles");
-    std::filesystem::current_path("fuzzParticleSystem");
+    if (!fuzzSupport::EnterScratchFolder("particleSystem"))
+    {
+        return false;
+    }
+    std::filesystem::create_directories("data/particles");
     static Window* window = CreateProgramWindow("fuzz", 0, 0, 16, 16, true);
     // Given back before the graphics layer's own globals go at exit.
     gApplication.mDevice = new Device3D(window, true);

@@ -5,6 +5,7 @@
 #include "util/array.h"
 #include "world/terrain.h"
 #include "world/terrainPatch.h"
+#include "fuzz/fuzzSupport.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -66,7 +67,7 @@ void CheckTerrain(const Terrain& terrain)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = std::filesystem::create_directories(kLevel) || std::filesystem::is_directory(kLevel);
+    static bool ready = fuzzSupport::EnterScratchFolder("terrainLoad") && std::filesystem::create_directories(kLevel);
     if (!ready || size > (8u << 20) || !WriteHeightMap(data, size))
     {
         return 0;

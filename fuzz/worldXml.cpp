@@ -6,6 +6,7 @@
 #include "world/compoundObject.h"
 #include "world/terrain.h"
 #include "world/world.h"
+#include "fuzz/fuzzSupport.h"
 
 #include <cmath>
 #include <cstdint>
@@ -50,8 +51,10 @@ void Append32(std::vector<uint8_t>& bytes, uint32_t value)
 // A scratch game folder with a flat 8 x 8-sample level and one object file.
 bool MakeScratchFolder()
 {
-    std::filesystem::create_directories("fuzzWorldXml");
-    std::filesystem::current_path("fuzzWorldXml");
+    if (!fuzzSupport::EnterScratchFolder("worldXml"))
+    {
+        return false;
+    }
     std::filesystem::create_directories("levels/fuzz");
     std::filesystem::create_directories("data/objects");
     std::vector<uint8_t> heightMap = {'M', 'L', 'H', 'M'};

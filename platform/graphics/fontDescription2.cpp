@@ -226,6 +226,7 @@ bool FontDescription2::LoadFace(const char* facePath, unsigned pixelSize, Device
     const unsigned atlasWidth = 512;
     unsigned x = 1, y = 1, rowHeight = 0;
     std::vector<std::pair<unsigned, unsigned>> places(kCodes);
+    unsigned unusable = 0;
     for (int code = 0; code < kCodes; ++code)
     {
         mAdvance[code] = 0.0f;
@@ -235,6 +236,15 @@ bool FontDescription2::LoadFace(const char* facePath, unsigned pixelSize, Device
             continue;
         FT_GlyphSlot slot = face->glyph;
         mAdvance[code] = float(slot->advance.x) / 64.0f;
+        // A face file is content. A glyph larger than a row of the atlas (or
+        // far taller than the size asked for) would be written past its
+        // place, so it is left blank.
+        const FT_Bitmap& source = slot->bitmap;
+        if (source.width + 2 > atlasWidth || source.rows > 4 * pixelSize + 64)
+        {
+            ++unusable;
+            continue;
+        }
         Bitmap& bitmap = bitmaps[code];
         bitmap.mWidth = slot->bitmap.width;
         bitmap.mHeight = slot->bitmap.rows;
@@ -243,6 +253,7 @@ bool FontDescription2::LoadFace(const char* facePath, unsigned pixelSize, Device
             // A glyph in a form the atlas cannot hold keeps its advance and draws nothing.
             bitmap.mWidth = bitmap.mHeight = 0;
             bitmap.mCoverage.clear();
+            ++unusable;
         }
         Atlas::Glyph& glyph = atlas->mGlyphs[code];
         glyph.mLeft = float(slot->bitmap_left);
@@ -260,6 +271,12 @@ bool FontDescription2::LoadFace(const char* facePath, unsigned pixelSize, Device
         rowHeight = std::max(rowHeight, bitmap.mHeight);
     }
     FT_Done_Face(face);
+    if (unusable > 0)
+    {
+        LogWarning("The font face \"%s\" has %u glyphs too large for size %u or in a form not read; they are left "
+                   "blank",
+                   facePath, unusable, pixelSize);
+    }
     mBlankWidth = mAdvance[int(' ')];
     unsigned atlasHeight = 16;
     while (atlasHeight < y + rowHeight + 1)

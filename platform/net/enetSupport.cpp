@@ -33,4 +33,40 @@ void LimitHost(ENetHost* host)
     host->maximumPacketSize = kNetMaximumPacketSize;
     host->maximumWaitingData = kNetMaximumWaitingData;
 }
+
+DrainStep ServiceStep(ENetHost* host, ENetEvent& event, bool& unreadable)
+{
+    unreadable = false;
+    const int result = enet_host_service(host, &event, 0);
+    if (result > 0)
+    {
+        return DrainStep::Event;
+    }
+    // The library stops reading at an empty datagram as if nothing were
+    // waiting, and reports a datagram too large for its buffer as an error;
+    // either leaves the socket sound with more datagrams possibly behind. The
+    // socket has failed only when it no longer answers.
+    int error = 0;
+    if (enet_socket_get_option(host->socket, ENET_SOCKOPT_ERROR, &error) < 0)
+    {
+        return DrainStep::Failed;
+    }
+    unreadable = result < 0;
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
+    if (enet_socket_wait(host->socket, &condition, 0) < 0)
+    {
+        return DrainStep::Failed;
+    }
+    return (condition & ENET_SOCKET_WAIT_RECEIVE) != 0 ? DrainStep::More : DrainStep::Idle;
+}
+
+void LogRejection(unsigned& count, const char* text)
+{
+    ++count;
+    if (count > 20 && count % 1000 != 0)
+    {
+        return;
+    }
+    LogWarning("%s%s", text, count >= 20 ? " (further drops are logged every 1000th)" : "");
+}
 } // namespace netTransport

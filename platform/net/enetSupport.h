@@ -24,4 +24,26 @@ bool Initialize();
 
 // Applies the size and memory limits to a new host.
 void LimitHost(ENetHost* host);
+
+// How many steps one Receive may take over datagrams and events that give
+// the caller nothing, so that a flood of them cannot keep it there; what is
+// left waits for the next call.
+constexpr int kDrainSteps = 4096;
+
+// The outcome of one step of draining a host without waiting.
+enum class DrainStep
+{
+    Event,  // the event holds what happened
+    More,   // nothing for the caller, but more datagrams are waiting
+    Idle,   // nothing is waiting
+    Failed, // the socket itself has failed
+};
+
+// One step of draining; unreadable is set when the library threw away a
+// datagram it could not read (larger than any it takes).
+DrainStep ServiceStep(ENetHost* host, ENetEvent& event, bool& unreadable);
+
+// Writes a line about refused outside input, throttled by a count the caller
+// keeps, so that a peer flooding the endpoint cannot flood the log.
+void LogRejection(unsigned& count, const char* text);
 } // namespace netTransport

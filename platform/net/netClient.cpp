@@ -5,10 +5,12 @@
 #include "platform/net/enetSupport.h"
 #include "platform/system/time.h"
 
+#include <cstdio>
+
 using namespace netTransport;
 
 NetClient::NetClient()
-    : mHost(nullptr), mPeer(nullptr), mState(State::Idle), mConnectStart(0.0), mPending{0, 0}, mPendingSize(0)
+    : mHost(nullptr), mPeer(nullptr), mState(State::Idle), mConnectStart(0.0), mPending{0, 0}, mPendingSize(0), mRejected(0)
 {
 }
 
@@ -178,20 +180,29 @@ bool NetClient::Receive(NetPacket& packet)
         return false;
     }
     ENetEvent event;
-    // A server flooding the client with messages it drops must not keep the
-    // frame in this loop for good.
-    for (int skipped = 0; skipped < 4096; ++skipped)
+    for (int step = 0; step < kDrainSteps; ++step)
     {
-        const int result = enet_host_service(mHost, &event, 0);
-        if (result < 0)
+        bool unreadable = false;
+        const DrainStep outcome = ServiceStep(mHost, event, unreadable);
+        if (unreadable)
+        {
+            // Anyone can send to the client's port: such a datagram says
+            // nothing about the connection.
+            LogRejection(mRejected, "NetClient : dropped a datagram it could not read");
+        }
+        if (outcome == DrainStep::Failed)
         {
             LogWarning("NetClient : the connection's socket failed");
             Fail(0, false);
             return Receive(packet);
         }
-        if (result == 0)
+        if (outcome == DrainStep::Idle)
         {
             break;
+        }
+        if (outcome == DrainStep::More)
+        {
+            continue;
         }
         if (event.type == ENET_EVENT_TYPE_CONNECT)
         {
@@ -229,12 +240,15 @@ bool NetClient::Receive(NetPacket& packet)
             }
             else
             {
-                LogWarning("NetClient : dropped a message that came before the server accepted the connection");
+                LogRejection(mRejected, "NetClient : dropped a message that came before the server accepted the "
+                                        "connection");
             }
         }
         else if (length == 0 || length > kNetMaximumPacketSize || message->data[0] >= kFirstEventType)
         {
-            LogWarning("NetClient : dropped a malformed message of %zu bytes", length);
+            char text[96];
+            std::snprintf(text, sizeof(text), "NetClient : dropped a malformed message of %zu bytes", length);
+            LogRejection(mRejected, text);
         }
         else
         {

@@ -51,4 +51,5 @@ private:
     // delivered by the next one: its size is 0 when there is none.
     unsigned char mPending[2];
     unsigned mPendingSize;
+    unsigned mRejected; // refused datagrams and messages, for the log's throttle
 };

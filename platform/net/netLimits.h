@@ -28,4 +28,8 @@ struct NetTimeouts
     // How long stopping a server or leaving one waits for the other side to
     // confirm, so that the last messages and the goodbye get through.
     unsigned mDisconnectWaitMs = 1000;
+    // A connection that has sent nothing this long after the server accepted
+    // it is dropped: a player's first message follows the acceptance at once,
+    // and a peer that never joins must not hold a player's place.
+    unsigned mJoinMs = 5000;
 };

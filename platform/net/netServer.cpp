@@ -19,7 +19,10 @@ namespace
 // full is told so instead of timing out.
 constexpr unsigned kSpareSlots = 4;
 
-constexpr int kMaximumSkippedEvents = 4096;
+// A full server makes room by dropping a connection that has not joined only
+// once it has waited this share of the join time, so that a burst of new
+// connections cannot push out a player on the way in.
+constexpr double kMakeRoomAfterShareOfJoinTime = 0.2;
 
 NetPlayer* PlayerOf(ENetPeer* peer)
 {
@@ -136,6 +139,8 @@ void NetServer::Stop()
         player->Release();
     }
     mPlayers.clear();
+    mWaiting.clear();
+    mEvents.clear();
     LogInfo("NetServer : stopped");
 }
 
@@ -149,7 +154,39 @@ void NetServer::ForgetPlayer(ENetPeer* peer)
     }
     player->SetConnection(nullptr);
     mPlayers.erase(std::remove(mPlayers.begin(), mPlayers.end(), player), mPlayers.end());
+    std::erase_if(mWaiting, [player](const Waiting& waiting) { return waiting.mPlayer == player; });
     player->Release();
+}
+
+void NetServer::DropWaiting(size_t index, const char* why)
+{
+    NetPlayer* player = mWaiting[index].mPlayer;
+    ENetPeer* peer = static_cast<ENetPeer*>(player->GetConnection());
+    LogRejected("NetServer : dropped the connection from %s, %s", player->GetAddressText(), why);
+    mEvents.push_back({kDisconnected, player});
+    ForgetPlayer(peer);
+    // At once: the slot is free for the next connection.
+    enet_peer_disconnect_now(peer, 0);
+}
+
+void NetServer::DropSilentPlayers()
+{
+    const double now = MonotonicSeconds();
+    while (!mWaiting.empty() && now - mWaiting.front().mSince >= mTimeouts.mJoinMs * 0.001)
+    {
+        DropWaiting(0, "which did not join in time");
+    }
+}
+
+bool NetServer::TakeEvent(NetPacket& packet)
+{
+    if (mEvents.empty())
+    {
+        return false;
+    }
+    SetEvent(packet, mEvents.front().mType, mEvents.front().mPlayer.Get());
+    mEvents.pop_front();
+    return true;
 }
 
 void NetServer::Send(NetPlayer* player, NetPacket& packet, unsigned flags, unsigned channel)
@@ -211,20 +248,38 @@ bool NetServer::Receive(NetPacket& packet)
     {
         return false;
     }
-    ENetEvent event;
-    // Events the game does not see are skipped here; a peer flooding the
-    // server with them must not keep the caller in this loop for good.
-    for (int skipped = 0; skipped < kMaximumSkippedEvents; ++skipped)
+    DropSilentPlayers();
+    if (TakeEvent(packet))
     {
-        const int result = enet_host_service(mHost, &event, 0);
-        if (result <= 0)
+        return true;
+    }
+    ENetEvent event;
+    for (int step = 0; step < kDrainSteps; ++step)
+    {
+        bool unreadable = false;
+        const DrainStep outcome = ServiceStep(mHost, event, unreadable);
+        if (unreadable)
+        {
+            LogRejected("NetServer : dropped a datagram it could not read");
+        }
+        if (outcome == DrainStep::Failed)
+        {
+            LogRejected("NetServer : the socket failed");
+            return false;
+        }
+        if (outcome == DrainStep::Idle)
         {
             return false;
+        }
+        if (outcome == DrainStep::More)
+        {
+            continue;
         }
         switch (event.type)
         {
         case ENET_EVENT_TYPE_CONNECT:
-            if (OnConnect(event.peer, packet))
+            OnConnect(event.peer);
+            if (TakeEvent(packet))
             {
                 return true;
             }
@@ -256,6 +311,8 @@ bool NetServer::Receive(NetPacket& packet)
             {
                 packet.SetBytes(message->data, static_cast<unsigned>(length));
                 packet.SetSender(player);
+                // Its first message: it has joined.
+                std::erase_if(mWaiting, [player](const Waiting& waiting) { return waiting.mPlayer == player; });
             }
             enet_packet_destroy(message);
             if (deliver)
@@ -271,29 +328,38 @@ bool NetServer::Receive(NetPacket& packet)
     return false;
 }
 
-bool NetServer::OnConnect(ENetPeer* peer, NetPacket& packet)
+void NetServer::OnConnect(ENetPeer* peer)
 {
     ApplyTimeouts(peer, mTimeouts);
     unsigned char address[4];
     std::memcpy(address, &peer->address.host, 4); // network order: a.b.c.d
+    const double now = MonotonicSeconds();
+    if (mPlayers.size() >= mMaximumPlayers && !mWaiting.empty() &&
+        now - mWaiting.front().mSince >= mTimeouts.mJoinMs * 0.001 * kMakeRoomAfterShareOfJoinTime)
+    {
+        DropWaiting(0, "to make room for a new connection");
+    }
     if (mPlayers.size() >= mMaximumPlayers)
     {
         peer->data = nullptr;
+        // A refused peer that does not confirm the goodbye frees its slot
+        // within the join time, not the connection's.
+        enet_peer_timeout(peer, 0, mTimeouts.mJoinMs, mTimeouts.mJoinMs);
         enet_peer_disconnect(peer, kDisconnectServerFull);
-        LogInfo("NetServer : refused a connection from %u.%u.%u.%u, the server is full", address[0], address[1],
-                address[2], address[3]);
-        return false;
+        LogRejected("NetServer : refused a connection from %u.%u.%u.%u, the server is full", address[0], address[1],
+                    address[2], address[3]);
+        return;
     }
     NetPlayer* player = new NetPlayer(address, peer->address.port);
     player->SetConnection(peer);
     peer->data = player;
     mPlayers.push_back(player);
+    mWaiting.push_back({player, now});
 
     // The client reports its connection only once it has been accepted.
     const unsigned char accepted = kConnected;
     enet_peer_send(peer, kChannel, enet_packet_create(&accepted, 1, ENET_PACKET_FLAG_RELIABLE));
-    SetEvent(packet, kConnected, player);
-    return true;
+    mEvents.push_back({kConnected, player});
 }
 
 bool NetServer::OnDisconnect(ENetPeer* peer, NetPacket& packet)
@@ -331,16 +397,10 @@ void NetServer::DisconnectAll()
 
 void NetServer::LogRejected(const char* format, ...)
 {
-    // A peer that floods the server with bad datagrams must not flood the log.
-    ++mRejected;
-    if (mRejected > 20 && mRejected % 1000 != 0)
-    {
-        return;
-    }
     char text[256];
     va_list arguments;
     va_start(arguments, format);
     std::vsnprintf(text, sizeof(text), format, arguments);
     va_end(arguments);
-    LogWarning("%s%s", text, mRejected >= 20 ? " (further drops are logged every 1000th)" : "");
+    LogRejection(mRejected, text);
 }

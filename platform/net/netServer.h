@@ -3,6 +3,10 @@
 #include "platform/net/netLimits.h"
 #include "platform/net/netServerInterface.h"
 
+#include "util/sharedObject.h"
+
+#include <cstddef>
+#include <deque>
 #include <vector>
 
 struct _ENetHost;
@@ -15,7 +19,15 @@ struct _ENetPeer;
 // A connection beyond the player limit is answered with "server full" and
 // never reported to the game; a connection beyond the per-address limit, a
 // datagram over the size limit and a message that pretends to be one of the
-// transport's own events never reach the game.
+// transport's own events never reach the game. Datagrams the transport cannot
+// read at all (empty ones, ones too large) are thrown away without holding
+// back the rest.
+//
+// A connection has joined once it has sent its first message. One that has
+// not joined within the join time is dropped (254), and a full server makes
+// room for a newcomer by dropping the connection that has waited longest
+// without joining, once it has waited a fifth of the join time; so peers that
+// never say a word cannot keep players out.
 //
 // A NetServer belongs to one thread: every call is made from it.
 class NetServer : public NetServerInterface
@@ -46,13 +58,29 @@ public:
     void Flush();
 
 private:
-    bool OnConnect(_ENetPeer* peer, NetPacket& packet);
+    struct Waiting
+    {
+        NetPlayer* mPlayer;
+        double mSince; // when the server accepted it
+    };
+    struct Event
+    {
+        unsigned char mType;
+        SmartPointer<NetPlayer> mPlayer;
+    };
+
+    void OnConnect(_ENetPeer* peer);
     bool OnDisconnect(_ENetPeer* peer, NetPacket& packet);
     void ForgetPlayer(_ENetPeer* peer);
+    void DropWaiting(size_t index, const char* why);
+    void DropSilentPlayers();
+    bool TakeEvent(NetPacket& packet);
     void LogRejected(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     _ENetHost* mHost;
     std::vector<NetPlayer*> mPlayers; // one reference each, while connected
+    std::vector<Waiting> mWaiting;    // the players that have not joined, oldest first
+    std::deque<Event> mEvents;        // decided outside a Receive's delivery, in order
     NetTimeouts mTimeouts;
     unsigned mPeersPerAddress;
     unsigned mMaximumPlayers;

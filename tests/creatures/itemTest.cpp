@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 namespace
@@ -181,4 +182,31 @@ TEST(ItemTooltips, ArmorAndWeaponTexts)
     Item base;
     base.GetTooltip(text);
     EXPECT_STREQ(text.GetText(), "");
+}
+
+// An item file may give any number: the tooltip shows it held to what its
+// whole numbers can carry, and NaN as 0.
+TEST(ItemTooltips, NumbersBeyondAWholeNumberAreHeld)
+{
+    struct Case
+    {
+        float damage, speed;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2.1e25f, 1e20f, "Damage: 1000000000\nAttackSpeed: 1000000000\n"},
+        {-1e30f, -3e9f, "Damage: -1000000000\nAttackSpeed: -1000000000\n"},
+        {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+         "Damage: 0\nAttackSpeed: 1000000000\n"},
+    };
+    for (const Case& c : cases)
+    {
+        Weapon weapon;
+        weapon.mTwoHand = StringDuplicate("no");
+        weapon.mDamage = c.damage;
+        weapon.mAttackSpeed = c.speed;
+        String text;
+        weapon.GetTooltip(text);
+        EXPECT_STREQ(text.GetText(), (std::string("|cFFFFCC00|cFFFFFFFF\n") + c.text).c_str()) << c.damage;
+    }
 }

@@ -214,4 +214,39 @@ TEST(FontDescription, ABitmapFaceDrawsItsPixels)
     EXPECT_EQ(drawn, expected);
     device.SceneEnd();
 }
+
+// A bitmap face of 16 pixels whose 'W' is a bar of the given width, and
+// whose 'i' is an ordinary glyph.
+std::string FaceWithWideGlyph(unsigned width)
+{
+    std::string text = "STARTFONT 2.1\nFONT -made-wide-medium-r-normal--16-160-75-75-p-80-iso8859-1\nSIZE 16 75 75\n"
+                       "FONTBOUNDINGBOX " +
+                       std::to_string(width) +
+                       " 16 0 -2\nSTARTPROPERTIES 3\nPIXEL_SIZE 16\nFONT_ASCENT 14\nFONT_DESCENT 2\n"
+                       "ENDPROPERTIES\nCHARS 2\n";
+    const unsigned rowBytes = (width + 7) / 8;
+    text += "STARTCHAR W\nENCODING 87\nSWIDTH 500 0\nDWIDTH " + std::to_string(width) + " 0\nBBX " +
+            std::to_string(width) + " 16 0 -2\nBITMAP\n";
+    for (int row = 0; row < 16; ++row)
+        text += std::string(rowBytes * 2, 'F') + "\n";
+    text += "ENDCHAR\nSTARTCHAR i\nENCODING 105\nSWIDTH 500 0\nDWIDTH 4 0\nBBX 2 12 1 0\nBITMAP\n";
+    for (int row = 0; row < 12; ++row)
+        text += "C0\n";
+    text += "ENDCHAR\nENDFONT\n";
+    return text;
+}
+
+// A face is content a mod may replace: a bitmap face is read at its own bit
+// depth, and a glyph wider than the atlas is left blank instead of being
+// written past its place.
+TEST(FontDescription, BitmapFacesLoadAndGlyphsLargerThanTheAtlasAreLeftBlank)
+{
+    std::ofstream("wide.bdf") << FaceWithWideGlyph(9000);
+    FontDescription2 font;
+    ASSERT_TRUE(font.LoadFace("wide.bdf", 16, nullptr));
+    EXPECT_GT(font.GetStringSize("i").x, 0.0f);
+    TriangleList list(8, 16, 0x144);
+    EXPECT_EQ(font.GenerateTriangleData(&list, 0, 0, "W", nullptr, 0, -1), 0u) << "the wide glyph draws nothing";
+    EXPECT_EQ(font.GenerateTriangleData(&list, 0, 0, "i", nullptr, 0, -1), 1u);
+}
 } // namespace

@@ -536,3 +536,180 @@ TEST(NetTransport, AClientThatVanishesIsReportedDisconnectedAfterTheTimeOut)
     EXPECT_EQ(message.bytes, std::vector<unsigned char>{254});
     EXPECT_EQ(net.server.GetPlayerCount(), 0u);
 }
+
+namespace
+{
+// A bare UDP socket that sends whatever datagrams a test asks for.
+struct RawSocket
+{
+    ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+
+    void SendTo(unsigned short port, size_t size, unsigned count)
+    {
+        ENetAddress address;
+        enet_address_set_host(&address, "127.0.0.1");
+        address.port = port;
+        std::vector<unsigned char> bytes(size, 0xA5);
+        ENetBuffer buffer;
+        buffer.data = bytes.data();
+        buffer.dataLength = size;
+        for (unsigned i = 0; i < count; ++i)
+        {
+            enet_socket_send(socket, &address, &buffer, 1);
+        }
+    }
+
+    ~RawSocket() { enet_socket_destroy(socket); }
+};
+
+// Datagrams the transport must throw away: empty ones, and ones larger than
+// any the library reads whole.
+void Flood(RawSocket& raw, unsigned short port)
+{
+    raw.SendTo(port, 0, 30);
+    raw.SendTo(port, 5000, 2);
+    raw.SendTo(port, 0, 30);
+}
+
+constexpr unsigned char kEchoType = 70;
+
+// The server sends every message of kEchoType back to its sender.
+void EchoAtServer(Loopback& net)
+{
+    while (!net.atServer.empty())
+    {
+        Message message = net.atServer.front();
+        net.atServer.pop_front();
+        if (message.Type() == kEchoType)
+        {
+            NetPacket reply;
+            reply.SetBytes(message.bytes.data(), static_cast<unsigned>(message.bytes.size()));
+            net.server.Send(message.sender, reply, 8, 0);
+        }
+    }
+    net.server.Flush();
+}
+
+bool HasEcho(const std::deque<Message>& messages, unsigned char serial)
+{
+    for (const Message& message : messages)
+    {
+        if (message.Type() == kEchoType && message.bytes.size() == 2 && message.bytes[1] == serial)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SendEcho(NetClient& client, unsigned char serial)
+{
+    NetPacket packet(kEchoType);
+    packet.WriteData(&serial, 1);
+    client.Send(packet, 8, 0);
+}
+} // namespace
+
+TEST(NetTransport, RejectedDatagramsAtTheServerNeverHoldBackAnHonestPlayer)
+{
+    Loopback net;
+    ASSERT_TRUE(net.StartServer(4));
+    ASSERT_TRUE(net.ConnectClient() != nullptr);
+    RawSocket raw;
+    // Every round a burst of rejected datagrams lands before the client's
+    // message; each drain of the server must still reach it. A drain that
+    // stopped at each rejected datagram would fall further behind every round.
+    for (unsigned char serial = 1; serial <= 20; ++serial)
+    {
+        SendEcho(*net.clients[0], serial);
+        bool echoed = false;
+        for (int round = 0; round < 10 && !echoed; ++round)
+        {
+            Flood(raw, net.server.GetPort());
+            net.Pump();
+            EchoAtServer(net);
+            SleepMs(1);
+            echoed = HasEcho(net.atClient[0], serial);
+        }
+        ASSERT_TRUE(echoed) << "echo " << int(serial) << " did not come back within ten drains";
+        net.atClient[0].clear();
+    }
+    EXPECT_TRUE(net.clients[0]->IsConnected());
+    EXPECT_EQ(net.server.GetPlayerCount(), 1u);
+}
+
+TEST(NetTransport, RejectedDatagramsAtTheClientNeitherEndNorStallItsConnection)
+{
+    Loopback net;
+    ASSERT_TRUE(net.StartServer(4));
+    SmartPointer<NetPlayer> player = net.ConnectClient();
+    ASSERT_TRUE(player.Get() != nullptr);
+    RawSocket raw;
+    // Seen from the server on loopback, the client's port is its own.
+    const unsigned short clientPort = player->GetPort();
+    for (unsigned char serial = 1; serial <= 20; ++serial)
+    {
+        SendEcho(*net.clients[0], serial);
+        bool echoed = false;
+        for (int round = 0; round < 10 && !echoed; ++round)
+        {
+            Flood(raw, clientPort);
+            net.Pump();
+            EchoAtServer(net);
+            SleepMs(1);
+            ASSERT_TRUE(net.clients[0]->IsConnected()) << "after echo " << int(serial);
+            echoed = HasEcho(net.atClient[0], serial);
+        }
+        ASSERT_TRUE(echoed) << "echo " << int(serial) << " did not come back within ten drains";
+        for (const Message& message : net.atClient[0])
+        {
+            EXPECT_EQ(message.Type(), kEchoType);
+        }
+        net.atClient[0].clear();
+    }
+}
+
+TEST(NetTransport, PeersThatNeverJoinDoNotKeepPlayersOut)
+{
+    Loopback net;
+    net.timeouts.mJoinMs = 1000;
+    net.server.SetPeersPerAddress(32);
+    ASSERT_TRUE(net.StartServer(16));
+    // Sixteen peers complete the handshake, keep answering the transport's
+    // probes, and never say a word.
+    std::vector<std::unique_ptr<RawPeer>> silent;
+    for (int i = 0; i < 16; ++i)
+    {
+        silent.push_back(std::make_unique<RawPeer>());
+        ASSERT_TRUE(silent.back()->Connect(net)) << "silent peer " << i;
+    }
+    ASSERT_EQ(net.server.GetPlayerCount(), 16u);
+
+    // An honest player gets in and is answered. A refusal as "full" is
+    // retried, as a player would.
+    NetClient& honest = net.AddClient();
+    bool connected = false;
+    const double deadline = MonotonicSeconds() + kGenerousWait;
+    while (!connected && MonotonicSeconds() < deadline)
+    {
+        ASSERT_TRUE(honest.Connect("127.0.0.1", net.server.GetPort(), 0));
+        ASSERT_TRUE(net.PumpUntil([&] { return !honest.IsConnecting(); }));
+        connected = honest.IsConnected();
+        net.atClient[0].clear();
+    }
+    ASSERT_TRUE(connected);
+    SendEcho(honest, 1);
+    ASSERT_TRUE(net.PumpUntil(
+        [&]
+        {
+            EchoAtServer(net);
+            return HasEcho(net.atClient[0], 1);
+        }));
+
+    // The silent ones are gone in the end; the one who spoke stays, past its
+    // own join time too.
+    ASSERT_TRUE(net.PumpUntil([&] { return net.server.GetPlayerCount() == 1u; }));
+    net.Settle(1.5);
+    EXPECT_TRUE(honest.IsConnected());
+    EXPECT_EQ(net.server.GetPlayerCount(), 1u);
+}

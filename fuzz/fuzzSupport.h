@@ -1,0 +1,75 @@
+#pragma once
+
+// Helpers shared by the fuzz targets. A header, since every source file of this
+// folder is a target of its own.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <system_error>
+
+namespace fuzzSupport
+{
+// Fails the input the way a sanitizer does, so that the fuzzer keeps it.
+inline void Check(bool condition)
+{
+    if (!condition)
+    {
+        std::abort();
+    }
+}
+
+// Makes a scratch folder of its own under the system's temporary folder and
+// makes it the current folder, for targets whose readers take paths relative
+// to the game folder. Nothing is written where the program was started, and
+// the folder is removed when the program ends. Paths given on the command line
+// must therefore be absolute (scripts/fuzz.sh passes them so).
+inline bool EnterScratchFolder(const char* name)
+{
+    static std::filesystem::path folder;
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error)
+    {
+        return false;
+    }
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt)
+    {
+        const std::filesystem::path candidate =
+            base / ("mirelune-fuzz-" + std::string(name) + "-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate, error))
+        {
+            folder = candidate;
+            break;
+        }
+    }
+    if (folder.empty())
+    {
+        return false;
+    }
+    std::filesystem::current_path(folder, error);
+    if (error)
+    {
+        return false;
+    }
+    std::atexit(
+        []
+        {
+            std::error_code ignored;
+            std::filesystem::current_path(folder.parent_path(), ignored);
+            std::filesystem::remove_all(folder, ignored);
+        });
+    return true;
+}
+
+// Writes bytes to a file of the current folder, replacing it.
+inline bool WriteFile(const char* path, const uint8_t* data, size_t size)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    return bool(file);
+}
+} // namespace fuzzSupport
