@@ -34,8 +34,9 @@ uint32_t LittleEndian(const unsigned char* bytes, int count)
 class Applier
 {
 public:
-    Applier(LauncherFile& patch, LauncherFile& source, LauncherFile& output, String& error)
-        : mPatch(patch), mSource(source), mOutput(output), mError(error), mBuffer(kCopyChunk)
+    Applier(LauncherFile& patch, LauncherFile& source, LauncherFile& output, String& error, uint64_t maxOutputSize)
+        : mPatch(patch), mSource(source), mOutput(output), mError(error), mBuffer(kCopyChunk),
+          mMaxOutputSize(maxOutputSize)
     {
     }
 
@@ -93,7 +94,7 @@ private:
 
     bool Produce(uint32_t length)
     {
-        if (mProduced + length > kMaxPatchedFileSize)
+        if (mProduced + length > mMaxOutputSize)
             return Fail(mError, "the patch makes a file larger than allowed");
         mProduced += length;
         return true;
@@ -177,6 +178,7 @@ private:
     uint64_t mPatchEnd = 0;
     uint64_t mSourceSize = 0;
     uint64_t mProduced = 0;
+    uint64_t mMaxOutputSize;
 };
 
 bool FailOpen(String& error, const char* what, const char* path)
@@ -190,9 +192,9 @@ bool FailOpen(String& error, const char* what, const char* path)
 }
 } // namespace
 
-bool ApplyPatch(LauncherFile& patch, LauncherFile& source, LauncherFile& output, String& error)
+bool ApplyPatch(LauncherFile& patch, LauncherFile& source, LauncherFile& output, String& error, uint64_t maxOutputSize)
 {
-    return Applier(patch, source, output, error).Run();
+    return Applier(patch, source, output, error, maxOutputSize).Run();
 }
 
 bool ApplyPatch(const char* patchPath, const char* sourcePath, const char* outputPath, String& error)

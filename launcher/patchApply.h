@@ -29,10 +29,12 @@ constexpr uint64_t kMaxPatchedFileSize = 0x7FFFFFFFu;
 
 // Applies the patch to the source, writing the new file to output from its
 // current position. False with the reason in error (also logged) when the
-// patch is cut short, names bytes outside the source, produces more than
-// kMaxPatchedFileSize, or the output cannot be written; output then holds a
-// partial result that the caller must discard.
-bool ApplyPatch(LauncherFile& patch, LauncherFile& source, LauncherFile& output, String& error);
+// patch is cut short, names bytes outside the source, would produce more than
+// maxOutputSize bytes (checked before each piece is written), or the output
+// cannot be written; output then holds a partial result that the caller must
+// discard.
+bool ApplyPatch(LauncherFile& patch, LauncherFile& source, LauncherFile& output, String& error,
+                uint64_t maxOutputSize = kMaxPatchedFileSize);
 
 // The same over files: writes the new file to outputPath. On any failure no
 // output file is left behind; the source is never written.

@@ -32,6 +32,8 @@ struct RawPatch
         bytes.insert(bytes.end(), 36, filler);
         return *this;
     }
+    // A code byte, and for the codes that have one, a length of lengthSize bytes.
+    RawPatch& Op(uint32_t code, uint32_t length = 0, int lengthSize = 0) { return U8(code).Put(length, lengthSize); }
     RawPatch& Text(const std::string& text)
     {
         bytes.insert(bytes.end(), text.begin(), text.end());
@@ -136,34 +138,20 @@ TEST(Patch, ReadsTheFormatAsWritten)
         {"a block without operations before the next",
          RawPatch().Header(2).Block(0).Block(1).U8(5).U8(2).Text("hi").bytes, old, "hi"},
         {"every code, unknown ones counted and skipped",
-         RawPatch()
-             .Header(1, 0xDEADBEEF)
-             .Block(9, 0xAB)
-             .U8(1)
-             .U8(3)
-             .U32(7)
-             .U8(0)
-             .U8(2)
-             .U16(2)
-             .U32(0)
-             .U8(4)
-             .U8(3)
-             .U32(1)
-             .U32(9)
-             .U8(5)
-             .U8(1)
-             .Text("-")
-             .U8(6)
-             .U16(3)
-             .Text("abc")
-             .U8(7)
-             .U32(0)
-             .U8(9)
+         // clang-format off
+         RawPatch().Header(1, 0xDEADBEEF).Block(9, 0xAB)
+             .Op(1, 3, 1).U32(7)
+             .Op(0)
+             .Op(2, 2, 2).U32(0)
+             .Op(4)
+             .Op(3, 1, 4).U32(9)
+             .Op(5, 1, 1).Text("-")
+             .Op(6, 3, 2).Text("abc")
+             .Op(7, 0, 4)
+             .Op(9)
              .bytes,
-         old,
-         "78901"
-         "9"
-         "-abc"},
+         // clang-format on
+         old, "789019-abc"},
         {"operation count stops before an unknown code's byte",
          RawPatch().Header(1).Block(1).U8(5).U8(1).Text("x").U8(8).bytes, old, "x"},
         {"one-byte old file copied whole", RawPatch().Header(1).Block(1).U8(1).U8(1).U32(0).bytes, FromText("Q"), "Q"},
@@ -314,4 +302,24 @@ TEST(Patch, FilesThatCannotBeOpenedAreNamedAndLeaveNoOutput)
     EXPECT_TRUE(ApplyPatch(patchPath.c_str(), source.c_str(), output.c_str(), error));
     EXPECT_TRUE(std::filesystem::exists(output));
     EXPECT_EQ(std::filesystem::file_size(output), 0u);
+}
+
+TEST(Patch, OutputIsCappedBeforeItIsWritten)
+{
+    // Small pieces of a small source can add up to far more than either: the
+    // cap counts what the patch produces.
+    const Bytes old = FromText("0123456789");
+    RawPatch patch;
+    patch.Header(1).Block(3);
+    for (int i = 0; i < 3; ++i)
+        patch.U8(1).U8(10).U32(0);
+    for (uint64_t cap : {29u, 30u})
+    {
+        MemoryFile patchFile(patch.bytes.data(), patch.bytes.size());
+        MemoryFile source(old.data(), old.size());
+        MemoryFile output;
+        String error;
+        EXPECT_EQ(ApplyPatch(patchFile, source, output, error, cap), cap == 30u) << cap;
+        EXPECT_EQ(output.GetBytes().size(), cap == 30u ? 30u : 20u);
+    }
 }
