@@ -1,6 +1,8 @@
 #include "launcher/patchApply.h"
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "launcher/fileHash.h"
@@ -199,6 +201,9 @@ bool ApplyPatch(LauncherFile& patch, LauncherFile& source, LauncherFile& output,
 
 bool ApplyPatch(const char* patchPath, const char* sourcePath, const char* outputPath, String& error)
 {
+    // Opening the output for writing would empty the source first.
+    if (std::strcmp(sourcePath, outputPath) == 0)
+        return FailOpen(error, "Patch output would overwrite its source:\n", sourcePath);
     bool applied = false;
     {
         StdioFile patch(patchPath, "rb");
@@ -237,6 +242,17 @@ bool ApplyPatchAndReplace(const char* patchPath, const char* filePath, const cha
     {
         std::remove(temporary);
         return FailOpen(error, "Patched file does not match its expected hash:\n", filePath);
+    }
+    // The new file keeps what the old one was allowed (the program must stay
+    // executable).
+    std::error_code permissionError;
+    auto permissions = std::filesystem::status(filePath, permissionError).permissions();
+    if (!permissionError)
+        std::filesystem::permissions(temporary.GetText(), permissions, permissionError);
+    if (permissionError)
+    {
+        std::remove(temporary);
+        return FailOpen(error, "Failed to carry the permissions over to:\n", temporary);
     }
     // One rename over the old file: at every moment either the old or the
     // new file is in place under the name.

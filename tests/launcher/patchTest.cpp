@@ -240,6 +240,7 @@ TEST(Patch, ReplacesTheFileOnlyWhenTheResultMatchesTheExpectedHash)
     Bytes changed = old;
     changed.insert(changed.begin() + 5000, 1000, 0x77);
     WriteBytes(target, old);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
     WriteBytes(folder / "new", changed);
     const std::string newHash = HashOf(folder / "new");
 
@@ -265,6 +266,9 @@ TEST(Patch, ReplacesTheFileOnlyWhenTheResultMatchesTheExpectedHash)
     EXPECT_TRUE(ApplyPatchAndReplace(patchPath.c_str(), target.c_str(), lowerCase.c_str(), error)) << error.GetText();
     EXPECT_EQ(ReadBytes(target), changed);
     EXPECT_FALSE(std::filesystem::exists(folder / "Mirelune.new"));
+    // The program stays executable.
+    auto permissions = std::filesystem::status(target).permissions();
+    EXPECT_NE(permissions & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
 }
 
 TEST(Patch, FilesThatCannotBeOpenedAreNamedAndLeaveNoOutput)
@@ -287,6 +291,7 @@ TEST(Patch, FilesThatCannotBeOpenedAreNamedAndLeaveNoOutput)
         {patchPath, folder / "absent", output, "Failed to open source file:\n" + (folder / "absent").string()},
         {patchPath, source, folder / "no" / "such" / "x.new",
          "Failed to create output file:\n" + (folder / "no" / "such" / "x.new").string()},
+        {patchPath, source, source, "Patch output would overwrite its source:\n" + source.string()},
     };
     for (const Case& c : cases)
     {
