@@ -6,6 +6,7 @@
 #include "creatures/action.h"
 #include "creatures/creature.h"
 #include "creatures/creatureController.h"
+#include "creatures/damage.h"
 #include "platform/net/netPacket.h"
 #include "platform/net/netServerInterface.h"
 #include "platform/system/time.h"
@@ -19,8 +20,8 @@
 
 namespace
 {
-// A swing that lasts half a second and does no harm, so that the fight goes
-// on for the whole run.
+// A swing that lasts half a second and lands a blow on its target at its
+// end, so that the bots wound and kill each other as a fight would.
 class Swing : public Action
 {
 public:
@@ -44,9 +45,21 @@ public:
             return Action::Update(dt);
         mElapsed += dt;
         if (mElapsed > 0.5f)
+        {
+            Creature* defender = mTarget.GetCreature();
+            if (defender != nullptr && defender->IsAlive())
+            {
+                Damage damage;
+                damage.mPhysical = Vector3(12.0f, 0.0f, 0.0f);
+                damage.mLethal = true;
+                defender->TakeDamage(damage, mExecutor, this, nullptr);
+                gBlowsLanded += 1.0;
+            }
             End(END_DONE);
+        }
         return !mEnded;
     }
+    static inline double gBlowsLanded = 0.0;
 };
 
 Creature* AddBot(World& world, Team* team, const Vector3& position)
@@ -70,14 +83,18 @@ Creature* AddBot(World& world, Team* team, const Vector3& position)
 }
 } // namespace
 
-// 64 bots in two teams, starting 150 units apart: they look around, find each
-// other, walk and swing. One iteration is 1,000 ticks of 1/30 s.
+// Bots in two equal teams (the argument is the total, 16 to 256), starting
+// 150 units apart: they look around, find each other, walk, swing and wound
+// and kill each other. One iteration is 1,000 ticks of 1/30 s.
 static void BM_BotsDecideAndMove(benchmark::State& state)
 {
     gSettings.mUsePacketMerging = false;
     const int ticks = 1000;
+    const int perTeam = int(state.range(0)) / 2;
     double seconds = 0.0;
     double swings = 0.0;
+    double deaths = 0.0;
+    Swing::gBlowsLanded = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -88,7 +105,7 @@ static void BM_BotsDecideAndMove(benchmark::State& state)
         world.Update(0.0f);
         Team* light = world.GetTeam("Light");
         Team* dark = world.GetTeam("Dark");
-        for (int i = 0; i < 32; ++i)
+        for (int i = 0; i < perTeam; ++i)
         {
             const float row = float(i / 8) * 4.0f;
             const float column = float(i % 8) * 4.0f;
@@ -104,13 +121,22 @@ static void BM_BotsDecideAndMove(benchmark::State& state)
 
         state.PauseTiming();
         for (Creature* creature : world.mCreatures)
+        {
             swings += creature->mOwnActions[0]->mInstanceId;
+            deaths += creature->IsAlive() ? 0.0 : 1.0;
+        }
         while (!world.mCreatures.IsEmpty())
             world.RemoveObject(world.mCreatures[0]);
         state.ResumeTiming();
     }
-    // How many swings a run started: the bots did meet and fight.
-    state.counters["swings_per_run"] = benchmark::Counter(swings / double(state.iterations()));
-    state.counters["us_per_tick"] = benchmark::Counter(seconds * 1e6 / (double(ticks) * double(state.iterations())));
+    const double runs = double(state.iterations());
+    // How many swings a run started and how many blows landed: the bots did
+    // meet and fight, and the fight did harm.
+    state.counters["swings_per_run"] = benchmark::Counter(swings / runs);
+    state.counters["blows_per_run"] = benchmark::Counter(Swing::gBlowsLanded / runs);
+    state.counters["dead_per_run"] = benchmark::Counter(deaths / runs);
+    state.counters["us_per_tick"] = benchmark::Counter(seconds * 1e6 / (double(ticks) * runs));
+    if (Swing::gBlowsLanded == 0.0)
+        state.SkipWithError("no bot was hurt");
 }
-BENCHMARK(BM_BotsDecideAndMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BotsDecideAndMove)->RangeMultiplier(2)->Range(16, 256)->Unit(benchmark::kMillisecond);

@@ -4,10 +4,10 @@
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/window.h"
 #include "platform/storage/storage.h"
-#include "tools/content/levelSet.h"
-#include "tools/content/objectSet.h"
 #include "util/random.h"
 #include "world/world.h"
+
+#include "mireluneSourcePaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,20 +16,22 @@
 
 namespace
 {
-// The level and its objects made into a scratch game folder, with a null
-// device for the meshes, once per run.
+// The checkout's game folder seen from a scratch folder under the system's
+// temporary folder, with a null device for the meshes, once per run. The
+// level's placed creatures (the wolves and ghouls) need the creature, item
+// and animation files of the whole game folder, and what the game writes
+// (caches, the log) stays out of the checkout.
 struct ShippedLevel
 {
     ShippedLevel()
     {
         const std::filesystem::path folder = std::filesystem::temp_directory_path() / "mirelune_bench_shippedLevel";
+        std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        std::vector<ContentObjects::OutputFile> files;
-        std::string error;
-        ContentObjects::MakeAll(ContentObjects::kShippedSharedFiles, files, error);
-        for (ContentObjects::OutputFile& file : ContentLevel::MakeAll())
-            files.push_back(std::move(file));
-        ContentObjects::WriteFiles(folder, files, error);
+        for (const auto& entry : std::filesystem::directory_iterator(MIRELUNE_GAME_DIR))
+            if (entry.is_directory())
+                std::filesystem::create_directory_symlink(std::filesystem::absolute(entry.path()),
+                                                          folder / entry.path().filename());
         std::filesystem::current_path(folder);
         GetStorage()->SetRoot("");
         window = CreateProgramWindow("bench", 0, 0, 32, 32, true);
@@ -56,11 +58,17 @@ ShippedLevel& Shipped()
 static void BM_ServerLoadsTheShippedLevel(benchmark::State& state)
 {
     Shipped();
+    unsigned creatures = 0;
     for (auto _ : state)
     {
         World world(World::kServer);
         benchmark::DoNotOptimize(world.Load("vale", nullptr));
+        creatures = world.mCreatures.Size();
     }
+    // The level places its monsters: a load that lost them did less work.
+    if (creatures == 0)
+        state.SkipWithError("the level loaded without its creatures");
+    state.counters["creatures"] = creatures;
 }
 BENCHMARK(BM_ServerLoadsTheShippedLevel)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include "util/log.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 
@@ -23,6 +24,9 @@ WalkableGrid::WalkableGrid(uint32_t width, uint32_t height) : mWidth(width), mHe
     mCells = new WalkableCell[count];
     mOpenHeap = new WalkableCell*[count + 2];
     mRegions = new uint32_t[count];
+    mFlags = new uint8_t[static_cast<size_t>(width + 2) * (height + 2)];
+    for (int32_t*& line : mLines)
+        line = new int32_t[static_cast<size_t>(width + 2) * (height + 2)];
     for (uint32_t z = 0; z < height; ++z)
     {
         for (uint32_t x = 0; x < width; ++x)
@@ -41,10 +45,14 @@ WalkableGrid::WalkableGrid(uint32_t width, uint32_t height) : mWidth(width), mHe
         }
     }
     mRegionsValid = true;
+    UpdateAllFlags();
 }
 
 WalkableGrid::~WalkableGrid()
 {
+    delete[] mFlags;
+    for (int32_t* line : mLines)
+        delete[] line;
     delete[] mCells;
     delete[] mOpenHeap;
     delete[] mRegions;
@@ -69,6 +77,7 @@ void WalkableGrid::SetWalkability(uint32_t column, uint32_t row, uint8_t walkabi
     if ((cell.mWalkability == 0) != (walkability == 0))
         mRegionsValid = false;
     cell.mWalkability = walkability;
+    UpdateFlags(column, row);
 }
 
 void WalkableGrid::FillAll(uint8_t walkability)
@@ -76,6 +85,7 @@ void WalkableGrid::FillAll(uint8_t walkability)
     size_t count = static_cast<size_t>(mWidth) * mHeight;
     for (size_t i = 0; i < count; ++i)
         mCells[i].mWalkability = walkability;
+    UpdateAllFlags();
     // Labelled now, while the level loads, rather than in the first search.
     LabelRegions();
 }
@@ -95,6 +105,7 @@ void WalkableGrid::FillFromImage(const uint8_t* pixels, uint32_t imageWidth, uin
             CellAt(x, z)->mWalkability = covered ? pixels[x + static_cast<size_t>(z) * imageWidth] : 255;
         }
     }
+    UpdateAllFlags();
     LabelRegions();
 }
 
@@ -160,6 +171,146 @@ bool WalkableGrid::CanReach(const WalkableCell* start, const WalkableCell* goal)
     return false;
 }
 
+namespace
+{
+bool IsDear(uint32_t walkability)
+{
+    return walkability != 0 && walkability != 255;
+}
+} // namespace
+
+void WalkableGrid::UpdateFlags(uint32_t column, uint32_t row)
+{
+    // A cell's flags depend on its own walkability and its neighbours', so a
+    // change touches the block of nine around it.
+    const int64_t width = mWidth;
+    const int64_t height = mHeight;
+    for (int64_t z = int64_t(row) - 1; z <= int64_t(row) + 1; ++z)
+    {
+        for (int64_t x = int64_t(column) - 1; x <= int64_t(column) + 1; ++x)
+        {
+            if (x < 0 || z < 0 || x >= width || z >= height)
+                continue;
+            const uint32_t walkability = CellAt(uint32_t(x), uint32_t(z))->mWalkability;
+            uint8_t flags = walkability != 0 ? kPassable : 0;
+            for (int64_t nz = z - 1; nz <= z + 1 && !(flags & kIrregular); ++nz)
+                for (int64_t nx = x - 1; nx <= x + 1; ++nx)
+                    if (nx >= 0 && nz >= 0 && nx < width && nz < height &&
+                        IsDear(CellAt(uint32_t(nx), uint32_t(nz))->mWalkability))
+                        flags |= kIrregular;
+            mFlags[FlagIndex(x, z)] = flags;
+        }
+    }
+    // Whether a cell is a branch depends on the cells beside it, so the lines
+    // next to the changed one are measured again too.
+    for (int64_t z = int64_t(row) - 1; z <= int64_t(row) + 1; ++z)
+        if (z >= 0 && z < int64_t(mHeight))
+            MeasureRow(uint32_t(z));
+    for (int64_t x = int64_t(column) - 1; x <= int64_t(column) + 1; ++x)
+        if (x >= 0 && x < int64_t(mWidth))
+            MeasureColumn(uint32_t(x));
+}
+
+void WalkableGrid::MeasureLine(int64_t first, int64_t step, int64_t count, int32_t* ahead)
+{
+    // From the far end back, each cell's answer is its successor's plus one.
+    const int64_t side = (step == 1 || step == -1) ? int64_t(mWidth) + 2 : 1;
+    int64_t index = first + (count - 1) * step;
+    for (int64_t i = count - 1; i >= 0; --i, index -= step)
+    {
+        const int64_t next = index + step;
+        const uint8_t flags = mFlags[next];
+        int32_t distance;
+        if (!(flags & kPassable))
+            distance = -1;
+        else if ((flags & kIrregular) ||
+                 ((mFlags[next + side] & kPassable) && !(mFlags[next + side - step] & kPassable)) ||
+                 ((mFlags[next - side] & kPassable) && !(mFlags[next - side - step] & kPassable)))
+            distance = 1;
+        else
+            distance = ahead[next] > 0 ? ahead[next] + 1 : ahead[next] - 1;
+        ahead[index] = distance;
+    }
+}
+
+void WalkableGrid::MeasureRow(uint32_t row)
+{
+    const int64_t rowStart = static_cast<int64_t>(FlagIndex(0, row));
+    MeasureLine(rowStart + mWidth - 1, -1, mWidth, mLines[0]);
+    MeasureLine(rowStart, 1, mWidth, mLines[1]);
+}
+
+void WalkableGrid::MeasureColumn(uint32_t column)
+{
+    const int64_t stride = int64_t(mWidth) + 2;
+    const int64_t columnStart = static_cast<int64_t>(FlagIndex(column, 0));
+    MeasureLine(columnStart + (int64_t(mHeight) - 1) * stride, -stride, mHeight, mLines[2]);
+    MeasureLine(columnStart, stride, mHeight, mLines[3]);
+}
+
+void WalkableGrid::UpdateAllFlags()
+{
+    const size_t stride = mWidth + 2;
+    std::fill(mFlags, mFlags + stride * (mHeight + 2), uint8_t(0));
+    for (uint32_t z = 0; z < mHeight; ++z)
+        for (uint32_t x = 0; x < mWidth; ++x)
+            if (CellAt(x, z)->mWalkability != 0)
+                mFlags[FlagIndex(x, z)] = kPassable;
+    // The border keeps no flag that a scan could read as passable: only the
+    // irregular bit spreads onto it.
+    for (uint32_t z = 0; z < mHeight; ++z)
+    {
+        for (uint32_t x = 0; x < mWidth; ++x)
+        {
+            if (!IsDear(CellAt(x, z)->mWalkability))
+                continue;
+            const size_t centre = FlagIndex(x, z);
+            for (size_t around : {centre - stride - 1, centre - stride, centre - stride + 1, centre - 1, centre,
+                                  centre + 1, centre + stride - 1, centre + stride, centre + stride + 1})
+                mFlags[around] |= kIrregular;
+        }
+    }
+    for (uint32_t z = 0; z < mHeight; ++z)
+        MeasureRow(z);
+    for (uint32_t x = 0; x < mWidth; ++x)
+        MeasureColumn(x);
+}
+
+int64_t WalkableGrid::JumpStraight(int64_t index, int64_t step) const
+{
+    const int64_t stride = int64_t(mWidth) + 2;
+    const int32_t* ahead = step == -1 ? mLines[0] : step == 1 ? mLines[1] : step < 0 ? mLines[2] : mLines[3];
+    const int32_t distance = ahead[index];
+    // The goal is a branch of this search only: it is looked for apart.
+    const int64_t toGoal = mGoalFlag - index;
+    const bool onLine = (step == 1 || step == -1) ? mGoalFlag / stride == index / stride : toGoal % stride == 0;
+    if (onLine && toGoal / step > 0)
+    {
+        const int64_t goalDistance = toGoal / step;
+        if (distance > 0 ? goalDistance <= distance : goalDistance < -int64_t(distance))
+            return mGoalFlag;
+    }
+    return distance > 0 ? index + distance * step : -1;
+}
+
+int64_t WalkableGrid::JumpDiagonal(int64_t index, int64_t stepX, int64_t stepZ) const
+{
+    for (;;)
+    {
+        // No corner of a blocked cell is cut.
+        if (!(mFlags[index + stepX] & kPassable) || !(mFlags[index + stepZ] & kPassable))
+            return -1;
+        index += stepX + stepZ;
+        const uint8_t flags = mFlags[index];
+        if (!(flags & kPassable))
+            return -1;
+        if (index == mGoalFlag || (flags & kIrregular))
+            return index;
+        if (JumpStraight(index, stepX) >= 0 || JumpStraight(index, stepZ) >= 0)
+            return index;
+    }
+}
+
 void WalkableGrid::Swap(uint32_t a, uint32_t b)
 {
     WalkableCell* cell = mOpenHeap[a];
@@ -169,16 +320,20 @@ void WalkableGrid::Swap(uint32_t a, uint32_t b)
     mOpenHeap[b]->mHeapSlot = b;
 }
 
-void WalkableGrid::SiftUp(uint32_t slot, bool strictly)
+namespace
 {
-    // A new entry rises above parents of equal cost, an improved one only
-    // above dearer parents; the order of ties decides between equal paths.
-    while (slot > 1)
+// Of equal estimates the cell further from the start comes first: it is
+// likely the nearer to the goal, so fewer ties are opened.
+bool Before(const WalkableCell* a, const WalkableCell* b)
+{
+    return a->mF < b->mF || (a->mF == b->mF && a->mG > b->mG);
+}
+} // namespace
+
+void WalkableGrid::SiftUp(uint32_t slot)
+{
+    while (slot > 1 && Before(mOpenHeap[slot], mOpenHeap[slot / 2]))
     {
-        int32_t f = mOpenHeap[slot]->mF;
-        int32_t parentF = mOpenHeap[slot / 2]->mF;
-        if (strictly ? !(f < parentF) : !(f <= parentF))
-            break;
         Swap(slot, slot / 2);
         slot /= 2;
     }
@@ -189,23 +344,57 @@ void WalkableGrid::SiftDown(uint32_t slot, uint32_t count)
     for (;;)
     {
         uint32_t chosen = slot;
-        uint32_t child = 2 * slot;
-        if (child + 1 <= count)
-        {
-            if (mOpenHeap[child]->mF <= mOpenHeap[slot]->mF)
-                chosen = child;
-            if (mOpenHeap[child + 1]->mF <= mOpenHeap[chosen]->mF)
-                chosen = child + 1;
-        }
-        else if (child <= count)
-        {
-            if (mOpenHeap[child]->mF <= mOpenHeap[slot]->mF)
-                chosen = child;
-        }
+        const uint32_t child = 2 * slot;
+        if (child <= count && Before(mOpenHeap[child], mOpenHeap[chosen]))
+            chosen = child;
+        if (child + 1 <= count && Before(mOpenHeap[child + 1], mOpenHeap[chosen]))
+            chosen = child + 1;
         if (chosen == slot)
             return;
         Swap(slot, chosen);
         slot = chosen;
+    }
+}
+
+void WalkableGrid::Reach(WalkableCell* from, int64_t to, uint32_t closed, uint32_t open, uint32_t& count)
+{
+    const int64_t stride = int64_t(mWidth) + 2;
+    const uint32_t column = uint32_t(to % stride - 1);
+    const uint32_t row = uint32_t(to / stride - 1);
+    WalkableCell* cell = CellAt(column, row);
+    if (cell->mListMark == closed)
+        return;
+    // The cells between lie on one straight or diagonal line and are all
+    // freely walkable: only the cell reached may cost more.
+    const int32_t dx = Distance(from->mX, column);
+    const int32_t dz = Distance(from->mZ, row);
+    const int32_t diagonal = dx < dz ? dx : dz;
+    const int32_t straight = (dx < dz ? dz : dx) - diagonal;
+    const int32_t g = from->mG + kDiagonalStep * diagonal + kStraightStep * straight + 255 -
+                      static_cast<int32_t>(cell->mWalkability);
+    if (cell->mListMark != open)
+    {
+        // The octile distance never overestimates: every step costs at
+        // least its length.
+        const int32_t gx = Distance(column, mGoalColumn);
+        const int32_t gz = Distance(row, mGoalRow);
+        const int32_t goalDiagonal = gx < gz ? gx : gz;
+        cell->mH = kDiagonalStep * goalDiagonal + kStraightStep * ((gx < gz ? gz : gx) - goalDiagonal);
+        cell->mG = g;
+        cell->mF = g + cell->mH;
+        cell->mParent = from;
+        cell->mListMark = open;
+        ++count;
+        mOpenHeap[count] = cell;
+        cell->mHeapSlot = count;
+        SiftUp(count);
+    }
+    else if (g < cell->mG)
+    {
+        cell->mG = g;
+        cell->mF = g + cell->mH;
+        cell->mParent = from;
+        SiftUp(cell->mHeapSlot);
     }
 }
 
@@ -254,6 +443,9 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
     mSearchStamp += 2;
     const uint32_t open = mSearchStamp - 1;
     const uint32_t closed = mSearchStamp;
+    mGoalFlag = static_cast<int64_t>(FlagIndex(goalColumn, goalRow));
+    mGoalColumn = goalColumn;
+    mGoalRow = goalRow;
 
     start->mG = 0;
     start->mH = 0;
@@ -264,10 +456,9 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
     mOpenHeap[1] = start;
     uint32_t count = 1;
 
-    const int64_t width = mWidth;
-    const int64_t height = mHeight;
+    const int64_t stride = int64_t(mWidth) + 2;
     bool found = false;
-    while (!found && count > 0)
+    while (count > 0)
     {
         WalkableCell* current = mOpenHeap[1];
         current->mListMark = closed;
@@ -275,57 +466,72 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
         mOpenHeap[1]->mHeapSlot = 1;
         --count;
         SiftDown(1, count);
-
-        const int64_t x = current->mX;
-        const int64_t z = current->mZ;
-        for (int64_t nz = z - 1; nz <= z + 1; ++nz)
+        if (current == goal)
         {
-            if (nz < 0 || nz >= height)
-                continue;
-            for (int64_t nx = x - 1; nx <= x + 1; ++nx)
+            found = true;
+            break;
+        }
+
+        const int64_t index = static_cast<int64_t>(FlagIndex(current->mX, current->mZ));
+        auto reach = [&](int64_t to) {
+            if (to >= 0)
+                Reach(current, to, closed, open, count);
+        };
+        const WalkableCell* parent = current->mParent;
+        if (parent == nullptr || (mFlags[index] & kIrregular))
+        {
+            // Every direction: the start, and cells whose neighbours differ
+            // in cost, where no line of free ground can stand in for a step.
+            for (int64_t step : {int64_t(-1), int64_t(1), -stride, stride})
+                reach(JumpStraight(index, step));
+            for (int64_t stepZ : {-stride, stride})
+                for (int64_t stepX : {int64_t(-1), int64_t(1)})
+                    reach(JumpDiagonal(index, stepX, stepZ));
+            continue;
+        }
+        const int64_t stepX = current->mX > parent->mX ? 1 : current->mX < parent->mX ? -1 : 0;
+        const int64_t stepZ = current->mZ > parent->mZ ? stride : current->mZ < parent->mZ ? -stride : 0;
+        if (stepX != 0 && stepZ != 0)
+        {
+            reach(JumpStraight(index, stepX));
+            reach(JumpStraight(index, stepZ));
+            reach(JumpDiagonal(index, stepX, stepZ));
+        }
+        else
+        {
+            // Onwards, and round the wall ends that made this cell a branch.
+            const int64_t step = stepX != 0 ? stepX : stepZ;
+            const int64_t side = stepX != 0 ? stride : 1;
+            reach(JumpStraight(index, step));
+            for (int64_t across : {side, -side})
             {
-                if (nx < 0 || nx >= width)
+                if (!(mFlags[index + across] & kPassable))
                     continue;
-                WalkableCell* neighbour = CellAt(static_cast<uint32_t>(nx), static_cast<uint32_t>(nz));
-                if (neighbour->mListMark == closed || neighbour->mWalkability == 0)
-                    continue;
-                bool diagonal = nx != x && nz != z;
-                if (diagonal && (CellAt(static_cast<uint32_t>(nx), static_cast<uint32_t>(z))->mWalkability == 0 ||
-                                 CellAt(static_cast<uint32_t>(x), static_cast<uint32_t>(nz))->mWalkability == 0))
-                    continue;
-                int32_t g = current->mG + (diagonal ? kDiagonalStep : kStraightStep) + 255 -
-                            static_cast<int32_t>(neighbour->mWalkability);
-                if (neighbour->mListMark != open)
-                {
-                    neighbour->mParent = current;
-                    neighbour->mG = g;
-                    neighbour->mH =
-                        kStraightStep * (Distance(neighbour->mX, goalColumn) + Distance(neighbour->mZ, goalRow));
-                    neighbour->mF = neighbour->mG + neighbour->mH;
-                    neighbour->mListMark = open;
-                    ++count;
-                    mOpenHeap[count] = neighbour;
-                    neighbour->mHeapSlot = count;
-                    SiftUp(count, false);
-                }
-                else if (g < neighbour->mG)
-                {
-                    neighbour->mParent = current;
-                    neighbour->mG = g;
-                    neighbour->mF = neighbour->mH + g;
-                    SiftUp(neighbour->mHeapSlot, true);
-                }
+                reach(JumpStraight(index, across));
+                reach(stepX != 0 ? JumpDiagonal(index, stepX, across) : JumpDiagonal(index, across, stepZ));
             }
         }
-        found = goal->mListMark == open;
     }
 
     if (found)
     {
+        // Every cell of each line between branch points, walked back.
         for (const WalkableCell* cell = goal; cell != start; cell = cell->mParent)
-            result.mCells.Add(PathCell{cell->mX, cell->mZ});
+        {
+            const WalkableCell* parent = cell->mParent;
+            const int32_t stepX = parent->mX > cell->mX ? 1 : parent->mX < cell->mX ? -1 : 0;
+            const int32_t stepZ = parent->mZ > cell->mZ ? 1 : parent->mZ < cell->mZ ? -1 : 0;
+            uint32_t x = cell->mX, z = cell->mZ;
+            while (x != parent->mX || z != parent->mZ)
+            {
+                result.mCells.Add(PathCell{x, z});
+                x = uint32_t(int32_t(x) + stepX);
+                z = uint32_t(int32_t(z) + stepZ);
+            }
+        }
         result.mCells.Reverse();
     }
+    mGoalFlag = -1;
     result.mFound = found;
     return found;
 }

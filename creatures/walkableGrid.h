@@ -77,13 +77,17 @@ public:
     // 255 as if the level had no image. A size mismatch is logged.
     void FillFromImage(const uint8_t* pixels, uint32_t imageWidth, uint32_t imageHeight);
 
-    // Grid A* from the start cell to the goal cell. Steps go to the eight
-    // neighbours but never cut the corner of a blocked cell; a straight step
-    // costs 10 and a diagonal one 14, plus 255 - walkability of the cell
-    // entered. The search stops when the goal is first reached, so the path
-    // is the first one found rather than a proven shortest one. Fills the
-    // result and returns its found flag. A cell off the grid, which a remote
-    // order can produce, is refused with a log line.
+    // The cheapest path from the start cell to the goal cell. Steps go to the
+    // eight neighbours but never cut the corner of a blocked cell; a straight
+    // step costs 10 and a diagonal one 14, plus 255 - walkability of the cell
+    // entered. Of equally cheap paths any one may come back. Fills the result
+    // with every cell of the path and returns its found flag. A cell off the
+    // grid, which a remote order can produce, is refused with a log line.
+    //
+    // Over freely walkable ground the search jumps along straight and
+    // diagonal lines and stops only where a wall or a dearer cell opens a way
+    // that the lines do not cover, so its cost grows with the corners of the
+    // level rather than with its area.
     bool FindPath(PathResult& result, uint32_t startColumn, uint32_t startRow, uint32_t goalColumn, uint32_t goalRow);
 
     // Raised by 2 by every search that explores the grid.
@@ -95,11 +99,44 @@ private:
     WalkableCell* CellAt(uint32_t column, uint32_t row) { return &mCells[column + row * mWidth]; }
     bool CanReach(const WalkableCell* start, const WalkableCell* goal);
     void LabelRegions();
-    void SiftUp(uint32_t slot, bool strictly);
+    void SiftUp(uint32_t slot);
     void SiftDown(uint32_t slot, uint32_t count);
     void Swap(uint32_t a, uint32_t b);
 
+    // The scanning state of a cell in mFlags, on a grid with a border of one
+    // blocked cell all round so that scans need no bounds checks.
+    static constexpr uint8_t kPassable = 1;
+    // Dearer than free ground or beside such a cell: costs differ around it,
+    // so a scan stops there and the search weighs every step from it.
+    static constexpr uint8_t kIrregular = 2;
+    size_t FlagIndex(int64_t column, int64_t row) const
+    {
+        return static_cast<size_t>(column + 1) + static_cast<size_t>(row + 1) * (mWidth + 2);
+    }
+    void UpdateFlags(uint32_t column, uint32_t row);
+    void UpdateAllFlags();
+    // The straight lines of free ground measured ahead of time, so that a
+    // scan costs one look-up however long the line: for each direction
+    // (-x, +x, -z, +z) and cell, the distance to the first cell along it at
+    // which a search must branch, or minus the distance to the first
+    // impassable cell when the line ends in a wall first.
+    void MeasureRow(uint32_t row);
+    void MeasureColumn(uint32_t column);
+    void MeasureLine(int64_t first, int64_t step, int64_t count, int32_t* ahead);
+    // The first cell after `index` along a straight or diagonal direction at
+    // which the search must branch, or -1 when the line runs into a wall.
+    // Cells are flag indices.
+    int64_t JumpStraight(int64_t index, int64_t step) const;
+    int64_t JumpDiagonal(int64_t index, int64_t stepX, int64_t stepZ) const;
+    void Reach(WalkableCell* from, int64_t to, uint32_t closed, uint32_t open, uint32_t& count);
+
     static constexpr unsigned kMaxRefusalWarnings = 16;
+
+    uint8_t* mFlags;
+    int32_t* mLines[4];
+    int64_t mGoalFlag = -1; // the goal of the running search
+    uint32_t mGoalColumn = 0;
+    uint32_t mGoalRow = 0;
 
     uint32_t mSearchStamp = 0;
     uint32_t mWidth;

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <queue>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -65,16 +69,6 @@ TEST(WalkableGrid, SearchesFollowTheStepRules)
          1,
          true,
          {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {4, 1}}},
-        // Of equal costs the entry added last rises to the top of the heap,
-        // so the route explored last (the lower row) is followed.
-        {"equal routes",
-         {".....", ".###.", "....."},
-         0,
-         1,
-         4,
-         1,
-         true,
-         {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {4, 1}}},
         {"same cell", {"..."}, 1, 0, 1, 0, true, {}},
         {"blocked goal", {"..#"}, 0, 0, 2, 0, false, {}},
         {"walled-in goal", {".....", ".###.", ".#.#.", ".###."}, 0, 0, 2, 2, false, {}},
@@ -91,6 +85,18 @@ TEST(WalkableGrid, SearchesFollowTheStepRules)
         EXPECT_EQ(result.mFound, c.found);
         EXPECT_EQ(Cells(result), c.path);
     }
+}
+
+TEST(WalkableGrid, EitherOfTwoEqualRoutesMayBeTaken)
+{
+    const std::vector<std::string> rows = {".....", ".###.", "....."};
+    auto grid = Draw(rows);
+    PathResult result;
+    ASSERT_TRUE(grid->FindPath(result, 0, 1, 4, 1));
+    const Path top = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {4, 1}};
+    const Path bottom = {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {4, 1}};
+    const Path path = Cells(result);
+    EXPECT_TRUE(path == top || path == bottom) << path.size() << " cells";
 }
 
 TEST(WalkableGrid, CellsOffTheGridAreRefused)
@@ -203,6 +209,116 @@ TEST(WalkableGrid, RandomGridsAgreeWithReachability)
             ASSERT_EQ(found, expected) << "round " << round << " " << sx << "," << sz << " -> " << gx << "," << gz;
             if (found)
                 ExpectValidPath(grid, sx, sz, gx, gz, result);
+        }
+    }
+}
+
+// The cost of a path by the search's step rules, from the start.
+int PathCost(const WalkableGrid& grid, uint32_t startX, uint32_t startZ, const PathResult& result)
+{
+    int cost = 0;
+    uint32_t x = startX, z = startZ;
+    for (const PathCell& cell : result.mCells)
+    {
+        cost += (cell.mColumn != x && cell.mRow != z ? 14 : 10) + 255 -
+                static_cast<int>(grid.GetWalkability(cell.mColumn, cell.mRow));
+        x = cell.mColumn;
+        z = cell.mRow;
+    }
+    return cost;
+}
+
+// A plain A* over single steps, with the same step rules and costs and an
+// estimate that never overestimates, so its cost is the least there is:
+// -1 when the goal cannot be reached.
+int ReferenceCost(const WalkableGrid& grid, int startX, int startZ, int goalX, int goalZ)
+{
+    const int w = static_cast<int>(grid.GetWidth()), h = static_cast<int>(grid.GetHeight());
+    auto open = [&](int x, int z) { return x >= 0 && z >= 0 && x < w && z < h && grid.GetWalkability(x, z) != 0; };
+    auto estimate = [&](int x, int z) {
+        int dx = std::abs(x - goalX), dz = std::abs(z - goalZ);
+        return 14 * std::min(dx, dz) + 10 * (std::max(dx, dz) - std::min(dx, dz));
+    };
+    std::vector<int> best(static_cast<size_t>(w) * h, INT32_MAX);
+    using Entry = std::tuple<int, int, int, int>; // F, G, x, z
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+    best[startX + startZ * w] = 0;
+    queue.emplace(estimate(startX, startZ), 0, startX, startZ);
+    while (!queue.empty())
+    {
+        auto [f, g, x, z] = queue.top();
+        queue.pop();
+        if (x == goalX && z == goalZ)
+            return g;
+        if (g > best[x + z * w])
+            continue;
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dx = -1; dx <= 1; ++dx)
+            {
+                int nx = x + dx, nz = z + dz;
+                if ((dx == 0 && dz == 0) || !open(nx, nz))
+                    continue;
+                if (dx != 0 && dz != 0 && (!open(nx, z) || !open(x, nz)))
+                    continue;
+                int ng = g + (dx != 0 && dz != 0 ? 14 : 10) + 255 - static_cast<int>(grid.GetWalkability(nx, nz));
+                if (ng < best[nx + nz * w])
+                {
+                    best[nx + nz * w] = ng;
+                    queue.emplace(ng + estimate(nx, nz), ng, nx, nz);
+                }
+            }
+    }
+    return -1;
+}
+
+// The search skips over free ground and stops where walls and dearer cells
+// change the way; on grids of all three kinds of cell, of sparse and of
+// dense walls, its paths must cost exactly the least a step-by-step search
+// finds.
+TEST(WalkableGrid, PathsCostTheLeastAPlainSearchFinds)
+{
+    SeedRand15(4321);
+    struct Mix
+    {
+        const char* what;
+        int blockedPercent, dearPercent;
+    } mixes[] = {{"open ground, few dear cells", 5, 3},
+                 {"walls and dear cells", 25, 15},
+                 {"dense walls", 40, 5},
+                 {"mostly dear", 10, 60}};
+    const uint8_t dear[] = {1, 64, 128, 200, 254};
+    for (const Mix& mix : mixes)
+    {
+        SCOPED_TRACE(mix.what);
+        for (int round = 0; round < 8; ++round)
+        {
+            const uint32_t w = 8 + RandomInt(40), h = 8 + RandomInt(40);
+            WalkableGrid grid(w, h);
+            for (uint32_t z = 0; z < h; ++z)
+                for (uint32_t x = 0; x < w; ++x)
+                {
+                    int roll = static_cast<int>(RandomInt(100));
+                    grid.SetWalkability(x, z,
+                                        roll < mix.blockedPercent                    ? 0
+                                        : roll < mix.blockedPercent + mix.dearPercent ? dear[RandomInt(sizeof(dear))]
+                                                                                      : 255);
+                }
+            for (int search = 0; search < 60; ++search)
+            {
+                uint32_t sx = RandomInt(w), sz = RandomInt(h), gx = RandomInt(w), gz = RandomInt(h);
+                if (search == 30)
+                    grid.SetWalkability(gx, gz, 255); // a change between searches
+                PathResult result;
+                bool found = grid.FindPath(result, sx, sz, gx, gz);
+                int expected = (sx == gx && sz == gz) ? 0 : grid.GetWalkability(gx, gz) == 0 ? -1
+                                                                                             : ReferenceCost(grid, sx, sz, gx, gz);
+                ASSERT_EQ(found, expected >= 0) << w << "x" << h << " " << sx << "," << sz << " -> " << gx << "," << gz;
+                if (!found)
+                    continue;
+                ExpectValidPath(grid, sx, sz, gx, gz, result);
+                ASSERT_EQ(PathCost(grid, sx, sz, result), expected)
+                    << w << "x" << h << " " << sx << "," << sz << " -> " << gx << "," << gz;
+            }
         }
     }
 }
