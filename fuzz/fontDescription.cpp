@@ -4,6 +4,7 @@
 // whose layout stays inside the triangle list it is given.
 #include "app/application.h"
 #include "fuzz/fuzzSupport.h"
+#include "fuzz/nullDevice.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/graphics/triangleList.h"
@@ -25,15 +26,7 @@ bool MakeScratchFolder()
         return false;
     }
     std::filesystem::create_directories("system/fonts");
-    static Window* window = CreateProgramWindow("fuzz", 0, 0, 16, 16, true);
-    // Given back before the graphics layer's own globals go at exit.
-    gApplication.mDevice = new Device3D(window, true);
-    std::atexit(
-        []
-        {
-            delete gApplication.mDevice;
-            gApplication.mDevice = nullptr;
-        });
+    fuzzSupport::OpenNullDevice();
     return true;
 }
 } // namespace

@@ -4,6 +4,7 @@
 // whose measures are finite and whose layout stays inside its triangle list.
 #include "app/application.h"
 #include "fuzz/fuzzSupport.h"
+#include "fuzz/nullDevice.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/graphics/triangleList.h"
@@ -23,15 +24,7 @@ bool MakeScratchFolder()
     {
         return false;
     }
-    static Window* window = CreateProgramWindow("fuzz", 0, 0, 16, 16, true);
-    // Given back before the graphics layer's own globals go at exit.
-    gApplication.mDevice = new Device3D(window, true);
-    std::atexit(
-        []
-        {
-            delete gApplication.mDevice;
-            gApplication.mDevice = nullptr;
-        });
+    fuzzSupport::OpenNullDevice();
     return true;
 }
 } // namespace

@@ -6,33 +6,11 @@
 #include "server/protocolMessages.h"
 #include "util/crc32.h"
 #include "world/compoundObject.h"
+#include "support/wireBytes.h"
 
 namespace
 {
 using MessageSenders = ActionFixture;
-
-// Expected wire bytes, field by field (little-endian, floats by their bits).
-class Wire
-{
-public:
-    Wire& U8(uint8_t value)
-    {
-        mBytes.push_back(value);
-        return *this;
-    }
-    Wire& U16(uint16_t value) { return U8(uint8_t(value)).U8(uint8_t(value >> 8)); }
-    Wire& U24(uint32_t value) { return U16(uint16_t(value)).U8(uint8_t(value >> 16)); }
-    Wire& U32(uint32_t value) { return U16(uint16_t(value)).U16(uint16_t(value >> 16)); }
-    Wire& S(const char* text)
-    {
-        mBytes.insert(mBytes.end(), text, text + std::strlen(text) + 1);
-        return *this;
-    }
-    operator std::vector<uint8_t>() const { return mBytes; }
-
-private:
-    std::vector<uint8_t> mBytes;
-};
 
 constexpr uint32_t kMinusOne = 0xBF800000;
 constexpr uint32_t kOneAndHalf = 0x3FC00000;

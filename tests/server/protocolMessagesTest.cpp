@@ -3,6 +3,7 @@
 #include "platform/net/netPacket.h"
 #include "platform/net/netPlayer.h"
 #include "server/packetType.h"
+#include "support/wireBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,31 +16,6 @@
 
 namespace
 {
-// Expected wire bytes, spelled field by field: little-endian integers, floats
-// by their IEEE bits, texts with their zero.
-class Wire
-{
-public:
-    Wire& U8(uint8_t value)
-    {
-        mBytes.push_back(value);
-        return *this;
-    }
-    Wire& U16(uint16_t value) { return U8(uint8_t(value)).U8(uint8_t(value >> 8)); }
-    Wire& U24(uint32_t value) { return U16(uint16_t(value)).U8(uint8_t(value >> 16)); }
-    Wire& U32(uint32_t value) { return U16(uint16_t(value)).U16(uint16_t(value >> 16)); }
-    Wire& F(uint32_t bits) { return U32(bits); }
-    Wire& S(const char* text)
-    {
-        mBytes.insert(mBytes.end(), text, text + std::strlen(text) + 1);
-        return *this;
-    }
-    operator std::vector<uint8_t>() const { return mBytes; }
-
-private:
-    std::vector<uint8_t> mBytes;
-};
-
 // IEEE single bits of the floats the cases use.
 constexpr uint32_t kOne = 0x3F800000;
 constexpr uint32_t kTwo = 0x40000000;

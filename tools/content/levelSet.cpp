@@ -55,11 +55,6 @@ constexpr MonsterFiles kShippedMonsters{.mGhoul = true, .mWolf = true};
 
 constexpr float kBridgeHeight = 1.2f;
 
-// The four outposts named after the gods (the mode reads the object's
-// name), and the plain one.
-constexpr const char* kOutpostFiles[] = {"data/objects/outpost.cmp", "data/objects/outpostOshtar.cmp", "data/objects/outpostThamra.cmp",
-                                         "data/objects/outpostVulmek.cmp", "data/objects/outpostSelAurin.cmp"};
-
 // The Deathmatch valley: wolves in the northern woods and ghouls in the
 // southern meadows.
 LevelDescription Vale()
