@@ -5,6 +5,8 @@
 #include "masterserver/masterServerConnection.h"
 #include "platform/net/netPlayer.h"
 #include "platform/storage/storage.h"
+#include "server/masterRequestQueue.h"
+#include "server/masterServerCommands.h"
 #include "server/packetType.h"
 #include "server/playerRecord.h"
 #include "support/capturingNetServer.h"
@@ -58,8 +60,9 @@ protected:
         mPreviousRoot = GetStorage()->GetRoot();
         GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
         mServer.mNet = &mNet;
-        mServer.mMaster = &mMaster;
+        mServer.mMasterRequests = &mQueue;
         mServer.mServerId = 1;
+        mServer.mSessionKey.Set("srv1");
         mWorld = new World(World::kServer);
         mWorld->SetServer(&mServer);
         mServer.mWorld = mWorld;
@@ -68,7 +71,7 @@ protected:
     void TearDown() override
     {
         mServer.StopGame();
-        mServer.mMaster = nullptr;
+        mServer.mMasterRequests = nullptr;
         for (NetPlayer* player : mClients)
         {
             player->Release();
@@ -144,8 +147,19 @@ protected:
         return creature;
     }
 
+    // The requests the server queued go out, and the master server's
+    // answers come back for the next tick's callbacks.
+    void PassMasterRequests()
+    {
+        for (int pass = 0; pass < 8; ++pass)
+        {
+            mQueue.Process(0.0f);
+        }
+    }
+
     CapturingNetServer mNet;
     AnsweringMaster mMaster;
+    MasterRequestQueue mQueue{&mMaster};
     Server mServer;
     World* mWorld = nullptr;
     std::vector<NetPlayer*> mClients;
@@ -241,7 +255,8 @@ TEST_F(ServerPlayers, CheckoutFailuresSendTheReason)
     mServer.OnCharacterCheckout(record, "<success><character name=\"X\" className=\"../../x\" /></success>");
     LevelLoaded(player);
     EXPECT_EQ(record->mCreature, nullptr);
-    EXPECT_EQ(LastDisconnectReason(player), "%game.failedToLoadCharacter%");
+    EXPECT_FALSE(record->mCheckedOut);
+    EXPECT_EQ(LastDisconnectReason(player), "The character's class is unknown");
     // A banned player is sent away again.
     mServer.mBannedPlayerIds.Add(7);
     mServer.OnCharacterCheckout(record, kCharacterReply);
@@ -313,10 +328,11 @@ TEST_F(ServerPlayers, CheckoutAnswerForAPlayerWhoLeftIsIgnored)
             // Another client takes the place in memory and in the list.
             Join(NewClient(), 8);
         }
-        mServer.Tick(0.0f, nullptr); // sends it; the master answers at once
+        PassMasterRequests();
+        mServer.Tick(0.0f, nullptr); // runs the answer's callback
         ASSERT_FALSE(mMaster.mQueries.empty());
         EXPECT_EQ(mMaster.mQueries.back().rfind("command=serverGetCharacter&serverId=1&characterId=0&"
-                                                "playerSessionKey=abc123&serverSessionKey=&players=",
+                                                "playerSessionKey=abc123&serverSessionKey=srv1&players=",
                                                 0),
                   0u)
             << mMaster.mQueries.back();
@@ -429,26 +445,44 @@ TEST_F(ServerPlayers, PlayersGoToTheWeakerTeamOrLightInCoOp)
 
 TEST_F(ServerPlayers, NewGameReplyAndQueries)
 {
-    mServer.OnNewGameResponse("<success><game id=\"42\" map=\"vale\" maxNumberOfPlayers=\"17\" sendLog=\"true\" "
-                              "port=\"70000\" useBotsUpTo=\"5\" darkTeamPlayers=\"1, 2,x,3\" lightTeamPlayers=\"\" "
-                              "/></success>");
+    // The answer as the serverNewGame callback reads and applies it.
+    auto apply = [&](const char* reply)
+    {
+        NewGameSettings settings;
+        const NewGameReply read = ReadNewGameReply(reply, settings);
+        mServer.ApplyNewGameReply(read, settings);
+        return read;
+    };
+    EXPECT_EQ(apply("<success><game id=\"42\" map=\"vale\" maxNumberOfPlayers=\"17\" sendLog=\"true\" "
+                    "port=\"4000\" useBotsUpTo=\"5\" darkTeamPlayers=\"1, 2,3\" lightTeamPlayers=\"\" "
+                    "/></success>"),
+              NewGameReply::Game);
     EXPECT_EQ(mServer.mGameId, 42u);
     EXPECT_STREQ(mServer.mMapName.GetText(), "vale");
     EXPECT_EQ(mServer.mMaxPlayers, 16u);
     EXPECT_EQ(mServer.mUseBotsUpTo, 4u);
-    EXPECT_EQ(mServer.mPort, uint16_t(70000 & 0xFFFF));
+    EXPECT_EQ(mServer.mPort, 4000u);
     EXPECT_TRUE(mServer.mSendLog);
     ASSERT_EQ(mServer.mDarkTeamPlayers.Size(), 3u);
     EXPECT_EQ(mServer.mDarkTeamPlayers[2], 3u);
     EXPECT_TRUE(mServer.mLightTeamPlayers.IsEmpty());
 
-    mServer.OnNewGameResponse("<success><game id=\"1\" map=\"vale\" maxNumberOfPlayers=\"20\" isCoOp=\"true\" "
-                              "/></success>");
+    // An answer the server cannot use changes nothing.
+    EXPECT_EQ(apply("<success><game id=\"7\" map=\"other\" maxNumberOfPlayers=\"8\" port=\"70000\" /></success>"),
+              NewGameReply::Invalid);
+    EXPECT_EQ(mServer.mGameId, 42u);
+    EXPECT_STREQ(mServer.mMapName.GetText(), "vale");
+    EXPECT_EQ(mServer.mPort, 4000u);
+
+    EXPECT_EQ(apply("<success><game id=\"1\" map=\"vale\" maxNumberOfPlayers=\"20\" isCoOp=\"true\" "
+                    "port=\"3170\" /></success>"),
+              NewGameReply::Game);
     EXPECT_EQ(mServer.mMaxPlayers, 16u);
     EXPECT_EQ(mServer.mUseBotsUpTo, 16u);
+    EXPECT_TRUE(mServer.mDarkTeamPlayers.IsEmpty());
 
     gServerRestartRequested.store(false);
-    mServer.OnNewGameResponse("<success><restart /><game id=\"9\" map=\"x\" /></success>");
+    EXPECT_EQ(apply("<success><restart /><game id=\"9\" map=\"x\" /></success>"), NewGameReply::Restart);
     EXPECT_TRUE(mServer.mStopRequested);
     EXPECT_TRUE(gServerRestartRequested.load());
     EXPECT_EQ(mServer.mGameId, 1u);
@@ -458,11 +492,15 @@ TEST_F(ServerPlayers, NewGameReplyAndQueries)
     mServer.mPlayers.Add(new PlayerRecord(&mServer, nullptr));
     mServer.mPlayers[0]->mPlayerId = 5;
     String query;
-    mServer.BuildUpdateGameQuery(query);
+    EXPECT_TRUE(mServer.BuildUpdateGameQuery(query));
     EXPECT_STREQ(query.GetText(), "command=serverUpdateGame&serverId=1&gameId=1&players=5&status=Server%20Up"
                                   "&sessionKey=k1");
-    mServer.BuildEndGameQuery(query);
+    EXPECT_TRUE(mServer.BuildEndGameQuery(query));
     EXPECT_STREQ(query.GetText(), "command=serverEndGame&serverId=1&sessionKey=k1&gameId=1");
+    // A key the master server could not have given is never sent.
+    mServer.mSessionKey.Set("k1&gameId=9");
+    EXPECT_FALSE(mServer.BuildEndGameQuery(query));
+    EXPECT_STREQ(query.GetText(), "");
 }
 
 TEST_F(ServerPlayers, CreatureCreationByteForByte)
