@@ -222,8 +222,8 @@ public:
     void RemovePlayer(PlayerRecord* record);
     PlayerRecord* FindPlayerRecord(NetPlayer* player);
     Creature* FindCreatureOfPlayer(NetPlayer* player);
-    // The player ids of mPlayers joined by ",".
-    void GetPlayerIdList(String& out) const;
+    // The player ids of mPlayers, in order.
+    void GetPlayerIds(Array<uint32_t>& out) const;
 
     // The Server lock: held for the whole middle of a tick and by the
     // connection, disconnection and checkout paths. Recursive, because the

@@ -191,20 +191,14 @@ bool Server::BuildEndGameQuery(String& query) const
 bool Server::BuildUpdateGameQuery(String& query) const
 {
     Array<uint32_t> players;
-    for (const PlayerRecord* record : mPlayers)
-    {
-        players.Add(record->mPlayerId);
-    }
+    GetPlayerIds(players);
     return BuildServerUpdateGameQuery(mServerId, mGameId, players, mSessionKey.GetText(), query);
 }
 
 bool Server::BuildGetCharacterQuery(const PlayerRecord* record, String& query) const
 {
     Array<uint32_t> players;
-    for (const PlayerRecord* other : mPlayers)
-    {
-        players.Add(other->mPlayerId);
-    }
+    GetPlayerIds(players);
     return BuildServerGetCharacterQuery(mServerId, record->mCharacterId,
                                         record->mPlayerSessionKey != nullptr ? record->mPlayerSessionKey : "",
                                         mSessionKey.GetText(), players, query);

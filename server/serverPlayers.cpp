@@ -545,14 +545,11 @@ Creature* Server::FindCreatureOfPlayer(NetPlayer* player)
     return nullptr;
 }
 
-void Server::GetPlayerIdList(String& out) const
+void Server::GetPlayerIds(Array<uint32_t>& out) const
 {
-    for (unsigned i = 0; i < mPlayers.Size(); ++i)
+    out.Clear();
+    for (const PlayerRecord* record : mPlayers)
     {
-        if (i != 0)
-        {
-            out.Append(",");
-        }
-        out.AppendUnsigned(mPlayers[i]->mPlayerId);
+        out.Add(record->mPlayerId);
     }
 }
