@@ -1,9 +1,9 @@
 #pragma once
 
 #include "masterserver/masterServerConnection.h"
-#include "server/masterServerCommands.h"
 #include "platform/net/netPacket.h"
 #include "platform/system/lock.h"
+#include "server/masterServerCommands.h"
 #include "util/array.h"
 #include "util/string.h"
 #include "world/serverInterface.h"

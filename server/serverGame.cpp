@@ -2,13 +2,13 @@
 
 #include "creatures/creature.h"
 #include "masterserver/masterServerConnection.h"
-#include "server/masterRequest.h"
-#include "server/masterRequestQueue.h"
 #include "platform/net/netPlayer.h"
 #include "platform/net/netServerInterface.h"
 #include "platform/system/time.h"
 #include "server/gameLog.h"
 #include "server/gameMode.h"
+#include "server/masterRequest.h"
+#include "server/masterRequestQueue.h"
 #include "server/packetType.h"
 #include "server/playerRecord.h"
 #include "util/log.h"
@@ -17,7 +17,6 @@
 #include "util/timer.h"
 #include "world/gameMode.h"
 #include "world/world.h"
-
 
 namespace
 {

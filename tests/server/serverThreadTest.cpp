@@ -489,6 +489,32 @@ TEST_F(ServerThread, ShuttingDownEndsTheGameTheMasterServerKnows)
     EXPECT_EQ(queries.back(), "command=serverShutdown&serverId=1");
 }
 
+// An offline master server that takes serverShutdown and never answers it.
+class SilentAtShutdownMaster : public LocalMasterServerConnection
+{
+public:
+    bool SendRequest(const char* query, const MasterServerFormFields* formFields) override
+    {
+        mSilent = std::string(query).rfind("command=serverShutdown", 0) == 0;
+        return mSilent || LocalMasterServerConnection::SendRequest(query, formFields);
+    }
+    bool IsBusy() override { return mSilent || LocalMasterServerConnection::IsBusy(); }
+    bool IsDone() override { return !mSilent && LocalMasterServerConnection::IsDone(); }
+    bool HasFailed() override { return !mSilent && LocalMasterServerConnection::HasFailed(); }
+
+private:
+    bool mSilent = false;
+};
+
+TEST_F(ServerThread, ShutdownDoesNotWaitForeverForASilentMasterServer)
+{
+    mServer.mMakeMasterConnection = [] { return new SilentAtShutdownMaster(); };
+    ASSERT_NE(StartOn("crossing"), 0u);
+    // Returns only because the last request's wait is capped.
+    mServer.StopThread();
+    EXPECT_TRUE(LogHas("serverShutdown got no answer from the master server"));
+}
+
 TEST_F(ServerThread, LevelThatFailsToLoadStopsTheThread)
 {
     LocalMasterServerConnection::SetMapCycle("noSuchLevel");
