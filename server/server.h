@@ -192,6 +192,9 @@ public:
     // The checkout's user id is the serial of the record it is for, which
     // may have gone meanwhile.
     static void OnCheckoutResponse(MasterRequest* request);
+    // A checkout that failed on the way is sent again while its player is
+    // still there.
+    static void OnCheckoutFailed(MasterRequest* request);
     // What a read serverNewGame answer does: a restart stops the server and
     // asks the program to restart; a game's settings are the next game's.
     void ApplyNewGameReply(NewGameReply reply, const NewGameSettings& settings);

@@ -154,6 +154,17 @@ void Server::OnCheckoutResponse(MasterRequest* request)
     }
 }
 
+void Server::OnCheckoutFailed(MasterRequest* request)
+{
+    Server* server = static_cast<Server*>(request->GetUserData());
+    ScopedLock hold(server->mLock);
+    // Asking again for a player who has left would go on until the game ends.
+    if (server->FindRecordBySerial(request->GetUserId()) != nullptr)
+    {
+        MasterRequest::RetryInTenSeconds(request);
+    }
+}
+
 void Server::ApplyNewGameReply(NewGameReply reply, const NewGameSettings& settings)
 {
     if (reply == NewGameReply::Restart)
@@ -212,6 +223,10 @@ bool Server::QueueMasterRequest(MasterCommand command, const String& query, void
     }
     MasterRequest* request = NewMasterRequest(command, query.GetText(), form);
     request->SetOnCompleted(onCompleted);
+    if (command == MasterCommand::ServerGetCharacter)
+    {
+        request->SetOnFailed(&Server::OnCheckoutFailed);
+    }
     request->SetUserData(this);
     request->SetUserId(userId);
     mMasterRequests->Add(request);

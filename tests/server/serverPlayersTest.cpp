@@ -5,6 +5,7 @@
 #include "masterserver/masterServerConnection.h"
 #include "platform/net/netPlayer.h"
 #include "platform/storage/storage.h"
+#include "server/masterRequest.h"
 #include "server/masterRequestQueue.h"
 #include "server/masterServerCommands.h"
 #include "server/packetType.h"
@@ -38,8 +39,8 @@ public:
     bool IsBusy() override { return mBusy; }
     const String& GetResponse() override { return mReply; }
     const String& GetErrorText() override { return mError; }
-    bool IsDone() override { return mBusy; }
-    bool HasFailed() override { return false; }
+    bool IsDone() override { return mBusy && !mFail; }
+    bool HasFailed() override { return mBusy && mFail; }
     void Reset() override { mBusy = false; }
     void ResetAll() override { mBusy = false; }
     void Cancel() override { mBusy = false; }
@@ -48,6 +49,8 @@ public:
     String mReply{kCharacterReply};
     String mError;
     bool mBusy = false;
+    // Every request fails on the way instead.
+    bool mFail = false;
 };
 
 // A server hosting an empty server world on a capturing transport, with the
@@ -353,6 +356,27 @@ TEST_F(ServerPlayers, CheckoutAnswerForAPlayerWhoLeftIsIgnored)
         mServer.mWorld = mWorld;
         mMaster.mQueries.clear();
     }
+}
+
+TEST_F(ServerPlayers, FailedCheckoutIsSentAgainOnlyWhileThePlayerStays)
+{
+    mMaster.mFail = true;
+    NetPlayer* player = NewClient();
+    Join(player, 7);
+    mServer.Tick(0.0f, nullptr); // queues the serverUpdateGame and the checkout
+    PassMasterRequests();
+    mServer.Tick(0.0f, nullptr); // the failures' callbacks
+    // Both wait to be sent again.
+    EXPECT_EQ(mQueue.GetNumPending(), 2u);
+
+    mServer.OnDisconnect(player);
+    const size_t sent = mMaster.mQueries.size();
+    mQueue.Process(MasterRequest::kTransportRetryDelay);
+    PassMasterRequests();
+    mServer.Tick(0.0f, nullptr);
+    EXPECT_EQ(mMaster.mQueries.size(), sent + 2);
+    // The checkout of the player who left is dropped after its failure.
+    EXPECT_EQ(mQueue.GetNumPending(), 1u);
 }
 
 TEST_F(ServerPlayers, TeamStrength)
