@@ -12,6 +12,7 @@
 #include "server/playerRecord.h"
 #include "support/capturingNetServer.h"
 #include "support/testPaths.h"
+#include "util/thread.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -377,6 +378,32 @@ TEST_F(ServerPlayers, FailedCheckoutIsSentAgainOnlyWhileThePlayerStays)
     EXPECT_EQ(mMaster.mQueries.size(), sent + 2);
     // The checkout of the player who left is dropped after its failure.
     EXPECT_EQ(mQueue.GetNumPending(), 1u);
+}
+
+TEST_F(ServerPlayers, EndOfTheLocalGameStopsTheServerAndSendsThePlayersBack)
+{
+    struct Case
+    {
+        const char* map;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"vale", "%practiceOver%"}, Case{"tutorial", "command:returnToStartMenu"}})
+    {
+        SCOPED_TRACE(c.map);
+        mServer.mServerId = 0;
+        mServer.mMapName.Set(c.map);
+        NetPlayer* player = NewClient();
+        Join(player, 7);
+        mServer.RequestEndOfGame();
+        EXPECT_FALSE(mServer.mNewGameRequested) << "a local game plays one match";
+        ThreadControl control;
+        control.mRunning.store(true);
+        mServer.Tick(0.0f, &control);
+        EXPECT_FALSE(control.IsRunning());
+        EXPECT_EQ(LastDisconnectReason(player), c.reason);
+        mServer.mStopRequested = false;
+        mServer.OnDisconnect(player);
+    }
 }
 
 TEST_F(ServerPlayers, TeamStrength)
