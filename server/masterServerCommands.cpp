@@ -14,6 +14,8 @@
 namespace
 {
 constexpr unsigned kMaxRefusalLength = 256;
+// What the player is told when the master server gave no reason.
+constexpr const char* kNoCharacterReason = "Failed to get character from master server.";
 
 void AppendPlayers(String& query, const Array<uint32_t>& players)
 {
@@ -195,9 +197,9 @@ const char* GetMasterCommandName(MasterCommand command)
     return "";
 }
 
-MasterRequest* NewMasterRequest(MasterCommand command, const char* query)
+MasterRequest* NewMasterRequest(MasterCommand command, const char* query, const MasterServerFormFields* formFields)
 {
-    MasterRequest* request = new MasterRequest(GetMasterCommandName(command), query);
+    MasterRequest* request = new MasterRequest(GetMasterCommandName(command), query, formFields);
     if (command == MasterCommand::ServerUpdateGame)
         request->SetOnlyNewestPending(true);
     return request;
@@ -389,7 +391,7 @@ CheckoutReply ReadCharacterCheckoutReply(const char* reply, String& characterXml
     XMLDocument document;
     if (reply == nullptr || !document.ParseText(reply))
     {
-        refusal.Set("The master server's reply could not be read");
+        refusal.Set(kNoCharacterReason);
         return CheckoutReply::Refused;
     }
     if (std::strcmp(document.GetName(), "error") == 0)
@@ -398,13 +400,13 @@ CheckoutReply ReadCharacterCheckoutReply(const char* reply, String& characterXml
         const size_t length = std::strlen(text);
         refusal.AppendRange(text, 0, static_cast<unsigned>(length < kMaxRefusalLength ? length : kMaxRefusalLength));
         if (refusal.IsEmpty())
-            refusal.Set("The master server refused the character");
+            refusal.Set(kNoCharacterReason);
         return CheckoutReply::Refused;
     }
     XMLNodeList* children = document.GetChildren();
     if (std::strcmp(document.GetName(), "success") != 0 || children->Length() == 0)
     {
-        refusal.Set("The master server sent no character");
+        refusal.Set(kNoCharacterReason);
         return CheckoutReply::Refused;
     }
     XMLNode* character = children->Get(0);

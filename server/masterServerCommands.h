@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masterserver/masterServerConnection.h"
 #include "util/array.h"
 #include "util/string.h"
 
@@ -26,8 +27,10 @@ const char* GetMasterCommandName(MasterCommand command);
 
 // A new request for a command (one reference, the caller's). A
 // serverUpdateGame is marked only-newest: the queue keeps no more than one
-// waiting. Callbacks and user data are the caller's to set.
-MasterRequest* NewMasterRequest(MasterCommand command, const char* query);
+// waiting. Callbacks and user data are the caller's to set; form fields
+// make it a POST.
+MasterRequest* NewMasterRequest(MasterCommand command, const char* query,
+                                const MasterServerFormFields* formFields = nullptr);
 
 // The version text a game server registers with.
 constexpr const char* kServerVersionText = "v 1.39";

@@ -4,23 +4,22 @@
 #include "masterserver/masterServerCommunicator.h"
 #include "platform/net/netServer.h"
 #include "platform/system/time.h"
+#include "server/masterRequest.h"
+#include "server/masterRequestQueue.h"
+#include "server/masterServerCommands.h"
+#include "server/netLocalServer.h"
 #include "server/server.h"
 #include "util/log.h"
 #include "util/string.h"
 #include "util/thread.h"
 #include "util/timer.h"
-#include "util/xmlDocument.h"
 #include "world/world.h"
 
 #include <cstdlib>
 
 namespace
 {
-// The program version the master server is told at registration.
-constexpr const char* kVersionText = "v 1.39";
 constexpr double kTickSeconds = 0.033;
-// The requests sent directly at shutdown get this many 10 ms steps.
-constexpr int kShutdownWaitSteps = 500;
 
 MasterServerConnection* ChooseMasterConnection(const RegisteredServer& owner)
 {
@@ -43,54 +42,6 @@ MasterServerConnection* ChooseMasterConnection(const RegisteredServer& owner)
     return local;
 }
 
-// Sends one request directly on the connection and waits for it in 10 ms
-// steps, at most 5 s; true with the reply when it was answered.
-bool SendDirectly(MasterServerConnection* master, const char* query, const MasterServerFormFields* form,
-                  String& reply)
-{
-    if (master->IsBusy())
-    {
-        master->Cancel();
-        master->Reset();
-    }
-    if (!master->SendRequest(query, form))
-    {
-        return false;
-    }
-    for (int step = 0; step < kShutdownWaitSteps; ++step)
-    {
-        if (master->IsDone())
-        {
-            reply.Set(master->GetResponse());
-            master->Reset();
-            return true;
-        }
-        if (master->HasFailed())
-        {
-            master->Reset();
-            return false;
-        }
-        SleepMs(10);
-    }
-    master->Cancel();
-    master->Reset();
-    return false;
-}
-
-void ReadSessionKey(const char* reply, String& key)
-{
-    XMLDocument document;
-    if (!document.ParseText(reply))
-    {
-        return;
-    }
-    XMLNodeList* keys = document.GetChildren("sessionKey");
-    if (keys != nullptr && keys->Length() > 0)
-    {
-        key.Set(keys->Get(0)->GetText());
-    }
-}
-
 void WarnSlowTick(double total, const Server& server)
 {
     const World* world = server.mWorld;
@@ -104,32 +55,32 @@ void WarnSlowTick(double total, const Server& server)
                total, double(server.mLastUpdateSeconds), stages[0], stages[1], stages[2], stages[3], stages[4]);
 }
 
-void ShutDown(Server& server, MasterServerConnection* master)
+void ShutDown(Server& server, MasterRequestQueue& queue)
 {
     LogInfo("Server shutting down");
+    String response;
+    String error;
     if (server.mGameId != 0)
     {
-        server.CancelMasterRequests();
+        server.DropMasterRequests();
         String query;
-        server.BuildEndGameQuery(query);
         MasterServerFormFields form;
         const bool withLog = server.BuildEndGameForm(form);
-        String reply;
-        if (!SendDirectly(master, query.GetText(), withLog ? &form : nullptr, reply) ||
-            !Server::IsMasterSuccess(reply.GetText()))
+        if (!server.BuildEndGameQuery(query) ||
+            !queue.SendNow(query.GetText(), withLog ? &form : nullptr, response, error) ||
+            !IsMasterSuccessReply(response.GetText()))
         {
             LogError("serverEndGame request to master failed");
         }
         server.mGameId = 0;
     }
     server.StopGame();
-    server.CancelMasterRequests();
-    String query("command=serverShutdown&serverId=");
-    query.AppendUnsigned(server.mServerId);
-    String reply;
-    if (!SendDirectly(master, query.GetText(), nullptr, reply))
+    server.DropMasterRequests();
+    String query;
+    BuildServerShutdownQuery(server.mServerId, query);
+    if (!queue.SendNow(query.GetText(), nullptr, response, error))
     {
-        LogWarning("serverShutdown got no answer from the master server");
+        LogWarning("serverShutdown got no answer from the master server: %s", error.GetText());
     }
 }
 } // namespace
@@ -178,31 +129,34 @@ unsigned ServerThreadProc(ThreadControl* control)
     server.mNewGameRequested = true;
 
     MasterServerConnection* master = ChooseMasterConnection(*owner);
-    server.mMaster = master;
+    MasterRequestQueue* queue = new MasterRequestQueue(master);
+    server.mMasterRequests = queue;
 
-    String query("command=serverStart&serverId=");
-    query.AppendUnsigned(server.mServerId);
-    query.Append("&version=");
-    query.Append(kVersionText);
-    if (owner->mGuildGameId != nullptr)
+    String query;
+    BuildServerStartQuery(server.mServerId, kServerVersionText, owner->mGuildGameId, query);
+    server.QueueMasterRequest(MasterCommand::ServerStart, query, &Server::OnServerStartResponse);
+    if (!server.WaitForMasterRequests(control))
     {
-        query.Append("&guildGameId=");
-        query.AppendInt(*owner->mGuildGameId);
-    }
-    ReplaceBlanks(query);
-    String reply;
-    if (!server.ExchangeWithMaster("serverStart", query, reply, control))
-    {
-        server.mMaster = nullptr;
+        server.mMasterRequests = nullptr;
+        delete queue;
         delete master;
         return 0;
     }
-    ReadSessionKey(reply.GetText(), server.mSessionKey);
 
     srand(TimeGetTimeMs());
-    // The in-process transport of the local game takes the network server's
-    // place once it exists; until then every game listens on the network.
-    NetServer* net = new NetServer();
+    // The in-process local game talks to the player's own client through
+    // the in-process transport; every hosted game listens on the network.
+    NetServer* network = nullptr;
+    NetServerInterface* net = nullptr;
+    if (server.mServerId != 0)
+    {
+        network = new NetServer();
+        net = network;
+    }
+    else
+    {
+        net = new NetLocalServer();
+    }
     server.mNet = net;
 
     double tickStart = MonotonicSeconds();
@@ -226,7 +180,11 @@ unsigned ServerThreadProc(ThreadControl* control)
             // The level's load time does not count as game time.
             tickStart = MonotonicSeconds();
         }
-        owner->mListeningPort.store(net->IsStarted() ? net->GetPort() : 0);
+        if (network != nullptr)
+        {
+            owner->mListeningPort.store(network->IsStarted() ? network->GetPort() : 0);
+        }
+        owner->mAcceptingPlayers.store(net->IsStarted());
 
         double left = kTickSeconds - (MonotonicSeconds() - tickStart);
         if (left < 0.0 && server.mWorld != nullptr)
@@ -249,11 +207,13 @@ unsigned ServerThreadProc(ThreadControl* control)
         }
     }
 
-    ShutDown(server, master);
+    ShutDown(server, *queue);
     owner->mListeningPort.store(0);
+    owner->mAcceptingPlayers.store(false);
     server.mNet = nullptr;
-    server.mMaster = nullptr;
+    server.mMasterRequests = nullptr;
     delete net;
+    delete queue;
     delete master;
     return 0;
 }

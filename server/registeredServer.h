@@ -42,8 +42,11 @@ public:
     // When set, makes the master-server connection the thread uses instead
     // of the one the id and the mode choose (the thread deletes it).
     std::function<MasterServerConnection*()> mMakeMasterConnection;
-    // The port the running game listens on, 0 while none is open.
+    // The network port the running game listens on, 0 while none is open
+    // (and always for the in-process local game).
     std::atomic<unsigned> mListeningPort{0};
+    // Whether the running game's endpoint is open, network or in-process.
+    std::atomic<bool> mAcceptingPlayers{false};
 };
 
 // The server thread: registers with the master server, then runs games until

@@ -55,17 +55,16 @@ uint8_t PackFraction(float current, float maximum)
 std::atomic<bool> gServerRestartRequested{false};
 
 Server::Server()
-    : mWorld(nullptr), mNet(nullptr), mMaster(nullptr), mStarted(false), mNewGameRequested(false),
+    : mWorld(nullptr), mNet(nullptr), mMasterRequests(nullptr), mStarted(false), mNewGameRequested(false),
       mStopRequested(false), mServerId(0xFFFFFFFF), mMaxPlayers(32), mUseBotsUpTo(0), mMinExperience(0),
       mMaxExperience(0), mMinRating(0), mMaxRating(0), mSnapshotParity(0), mBotHandicap(0), mPort(3170), mPortOverride(-1), mGameId(0),
       mSendLog(false), mCoOp(false), mSnapshotAccumulator(0.0f), mLastUpdateSeconds(0.0f), mLastMasterUpdate(0.0),
-      mFirstUpdate(true), mNextRecordSerial(0), mMasterRequestSent(false)
+      mFirstUpdate(true), mNextRecordSerial(0)
 {
 }
 
 Server::~Server()
 {
-    CancelMasterRequests();
     // A server dropped with a game still loaded must not leave creatures
     // pointing at deleted records. The world may be gone already (its owner
     // is not this server then), so only the creatures the records hold a

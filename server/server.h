@@ -3,13 +3,13 @@
 #include "masterserver/masterServerConnection.h"
 #include "platform/net/netPacket.h"
 #include "platform/system/lock.h"
+#include "server/masterServerCommands.h"
 #include "util/array.h"
 #include "util/string.h"
 #include "world/serverInterface.h"
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 
 class Action;
 class ActionTarget;
@@ -17,6 +17,8 @@ class CompoundObject;
 class AnimationScript;
 class Creature;
 class Effect;
+class MasterRequest;
+class MasterRequestQueue;
 class NetPlayer;
 class NetServerInterface;
 class PlayerRecord;
@@ -161,27 +163,47 @@ public:
     // the server must stop instead: the thread was stopped, the master
     // server asked for a restart or the level did not load.
     bool StartNewGame(ThreadControl* control);
-    // Sends one request and waits for a "success" answer, asking again
-    // after a failure or a refusal; false only when the thread is stopped
-    // first.
-    bool ExchangeWithMaster(const char* name, const String& query, String& reply, ThreadControl* control,
-                            const MasterServerFormFields* form = nullptr);
+    // Puts one request to the master server in line, with this server as its
+    // user data; false (nothing queued) without a queue.
+    bool QueueMasterRequest(MasterCommand command, const String& query, void (*onCompleted)(MasterRequest*),
+                            uint32_t userId = 0, const MasterServerFormFields* form = nullptr);
+    // While no game runs the server thread drives the queue itself: it
+    // passes the line and runs the callbacks until nothing is in line. A
+    // request the master server refuses or fails is sent again, so this
+    // returns only once every request was answered (true) or the thread was
+    // stopped (false).
+    bool WaitForMasterRequests(ThreadControl* control);
+    // Stops the worker and drops every request, in line or answered.
+    void DropMasterRequests();
     // The game's log as the form of serverEndGame, when the master server
     // asked for it and the mode keeps one; false (form untouched) otherwise.
     bool BuildEndGameForm(MasterServerFormFields& form) const;
-    static bool IsMasterSuccess(const char* reply);
     // Takes every waiting packet off the endpoint: connection events and
     // client messages.
     void ReceivePackets();
     // Loads the map of mMapName into a new server world with its game mode;
     // false, with no world, when the level does not load.
     bool LoadGame();
-    // Reads the serverNewGame answer of the master server.
-    void OnNewGameResponse(const char* reply);
-    // The query texts the server sends the master server.
-    void BuildEndGameQuery(String& query) const;
-    void BuildUpdateGameQuery(String& query) const;
-    void BuildGetCharacterQuery(const PlayerRecord* record, String& query) const;
+    // Completion callbacks of the queued requests; their user data is the
+    // Server. An answer the master server should not have given sends the
+    // request again (the checked readers of server/masterServerCommands.h).
+    static void OnServerStartResponse(MasterRequest* request);
+    static void OnNewGameResponse(MasterRequest* request);
+    // The checkout's user id is the serial of the record it is for, which
+    // may have gone meanwhile.
+    static void OnCheckoutResponse(MasterRequest* request);
+    // A checkout that failed on the way is sent again while its player is
+    // still there.
+    static void OnCheckoutFailed(MasterRequest* request);
+    // What a read serverNewGame answer does: a restart stops the server and
+    // asks the program to restart; a game's settings are the next game's.
+    void ApplyNewGameReply(NewGameReply reply, const NewGameSettings& settings);
+    // The query texts the server sends the master server; false (query
+    // empty) when a session key is not one the master server could have
+    // given.
+    bool BuildEndGameQuery(String& query) const;
+    bool BuildUpdateGameQuery(String& query) const;
+    bool BuildGetCharacterQuery(const PlayerRecord* record, String& query) const;
 
     // Players (server/serverPlayers.cpp).
     void OnConnect(NetPlayer* player);
@@ -203,27 +225,8 @@ public:
     void RemovePlayer(PlayerRecord* record);
     PlayerRecord* FindPlayerRecord(NetPlayer* player);
     Creature* FindCreatureOfPlayer(NetPlayer* player);
-    // The player ids of mPlayers joined by ",".
-    void GetPlayerIdList(String& out) const;
-
-    // Master-server requests the tick sends without waiting: one at a time
-    // on mMaster, answers handled among the tick's work.
-    enum class MasterRequestKind
-    {
-        kUpdateGame,
-        kGetCharacter,
-    };
-    struct MasterRequest
-    {
-        MasterRequestKind mKind;
-        String* mQuery;
-        // For a checkout: the serial of the record it is for.
-        uint32_t mRecordSerial;
-        double mNotBefore;
-    };
-    void QueueMasterRequest(MasterRequestKind kind, const String& query, uint32_t recordSerial);
-    void ProcessMasterRequests();
-    void CancelMasterRequests();
+    // The player ids of mPlayers, in order.
+    void GetPlayerIds(Array<uint32_t>& out) const;
 
     // The Server lock: held for the whole middle of a tick and by the
     // connection, disconnection and checkout paths. Recursive, because the
@@ -233,8 +236,9 @@ public:
     // The world of the running game (null between games).
     World* mWorld;
     NetServerInterface* mNet;
-    // The link to the master server (not owned).
-    MasterServerConnection* mMaster;
+    // The line of requests to the master server (not owned: the server
+    // thread keeps it, with its connection, for the server's whole life).
+    MasterRequestQueue* mMasterRequests;
     NetPacket mSendPacket;
     NetPacket mMergePacket;
     bool mStarted;
@@ -275,8 +279,6 @@ public:
     // Numbers the player records, so that an answer for a record that has
     // gone never reaches another one made at the same address.
     uint32_t mNextRecordSerial;
-    std::deque<MasterRequest> mMasterRequests;
-    bool mMasterRequestSent;
 
 private:
     void StartPacket(unsigned char type);
@@ -290,9 +292,6 @@ private:
 // Set when the master server asks the program to restart; the front end
 // reads it.
 extern std::atomic<bool> gServerRestartRequested;
-
-// Every blank of a master-server query value as "%20".
-void ReplaceBlanks(String& text);
 
 // The equipment message's payload: the creature's id, then the item ids of
 // the spare slot, boots, bracers, head, torso, left and right weapon of set

@@ -7,18 +7,16 @@
 #include "platform/system/time.h"
 #include "server/gameLog.h"
 #include "server/gameMode.h"
+#include "server/masterRequest.h"
+#include "server/masterRequestQueue.h"
 #include "server/packetType.h"
 #include "server/playerRecord.h"
 #include "util/log.h"
 #include "util/string.h"
 #include "util/thread.h"
 #include "util/timer.h"
-#include "util/xmlDocument.h"
 #include "world/gameMode.h"
 #include "world/world.h"
-
-#include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -26,62 +24,10 @@ namespace
 constexpr double kMasterUpdateInterval = 120.0;
 // A snapshot goes out once this much time step plus update time gathered.
 constexpr float kSnapshotInterval = 0.075f;
-// A failed request to the master server is sent again after this long.
-constexpr double kRetryAfterFailure = 10.0;
-
-void ReadIdList(const char* text, Array<uint32_t>& out)
-{
-    out.Clear();
-    const char* p = text;
-    while (*p != '\0')
-    {
-        while (*p == ',' || *p == ' ')
-        {
-            ++p;
-        }
-        if (*p == '\0')
-        {
-            break;
-        }
-        char* end = nullptr;
-        const unsigned long value = strtoul(p, &end, 10);
-        if (end == p)
-        {
-            // Not a number: skip to the next comma.
-            while (*p != '\0' && *p != ',')
-            {
-                ++p;
-            }
-            continue;
-        }
-        out.Add(uint32_t(value));
-        p = end;
-    }
-}
-
-// An even count: halved and doubled.
-uint32_t MakeEven(int value)
-{
-    return uint32_t((value / 2) * 2);
-}
+// While no game runs, the server thread passes the line of master requests
+// this often.
+constexpr unsigned kMasterWaitStepMs = 100;
 } // namespace
-
-void ReplaceBlanks(String& text)
-{
-    String out;
-    for (const char* p = text.GetText(); *p != '\0'; ++p)
-    {
-        if (*p == ' ')
-        {
-            out.Append("%20");
-        }
-        else
-        {
-            out.AppendChar(*p);
-        }
-    }
-    text.Set(out);
-}
 
 void Server::RequestEndOfGame()
 {
@@ -180,92 +126,152 @@ bool Server::LoadGame()
     return true;
 }
 
-void Server::OnNewGameResponse(const char* reply)
+void Server::OnServerStartResponse(MasterRequest* request)
 {
-    XMLDocument document;
-    if (!document.ParseText(reply))
+    Server* server = static_cast<Server*>(request->GetUserData());
+    ScopedLock hold(server->mLock);
+    TakeServerStartReply(request, server->mSessionKey);
+}
+
+void Server::OnNewGameResponse(MasterRequest* request)
+{
+    Server* server = static_cast<Server*>(request->GetUserData());
+    ScopedLock hold(server->mLock);
+    NewGameSettings settings;
+    const NewGameReply reply = TakeNewGameReply(request, settings);
+    server->ApplyNewGameReply(reply, settings);
+}
+
+void Server::OnCheckoutResponse(MasterRequest* request)
+{
+    Server* server = static_cast<Server*>(request->GetUserData());
+    ScopedLock hold(server->mLock);
+    // The player may have left while the request was out.
+    PlayerRecord* record = server->FindRecordBySerial(request->GetUserId());
+    if (record != nullptr)
     {
-        LogWarning("serverNewGame reply is not XML");
-        return;
+        server->OnCharacterCheckout(record, request->GetResponse().GetText());
     }
-    XMLNodeList* restart = document.GetChildren("restart");
-    if (restart != nullptr && restart->Length() > 0)
+}
+
+void Server::OnCheckoutFailed(MasterRequest* request)
+{
+    Server* server = static_cast<Server*>(request->GetUserData());
+    ScopedLock hold(server->mLock);
+    // Asking again for a player who has left would go on until the game ends.
+    if (server->FindRecordBySerial(request->GetUserId()) != nullptr)
+    {
+        MasterRequest::RetryInTenSeconds(request);
+    }
+}
+
+void Server::ApplyNewGameReply(NewGameReply reply, const NewGameSettings& settings)
+{
+    if (reply == NewGameReply::Restart)
     {
         mStopRequested = true;
         gServerRestartRequested.store(true);
         return;
     }
-    XMLNodeList* games = document.GetChildren("game");
-    if (games == nullptr || games->Length() == 0)
+    if (reply != NewGameReply::Game)
     {
         return;
     }
-    XMLNode* game = games->Get(0);
-    mGameId = uint32_t(game->GetAttributeInt("id"));
-    mMapName.Set(game->GetAttribute("map"));
-    mSendLog = game->GetAttributeBool("sendLog");
-    mMaxPlayers = MakeEven(game->GetAttributeInt("maxNumberOfPlayers"));
-    mUseBotsUpTo = MakeEven(game->GetAttributeInt("useBotsUpTo"));
-    mMinExperience = game->GetAttributeInt("minExperience");
-    mMaxExperience = game->GetAttributeInt("maxExperience");
-    mMinRating = game->GetAttributeInt("minRating");
-    mMaxRating = game->GetAttributeInt("maxRating");
-    if (game->AttributeExists("port"))
+    mGameId = settings.mGameId;
+    mMapName.Set(settings.mMapName);
+    mSendLog = settings.mSendLog;
+    mMaxPlayers = uint32_t(settings.mMaxPlayers);
+    mUseBotsUpTo = uint32_t(settings.mUseBotsUpTo);
+    mMinExperience = settings.mMinExperience;
+    mMaxExperience = settings.mMaxExperience;
+    mMinRating = settings.mMinRating;
+    mMaxRating = settings.mMaxRating;
+    mPort = settings.mPort;
+    mBotHandicap = settings.mBotHandicap;
+    mCoOp = settings.mCoOp;
+    mDarkTeamPlayers = settings.mDarkTeamPlayers;
+    mLightTeamPlayers = settings.mLightTeamPlayers;
+}
+
+bool Server::BuildEndGameQuery(String& query) const
+{
+    return BuildServerEndGameQuery(mServerId, mSessionKey.GetText(), mGameId, query);
+}
+
+bool Server::BuildUpdateGameQuery(String& query) const
+{
+    Array<uint32_t> players;
+    GetPlayerIds(players);
+    return BuildServerUpdateGameQuery(mServerId, mGameId, players, mSessionKey.GetText(), query);
+}
+
+bool Server::BuildGetCharacterQuery(const PlayerRecord* record, String& query) const
+{
+    Array<uint32_t> players;
+    GetPlayerIds(players);
+    return BuildServerGetCharacterQuery(mServerId, record->mCharacterId,
+                                        record->mPlayerSessionKey != nullptr ? record->mPlayerSessionKey : "",
+                                        mSessionKey.GetText(), players, query);
+}
+
+bool Server::QueueMasterRequest(MasterCommand command, const String& query, void (*onCompleted)(MasterRequest*),
+                                uint32_t userId, const MasterServerFormFields* form)
+{
+    if (mMasterRequests == nullptr)
     {
-        mPort = uint16_t(game->GetAttributeInt("port"));
+        return false;
     }
-    mBotHandicap = game->GetAttributeInt("botHandicap");
-    mCoOp = game->GetAttributeBool("isCoOp");
-    if (mCoOp)
+    MasterRequest* request = NewMasterRequest(command, query.GetText(), form);
+    request->SetOnCompleted(onCompleted);
+    if (command == MasterCommand::ServerGetCharacter)
     {
-        if (mMaxPlayers > 8)
+        request->SetOnFailed(&Server::OnCheckoutFailed);
+    }
+    request->SetUserData(this);
+    request->SetUserId(userId);
+    mMasterRequests->Add(request);
+    return true;
+}
+
+bool Server::WaitForMasterRequests(ThreadControl* control)
+{
+    if (mMasterRequests == nullptr)
+    {
+        return false;
+    }
+    double previous = MonotonicSeconds();
+    for (;;)
+    {
+        if (control != nullptr && !control->IsRunning())
         {
-            mMaxPlayers = 8;
+            return false;
         }
-        mMaxPlayers *= 2;
-        mUseBotsUpTo = mMaxPlayers;
+        const double now = MonotonicSeconds();
+        mMasterRequests->Process(float(now - previous));
+        previous = now;
+        mMasterRequests->RunCompletedCallbacks();
+        mMasterRequests->RunFailedCallbacks();
+        if (!mMasterRequests->HasWork())
+        {
+            return true;
+        }
+        SleepMs(kMasterWaitStepMs);
     }
-    ReadIdList(game->GetAttribute("darkTeamPlayers"), mDarkTeamPlayers);
-    ReadIdList(game->GetAttribute("lightTeamPlayers"), mLightTeamPlayers);
 }
 
-void Server::BuildEndGameQuery(String& query) const
+void Server::DropMasterRequests()
 {
-    query.Set("command=serverEndGame&serverId=");
-    query.AppendUnsigned(mServerId);
-    query.Append("&sessionKey=");
-    query.Append(mSessionKey);
-    query.Append("&gameId=");
-    query.AppendUnsigned(mGameId);
-}
-
-void Server::BuildUpdateGameQuery(String& query) const
-{
-    query.Set("command=serverUpdateGame&serverId=");
-    query.AppendUnsigned(mServerId);
-    query.Append("&gameId=");
-    query.AppendUnsigned(mGameId);
-    query.Append("&players=");
-    GetPlayerIdList(query);
-    query.Append("&status=Server Up&sessionKey=");
-    query.Append(mSessionKey);
-    ReplaceBlanks(query);
-}
-
-void Server::BuildGetCharacterQuery(const PlayerRecord* record, String& query) const
-{
-    query.Set("command=serverGetCharacter&serverId=");
-    query.AppendUnsigned(mServerId);
-    query.Append("&characterId=");
-    query.AppendUnsigned(record->mCharacterId);
-    // The join accepted only letters and digits as the session key, so it
-    // cannot add fields of its own to the query.
-    query.Append("&playerSessionKey=");
-    query.Append(record->mPlayerSessionKey != nullptr ? record->mPlayerSessionKey : "");
-    query.Append("&serverSessionKey=");
-    query.Append(mSessionKey);
-    query.Append("&players=");
-    GetPlayerIdList(query);
+    if (mMasterRequests == nullptr)
+    {
+        return;
+    }
+    mMasterRequests->Cancel();
+    // Answers already handed back belong to the game that ends: their
+    // callbacks still run (a checkout finds its record gone), and whatever
+    // they put back in line is dropped with the rest.
+    mMasterRequests->RunCompletedCallbacks();
+    mMasterRequests->RunFailedCallbacks();
+    mMasterRequests->Cancel();
 }
 
 bool Server::Tick(float dt, ThreadControl* control)
@@ -294,7 +300,11 @@ bool Server::Tick(float dt, ThreadControl* control)
             return false;
         }
     }
-    ProcessMasterRequests();
+    if (mMasterRequests != nullptr)
+    {
+        mMasterRequests->RunCompletedCallbacks();
+        mMasterRequests->RunFailedCallbacks();
+    }
     if (mWorld == nullptr)
     {
         return true;
@@ -313,38 +323,55 @@ bool Server::Tick(float dt, ThreadControl* control)
         mSnapshotAccumulator = 0.0f;
     }
 
+    if (mMasterRequests == nullptr)
+    {
+        return true;
+    }
     const double now = MonotonicSeconds();
     if (mFirstUpdate || now - mLastMasterUpdate > kMasterUpdateInterval)
     {
         String query;
-        BuildUpdateGameQuery(query);
+        if (BuildUpdateGameQuery(query))
+        {
+            QueueMasterRequest(MasterCommand::ServerUpdateGame, query, nullptr);
+        }
         mLastMasterUpdate = now;
         mFirstUpdate = false;
-        QueueMasterRequest(MasterRequestKind::kUpdateGame, query, 0);
     }
+    // At most one character is fetched a tick.
     if (!mPendingCheckouts.IsEmpty())
     {
         PlayerRecord* record = mPendingCheckouts[0];
-        String query;
-        BuildGetCharacterQuery(record, query);
-        QueueMasterRequest(MasterRequestKind::kGetCharacter, query, record->mSerial);
         mPendingCheckouts.RemoveAt(0);
         mLastMasterUpdate = now;
+        String query;
+        if (BuildGetCharacterQuery(record, query))
+        {
+            QueueMasterRequest(MasterCommand::ServerGetCharacter, query, &Server::OnCheckoutResponse, record->mSerial);
+        }
+        else
+        {
+            Kick(record->mPlayer, "%game.failedToLoadCharacter%");
+        }
     }
     return true;
 }
 
 bool Server::StartNewGame(ThreadControl* control)
 {
-    CancelMasterRequests();
+    // No request may run while the world is replaced.
+    DropMasterRequests();
     if (mGameId != 0)
     {
         String query;
-        BuildEndGameQuery(query);
-        MasterServerFormFields form;
-        const bool withLog = BuildEndGameForm(form);
-        String reply;
-        ExchangeWithMaster("serverEndGame", query, reply, control, withLog ? &form : nullptr);
+        if (BuildEndGameQuery(query))
+        {
+            MasterServerFormFields form;
+            const bool withLog = BuildEndGameForm(form);
+            QueueMasterRequest(MasterCommand::ServerEndGame, query, &MasterRequest::RetryUnlessSuccess, 0,
+                               withLog ? &form : nullptr);
+            WaitForMasterRequests(control);
+        }
         mGameId = 0;
     }
     StopGame();
@@ -352,16 +379,13 @@ bool Server::StartNewGame(ThreadControl* control)
     {
         return false;
     }
-    String query("command=serverNewGame&serverId=");
-    query.AppendUnsigned(mServerId);
-    query.Append("&sessionKey=");
-    query.Append(mSessionKey);
-    String reply;
-    if (!ExchangeWithMaster("serverNewGame", query, reply, control))
+    String query;
+    if (!BuildServerNewGameQuery(mServerId, mSessionKey.GetText(), query) ||
+        !QueueMasterRequest(MasterCommand::ServerNewGame, query, &Server::OnNewGameResponse) ||
+        !WaitForMasterRequests(control))
     {
         return false;
     }
-    OnNewGameResponse(reply.GetText());
     if (mStopRequested)
     {
         LogInfo("Master server asked for a restart");
@@ -376,6 +400,11 @@ bool Server::StartNewGame(ThreadControl* control)
             control->RequestStop();
         }
         return false;
+    }
+    // While the game runs, the worker sends the requests.
+    if (!mMasterRequests->Start())
+    {
+        LogError("Server could not start its master-request worker");
     }
     mNewGameRequested = false;
     mFirstUpdate = true;
@@ -428,163 +457,4 @@ bool Server::BuildEndGameForm(MasterServerFormFields& form) const
     log->ToText(text);
     form.Add(String("log"), text);
     return true;
-}
-
-bool Server::ExchangeWithMaster(const char* name, const String& query, String& reply, ThreadControl* control,
-                                const MasterServerFormFields* form)
-{
-    if (mMaster == nullptr)
-    {
-        return false;
-    }
-    for (;;)
-    {
-        if (control != nullptr && !control->IsRunning())
-        {
-            return false;
-        }
-        if (mMaster->IsBusy())
-        {
-            mMaster->Cancel();
-            mMaster->Reset();
-        }
-        double retryAfter = kRetryAfterFailure;
-        if (mMaster->SendRequest(query.GetText(), form))
-        {
-            bool answered = false;
-            while (control == nullptr || control->IsRunning())
-            {
-                if (mMaster->IsDone())
-                {
-                    reply.Set(mMaster->GetResponse());
-                    mMaster->Reset();
-                    answered = true;
-                    break;
-                }
-                if (mMaster->HasFailed())
-                {
-                    LogWarning("%s request to master failed: %s", name, mMaster->GetErrorText().GetText());
-                    mMaster->Reset();
-                    break;
-                }
-                SleepMs(100);
-            }
-            if (answered)
-            {
-                if (IsMasterSuccess(reply.GetText()))
-                {
-                    return true;
-                }
-                LogWarning("%s refused by the master server, asking again", name);
-                retryAfter = 30.0;
-            }
-        }
-        else
-        {
-            LogWarning("%s request to master could not start: %s", name, mMaster->GetErrorText().GetText());
-        }
-        const double until = MonotonicSeconds() + retryAfter;
-        while (MonotonicSeconds() < until)
-        {
-            if (control != nullptr && !control->IsRunning())
-            {
-                return false;
-            }
-            SleepMs(100);
-        }
-    }
-}
-
-bool Server::IsMasterSuccess(const char* reply)
-{
-    XMLDocument document;
-    return document.ParseText(reply) && strcmp(document.GetName(), "success") == 0;
-}
-
-void Server::QueueMasterRequest(MasterRequestKind kind, const String& query, uint32_t recordSerial)
-{
-    MasterRequest request;
-    request.mKind = kind;
-    request.mQuery = new String(query);
-    request.mRecordSerial = recordSerial;
-    request.mNotBefore = 0.0;
-    mMasterRequests.push_back(request);
-}
-
-void Server::ProcessMasterRequests()
-{
-    if (mMaster == nullptr)
-    {
-        CancelMasterRequests();
-        return;
-    }
-    if (mMasterRequestSent)
-    {
-        MasterRequest& current = mMasterRequests.front();
-        if (mMaster->IsDone())
-        {
-            String reply(mMaster->GetResponse());
-            mMaster->Reset();
-            mMasterRequestSent = false;
-            const MasterRequest done = current;
-            mMasterRequests.pop_front();
-            if (done.mKind == MasterRequestKind::kGetCharacter)
-            {
-                // The player may have left while the request was out.
-                PlayerRecord* record = FindRecordBySerial(done.mRecordSerial);
-                if (record != nullptr)
-                {
-                    OnCharacterCheckout(record, reply.GetText());
-                }
-            }
-            delete done.mQuery;
-        }
-        else if (mMaster->HasFailed())
-        {
-            LogWarning("%s request to master failed, sending it again later",
-                       current.mKind == MasterRequestKind::kGetCharacter ? "serverGetCharacter" : "serverUpdateGame");
-            mMaster->Reset();
-            mMasterRequestSent = false;
-            current.mNotBefore = MonotonicSeconds() + kRetryAfterFailure;
-        }
-        else
-        {
-            return;
-        }
-    }
-    if (mMasterRequests.empty() || mMaster->IsBusy())
-    {
-        return;
-    }
-    MasterRequest& next = mMasterRequests.front();
-    if (next.mNotBefore > MonotonicSeconds())
-    {
-        return;
-    }
-    if (!mMaster->SendRequest(next.mQuery->GetText(), nullptr))
-    {
-        next.mNotBefore = MonotonicSeconds() + kRetryAfterFailure;
-        return;
-    }
-    mMasterRequestSent = true;
-    // An offline master answers at once: take the answer in this tick.
-    if (mMaster->IsDone())
-    {
-        ProcessMasterRequests();
-    }
-}
-
-void Server::CancelMasterRequests()
-{
-    if (mMasterRequestSent && mMaster != nullptr)
-    {
-        mMaster->Cancel();
-        mMaster->Reset();
-    }
-    mMasterRequestSent = false;
-    for (MasterRequest& request : mMasterRequests)
-    {
-        delete request.mQuery;
-    }
-    mMasterRequests.clear();
 }

@@ -7,6 +7,7 @@
 #include "masterserver/characterSummary.h"
 #include "platform/net/netPlayer.h"
 #include "platform/net/netServerInterface.h"
+#include "server/masterServerCommands.h"
 #include "server/packetType.h"
 #include "server/playerRecord.h"
 #include "util/log.h"
@@ -211,29 +212,20 @@ void Server::HandleLevelLoaded(NetPlayer* player)
 void Server::OnCharacterCheckout(PlayerRecord* record, const char* reply)
 {
     ScopedLock hold(mLock);
-    const size_t length = strlen(reply);
-    if (strncmp(reply, "<success>", 9) == 0 && length >= 19)
+    String characterXml;
+    String refusal;
+    if (ReadCharacterCheckoutReply(reply, characterXml, refusal) == CheckoutReply::Character)
     {
         record->mCheckedOut = true;
-        record->mCharacterXml.Set("");
-        record->mCharacterXml.AppendRange(reply, 9, unsigned(length - 10));
+        record->mCharacterXml.Set(characterXml);
         if (record->mLevelLoaded && record->mCreature == nullptr)
         {
             AcceptPlayer(record);
         }
         return;
     }
-    String reason;
-    if (length <= 15)
-    {
-        reason.Set("Failed to get character from master server.");
-    }
-    else
-    {
-        reason.AppendRange(reply, 7, unsigned(length - 8));
-    }
     LogError("Failed to checkout a character from the master server");
-    Kick(record->mPlayer, reason.GetText());
+    Kick(record->mPlayer, refusal.GetText());
 }
 
 void Server::AcceptPlayer(PlayerRecord* record)
@@ -553,14 +545,11 @@ Creature* Server::FindCreatureOfPlayer(NetPlayer* player)
     return nullptr;
 }
 
-void Server::GetPlayerIdList(String& out) const
+void Server::GetPlayerIds(Array<uint32_t>& out) const
 {
-    for (unsigned i = 0; i < mPlayers.Size(); ++i)
+    out.Clear();
+    for (const PlayerRecord* record : mPlayers)
     {
-        if (i != 0)
-        {
-            out.Append(",");
-        }
-        out.AppendUnsigned(mPlayers[i]->mPlayerId);
+        out.Add(record->mPlayerId);
     }
 }

@@ -5,10 +5,14 @@
 #include "masterserver/masterServerConnection.h"
 #include "platform/net/netPlayer.h"
 #include "platform/storage/storage.h"
+#include "server/masterRequest.h"
+#include "server/masterRequestQueue.h"
+#include "server/masterServerCommands.h"
 #include "server/packetType.h"
 #include "server/playerRecord.h"
 #include "support/capturingNetServer.h"
 #include "support/testPaths.h"
+#include "util/thread.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +40,8 @@ public:
     bool IsBusy() override { return mBusy; }
     const String& GetResponse() override { return mReply; }
     const String& GetErrorText() override { return mError; }
-    bool IsDone() override { return mBusy; }
-    bool HasFailed() override { return false; }
+    bool IsDone() override { return mBusy && !mFail; }
+    bool HasFailed() override { return mBusy && mFail; }
     void Reset() override { mBusy = false; }
     void ResetAll() override { mBusy = false; }
     void Cancel() override { mBusy = false; }
@@ -46,6 +50,8 @@ public:
     String mReply{kCharacterReply};
     String mError;
     bool mBusy = false;
+    // Every request fails on the way instead.
+    bool mFail = false;
 };
 
 // A server hosting an empty server world on a capturing transport, with the
@@ -58,8 +64,9 @@ protected:
         mPreviousRoot = GetStorage()->GetRoot();
         GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
         mServer.mNet = &mNet;
-        mServer.mMaster = &mMaster;
+        mServer.mMasterRequests = &mQueue;
         mServer.mServerId = 1;
+        mServer.mSessionKey.Set("srv1");
         mWorld = new World(World::kServer);
         mWorld->SetServer(&mServer);
         mServer.mWorld = mWorld;
@@ -68,7 +75,7 @@ protected:
     void TearDown() override
     {
         mServer.StopGame();
-        mServer.mMaster = nullptr;
+        mServer.mMasterRequests = nullptr;
         for (NetPlayer* player : mClients)
         {
             player->Release();
@@ -144,8 +151,19 @@ protected:
         return creature;
     }
 
+    // The requests the server queued go out, and the master server's
+    // answers come back for the next tick's callbacks.
+    void PassMasterRequests()
+    {
+        for (int pass = 0; pass < 8; ++pass)
+        {
+            mQueue.Process(0.0f);
+        }
+    }
+
     CapturingNetServer mNet;
     AnsweringMaster mMaster;
+    MasterRequestQueue mQueue{&mMaster};
     Server mServer;
     World* mWorld = nullptr;
     std::vector<NetPlayer*> mClients;
@@ -241,7 +259,8 @@ TEST_F(ServerPlayers, CheckoutFailuresSendTheReason)
     mServer.OnCharacterCheckout(record, "<success><character name=\"X\" className=\"../../x\" /></success>");
     LevelLoaded(player);
     EXPECT_EQ(record->mCreature, nullptr);
-    EXPECT_EQ(LastDisconnectReason(player), "%game.failedToLoadCharacter%");
+    EXPECT_FALSE(record->mCheckedOut);
+    EXPECT_EQ(LastDisconnectReason(player), "The character's class is unknown");
     // A banned player is sent away again.
     mServer.mBannedPlayerIds.Add(7);
     mServer.OnCharacterCheckout(record, kCharacterReply);
@@ -313,10 +332,11 @@ TEST_F(ServerPlayers, CheckoutAnswerForAPlayerWhoLeftIsIgnored)
             // Another client takes the place in memory and in the list.
             Join(NewClient(), 8);
         }
-        mServer.Tick(0.0f, nullptr); // sends it; the master answers at once
+        PassMasterRequests();
+        mServer.Tick(0.0f, nullptr); // runs the answer's callback
         ASSERT_FALSE(mMaster.mQueries.empty());
         EXPECT_EQ(mMaster.mQueries.back().rfind("command=serverGetCharacter&serverId=1&characterId=0&"
-                                                "playerSessionKey=abc123&serverSessionKey=&players=",
+                                                "playerSessionKey=abc123&serverSessionKey=srv1&players=",
                                                 0),
                   0u)
             << mMaster.mQueries.back();
@@ -336,6 +356,53 @@ TEST_F(ServerPlayers, CheckoutAnswerForAPlayerWhoLeftIsIgnored)
         mWorld->SetServer(&mServer);
         mServer.mWorld = mWorld;
         mMaster.mQueries.clear();
+    }
+}
+
+TEST_F(ServerPlayers, FailedCheckoutIsSentAgainOnlyWhileThePlayerStays)
+{
+    mMaster.mFail = true;
+    NetPlayer* player = NewClient();
+    Join(player, 7);
+    mServer.Tick(0.0f, nullptr); // queues the serverUpdateGame and the checkout
+    PassMasterRequests();
+    mServer.Tick(0.0f, nullptr); // the failures' callbacks
+    // Both wait to be sent again.
+    EXPECT_EQ(mQueue.GetNumPending(), 2u);
+
+    mServer.OnDisconnect(player);
+    const size_t sent = mMaster.mQueries.size();
+    mQueue.Process(MasterRequest::kTransportRetryDelay);
+    PassMasterRequests();
+    mServer.Tick(0.0f, nullptr);
+    EXPECT_EQ(mMaster.mQueries.size(), sent + 2);
+    // The checkout of the player who left is dropped after its failure.
+    EXPECT_EQ(mQueue.GetNumPending(), 1u);
+}
+
+TEST_F(ServerPlayers, EndOfTheLocalGameStopsTheServerAndSendsThePlayersBack)
+{
+    struct Case
+    {
+        const char* map;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"vale", "%practiceOver%"}, Case{"tutorial", "command:returnToStartMenu"}})
+    {
+        SCOPED_TRACE(c.map);
+        mServer.mServerId = 0;
+        mServer.mMapName.Set(c.map);
+        NetPlayer* player = NewClient();
+        Join(player, 7);
+        mServer.RequestEndOfGame();
+        EXPECT_FALSE(mServer.mNewGameRequested) << "a local game plays one match";
+        ThreadControl control;
+        control.mRunning.store(true);
+        mServer.Tick(0.0f, &control);
+        EXPECT_FALSE(control.IsRunning());
+        EXPECT_EQ(LastDisconnectReason(player), c.reason);
+        mServer.mStopRequested = false;
+        mServer.OnDisconnect(player);
     }
 }
 
@@ -429,26 +496,44 @@ TEST_F(ServerPlayers, PlayersGoToTheWeakerTeamOrLightInCoOp)
 
 TEST_F(ServerPlayers, NewGameReplyAndQueries)
 {
-    mServer.OnNewGameResponse("<success><game id=\"42\" map=\"vale\" maxNumberOfPlayers=\"17\" sendLog=\"true\" "
-                              "port=\"70000\" useBotsUpTo=\"5\" darkTeamPlayers=\"1, 2,x,3\" lightTeamPlayers=\"\" "
-                              "/></success>");
+    // The answer as the serverNewGame callback reads and applies it.
+    auto apply = [&](const char* reply)
+    {
+        NewGameSettings settings;
+        const NewGameReply read = ReadNewGameReply(reply, settings);
+        mServer.ApplyNewGameReply(read, settings);
+        return read;
+    };
+    EXPECT_EQ(apply("<success><game id=\"42\" map=\"vale\" maxNumberOfPlayers=\"17\" sendLog=\"true\" "
+                    "port=\"4000\" useBotsUpTo=\"5\" darkTeamPlayers=\"1, 2,3\" lightTeamPlayers=\"\" "
+                    "/></success>"),
+              NewGameReply::Game);
     EXPECT_EQ(mServer.mGameId, 42u);
     EXPECT_STREQ(mServer.mMapName.GetText(), "vale");
     EXPECT_EQ(mServer.mMaxPlayers, 16u);
     EXPECT_EQ(mServer.mUseBotsUpTo, 4u);
-    EXPECT_EQ(mServer.mPort, uint16_t(70000 & 0xFFFF));
+    EXPECT_EQ(mServer.mPort, 4000u);
     EXPECT_TRUE(mServer.mSendLog);
     ASSERT_EQ(mServer.mDarkTeamPlayers.Size(), 3u);
     EXPECT_EQ(mServer.mDarkTeamPlayers[2], 3u);
     EXPECT_TRUE(mServer.mLightTeamPlayers.IsEmpty());
 
-    mServer.OnNewGameResponse("<success><game id=\"1\" map=\"vale\" maxNumberOfPlayers=\"20\" isCoOp=\"true\" "
-                              "/></success>");
+    // An answer the server cannot use changes nothing.
+    EXPECT_EQ(apply("<success><game id=\"7\" map=\"other\" maxNumberOfPlayers=\"8\" port=\"70000\" /></success>"),
+              NewGameReply::Invalid);
+    EXPECT_EQ(mServer.mGameId, 42u);
+    EXPECT_STREQ(mServer.mMapName.GetText(), "vale");
+    EXPECT_EQ(mServer.mPort, 4000u);
+
+    EXPECT_EQ(apply("<success><game id=\"1\" map=\"vale\" maxNumberOfPlayers=\"20\" isCoOp=\"true\" "
+                    "port=\"3170\" /></success>"),
+              NewGameReply::Game);
     EXPECT_EQ(mServer.mMaxPlayers, 16u);
     EXPECT_EQ(mServer.mUseBotsUpTo, 16u);
+    EXPECT_TRUE(mServer.mDarkTeamPlayers.IsEmpty());
 
     gServerRestartRequested.store(false);
-    mServer.OnNewGameResponse("<success><restart /><game id=\"9\" map=\"x\" /></success>");
+    EXPECT_EQ(apply("<success><restart /><game id=\"9\" map=\"x\" /></success>"), NewGameReply::Restart);
     EXPECT_TRUE(mServer.mStopRequested);
     EXPECT_TRUE(gServerRestartRequested.load());
     EXPECT_EQ(mServer.mGameId, 1u);
@@ -458,11 +543,15 @@ TEST_F(ServerPlayers, NewGameReplyAndQueries)
     mServer.mPlayers.Add(new PlayerRecord(&mServer, nullptr));
     mServer.mPlayers[0]->mPlayerId = 5;
     String query;
-    mServer.BuildUpdateGameQuery(query);
+    EXPECT_TRUE(mServer.BuildUpdateGameQuery(query));
     EXPECT_STREQ(query.GetText(), "command=serverUpdateGame&serverId=1&gameId=1&players=5&status=Server%20Up"
                                   "&sessionKey=k1");
-    mServer.BuildEndGameQuery(query);
+    EXPECT_TRUE(mServer.BuildEndGameQuery(query));
     EXPECT_STREQ(query.GetText(), "command=serverEndGame&serverId=1&sessionKey=k1&gameId=1");
+    // A key the master server could not have given is never sent.
+    mServer.mSessionKey.Set("k1&gameId=9");
+    EXPECT_FALSE(mServer.BuildEndGameQuery(query));
+    EXPECT_STREQ(query.GetText(), "");
 }
 
 TEST_F(ServerPlayers, CreatureCreationByteForByte)

@@ -5,6 +5,7 @@
 #include "platform/net/netPacket.h"
 #include "platform/storage/storage.h"
 #include "platform/system/time.h"
+#include "server/netLocalClient.h"
 #include "server/packetType.h"
 #include "support/testPaths.h"
 #include "util/log.h"
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -124,13 +126,17 @@ protected:
     RegisteredServer mServer;
 };
 
-// One scripted game client on loopback: it keeps every message it got.
+// One scripted game client, on loopback or on the in-process transport: it
+// keeps every message it got.
 struct ScriptedClient
 {
     struct Message
     {
         std::vector<uint8_t> bytes;
     };
+
+    ScriptedClient() : mOwned(new NetClient()), mNet(*mOwned) {}
+    explicit ScriptedClient(NetClientInterface* net) : mOwned(net), mNet(*mOwned) {}
 
     bool Connect(unsigned port)
     {
@@ -144,6 +150,12 @@ struct ScriptedClient
                 Pump();
                 return mNet.IsConnected();
             });
+    }
+    // The in-process connection succeeds once the server thread has made its
+    // end; the game screen tries on every frame until then.
+    bool ConnectInProcess()
+    {
+        return WaitFor([&] { return mNet.Connect("", 0, 0); });
     }
     void Pump()
     {
@@ -213,7 +225,8 @@ struct ScriptedClient
         Send(loaded);
     }
 
-    NetClient mNet;
+    std::unique_ptr<NetClientInterface> mOwned;
+    NetClientInterface& mNet;
     std::vector<Message> mReceived;
 };
 
@@ -241,7 +254,7 @@ struct Joined
 
 // Runs the whole join of one client and reads what it was told about its
 // own creature.
-Joined JoinAndAccept(ScriptedClient& client, uint32_t playerId)
+Joined JoinAndAccept(ScriptedClient& client, uint32_t playerId, const char* levelName = "crossing")
 {
     Joined joined;
     const int version = client.WaitForType(PACKET_PROTOCOL_VERSION);
@@ -257,7 +270,7 @@ Joined JoinAndAccept(ScriptedClient& client, uint32_t playerId)
     {
         return joined;
     }
-    EXPECT_EQ(Text(client.mReceived[level].bytes, 1), "crossing");
+    EXPECT_EQ(Text(client.mReceived[level].bytes, 1), levelName);
     client.LevelLoaded();
     const int you = client.WaitForType(PACKET_THIS_IS_YOU, level);
     EXPECT_GE(you, 0);
@@ -452,6 +465,8 @@ TEST_F(ServerThread, TellsTheMasterServerOfItsLife)
     EXPECT_EQ(queries[2], "command=serverUpdateGame&serverId=1&gameId=0&players=&status=Server%20Up&sessionKey=" + key);
     // No game id from the offline master: no serverEndGame at shutdown.
     EXPECT_EQ(queries[3], "command=serverShutdown&serverId=1");
+    // The key travels to the master server only, never into the log.
+    EXPECT_FALSE(LogHas(key.c_str()));
 }
 
 TEST_F(ServerThread, ShuttingDownEndsTheGameTheMasterServerKnows)
@@ -472,6 +487,32 @@ TEST_F(ServerThread, ShuttingDownEndsTheGameTheMasterServerKnows)
     const std::string key = "5271964305117";
     EXPECT_EQ(queries[queries.size() - 2], "command=serverEndGame&serverId=1&sessionKey=" + key + "&gameId=42");
     EXPECT_EQ(queries.back(), "command=serverShutdown&serverId=1");
+}
+
+// An offline master server that takes serverShutdown and never answers it.
+class SilentAtShutdownMaster : public LocalMasterServerConnection
+{
+public:
+    bool SendRequest(const char* query, const MasterServerFormFields* formFields) override
+    {
+        mSilent = std::string(query).rfind("command=serverShutdown", 0) == 0;
+        return mSilent || LocalMasterServerConnection::SendRequest(query, formFields);
+    }
+    bool IsBusy() override { return mSilent || LocalMasterServerConnection::IsBusy(); }
+    bool IsDone() override { return !mSilent && LocalMasterServerConnection::IsDone(); }
+    bool HasFailed() override { return !mSilent && LocalMasterServerConnection::HasFailed(); }
+
+private:
+    bool mSilent = false;
+};
+
+TEST_F(ServerThread, ShutdownDoesNotWaitForeverForASilentMasterServer)
+{
+    mServer.mMakeMasterConnection = [] { return new SilentAtShutdownMaster(); };
+    ASSERT_NE(StartOn("crossing"), 0u);
+    // Returns only because the last request's wait is capped.
+    mServer.StopThread();
+    EXPECT_TRUE(LogHas("serverShutdown got no answer from the master server"));
 }
 
 TEST_F(ServerThread, LevelThatFailsToLoadStopsTheThread)
@@ -498,5 +539,85 @@ TEST_F(ServerThread, StoppingTheThreadTellsConnectedClients)
     ASSERT_GE(bye, 0);
     EXPECT_EQ(client.mReceived[bye].bytes.at(1), 1);
     EXPECT_EQ(Text(client.mReceived[bye].bytes, 2), "%game.serverStops%");
+}
+
+// The in-process local game: the server thread of server id 0 listens
+// through the in-process transport, and the player's own client reaches it
+// without the network.
+TEST_F(ServerThread, LocalGameServesTheClientOfTheSameProcess)
+{
+    // The shipped level's wolves and ghouls.
+    const size_t kValeCreatures = 4;
+    mServer.mServerId = 0;
+    LocalMasterServerConnection::SetMapCycle("vale");
+    mServer.StartThread();
+    ASSERT_TRUE(WaitFor([&] { return mServer.mAcceptingPlayers.load() || !mServer.IsThreadRunning(); }));
+    ASSERT_TRUE(mServer.IsThreadRunning());
+    EXPECT_EQ(mServer.mListeningPort.load(), 0u) << "the local game opens no network port";
+
+    uint32_t leftCreature = 0;
+    {
+        ScriptedClient client(new NetLocalClient());
+        ASSERT_TRUE(client.ConnectInProcess());
+        ASSERT_EQ(client.WaitForType(PACKET_CONNECTED), 0) << "the connection is the first thing the client hears";
+        const Joined joined = JoinAndAccept(client, 7, "vale");
+        ASSERT_NE(joined.mCreatureId, 0u);
+        EXPECT_TRUE(joined.mTeam == "Light" || joined.mTeam == "Dark") << joined.mTeam;
+        // With the level's name came every creature of its world, each of
+        // which the snapshots then carry.
+        std::vector<uint32_t> levelCreatures;
+        for (const auto& message : client.mReceived)
+        {
+            if (message.bytes[0] == PACKET_CREATE_CREATURE && U32(message.bytes, 1) != joined.mCreatureId)
+            {
+                levelCreatures.push_back(U32(message.bytes, 1));
+            }
+        }
+        EXPECT_EQ(levelCreatures.size(), kValeCreatures);
+        const size_t before = client.mReceived.size();
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                client.Pump();
+                return SnapshotNames(client, joined.mCreatureId, before);
+            }));
+        for (const uint32_t id : levelCreatures)
+        {
+            EXPECT_TRUE(SnapshotNames(client, id, before)) << id;
+        }
+        leftCreature = joined.mCreatureId;
+        client.mNet.Disconnect();
+    }
+    EXPECT_TRUE(WaitFor([&] { return LogHas("Server got a client disconnect"); }));
+
+    // A second client of the process joins the same game: the first one's
+    // creature is no longer in the world it is sent, nor in its snapshots,
+    // and the server kept ticking over its removal.
+    ScriptedClient again(new NetLocalClient());
+    ASSERT_TRUE(again.ConnectInProcess());
+    const Joined second = JoinAndAccept(again, 8, "vale");
+    ASSERT_NE(second.mCreatureId, 0u);
+    EXPECT_NE(second.mCreatureId, leftCreature);
+    for (const auto& message : again.mReceived)
+    {
+        EXPECT_FALSE(message.bytes[0] == PACKET_CREATE_CREATURE && U32(message.bytes, 1) == leftCreature);
+    }
+    const size_t from = again.mReceived.size();
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            again.Pump();
+            return SnapshotNames(again, second.mCreatureId, from);
+        }));
+    EXPECT_FALSE(SnapshotNames(again, leftCreature, from));
+
+    // Stopping the local game tells its client.
+    mServer.mThread->RequestStop();
+    const int bye = again.WaitForType(PACKET_DISCONNECT, from);
+    ASSERT_GE(bye, 0);
+    EXPECT_EQ(Text(again.mReceived[bye].bytes, 2), "%game.serverStops%");
+    EXPECT_GE(again.WaitForType(PACKET_DISCONNECTED, bye), bye);
+    mServer.StopThread();
+    EXPECT_TRUE(LogHas("Server shutting down"));
 }
 } // namespace
