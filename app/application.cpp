@@ -2,12 +2,12 @@
 
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/direct3DDevice.h"
+#include "platform/graphics/messageBox.h"
 #include "platform/graphics/window.h"
 #include "platform/input/inputManager.h"
 #include "platform/input/joystick.h"
 #include "platform/system/debug.h"
 #include "platform/system/fileWrite.h"
-#include "platform/graphics/messageBox.h"
 #include "platform/system/time.h"
 #include "util/exception.h"
 #include "util/log.h"

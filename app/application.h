@@ -135,4 +135,3 @@ extern Application gApplication;
 // Minimises the window, shows the text in a message box captioned
 // "Mirelune - " and the title, and ends the process with exit code 1.
 [[noreturn]] void FatalError(const char* text, const char* title);
-

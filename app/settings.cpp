@@ -1,10 +1,10 @@
 #include "app/settings.h"
 
 #include "app/application.h"
-#include "util/log.h"
 #include "platform/input/keyboard.h"
 #include "platform/storage/storage.h"
 #include "platform/system/debug.h"
+#include "util/log.h"
 #include "util/xmlDocument.h"
 
 #include <cstdlib>

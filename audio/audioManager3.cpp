@@ -1,9 +1,9 @@
 #include "audio/audioManager3.h"
 
-#include "util/log.h"
 #include "platform/sound/soundDevice.h"
 #include "platform/storage/storage.h"
 #include "platform/system/time.h"
+#include "util/log.h"
 
 #include <vorbis/vorbisfile.h>
 

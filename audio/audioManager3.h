@@ -26,7 +26,7 @@ bool DecodeOggFile(const char* path, unsigned long long maxBytes, DecodedSound& 
 // the thread that made it; servers never make one.
 class AudioManager3
 {
-  public:
+public:
     // Opens the default playback device. Without one every load yields no
     // sample and the game runs silent. The window may be null: voices stay
     // audible when it loses the focus.
@@ -51,7 +51,7 @@ class AudioManager3
     // Larger decoded samples are refused: their size comes from the file.
     static constexpr unsigned long long kMaxSampleBytes = 256ull << 20;
 
-  private:
+private:
     friend class AudioSample;
     void Forget(AudioSample* sample);
 

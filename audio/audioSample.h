@@ -24,7 +24,7 @@ enum AudioPlayFlags : unsigned
 // The handle of one playing voice of a sample; valid while the sample lives.
 class AudioVoice
 {
-  public:
+public:
     void Stop();
     void SetVolume(float volume);
     void SetPan(float pan);
@@ -39,7 +39,7 @@ class AudioVoice
 // PCM, voices 1 to 7 share it.
 class AudioSample : public SharedObject
 {
-  public:
+public:
     static constexpr int kVoices = 8;
 
     ~AudioSample() override;
@@ -63,7 +63,7 @@ class AudioSample : public SharedObject
     // The voice's sound buffer (null only for an id out of range).
     SoundBuffer* GetVoiceBuffer(int id) const;
 
-  private:
+private:
     friend class AudioManager3;
     AudioSample() = default;
     void SetVoiceVolume(int id, float volume);

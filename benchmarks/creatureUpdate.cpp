@@ -60,8 +60,10 @@ static void BM_CreatureWorldTick(benchmark::State& state)
     // the walk's slope factor varies.
     const int count = int(state.range(0));
     const uint32_t patches = uint32_t(std::lround(8.0 * std::sqrt(double(count) / 200.0)));
-    Terrain& terrain = MakeBenchGround(world, patches, [](uint32_t x, uint32_t z)
-                                       { return BenchGroundSample{int16_t((x * 7 + z * 3) % 50 * 4), true}; });
+    Terrain& terrain = MakeBenchGround(world, patches,
+                                       [](uint32_t x, uint32_t z) {
+                                           return BenchGroundSample{int16_t((x * 7 + z * 3) % 50 * 4), true};
+                                       });
     const float extent = 2.0f * float(terrain.sizeX - 1);
     DiscardingServer discarding(world);
     Server& server = discarding.mServer;

@@ -3,9 +3,9 @@
 // the work done on the processor each frame).
 #include "client/renderer.h"
 #include "platform/graphics/device3D.h"
-#include "util/math/matrix.h"
 #include "platform/graphics/triangleList.h"
 #include "platform/graphics/window.h"
+#include "util/math/matrix.h"
 #include "world/particleSystem.h"
 
 #include <benchmark/benchmark.h>

@@ -1,13 +1,13 @@
 // Ground height and creature walks on a large level: 64 x 64 patches
 // (1024 x 1024 units), rolling hills, walkable except for scattered ponds,
 // with a bridge object in every fourth patch and a crowd of creatures.
+#include "world/terrain.h"
 #include "benchmarks/support/benchGround.h"
 #include "creatures/creature.h"
 #include "platform/graphics/triangleList.h"
 #include "util/random.h"
 #include "world/compoundObject.h"
 #include "world/meshPart.h"
-#include "world/terrain.h"
 #include "world/terrainPatch.h"
 #include "world/world.h"
 
@@ -40,8 +40,7 @@ struct Level
     Level() : world(World::kServer)
     {
         MakeBenchGround(world, kPatches,
-                        [](uint32_t x, uint32_t z)
-                        {
+                        [](uint32_t x, uint32_t z) {
                             return BenchGroundSample{int16_t(300.0f * std::sin(x * 0.05f) * std::cos(z * 0.07f)),
                                                      (x * 7 + z * 13) % 29 != 0};
                         });
@@ -57,8 +56,8 @@ struct Level
                 part->mWorldPosition = Vector3(16.0f * c + 8.0f, 0.0f, -16.0f * r - 8.0f);
                 bridge->mParts.Add(part);
                 bridge->mCastsShadow = false;
-                bridge->mBoundingBox = BoundingBox(part->mWorldPosition + Vector3(-5, 0, -5),
-                                                   part->mWorldPosition + Vector3(5, 4, 5));
+                bridge->mBoundingBox =
+                    BoundingBox(part->mWorldPosition + Vector3(-5, 0, -5), part->mWorldPosition + Vector3(5, 4, 5));
                 world.AddObject(bridge);
                 bridge->Release();
             }
@@ -127,8 +126,7 @@ void MoveCreature(benchmark::State& state)
     for (auto _ : state)
     {
         heading += 0.01f;
-        const Vector3 target =
-            walker->mPosition + Vector3(0.3f * std::sin(heading), 0.0f, 0.3f * std::cos(heading));
+        const Vector3 target = walker->mPosition + Vector3(0.3f * std::sin(heading), 0.0f, 0.3f * std::cos(heading));
         const int result = level.world.MoveCreature(walker, target, 0.05f);
         moved += result == World::kMoved;
         benchmark::DoNotOptimize(result);

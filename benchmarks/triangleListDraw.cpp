@@ -1,9 +1,9 @@
 // Uploads and draws of a 20,000-triangle mesh on the OpenGL device (run it
 // under a display, e.g. xvfb-run, with the release build).
 #include "platform/graphics/device3D.h"
-#include "util/math/matrix.h"
 #include "platform/graphics/triangleList.h"
 #include "platform/graphics/window.h"
+#include "util/math/matrix.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +21,8 @@ std::unique_ptr<TriangleList> MakeGrid()
     for (unsigned y = 0; y < side; ++y)
         for (unsigned x = 0; x < side; ++x)
         {
-            float v[9] = {float(x) / 50.0f - 1.0f, float(y) / 50.0f - 1.0f, 0.5f, 0, 0, -1, 0, float(x) / 100, float(y) / 100};
+            float v[9] = {float(x) / 50.0f - 1.0f, float(y) / 50.0f - 1.0f, 0.5f, 0, 0, -1, 0,
+                          float(x) / 100,          float(y) / 100};
             uint32_t colour = 0xFF000000u | (x * 2) << 16 | (y * 2) << 8;
             memcpy(v + 6, &colour, 4);
             memcpy(list->mVertices + size_t(y * side + x) * 36, v, 36);

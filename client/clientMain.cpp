@@ -2,13 +2,13 @@
 
 #include "app/application.h"
 #include "app/language.h"
-#include "util/log.h"
 #include "app/miniDump.h"
 #include "app/settings.h"
 #include "client/screen.h"
-#include "platform/storage/storage.h"
 #include "platform/graphics/messageBox.h"
+#include "platform/storage/storage.h"
 #include "platform/system/process.h"
+#include "util/log.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -150,4 +150,3 @@ int ClientMain()
     gApplication.Run();
     return 0;
 }
-

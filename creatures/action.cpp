@@ -5,10 +5,10 @@
 #include "creatures/creatureCallback.h"
 #include "creatures/icon.h"
 #include "creatures/skillIcons.h"
+#include "world/compoundObject.h"
 #include "world/gameEventLog.h"
 #include "world/gameMode.h"
 #include "world/serverInterface.h"
-#include "world/compoundObject.h"
 #include "world/world.h"
 
 #include <cassert>
@@ -370,6 +370,5 @@ void Action::ReportSupport(int score)
     {
         return;
     }
-    world->mGameMode->mGameLog->AddSupportEvent(float(world->mTime), mExecutor->mCharacterId, mName,
-                                                unsigned(score));
+    world->mGameMode->mGameLog->AddSupportEvent(float(world->mTime), mExecutor->mCharacterId, mName, unsigned(score));
 }

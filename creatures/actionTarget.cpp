@@ -1,8 +1,8 @@
 #include "creatures/actionTarget.h"
 
-#include "util/log.h"
 #include "creatures/creature.h"
 #include "platform/net/netPacket.h"
+#include "util/log.h"
 #include "world/compoundObject.h"
 #include "world/terrain.h"
 #include "world/world.h"

@@ -2,7 +2,6 @@
 
 #include "util/xmlDocument.h"
 
-
 namespace
 {
 std::unique_ptr<String> OptionalText(XMLNode& element, const char* key)
@@ -35,10 +34,10 @@ AnimationEventType AnimationEventTypeFromText(const char* text)
         const char* word;
         AnimationEventType type;
     } kWords[] = {
-        {"sound", AnimationEventTypeSound},   {"animation", AnimationEventTypeAnimation},
-        {"cycle", AnimationEventTypeCycle},   {"particleSystem", AnimationEventTypeParticleSystem},
-        {"fade", AnimationEventTypeFade},     {"shake", AnimationEventTypeShake},
-        {"text", AnimationEventTypeText},     {"tutorial", AnimationEventTypeTutorial},
+        {"sound", AnimationEventTypeSound}, {"animation", AnimationEventTypeAnimation},
+        {"cycle", AnimationEventTypeCycle}, {"particleSystem", AnimationEventTypeParticleSystem},
+        {"fade", AnimationEventTypeFade},   {"shake", AnimationEventTypeShake},
+        {"text", AnimationEventTypeText},   {"tutorial", AnimationEventTypeTutorial},
     };
     for (const auto& word : kWords)
         if (String::TextEqualsNoCase(text ? text : "", word.word))
@@ -87,13 +86,15 @@ AnimationEvent* AnimationEvent::Create(AnimationEventType type, XMLNode& element
     switch (type)
     {
     case AnimationEventTypeAnimation:
-    case AnimationEventTypeCycle: {
+    case AnimationEventTypeCycle:
+    {
         auto* mixer = new AnimationMixerEvent();
         mixer->mAllowStop = element.GetAttributeBool("allowStop");
         event = mixer;
         break;
     }
-    case AnimationEventTypeSound: {
+    case AnimationEventTypeSound:
+    {
         auto* sound = new AnimationSoundEvent();
         sound->mLoop = element.GetAttributeBool("loop");
         if (element.AttributeExists("replayDelay"))
@@ -108,13 +109,15 @@ AnimationEvent* AnimationEvent::Create(AnimationEventType type, XMLNode& element
         event = sound;
         break;
     }
-    case AnimationEventTypeParticleSystem: {
+    case AnimationEventTypeParticleSystem:
+    {
         auto* particle = new AnimationParticleEvent();
         particle->mInstaKill = element.GetAttributeBool("instaKill");
         event = particle;
         break;
     }
-    case AnimationEventTypeFade: {
+    case AnimationEventTypeFade:
+    {
         auto* fade = new AnimationFadeEvent();
         fade->mDuration = element.GetAttributeFloat("duration");
         fade->mFromAlpha = element.GetAttributeFloat("fromAlpha");
@@ -122,7 +125,8 @@ AnimationEvent* AnimationEvent::Create(AnimationEventType type, XMLNode& element
         event = fade;
         break;
     }
-    case AnimationEventTypeShake: {
+    case AnimationEventTypeShake:
+    {
         auto* shake = new AnimationShakeEvent();
         shake->mPlayAt = PlayAt(element);
         shake->mDuration = element.GetAttributeFloat("duration");
@@ -132,14 +136,16 @@ AnimationEvent* AnimationEvent::Create(AnimationEventType type, XMLNode& element
         event = shake;
         break;
     }
-    case AnimationEventTypeText: {
+    case AnimationEventTypeText:
+    {
         auto* text = new AnimationTextEvent();
         text->mText.Set(element.GetAttribute("text"));
         text->mDuration = FloatOr(element, "duration", 5.0f);
         event = text;
         break;
     }
-    case AnimationEventTypeTutorial: {
+    case AnimationEventTypeTutorial:
+    {
         auto* tutorial = new AnimationTutorialEvent();
         tutorial->mId.Set(element.GetAttribute("id"));
         tutorial->mDuration = FloatOr(element, "duration", 30.0f);

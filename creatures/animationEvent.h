@@ -27,7 +27,7 @@ AnimationEventType AnimationEventTypeFromText(const char* text);
 // attributes of the same names.
 class AnimationEvent
 {
-  public:
+public:
     virtual ~AnimationEvent();
     virtual AnimationEvent* Clone() const = 0;
 
@@ -49,7 +49,7 @@ class AnimationEvent
     std::unique_ptr<String> mOnlyIfNotHasEffect;
     std::unique_ptr<String> mOnlyIfNotHasPlayingAction;
 
-  protected:
+protected:
     AnimationEvent() = default;
     void CopyBase(AnimationEvent* copy) const;
     void LoadBase(XMLNode& element);
@@ -58,14 +58,14 @@ class AnimationEvent
 // Animation (2) and Cycle (3).
 class AnimationMixerEvent : public AnimationEvent
 {
-  public:
+public:
     AnimationEvent* Clone() const override;
     bool mAllowStop = false;
 };
 
 class AnimationSoundEvent : public AnimationEvent
 {
-  public:
+public:
     ~AnimationSoundEvent() override;
     AnimationEvent* Clone() const override;
 
@@ -83,14 +83,14 @@ class AnimationSoundEvent : public AnimationEvent
 
 class AnimationParticleEvent : public AnimationEvent
 {
-  public:
+public:
     AnimationEvent* Clone() const override;
     bool mInstaKill = false;
 };
 
 class AnimationFadeEvent : public AnimationEvent
 {
-  public:
+public:
     AnimationEvent* Clone() const override;
     float mDuration = 0.0f;
     float mFromAlpha = 0.0f;
@@ -100,7 +100,7 @@ class AnimationFadeEvent : public AnimationEvent
 
 class AnimationShakeEvent : public AnimationEvent
 {
-  public:
+public:
     AnimationEvent* Clone() const override;
     int mPlayAt = 1; // 1 the owner's position, 0 the target's
     float mDuration = 0.0f;
@@ -111,7 +111,7 @@ class AnimationShakeEvent : public AnimationEvent
 
 class AnimationTextEvent : public AnimationEvent
 {
-  public:
+public:
     AnimationEvent* Clone() const override;
     String mText;
     float mDuration = 5.0f;
@@ -119,7 +119,7 @@ class AnimationTextEvent : public AnimationEvent
 
 class AnimationTutorialEvent : public AnimationEvent
 {
-  public:
+public:
     AnimationEvent* Clone() const override;
     String mId;
     float mDuration = 30.0f;

@@ -2,10 +2,10 @@
 
 #include "app/application.h"
 #include "app/language.h"
-#include "util/log.h"
 #include "app/settings.h"
 #include "creatures/animationScriptOwner.h"
 #include "platform/system/debug.h"
+#include "util/log.h"
 #include "util/random.h"
 #include "util/xmlDocument.h"
 
@@ -123,8 +123,9 @@ float AnimationScript::Play(float speed)
     const bool listed = playing.Contains(this);
     if (listed && !mStopped)
     {
-        const std::string text = std::string("WARNING : Trying to play an animationScript which is already playing \"") +
-                                 GetName() + "\" on creature \"" + mOwner->GetScriptOwnerId() + "\"";
+        const std::string text =
+            std::string("WARNING : Trying to play an animationScript which is already playing \"") + GetName() +
+            "\" on creature \"" + mOwner->GetScriptOwnerId() + "\"";
         LogDebug(text.c_str());
         return -1.0f;
     }
@@ -206,7 +207,8 @@ void AnimationScript::Fire(AnimationEvent& event)
         if (mOwner->IsRunningOnClient())
             mOwner->StartShake(this, static_cast<AnimationShakeEvent&>(event));
         break;
-    case AnimationEventTypeFade: {
+    case AnimationEventTypeFade:
+    {
         auto& fade = static_cast<AnimationFadeEvent&>(event);
         if (fade.mInitialTime == -1.0f)
         {
@@ -329,7 +331,8 @@ float AnimationScript::Stop()
                 result = kStopBlend;
             }
             break;
-        case AnimationEventTypeFade: {
+        case AnimationEventTypeFade:
+        {
             auto* fade = static_cast<AnimationFadeEvent*>(event);
             if (fade->mInitialTime != -1.0f)
                 fade->mTime = fade->mInitialTime;
@@ -337,7 +340,8 @@ float AnimationScript::Stop()
             mOwner->SetAlpha(1.0f);
             break;
         }
-        case AnimationEventTypeSound: {
+        case AnimationEventTypeSound:
+        {
             auto* sound = static_cast<AnimationSoundEvent*>(event);
             if (sound->mPlayingSound)
                 mOwner->EndLoopingSound(sound->mPlayingSound);

@@ -14,7 +14,7 @@ class XMLNode;
 // time, so that the server knows its length and its end.
 class AnimationScript
 {
-  public:
+public:
     explicit AnimationScript(AnimationScriptOwner* owner);
     ~AnimationScript();
     AnimationScript(const AnimationScript&) = delete;
@@ -63,7 +63,7 @@ class AnimationScript
     const Array<AnimationEvent*>& GetEvents() const { return mEvents; }
     Array<ParticleSystemObject*>& GetLoopingCarriers() { return mLoopingCarriers; }
 
-  private:
+private:
     bool ConditionsHold(const AnimationEvent& event) const;
     void Fire(AnimationEvent& event);
     void StartParticleSystem(AnimationParticleEvent& event, float offset);

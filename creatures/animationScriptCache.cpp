@@ -1,9 +1,9 @@
 #include "creatures/animationScriptCache.h"
 
-#include "util/log.h"
 #include "app/settings.h"
 #include "creatures/animationScript.h"
 #include "platform/storage/storage.h"
+#include "util/log.h"
 #include "util/string.h"
 #include "util/timer.h"
 

@@ -10,7 +10,7 @@ class AnimationScriptOwner;
 // copies. Shared by the client and every server thread, so it is locked.
 class AnimationScriptCache
 {
-  public:
+public:
     AnimationScriptCache() = default;
     ~AnimationScriptCache();
     AnimationScriptCache(const AnimationScriptCache&) = delete;
@@ -25,7 +25,7 @@ class AnimationScriptCache
     unsigned GetNumEntries();
     float GetTotalLoadSeconds();
 
-  private:
+private:
     struct Entry
     {
         AnimationScript* mMaster;

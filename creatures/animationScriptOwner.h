@@ -14,7 +14,7 @@ class PositionedSound;
 // mixer by animation name, and the client-side effects the events start.
 class AnimationScriptOwner
 {
-  public:
+public:
     virtual ~AnimationScriptOwner() = default;
 
     // The id log lines name the creature by.

@@ -1,10 +1,10 @@
 #include "creatures/animationScriptSet.h"
 
-#include "util/log.h"
 #include "creatures/animationScript.h"
 #include "creatures/animationScriptCache.h"
 #include "creatures/animationScriptOwner.h"
 #include "util/crc32.h"
+#include "util/log.h"
 #include "util/random.h"
 #include "util/xmlDocument.h"
 
@@ -91,7 +91,8 @@ AnimationScript* AnimationScriptSet::FindByHash(unsigned hash)
         if (entry->mNameHash != hash)
             continue;
         const bool armed = mOwner && mOwner->IsArmed();
-        AnimationScriptVariations* list = armed ? entry->mDefault : (entry->mUnarmed ? entry->mUnarmed : entry->mDefault);
+        AnimationScriptVariations* list =
+            armed ? entry->mDefault : (entry->mUnarmed ? entry->mUnarmed : entry->mDefault);
         return list ? list->Pick() : nullptr;
     }
     return nullptr;

@@ -10,7 +10,7 @@ class XMLNode;
 // Interchangeable scripts of one name; a pick never repeats the last one.
 class AnimationScriptVariations
 {
-  public:
+public:
     explicit AnimationScriptVariations(AnimationScriptOwner* owner) : mOwner(owner) {}
     ~AnimationScriptVariations();
     AnimationScriptVariations(const AnimationScriptVariations&) = delete;
@@ -29,7 +29,7 @@ class AnimationScriptVariations
 
 class AnimationScriptEntry
 {
-  public:
+public:
     explicit AnimationScriptEntry(AnimationScriptOwner* owner) : mOwner(owner) {}
     ~AnimationScriptEntry();
     AnimationScriptEntry(const AnimationScriptEntry&) = delete;
@@ -49,7 +49,7 @@ class AnimationScriptEntry
 // A creature's scripts by name.
 class AnimationScriptSet
 {
-  public:
+public:
     explicit AnimationScriptSet(AnimationScriptOwner* owner) : mOwner(owner) {}
     ~AnimationScriptSet();
     AnimationScriptSet(const AnimationScriptSet&) = delete;

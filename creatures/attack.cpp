@@ -1,14 +1,14 @@
 #include "creatures/attack.h"
 
-#include "util/log.h"
 #include "creatures/actionModifier.h"
 #include "creatures/animationScript.h"
 #include "creatures/animationScriptSet.h"
 #include "creatures/creature.h"
 #include "creatures/item.h"
 #include "creatures/prowlerPetController.h"
-#include "world/serverInterface.h"
+#include "util/log.h"
 #include "util/string.h"
+#include "world/serverInterface.h"
 
 #include <cassert>
 #include <cmath>

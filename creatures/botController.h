@@ -1,8 +1,8 @@
 #pragma once
 
 #include "creatures/creatureController.h"
-#include "util/math/vector3.h"
 #include "util/array.h"
+#include "util/math/vector3.h"
 #include "util/sharedObject.h"
 
 class WorldObject;

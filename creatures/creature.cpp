@@ -1,20 +1,20 @@
 #include "creatures/creature.h"
 
-#include "util/log.h"
-#include "world/globalState.h"
 #include "creatures/animationScript.h"
 #include "creatures/animationScriptSet.h"
 #include "creatures/creatureController.h"
+#include "creatures/creatureModel.h"
 #include "creatures/effect.h"
 #include "creatures/item.h"
 #include "creatures/skill.h"
-#include "creatures/creatureModel.h"
 #include "creatures/team.h"
-#include "world/playerConnection.h"
-#include "world/serverInterface.h"
+#include "util/log.h"
 #include "util/mathHelpers.h"
 #include "world/compoundObject.h"
+#include "world/globalState.h"
 #include "world/liveCounts.h"
+#include "world/playerConnection.h"
+#include "world/serverInterface.h"
 #include "world/world.h"
 
 #include <cassert>
@@ -29,9 +29,9 @@ Creature::Creature(World* world)
       mDisarmed(0), mInvulnerable(0), mPoisoned(0), mBleeding(0), mIncapacitated(0), mTurnLocked(0), mPlayer(nullptr),
       mSpareSlot(nullptr), mActiveWeaponSet(0), mAttachmentRadius(0.0f), mId(nullptr), mName(nullptr),
       mFileName(nullptr), mAi(nullptr), mDeadScriptName("Dead"), mIdleScriptName("Idle"), mMoveScriptName("Move"),
-      mTeam(nullptr), mState(STATE_ALIVE), mMovementLock(0.0f), mActionLockTime(0.0f), mAttackLockTime(0.0f), mRespawnTime(0.0f),
-      mFade(1.0f), mCurrentBody(nullptr), mDestination(0, 0, 0), mHasDestination(false), mPlanPath(false),
-      mAttackTarget(false), mController(nullptr), mChannelingAction(nullptr), mOrderAction(nullptr),
+      mTeam(nullptr), mState(STATE_ALIVE), mMovementLock(0.0f), mActionLockTime(0.0f), mAttackLockTime(0.0f),
+      mRespawnTime(0.0f), mFade(1.0f), mCurrentBody(nullptr), mDestination(0, 0, 0), mHasDestination(false),
+      mPlanPath(false), mAttackTarget(false), mController(nullptr), mChannelingAction(nullptr), mOrderAction(nullptr),
       mBaseAnimationState(2), mAnimationScripts(nullptr), mBaseScript(nullptr), mModel(nullptr)
 {
     mWorldId.SetType(WorldId::CREATURE);

@@ -1,6 +1,5 @@
 // The creature's hooks (bonus and action modifiers, callbacks), its
 // attribute totals, and the operations that use, stop and interrupt actions.
-#include "util/log.h"
 #include "creatures/action.h"
 #include "creatures/actionModifier.h"
 #include "creatures/animationScript.h"
@@ -10,14 +9,15 @@
 #include "creatures/creatureCallback.h"
 #include "creatures/effect.h"
 #include "creatures/item.h"
-#include "world/gameMode.h"
-#include "world/playerConnection.h"
-#include "world/serverInterface.h"
 #include "util/crc32.h"
+#include "util/log.h"
 #include "util/random.h"
 #include "util/string.h"
 #include "util/timer.h"
 #include "world/compoundObject.h"
+#include "world/gameMode.h"
+#include "world/playerConnection.h"
+#include "world/serverInterface.h"
 #include "world/world.h"
 
 #include <cassert>

@@ -6,10 +6,10 @@
 #include "creatures/damage.h"
 #include "creatures/effect.h"
 #include "creatures/item.h"
-#include "world/gameMode.h"
-#include "world/serverInterface.h"
 #include "util/random.h"
 #include "util/string.h"
+#include "world/gameMode.h"
+#include "world/serverInterface.h"
 #include "world/world.h"
 
 #include <cassert>

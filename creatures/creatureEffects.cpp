@@ -1,9 +1,9 @@
-#include "util/log.h"
 #include "creatures/action.h"
 #include "creatures/creature.h"
 #include "creatures/effect.h"
-#include "world/serverInterface.h"
+#include "util/log.h"
 #include "util/string.h"
+#include "world/serverInterface.h"
 #include "world/world.h"
 
 void Creature::AddEffect(Effect* effect)

@@ -1,14 +1,14 @@
 // The creature's equipment slots, the active weapon set and the weapon
 // attachment after a change.
-#include "util/log.h"
 #include "creatures/creature.h"
 #include "creatures/creatureModel.h"
 #include "creatures/item.h"
 #include "platform/graphics/geometry.h"
 #include "platform/rigging/model.h"
 #include "platform/rigging/skeleton.h"
-#include "world/serverInterface.h"
+#include "util/log.h"
 #include "util/string.h"
+#include "world/serverInterface.h"
 #include "world/world.h"
 
 #include <initializer_list>

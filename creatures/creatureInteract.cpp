@@ -1,8 +1,8 @@
 #include "creatures/action.h"
 #include "creatures/creature.h"
 #include "creatures/creatureCallback.h"
-#include "world/gameMode.h"
 #include "world/compoundObject.h"
+#include "world/gameMode.h"
 #include "world/world.h"
 
 // The interaction itself is the callbacks' business (relics, gates); this

@@ -2,10 +2,8 @@
 
 #include "app/application.h"
 #include "app/language.h"
-#include "util/log.h"
 #include "app/settings.h"
 #include "audio/audioManager3.h"
-#include "world/globalState.h"
 #include "creatures/animationScriptSet.h"
 #include "creatures/attack.h"
 #include "creatures/creatureModel.h"
@@ -13,8 +11,10 @@
 #include "creatures/item.h"
 #include "creatures/skill.h"
 #include "platform/rigging/model.h"
+#include "util/log.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
+#include "world/globalState.h"
 #include "world/world.h"
 
 namespace
@@ -68,8 +68,7 @@ bool Creature::Load(const char* fileName)
         return false;
     // The document stands for its root element.
     XMLNode* root = &document;
-    if (!String::TextEquals(root->GetName(), "creature") ||
-        !String::TextEquals(root->GetAttribute("version"), "4.0"))
+    if (!String::TextEquals(root->GetName(), "creature") || !String::TextEquals(root->GetAttribute("version"), "4.0"))
     {
         gApplication.Log("Creature::Load : Not a creature file or incorrect version (requires 4.0).\n");
         return false;
@@ -134,7 +133,8 @@ bool Creature::Load(const char* fileName)
     AudioManager3* audio = gGlobalState.audioManager;
     if (IsRunningOnClient() && !gSettings.mNoDeviceMode && audio != nullptr)
     {
-        auto addSample = [&](XMLNode* element, bool fromCommonMap) {
+        auto addSample = [&](XMLNode* element, bool fromCommonMap)
+        {
             const char* name = element->GetAttribute("name");
             const char* src = element->GetAttribute("src");
             AudioSample* sample = audio->LoadSample(src, 12);
@@ -210,11 +210,10 @@ bool Creature::Load(const char* fileName)
                 part->mName = StringDuplicate(partElement->GetAttribute("name"));
                 const char* boneName = partElement->GetAttribute("bone");
                 const bool skinned = String::TextEqualsNoCase(boneName, "None");
-                if (!LoadBodyPartMesh(this, part, partElement->GetAttribute("triangleList"),
-                                      partElement->GetAttribute("shaderDiffuse"),
-                                      partElement->GetAttribute("shaderNormal"),
-                                      partElement->GetAttribute("shaderTeam"),
-                                      partElement->GetAttribute("shaderSpecular"), skinned))
+                if (!LoadBodyPartMesh(
+                        this, part, partElement->GetAttribute("triangleList"),
+                        partElement->GetAttribute("shaderDiffuse"), partElement->GetAttribute("shaderNormal"),
+                        partElement->GetAttribute("shaderTeam"), partElement->GetAttribute("shaderSpecular"), skinned))
                 {
                     delete part;
                     continue;

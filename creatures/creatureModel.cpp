@@ -1,7 +1,6 @@
 #include "creatures/creatureModel.h"
 
 #include "app/application.h"
-#include "util/log.h"
 #include "app/settings.h"
 #include "audio/audioSample.h"
 #include "creatures/creature.h"
@@ -14,6 +13,7 @@
 #include "platform/storage/storage.h"
 #include "util/exception.h"
 #include "util/file.h"
+#include "util/log.h"
 #include "util/string.h"
 #include "util/tiger.h"
 #include "util/xmlDocument.h"
@@ -188,8 +188,7 @@ bool LoadBodyPartMesh(Creature* creature, BodyPart* part, const char* triangleLi
         shaderSpecular = "system/textures/black.dds";
 
     const String diffuseName = CacheName(shaderDiffuse, ".dds");
-    if (IsFileOutdated(diffuseName.GetText(), shaderDiffuse, nullptr) ||
-        !GetStorage()->Exists(diffuseName.GetText()))
+    if (IsFileOutdated(diffuseName.GetText(), shaderDiffuse, nullptr) || !GetStorage()->Exists(diffuseName.GetText()))
         MergeTextureARGB(device, shaderDiffuse, diffuseName.GetText());
     String joined(shaderNormal);
     joined.Append(shaderSpecular);

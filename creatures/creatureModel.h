@@ -15,7 +15,7 @@ class TriangleList;
 // mesh and textures back to the program's device.
 class BodyPart
 {
-  public:
+public:
     BodyPart() = default;
     ~BodyPart();
     BodyPart(const BodyPart&) = delete;
@@ -33,7 +33,7 @@ class BodyPart
 // A look of the creature; SetTeam picks the body whose id names the team.
 class Body
 {
-  public:
+public:
     Body() = default;
     ~Body();
     Body(const Body&) = delete;
@@ -47,7 +47,7 @@ class Body
 // Interchangeable samples of one sound name.
 class SoundEntry
 {
-  public:
+public:
     SoundEntry() = default;
     // A sample whose last holder is this entry leaves the audio manager's
     // cache (and its byte total) before it is released.
@@ -74,7 +74,7 @@ struct AnimationInfo
 // The skeleton with its animations and the animated instance made of them.
 class CreatureModel : public BaseModel
 {
-  public:
+public:
     CreatureModel() = default;
     ~CreatureModel() override;
 

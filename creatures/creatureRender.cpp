@@ -1,8 +1,6 @@
 #include "creatures/creature.h"
 
 #include "app/settings.h"
-#include "world/globalState.h"
-#include "world/renderContext.h"
 #include "creatures/creatureModel.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"
@@ -10,7 +8,9 @@
 #include "platform/rigging/bone.h"
 #include "platform/rigging/model.h"
 #include "world/decal.h"
+#include "world/globalState.h"
 #include "world/levelEditor.h"
+#include "world/renderContext.h"
 #include "world/terrain.h"
 #include "world/world.h"
 
@@ -109,8 +109,8 @@ int ClassifyBoxInFrustum(const Plane* frustum, const BoundingBox& box)
 {
     Vector3 corners[8];
     for (int i = 0; i < 8; ++i)
-        corners[i] = Vector3((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
-                             (i & 4) ? box.max.z : box.min.z);
+        corners[i] =
+            Vector3((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y, (i & 4) ? box.max.z : box.min.z);
     int planesWithAll = 0;
     for (int p = 0; p < 6; ++p)
     {
@@ -210,13 +210,14 @@ void Creature::Render(Device3D* device, int pass)
                 ambient[i] = mWorld->mSkyDome.mAmbience[i];
             }
         }
-        auto setBoth = [&](float r, float g, float b, float a) {
+        auto setBoth = [&](float r, float g, float b, float a)
+        {
             const float colour[4] = {r, g, b, a};
             for (int i = 0; i < 4; ++i)
                 light[i] = ambient[i] = colour[i];
         };
-        if (gGlobalState.clientMode == GlobalState::kEditing &&
-            renderer.mEditorMode == LevelEditor::kModeCreatures && renderer.mEditorSelectedCreature == this)
+        if (gGlobalState.clientMode == GlobalState::kEditing && renderer.mEditorMode == LevelEditor::kModeCreatures &&
+            renderer.mEditorSelectedCreature == this)
             setBoth(0, 1, 0, 0);
         else if (gGlobalState.clientMode == GlobalState::kNetworkGame && renderer.mCreatureUnderMouse == this)
         {

@@ -1,5 +1,3 @@
-#include "util/log.h"
-#include "world/globalState.h"
 #include "creatures/action.h"
 #include "creatures/animationScript.h"
 #include "creatures/animationScriptSet.h"
@@ -11,10 +9,12 @@
 #include "platform/rigging/model.h"
 #include "platform/rigging/skeleton.h"
 #include "platform/system/debug.h"
-#include "world/serverInterface.h"
+#include "util/log.h"
 #include "util/mathHelpers.h"
 #include "util/string.h"
 #include "util/timer.h"
+#include "world/globalState.h"
+#include "world/serverInterface.h"
 #include "world/world.h"
 
 #include <algorithm>
@@ -262,8 +262,10 @@ bool Creature::Update(float dt)
             Vec3TransformCoord(&point, &bone->GetPosition(), world);
             if (!IsFinite(point))
                 continue;
-            bones.min = Vector3(std::min(bones.min.x, point.x), std::min(bones.min.y, point.y), std::min(bones.min.z, point.z));
-            bones.max = Vector3(std::max(bones.max.x, point.x), std::max(bones.max.y, point.y), std::max(bones.max.z, point.z));
+            bones.min =
+                Vector3(std::min(bones.min.x, point.x), std::min(bones.min.y, point.y), std::min(bones.min.z, point.z));
+            bones.max =
+                Vector3(std::max(bones.max.x, point.x), std::max(bones.max.y, point.y), std::max(bones.max.z, point.z));
         }
         const float margin = std::max(mAttachmentRadius, radius);
         bones.min = bones.min - Vector3(margin, margin, margin);

@@ -30,8 +30,8 @@ void DefaultController::Update(float dt)
         return;
 
     Creature* target = TargetCreature(creature);
-    if (target != nullptr &&
-        (target->mState == STATE_DEAD || target->mRemovedTime != -1.0f || target->mInvisible > 0 || !target->mTargetable))
+    if (target != nullptr && (target->mState == STATE_DEAD || target->mRemovedTime != -1.0f || target->mInvisible > 0 ||
+                              !target->mTargetable))
     {
         creature->SetTarget(nullptr, true);
         target = nullptr;

@@ -1,9 +1,9 @@
 #include "creatures/effectArea.h"
 
-#include "util/log.h"
 #include "creatures/creature.h"
 #include "creatures/effect.h"
 #include "skills/skillFactories.h"
+#include "util/log.h"
 #include "util/string.h"
 #include "world/compoundObject.h"
 #include "world/liveCounts.h"

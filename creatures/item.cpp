@@ -1,8 +1,8 @@
 #include "creatures/item.h"
 
-#include "util/log.h"
 #include "platform/storage/storage.h"
 #include "platform/system/debug.h"
+#include "util/log.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
 

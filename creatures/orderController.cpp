@@ -21,8 +21,8 @@ void OrderController::Update(float dt)
     Creature* target = targetObject != nullptr && targetObject->mWorldId.GetType() == 'C'
                            ? static_cast<Creature*>(targetObject)
                            : nullptr;
-    if (target != nullptr &&
-        (target->mState == STATE_DEAD || target->mRemovedTime != -1.0f || !creature->CanSee(target) || !target->mTargetable))
+    if (target != nullptr && (target->mState == STATE_DEAD || target->mRemovedTime != -1.0f ||
+                              !creature->CanSee(target) || !target->mTargetable))
     {
         creature->SetDestination(creature->mPosition, true);
         creature->SetTarget(nullptr, false);

@@ -1,10 +1,10 @@
 #include "creatures/prowlerPetController.h"
 
-#include "util/log.h"
 #include "creatures/action.h"
 #include "creatures/actionTarget.h"
 #include "creatures/creature.h"
 #include "creatures/dazedEffect.h"
+#include "util/log.h"
 #include "util/string.h"
 #include "world/world.h"
 

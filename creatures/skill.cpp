@@ -1,11 +1,11 @@
 #include "creatures/skill.h"
 
 #include "app/language.h"
-#include "util/log.h"
 #include "creatures/action.h"
 #include "creatures/creature.h"
 #include "skills/skillFactories.h"
 #include "util/format.h"
+#include "util/log.h"
 
 #include <cstdio>
 #include <cstring>

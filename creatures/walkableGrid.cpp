@@ -370,8 +370,8 @@ void WalkableGrid::Reach(WalkableCell* from, int64_t to, uint32_t closed, uint32
     const int32_t dz = Distance(from->mZ, row);
     const int32_t diagonal = dx < dz ? dx : dz;
     const int32_t straight = (dx < dz ? dz : dx) - diagonal;
-    const int32_t g = from->mG + kDiagonalStep * diagonal + kStraightStep * straight + 255 -
-                      static_cast<int32_t>(cell->mWalkability);
+    const int32_t g =
+        from->mG + kDiagonalStep * diagonal + kStraightStep * straight + 255 - static_cast<int32_t>(cell->mWalkability);
     if (cell->mListMark != open)
     {
         // The octile distance never overestimates: every step costs at
@@ -473,7 +473,8 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
         }
 
         const int64_t index = static_cast<int64_t>(FlagIndex(current->mX, current->mZ));
-        auto reach = [&](int64_t to) {
+        auto reach = [&](int64_t to)
+        {
             if (to >= 0)
                 Reach(current, to, closed, open, count);
         };

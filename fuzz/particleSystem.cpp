@@ -4,13 +4,13 @@
 // stays finite and gives every shared resource back.
 #include "world/particleSystem.h"
 #include "app/application.h"
+#include "fuzz/fuzzSupport.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"
 #include "platform/graphics/triangleList.h"
 #include "platform/graphics/window.h"
 #include "util/random.h"
 #include "world/world.h"
-#include "fuzz/fuzzSupport.h"
 
 #include <cmath>
 #include <cstdint>

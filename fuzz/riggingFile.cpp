@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as a skeleton or an animation file (content can be
 // modded) and poses a skeleton with what was read.
 
-#include "platform/rigging/riggingBaseAnimation.h"
 #include "platform/rigging/riggingFile.h"
+#include "platform/rigging/riggingBaseAnimation.h"
 #include "platform/rigging/skeleton.h"
 
 #include <cstddef>

@@ -2,10 +2,10 @@
 // hand-edited level reaches the program. A file is either refused or gives a
 // terrain whose layers match its grid, whose materials stay on the atlas and
 // which writes a file that reads back to the same bytes.
+#include "fuzz/fuzzSupport.h"
 #include "util/array.h"
 #include "world/terrain.h"
 #include "world/terrainPatch.h"
-#include "fuzz/fuzzSupport.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,11 +2,11 @@
 // hand-edited level reaches the program, over a small level of our own. The
 // level always loads (its terrain is fine); what it places stays finite and
 // on record, and a saved level reads back to the very same text.
+#include "fuzz/fuzzSupport.h"
 #include "util/string.h"
 #include "world/compoundObject.h"
 #include "world/terrain.h"
 #include "world/world.h"
-#include "fuzz/fuzzSupport.h"
 
 #include <cmath>
 #include <cstdint>

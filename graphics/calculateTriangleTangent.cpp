@@ -1,7 +1,7 @@
 #include "graphics/calculateTriangleTangent.h"
 
-#include "util/math/vector3.h"
 #include "platform/graphics/triangleList.h"
+#include "util/math/vector3.h"
 
 #include <cassert>
 #include <cmath>

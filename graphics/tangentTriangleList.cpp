@@ -1,8 +1,8 @@
 #include "graphics/tangentTriangleList.h"
 
-#include "util/log.h"
 #include "graphics/calculateTriangleTangent.h"
 #include "platform/graphics/triangleList.h"
+#include "util/log.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #include "masterserver/characterSummary.h"
 
-#include "util/log.h"
 #include "creatures/creature.h"
 #include "creatures/skill.h"
+#include "util/log.h"
 #include "util/xmlDocument.h"
 
 CharacterSummary::CharacterSummary() : mExperience(0), mRating(0) {}
@@ -70,7 +70,8 @@ bool IsPlainName(const char* text)
     int length = 0;
     for (const char* c = text; *c != '\0'; ++c, ++length)
     {
-        const bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '_';
+        const bool plain =
+            (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '_';
         if (!plain || length >= 64)
             return false;
     }
@@ -135,7 +136,8 @@ void CharacterSummary::ApplyToCreature(Creature* creature)
         // Both texts come from the character record: only a known class and
         // a skill the catalogue makes become a file path.
         String path;
-        Skill* skill = GetSkillLevelFilePath(mClassName.GetText(), entry->mId, path) ? CreateSkill(entry->mId) : nullptr;
+        Skill* skill =
+            GetSkillLevelFilePath(mClassName.GetText(), entry->mId, path) ? CreateSkill(entry->mId) : nullptr;
         if (skill == nullptr)
         {
             LogWarning("Unknown skill \"%s\" referenced in playerCharacter \"%s\"", entry->mId, mName.GetText());

@@ -1,9 +1,9 @@
 #include "masterserver/localMasterServerConnection.h"
 
-#include "util/log.h"
 #include "masterserver/characterSummary.h"
 #include "platform/system/lock.h"
 #include "util/file.h"
+#include "util/log.h"
 #include "util/xmlDocument.h"
 
 #include <cerrno>

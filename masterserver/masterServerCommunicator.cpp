@@ -1,10 +1,10 @@
 #include "masterserver/masterServerCommunicator.h"
 
-#include "util/log.h"
 #include "app/settings.h"
 #include "masterserver/masterServerQuery.h"
 #include "platform/socket/decodeResponseBody.h"
 #include "util/exception.h"
+#include "util/log.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,6 +1,5 @@
 #include "server/server.h"
 
-#include "util/log.h"
 #include "app/settings.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
@@ -9,6 +8,7 @@
 #include "server/packetType.h"
 #include "server/playerRecord.h"
 #include "util/crc32.h"
+#include "util/log.h"
 #include "util/string.h"
 #include "world/compoundObject.h"
 #include "world/world.h"
@@ -57,9 +57,9 @@ std::atomic<bool> gServerRestartRequested{false};
 Server::Server()
     : mWorld(nullptr), mNet(nullptr), mMasterRequests(nullptr), mStarted(false), mNewGameRequested(false),
       mStopRequested(false), mServerId(0xFFFFFFFF), mMaxPlayers(32), mUseBotsUpTo(0), mMinExperience(0),
-      mMaxExperience(0), mMinRating(0), mMaxRating(0), mSnapshotParity(0), mBotHandicap(0), mPort(3170), mPortOverride(-1), mGameId(0),
-      mSendLog(false), mCoOp(false), mSnapshotAccumulator(0.0f), mLastUpdateSeconds(0.0f), mLastMasterUpdate(0.0),
-      mFirstUpdate(true), mNextRecordSerial(0)
+      mMaxExperience(0), mMinRating(0), mMaxRating(0), mSnapshotParity(0), mBotHandicap(0), mPort(3170),
+      mPortOverride(-1), mGameId(0), mSendLog(false), mCoOp(false), mSnapshotAccumulator(0.0f),
+      mLastUpdateSeconds(0.0f), mLastMasterUpdate(0.0), mFirstUpdate(true), mNextRecordSerial(0)
 {
 }
 

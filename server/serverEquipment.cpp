@@ -1,9 +1,9 @@
 // The equipment message: what a creature holds and wears, by item id.
-#include "util/log.h"
 #include "creatures/creature.h"
 #include "creatures/item.h"
 #include "server/packetType.h"
 #include "server/server.h"
+#include "util/log.h"
 
 namespace
 {

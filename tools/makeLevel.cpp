@@ -8,5 +8,6 @@
 
 int main(int argc, char** argv)
 {
-    return ContentFiles::RunContentTool(argc, argv, "makeLevel", "levels/vale and levels/crossing", ContentLevel::MakeAll);
+    return ContentFiles::RunContentTool(argc, argv, "makeLevel", "levels/vale and levels/crossing",
+                                        ContentLevel::MakeAll);
 }

@@ -1,7 +1,7 @@
 #include "util/timer.h"
 
-#include "util/log.h"
 #include "platform/system/time.h"
+#include "util/log.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,8 +1,8 @@
 #include "world/boundaryLines.h"
 
 #include "platform/graphics/device3D.h"
-#include "util/math/matrix.h"
 #include "platform/graphics/triangleList.h"
+#include "util/math/matrix.h"
 #include "world/terrain.h"
 
 #include <cassert>

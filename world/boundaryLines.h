@@ -21,8 +21,7 @@ public:
     // Appends one marker, a degenerate triangle (p1, p1, p2) that the
     // wireframe draw shows as the segment p1-p2; dropped once the batch is
     // full.
-    static void AddLine(float x1, float y1, float z1, float x2, float y2, float z2, uint32_t colour1,
-                        uint32_t colour2);
+    static void AddLine(float x1, float y1, float z1, float x2, float y2, float z2, uint32_t colour1, uint32_t colour2);
     static void Rebuild(Terrain* terrain);
     static void Render(Device3D* device);
     static void Destroy();

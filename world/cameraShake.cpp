@@ -1,8 +1,8 @@
 #include "world/cameraShake.h"
 
+#include "creatures/creature.h"
 #include "world/camera.h"
 #include "world/globalState.h"
-#include "creatures/creature.h"
 #include "world/liveCounts.h"
 #include "world/world.h"
 

@@ -1,16 +1,16 @@
 #include "world/compoundObjectAnimationScript.h"
 
-#include "util/log.h"
 #include "audio/audioManager3.h"
-#include "world/globalState.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
 #include "util/crc32.h"
+#include "util/log.h"
 #include "util/random.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
 #include "world/cameraShake.h"
 #include "world/compoundObject.h"
+#include "world/globalState.h"
 #include "world/particleSystem.h"
 #include "world/particleSystemManager.h"
 #include "world/particleSystemObject.h"
@@ -99,8 +99,8 @@ bool ShakeScriptEvent::Load(XMLNode* node)
     mDuration = node->GetAttributeFloat("duration");
     mPower = node->GetAttributeFloat("power");
     mRange = node->GetAttributeFloat("range");
-    mFullPowerRange = node->AttributeExists("fullPowerRange") ? node->GetAttributeFloat("fullPowerRange")
-                                                              : mRange * 0.5f;
+    mFullPowerRange =
+        node->AttributeExists("fullPowerRange") ? node->GetAttributeFloat("fullPowerRange") : mRange * 0.5f;
     return true;
 }
 
@@ -451,8 +451,8 @@ void CompoundObjectAnimationScript::StartSoundEvent(SoundScriptEvent* event, flo
         {
             event->mInitialTime = event->mTime;
         }
-        event->mTime += event->mMinReplayDelay +
-                        float(Rand15()) * (event->mMaxReplayDelay - event->mMinReplayDelay) / 32768.0f;
+        event->mTime +=
+            event->mMinReplayDelay + float(Rand15()) * (event->mMaxReplayDelay - event->mMinReplayDelay) / 32768.0f;
         mLength = std::max(mLength, event->mTime);
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "util/boundingBox.h"
 #include "util/math/matrix.h"
 #include "util/math/vector3.h"
-#include "util/boundingBox.h"
 #include "world/worldObject.h"
 
 class CompoundObject;

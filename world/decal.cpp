@@ -1,8 +1,8 @@
 #include "world/decal.h"
 
-#include "util/math/matrix.h"
 #include "platform/graphics/triangleList.h"
 #include "util/array.h"
+#include "util/math/matrix.h"
 #include "world/compoundObject.h"
 #include "world/meshPart.h"
 #include "world/terrain.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "util/math/vector3.h"
 #include "util/array.h"
+#include "util/math/vector3.h"
 
 #include <cstdint>
 

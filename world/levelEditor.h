@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/graphics/geometry.h"
-#include "util/math/vector3.h"
 #include "util/array.h"
+#include "util/math/vector3.h"
 #include "util/string.h"
 #include "world/editorUndoStack.h"
 

@@ -1,16 +1,16 @@
 #include "world/meshPart.h"
 
 #include "app/application.h"
-#include "util/log.h"
 #include "app/settings.h"
-#include "world/renderContext.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/triangleList.h"
 #include "util/hashBytes.h"
+#include "util/log.h"
 #include "util/random.h"
 #include "util/string.h"
 #include "util/tiger.h"
 #include "util/xmlDocument.h"
+#include "world/renderContext.h"
 #include "world/textureMerger.h"
 
 #include <algorithm>

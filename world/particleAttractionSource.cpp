@@ -3,10 +3,10 @@
 #include "creatures/actionTarget.h"
 #include "creatures/creature.h"
 #include "creatures/creatureModel.h"
-#include "util/math/matrix.h"
 #include "platform/rigging/bone.h"
 #include "platform/rigging/model.h"
 #include "platform/rigging/skeleton.h"
+#include "util/math/matrix.h"
 #include "util/string.h"
 #include "world/particleSystem.h"
 
@@ -73,8 +73,7 @@ bool ParticleAttractionSource::Parse(const char* text)
     return false;
 }
 
-bool ParticleAttractionSource::Init(const char* text, ParticleSystem* system, Creature* executor,
-                                    ActionTarget* target)
+bool ParticleAttractionSource::Init(const char* text, ParticleSystem* system, Creature* executor, ActionTarget* target)
 {
     if (!Parse(text))
         return false;

@@ -1,14 +1,14 @@
 #include "world/particleSystem.h"
 
 #include "app/application.h"
-#include "util/log.h"
-#include "world/renderContext.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"
 #include "platform/graphics/triangleList.h"
 #include "platform/system/time.h"
+#include "util/log.h"
 #include "util/random.h"
 #include "util/xmlDocument.h"
+#include "world/renderContext.h"
 #include "world/world.h"
 
 #include <algorithm>

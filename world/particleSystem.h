@@ -1,9 +1,9 @@
 #pragma once
 
+#include "util/array.h"
 #include "util/math/matrix.h"
 #include "util/math/quaternion.h"
 #include "util/math/vector3.h"
-#include "util/array.h"
 #include "util/string.h"
 #include "world/compoundObjectPart.h"
 

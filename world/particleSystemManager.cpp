@@ -1,8 +1,8 @@
 #include "world/particleSystemManager.h"
 
-#include "util/log.h"
 #include "app/settings.h"
 #include "platform/storage/storage.h"
+#include "util/log.h"
 #include "util/string.h"
 #include "world/particleSystem.h"
 #include "world/world.h"

@@ -1,12 +1,12 @@
 #include "world/particleSystemObject.h"
 
-#include "util/log.h"
 #include "creatures/actionTarget.h"
-#include "world/renderContext.h"
 #include "creatures/creature.h"
-#include "world/particleAttractionSource.h"
+#include "util/log.h"
 #include "world/liveCounts.h"
+#include "world/particleAttractionSource.h"
 #include "world/particleSystem.h"
+#include "world/renderContext.h"
 #include "world/world.h"
 
 ParticleSystemObject::ParticleSystemObject(World* world)

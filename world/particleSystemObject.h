@@ -1,8 +1,8 @@
 #pragma once
 
+#include "util/array.h"
 #include "util/math/quaternion.h"
 #include "util/math/vector3.h"
-#include "util/array.h"
 #include "world/worldObject.h"
 
 class ActionTarget;
@@ -33,7 +33,6 @@ private:
                               Creature* executor, ActionTarget* target);
 
 public:
-
     // Counted.
     ParticleSystem* mParticleSystem;
     // Owned: where the system's body and attraction points follow creatures,

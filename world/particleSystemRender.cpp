@@ -2,12 +2,12 @@
 
 #include "app/settings.h"
 #include "graphics/debugDraw.h"
-#include "world/renderContext.h"
 #include "platform/graphics/device3D.h"
-#include "util/math/vector2.h"
 #include "platform/graphics/triangleList.h"
 #include "platform/system/time.h"
+#include "util/math/vector2.h"
 #include "world/decal.h"
+#include "world/renderContext.h"
 #include "world/textureMerger.h"
 #include "world/world.h"
 

@@ -2,12 +2,12 @@
 
 #include "app/settings.h"
 #include "audio/audioSample.h"
-#include "world/camera.h"
-#include "world/globalState.h"
-#include "world/renderContext.h"
 #include "creatures/creature.h"
 #include "platform/system/time.h"
+#include "world/camera.h"
+#include "world/globalState.h"
 #include "world/liveCounts.h"
+#include "world/renderContext.h"
 #include "world/world.h"
 
 #include <algorithm>

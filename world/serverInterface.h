@@ -66,8 +66,7 @@ public:
     virtual void SendCreatureState(Creature* creature) = 0;
     virtual void SendWeaponSet(Creature* creature, uint32_t weaponSet) = 0;
     // The arrival time is the world time at which the projectile lands.
-    virtual void SendProjectile(Creature* source, const ActionTarget& target, float arrivalTime,
-                                const char* file) = 0;
+    virtual void SendProjectile(Creature* source, const ActionTarget& target, float arrivalTime, const char* file) = 0;
     // A system line to the creature's player; nothing without one.
     virtual void SendCreatureMessage(Creature* creature, uint32_t colour, const char* text) = 0;
     virtual void SendClosePopup(NetPlayer* player, const char* key) = 0;

@@ -1,17 +1,17 @@
 #include "world/soundEmitter.h"
 
-#include "util/log.h"
 #include "app/settings.h"
 #include "audio/audioManager3.h"
 #include "audio/audioSample.h"
-#include "world/camera.h"
-#include "world/globalState.h"
-#include "world/renderContext.h"
 #include "creatures/creature.h"
 #include "platform/system/time.h"
+#include "util/log.h"
 #include "util/mathHelpers.h"
 #include "util/random.h"
 #include "util/xmlDocument.h"
+#include "world/camera.h"
+#include "world/globalState.h"
+#include "world/renderContext.h"
 
 #include <cmath>
 

@@ -1,6 +1,5 @@
 #include "world/terrain.h"
 
-#include "util/log.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/indexBuffer.h"
 #include "platform/graphics/texture.h"
@@ -10,6 +9,7 @@
 #include "platform/system/debug.h"
 #include "platform/system/lock.h"
 #include "util/file.h"
+#include "util/log.h"
 #include "util/string.h"
 #include "world/levelEditor.h"
 #include "world/terrainPatch.h"
@@ -89,7 +89,8 @@ void ToColorF(ColorARGB colour, float* out)
 
 ColorARGB ToColorARGB(float red, float green, float blue, float alpha)
 {
-    auto channel = [](float value) -> uint32_t {
+    auto channel = [](float value) -> uint32_t
+    {
         const float scaled = value * 255.0f;
         if (scaled >= 255.0f)
             return 255;
@@ -102,12 +103,11 @@ ColorARGB ToColorARGB(float red, float green, float blue, float alpha)
 
 Terrain::Terrain(World* world)
     : mLevelPath(nullptr), mDiffuseTextureName(nullptr), mNormalTextureName(nullptr), mSpecularTextureName(nullptr),
-      mDiffuseTexture(nullptr), mNormalTexture(nullptr), mMapTexture(nullptr), mBaseList(nullptr),
-      mBlendList(nullptr), mGrassList(nullptr), mTerrainList(nullptr), mPatchesX(0), mPatchesZ(0), sizeX(0),
-      sizeZ(0), mHeights(nullptr), mMaterials(nullptr), mColors(nullptr), mWalkable(nullptr), mNormals(nullptr),
-      mTangents(nullptr), mShadows(nullptr), mWorld(world), mShowWalkable(false), mBaseIndexBuffer(nullptr),
-      mBlendIndexBuffer(nullptr), mVertexBuffer(nullptr), mGrassIndexBuffer(nullptr), mGrassVertexBuffer(nullptr),
-      mDevice(nullptr)
+      mDiffuseTexture(nullptr), mNormalTexture(nullptr), mMapTexture(nullptr), mBaseList(nullptr), mBlendList(nullptr),
+      mGrassList(nullptr), mTerrainList(nullptr), mPatchesX(0), mPatchesZ(0), sizeX(0), sizeZ(0), mHeights(nullptr),
+      mMaterials(nullptr), mColors(nullptr), mWalkable(nullptr), mNormals(nullptr), mTangents(nullptr),
+      mShadows(nullptr), mWorld(world), mShowWalkable(false), mBaseIndexBuffer(nullptr), mBlendIndexBuffer(nullptr),
+      mVertexBuffer(nullptr), mGrassIndexBuffer(nullptr), mGrassVertexBuffer(nullptr), mDevice(nullptr)
 {
     memset(mPalette, 0, sizeof(mPalette));
     for (TerrainPatch*& slot : mSlots)
@@ -347,8 +347,8 @@ bool Terrain::ReadCurrentLayout(File* file, unsigned fileSize)
         position += 8;
         if (length > fileSize - position)
         {
-            LogWarning("Height map of %s refused: chunk %u (id %u) claims %u bytes, %u are left", level, i, id,
-                       length, fileSize - position);
+            LogWarning("Height map of %s refused: chunk %u (id %u) claims %u bytes, %u are left", level, i, id, length,
+                       fileSize - position);
             return false;
         }
         if (id < 4 && length > layerSizes[id])

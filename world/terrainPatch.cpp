@@ -61,8 +61,8 @@ void SetCellCoordinates(TerrainVertex* cell, float u, float v)
 } // namespace
 
 TerrainPatch::TerrainPatch(Terrain* terrain, uint32_t column, uint32_t row)
-    : mRadius(0.0f), mTerrainRadius(0.0f), mQueued(0), mTerrain(terrain), mColumn(column), mRow(row),
-      mVisibilityID(-1), mPreviousVisibilityID(-1)
+    : mRadius(0.0f), mTerrainRadius(0.0f), mQueued(0), mTerrain(terrain), mColumn(column), mRow(row), mVisibilityID(-1),
+      mPreviousVisibilityID(-1)
 {
     mBox.min = Vector3(16.0f * float(column), -10.0f, -16.0f * float(row) - 16.0f);
     mBox.max = Vector3(16.0f * float(column) + 16.0f, 10.0f, -16.0f * float(row));
@@ -267,8 +267,8 @@ void TerrainPatch::RenderBase()
             {
                 const uint32_t sample = terrain.ClampedIndex(cornerX[k], cornerZ[k]);
                 TerrainVertex& v = cell[k];
-                v.mPosition = Vector3(2.0f * float(cornerX[k]), terrain.mHeights[sample] * 0.01f,
-                                      -2.0f * float(cornerZ[k]));
+                v.mPosition =
+                    Vector3(2.0f * float(cornerX[k]), terrain.mHeights[sample] * 0.01f, -2.0f * float(cornerZ[k]));
                 v.mNormal = DecodeVector(terrain.mNormals + 3 * size_t(sample));
                 v.mTangent = DecodeVector(terrain.mTangents + 3 * size_t(sample));
                 v.mShadow = terrain.mShadows[sample];
@@ -292,7 +292,8 @@ void TerrainPatch::RenderBase()
             Vec3Normalize(&centre.mNormal, &normalSum);
             Vec3Normalize(&centre.mTangent, &tangentSum);
             centre.mShadow = shadowSum * 0.25f;
-            centre.mColor = 0xFF000000u | ((channelSum[2] / 4) << 16) | ((channelSum[1] / 4) << 8) | (channelSum[0] / 4);
+            centre.mColor =
+                0xFF000000u | ((channelSum[2] / 4) << 16) | ((channelSum[1] / 4) << 8) | (channelSum[0] / 4);
             float u, v;
             TileCoordinates(smallest, x, z, &u, &v);
             SetCellCoordinates(cell, u, v);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "util/math/vector3.h"
 #include "util/array.h"
 #include "util/boundingBox.h"
+#include "util/math/vector3.h"
 
 #include <cstdint>
 

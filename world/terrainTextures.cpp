@@ -1,8 +1,8 @@
 #include "world/terrainTextures.h"
 
-#include "util/log.h"
 #include "app/settings.h"
 #include "platform/graphics/device3D.h"
+#include "util/log.h"
 #include "world/textureMerger.h"
 
 namespace

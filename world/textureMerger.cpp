@@ -1,11 +1,11 @@
 #include "world/textureMerger.h"
 
 #include "app/application.h"
-#include "util/log.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"
 #include "platform/storage/storage.h"
 #include "util/file.h"
+#include "util/log.h"
 #include "util/tiger.h"
 
 #include <algorithm>

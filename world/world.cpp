@@ -1,19 +1,19 @@
 #include "world/world.h"
 
 #include "app/application.h"
-#include "util/log.h"
 #include "app/settings.h"
-#include "world/globalState.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
 #include "creatures/walkableGrid.h"
-#include "world/gameMode.h"
-#include "world/serverInterface.h"
 #include "util/format.h"
+#include "util/log.h"
 #include "util/timer.h"
 #include "world/compoundObject.h"
+#include "world/gameMode.h"
+#include "world/globalState.h"
 #include "world/levelEditor.h"
 #include "world/liveCounts.h"
+#include "world/serverInterface.h"
 #include "world/terrain.h"
 #include "world/terrainPatch.h"
 #include "world/worldMusic.h"
@@ -45,7 +45,8 @@ World::World(int mode)
     : mGameMode(nullptr), mWorldIdCounter(0), mLocalIndexCounter(0), mMode(mode), mLevelName(StringDuplicate("")),
       mGameVariant(nullptr), mLightDirection(0, -1, 0), mLightPosition(0, 0, 0), mServer(nullptr), mLoading(false),
       mObjectsLoadTime(0), mMusicLoadTime(0), mTerrainLoadTime(0), mFrameCounter(0), mTime(0.0), mRawTime(0.0),
-      mTimeStep(0.0f), mProfileCounters{}, mTerrain(nullptr), mWalkableGrid(nullptr), mMusic(nullptr), mUnknownIdWarnings(0)
+      mTimeStep(0.0f), mProfileCounters{}, mTerrain(nullptr), mWalkableGrid(nullptr), mMusic(nullptr),
+      mUnknownIdWarnings(0)
 {
     if (mode != kServer && gGlobalState.clientMode == GlobalState::kNetworkGame && gSettings.mPlayMusic)
     {
@@ -445,4 +446,3 @@ void World::Update(float dt)
     }
     mCreatureGrid.Deactivate();
 }
-

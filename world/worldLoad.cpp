@@ -1,8 +1,6 @@
 #include "app/application.h"
 #include "app/language.h"
-#include "util/log.h"
 #include "app/settings.h"
-#include "world/renderContext.h"
 #include "creatures/creature.h"
 #include "creatures/creatureController.h"
 #include "creatures/walkableGrid.h"
@@ -10,10 +8,12 @@
 #include "platform/storage/storage.h"
 #include "platform/system/debug.h"
 #include "util/file.h"
+#include "util/log.h"
 #include "util/string.h"
 #include "util/timer.h"
 #include "util/xmlDocument.h"
 #include "world/compoundObject.h"
+#include "world/renderContext.h"
 #include "world/terrain.h"
 #include "world/terrainTextures.h"
 #include "world/world.h"
@@ -310,7 +310,8 @@ void LoadCreature(World* world, XMLNode* element)
     Creature* creature = new Creature(world);
     // A creature's own actions hold it until it leaves a world; one that
     // never enters a world lets them go before its last reference.
-    auto discard = [creature]() {
+    auto discard = [creature]()
+    {
         creature->OnRemovedFromWorld();
         creature->Release();
     };

@@ -1,12 +1,12 @@
 #include "world/worldMusic.h"
 
-#include "util/log.h"
 #include "app/settings.h"
 #include "audio/audioManager3.h"
-#include "world/globalState.h"
+#include "util/log.h"
 #include "util/random.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
+#include "world/globalState.h"
 
 #include <strings.h>
 

@@ -1,8 +1,8 @@
 #include "world/worldObject.h"
 
 #include "util/log.h"
-#include "world/sortedRenderList.h"
 #include "world/liveCounts.h"
+#include "world/sortedRenderList.h"
 #include "world/world.h"
 
 WorldObject::WorldObject(World* world)

@@ -118,14 +118,16 @@ float World::GetHeight(const Vector3& point)
     float best = kNoGround;
     if (TerrainPatch* patch = mTerrain->GetPatchAt(point))
     {
-        ForEachMeshPart(patch, [&](MeshPart* part) {
-            Vector3 hit;
-            if (part->mWalkableMesh != nullptr && MeshWalkableTest(part, point, &hit) && hit.y > best)
-            {
-                best = hit.y;
-            }
-            return false;
-        });
+        ForEachMeshPart(patch,
+                        [&](MeshPart* part)
+                        {
+                            Vector3 hit;
+                            if (part->mWalkableMesh != nullptr && MeshWalkableTest(part, point, &hit) && hit.y > best)
+                            {
+                                best = hit.y;
+                            }
+                            return false;
+                        });
     }
     float terrain = kNoGround;
     mTerrain->GetHeight(&point, &terrain);
@@ -150,19 +152,21 @@ bool World::IsWalkable(const Vector3& point)
                 return true;
         }
         int decided = -1;
-        ForEachMeshPart(patch, [&](MeshPart* part) {
-            if (part->mCollisionMesh != nullptr && MeshCollisionTest(part, point))
-            {
-                decided = 0;
-            }
-            else if (part->mWalkableMesh != nullptr)
-            {
-                Vector3 hit;
-                if (MeshWalkableTest(part, point, &hit))
-                    decided = 1;
-            }
-            return decided != -1;
-        });
+        ForEachMeshPart(patch,
+                        [&](MeshPart* part)
+                        {
+                            if (part->mCollisionMesh != nullptr && MeshCollisionTest(part, point))
+                            {
+                                decided = 0;
+                            }
+                            else if (part->mWalkableMesh != nullptr)
+                            {
+                                Vector3 hit;
+                                if (MeshWalkableTest(part, point, &hit))
+                                    decided = 1;
+                            }
+                            return decided != -1;
+                        });
         if (decided != -1)
         {
             return decided == 1;
@@ -221,27 +225,29 @@ bool World::RayCast(const Vector3& start, Vector3 end, Vector3* hit)
     float best = DistanceSquared(*hit, start);
     for (TerrainPatch* patch : mTerrain->GetPatchesInRegion(x0, z0, x1, z1))
     {
-        ForEachMeshPart(patch, [&](MeshPart* part) {
-            Matrix world;
-            part->GetWorldMatrix(&world);
-            for (TriangleList* mesh : {part->mCollisionMesh, part->mWalkableMesh})
-            {
-                if (mesh == nullptr)
-                    continue;
-                MeshHit record;
-                RayMeshIntersect(ray, mesh, world, &record);
-                if (!record.mHit)
-                    continue;
-                result = true;
-                const float distance = DistanceSquared(record.mPoint, start);
-                if (distance < best)
-                {
-                    best = distance;
-                    *hit = record.mPoint;
-                }
-            }
-            return false;
-        });
+        ForEachMeshPart(patch,
+                        [&](MeshPart* part)
+                        {
+                            Matrix world;
+                            part->GetWorldMatrix(&world);
+                            for (TriangleList* mesh : {part->mCollisionMesh, part->mWalkableMesh})
+                            {
+                                if (mesh == nullptr)
+                                    continue;
+                                MeshHit record;
+                                RayMeshIntersect(ray, mesh, world, &record);
+                                if (!record.mHit)
+                                    continue;
+                                result = true;
+                                const float distance = DistanceSquared(record.mPoint, start);
+                                if (distance < best)
+                                {
+                                    best = distance;
+                                    *hit = record.mPoint;
+                                }
+                            }
+                            return false;
+                        });
     }
     return result;
 }
@@ -253,7 +259,8 @@ int World::MoveCreature(Creature* creature, Vector3 target, float)
     {
         return kUnchanged;
     }
-    auto snapAndSet = [&](Vector3 point) {
+    auto snapAndSet = [&](Vector3 point)
+    {
         point.y = GetHeight(point);
         creature->SetPosition(point);
         return kMoved;
@@ -270,11 +277,11 @@ int World::MoveCreature(Creature* creature, Vector3 target, float)
         // around those two points, in list order, act as the whole list.
         mCreatureCandidates.Clear();
         const Vector3 around[2] = {position, creature->mDestination};
-        const bool narrowed =
-            mCreatureGrid.CollectCandidates(around, 2, creature->GetRadius(), mCreatureCandidates);
+        const bool narrowed = mCreatureGrid.CollectCandidates(around, 2, creature->GetRadius(), mCreatureCandidates);
         for (Creature* other : narrowed ? mCreatureCandidates : mCreatures)
         {
-            if (other->mState == STATE_DEAD || other->mRemovedTime != -1.0f || other == creature || other->mNoCreatureCollision)
+            if (other->mState == STATE_DEAD || other->mRemovedTime != -1.0f || other == creature ||
+                other->mNoCreatureCollision)
             {
                 continue;
             }

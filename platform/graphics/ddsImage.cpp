@@ -10,9 +10,8 @@ constexpr uint32_t kHeaderSize = 124;
 constexpr uint32_t kPixelFormatSize = 32;
 constexpr unsigned kMaximumSide = 16384;
 
-constexpr uint32_t DDSD_CAPS = 0x1, DDSD_HEIGHT = 0x2, DDSD_WIDTH = 0x4, DDSD_PITCH = 0x8,
-                   DDSD_PIXELFORMAT = 0x1000, DDSD_MIPMAPCOUNT = 0x20000, DDSD_LINEARSIZE = 0x80000,
-                   DDSD_DEPTH = 0x800000;
+constexpr uint32_t DDSD_CAPS = 0x1, DDSD_HEIGHT = 0x2, DDSD_WIDTH = 0x4, DDSD_PITCH = 0x8, DDSD_PIXELFORMAT = 0x1000,
+                   DDSD_MIPMAPCOUNT = 0x20000, DDSD_LINEARSIZE = 0x80000, DDSD_DEPTH = 0x800000;
 constexpr uint32_t DDPF_ALPHAPIXELS = 0x1, DDPF_FOURCC = 0x4, DDPF_RGB = 0x40, DDPF_LUMINANCE = 0x20000;
 constexpr uint32_t DDSCAPS_COMPLEX = 0x8, DDSCAPS_TEXTURE = 0x1000, DDSCAPS_MIPMAP = 0x400000;
 constexpr uint32_t DDSCAPS2_CUBEMAP = 0x200, DDSCAPS2_VOLUME = 0x200000;
@@ -248,7 +247,7 @@ uint32_t FormatOf(const uint8_t* pf)
             return TextureFormat::R8G8B8;
         if (bits == 32)
             return (flags & DDPF_ALPHAPIXELS) && alpha == 0xFF000000u ? TextureFormat::A8R8G8B8
-                                                                       : TextureFormat::X8R8G8B8;
+                                                                      : TextureFormat::X8R8G8B8;
     }
     return 0;
 }
@@ -270,14 +269,22 @@ const char* GetName(uint32_t format)
 {
     switch (format)
     {
-    case R8G8B8: return "D3DFMT_R8G8B8";
-    case A8R8G8B8: return "D3DFMT_A8R8G8B8";
-    case X8R8G8B8: return "D3DFMT_X8R8G8B8";
-    case L8: return "D3DFMT_L8";
-    case DXT1: return "D3DFMT_DXT1";
-    case DXT3: return "D3DFMT_DXT3";
-    case DXT5: return "D3DFMT_DXT5";
-    default: return "D3DFMT_UNKNOWN";
+    case R8G8B8:
+        return "D3DFMT_R8G8B8";
+    case A8R8G8B8:
+        return "D3DFMT_A8R8G8B8";
+    case X8R8G8B8:
+        return "D3DFMT_X8R8G8B8";
+    case L8:
+        return "D3DFMT_L8";
+    case DXT1:
+        return "D3DFMT_DXT1";
+    case DXT3:
+        return "D3DFMT_DXT3";
+    case DXT5:
+        return "D3DFMT_DXT5";
+    default:
+        return "D3DFMT_UNKNOWN";
     }
 }
 
@@ -285,14 +292,20 @@ size_t GetRowBytes(uint32_t format, unsigned width)
 {
     switch (format)
     {
-    case L8: return width;
-    case R8G8B8: return size_t(width) * 3;
+    case L8:
+        return width;
+    case R8G8B8:
+        return size_t(width) * 3;
     case A8R8G8B8:
-    case X8R8G8B8: return size_t(width) * 4;
-    case DXT1: return size_t((width + 3) / 4) * 8;
+    case X8R8G8B8:
+        return size_t(width) * 4;
+    case DXT1:
+        return size_t((width + 3) / 4) * 8;
     case DXT3:
-    case DXT5: return size_t((width + 3) / 4) * 16;
-    default: return 0;
+    case DXT5:
+        return size_t((width + 3) / 4) * 16;
+    default:
+        return 0;
     }
 }
 
@@ -369,7 +382,8 @@ bool ParseDds(const void* data, size_t size, DdsImage& image, std::string& error
     size_t at = 4 + kHeaderSize;
     for (unsigned level = 0; level < mipCount; ++level)
     {
-        size_t bytesNeeded = TextureFormat::GetLevelBytes(format, image.GetLevelWidth(level), image.GetLevelHeight(level));
+        size_t bytesNeeded =
+            TextureFormat::GetLevelBytes(format, image.GetLevelWidth(level), image.GetLevelHeight(level));
         if (size - at < bytesNeeded)
         {
             error = "the DDS file is shorter than its levels";
@@ -393,7 +407,8 @@ std::vector<uint8_t> WriteDds(const DdsImage& image)
     bool compressed = TextureFormat::IsBlockCompressed(image.mFormat);
     Put32(out, kMagic);
     Put32(out, kHeaderSize);
-    uint32_t flags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT | (compressed ? DDSD_LINEARSIZE : DDSD_PITCH);
+    uint32_t flags =
+        DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT | (compressed ? DDSD_LINEARSIZE : DDSD_PITCH);
     if (levels > 1)
         flags |= DDSD_MIPMAPCOUNT;
     Put32(out, flags);
@@ -401,8 +416,8 @@ std::vector<uint8_t> WriteDds(const DdsImage& image)
     Put32(out, image.mWidth);
     Put32(out, uint32_t(compressed ? TextureFormat::GetLevelBytes(image.mFormat, image.mWidth, image.mHeight)
                                    : TextureFormat::GetRowBytes(image.mFormat, image.mWidth)));
-    Put32(out, 0);                           // depth
-    Put32(out, levels > 1 ? levels : 0);     // mip map count
+    Put32(out, 0);                       // depth
+    Put32(out, levels > 1 ? levels : 0); // mip map count
     for (int i = 0; i < 11; ++i)
         Put32(out, 0);
     // Pixel format.
@@ -458,8 +473,8 @@ void DecodeToArgb(uint32_t format, unsigned width, unsigned height, const uint8_
         return;
     case TextureFormat::R8G8B8:
         for (size_t i = 0; i < count; ++i)
-            pixels[i] = 0xFF000000u | uint32_t(source[i * 3 + 2]) << 16 | uint32_t(source[i * 3 + 1]) << 8 |
-                        source[i * 3];
+            pixels[i] =
+                0xFF000000u | uint32_t(source[i * 3 + 2]) << 16 | uint32_t(source[i * 3 + 1]) << 8 | source[i * 3];
         return;
     case TextureFormat::A8R8G8B8:
         memcpy(pixels, source, count * 4);

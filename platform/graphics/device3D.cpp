@@ -15,7 +15,6 @@
 #include <sys/stat.h>
 
 #include <cstdarg>
-#include <cstring>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -158,7 +157,8 @@ Direct3DDevice* Device3D::GetDirect3DDevice()
 
 bool Device3D::CacheKey::operator==(const CacheKey& other) const
 {
-    return mFlags == other.mFlags && mIsTexture == other.mIsTexture && FileNameCompare(mName.c_str(), other.mName.c_str());
+    return mFlags == other.mFlags && mIsTexture == other.mIsTexture &&
+           FileNameCompare(mName.c_str(), other.mName.c_str());
 }
 
 size_t Device3D::CacheKeyHash::operator()(const CacheKey& key) const
@@ -407,15 +407,32 @@ void Device3D::SetD3DRenderState(int state, uint32_t value)
 {
     switch (state)
     {
-    case RenderStateId::AlphaReference: mState.mAlphaReference = int(value & 0xFF); break;
-    case RenderStateId::FogColour: mState.mFogColour = value; break;
-    case RenderStateId::Ambient: mState.mAmbient = value; break;
-    case RenderStateId::DiffuseMaterialSource: mState.mDiffuseFromVertex = value == 1; break;
-    case RenderStateId::EmissiveMaterialSource: mState.mEmissiveFromVertex = value == 1; break;
-    case RenderStateId::ClipPlaneEnable: mState.mClipPlaneMask = value & 7; break;
-    case RenderStateId::ColourWriteEnable: mState.mColourWriteMask = value & 15; break;
-    case RenderStateId::ScissorTestEnable: mState.mScissorTest = value != 0; break;
-    default: break;
+    case RenderStateId::AlphaReference:
+        mState.mAlphaReference = int(value & 0xFF);
+        break;
+    case RenderStateId::FogColour:
+        mState.mFogColour = value;
+        break;
+    case RenderStateId::Ambient:
+        mState.mAmbient = value;
+        break;
+    case RenderStateId::DiffuseMaterialSource:
+        mState.mDiffuseFromVertex = value == 1;
+        break;
+    case RenderStateId::EmissiveMaterialSource:
+        mState.mEmissiveFromVertex = value == 1;
+        break;
+    case RenderStateId::ClipPlaneEnable:
+        mState.mClipPlaneMask = value & 7;
+        break;
+    case RenderStateId::ColourWriteEnable:
+        mState.mColourWriteMask = value & 15;
+        break;
+    case RenderStateId::ScissorTestEnable:
+        mState.mScissorTest = value != 0;
+        break;
+    default:
+        break;
     }
 }
 
@@ -426,9 +443,15 @@ void Device3D::SetD3DSamplerState(int sampler, int type, uint32_t value)
     TextureStageState& stage = mState.mStages[sampler];
     switch (type)
     {
-    case SamplerState::AddressU: stage.mAddressU = int(value); break;
-    case SamplerState::AddressV: stage.mAddressV = int(value); break;
-    case SamplerState::BorderColour: stage.mBorderColour = value; break;
+    case SamplerState::AddressU:
+        stage.mAddressU = int(value);
+        break;
+    case SamplerState::AddressV:
+        stage.mAddressV = int(value);
+        break;
+    case SamplerState::BorderColour:
+        stage.mBorderColour = value;
+        break;
     case SamplerState::MipLodBias:
     {
         float bias;
@@ -436,7 +459,8 @@ void Device3D::SetD3DSamplerState(int sampler, int type, uint32_t value)
         stage.mLodBias = bias;
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -560,11 +584,13 @@ void Device3D::DrawRect(const FloatRect& rect, const ColourARGB& colour, const F
                         Texture* texture, PixelShader* pixelShader, VertexShader* vertexShader, int flags)
 {
     DeviceState saved = mState;
-    auto channel = [](float value) {
+    auto channel = [](float value)
+    {
         int v = int(value * 255.0f + 0.5f);
         return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v);
     };
-    uint32_t packed = channel(colour.mA) << 24 | channel(colour.mR) << 16 | channel(colour.mG) << 8 | channel(colour.mB);
+    uint32_t packed =
+        channel(colour.mA) << 24 | channel(colour.mR) << 16 | channel(colour.mG) << 8 | channel(colour.mB);
     float corners[4][4] = {{rect.mLeft, rect.mTop, uv.mLeft, uv.mTop},
                            {rect.mRight, rect.mTop, uv.mRight, uv.mTop},
                            {rect.mLeft, rect.mBottom, uv.mLeft, uv.mBottom},
@@ -809,7 +835,7 @@ bool Device3D::SaveScreenshot(const char* pattern)
     if (slash != std::string::npos && slash > 0)
     {
         std::string folder = name.substr(0, slash);
-        for (size_t at = folder.find('/'); ; at = folder.find('/', at + 1))
+        for (size_t at = folder.find('/');; at = folder.find('/', at + 1))
         {
             mkdir(folder.substr(0, at).c_str(), 0755);
             if (at == std::string::npos)
@@ -831,11 +857,13 @@ bool WriteBmpFile(const char* path, const uint32_t* pixels, unsigned width, unsi
     unsigned rowBytes = (width * 3 + 3) & ~3u;
     unsigned imageBytes = rowBytes * height;
     unsigned char header[54] = {};
-    auto put16 = [&](int at, unsigned value) {
+    auto put16 = [&](int at, unsigned value)
+    {
         header[at] = uint8_t(value);
         header[at + 1] = uint8_t(value >> 8);
     };
-    auto put32 = [&](int at, unsigned value) {
+    auto put32 = [&](int at, unsigned value)
+    {
         put16(at, value & 0xFFFF);
         put16(at + 2, value >> 16);
     };

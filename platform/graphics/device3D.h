@@ -42,16 +42,16 @@ struct ColourARGB
 // The numbers the game passes for states, and what they mean here.
 namespace BlendMode
 {
-constexpr int Additive = 1;   // source + destination
-constexpr int None = 2;       // source replaces destination
-constexpr int AddAlpha = 3;   // source x alpha + destination
-constexpr int Default = 4;    // source x alpha + destination x (1 - alpha)
+constexpr int Additive = 1; // source + destination
+constexpr int None = 2;     // source replaces destination
+constexpr int AddAlpha = 3; // source x alpha + destination
+constexpr int Default = 4;  // source x alpha + destination x (1 - alpha)
 } // namespace BlendMode
 
 namespace CullMode
 {
-constexpr int Back = 1;       // faces wound counter-clockwise on screen are dropped
-constexpr int Front = 2;      // the mirror of 1 (reflections)
+constexpr int Back = 1;  // faces wound counter-clockwise on screen are dropped
+constexpr int Front = 2; // the mirror of 1 (reflections)
 constexpr int None = 3;
 } // namespace CullMode
 
@@ -62,7 +62,7 @@ constexpr int SelectDiffuse = 2; // the colour from the stage before (the vertex
 constexpr int Modulate = 3;      // texture x the colour from the stage before
 constexpr int Add = 4;
 constexpr int Modulate2X = 5;
-constexpr int Disable = 6;       // this stage and those after it do nothing
+constexpr int Disable = 6; // this stage and those after it do nothing
 } // namespace TextureOp
 
 namespace TextureFilter
@@ -359,9 +359,8 @@ public:
     // corners in clip space (x, y from -1 to 1, z 0, w 1) as position and uv
     // as texture coordinate 0. Depth and culling are off for it; every state
     // is as before afterwards.
-    void DrawRect(const FloatRect& rect, const ColourARGB& colour, const FloatRect& uv, int blendMode,
-                  Texture* texture, PixelShader* pixelShader = nullptr, VertexShader* vertexShader = nullptr,
-                  int flags = 0);
+    void DrawRect(const FloatRect& rect, const ColourARGB& colour, const FloatRect& uv, int blendMode, Texture* texture,
+                  PixelShader* pixelShader = nullptr, VertexShader* vertexShader = nullptr, int flags = 0);
     // The device's list for screen-space drawing (format 0x144): callers
     // empty it, fill it and hand it to Render.
     TriangleList* Get2DTriangleList();

@@ -1,7 +1,7 @@
 #include "platform/graphics/device3DResource.h"
 
-#include "util/log.h"
 #include "platform/graphics/device3D.h"
+#include "util/log.h"
 
 Device3DResource::Device3DResource(Device3D* device, int kind) : mDevice(device), mKind(kind)
 {

@@ -1,10 +1,10 @@
 #include "platform/graphics/fontDescription2.h"
 
-#include "util/log.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"
 #include "platform/graphics/triangleList.h"
 #include "platform/storage/storage.h"
+#include "util/log.h"
 #include "util/xmlDocument.h"
 
 #include <ft2build.h>
@@ -23,7 +23,7 @@ struct FontDescription2::Atlas
     struct Glyph
     {
         float mU0 = 0, mV0 = 0, mU1 = 0, mV1 = 0; // texture rectangle
-        float mLeft = 0, mTop = 0;                 // offset from the pen, top down from the line top
+        float mLeft = 0, mTop = 0;                // offset from the pen, top down from the line top
         float mWidth = 0, mHeight = 0;
     };
     Glyph mGlyphs[kCodes];
@@ -46,7 +46,10 @@ bool ReadHexColour(const char* text, uint32_t& colour)
     for (int i = 0; i < 8; ++i)
     {
         char c = text[i];
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int digit = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
         if (digit < 0)
             return false;
         value = value << 4 | uint32_t(digit);
@@ -81,8 +84,7 @@ bool ExpandCoverage(const FT_Bitmap& bitmap, std::vector<uint8_t>& coverage)
         return false;
     // The pitch steps down one row; an upward-flowing bitmap keeps its top
     // row last in memory.
-    const unsigned char* top =
-        bitmap.pitch < 0 ? bitmap.buffer - long(bitmap.pitch) * long(height - 1) : bitmap.buffer;
+    const unsigned char* top = bitmap.pitch < 0 ? bitmap.buffer - long(bitmap.pitch) * long(height - 1) : bitmap.buffer;
     for (unsigned row = 0; row < height; ++row)
     {
         const unsigned char* source = top + long(row) * bitmap.pitch;
@@ -411,7 +413,7 @@ unsigned FontDescription2::GenerateTriangleData(TriangleList* list, float x, flo
                           {right, bottom, 0, 1, colour, u1, v1}};
         unsigned base = list->mNumVertices;
         memcpy(list->mVertices + size_t(base) * 28, quad, sizeof quad);
-        uint16_t indices[6] = {uint16_t(base), uint16_t(base + 1), uint16_t(base + 2),
+        uint16_t indices[6] = {uint16_t(base),     uint16_t(base + 1), uint16_t(base + 2),
                                uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
         memcpy(list->mTriangles + size_t(list->mNumTriangles) * 3, indices, sizeof indices);
         list->mNumVertices += 4;

@@ -140,8 +140,8 @@ bool Point3DToScreenSpace(const Device3D* device, const Vector3& point, Vector3*
         return false;
     float width = float(device->GetViewportWidth()), height = float(device->GetViewportHeight());
     if (screen != nullptr)
-        *screen = Vector3((clip.x / clip.w + 1.0f) * 0.5f * width, (1.0f - clip.y / clip.w) * 0.5f * height,
-                          clip.z / clip.w);
+        *screen =
+            Vector3((clip.x / clip.w + 1.0f) * 0.5f * width, (1.0f - clip.y / clip.w) * 0.5f * height, clip.z / clip.w);
     return true;
 }
 

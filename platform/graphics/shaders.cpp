@@ -27,7 +27,8 @@ bool ReadShaderSource(const char* path, std::string& code, int depth)
     if (depth > 4 || !ReadGameFile(path, bytes, 1 << 20))
         return false;
     const std::string text(bytes.begin(), bytes.end());
-    const std::string folder = [&] {
+    const std::string folder = [&]
+    {
         const std::string whole = path;
         const size_t slash = whole.find_last_of("/\\");
         return slash == std::string::npos ? std::string() : whole.substr(0, slash + 1);
@@ -83,7 +84,8 @@ bool AcquireShader(Device3DResource& resource, bool vertex, const std::string& c
     const char* kind = vertex ? "VertexShader" : "PixelShader";
     if (resource.mDevice == nullptr || resource.mDevice->GetDirect3DDevice() == nullptr)
     {
-        OutputDebugText(vertex ? "Failed to create VertexShader, no device\n" : "Failed to create PixelShader, no device\n");
+        OutputDebugText(vertex ? "Failed to create VertexShader, no device\n"
+                               : "Failed to create PixelShader, no device\n");
         resource.mAcquired = false;
         shader = 0;
         return false;

@@ -35,9 +35,8 @@ size_t IndexBytes(uint32_t triangles)
 } // namespace
 
 TriangleList::TriangleList(unsigned maxTriangles, unsigned maxVertices, uint32_t format)
-    : mMaxTriangles(maxTriangles), mMaxVertices(maxVertices), mNumTriangles(0), mNumVertices(0),
-      mTriangles(nullptr), mVertices(nullptr), mVertexStride(0), mFormat(format), mBoneWeights(nullptr),
-      mLayout(DecodeVertexFormat(format))
+    : mMaxTriangles(maxTriangles), mMaxVertices(maxVertices), mNumTriangles(0), mNumVertices(0), mTriangles(nullptr),
+      mVertices(nullptr), mVertexStride(0), mFormat(format), mBoneWeights(nullptr), mLayout(DecodeVertexFormat(format))
 {
     mVertexStride = mLayout.mStride;
     mTriangles = new uint16_t[size_t(maxTriangles) * 3 + 3]();

@@ -179,7 +179,8 @@ WindowFrameSizes MeasureWindowFrame()
     WindowFrameSizes sizes;
     if (!InitialiseVideo())
         return sizes;
-    SDL_Window* probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 800, 600, SDL_WINDOW_HIDDEN);
+    SDL_Window* probe =
+        SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 800, 600, SDL_WINDOW_HIDDEN);
     if (probe == nullptr)
         return sizes;
     GetBorders(probe, sizes.mTop, sizes.mLeft, sizes.mBottom, sizes.mRight);
@@ -249,7 +250,8 @@ std::vector<DisplayMode> ListDisplayModes(const Window* window)
         DisplayMode entry{unsigned(mode.w), unsigned(mode.h), unsigned(mode.refresh_rate > 0 ? mode.refresh_rate : 0)};
         bool known = false;
         for (const DisplayMode& m : modes)
-            known = known || (m.mWidth == entry.mWidth && m.mHeight == entry.mHeight && m.mRefreshRate == entry.mRefreshRate);
+            known = known ||
+                    (m.mWidth == entry.mWidth && m.mHeight == entry.mHeight && m.mRefreshRate == entry.mRefreshRate);
         if (!known)
             modes.push_back(entry);
     }

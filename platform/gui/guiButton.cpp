@@ -34,7 +34,8 @@ void GUIButton::SetText(const char* text)
     MeasureColouredText(mFont, mText.GetText(), w, h);
     // An axis still at its default or at the last centring follows the
     // caption; one the caller placed keeps its place.
-    auto unplaced = [](float offset, float centred) { return std::isnan(centred) ? offset == 0.0f : offset == centred; };
+    auto unplaced = [](float offset, float centred)
+    { return std::isnan(centred) ? offset == 0.0f : offset == centred; };
     if (unplaced(mTextOffsetX, mCentredX))
         mTextOffsetX = mCentredX = (mRect.GetWidth() - w) * 0.5f;
     if (unplaced(mTextOffsetY, mCentredY))

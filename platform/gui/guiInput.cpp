@@ -176,8 +176,8 @@ void GUIInput::Render()
     float x = mRect.left + mTextOffsetX - mScroll;
     float y = mRect.top + mTextOffsetY;
     // Scrolled text is cut at the margins, not under the frame's sides.
-    Rect field = IntersectRects(mRect, Rect(mRect.left + mTextOffsetX, mRect.top, mRect.right - mTextOffsetX + 1.0f,
-                                            mRect.bottom));
+    Rect field = IntersectRects(
+        mRect, Rect(mRect.left + mTextOffsetX, mRect.top, mRect.right - mTextOffsetX + 1.0f, mRect.bottom));
     QueueColouredText(mManager, mFont, shown.GetText(), x, y, mTextColour, mScroll > 0.0f ? &field : &mRect);
     if (HasFocus() && mCaretVisible)
     {

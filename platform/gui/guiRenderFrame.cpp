@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "util/log.h"
 #include "platform/gui/guiGraphics.h"
 #include "platform/gui/guiManager2.h"
+#include "util/log.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
 

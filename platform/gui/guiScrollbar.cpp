@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "util/log.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiRenderFrame.h"
+#include "util/log.h"
 #include "util/xmlDocument.h"
 
 namespace

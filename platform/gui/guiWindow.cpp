@@ -1,8 +1,8 @@
 #include "platform/gui/guiWindow.h"
 
-#include "util/log.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiRenderFrame.h"
+#include "util/log.h"
 #include "util/xmlDocument.h"
 
 GUIWindow::GUIWindow(GUIManager2* manager, const char* name, const Rect& rect, GUIElement2* parent)

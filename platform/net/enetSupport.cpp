@@ -1,7 +1,7 @@
 #include "platform/net/enetSupport.h"
 
-#include "util/log.h"
 #include "platform/net/netLimits.h"
+#include "util/log.h"
 
 #include <cstdlib>
 #include <mutex>

@@ -1,16 +1,17 @@
 #include "platform/net/netClient.h"
 
-#include "util/log.h"
-#include "platform/net/netPacket.h"
 #include "platform/net/enetSupport.h"
+#include "platform/net/netPacket.h"
 #include "platform/system/time.h"
+#include "util/log.h"
 
 #include <cstdio>
 
 using namespace netTransport;
 
 NetClient::NetClient()
-    : mHost(nullptr), mPeer(nullptr), mState(State::Idle), mConnectStart(0.0), mPending{0, 0}, mPendingSize(0), mRejected(0)
+    : mHost(nullptr), mPeer(nullptr), mState(State::Idle), mConnectStart(0.0), mPending{0, 0}, mPendingSize(0),
+      mRejected(0)
 {
 }
 

@@ -1,10 +1,10 @@
 #include "platform/net/netServer.h"
 
-#include "util/log.h"
-#include "platform/net/netPacket.h"
 #include "platform/net/enetSupport.h"
+#include "platform/net/netPacket.h"
 #include "platform/net/netPlayer.h"
 #include "platform/system/time.h"
+#include "util/log.h"
 
 #include <algorithm>
 #include <cstdarg>

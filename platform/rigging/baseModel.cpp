@@ -1,8 +1,8 @@
 #include "platform/rigging/baseModel.h"
 
-#include "util/log.h"
 #include "platform/rigging/riggingBaseAnimation.h"
 #include "platform/rigging/riggingFile.h"
+#include "util/log.h"
 
 BaseModel::BaseModel() = default;
 

@@ -18,7 +18,7 @@ enum RiggingAnimationFlags
 // Needs no graphics device, so servers load it too.
 class BaseModel
 {
-  public:
+public:
     BaseModel();
     virtual ~BaseModel();
     BaseModel(const BaseModel&) = delete;
@@ -35,7 +35,7 @@ class BaseModel
     int GetNumBaseAnimations() const { return static_cast<int>(mAnimations.size()); }
     const RiggingSkeletonData* GetBaseSkeleton() const { return mSkeleton.get(); }
 
-  private:
+private:
     std::shared_ptr<const RiggingSkeletonData> mSkeleton;
     std::vector<std::unique_ptr<RiggingBaseAnimation>> mAnimations;
 };

@@ -11,7 +11,7 @@
 // p x GetRotationMatrix() + GetTranslationBoneSpace().
 class Bone
 {
-  public:
+public:
     const char* GetName() const { return mName.c_str(); }
     int GetId() const { return mId; }
     int GetParentId() const { return mParent; }
@@ -29,7 +29,7 @@ class Bone
     const Matrix& GetRotationMatrix() const { return mRotationMatrix; }
     const Vector3& GetTranslationBoneSpace() const { return mTranslationBoneSpace; }
 
-  private:
+private:
     friend class Skeleton;
 
     std::string mName;

@@ -8,7 +8,7 @@ class BaseModel;
 // One animated instance of a base model: its own skeleton pose and mixer.
 class Model
 {
-  public:
+public:
     // The base model must outlive the model.
     explicit Model(BaseModel* base);
     ~Model();
@@ -23,7 +23,7 @@ class Model
     // pose (servers only keep time and leave the bones in their rest pose).
     void Update(float seconds, bool updateSkeleton);
 
-  private:
+private:
     BaseModel* mBase;
     Skeleton mSkeleton;
     RiggingMixer mMixer;

@@ -29,8 +29,8 @@ void RiggingBaseAnimation::Sample(unsigned track, float time, Vector3* translati
 {
     const std::vector<RiggingKey>& keys = mData->mTracks[track].mKeys;
     // The first key later than the time.
-    auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                                 [](float t, const RiggingKey& key) { return t < key.mTime; });
+    auto next =
+        std::upper_bound(keys.begin(), keys.end(), time, [](float t, const RiggingKey& key) { return t < key.mTime; });
     if (next == keys.begin())
     {
         *translation = keys.front().mTranslation;

@@ -14,7 +14,7 @@ struct RiggingSkeletonData;
 // ignored).
 class RiggingBaseAnimation
 {
-  public:
+public:
     RiggingBaseAnimation(int id, const char* fileName, std::shared_ptr<const RiggingAnimationData> data,
                          const RiggingSkeletonData* skeleton);
 
@@ -30,7 +30,7 @@ class RiggingBaseAnimation
     // between keys translations are linear and rotations spherical).
     void Sample(unsigned track, float time, Vector3* translation, Quaternion* rotation) const;
 
-  private:
+private:
     int mId;
     std::string mFileName;
     std::shared_ptr<const RiggingAnimationData> mData;

@@ -1,7 +1,7 @@
 #include "platform/rigging/riggingFile.h"
 
-#include "util/log.h"
 #include "platform/storage/storage.h"
+#include "util/log.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,7 +16,7 @@ constexpr unsigned kVersion = 1;
 // fails instead of reading outside it.
 class Reader
 {
-  public:
+public:
     Reader(const unsigned char* bytes, size_t size) : mBytes(bytes), mSize(size) {}
 
     bool Bytes(void* out, size_t count)
@@ -82,7 +82,7 @@ class Reader
     }
     size_t Left() const { return mSize - mPosition; }
 
-  private:
+private:
     const unsigned char* mBytes;
     size_t mSize;
     size_t mPosition = 0;
@@ -90,7 +90,7 @@ class Reader
 
 class Writer
 {
-  public:
+public:
     void U8(unsigned value) { mBytes.push_back(static_cast<unsigned char>(value)); }
     void U32(unsigned value)
     {
@@ -153,7 +153,7 @@ bool ReadHeader(Reader& reader, const char* magic, std::string* error)
 // One cache per kind of file, keyed by the path as Storage compares paths.
 template <class Data> class Cache
 {
-  public:
+public:
     std::shared_ptr<const Data> Find(const char* path, unsigned hash)
     {
         std::lock_guard<std::mutex> hold(mLock);
@@ -190,7 +190,7 @@ template <class Data> class Cache
         return static_cast<unsigned>(mEntries.size());
     }
 
-  private:
+private:
     struct Entry
     {
         std::string mPath;

@@ -15,7 +15,7 @@
 struct RiggingBoneData
 {
     std::string mName;
-    int mParent = -1; // an earlier bone, or -1 for a root
+    int mParent = -1;     // an earlier bone, or -1 for a root
     Vector3 mTranslation; // rest pose, relative to the parent
     Quaternion mRotation = Quaternion(0, 0, 0, 1);
 };

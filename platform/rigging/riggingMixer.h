@@ -12,7 +12,7 @@ class Skeleton;
 // One animation the mixer is playing: a looping cycle or a one-shot action.
 class RiggingAnimation
 {
-  public:
+public:
     RiggingBaseAnimation* GetBaseAnimation() const { return mBase; }
     int GetId() const;
     bool IsAction() const { return mAction; }
@@ -26,7 +26,7 @@ class RiggingAnimation
     // Fading out after ClearCycle or StopAction.
     bool IsStopping() const { return mStopping; }
 
-  private:
+private:
     friend class RiggingMixer;
     float ActionWeight() const;
 
@@ -54,7 +54,7 @@ class RiggingAnimation
 // covering what is below by its weight, in the order they were started.
 class RiggingMixer
 {
-  public:
+public:
     explicit RiggingMixer(BaseModel* base);
     ~RiggingMixer();
     RiggingMixer(const RiggingMixer&) = delete;
@@ -84,7 +84,7 @@ class RiggingMixer
     // Null when the cycle is not playing.
     RiggingAnimation* GetCycle(int id) const;
 
-  private:
+private:
     BaseModel* mBase;
     std::vector<std::unique_ptr<RiggingAnimation>> mCycles;
     std::vector<std::unique_ptr<RiggingAnimation>> mActions;

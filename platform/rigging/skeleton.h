@@ -10,7 +10,7 @@ struct RiggingSkeletonData;
 // The bones of one model, parents before their children.
 class Skeleton
 {
-  public:
+public:
     Skeleton() = default;
     explicit Skeleton(const RiggingSkeletonData* data);
     Skeleton(const Skeleton&) = delete;
@@ -30,7 +30,7 @@ class Skeleton
     void SetLocalPose(int id, const Vector3& translation, const Quaternion& rotation);
     void CalculateState();
 
-  private:
+private:
     std::vector<std::unique_ptr<Bone>> mBones;
     std::vector<Bone*> mBoneList;
     std::vector<Vector3> mRestTranslations;

@@ -130,7 +130,8 @@ SoundBuffer* SoundDevice::CreateBuffer(const SoundBufferDescription& d)
     return new SoundBuffer(std::move(data), source);
 }
 
-SoundBuffer::SoundBuffer(std::shared_ptr<SoundBufferData> data, unsigned source) : mData(std::move(data)), mSource(source)
+SoundBuffer::SoundBuffer(std::shared_ptr<SoundBufferData> data, unsigned source)
+    : mData(std::move(data)), mSource(source)
 {
     const bool positional = (mData->mDescription.mCaps & SOUND_CAPS_3D) != 0;
     alSourcei(mSource, AL_SOURCE_RELATIVE, positional ? AL_FALSE : AL_TRUE);

@@ -28,7 +28,7 @@ constexpr int SOUND_PAN_RIGHT = 10000;
 struct SoundBufferDescription
 {
     unsigned mCaps = 0;
-    unsigned mChannels = 1;      // 1 or 2
+    unsigned mChannels = 1; // 1 or 2
     unsigned mSamplesPerSecond = 44100;
     unsigned mBitsPerSample = 16; // 16 only
     unsigned mBlockAlign = 2;     // channels x 2
@@ -43,7 +43,7 @@ struct SoundBufferData;
 
 class SoundBuffer
 {
-  public:
+public:
     ~SoundBuffer();
     SoundBuffer(const SoundBuffer&) = delete;
     SoundBuffer& operator=(const SoundBuffer&) = delete;
@@ -83,7 +83,7 @@ class SoundBuffer
     float GetOutputGain() const;
     void GetOutputPosition(float* x, float* y, float* z) const;
 
-  private:
+private:
     friend class SoundDevice;
     SoundBuffer(std::shared_ptr<SoundBufferData> data, unsigned source);
     void ApplyPan();
@@ -96,7 +96,7 @@ class SoundBuffer
 
 class SoundDevice
 {
-  public:
+public:
     // Opens the default playback device; null when there is none (the game
     // then runs silent). One device at a time.
     static SoundDevice* Create();
@@ -114,7 +114,7 @@ class SoundDevice
 
     const char* GetName() const;
 
-  private:
+private:
     SoundDevice() = default;
     void* mDevice = nullptr;
     void* mContext = nullptr;

@@ -76,7 +76,8 @@ TEST(ApplicationWindow, RunsFramesOnItsWindowAndExitsZero)
             gWindowedShell = &shell;
             // Quit's own path, but without the exit-time leak scan, which can
             // crash while the software renderer's threads are still ending.
-            shell.mExitProcess = [](int status) {
+            shell.mExitProcess = [](int status)
+            {
                 fflush(stderr);
                 std::_Exit(status);
             };

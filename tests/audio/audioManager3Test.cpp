@@ -24,11 +24,8 @@ namespace fs = std::filesystem;
 // Sample files of the test's own making in a scratch game folder.
 class AudioTest : public ::testing::Test
 {
-  protected:
-    void SetUp() override
-    {
-        mRoot = MakeScratchGameFolder("data/sounds");
-    }
+protected:
+    void SetUp() override { mRoot = MakeScratchGameFolder("data/sounds"); }
 
     void TearDown() override { GetStorage()->SetRoot(""); }
 
@@ -93,8 +90,8 @@ TEST(AudioConversions, VolumeAndPanInHundredths)
     {
         float volume;
         int hundredths;
-    } volumes[] = {{2.0f, 0}, {1.0f, 0}, {0.5f, -602}, {0.1f, -2000}, {0.0f, -10000}, {-0.5f, -10000},
-                   {1e-5f, -10000}, {1e-6f, -12000}, {std::nanf(""), -10000}};
+    } volumes[] = {{2.0f, 0},       {1.0f, 0},       {0.5f, -602},    {0.1f, -2000},          {0.0f, -10000},
+                   {-0.5f, -10000}, {1e-5f, -10000}, {1e-6f, -12000}, {std::nanf(""), -10000}};
     for (const auto& row : volumes)
         EXPECT_EQ(AudioVolumeToHundredthsOfDecibel(row.volume), row.hundredths) << row.volume;
 
@@ -113,10 +110,10 @@ TEST(AudioConversions, OggErrorNames)
     {
         int code;
         const char* name;
-    } table[] = {{-3, "OV_HOLE"},         {-128, "OV_EREAD"},     {-129, "OV_EFAULT"},     {-130, "OV_EIMPL"},
-                 {-131, "OV_EINVAL"},     {-132, "OV_ENOTVORBIS"}, {-133, "OV_EBADHEADER"}, {-134, "OV_EVERSION"},
-                 {-135, "OV_ENOTAUDIO"},  {-136, "OV_EBADPACKET"}, {-137, "OV_EBADLINK"},   {-138, "OV_ENOSEEK"},
-                 {-1, "Unknown"},         {0, "Unknown"}};
+    } table[] = {{-3, "OV_HOLE"},        {-128, "OV_EREAD"},      {-129, "OV_EFAULT"},     {-130, "OV_EIMPL"},
+                 {-131, "OV_EINVAL"},    {-132, "OV_ENOTVORBIS"}, {-133, "OV_EBADHEADER"}, {-134, "OV_EVERSION"},
+                 {-135, "OV_ENOTAUDIO"}, {-136, "OV_EBADPACKET"}, {-137, "OV_EBADLINK"},   {-138, "OV_ENOSEEK"},
+                 {-1, "Unknown"},        {0, "Unknown"}};
     for (const auto& row : table)
         EXPECT_STREQ(GetOggErrorName(row.code), row.name) << row.code;
 }
@@ -360,10 +357,14 @@ TEST_F(AudioTest, JoinedStreamsDecodeFromTheFirst)
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
-    WriteBytes("data/sounds/same.ogg", join(SerialTone(1, 1, rate, 300.0f, 0.5f), SerialTone(2, 1, rate, 2400.0f, 0.5f)));
-    WriteBytes("data/sounds/toStereo.ogg", join(SerialTone(1, 1, rate, 300.0f, 0.5f), SerialTone(2, 2, rate, 2400.0f, 1.0f)));
-    WriteBytes("data/sounds/toMono.ogg", join(SerialTone(1, 2, rate, 300.0f, 0.5f), SerialTone(2, 1, rate, 2400.0f, 1.0f)));
-    WriteBytes("data/sounds/toRate.ogg", join(SerialTone(1, 1, rate, 300.0f, 0.5f), SerialTone(2, 1, 44100, 2400.0f, 1.0f)));
+    WriteBytes("data/sounds/same.ogg",
+               join(SerialTone(1, 1, rate, 300.0f, 0.5f), SerialTone(2, 1, rate, 2400.0f, 0.5f)));
+    WriteBytes("data/sounds/toStereo.ogg",
+               join(SerialTone(1, 1, rate, 300.0f, 0.5f), SerialTone(2, 2, rate, 2400.0f, 1.0f)));
+    WriteBytes("data/sounds/toMono.ogg",
+               join(SerialTone(1, 2, rate, 300.0f, 0.5f), SerialTone(2, 1, rate, 2400.0f, 1.0f)));
+    WriteBytes("data/sounds/toRate.ogg",
+               join(SerialTone(1, 1, rate, 300.0f, 0.5f), SerialTone(2, 1, 44100, 2400.0f, 1.0f)));
 
     const struct
     {

@@ -138,5 +138,5 @@ TEST_F(ClientStart, BrokenInstallationEndsWithOneBeforeAnythingElse)
     EXPECT_EXIT(ClientMain(), testing::ExitedWithCode(1),
                 "Mirelune - Error : Failed to load system/settings.xml\\.\nPossible corrupt installation, try "
                 "reinstalling\\.\n\nFor a fresh download");
-    EXPECT_FALSE(fs::exists("arguments.txt"));  // the launcher was never started
+    EXPECT_FALSE(fs::exists("arguments.txt")); // the launcher was never started
 }

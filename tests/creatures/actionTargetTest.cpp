@@ -249,8 +249,7 @@ TEST_F(ActionTargetWire, GroundTargetsMustLieOnTheLevel)
     for (const auto& c : cases)
     {
         ActionTarget target;
-        const bool read =
-            ReadBytes(Bytes(6, {c.position.x, c.position.y, c.position.z, c.radius}), target);
+        const bool read = ReadBytes(Bytes(6, {c.position.x, c.position.y, c.position.z, c.radius}), target);
         EXPECT_EQ(read, c.accepted) << c.what;
         if (c.accepted)
         {

@@ -1,5 +1,5 @@
-#include "app/settings.h"
 #include "creatures/animationScript.h"
+#include "app/settings.h"
 #include "creatures/animationScriptCache.h"
 #include "creatures/animationScriptOwner.h"
 #include "creatures/animationScriptSet.h"
@@ -34,7 +34,7 @@ std::string Format(const char* format, const char* name, float a, float b = 0.0f
 // script makes of it; what it answers is set by the test.
 class RecordingOwner : public AnimationScriptOwner
 {
-  public:
+public:
     const char* GetScriptOwnerId() const override { return "Tester"; }
     Array<AnimationScript*>& GetPlayingScripts() override { return mPlaying; }
     bool IsInServerWorld() const override { return mServer; }
@@ -65,12 +65,21 @@ class RecordingOwner : public AnimationScriptOwner
         auto found = mDurations.find(name);
         return found == mDurations.end() ? -1.0f : found->second / speed;
     }
-    void StopActionByName(const char* name, float delay) override { Record(Format("stop action %s %.2f", name, delay)); }
-    void ClearCycleByName(const char* name, float delay) override { Record(Format("clear cycle %s %.2f", name, delay)); }
+    void StopActionByName(const char* name, float delay) override
+    {
+        Record(Format("stop action %s %.2f", name, delay));
+    }
+    void ClearCycleByName(const char* name, float delay) override
+    {
+        Record(Format("clear cycle %s %.2f", name, delay));
+    }
     void StopAllActions(float delay) override { Record(Format("stop all%s %.2f", "", delay)); }
 
     void ShowBigText(const char* text, float duration) override { Record(Format("text %s %.2f", text, duration)); }
-    void ShowTutorialPopUp(const char* id, float duration) override { Record(Format("tutorial %s %.2f", id, duration)); }
+    void ShowTutorialPopUp(const char* id, float duration) override
+    {
+        Record(Format("tutorial %s %.2f", id, duration));
+    }
     void PreloadParticleSystem(const char* name) override { Record(Format("preload %s%.0f", name, 0)); }
     bool StartParticleSystem(AnimationScript*, const AnimationParticleEvent& event, float offset,
                              ParticleSystemObject** looping) override
@@ -130,7 +139,7 @@ class RecordingOwner : public AnimationScriptOwner
     unsigned mVisibleCarriers = 0;
     std::map<std::string, float> mDurations;
 
-  private:
+private:
     void Record(const std::string& call)
     {
         char at[32];
@@ -145,7 +154,7 @@ using Calls = std::vector<std::string>;
 
 class AnimationScriptTest : public ::testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         mRoot = MakeScratchGameFolder("data/scripts");
@@ -290,8 +299,7 @@ TEST_F(AnimationScriptTest, PlayRefusesAPlayingScriptAndRestartsAStoppedOne)
 
 TEST_F(AnimationScriptTest, FadeRunsToItsEndAndStopRestoresIt)
 {
-    auto script =
-        Parse("<s><event time=\"1\" type=\"fade\" duration=\"2\" fromAlpha=\"1\" toAlpha=\"0\"/></s>");
+    auto script = Parse("<s><event time=\"1\" type=\"fade\" duration=\"2\" fromAlpha=\"1\" toAlpha=\"0\"/></s>");
     script->Play(1.0f);
     const struct
     {
@@ -310,7 +318,8 @@ TEST_F(AnimationScriptTest, FadeRunsToItsEndAndStopRestoresIt)
     EXPECT_FLOAT_EQ(mOwner.mAlpha, 1.0f); // the end stopped it
     EXPECT_FLOAT_EQ(script->GetEvents()[0]->mTime, 1.0f);
     // A zero duration is the end value at once.
-    auto instant = Parse("<s loop=\"0\"><event time=\"0\" type=\"fade\" duration=\"0\" fromAlpha=\"1\" toAlpha=\"0.25\"/></s>");
+    auto instant =
+        Parse("<s loop=\"0\"><event time=\"0\" type=\"fade\" duration=\"0\" fromAlpha=\"1\" toAlpha=\"0.25\"/></s>");
     instant->Play(1.0f);
     instant->Update(0.5f);
     EXPECT_FLOAT_EQ(mOwner.mAlpha, 0.25f);
@@ -426,11 +435,10 @@ TEST_F(AnimationScriptTest, ClientEffectsAndWhatStopEnds)
     EXPECT_NE(log.find("particleSystem is missing for \"missing\" on creature \"Tester\""), std::string::npos);
     EXPECT_NE(log.find("animation of type action is missing for \"nowhere\" on creature \"Tester\""),
               std::string::npos);
-    EXPECT_EQ(mOwner.Take(),
-              (Calls{"0.50 particles Lglow 0.50", "0.50 particles Lsmoke 0.50", "0.50 particles missing 0.50",
-                     "0.50 sound drone 0.50", "0.50 cycle walk 0.10 0.10 speed 1.00",
-                     "0.50 cycle nowhere 0.10 0.10 speed 1.00", "0.50 shake 3.00 5.00", "0.50 text someKey 5.00",
-                     "0.50 tutorial intro 4.00"}));
+    EXPECT_EQ(mOwner.Take(), (Calls{"0.50 particles Lglow 0.50", "0.50 particles Lsmoke 0.50",
+                                    "0.50 particles missing 0.50", "0.50 sound drone 0.50",
+                                    "0.50 cycle walk 0.10 0.10 speed 1.00", "0.50 cycle nowhere 0.10 0.10 speed 1.00",
+                                    "0.50 shake 3.00 5.00", "0.50 text someKey 5.00", "0.50 tutorial intro 4.00"}));
     EXPECT_EQ(script->GetLoopingCarriers().Size(), 2u);
     script->Update(0.5f);
     EXPECT_EQ(mOwner.mVisibleCarriers, 2u);
@@ -553,25 +561,27 @@ TEST_F(AnimationScriptTest, ThreadsLoadScriptsAtOnce)
     std::vector<int> failures(4, 0);
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back([&, t] {
-            RecordingOwner owner;
-            owner.mServer = true;
-            for (int round = 0; round < 25; ++round)
+        threads.emplace_back(
+            [&, t]
             {
-                const int i = (round + t) % kFiles;
-                std::unique_ptr<AnimationScript> script(
-                    gAnimationScriptCache.Load(&owner, ("data/scripts/s" + std::to_string(i) + ".xml").c_str()));
-                if (!script || script->GetLength() != static_cast<float>(i))
+                RecordingOwner owner;
+                owner.mServer = true;
+                for (int round = 0; round < 25; ++round)
                 {
-                    ++failures[t];
-                    continue;
+                    const int i = (round + t) % kFiles;
+                    std::unique_ptr<AnimationScript> script(
+                        gAnimationScriptCache.Load(&owner, ("data/scripts/s" + std::to_string(i) + ".xml").c_str()));
+                    if (!script || script->GetLength() != static_cast<float>(i))
+                    {
+                        ++failures[t];
+                        continue;
+                    }
+                    script->Play(1.0f);
+                    script->Update(0.5f);
+                    script->Stop();
+                    owner.mPlaying.Clear();
                 }
-                script->Play(1.0f);
-                script->Update(0.5f);
-                script->Stop();
-                owner.mPlaying.Clear();
-            }
-        });
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

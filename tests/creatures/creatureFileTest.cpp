@@ -1,6 +1,5 @@
 #include "app/application.h"
 #include "app/settings.h"
-#include "world/globalState.h"
 #include "client/renderer.h"
 #include "creatures/action.h"
 #include "creatures/animationScript.h"
@@ -25,6 +24,7 @@
 #include "util/string.h"
 #include "util/tiger.h"
 #include "world/decal.h"
+#include "world/globalState.h"
 #include "world/terrain.h"
 #include "world/world.h"
 
@@ -75,7 +75,8 @@ void WriteRig()
     skeleton.mBones.push_back({"Upper", 0, Vector3(0, 1, 0), Quaternion(0, 0, 0, 1)});
     ASSERT_TRUE(SaveRiggingFile("data/creatures/fixture/body.skeleton", WriteRiggingSkeleton(skeleton)));
 
-    auto animation = [](float duration, std::vector<float> angles) {
+    auto animation = [](float duration, std::vector<float> angles)
+    {
         RiggingAnimationData data;
         data.mDuration = duration;
         RiggingTrackData track;
@@ -111,9 +112,9 @@ void WriteMesh(const char* path, float width)
     static_assert(sizeof(Vertex) == 36);
     const float h = width / 2;
     const Vertex vertices[6] = {
-        {{-h, 0, 0}, {0, 0, -1}, 0xFFFFFFFF, {0, 1}}, {{h, 0, 0}, {0, 0, -1}, 0xFFFFFFFF, {1, 1}},
+        {{-h, 0, 0}, {0, 0, -1}, 0xFFFFFFFF, {0, 1}},    {{h, 0, 0}, {0, 0, -1}, 0xFFFFFFFF, {1, 1}},
         {{-h, 1, 0}, {0, 0, -1}, 0xFFFFFFFF, {0, 0.5f}}, {{h, 1, 0}, {0, 0, -1}, 0xFFFFFFFF, {1, 0.5f}},
-        {{-h, 2, 0}, {0, 0, -1}, 0xFFFFFFFF, {0, 0}}, {{h, 2, 0}, {0, 0, -1}, 0xFFFFFFFF, {1, 0}},
+        {{-h, 2, 0}, {0, 0, -1}, 0xFFFFFFFF, {0, 0}},    {{h, 2, 0}, {0, 0, -1}, 0xFFFFFFFF, {1, 0}},
     };
     std::memcpy(list.mVertices, vertices, sizeof(vertices));
     list.mNumVertices = 6;
@@ -130,7 +131,8 @@ void WriteMesh(const char* path, float width)
     ASSERT_TRUE(list.Save(path));
 }
 
-void WriteTexture(const char* path, uint32_t format, unsigned bytesPerPixel, uint8_t fill0, uint8_t fill1, uint8_t fill2)
+void WriteTexture(const char* path, uint32_t format, unsigned bytesPerPixel, uint8_t fill0, uint8_t fill1,
+                  uint8_t fill2)
 {
     DdsImage image;
     image.mFormat = format;
@@ -186,7 +188,7 @@ std::string CreatureText(const std::string& version = "4.0", const std::string& 
 // maps beside it.
 class CreatureFile : public testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         mPrevious = fs::current_path();
@@ -208,9 +210,10 @@ class CreatureFile : public testing::Test
         WriteFile("data/creatures/fixture/dead.xml",
                   "<animationScript><event time=\"0\" type=\"animation\" name=\"swing\"/></animationScript>");
         // The common Idle must not replace the creature's own.
-        WriteFile("data/creatures/commonAnimationScriptMap.xml",
-                  "<map><Idle><default><variation animationScript=\"data/creatures/fixture/dead.xml\"/></default></Idle>"
-                  "<Dead><default><variation animationScript=\"data/creatures/fixture/dead.xml\"/></default></Dead></map>");
+        WriteFile(
+            "data/creatures/commonAnimationScriptMap.xml",
+            "<map><Idle><default><variation animationScript=\"data/creatures/fixture/dead.xml\"/></default></Idle>"
+            "<Dead><default><variation animationScript=\"data/creatures/fixture/dead.xml\"/></default></Dead></map>");
         WriteFile("data/creatures/fixture.xml", CreatureText());
         mQuality = gSettings.mShaderQuality;
         std::memcpy(mLight, gSettings.mLightPosition, sizeof(mLight));
@@ -296,8 +299,10 @@ TEST_F(CreatureFile, ServerLoadsTheSkeletonAndAnimationsButNoMeshOrTexture)
         bool blocking;
         float duration;
     };
-    const Expected expected[] = {
-        {"idle", true, false, 2.0f}, {"walk", true, false, 1.0f}, {"swing", false, true, 0.5f}, {"pose", false, false, 0.5f}};
+    const Expected expected[] = {{"idle", true, false, 2.0f},
+                                 {"walk", true, false, 1.0f},
+                                 {"swing", false, true, 0.5f},
+                                 {"pose", false, false, 0.5f}};
     for (unsigned i = 0; i < 4; ++i)
     {
         AnimationInfo* info = creature->mModel->mAnimations[i];
@@ -386,8 +391,10 @@ TEST_F(CreatureFile, ClientMakesItsCachedFilesOnceAndThenReusesThem)
 
     // A diffuse texture newer than its cached copy is merged again; a removed
     // mesh copy is converted again.
-    const std::string diffuse = "temporary/" + std::string(HexDigestString("data/creatures/fixture/skin.dds").GetText()) + ".dds";
-    const std::string mesh = "temporary/" + std::string(HexDigestString("data/creatures/fixture/hat.tl").GetText()) + ".itlb";
+    const std::string diffuse =
+        "temporary/" + std::string(HexDigestString("data/creatures/fixture/skin.dds").GetText()) + ".dds";
+    const std::string mesh =
+        "temporary/" + std::string(HexDigestString("data/creatures/fixture/hat.tl").GetText()) + ".itlb";
     const auto past = fs::file_time_type::clock::now() - std::chrono::hours(2);
     fs::last_write_time(diffuse, past);
     fs::remove(mesh);
@@ -412,8 +419,8 @@ TEST_F(CreatureFile, RefusesFilesItCannotUse)
         {"other root", "<monster version=\"4.0\"><body/></monster>", true},
         {"not XML", "<creature version=\"4.0\"", false},
         {"no body", "<creature version=\"4.0\" id=\"empty\"/>", false},
-        {"broken skeleton", "<creature version=\"4.0\" id=\"x\"><body skeleton=\"data/creatures/fixture/none.xml\"/></creature>",
-         false},
+        {"broken skeleton",
+         "<creature version=\"4.0\" id=\"x\"><body skeleton=\"data/creatures/fixture/none.xml\"/></creature>", false},
     };
     for (const Case& c : cases)
     {
@@ -650,8 +657,8 @@ TEST_F(CreatureFile, RenderSetsEachPassesStatesAndRegisters)
 TEST(CreatureFrustum, ClassifiesBoxesAgainstSixPlanes)
 {
     // The unit cube's planes, each facing inwards.
-    const Plane cube[6] = {Plane(1, 0, 0, 1), Plane(-1, 0, 0, 1), Plane(0, 1, 0, 1),
-                           Plane(0, -1, 0, 1), Plane(0, 0, 1, 1), Plane(0, 0, -1, 1)};
+    const Plane cube[6] = {Plane(1, 0, 0, 1),  Plane(-1, 0, 0, 1), Plane(0, 1, 0, 1),
+                           Plane(0, -1, 0, 1), Plane(0, 0, 1, 1),  Plane(0, 0, -1, 1)};
     struct Case
     {
         BoundingBox box;
@@ -704,7 +711,8 @@ TEST_F(CreatureFile, WalkingCreatureDrawsDifferentFramesOnTheCard)
 
         creature->PlayMoveAnimation();
         creature->mBaseScript->Update(0.01f);
-        auto frame = [&](float seconds) {
+        auto frame = [&](float seconds)
+        {
             creature->mModel->mModel->Update(seconds, true);
             std::vector<uint32_t> pixels;
             unsigned width = 0, height = 0;
@@ -717,7 +725,8 @@ TEST_F(CreatureFile, WalkingCreatureDrawsDifferentFramesOnTheCard)
         };
         const std::vector<uint32_t> early = frame(0.15f);
         const std::vector<uint32_t> late = frame(0.35f);
-        auto lit = [](const std::vector<uint32_t>& pixels) {
+        auto lit = [](const std::vector<uint32_t>& pixels)
+        {
             int count = 0;
             for (uint32_t p : pixels)
                 count += (p & 0x00FFFFFF) != 0;
@@ -833,7 +842,8 @@ TEST_F(CreatureFile, GroundDecalsShowShadowsAndTargets)
     Texture* shadowMap = creature->mBodies[0]->mParts[0]->mDiffuse;
     r.mCreatureShadowMap = shadowMap;
 
-    auto draw = [&]() {
+    auto draw = [&]()
+    {
         d.GetMutableState() = DeviceState();
         d.ResetStatistics();
         creature->Render(&d, RENDER_PASS_GROUND_DECALS);
@@ -958,7 +968,8 @@ TEST_F(CreatureFile, ScriptEffectsAppearInClientWorldsOnly)
     WriteFile("data/creatures/fixture/flash.xml",
               "<animationScript><event time=\"0\" type=\"particleSystem\" name=\"data/particles/spark.xml\"/>"
               "<event time=\"0\" type=\"shake\" power=\"2\" range=\"10\" duration=\"1\"/></animationScript>");
-    auto countOfType = [](World& world, char type) {
+    auto countOfType = [](World& world, char type)
+    {
         int count = 0;
         for (WorldObject* object : world.mObjects)
             count += object->mWorldId.GetType() == type ? 1 : 0;

@@ -1,7 +1,7 @@
 #include "creatures/creature.h"
 
-#include "world/globalState.h"
 #include "creatures/team.h"
+#include "world/globalState.h"
 #include "world/liveCounts.h"
 #include "world/world.h"
 
@@ -66,9 +66,9 @@ TEST(CreatureRecord, StartsWithTheDocumentedDefaults)
     EXPECT_STREQ(creature->mMoveScriptName.GetText(), "Move");
     EXPECT_TRUE(creature->mTargetable);
     EXPECT_FALSE(creature->mNoCreatureCollision);
-    const int* counters[] = {&creature->mImmobilized, &creature->mInvisible,    &creature->mBlinded,
-                             &creature->mSilenced,    &creature->mExhausted,    &creature->mDisarmed,
-                             &creature->mInvulnerable, &creature->mPoisoned,    &creature->mBleeding,
+    const int* counters[] = {&creature->mImmobilized,   &creature->mInvisible, &creature->mBlinded,
+                             &creature->mSilenced,      &creature->mExhausted, &creature->mDisarmed,
+                             &creature->mInvulnerable,  &creature->mPoisoned,  &creature->mBleeding,
                              &creature->mIncapacitated, &creature->mTurnLocked};
     for (const int* counter : counters)
         EXPECT_EQ(*counter, 0);
@@ -164,9 +164,8 @@ TEST(CreatureRecord, AlliesAndEnemies)
         bool ally;
         bool enemy;
     } cases[] = {
-        {pair.light, pair.light, true, false},
-        {pair.light, pair.dark, false, true},
-        {nullptr, pair.dark, false, true},  // without a team: the enemy of those who have one
+        {pair.light, pair.light, true, false}, {pair.light, pair.dark, false, true},
+        {nullptr, pair.dark, false, true},   // without a team: the enemy of those who have one
         {pair.light, nullptr, false, false}, // ... but those have no enemy in it
         {nullptr, nullptr, false, false},
     };

@@ -1,7 +1,7 @@
-#include "world/globalState.h"
 #include "creatures/action.h"
 #include "creatures/creatureController.h"
 #include "creatures/effectsTestSupport.h"
+#include "world/globalState.h"
 
 #include <cmath>
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/settings.h"
-#include "support/flatTerrain.h"
 #include "creatures/creature.h"
 #include "creatures/effect.h"
 #include "creatures/walkableGrid.h"
@@ -9,6 +8,7 @@
 #include "server/packetType.h"
 #include "server/server.h"
 #include "support/capturingNetServer.h"
+#include "support/flatTerrain.h"
 #include "world/terrain.h"
 #include "world/terrainPatch.h"
 #include "world/world.h"

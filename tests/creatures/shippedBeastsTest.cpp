@@ -10,10 +10,10 @@
 #include "creatures/animationScriptSet.h"
 #include "creatures/creatureModel.h"
 #include "creatures/team.h"
-#include "util/math/matrix.h"
 #include "platform/rigging/bone.h"
 #include "platform/rigging/model.h"
 #include "platform/rigging/skeleton.h"
+#include "util/math/matrix.h"
 #include "util/xmlDocument.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "audio/audioManager3.h"
-#include "world/globalState.h"
 #include "creatures/animationScript.h"
 #include "creatures/animationScriptSet.h"
 #include "creatures/creature.h"
@@ -16,6 +15,7 @@
 #include "platform/storage/storage.h"
 #include "shippedGameFolder.h"
 #include "util/string.h"
+#include "world/globalState.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>

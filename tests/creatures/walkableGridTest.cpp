@@ -235,7 +235,8 @@ int ReferenceCost(const WalkableGrid& grid, int startX, int startZ, int goalX, i
 {
     const int w = static_cast<int>(grid.GetWidth()), h = static_cast<int>(grid.GetHeight());
     auto open = [&](int x, int z) { return x >= 0 && z >= 0 && x < w && z < h && grid.GetWalkability(x, z) != 0; };
-    auto estimate = [&](int x, int z) {
+    auto estimate = [&](int x, int z)
+    {
         int dx = std::abs(x - goalX), dz = std::abs(z - goalZ);
         return 14 * std::min(dx, dz) + 10 * (std::max(dx, dz) - std::min(dx, dz));
     };
@@ -299,7 +300,7 @@ TEST(WalkableGrid, PathsCostTheLeastAPlainSearchFinds)
                 {
                     int roll = static_cast<int>(RandomInt(100));
                     grid.SetWalkability(x, z,
-                                        roll < mix.blockedPercent                    ? 0
+                                        roll < mix.blockedPercent                     ? 0
                                         : roll < mix.blockedPercent + mix.dearPercent ? dear[RandomInt(sizeof(dear))]
                                                                                       : 255);
                 }
@@ -310,8 +311,9 @@ TEST(WalkableGrid, PathsCostTheLeastAPlainSearchFinds)
                     grid.SetWalkability(gx, gz, 255); // a change between searches
                 PathResult result;
                 bool found = grid.FindPath(result, sx, sz, gx, gz);
-                int expected = (sx == gx && sz == gz) ? 0 : grid.GetWalkability(gx, gz) == 0 ? -1
-                                                                                             : ReferenceCost(grid, sx, sz, gx, gz);
+                int expected = (sx == gx && sz == gz)             ? 0
+                               : grid.GetWalkability(gx, gz) == 0 ? -1
+                                                                  : ReferenceCost(grid, sx, sz, gx, gz);
                 ASSERT_EQ(found, expected >= 0) << w << "x" << h << " " << sx << "," << sz << " -> " << gx << "," << gz;
                 if (!found)
                     continue;

@@ -4,9 +4,9 @@
 #include "creatures/team.h"
 #include "server/packetType.h"
 #include "server/protocolMessages.h"
+#include "support/wireBytes.h"
 #include "util/crc32.h"
 #include "world/compoundObject.h"
-#include "support/wireBytes.h"
 
 namespace
 {

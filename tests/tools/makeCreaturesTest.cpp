@@ -59,13 +59,15 @@ TEST(MakeCreatures, BodiesAreSkinnedToTheSkeletonAndTexturesDecode)
         {
             RiggingAnimationData animation;
             std::string error;
-            EXPECT_TRUE(ReadRiggingAnimation(file.mBytes.data(), file.mBytes.size(), &animation, &error)) << path << ": " << error;
+            EXPECT_TRUE(ReadRiggingAnimation(file.mBytes.data(), file.mBytes.size(), &animation, &error))
+                << path << ": " << error;
         }
         else if (path.ends_with(".skeleton"))
         {
             RiggingSkeletonData skeleton;
             std::string error;
-            EXPECT_TRUE(ReadRiggingSkeleton(file.mBytes.data(), file.mBytes.size(), &skeleton, &error)) << path << ": " << error;
+            EXPECT_TRUE(ReadRiggingSkeleton(file.mBytes.data(), file.mBytes.size(), &skeleton, &error))
+                << path << ": " << error;
         }
         else if (path.ends_with(".dds"))
         {
@@ -118,7 +120,8 @@ TEST(MakeCreatures, LatheFacesPointOutwards)
 // the key before (the easing is sampled densely).
 TEST(MakeCreatures, CyclesLoopSeamlesslyAndEveryAnimationMovesSmoothly)
 {
-    auto angle = [](const Quaternion& a, const Quaternion& b) {
+    auto angle = [](const Quaternion& a, const Quaternion& b)
+    {
         const float dot = std::min(1.0f, std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w));
         return 2.0f * std::acos(dot) * 180.0f / HumanoidRig::kPi;
     };

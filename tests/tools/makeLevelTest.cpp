@@ -5,9 +5,9 @@
 #include "platform/graphics/triangleList.h"
 #include "support/committedContent.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
+#include <gtest/gtest.h>
 #include <memory>
 #include <queue>
 
@@ -57,8 +57,11 @@ TEST(MakeObjects, EveryTriangleFacesTheWayItsNormalsPoint)
             {
                 corner[k] = &vertices[mesh.mTriangles[3 * t + k]];
             }
-            auto position = [](const MeshBuilder::Vertex* v) { return MeshBuilder::Vec3{v->mPosition[0], v->mPosition[1], v->mPosition[2]}; };
-            const MeshBuilder::Vec3 face = MeshBuilder::Cross(position(corner[1]) - position(corner[0]), position(corner[2]) - position(corner[0]));
+            auto position = [](const MeshBuilder::Vertex* v) {
+                return MeshBuilder::Vec3{v->mPosition[0], v->mPosition[1], v->mPosition[2]};
+            };
+            const MeshBuilder::Vec3 face = MeshBuilder::Cross(position(corner[1]) - position(corner[0]),
+                                                              position(corner[2]) - position(corner[0]));
             MeshBuilder::Vec3 normal;
             for (const MeshBuilder::Vertex* v : corner)
             {
@@ -66,7 +69,8 @@ TEST(MakeObjects, EveryTriangleFacesTheWayItsNormalsPoint)
             }
             against += MeshBuilder::Dot(face, normal) < 0 ? 1 : 0;
         }
-        EXPECT_EQ(against, 0u) << file.mPath << ": " << against << " of " << mesh.mNumTriangles << " triangles are turned round";
+        EXPECT_EQ(against, 0u) << file.mPath << ": " << against << " of " << mesh.mNumTriangles
+                               << " triangles are turned round";
     }
 }
 
@@ -80,14 +84,15 @@ TEST(MakeLevel, TheCollisionTableMatchesTheObjectsCollisionMeshes)
         const char* source;
         const char* mesh;
     } objects[] = {
-        {"data/objects/house.cmp", "houseCollision"},      {"data/objects/watchtower.cmp", "towerCollision"},
-        {"data/objects/wall.cmp", "wallCollision"},        {"data/objects/rockMedium.cmp", "rockMediumCollision"},
+        {"data/objects/house.cmp", "houseCollision"},         {"data/objects/watchtower.cmp", "towerCollision"},
+        {"data/objects/wall.cmp", "wallCollision"},           {"data/objects/rockMedium.cmp", "rockMediumCollision"},
         {"data/objects/rockLarge.cmp", "rockLargeCollision"}, {"data/objects/oak.cmp", "oakCollision"},
-        {"data/objects/pine.cmp", "pineCollision"},        {"data/objects/outpost.cmp", "outpostCollision"},
+        {"data/objects/pine.cmp", "pineCollision"},           {"data/objects/outpost.cmp", "outpostCollision"},
     };
     const std::vector<ContentObjects::OutputFile> files = MakeObjects();
     // The extent seen from above of a mesh file: min x, max x, min z, max z.
-    auto extent = [&](const std::string& name) {
+    auto extent = [&](const std::string& name)
+    {
         std::array<float, 4> box{1e9f, -1e9f, 1e9f, -1e9f};
         for (const ContentObjects::OutputFile& file : files)
         {
@@ -109,7 +114,8 @@ TEST(MakeLevel, TheCollisionTableMatchesTheObjectsCollisionMeshes)
         }
         return box;
     };
-    auto expectExtent = [](const std::array<float, 4>& mesh, const std::array<float, 4>& table, const char* what) {
+    auto expectExtent = [](const std::array<float, 4>& mesh, const std::array<float, 4>& table, const char* what)
+    {
         for (int k = 0; k < 4; ++k)
             EXPECT_NEAR(mesh[k], table[k], 0.01f) << what << " side " << k;
     };
@@ -127,11 +133,12 @@ TEST(MakeLevel, TheCollisionTableMatchesTheObjectsCollisionMeshes)
     }
     // The rails stand just outside the walked deck and as long as the deck.
     const std::array<float, 4> rails = extent("bridgeCollision");
-    expectExtent(rails, {-ContentLevel::kBridgeRailHalfLength, ContentLevel::kBridgeRailHalfLength, -1.6f, 1.6f}, "the rails");
+    expectExtent(rails, {-ContentLevel::kBridgeRailHalfLength, ContentLevel::kBridgeRailHalfLength, -1.6f, 1.6f},
+                 "the rails");
     const std::array<float, 4> deck = extent("bridgeWalkable");
     expectExtent(deck,
-                 {-ContentLevel::kBridgeWalkHalfLength, ContentLevel::kBridgeWalkHalfLength, -ContentLevel::kBridgeWalkHalfWidth,
-                  ContentLevel::kBridgeWalkHalfWidth},
+                 {-ContentLevel::kBridgeWalkHalfLength, ContentLevel::kBridgeWalkHalfLength,
+                  -ContentLevel::kBridgeWalkHalfWidth, ContentLevel::kBridgeWalkHalfWidth},
                  "the deck");
 }
 
@@ -146,7 +153,8 @@ TEST(MakeLevel, EveryValleyIsClosedAndTheCampsReachEachOther)
         const ContentLevel::Level level = ContentLevel::MakeLevel(description);
         const int size = level.mSize;
         const ContentLevel::Camp light = description.mCamps[0], dark = description.mCamps[1];
-        auto walk = [&](bool bridges) {
+        auto walk = [&](bool bridges)
+        {
             std::vector<uint8_t> reached(level.mGrid.size(), 0);
             std::queue<std::pair<int, int>> open;
             const int startX = int(light.mX * 0.5f), startZ = int(-light.mZ * 0.5f);
@@ -178,7 +186,8 @@ TEST(MakeLevel, EveryValleyIsClosedAndTheCampsReachEachOther)
         const auto [edge, reached] = walk(true);
         EXPECT_FALSE(edge) << "the valley's edge can be reached";
         EXPECT_TRUE(reached[at(dark.mX, dark.mZ)]) << "the camps are cut off from each other";
-        EXPECT_FALSE(walk(false).second[at(dark.mX, dark.mZ)]) << "the river does not separate the camps without its bridges";
+        EXPECT_FALSE(walk(false).second[at(dark.mX, dark.mZ)])
+            << "the river does not separate the camps without its bridges";
         // Every outpost stands on dry ground that the Light camp reaches.
         for (const ContentLevel::Outpost& outpost : description.mOutposts)
         {
@@ -190,7 +199,8 @@ TEST(MakeLevel, EveryValleyIsClosedAndTheCampsReachEachOther)
                 for (float dz : {-3.0f, 0.0f, 3.0f})
                     beside = beside || reached[at(x + dx, z + dz)];
             EXPECT_TRUE(beside) << outpost.mSource << " at " << x << ", " << z << " cannot be reached";
-            EXPECT_GT(ContentLevel::WaterDistance(description.mRiver, x * 0.5f, -z * 0.5f), 4.0f) << outpost.mSource << " is at the water";
+            EXPECT_GT(ContentLevel::WaterDistance(description.mRiver, x * 0.5f, -z * 0.5f), 4.0f)
+                << outpost.mSource << " is at the water";
         }
 
         // Water is blocked except under the bridges, whose cells the meshes decide.

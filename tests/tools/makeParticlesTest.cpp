@@ -1,8 +1,8 @@
 #include "tools/content/particleSet.h"
 
 #include "app/application.h"
-#include "creatures/creature.h"
 #include "client/renderer.h"
+#include "creatures/creature.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/triangleList.h"
 #include "platform/graphics/window.h"
@@ -36,12 +36,15 @@ struct ShippedEffect
     float mMaxSeconds;
 };
 const ShippedEffect kEffects[] = {
-    {"blood_hit.xml", false, 1.5f},     {"spark_hit.xml", false, 1.0f},    {"footstep_dust.xml", false, 1.5f},
-    {"cast_light.xml", false, 1.5f},    {"cast_dark.xml", false, 1.5f},    {"impact_light.xml", false, 1.5f},
-    {"impact_dark.xml", false, 1.5f},   {"heal.xml", false, 2.5f},         {"explosion.xml", false, 2.5f},
-    {"water_splash.xml", false, 1.5f},  {"rock_debris.xml", false, 2.0f},  {"torch_fire.xml", true, 0},
-    {"chimney_smoke.xml", true, 0},     {"aura_glow.xml", true, 0},        {"ground_rune.xml", true, 0},
-    {"leaf_fall.xml", true, 0},         {"stickyBombProjectile.xml", true, 0},
+    {"blood_hit.xml", false, 1.5f},        {"spark_hit.xml", false, 1.0f},
+    {"footstep_dust.xml", false, 1.5f},    {"cast_light.xml", false, 1.5f},
+    {"cast_dark.xml", false, 1.5f},        {"impact_light.xml", false, 1.5f},
+    {"impact_dark.xml", false, 1.5f},      {"heal.xml", false, 2.5f},
+    {"explosion.xml", false, 2.5f},        {"water_splash.xml", false, 1.5f},
+    {"rock_debris.xml", false, 2.0f},      {"torch_fire.xml", true, 0},
+    {"chimney_smoke.xml", true, 0},        {"aura_glow.xml", true, 0},
+    {"ground_rune.xml", true, 0},          {"leaf_fall.xml", true, 0},
+    {"stickyBombProjectile.xml", true, 0},
 };
 
 // Where the test plays the effects, and where it pretends the caster's hand
@@ -386,9 +389,12 @@ TEST(ShippedParticlesOnScreen, TorchHealAndRuneShowTheirColours)
             bool mThin;     // a line: look at the brightest pixel near it
         };
         const Shot shots[] = {
-            {"data/particles/torch_fire.xml", 1.0f, RENDER_PASS_GROUND_DECALS, Vector3(0, 1.1f, -3), Vector3(0, 0.2f, 0), false, false},
-            {"data/particles/heal.xml", 0.5f, RENDER_PASS_GROUND_DECALS, Vector3(0, 1.7f, -3), Vector3(0, 0.9f, 0), true, false},
-            {"data/particles/ground_rune.xml", 0.5f, RENDER_PASS_SCENE, Vector3(0, 2.2f, -1.8f), Vector3(1.0f, 0.02f, 0), false, true},
+            {"data/particles/torch_fire.xml", 1.0f, RENDER_PASS_GROUND_DECALS, Vector3(0, 1.1f, -3),
+             Vector3(0, 0.2f, 0), false, false},
+            {"data/particles/heal.xml", 0.5f, RENDER_PASS_GROUND_DECALS, Vector3(0, 1.7f, -3), Vector3(0, 0.9f, 0),
+             true, false},
+            {"data/particles/ground_rune.xml", 0.5f, RENDER_PASS_SCENE, Vector3(0, 2.2f, -1.8f),
+             Vector3(1.0f, 0.02f, 0), false, true},
         };
         for (const Shot& shot : shots)
         {
@@ -416,7 +422,8 @@ TEST(ShippedParticlesOnScreen, TorchHealAndRuneShowTheirColours)
             const Seen effect = SeenAround(pixels, width, height, viewProjection, place + shot.mShows, shot.mThin);
             const Seen corner = SeenAround(pixels, width, height, viewProjection, place + Vector3(-3, 3, 0), true);
             EXPECT_EQ(corner.r + corner.g + corner.b, 0) << "the effect reaches the corner";
-            const std::string colour = std::to_string(effect.r) + " " + std::to_string(effect.g) + " " + std::to_string(effect.b);
+            const std::string colour =
+                std::to_string(effect.r) + " " + std::to_string(effect.g) + " " + std::to_string(effect.b);
             if (shot.mGreen)
             {
                 EXPECT_GT(effect.g, 60) << colour;

@@ -138,7 +138,8 @@ TEST_F(ShippedTextures, DefaultTexturesMergeAsTheTerrainAndMeshesNeed)
 // leave the ground untinted.
 TEST(MakeTextures, PaletteLeavesTheDefaultColoursUntinted)
 {
-    const std::vector<uint8_t> bytes = ReadBytes(std::filesystem::path(MIRELUNE_TEST_GAME_DIR) / "system/textures/palette.dds");
+    const std::vector<uint8_t> bytes =
+        ReadBytes(std::filesystem::path(MIRELUNE_TEST_GAME_DIR) / "system/textures/palette.dds");
     ASSERT_GE(bytes.size(), 128u + 1024u);
     for (size_t index : {size_t(0), size_t(255)})
         for (size_t channel = 0; channel < 4; ++channel)

@@ -40,11 +40,7 @@ TEST_F(BoundaryLinesTest, MarkerCountsFollowTheTerrainSize)
         unsigned markers;
     };
     const Case cases[] = {
-        {32, 32, 2 * 128 + 2 * 128 - 4},
-        {16, 16, 0},
-        {32, 16, 0},
-        {32, 20, 2 * 128 + 2 * 32 - 4},
-        {128, 128, 3580},
+        {32, 32, 2 * 128 + 2 * 128 - 4}, {16, 16, 0}, {32, 16, 0}, {32, 20, 2 * 128 + 2 * 32 - 4}, {128, 128, 3580},
     };
     for (const Case& c : cases)
     {

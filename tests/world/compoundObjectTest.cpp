@@ -1,6 +1,5 @@
 #include "world/compoundObject.h"
 
-#include "world/globalState.h"
 #include "platform/graphics/triangleList.h"
 #include "server/packetType.h"
 #include "server/server.h"
@@ -9,6 +8,7 @@
 #include "util/xmlDocument.h"
 #include "world/compoundObjectAnimationScript.h"
 #include "world/compoundObjectPart.h"
+#include "world/globalState.h"
 #include "world/liveCounts.h"
 #include "world/terrain.h"
 #include "world/world.h"

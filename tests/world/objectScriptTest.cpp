@@ -1,13 +1,13 @@
 #include "world/compoundObjectAnimationScript.h"
 
 #include "audio/audioManager3.h"
-#include "world/globalState.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
 #include "tools/content/oggToneWriter.h"
 #include "util/random.h"
 #include "util/xmlDocument.h"
 #include "world/compoundObject.h"
+#include "world/globalState.h"
 #include "world/particleSystemManager.h"
 #include "world/positionedSound.h"
 #include "world/world.h"
@@ -119,7 +119,7 @@ TEST_F(ObjectScripts, TeamFilterAndServerWorlds)
     {
         int mode;
         const char* playerTeam; // null: no player
-        unsigned shakes;         // of one unnamed and one "light" event
+        unsigned shakes;        // of one unnamed and one "light" event
     };
     const Case cases[] = {
         {World::kClient, "Light", 2},

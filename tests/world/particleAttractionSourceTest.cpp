@@ -26,18 +26,12 @@ struct ParseCase
 TEST(ParticleAttractionSource, ParsesTheKnownFormsWithCase)
 {
     const ParseCase cases[] = {
-        {"particleSystem", true, 4, 1, nullptr},
-        {"particleSystemAnythingAtAll", true, 4, 1, nullptr},
-        {"targetPosition", true, 1, 1, nullptr},
-        {"targetBoneHead", true, 1, 2, "Head"},
-        {"executorPosition", true, 2, 1, nullptr},
-        {"executorBoneHand_R", true, 2, 2, "Hand_R"},
-        {"executorBone", true, 2, 2, ""},
-        {"TargetPosition", false, 0, 1, nullptr},
-        {"targetposition", false, 1, 1, nullptr},
-        {"executorPositionX", false, 2, 1, nullptr},
-        {"target", false, 1, 1, nullptr},
-        {"", false, 0, 1, nullptr},
+        {"particleSystem", true, 4, 1, nullptr},   {"particleSystemAnythingAtAll", true, 4, 1, nullptr},
+        {"targetPosition", true, 1, 1, nullptr},   {"targetBoneHead", true, 1, 2, "Head"},
+        {"executorPosition", true, 2, 1, nullptr}, {"executorBoneHand_R", true, 2, 2, "Hand_R"},
+        {"executorBone", true, 2, 2, ""},          {"TargetPosition", false, 0, 1, nullptr},
+        {"targetposition", false, 1, 1, nullptr},  {"executorPositionX", false, 2, 1, nullptr},
+        {"target", false, 1, 1, nullptr},          {"", false, 0, 1, nullptr},
         {"somewhere", false, 0, 1, nullptr},
     };
     for (const ParseCase& c : cases)

@@ -6,13 +6,13 @@
 #include "app/application.h"
 #include "audio/audioManager3.h"
 #include "audio/audioSample.h"
-#include "world/camera.h"
-#include "world/globalState.h"
 #include "creatures/creature.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/window.h"
 #include "platform/sound/soundDevice.h"
 #include "tools/content/oggToneWriter.h"
+#include "world/camera.h"
+#include "world/globalState.h"
 #include "world/particleSystem.h"
 
 #include "levelFixture.h"
@@ -127,10 +127,7 @@ protected:
         sound->SetPosition(at);
         return sound;
     }
-    static int Pan(PositionedSound* sound)
-    {
-        return sound->mSample->GetVoiceBuffer(sound->mVoice->mId)->GetPan();
-    }
+    static int Pan(PositionedSound* sound) { return sound->mSample->GetVoiceBuffer(sound->mVoice->mId)->GetPan(); }
 
     std::unique_ptr<AudioManager3> mAudio;
 };

@@ -7,7 +7,6 @@
 #include "app/application.h"
 #include "audio/audioManager3.h"
 #include "audio/audioSample.h"
-#include "world/globalState.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"
 #include "platform/graphics/device3D.h"
@@ -19,6 +18,7 @@
 #include "support/testPaths.h"
 #include "util/xmlDocument.h"
 #include "world/compoundObject.h"
+#include "world/globalState.h"
 #include "world/particleSystem.h"
 #include "world/particleSystemManager.h"
 #include "world/world.h"
@@ -98,9 +98,9 @@ public:
     // A text is taken for a file name when it ends in one of these.
     static const std::set<std::string>& FileExtensions()
     {
-        static const std::set<std::string> extensions = {
-            ".xml", ".cmp", ".dds", ".tga", ".png", ".bmp", ".itlb", ".tl", ".mesh", ".ogg", ".wav",
-            ".skeleton", ".animation", ".hm", ".ttf", ".asm", ".glsl"};
+        static const std::set<std::string> extensions = {".xml",       ".cmp", ".dds",  ".tga", ".png", ".bmp",
+                                                         ".itlb",      ".tl",  ".mesh", ".ogg", ".wav", ".skeleton",
+                                                         ".animation", ".hm",  ".ttf",  ".asm", ".glsl"};
         return extensions;
     }
 
@@ -151,7 +151,8 @@ public:
         {
             return;
         }
-        const std::string where = namedBy.empty() ? "" : " (named by " + namedBy + (attribute.empty() ? "" : " in " + attribute) + ")";
+        const std::string where =
+            namedBy.empty() ? "" : " (named by " + namedBy + (attribute.empty() ? "" : " in " + attribute) + ")";
         if (!GetStorage()->Exists(name.c_str()))
         {
             mFailures.push_back(name + " is missing" + where);
@@ -186,8 +187,8 @@ private:
             mDevice->Release(texture);
             return true;
         }
-        if (extension == ".itlb" || extension == ".tl" || extension == ".mesh" || attribute == "mesh" || attribute == "walkableMesh" ||
-            attribute == "collisionMesh" || attribute == "triangleList")
+        if (extension == ".itlb" || extension == ".tl" || extension == ".mesh" || attribute == "mesh" ||
+            attribute == "walkableMesh" || attribute == "collisionMesh" || attribute == "triangleList")
         {
             TriangleList* mesh = nullptr;
             try

@@ -1,7 +1,7 @@
 #include "shippedContent.h"
 
-#include "util/log.h"
 #include "creatures/walkableGrid.h"
+#include "util/log.h"
 #include "world/compoundObjectPart.h"
 #include "world/relicConquestSpawnGroupPart.h"
 #include "world/terrain.h"
@@ -64,8 +64,8 @@ protected:
         std::string line;
         while (std::getline(file, line))
         {
-            const bool soundWithoutDevice =
-                !mAudio->HasDevice() && (line.find("sound") != std::string::npos || line.find("Sample") != std::string::npos);
+            const bool soundWithoutDevice = !mAudio->HasDevice() && (line.find("sound") != std::string::npos ||
+                                                                     line.find("Sample") != std::string::npos);
             if (line.find("ERROR") != std::string::npos && !soundWithoutDevice)
             {
                 lines.push_back(line);
@@ -113,7 +113,8 @@ TEST_F(ShippedContent, EveryNamedFileExistsAndLoads)
     EXPECT_TRUE(walk.mFailures.empty()) << Joined(walk.mFailures);
     EXPECT_TRUE(ErrorLines().empty()) << "loading the shipped content logged:" << Joined(ErrorLines());
     // The level names its objects, and they their meshes and textures.
-    for (const char* followed : {"data/objects/bridge.cmp", "data/objects/meshes/bridgewalkable.itlb", "data/objects/textures/planks.dds"})
+    for (const char* followed :
+         {"data/objects/bridge.cmp", "data/objects/meshes/bridgewalkable.itlb", "data/objects/textures/planks.dds"})
     {
         EXPECT_EQ(walk.mSeen.count(followed), 1u) << followed;
     }
@@ -124,7 +125,8 @@ TEST_F(ShippedContent, EveryNamedFileExistsAndLoads)
 TEST_F(ShippedContent, WalkReportsMissingAndBrokenNamesWithTheirSource)
 {
     std::filesystem::create_directories("walk");
-    std::ofstream("walk/top.xml") << R"(<top icon="walk/missing.dds,0,0,8,8" other="walk/inner.xml" again="WALK/INNER.XML"
+    std::ofstream("walk/top.xml")
+        << R"(<top icon="walk/missing.dds,0,0,8,8" other="walk/inner.xml" again="WALK/INNER.XML"
         word="Idle" number="1.5"/>)";
     std::ofstream("walk/inner.xml") << R"(<inner mesh="walk/notAMesh.itlb" broken="walk/broken.xml"/>)";
     std::ofstream("walk/notAMesh.itlb") << "MLTL";
@@ -188,7 +190,9 @@ TEST_F(ShippedContent, TheShippedLevelsLoadInEveryKindOfWorld)
         // The editor too: level designers open the shipped level to change it.
         for (int mode : {World::kServer, World::kClient, World::kEditor})
         {
-            SCOPED_TRACE(std::string(level.mName) + (mode == World::kServer ? " server" : mode == World::kClient ? " client" : " editor"));
+            SCOPED_TRACE(std::string(level.mName) + (mode == World::kServer   ? " server"
+                                                     : mode == World::kClient ? " client"
+                                                                              : " editor"));
             std::filesystem::remove("application.log");
             World world(mode);
             ASSERT_TRUE(world.Load(level.mName, nullptr));
@@ -244,7 +248,8 @@ TEST_F(ShippedContent, TheShippedLevelsLoadInEveryKindOfWorld)
                     continue;
                 }
                 const std::string owner = group->mInitiallyOwnedBy != nullptr ? group->mInitiallyOwnedBy : "";
-                EXPECT_NE(group->mCanBeConquered, owner == "Light" || owner == "Dark") << compound->mFileName << " owned by \"" << owner << "\"";
+                EXPECT_NE(group->mCanBeConquered, owner == "Light" || owner == "Dark")
+                    << compound->mFileName << " owned by \"" << owner << "\"";
                 if (owner.empty())
                 {
                     conquerableNames.insert(compound->mName != nullptr ? compound->mName : "");
@@ -360,20 +365,22 @@ TEST_F(ShippedContent, TheShippedLevelsAreWalkableWhereAPlayerExpects)
         for (CompoundObject* outpost : outposts)
         {
             EXPECT_FALSE(world.IsWalkable(outpost->mPosition)) << outpost->mFileName << ": the stone blocks";
-            EXPECT_TRUE(world.IsWalkable(outpost->mPosition + Vector3(1.8f, 0, 0))) << outpost->mFileName << ": the plinth is walked on";
-            EXPECT_TRUE(world.IsWalkable(outpost->mPosition + Vector3(0, 0, 8))) << outpost->mFileName << ": open ground round it";
+            EXPECT_TRUE(world.IsWalkable(outpost->mPosition + Vector3(1.8f, 0, 0)))
+                << outpost->mFileName << ": the plinth is walked on";
+            EXPECT_TRUE(world.IsWalkable(outpost->mPosition + Vector3(0, 0, 8)))
+                << outpost->mFileName << ": open ground round it";
         }
         for (Creature* creature : world.mCreatures)
         {
             EXPECT_TRUE(world.IsWalkable(creature->GetPosition())) << creature->mFileName;
-            EXPECT_NEAR(world.GetHeight(creature->GetPosition()), creature->GetPosition().y, 0.05f) << creature->mFileName << " stands on the ground";
+            EXPECT_NEAR(world.GetHeight(creature->GetPosition()), creature->GetPosition().y, 0.05f)
+                << creature->mFileName << " stands on the ground";
         }
         EXPECT_FALSE(world.IsWalkable(Vector3(4, 0, -128))) << "the cliffs close the valley";
         EXPECT_TRUE(world.IsWalkable(Vector3(48, 0, -128))) << "a camp is open ground";
     }
 }
 } // namespace
-
 
 namespace
 {
@@ -395,7 +402,8 @@ TEST_F(ShippedContent, TheShippedLevelsMusicLoads)
         bool played = false;
         for (WorldMusic::Event* event : music.mEvents)
         {
-            played = played || (String::TextEqualsNoCase(event->mGroupName, group->mName) && event->mTime < music.mDuration);
+            played =
+                played || (String::TextEqualsNoCase(event->mGroupName, group->mName) && event->mTime < music.mDuration);
         }
         EXPECT_TRUE(played) << group->mName << " is never played";
     }

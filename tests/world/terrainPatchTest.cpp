@@ -1,5 +1,5 @@
-#include "world/terrain.h"
 #include "world/terrainPatch.h"
+#include "world/terrain.h"
 
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/indexBuffer.h"
@@ -353,8 +353,8 @@ TEST(TerrainGeometry, BuffersAreMadeAndRefilledAfterADeviceLoss)
         terrain->mVertexBuffer->GetOnDeviceLostCallback()(terrain->mVertexBuffer);
         const uint8_t* written = terrain->mVertexBuffer->GetData();
         EXPECT_EQ(0, memcmp(written, terrain->mBaseList->mVertices, 320 * 52));
-        EXPECT_EQ(0, memcmp(written + 30720 * 52, terrain->mBlendList->mVertices,
-                            terrain->mBlendList->mNumVertices * 52));
+        EXPECT_EQ(0,
+                  memcmp(written + 30720 * 52, terrain->mBlendList->mVertices, terrain->mBlendList->mNumVertices * 52));
         EXPECT_EQ(terrain->mBlendIndexBuffer->GetData()[4], terrain->mBlendList->mTriangles[4]);
     }
     DestroyProgramWindow(window);

@@ -1,6 +1,6 @@
 #include "world/terrain.h"
-#include "world/terrainPatch.h"
 #include "util/string.h"
+#include "world/terrainPatch.h"
 
 #include "heightMapBytes.h"
 
@@ -124,10 +124,7 @@ TEST(HeightMapFile, WithoutWalkableChunkOrInOldLayoutNothingIsWalkable)
         colours[i] = uint8_t(255 - i);
     }
     HeightMapBytes current;
-    current.Header(2, 1, 3)
-        .Chunk(0, heights.data(), 2 * n)
-        .Chunk(1, materials.data(), n)
-        .Chunk(2, colours.data(), n);
+    current.Header(2, 1, 3).Chunk(0, heights.data(), 2 * n).Chunk(1, materials.data(), n).Chunk(2, colours.data(), n);
     // The skipped blocks of the old layout hold bytes that must not land in
     // any layer.
     HeightMapBytes old;
@@ -171,17 +168,21 @@ TEST(HeightMapFile, BrokenFilesAreRefusedWithALogLine)
     cases.push_back({"no patches", HeightMapBytes().Header(0, 4, 0).mBytes});
     cases.push_back({"too many patches", HeightMapBytes().Header(129, 1, 0).mBytes});
     cases.push_back({"patch count overflowing", HeightMapBytes().Header(0x04000000, 0x04000000, 0).mBytes});
-    cases.push_back({"too short for the heights of its grid", HeightMapBytes().Header(128, 128, 1).UInt(7).UInt(0).mBytes});
+    cases.push_back(
+        {"too short for the heights of its grid", HeightMapBytes().Header(128, 128, 1).UInt(7).UInt(0).mBytes});
     // Each of these starts with a proper heights chunk, so only the chunk
     // named is at fault.
-    auto withHeights = [&](uint32_t chunks) { return HeightMapBytes().Header(1, 1, chunks).Chunk(0, layer.data(), 2 * n); };
+    auto withHeights = [&](uint32_t chunks)
+    { return HeightMapBytes().Header(1, 1, chunks).Chunk(0, layer.data(), 2 * n); };
     cases.push_back({"chunk larger than its layer", withHeights(2).Chunk(0, layer.data(), 2 * n + 1).mBytes});
     cases.push_back({"walkable chunk larger than its layer", withHeights(2).Chunk(3, layer.data(), n + 1).mBytes});
     cases.push_back({"chunk longer than the file", withHeights(2).UInt(1).UInt(n).Fill(0, 10).mBytes});
     cases.push_back({"unknown chunk longer than the file", withHeights(2).UInt(9).UInt(0xFFFFFFF0).mBytes});
     cases.push_back({"more chunks counted than present", withHeights(3).Chunk(1, layer.data(), n).mBytes});
-    cases.push_back({"old layout cut short", HeightMapBytes().Text("mlhm").UInt(1).UInt(1).Fill(0, 1024 + 4 * n).mBytes});
-    cases.push_back({"old layout with too many patches", HeightMapBytes().Text("mlhm").UInt(1).UInt(1000).Fill(0, 1024).mBytes});
+    cases.push_back(
+        {"old layout cut short", HeightMapBytes().Text("mlhm").UInt(1).UInt(1).Fill(0, 1024 + 4 * n).mBytes});
+    cases.push_back(
+        {"old layout with too many patches", HeightMapBytes().Text("mlhm").UInt(1).UInt(1000).Fill(0, 1024).mBytes});
 
     int index = 0;
     for (const Case& c : cases)
@@ -208,8 +209,7 @@ TEST(HeightMapFile, MaterialsPastTheAtlasAreClamped)
     bool result = false;
     std::vector<int16_t> heights(n, 0);
     auto terrain = LoadLevel(
-        HeightMapBytes().Header(1, 1, 2).Chunk(0, heights.data(), 2 * n).Chunk(1, materials.data(), n).mBytes,
-        &result);
+        HeightMapBytes().Header(1, 1, 2).Chunk(0, heights.data(), 2 * n).Chunk(1, materials.data(), n).mBytes, &result);
     ASSERT_TRUE(result);
     EXPECT_EQ(terrain->mMaterials[0], 8);
     EXPECT_EQ(terrain->mMaterials[1], 4);

@@ -3,8 +3,8 @@
 #include "app/settings.h"
 #include "audio/audioManager3.h"
 #include "tools/content/oggToneWriter.h"
-#include "world/globalState.h"
 #include "util/random.h"
+#include "world/globalState.h"
 #include "world/world.h"
 
 #include "worldTestSupport.h"
@@ -37,8 +37,8 @@ protected:
             tone.mSeconds = 2.0f;
             std::vector<unsigned char> bytes;
             ASSERT_TRUE(EncodeOggTone(tone, &bytes));
-            std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                         std::streamsize(bytes.size()));
+            std::ofstream(name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         }
         SeedRand15(7);
     }

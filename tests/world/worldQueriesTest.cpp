@@ -1,5 +1,5 @@
-#include "world/world.h"
 #include "support/flatTerrain.h"
+#include "world/world.h"
 
 #include "creatures/creature.h"
 #include "creatures/effectArea.h"
@@ -39,10 +39,7 @@ std::unique_ptr<TriangleList> Square(float x0, float x1, float z0, float z1, flo
 class WorldQueries : public testing::Test
 {
 protected:
-    WorldQueries() : mWorld(World::kServer)
-    {
-        MakeFlatWalkableTerrain(mWorld, 2, 2);
-    }
+    WorldQueries() : mWorld(World::kServer) { MakeFlatWalkableTerrain(mWorld, 2, 2); }
 
     // An object with one mesh part carrying the given walkable and collision
     // meshes, filed into the patches its box covers.
@@ -309,8 +306,7 @@ TEST_F(WorldQueries, ObjectsAreFiledIntoThePatchesTheirBoxesAndShadowsCover)
 {
     Terrain& terrain = *mWorld.mTerrain;
     // A box that ends exactly at x = 16 belongs to column 0 only.
-    CompoundObject* small =
-        AddMeshObject(nullptr, nullptr, BoundingBox(Vector3(2, 0, -6), Vector3(16, 3, -2)));
+    CompoundObject* small = AddMeshObject(nullptr, nullptr, BoundingBox(Vector3(2, 0, -6), Vector3(16, 3, -2)));
     ASSERT_EQ(small->mPatches.Size(), 1u);
     EXPECT_EQ(small->mPatches[0], terrain.GetPatch(0, 0));
     EXPECT_TRUE(terrain.GetPatch(0, 0)->mObjects.Contains(small));
@@ -382,7 +378,8 @@ TEST_F(WorldQueries, RayCastFindsTheGroundOrANearerMesh)
 
 TEST_F(WorldQueries, EffectAreasInRangeUseTheProductOfTheRadii)
 {
-    auto addArea = [&](float x, float radius, float value, const char* team) {
+    auto addArea = [&](float x, float radius, float value, const char* team)
+    {
         EffectArea* area = new EffectArea(&mWorld, "test", x, 2.0f, -10.0f, radius, value, team, nullptr, nullptr, 0);
         mWorld.AddObject(area);
         area->Release();
@@ -390,7 +387,7 @@ TEST_F(WorldQueries, EffectAreasInRangeUseTheProductOfTheRadii)
     };
     // Sphere of radius 2 at (10, 2, -10): an area of radius 3 reaches 6.
     EffectArea* reaching = addArea(15.9f, 3.0f, 5.0f, "Light");
-    EffectArea* justOut = addArea(16.0f, 3.0f, 5.0f, nullptr);      // exactly 6 away: not inside
+    EffectArea* justOut = addArea(16.0f, 3.0f, 5.0f, nullptr);       // exactly 6 away: not inside
     EffectArea* sumWouldReach = addArea(13.0f, 0.5f, 5.0f, nullptr); // 3 away, 0.5 + 2 short, 0.5 x 2 shorter
     EffectArea* weak = addArea(10.0f, 3.0f, 1.0f, nullptr);
     EffectArea* untagged = addArea(11.0f, 3.0f, 5.0f, nullptr);

@@ -2,12 +2,12 @@
 
 #include "creatures/action.h"
 #include "creatures/effect.h"
-#include "world/sortedRenderList.h"
 #include "creatures/team.h"
 #include "server/gameMode.h"
 #include "server/server.h"
 #include "support/capturingNetServer.h"
 #include "world/liveCounts.h"
+#include "world/sortedRenderList.h"
 #include "worldTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -651,8 +651,7 @@ struct TubeStyle
 
 // A closed tube through the rings (smoothly interpolated), with both ends
 // capped; its vertices weigh the candidate bones.
-void Tube(BodyMesh& mesh, const std::vector<Ring>& rings, const std::vector<int>& candidates,
-          const TubeStyle& style)
+void Tube(BodyMesh& mesh, const std::vector<Ring>& rings, const std::vector<int>& candidates, const TubeStyle& style)
 {
     const size_t firstVertex = mesh.mVertices.size(), firstIndex = mesh.mIndices.size();
     std::vector<Ring> path;
@@ -755,8 +754,13 @@ void Ball(BodyMesh& mesh, const Vector3& centre, float radius, float squash, Swa
 void Cone(BodyMesh& mesh, const Vector3& base, const Vector3& tip, float radius, int segments, const Vector3& up,
           Swatch swatch, bool useSwatch, const std::vector<int>& candidates, float vFrom = 0, float vTo = 1)
 {
-    TubeStyle style{.mUp = up, .mSegments = segments, .mSubdivisions = 1, .mVFrom = vFrom, .mVTo = vTo,
-                    .mSwatch = useSwatch, .mSwatchKind = swatch};
+    TubeStyle style{.mUp = up,
+                    .mSegments = segments,
+                    .mSubdivisions = 1,
+                    .mVFrom = vFrom,
+                    .mVTo = vTo,
+                    .mSwatch = useSwatch,
+                    .mSwatchKind = swatch};
     Tube(mesh,
          {{base, radius, radius},
           {Lerp(base, tip, 0.5f), radius * 0.55f, radius * 0.55f},
@@ -865,7 +869,10 @@ BodyMesh BeastMesh(const SkeletonBuilder& s, const BeastShape& shape)
         const float x = kLegX * float(side);
         const std::string k = side < 0 ? "Left" : "Right";
         const float l = shape.mLeg;
-        TubeStyle leg{.mUp = Vector3(0, 0, 1), .mSegments = 10, .mSubdivisions = 2, .mShag = shape.mShag * 0.6f,
+        TubeStyle leg{.mUp = Vector3(0, 0, 1),
+                      .mSegments = 10,
+                      .mSubdivisions = 2,
+                      .mShag = shape.mShag * 0.6f,
                       .mSeed = shape.mSeed + 7 + uint32_t(side + 1)};
         Tube(mesh,
              {{{x * 0.9f, 0.7f, 0.31f}, 0.055f * l, 0.07f * l},

@@ -316,8 +316,7 @@ constexpr unsigned kBodyTextureSize = 128;
 
 // One material's colour, height and shininess at (u, v) of its band (v from
 // 0 at the band's top to 1 at its bottom).
-void PaintBand(const BandLook& band, float u, float v, uint32_t seed, Colour& colour, float& height,
-               float& specular)
+void PaintBand(const BandLook& band, float u, float v, uint32_t seed, Colour& colour, float& height, float& specular)
 {
     const float fine = FractalNoise(u, v * 0.125f, 16, 3, seed);
     const float coarse = FractalNoise(u, v * 0.125f, 4, 3, seed + 17u);
@@ -863,7 +862,8 @@ std::vector<OutputFile> MakeAll()
     return all;
 }
 
-void LatheMesh::Lathe(const Vector3& a, const Vector3& b, const std::vector<Ring>& rings, int material, const WeightFunction& weights, int sides, Vector3 side, float uOffset)
+void LatheMesh::Lathe(const Vector3& a, const Vector3& b, const std::vector<Ring>& rings, int material,
+                      const WeightFunction& weights, int sides, Vector3 side, float uOffset)
 {
     Vector3 axis = b - a;
     const float length = Vec3Length(&axis);

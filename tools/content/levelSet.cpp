@@ -64,10 +64,17 @@ LevelDescription Vale()
             .mPatches = 16,
             .mSeed = 9000,
             .mRiver = {.mCentre = 64.0f,
-                       .mAmplitude1 = 10.0f, .mFrequency1 = 0.06f, .mPhase1 = 0.0f,
-                       .mAmplitude2 = 2.0f, .mFrequency2 = 0.17f, .mPhase2 = 1.0f,
-                       .mTop = 16, .mBottom = 104,
-                       .mHalfWidth = 3.0f, .mSpringRadius = 5.0f, .mLakeRadius = 11.0f},
+                       .mAmplitude1 = 10.0f,
+                       .mFrequency1 = 0.06f,
+                       .mPhase1 = 0.0f,
+                       .mAmplitude2 = 2.0f,
+                       .mFrequency2 = 0.17f,
+                       .mPhase2 = 1.0f,
+                       .mTop = 16,
+                       .mBottom = 104,
+                       .mHalfWidth = 3.0f,
+                       .mSpringRadius = 5.0f,
+                       .mLakeRadius = 11.0f},
             .mBridgeRows = {40, 84},
             .mRiverSoundRows = {24.0f, 62.0f, 100.0f},
             .mCamps = {{48, -128, true}, {208, -128, false}},
@@ -89,10 +96,17 @@ LevelDescription Crossing()
             .mPatches = 16,
             .mSeed = 7000,
             .mRiver = {.mCentre = 64.0f,
-                       .mAmplitude1 = 11.0f, .mFrequency1 = 0.04f, .mPhase1 = 0.58f,
-                       .mAmplitude2 = 2.5f, .mFrequency2 = 0.11f, .mPhase2 = 1.3f,
-                       .mTop = 14, .mBottom = 108,
-                       .mHalfWidth = 3.0f, .mSpringRadius = 4.0f, .mLakeRadius = 9.0f},
+                       .mAmplitude1 = 11.0f,
+                       .mFrequency1 = 0.04f,
+                       .mPhase1 = 0.58f,
+                       .mAmplitude2 = 2.5f,
+                       .mFrequency2 = 0.11f,
+                       .mPhase2 = 1.3f,
+                       .mTop = 14,
+                       .mBottom = 108,
+                       .mHalfWidth = 3.0f,
+                       .mSpringRadius = 4.0f,
+                       .mLakeRadius = 9.0f},
             .mBridgeRows = {26, 60, 94},
             .mRiverSoundRows = {43.0f, 77.0f},
             .mCamps = {{48, -128, true}, {208, -128, false}},
@@ -204,7 +218,8 @@ std::vector<Placement> Placements(const LevelDescription& d)
     // Woods and scattered rocks: candidates on a jittered lattice, kept where
     // the forest noise is dense enough and the ground is free.
     const float worldSize = 2.0f * float(d.Size());
-    auto freeGround = [&](float wx, float wz, float clearance) {
+    auto freeGround = [&](float wx, float wz, float clearance)
+    {
         const float sx = wx * 0.5f, sz = -wz * 0.5f;
         if (EdgeDistance(d, sx, sz) < 14 || WaterDistance(d.mRiver, sx, sz) < 4)
             return false;
@@ -247,11 +262,20 @@ std::vector<Placement> Placements(const LevelDescription& d)
             const float pick = LatticeValue(gx, gz, 1 << 20, d.mSeed + 104);
             const float turn = 6.2831853f * LatticeValue(gx, gz, 1 << 20, d.mSeed + 105);
             if (forest > 0.56f && freeGround(wx, wz, 5))
-                list.push_back({pick < 0.5f ? "data/objects/pine.cmp" : pick > 0.9f && (ContentObjects::kShippedSharedFiles.mLeafFall || ContentObjects::kShippedSharedFiles.mBirds) ? "data/objects/oakShedding.cmp" : "data/objects/oak.cmp",
+                list.push_back({pick < 0.5f ? "data/objects/pine.cmp"
+                                : pick > 0.9f && (ContentObjects::kShippedSharedFiles.mLeafFall ||
+                                                  ContentObjects::kShippedSharedFiles.mBirds)
+                                    ? "data/objects/oakShedding.cmp"
+                                    : "data/objects/oak.cmp",
                                 wx, wz, turn, 1.5f});
             else if (forest < 0.3f && pick < 0.12f && freeGround(wx, wz, 6))
-                list.push_back({pick < 0.04f ? "data/objects/rockLarge.cmp" : pick < 0.08f ? "data/objects/rockMedium.cmp" : "data/objects/rockSmall.cmp",
-                                wx, wz, turn, pick < 0.04f ? 3.5f : pick < 0.08f ? 2 : 0});
+                list.push_back({pick < 0.04f   ? "data/objects/rockLarge.cmp"
+                                : pick < 0.08f ? "data/objects/rockMedium.cmp"
+                                               : "data/objects/rockSmall.cmp",
+                                wx, wz, turn,
+                                pick < 0.04f   ? 3.5f
+                                : pick < 0.08f ? 2
+                                               : 0});
             else if (pick > 0.93f && freeGround(wx, wz, 4))
                 list.push_back({"data/objects/bush.cmp", wx, wz, turn, 0});
         }
@@ -326,7 +350,8 @@ std::vector<CollisionBox> CollisionBoxes(const std::string& source)
     if (source == "data/objects/house.cmp")
         return {{0, 0, 4.2f, 3.2f}};
     if (source == "data/objects/watchtower.cmp")
-        return {{-1.4f, -1.4f, 0.3f, 0.3f}, {1.4f, -1.4f, 0.3f, 0.3f}, {-1.4f, 1.4f, 0.3f, 0.3f}, {1.4f, 1.4f, 0.3f, 0.3f}};
+        return {
+            {-1.4f, -1.4f, 0.3f, 0.3f}, {1.4f, -1.4f, 0.3f, 0.3f}, {-1.4f, 1.4f, 0.3f, 0.3f}, {1.4f, 1.4f, 0.3f, 0.3f}};
     if (source == "data/objects/wall.cmp")
         return {{0, 0, 4.1f, 0.6f}};
     if (source == "data/objects/rockMedium.cmp")
@@ -391,7 +416,8 @@ Level MakeLevel(const LevelDescription& d)
             for (int sz = int(cz) - 6; sz <= int(cz) + 6; ++sz)
                 for (int sx = int(cx) - 8; sx <= int(cx) + 8; ++sx)
                 {
-                    if (sx < 0 || sz < 0 || sx >= size || sz >= size || WaterDistance(river, float(sx), float(sz)) < 0.5f)
+                    if (sx < 0 || sz < 0 || sx >= size || sz >= size ||
+                        WaterDistance(river, float(sx), float(sz)) < 0.5f)
                         continue;
                     const float dx = std::fabs(float(sx) - cx) * 2, dz = std::fabs(float(sz) - cz) * 2;
                     const float keep = std::max(SmoothStep(6, 14, dx), SmoothStep(3, 10, dz));
@@ -501,7 +527,8 @@ Level MakeLevel(const LevelDescription& d)
                     // whatever lies there.
                     if (std::fabs(lz) < kBridgeWalkHalfWidth && std::fabs(lx) <= kBridgeWalkHalfLength + 2.0f)
                         cell = kDeferred;
-                    else if (std::fabs(lz) <= kBridgeWalkHalfWidth + 2.0f && std::fabs(lx) <= kBridgeRailHalfLength + 2.0f)
+                    else if (std::fabs(lz) <= kBridgeWalkHalfWidth + 2.0f &&
+                             std::fabs(lx) <= kBridgeRailHalfLength + 2.0f)
                         cell = kBlocked;
                     continue;
                 }
@@ -530,19 +557,23 @@ std::string FloatText(float value)
 std::string WorldXml(const LevelDescription& d, const Level& level)
 {
     std::string xml = "<world>\n"
-                      "\t<settings gameVariant=\"" + std::string(d.mGameVariant) + "\"\n"
+                      "\t<settings gameVariant=\"" +
+                      std::string(d.mGameVariant) +
+                      "\"\n"
                       "\t\tfogColorR=\"176\" fogColorG=\"192\" fogColorB=\"206\" fogStart=\"70\" fogEnd=\"260\"\n"
                       "\t\tambienceR=\"0.42\" ambienceG=\"0.44\" ambienceB=\"0.50\"\n"
                       "\t\tlightColorR=\"0.95\" lightColorG=\"0.90\" lightColorB=\"0.78\"\n"
                       "\t\tnoWater=\"false\" noSkyDome=\"false\" noClouds=\"false\"\n"
-                      "\t\tdiffuseTextureName=\"data/textures/hm_totalkit.dds\" normalTextureName=\"data/textures/hm_totalkit_bump.dds\"\n"
+                      "\t\tdiffuseTextureName=\"data/textures/hm_totalkit.dds\" "
+                      "normalTextureName=\"data/textures/hm_totalkit_bump.dds\"\n"
                       "\t\tspecularTextureName=\"data/textures/hm_totalkit_specular.dds\" />\n\n";
     for (const Placement& p : level.mPlacements)
     {
         const bool locked = !std::isnan(p.mLockedY);
         xml += "\t<object src=\"" + std::string(p.mSource) + "\" positionX=\"" + FloatText(p.mX) + "\" positionY=\"" +
                FloatText(locked ? p.mLockedY : 0.0f) + "\" positionZ=\"" + FloatText(p.mZ) + "\" positionLocked=\"" +
-               (locked ? "true" : "false") + "\" rotationX=\"0\" rotationY=\"" + FloatText(p.mRotation) + "\" rotationZ=\"0\" />\n";
+               (locked ? "true" : "false") + "\" rotationX=\"0\" rotationY=\"" + FloatText(p.mRotation) +
+               "\" rotationZ=\"0\" />\n";
     }
     xml += "\n";
     // Monsters stand on the ground, once their files are shipped.
@@ -552,8 +583,9 @@ std::string WorldXml(const LevelDescription& d, const Level& level)
             continue;
         const float sx = monster.mX * 0.5f, sz = -monster.mZ * 0.5f;
         const float y = level.HeightAt(sx, sz);
-        xml += "\t<creature src=\"" + std::string(monster.mSource) + "\" positionX=\"" + FloatText(monster.mX) + "\" positionY=\"" +
-               FloatText(y) + "\" positionZ=\"" + FloatText(monster.mZ) + "\" rotation=\"" + FloatText(monster.mRotation) + "\" />\n";
+        xml += "\t<creature src=\"" + std::string(monster.mSource) + "\" positionX=\"" + FloatText(monster.mX) +
+               "\" positionY=\"" + FloatText(y) + "\" positionZ=\"" + FloatText(monster.mZ) + "\" rotation=\"" +
+               FloatText(monster.mRotation) + "\" />\n";
     }
     xml += "</world>\n";
     return xml;
@@ -634,15 +666,19 @@ ContentTextures::Canvas MapCanvas(const Level& level)
             // Pixel (px, py) shows world (px, -py): sample (px / 2, py / 2).
             const float sx = (float(px) + 0.5f) * 0.5f, sz = (float(py) + 0.5f) * 0.5f;
             const float h = height(sx, sz);
-            const uint8_t material = level.mMaterials[level.Index(std::min(samples - 1, int(sx + 0.5f)), std::min(samples - 1, int(sz + 0.5f)))];
-            Colour c = ContentTextures::SampleMaterial(material, float(px % 16) / 16.0f, float(py % 16) / 16.0f).mColour;
+            const uint8_t material = level.mMaterials[level.Index(std::min(samples - 1, int(sx + 0.5f)),
+                                                                  std::min(samples - 1, int(sz + 0.5f)))];
+            Colour c =
+                ContentTextures::SampleMaterial(material, float(px % 16) / 16.0f, float(py % 16) / 16.0f).mColour;
             // Light from the north-west: brighter where the ground rises
             // towards it.
-            const float dx = height(sx + 0.5f, sz) - height(sx - 0.5f, sz), dz = height(sx, sz + 0.5f) - height(sx, sz - 0.5f);
+            const float dx = height(sx + 0.5f, sz) - height(sx - 0.5f, sz),
+                        dz = height(sx, sz + 0.5f) - height(sx, sz - 0.5f);
             const float light = Clamp(1.0f - 0.35f * (dx + dz), 0.55f, 1.35f);
             c = ContentTextures::Scale(c, light);
             if (h < 0)
-                c = MixColour(MixColour(c, {0.25f, 0.45f, 0.60f, 1}, 0.6f), {0.08f, 0.18f, 0.38f, 1}, SmoothStep(0.0f, 2.5f, -h));
+                c = MixColour(MixColour(c, {0.25f, 0.45f, 0.60f, 1}, 0.6f), {0.08f, 0.18f, 0.38f, 1},
+                              SmoothStep(0.0f, 2.5f, -h));
             c.a = 1;
             map.At(px, py) = ContentTextures::ToArgb(c);
         }
@@ -661,8 +697,9 @@ ContentTextures::Canvas MapCanvas(const Level& level)
                 // Into the object's frame (the inverse of its yaw).
                 const float wx = float(px) + 0.5f - p.mX, wz = -(float(py) + 0.5f) - p.mZ;
                 const float lx = wx * c - wz * s, lz = wx * s + wz * c;
-                const bool inside = footprint->mHalfZ == 0 ? std::hypot(lx, lz) <= footprint->mHalfX
-                                                           : std::fabs(lx) <= footprint->mHalfX && std::fabs(lz) <= footprint->mHalfZ;
+                const bool inside = footprint->mHalfZ == 0
+                                        ? std::hypot(lx, lz) <= footprint->mHalfX
+                                        : std::fabs(lx) <= footprint->mHalfX && std::fabs(lz) <= footprint->mHalfZ;
                 if (inside)
                     map.At(unsigned(px), unsigned(py)) = ContentTextures::ToArgb(footprint->mColour);
             }
@@ -688,7 +725,8 @@ void MakeLevelFiles(const LevelDescription& d, std::vector<OutputFile>& files)
     }
     Array<uint8_t> heightMap;
     terrain.Serialize(heightMap);
-    files.push_back({folder + "heightMap.hm", std::vector<uint8_t>(heightMap.GetData(), heightMap.GetData() + heightMap.Size())});
+    files.push_back(
+        {folder + "heightMap.hm", std::vector<uint8_t>(heightMap.GetData(), heightMap.GetData() + heightMap.Size())});
 
     // The walkability value is the second byte of each four-byte pixel: the
     // green of an A8R8G8B8 image.

@@ -119,7 +119,8 @@ bool DomeMesh(float radius, int rings, int segments, PlainMesh& mesh, std::strin
         {
             float azimuth = 2 * pi * float(segment) / float(segments);
             Vertex v{};
-            float x = std::cos(elevation) * std::sin(azimuth), y = std::sin(elevation), z = std::cos(elevation) * std::cos(azimuth);
+            float x = std::cos(elevation) * std::sin(azimuth), y = std::sin(elevation),
+                  z = std::cos(elevation) * std::cos(azimuth);
             v.mPosition[0] = x * radius;
             v.mPosition[1] = y * radius;
             v.mPosition[2] = z * radius;

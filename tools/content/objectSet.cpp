@@ -88,7 +88,8 @@ Canvas BarkCanvas()
             const float warp = FractalNoise(s, t, 4, 3, 8301u);
             const float furrow = std::fabs(std::sin((s * 10 + warp * 1.5f) * 3.14159265f));
             const float fine = FractalNoise(s, t, 16, 3, 8311u);
-            const Colour c = MixColour({0.16f, 0.11f, 0.07f, 1}, {0.42f, 0.32f, 0.22f, 1}, SmoothStep(0.2f, 0.9f, furrow) * (0.7f + 0.3f * fine));
+            const Colour c = MixColour({0.16f, 0.11f, 0.07f, 1}, {0.42f, 0.32f, 0.22f, 1},
+                                       SmoothStep(0.2f, 0.9f, furrow) * (0.7f + 0.3f * fine));
             canvas.At(x, y) = ToArgb(c);
         }
     return canvas;
@@ -109,8 +110,10 @@ Canvas LeavesCanvas(uint32_t seed, const Colour& dark, const Colour& light)
         const float length = 0.07f + 0.05f * LatticeValue(i, 4, 1 << 20, seed);
         const float tone = LatticeValue(i, 5, 1 << 20, seed);
         const float c = std::cos(angle), s = std::sin(angle);
-        const int x0 = std::max(0, int((cx - length) * kTextureSize)), x1 = std::min(int(kTextureSize) - 1, int((cx + length) * kTextureSize));
-        const int y0 = std::max(0, int((cy - length) * kTextureSize)), y1 = std::min(int(kTextureSize) - 1, int((cy + length) * kTextureSize));
+        const int x0 = std::max(0, int((cx - length) * kTextureSize)),
+                  x1 = std::min(int(kTextureSize) - 1, int((cx + length) * kTextureSize));
+        const int y0 = std::max(0, int((cy - length) * kTextureSize)),
+                  y1 = std::min(int(kTextureSize) - 1, int((cy + length) * kTextureSize));
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
             {
@@ -141,8 +144,10 @@ Canvas RoofTilesCanvas()
             const float u = Fraction(s * 8 + (int(row) % 2) * 0.5f), v = Fraction(t * 8);
             const float round = std::sqrt(std::max(0.0f, 1 - (u * 2 - 1) * (u * 2 - 1)));
             const float lower = SmoothStep(0.0f, 0.25f, v) * (0.6f + 0.4f * round);
-            const float shade = 0.8f + 0.2f * LatticeValue(int(std::floor(s * 8 + (int(row) % 2) * 0.5f)), int(row), 1 << 20, 8401u);
-            const Colour tile = Scale(MixColour({0.45f, 0.16f, 0.10f, 1}, {0.70f, 0.32f, 0.20f, 1}, FractalNoise(s, t, 8, 3, 8411u)), shade);
+            const float shade =
+                0.8f + 0.2f * LatticeValue(int(std::floor(s * 8 + (int(row) % 2) * 0.5f)), int(row), 1 << 20, 8401u);
+            const Colour tile = Scale(
+                MixColour({0.45f, 0.16f, 0.10f, 1}, {0.70f, 0.32f, 0.20f, 1}, FractalNoise(s, t, 8, 3, 8411u)), shade);
             canvas.At(x, y) = ToArgb(Scale(tile, 0.35f + 0.65f * lower));
         }
     return canvas;
@@ -166,7 +171,8 @@ Canvas BannerCanvas(bool light)
             if (light)
             {
                 const float rays = 0.5f + 0.5f * std::cos(std::atan2(dy, dx) * 12);
-                mark = std::max(1 - SmoothStep(0.14f, 0.16f, r), (1 - SmoothStep(0.2f + 0.08f * rays, 0.22f + 0.08f * rays, r)) * rays);
+                mark = std::max(1 - SmoothStep(0.14f, 0.16f, r),
+                                (1 - SmoothStep(0.2f + 0.08f * rays, 0.22f + 0.08f * rays, r)) * rays);
             }
             else
             {
@@ -232,7 +238,8 @@ Canvas GrassCanvas()
                 {
                     const float s = (float(x) + 0.5f) / cell;
                     if (std::fabs(s - centre) <= halfWidth)
-                        canvas.At(ox + x, oy + y) = ToArgb(Scale(MixColour(base, tip, k), 0.85f + 0.3f * tone)) | 0xFF000000u;
+                        canvas.At(ox + x, oy + y) =
+                            ToArgb(Scale(MixColour(base, tip, k), 0.85f + 0.3f * tone)) | 0xFF000000u;
                 }
             }
         }
@@ -254,11 +261,13 @@ float Random(uint32_t seed, int a, int b = 0)
 float RockBulge(Vec3 direction, uint32_t seed)
 {
     const float x = direction.x * 0.5f + 0.5f, y = direction.y * 0.5f + 0.5f, z = direction.z * 0.5f + 0.5f;
-    const float noise = (FractalNoise(x, y, 3, 3, seed) + FractalNoise(y, z, 3, 3, seed + 1) + FractalNoise(z, x, 3, 3, seed + 2)) / 3;
+    const float noise =
+        (FractalNoise(x, y, 3, 3, seed) + FractalNoise(y, z, 3, 3, seed + 1) + FractalNoise(z, x, 3, 3, seed + 2)) / 3;
     float radius = 0.8f + 0.5f * (noise - 0.5f) * 2;
     for (int facet = 0; facet < 5; ++facet)
     {
-        const Vec3 normal = MeshBuilder::Normalised({Random(seed, facet, 1) * 2 - 1, Random(seed, facet, 2) * 1.2f - 0.4f, Random(seed, facet, 3) * 2 - 1});
+        const Vec3 normal = MeshBuilder::Normalised(
+            {Random(seed, facet, 1) * 2 - 1, Random(seed, facet, 2) * 1.2f - 0.4f, Random(seed, facet, 3) * 2 - 1});
         const float cut = 0.72f + 0.15f * Random(seed, facet, 4);
         const float along = MeshBuilder::Dot(direction, normal);
         if (along > 0)
@@ -270,8 +279,9 @@ float RockBulge(Vec3 direction, uint32_t seed)
 Mesh RockMesh(float radius, uint32_t seed)
 {
     Mesh mesh;
-    mesh.AddSphere({0, radius * 0.45f, 0}, {radius, radius * 0.7f, radius * 0.9f}, 8, 12,
-                   [seed](Vec3 d) { return RockBulge(d, seed); }, 2.0f);
+    mesh.AddSphere(
+        {0, radius * 0.45f, 0}, {radius, radius * 0.7f, radius * 0.9f}, 8, 12,
+        [seed](Vec3 d) { return RockBulge(d, seed); }, 2.0f);
     return mesh;
 }
 
@@ -368,7 +378,8 @@ TreeMeshes Conifer(float height, uint32_t seed)
         for (int i = 0; i < cards; ++i)
         {
             const float yaw = 6.2831853f * float(i) / float(cards) + Random(seed, tier, i) * 0.6f;
-            const Vec3 out = MeshBuilder::Yawed({0, 0, reach}, yaw), side = MeshBuilder::Yawed({reach * 0.5f, 0, 0}, yaw);
+            const Vec3 out = MeshBuilder::Yawed({0, 0, reach}, yaw),
+                       side = MeshBuilder::Yawed({reach * 0.5f, 0, 0}, yaw);
             const Vec3 root{0, y + height * 0.06f, 0};
             const Vec3 tip = out + Vec3{0, y - height * 0.06f, 0};
             tree.mLeaves.AddCard(root - side, tip - side, tip + side, root + side);
@@ -385,8 +396,8 @@ std::string MeshPartText(const std::string& mesh, const std::string& diffuse, bo
                          const std::string& collision = "", const std::string& walkable = "",
                          const std::string& extra = "")
 {
-    std::string text = "  <object type=\"mesh\" mesh=\"" + mesh + "\" shader=\"" + (vegetation ? "vegetation" : "default") +
-                       "\" shaderDiffuse=\"" + diffuse + "\"";
+    std::string text = "  <object type=\"mesh\" mesh=\"" + mesh + "\" shader=\"" +
+                       (vegetation ? "vegetation" : "default") + "\" shaderDiffuse=\"" + diffuse + "\"";
     if (!collision.empty())
         text += " collisionMesh=\"" + collision + "\"";
     if (!walkable.empty())
@@ -398,7 +409,8 @@ std::string MeshPartText(const std::string& mesh, const std::string& diffuse, bo
 std::string ParticlePartText(const std::string& file, float x, float y, float z)
 {
     char text[256];
-    snprintf(text, sizeof(text), "  <object type=\"particleSystem\" file=\"%s\" positionX=\"%g\" positionY=\"%g\" positionZ=\"%g\" />\n",
+    snprintf(text, sizeof(text),
+             "  <object type=\"particleSystem\" file=\"%s\" positionX=\"%g\" positionY=\"%g\" positionZ=\"%g\" />\n",
              file.c_str(), double(x), double(y), double(z));
     return text;
 }
@@ -413,12 +425,14 @@ std::string SoundPartText(const std::string& file, float y, float fullRange, flo
         snprintf(text, sizeof(text),
                  "  <object type=\"soundEmitter\" file=\"%s\" positionY=\"%g\" loop=\"0\" fullVolumeRange=\"%g\" "
                  "muteRange=\"%g\" playRange=\"%g\" stopRange=\"%g\" minSeek=\"0\" maxSeek=\"2\" />\n",
-                 file.c_str(), double(y), double(fullRange), double(muteRange), double(muteRange), double(muteRange + 5));
+                 file.c_str(), double(y), double(fullRange), double(muteRange), double(muteRange),
+                 double(muteRange + 5));
     else
         snprintf(text, sizeof(text),
                  "  <object type=\"soundEmitter\" file=\"%s\" positionY=\"%g\" loop=\"1\" fullVolumeRange=\"%g\" "
                  "muteRange=\"%g\" playRange=\"%g\" stopRange=\"%g\" minReplayDelay=\"4\" maxReplayDelay=\"12\" />\n",
-                 file.c_str(), double(y), double(fullRange), double(muteRange), double(muteRange), double(muteRange + 5));
+                 file.c_str(), double(y), double(fullRange), double(muteRange), double(muteRange),
+                 double(muteRange + 5));
     return text;
 }
 
@@ -462,14 +476,18 @@ void AddTextures(std::vector<OutputFile>& files)
     texture("data/objects/textures/planks.dds", TextureFormat::R8G8B8, PlanksCanvas());
     texture("data/objects/textures/stoneBlocks.dds", TextureFormat::R8G8B8, StoneBlocksCanvas());
     texture("data/objects/textures/bark.dds", TextureFormat::R8G8B8, BarkCanvas());
-    texture("data/objects/textures/leaves.dds", TextureFormat::A8R8G8B8, LeavesCanvas(8001u, {0.12f, 0.28f, 0.08f, 1}, {0.38f, 0.58f, 0.18f, 1}));
-    texture("data/objects/textures/needles.dds", TextureFormat::A8R8G8B8, LeavesCanvas(8031u, {0.06f, 0.20f, 0.10f, 1}, {0.18f, 0.36f, 0.16f, 1}));
+    texture("data/objects/textures/leaves.dds", TextureFormat::A8R8G8B8,
+            LeavesCanvas(8001u, {0.12f, 0.28f, 0.08f, 1}, {0.38f, 0.58f, 0.18f, 1}));
+    texture("data/objects/textures/needles.dds", TextureFormat::A8R8G8B8,
+            LeavesCanvas(8031u, {0.06f, 0.20f, 0.10f, 1}, {0.18f, 0.36f, 0.16f, 1}));
     texture("data/objects/textures/roofTiles.dds", TextureFormat::R8G8B8, RoofTilesCanvas());
     texture("data/objects/textures/bannerLight.dds", TextureFormat::R8G8B8, BannerCanvas(true));
     texture("data/objects/textures/bannerDark.dds", TextureFormat::R8G8B8, BannerCanvas(false));
     texture("data/objects/textures/rock.dds", TextureFormat::R8G8B8, RockCanvas());
-    files.push_back({"data/textures/grass.dds",
-                     WriteDds(ContentTextures::Encode("data/textures/grass.dds", TextureFormat::A8R8G8B8, GrassCanvas(), true).mImage)});
+    files.push_back(
+        {"data/textures/grass.dds",
+         WriteDds(
+             ContentTextures::Encode("data/textures/grass.dds", TextureFormat::A8R8G8B8, GrassCanvas(), true).mImage)});
 }
 
 // The house: stone walls of 8 x 6 and 3.5 high, a plank door, a tiled
@@ -483,16 +501,19 @@ bool MakeHouse(ObjectFiles& out)
     for (int w = 0; w < 2; ++w)
     {
         const float x = w == 0 ? -2.6f : 2.6f;
-        door.AddQuad({x - 0.5f, 1.2f, -3.02f}, {x - 0.5f, 2.2f, -3.02f}, {x + 0.5f, 2.2f, -3.02f}, {x + 0.5f, 1.2f, -3.02f}, 0, 0, 0.5f, 0.5f);
+        door.AddQuad({x - 0.5f, 1.2f, -3.02f}, {x - 0.5f, 2.2f, -3.02f}, {x + 0.5f, 2.2f, -3.02f},
+                     {x + 0.5f, 1.2f, -3.02f}, 0, 0, 0.5f, 0.5f);
     }
     Mesh roof;
     roof.AddGableRoof(-4, 4, -3, 3, 3.5f, 6.0f, 0.5f, 2.0f);
     Mesh chimney;
     chimney.AddBox({2.0f, 4.0f, 0.8f}, {2.8f, 6.6f, 1.6f}, 2.0f);
-    if (!out.AddMesh("houseWalls.itlb", walls) || !out.AddMesh("houseDoor.itlb", door) || !out.AddMesh("houseRoof.itlb", roof) ||
-        !out.AddMesh("houseChimney.itlb", chimney) || !out.AddMesh("houseCollision.itlb", FootprintBox({-4.2f, 0, -3.2f}, {4.2f, 3.5f, 3.2f})))
+    if (!out.AddMesh("houseWalls.itlb", walls) || !out.AddMesh("houseDoor.itlb", door) ||
+        !out.AddMesh("houseRoof.itlb", roof) || !out.AddMesh("houseChimney.itlb", chimney) ||
+        !out.AddMesh("houseCollision.itlb", FootprintBox({-4.2f, 0, -3.2f}, {4.2f, 3.5f, 3.2f})))
         return false;
-    std::string parts = MeshPartText(kMeshes + "houseWalls.itlb", kTextures + "stoneBlocks.dds", false, kMeshes + "houseCollision.itlb") +
+    std::string parts = MeshPartText(kMeshes + "houseWalls.itlb", kTextures + "stoneBlocks.dds", false,
+                                     kMeshes + "houseCollision.itlb") +
                         MeshPartText(kMeshes + "houseDoor.itlb", kTextures + "planks.dds", false) +
                         MeshPartText(kMeshes + "houseRoof.itlb", kTextures + "roofTiles.dds", false) +
                         MeshPartText(kMeshes + "houseChimney.itlb", kTextures + "stoneBlocks.dds", false);
@@ -525,10 +546,12 @@ bool MakeWatchtower(ObjectFiles& out)
     }
     Mesh roof;
     roof.AddGableRoof(-1.9f, 1.9f, -1.9f, 1.9f, 8.0f, 9.4f, 0.4f, 2.0f);
-    if (!out.AddMesh("towerFrame.itlb", frame) || !out.AddMesh("towerRoof.itlb", roof) || !out.AddMesh("towerCollision.itlb", collision))
+    if (!out.AddMesh("towerFrame.itlb", frame) || !out.AddMesh("towerRoof.itlb", roof) ||
+        !out.AddMesh("towerCollision.itlb", collision))
         return false;
-    std::string parts = MeshPartText(kMeshes + "towerFrame.itlb", kTextures + "planks.dds", false, kMeshes + "towerCollision.itlb") +
-                        MeshPartText(kMeshes + "towerRoof.itlb", kTextures + "roofTiles.dds", false);
+    std::string parts =
+        MeshPartText(kMeshes + "towerFrame.itlb", kTextures + "planks.dds", false, kMeshes + "towerCollision.itlb") +
+        MeshPartText(kMeshes + "towerRoof.itlb", kTextures + "roofTiles.dds", false);
     if (out.mShared.mWindLoop)
         parts += SoundPartText("data/audio/ambient/wind_loop.ogg", 6, 4, 20);
     out.mFiles.push_back({"data/objects/watchtower.cmp", TextBytes(ObjectFile("Watchtower", parts))});
@@ -564,11 +587,13 @@ bool MakeBridge(ObjectFiles& out)
     // The deck's top, a little longer than the deck so that the banks
     // meet it.
     walk.AddQuad({-12.5f, 0, -1.3f}, {-12.5f, 0, 1.3f}, {12.5f, 0, 1.3f}, {12.5f, 0, -1.3f}, 0, 0, 1, 1);
-    if (!out.AddMesh("bridgeDeck.itlb", deck) || !out.AddMesh("bridgeRails.itlb", rails) || !out.AddMesh("bridgeWalkable.itlb", walk) ||
-        !out.AddMesh("bridgeCollision.itlb", collision))
+    if (!out.AddMesh("bridgeDeck.itlb", deck) || !out.AddMesh("bridgeRails.itlb", rails) ||
+        !out.AddMesh("bridgeWalkable.itlb", walk) || !out.AddMesh("bridgeCollision.itlb", collision))
         return false;
-    std::string parts = MeshPartText(kMeshes + "bridgeDeck.itlb", kTextures + "planks.dds", false, "", kMeshes + "bridgeWalkable.itlb") +
-                        MeshPartText(kMeshes + "bridgeRails.itlb", kTextures + "planks.dds", false, kMeshes + "bridgeCollision.itlb");
+    std::string parts =
+        MeshPartText(kMeshes + "bridgeDeck.itlb", kTextures + "planks.dds", false, "",
+                     kMeshes + "bridgeWalkable.itlb") +
+        MeshPartText(kMeshes + "bridgeRails.itlb", kTextures + "planks.dds", false, kMeshes + "bridgeCollision.itlb");
     if (out.mShared.mWaterLoop)
         parts += SoundPartText("data/audio/ambient/water_loop.ogg", -0.5f, 5, 24);
     out.mFiles.push_back({"data/objects/bridge.cmp", TextBytes(ObjectFile("Bridge", parts))});
@@ -581,10 +606,13 @@ bool MakeWall(ObjectFiles& out)
     Mesh wall;
     wall.AddBox({-4, -0.5f, -0.5f}, {4, 2.4f, 0.5f}, 2.0f);
     wall.AddBox({-4.1f, 2.4f, -0.6f}, {4.1f, 2.6f, 0.6f}, 2.0f, true);
-    if (!out.AddMesh("wall.itlb", wall) || !out.AddMesh("wallCollision.itlb", FootprintBox({-4.1f, 0, -0.6f}, {4.1f, 2.6f, 0.6f})))
+    if (!out.AddMesh("wall.itlb", wall) ||
+        !out.AddMesh("wallCollision.itlb", FootprintBox({-4.1f, 0, -0.6f}, {4.1f, 2.6f, 0.6f})))
         return false;
-    out.mFiles.push_back({"data/objects/wall.cmp", TextBytes(ObjectFile("Wall", MeshPartText(kMeshes + "wall.itlb", kTextures + "stoneBlocks.dds", false,
-                                                                                            kMeshes + "wallCollision.itlb")))});
+    out.mFiles.push_back(
+        {"data/objects/wall.cmp",
+         TextBytes(ObjectFile("Wall", MeshPartText(kMeshes + "wall.itlb", kTextures + "stoneBlocks.dds", false,
+                                                   kMeshes + "wallCollision.itlb")))});
     return true;
 }
 
@@ -598,7 +626,9 @@ bool MakeRocks(ObjectFiles& out)
         float radius;
         uint32_t seed;
         bool blocks;
-    } rocks[] = {{"rockSmall", "Small rock", 0.6f, 8701u, false}, {"rockMedium", "Rock", 1.4f, 8711u, true}, {"rockLarge", "Boulder", 3.0f, 8721u, true}};
+    } rocks[] = {{"rockSmall", "Small rock", 0.6f, 8701u, false},
+                 {"rockMedium", "Rock", 1.4f, 8711u, true},
+                 {"rockLarge", "Boulder", 3.0f, 8721u, true}};
     for (const auto& rock : rocks)
     {
         const std::string file = std::string(rock.name) + ".itlb";
@@ -608,12 +638,14 @@ bool MakeRocks(ObjectFiles& out)
         if (rock.blocks)
         {
             const float r = rock.radius * 0.8f;
-            if (!out.AddMesh(std::string(rock.name) + "Collision.itlb", FootprintBox({-r, 0, -r * 0.9f}, {r, rock.radius, r * 0.9f})))
+            if (!out.AddMesh(std::string(rock.name) + "Collision.itlb",
+                             FootprintBox({-r, 0, -r * 0.9f}, {r, rock.radius, r * 0.9f})))
                 return false;
             collision = kMeshes + rock.name + "Collision.itlb";
         }
         out.mFiles.push_back({std::string("data/objects/") + rock.name + ".cmp",
-                         TextBytes(ObjectFile(rock.title, MeshPartText(kMeshes + file, kTextures + "rock.dds", false, collision)))});
+                              TextBytes(ObjectFile(rock.title, MeshPartText(kMeshes + file, kTextures + "rock.dds",
+                                                                            false, collision)))});
     }
     return true;
 }
@@ -623,11 +655,14 @@ bool MakeTrees(ObjectFiles& out)
 {
     const TreeMeshes oak = BroadTree(9.0f, 8801u);
     const TreeMeshes pine = Conifer(11.0f, 8811u);
-    if (!out.AddMesh("oakTrunk.itlb", oak.mTrunk) || !out.AddMesh("oakLeaves.itlb", oak.mLeaves) || !out.AddMesh("oakCollision.itlb", oak.mCollision) ||
-        !out.AddMesh("pineTrunk.itlb", pine.mTrunk) || !out.AddMesh("pineNeedles.itlb", pine.mLeaves) || !out.AddMesh("pineCollision.itlb", pine.mCollision))
+    if (!out.AddMesh("oakTrunk.itlb", oak.mTrunk) || !out.AddMesh("oakLeaves.itlb", oak.mLeaves) ||
+        !out.AddMesh("oakCollision.itlb", oak.mCollision) || !out.AddMesh("pineTrunk.itlb", pine.mTrunk) ||
+        !out.AddMesh("pineNeedles.itlb", pine.mLeaves) || !out.AddMesh("pineCollision.itlb", pine.mCollision))
         return false;
-    std::string oakParts = MeshPartText(kMeshes + "oakTrunk.itlb", kTextures + "bark.dds", false, kMeshes + "oakCollision.itlb") +
-                           MeshPartText(kMeshes + "oakLeaves.itlb", kTextures + "leaves.dds", true, "", "", " castsShadow=\"true\" fades=\"true\"");
+    std::string oakParts =
+        MeshPartText(kMeshes + "oakTrunk.itlb", kTextures + "bark.dds", false, kMeshes + "oakCollision.itlb") +
+        MeshPartText(kMeshes + "oakLeaves.itlb", kTextures + "leaves.dds", true, "", "",
+                     " castsShadow=\"true\" fades=\"true\"");
     out.mFiles.push_back({"data/objects/oak.cmp", TextBytes(ObjectFile("Oak", oakParts))});
     // A few oaks of a wood shed leaves and have birds in them; not every
     // one, as each falling leaf costs every frame and a wood full of
@@ -639,15 +674,18 @@ bool MakeTrees(ObjectFiles& out)
         shedding += SoundPartText("data/audio/ambient/birds_1.ogg", 6, 6, 22, false);
     if (out.mShared.mLeafFall || out.mShared.mBirds)
         out.mFiles.push_back({"data/objects/oakShedding.cmp", TextBytes(ObjectFile("Oak", shedding))});
-    out.mFiles.push_back({"data/objects/pine.cmp",
-                     TextBytes(ObjectFile("Pine", MeshPartText(kMeshes + "pineTrunk.itlb", kTextures + "bark.dds", false, kMeshes + "pineCollision.itlb") +
-                                                      MeshPartText(kMeshes + "pineNeedles.itlb", kTextures + "needles.dds", true, "", "",
-                                                                   " castsShadow=\"true\" fades=\"true\"")))});
+    out.mFiles.push_back(
+        {"data/objects/pine.cmp",
+         TextBytes(ObjectFile("Pine", MeshPartText(kMeshes + "pineTrunk.itlb", kTextures + "bark.dds", false,
+                                                   kMeshes + "pineCollision.itlb") +
+                                          MeshPartText(kMeshes + "pineNeedles.itlb", kTextures + "needles.dds", true,
+                                                       "", "", " castsShadow=\"true\" fades=\"true\"")))});
     Mesh bush = LeafCrown({0, 0.7f, 0}, 1.1f, 1.3f, 6, 8821u);
     if (!out.AddMesh("bush.itlb", bush))
         return false;
     out.mFiles.push_back({"data/objects/bush.cmp",
-                     TextBytes(ObjectFile("Bush", MeshPartText(kMeshes + "bush.itlb", kTextures + "leaves.dds", true, "", "", " castsShadow=\"false\"")))});
+                          TextBytes(ObjectFile("Bush", MeshPartText(kMeshes + "bush.itlb", kTextures + "leaves.dds",
+                                                                    true, "", "", " castsShadow=\"false\"")))});
     return true;
 }
 
@@ -660,7 +698,8 @@ bool MakeFires(ObjectFiles& out)
     torch.AddTube(0, 0, 2.0f, 2.35f, 0.12f, 0.16f, 8, 0.5f, true);
     if (!out.AddMesh("torch.itlb", torch))
         return false;
-    std::string torchParts = MeshPartText(kMeshes + "torch.itlb", kTextures + "planks.dds", false, "", "", " castsShadow=\"false\"");
+    std::string torchParts =
+        MeshPartText(kMeshes + "torch.itlb", kTextures + "planks.dds", false, "", "", " castsShadow=\"false\"");
     if (out.mShared.mTorchFire)
         torchParts += ParticlePartText("data/particles/torch_fire.xml", 0, 2.4f, 0);
     if (out.mShared.mFireLoop)
@@ -683,7 +722,8 @@ bool MakeFires(ObjectFiles& out)
         // Lay the log down: tilt it 70 degrees about x (a rotation, so
         // that its faces keep their winding), then turn it into place.
         const float yaw = 2.0943951f * float(i), c = std::cos(1.2217305f), s = std::sin(1.2217305f);
-        auto tilt = [&](const float* in, float* out, bool move) {
+        auto tilt = [&](const float* in, float* out, bool move)
+        {
             Vec3 p{in[0], in[1] * c - in[2] * s, in[1] * s + in[2] * c};
             if (move)
                 p = p + Vec3{0, 0.12f, -0.65f};
@@ -703,8 +743,9 @@ bool MakeFires(ObjectFiles& out)
     }
     if (!out.AddMesh("campfireStones.itlb", stones) || !out.AddMesh("campfireLogs.itlb", logs))
         return false;
-    std::string fireParts = MeshPartText(kMeshes + "campfireStones.itlb", kTextures + "rock.dds", false, "", "", " castsShadow=\"false\"") +
-                            MeshPartText(kMeshes + "campfireLogs.itlb", kTextures + "bark.dds", false, "", "", " castsShadow=\"false\"");
+    std::string fireParts =
+        MeshPartText(kMeshes + "campfireStones.itlb", kTextures + "rock.dds", false, "", "", " castsShadow=\"false\"") +
+        MeshPartText(kMeshes + "campfireLogs.itlb", kTextures + "bark.dds", false, "", "", " castsShadow=\"false\"");
     if (out.mShared.mTorchFire)
         fireParts += ParticlePartText("data/particles/torch_fire.xml", 0, 0.3f, 0);
     if (out.mShared.mFireLoop)
@@ -718,7 +759,9 @@ bool MakeFires(ObjectFiles& out)
 bool MakeRiverSound(ObjectFiles& out)
 {
     if (out.mShared.mWaterLoop)
-        out.mFiles.push_back({"data/objects/riverSound.cmp", TextBytes(ObjectFile("River", SoundPartText("data/audio/ambient/water_loop.ogg", 0, 6, 28)))});
+        out.mFiles.push_back(
+            {"data/objects/riverSound.cmp",
+             TextBytes(ObjectFile("River", SoundPartText("data/audio/ambient/water_loop.ogg", 0, 6, 28)))});
     return true;
 }
 
@@ -738,8 +781,10 @@ bool MakeOutposts(ObjectFiles& out)
     // The stone comes first: the world asks an object's parts in order
     // and the first that decides wins, so the plinth's floor would
     // otherwise let walkers through the stone.
-    std::string parts = MeshPartText(kMeshes + "outpostStone.itlb", kTextures + "rock.dds", false, kMeshes + "outpostCollision.itlb") +
-                        MeshPartText(kMeshes + "outpostPlinth.itlb", kTextures + "stoneBlocks.dds", false, "", kMeshes + "outpostPlinth.itlb");
+    std::string parts =
+        MeshPartText(kMeshes + "outpostStone.itlb", kTextures + "rock.dds", false, kMeshes + "outpostCollision.itlb") +
+        MeshPartText(kMeshes + "outpostPlinth.itlb", kTextures + "stoneBlocks.dds", false, "",
+                     kMeshes + "outpostPlinth.itlb");
     parts += "  <object type=\"relicConquestSpawnGroup\" id=\"outpost\" canBeConquered=\"true\" />\n";
     parts += "  <object type=\"interactionBox\" id=\"stone\" isInteractive=\"true\" interactionBoxOffsetY=\"2\" "
              "interactionBoxSizeX=\"2\" interactionBoxSizeY=\"4\" interactionBoxSizeZ=\"2\" />\n";
@@ -749,7 +794,8 @@ bool MakeOutposts(ObjectFiles& out)
         char text[200];
         // Every point faces away from the stone.
         snprintf(text, sizeof(text),
-                 "  <object type=\"relicConquestSpawnPoint\" positionX=\"%g\" positionZ=\"%g\" positionType=\"independent\" rotation=\"%g\" />\n",
+                 "  <object type=\"relicConquestSpawnPoint\" positionX=\"%g\" positionZ=\"%g\" "
+                 "positionType=\"independent\" rotation=\"%g\" />\n",
                  double(point[0]), double(point[1]), double(point[2]));
         parts += text;
     }
@@ -761,7 +807,10 @@ bool MakeOutposts(ObjectFiles& out)
     {
         const char* mFile;
         const char* mName;
-    } gods[] = {{"outpostOshtar.cmp", "Oshtar"}, {"outpostThamra.cmp", "Thamra"}, {"outpostVulmek.cmp", "Vulmek"}, {"outpostSelAurin.cmp", "Sel Aurin"}};
+    } gods[] = {{"outpostOshtar.cmp", "Oshtar"},
+                {"outpostThamra.cmp", "Thamra"},
+                {"outpostVulmek.cmp", "Vulmek"},
+                {"outpostSelAurin.cmp", "Sel Aurin"}};
     for (const auto& god : gods)
         out.mFiles.push_back({std::string("data/objects/") + god.mFile, TextBytes(ObjectFile(god.mName, parts))});
     return true;
@@ -782,9 +831,10 @@ bool MakeBanners(ObjectFiles& out)
     for (int team = 0; team < 2; ++team)
     {
         const bool light = team == 0;
-        std::string parts = MeshPartText(kMeshes + "bannerPole.itlb", kTextures + "planks.dds", false) +
-                            MeshPartText(kMeshes + "bannerCloth.itlb", kTextures + (light ? "bannerLight.dds" : "bannerDark.dds"), true, "", "",
-                                         " castsShadow=\"false\"");
+        std::string parts =
+            MeshPartText(kMeshes + "bannerPole.itlb", kTextures + "planks.dds", false) +
+            MeshPartText(kMeshes + "bannerCloth.itlb", kTextures + (light ? "bannerLight.dds" : "bannerDark.dds"), true,
+                         "", "", " castsShadow=\"false\"");
         parts += std::string("  <object type=\"relicConquestSpawnGroup\" id=\"spawn") + (light ? "Light" : "Dark") +
                  "\" initiallyOwnedBy=\"" + (light ? "Light" : "Dark") + "\" canBeConquered=\"false\" />\n";
         const float points[4][2] = {{3, -3}, {3, 3}, {-3, 3}, {-3, -3}};
@@ -793,12 +843,13 @@ bool MakeBanners(ObjectFiles& out)
             char text[200];
             // Every point faces along the banner's +x, into the valley.
             snprintf(text, sizeof(text),
-                     "  <object type=\"relicConquestSpawnPoint\" positionX=\"%g\" positionZ=\"%g\" positionType=\"independent\" rotation=\"90\" />\n",
+                     "  <object type=\"relicConquestSpawnPoint\" positionX=\"%g\" positionZ=\"%g\" "
+                     "positionType=\"independent\" rotation=\"90\" />\n",
                      double(point[0]), double(point[1]));
             parts += text;
         }
         out.mFiles.push_back({std::string("data/objects/banner") + (light ? "Light" : "Dark") + ".cmp",
-                         TextBytes(ObjectFile(light ? "Banner of Light" : "Banner of Dark", parts))});
+                              TextBytes(ObjectFile(light ? "Banner of Light" : "Banner of Dark", parts))});
     }
     return true;
 }
@@ -810,7 +861,8 @@ bool MakeAll(const SharedFiles& shared, std::vector<OutputFile>& files, std::str
     files.clear();
     AddTextures(files);
     ObjectFiles out{shared, files, error};
-    return MakeHouse(out) && MakeWatchtower(out) && MakeBridge(out) && MakeWall(out) && MakeRocks(out) && MakeTrees(out) && MakeFires(out) && MakeRiverSound(out) && MakeOutposts(out) && MakeBanners(out);
+    return MakeHouse(out) && MakeWatchtower(out) && MakeBridge(out) && MakeWall(out) && MakeRocks(out) &&
+           MakeTrees(out) && MakeFires(out) && MakeRiverSound(out) && MakeOutposts(out) && MakeBanners(out);
 }
 
 SharedFiles FindSharedFiles(const std::filesystem::path& gameFolder)

@@ -218,7 +218,8 @@ Canvas RuneCanvas()
     const unsigned size = 128;
     const float pixel = 2.0f / float(size);
     Canvas canvas(size, size);
-    auto line = [&](float distance, float halfWidth) { return 1.0f - SmoothStep(halfWidth, halfWidth + 1.5f * pixel, distance); };
+    auto line = [&](float distance, float halfWidth)
+    { return 1.0f - SmoothStep(halfWidth, halfWidth + 1.5f * pixel, distance); };
     for (unsigned y = 0; y < size; ++y)
         for (unsigned x = 0; x < size; ++x)
         {
@@ -273,12 +274,14 @@ Canvas StarCanvas()
         {
             const float dx = Centred(x, size), dy = Centred(y, size);
             const float r = std::sqrt(dx * dx + dy * dy);
-            auto ray = [](float along, float across, float sharpness) {
+            auto ray = [](float along, float across, float sharpness)
+            {
                 const float fade = Clamp(1.0f - std::fabs(along), 0, 1);
                 return std::exp(-std::fabs(across) * sharpness) * fade * fade;
             };
             const float u = (dx + dy) * 0.70710678f, v = (dx - dy) * 0.70710678f;
-            float a = ray(dx, dy, 22.0f) + ray(dy, dx, 22.0f) + 0.45f * (ray(u * 1.5f, v, 30.0f) + ray(v * 1.5f, u, 30.0f));
+            float a =
+                ray(dx, dy, 22.0f) + ray(dy, dx, 22.0f) + 0.45f * (ray(u * 1.5f, v, 30.0f) + ray(v * 1.5f, u, 30.0f));
             const float core = 1.0f - SmoothStep(0.0f, 0.3f, r);
             a = Clamp(a + core * core, 0, 1) * (1.0f - SmoothStep(0.9f, 1.0f, r));
             const float c = std::sqrt(a);
@@ -385,17 +388,17 @@ Point Normalised(Point p)
 OutputFile RockChipMesh(const char* name, uint32_t seed, Point stretch)
 {
     const float g = 1.618034f;
-    Point corners[12] = {{-1, g, 0}, {1, g, 0}, {-1, -g, 0}, {1, -g, 0}, {0, -1, g}, {0, 1, g},
-                         {0, -1, -g}, {0, 1, -g}, {g, 0, -1}, {g, 0, 1}, {-g, 0, -1}, {-g, 0, 1}};
+    Point corners[12] = {{-1, g, 0},  {1, g, 0},  {-1, -g, 0}, {1, -g, 0}, {0, -1, g},  {0, 1, g},
+                         {0, -1, -g}, {0, 1, -g}, {g, 0, -1},  {g, 0, 1},  {-g, 0, -1}, {-g, 0, 1}};
     for (int i = 0; i < 12; ++i)
     {
         const Point unit = Normalised(corners[i]);
         const float radius = 0.5f * (0.7f + 0.45f * float(HashLattice(i, 0, seed) % 1000) / 1000.0f);
         corners[i] = {unit.x * radius * stretch.x, unit.y * radius * stretch.y, unit.z * radius * stretch.z};
     }
-    const int faces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
-                              {11, 10, 2}, {10, 7, 6}, {7, 1, 8},   {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
-                              {3, 8, 9},  {4, 9, 5},  {2, 4, 11},  {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+    const int faces[20][3] = {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                              {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                              {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
     std::vector<MeshVertex> vertices;
     std::vector<uint16_t> indices;
     for (const auto& face : faces)
@@ -415,7 +418,8 @@ OutputFile RockChipMesh(const char* name, uint32_t seed, Point stretch)
         for (const Point& p : {a, b, c})
         {
             indices.push_back(uint16_t(vertices.size()));
-            vertices.push_back({{p.x, p.y, p.z}, {normal.x, normal.y, normal.z}, 0xFFFFFFFF, {p.x + 0.5f, p.z + 0.5f + 0.3f * p.y}});
+            vertices.push_back(
+                {{p.x, p.y, p.z}, {normal.x, normal.y, normal.z}, 0xFFFFFFFF, {p.x + 0.5f, p.z + 0.5f + 0.3f * p.y}});
         }
     }
     return MeshFile(name, vertices, indices);
@@ -445,7 +449,8 @@ OutputFile LeafMesh(const char* name, float curl, float bend)
     for (int i = 0; i + 1 < along; ++i)
         for (int j = 0; j + 1 < across; ++j)
         {
-            const uint16_t a = uint16_t(i * across + j), b = uint16_t(a + 1), c = uint16_t(a + across), d = uint16_t(c + 1);
+            const uint16_t a = uint16_t(i * across + j), b = uint16_t(a + 1), c = uint16_t(a + across),
+                           d = uint16_t(c + 1);
             indices.insert(indices.end(), {a, c, b, b, c, d});
         }
     return MeshFile(name, vertices, indices);
@@ -479,10 +484,7 @@ struct Element
         snprintf(text, sizeof(text), "%.6g", value == 0.0 ? 0.0 : value);
         return Set(key, text);
     }
-    Element& Set(const char* key, int value)
-    {
-        return Set(key, double(value));
-    }
+    Element& Set(const char* key, int value) { return Set(key, double(value)); }
     Element& Add(Element child)
     {
         mChildren.push_back(std::move(child));
@@ -536,7 +538,10 @@ Element& Rotation(Element& node, double x, double y, double z)
 // A ballistic key frame: the particle flies under this acceleration.
 Element& Falling(Element& node, double accelerationY, double accelerationX = 0, double accelerationZ = 0)
 {
-    return node.Set("accelerationX", accelerationX).Set("accelerationY", accelerationY).Set("accelerationZ", accelerationZ).Set("accelerationPower", 1);
+    return node.Set("accelerationX", accelerationX)
+        .Set("accelerationY", accelerationY)
+        .Set("accelerationZ", accelerationZ)
+        .Set("accelerationPower", 1);
 }
 
 Element EmitterKey(double time, double x, double y, double z)
@@ -566,7 +571,12 @@ Element SheetFrames(double frameTime, bool endless)
     for (int k = 0; k <= 4; ++k)
     {
         const int cellIndex = k < 4 ? k : (endless ? 0 : 3);
-        frames.Add(Element("frame").Set("time", frameTime * k).Set("x", (cellIndex % 2) * 64).Set("y", (cellIndex / 2) * 64).Set("w", 64).Set("h", 64));
+        frames.Add(Element("frame")
+                       .Set("time", frameTime * k)
+                       .Set("x", (cellIndex % 2) * 64)
+                       .Set("y", (cellIndex / 2) * 64)
+                       .Set("w", 64)
+                       .Set("h", 64));
     }
     return frames;
 }
@@ -592,7 +602,10 @@ Element Burst(int count, double window)
 
 Element& Direction(Element& kind, double yaw, double pitch, double spreadYaw, double spreadPitch)
 {
-    return kind.Set("angleYaw", yaw).Set("anglePitch", pitch).Set("spreadYaw", spreadYaw).Set("spreadPitch", spreadPitch);
+    return kind.Set("angleYaw", yaw)
+        .Set("anglePitch", pitch)
+        .Set("spreadYaw", spreadYaw)
+        .Set("spreadPitch", spreadPitch);
 }
 
 Element& Speed(Element& kind, double minimum, double maximum)
@@ -643,7 +656,8 @@ Element BloodHit()
     Element drops = Burst(18, 0.1);
     Direction(drops, 0, -25, 180, 45);
     Speed(drops, 1.2, 3.2);
-    Element d0 = Key(0, 0.3, {160, 10, 10, 255}), d1 = Key(0.5, 0.22, {120, 5, 5, 230}), d2 = Key(0.75, 0.12, {90, 2, 2, 0});
+    Element d0 = Key(0, 0.3, {160, 10, 10, 255}), d1 = Key(0.5, 0.22, {120, 5, 5, 230}),
+            d2 = Key(0.75, 0.12, {90, 2, 2, 0});
     Falling(d0, -9.8);
     Falling(d1, -9.8);
     Falling(d2, -9.8);
@@ -665,7 +679,8 @@ Element SparkHit()
     Element sparks = Burst(22, 0.06);
     Direction(sparks, 0, -20, 180, 70);
     Speed(sparks, 2.5, 6.0);
-    Element s0 = Key(0, 0.4, {255, 255, 220, 255}), s1 = Key(0.15, 0.32, {255, 200, 90, 240}), s2 = Key(0.4, 0.12, {255, 110, 30, 0});
+    Element s0 = Key(0, 0.4, {255, 255, 220, 255}), s1 = Key(0.15, 0.32, {255, 200, 90, 240}),
+            s2 = Key(0.4, 0.12, {255, 110, 30, 0});
     Rotation(s1, 0, 0, 60);
     Rotation(s2, 0, 0, 150);
     for (Element* node : {&s0, &s1, &s2})
@@ -675,7 +690,9 @@ Element SparkHit()
 
     // The flash: colour falling to black, so the plain additive blend fades it.
     Element flash = Burst(1, 0.02);
-    flash.Add(Key(0, 0.6, {255, 240, 200, 255})).Add(Key(0.06, 1.4, {255, 200, 120, 255})).Add(Key(0.2, 0.8, {0, 0, 0, 255}));
+    flash.Add(Key(0, 0.6, {255, 240, 200, 255}))
+        .Add(Key(0.06, 1.4, {255, 200, 120, 255}))
+        .Add(Key(0.2, 0.8, {0, 0, 0, 255}));
     flash.Add(RenderOf("additive", "glow.dds"));
     AddKind(emitter, flash);
     return emitter;
@@ -686,7 +703,8 @@ Element FootstepDust()
     Element emitter = OneShotEmitter(0.1, 0, 0.05, 0);
     Element dust = Burst(5, 0.05);
     Direction(dust, 0, 0, 180, 0);
-    Element k0 = Key(0, 0.35, {150, 130, 100, 0}), k1 = Key(0.12, 0.6, {150, 130, 100, 200}), k2 = Key(0.8, 1.2, {160, 145, 120, 0});
+    Element k0 = Key(0, 0.35, {150, 130, 100, 0}), k1 = Key(0.12, 0.6, {150, 130, 100, 200}),
+            k2 = Key(0.8, 1.2, {160, 145, 120, 0});
     Position(k1, 0, 0.04, 0.12);
     Position(k2, 0, 0.16, 0.35);
     Rotation(k2, 0, 0, 40);
@@ -730,7 +748,8 @@ Element Cast(bool light)
         // Dark magic draws a wisp of shadow round the hand.
         Element shadow = Kind(4, 14, 0, 0.3);
         Direction(shadow, 0, 0, 180, 40);
-        Element w0 = Key(0, 0.35, {50, 12, 75, 0}), w1 = Key(0.2, 0.6, {50, 12, 75, 170}), w2 = Key(0.6, 0.85, {35, 6, 50, 0});
+        Element w0 = Key(0, 0.35, {50, 12, 75, 0}), w1 = Key(0.2, 0.6, {50, 12, 75, 170}),
+                w2 = Key(0.6, 0.85, {35, 6, 50, 0});
         Position(w1, 0, 0.05, 0.1);
         Position(w2, 0, 0.15, 0.05);
         Rotation(w2, 0, 0, -60);
@@ -766,7 +785,8 @@ Element Impact(bool light)
     {
         Element motes = Burst(12, 0.1);
         Direction(motes, 0, 0, 180, 0);
-        Element m0 = Key(0, 0.2, {255, 250, 210, 0}), m1 = Key(0.2, 0.25, {255, 250, 210, 240}), m2 = Key(0.9, 0.1, {255, 240, 180, 0});
+        Element m0 = Key(0, 0.2, {255, 250, 210, 0}), m1 = Key(0.2, 0.25, {255, 250, 210, 240}),
+                m2 = Key(0.9, 0.1, {255, 240, 180, 0});
         Position(m0, 0, -0.8, 0.35);
         Position(m1, 0, -0.5, 0.4);
         Position(m2, 0, 0.8, 0.2);
@@ -792,7 +812,8 @@ Element Heal()
     Element emitter = OneShotEmitter(0.8, 0, 0, 0);
     Element motes = Kind(30, 36, 0, 0.8);
     Direction(motes, 0, 0, 180, 0);
-    Element k0 = Key(0, 0.2, {130, 255, 140, 0}), k1 = Key(0.25, 0.32, {170, 255, 150, 240}), k2 = Key(1.0, 0.1, {240, 255, 170, 0});
+    Element k0 = Key(0, 0.2, {130, 255, 140, 0}), k1 = Key(0.25, 0.32, {170, 255, 150, 240}),
+            k2 = Key(1.0, 0.1, {240, 255, 170, 0});
     Position(k0, 0, 0.1, 0.5);
     Position(k1, 0.08, 0.5, 0.45);
     Position(k2, 0.15, 1.9, 0.25);
@@ -800,7 +821,8 @@ Element Heal()
     AddKind(emitter, motes);
 
     Element glow = Burst(1, 0.05);
-    Element g0 = Key(0, 0.8, {120, 255, 150, 0}), g1 = Key(0.4, 2.0, {120, 255, 150, 150}), g2 = Key(1.2, 2.2, {120, 255, 150, 0});
+    Element g0 = Key(0, 0.8, {120, 255, 150, 0}), g1 = Key(0.4, 2.0, {120, 255, 150, 150}),
+            g2 = Key(1.2, 2.2, {120, 255, 150, 0});
     for (Element* node : {&g0, &g1, &g2})
         Position(*node, 0, 0.9, 0);
     glow.Add(g0).Add(g1).Add(g2).Add(RenderOf("addAlpha", "glow.dds"));
@@ -813,13 +835,16 @@ Element Explosion()
     Element emitter = OneShotEmitter(0.15, 0, 0.6, 0);
 
     Element flash = Burst(1, 0.02);
-    flash.Add(Key(0, 1.0, {255, 250, 220, 255})).Add(Key(0.08, 4.0, {255, 190, 90, 255})).Add(Key(0.3, 3.0, {0, 0, 0, 255}));
+    flash.Add(Key(0, 1.0, {255, 250, 220, 255}))
+        .Add(Key(0.08, 4.0, {255, 190, 90, 255}))
+        .Add(Key(0.3, 3.0, {0, 0, 0, 255}));
     flash.Add(RenderOf("additive", "glow.dds"));
     AddKind(emitter, flash);
 
     Element smoke = Kind(10, 60, 0.05, 0.15);
     Direction(smoke, 0, -40, 180, 40);
-    Element s0 = Key(0, 1.0, {90, 85, 80, 0}), s1 = Key(0.3, 1.8, {90, 85, 80, 190}), s2 = Key(1.8, 3.4, {120, 115, 110, 0});
+    Element s0 = Key(0, 1.0, {90, 85, 80, 0}), s1 = Key(0.3, 1.8, {90, 85, 80, 190}),
+            s2 = Key(1.8, 3.4, {120, 115, 110, 0});
     Position(s1, 0, 0.2, 0.8);
     Position(s2, 0, 1.8, 1.5);
     Rotation(s2, 0, 0, 50);
@@ -828,7 +853,8 @@ Element Explosion()
 
     Element fire = Burst(12, 0.08);
     Direction(fire, 0, -30, 180, 60);
-    Element f0 = Key(0, 0.8, {255, 230, 160, 255}), f1 = Key(0.25, 1.6, {255, 140, 50, 220}), f2 = Key(0.65, 2.0, {160, 40, 10, 0});
+    Element f0 = Key(0, 0.8, {255, 230, 160, 255}), f1 = Key(0.25, 1.6, {255, 140, 50, 220}),
+            f2 = Key(0.65, 2.0, {160, 40, 10, 0});
     Position(f1, 0, 0.2, 0.9);
     Position(f2, 0, 0.6, 1.4);
     fire.Add(f0).Add(f1).Add(f2).Add(Element(RenderOf("addAlpha", "flame.dds")).Add(SheetFrames(0.08, true)));
@@ -917,7 +943,8 @@ Element TorchFire()
 {
     Element emitter = EndlessEmitter(0, 0, 0);
     Element smoke = Kind(5, 2);
-    Element s0 = Key(0, 0.3, {70, 65, 60, 0}), s1 = Key(0.4, 0.5, {70, 65, 60, 90}), s2 = Key(1.8, 1.0, {90, 88, 85, 0});
+    Element s0 = Key(0, 0.3, {70, 65, 60, 0}), s1 = Key(0.4, 0.5, {70, 65, 60, 90}),
+            s2 = Key(1.8, 1.0, {90, 88, 85, 0});
     Position(s0, 0, 0.4, 0);
     Position(s1, 0, 0.7, 0.03);
     Position(s2, 0, 1.6, 0.15);
@@ -926,8 +953,8 @@ Element TorchFire()
     AddKind(emitter, smoke);
     Element flames = Kind(24, 30);
     Direction(flames, 0, 0, 180, 0);
-    Element f0 = Key(0, 0.42, {255, 220, 150, 0}), f1 = Key(0.1, 0.4, {255, 220, 150, 230}), f2 = Key(0.35, 0.3, {255, 150, 60, 170}),
-            f3 = Key(0.6, 0.14, {200, 60, 20, 0});
+    Element f0 = Key(0, 0.42, {255, 220, 150, 0}), f1 = Key(0.1, 0.4, {255, 220, 150, 230}),
+            f2 = Key(0.35, 0.3, {255, 150, 60, 170}), f3 = Key(0.6, 0.14, {200, 60, 20, 0});
     Position(f1, 0, 0.08, 0.03);
     Position(f2, 0, 0.3, 0.02);
     Position(f3, 0, 0.55, 0);
@@ -936,7 +963,8 @@ Element TorchFire()
 
     Element glow = Kind(1, 100);
     glow.Set("loop", 0).Set("lockPathsToEmitter", "true");
-    Element g0 = Key(0, 0.9, {255, 170, 80, 90}), g1 = Key(0.23, 1.05, {255, 180, 90, 115}), g2 = Key(0.5, 0.9, {255, 170, 80, 90});
+    Element g0 = Key(0, 0.9, {255, 170, 80, 90}), g1 = Key(0.23, 1.05, {255, 180, 90, 115}),
+            g2 = Key(0.5, 0.9, {255, 170, 80, 90});
     for (Element* node : {&g0, &g1, &g2})
         Position(*node, 0, 0.12, 0);
     glow.Add(g0).Add(g1).Add(g2).Add(RenderOf("addAlpha", "glow.dds"));
@@ -960,8 +988,8 @@ Element ChimneySmoke()
     Element emitter = EndlessEmitter(0, 0, 0);
     Element smoke = Kind(12, 2.5);
     Direction(smoke, 0, 0, 20, 0);
-    Element s0 = Key(0, 0.6, {120, 118, 115, 0}), s1 = Key(0.6, 1.0, {125, 122, 120, 150}), s2 = Key(2.5, 2.0, {145, 143, 140, 110}),
-            s3 = Key(4.5, 3.0, {160, 160, 160, 0});
+    Element s0 = Key(0, 0.6, {120, 118, 115, 0}), s1 = Key(0.6, 1.0, {125, 122, 120, 150}),
+            s2 = Key(2.5, 2.0, {145, 143, 140, 110}), s3 = Key(4.5, 3.0, {160, 160, 160, 0});
     Position(s1, 0, 0.5, 0.1);
     Position(s2, 0, 2.2, 0.7);
     Position(s3, 0, 3.6, 1.6);
@@ -978,7 +1006,8 @@ Element AuraGlow()
     Element emitter = EndlessEmitter(0, 0, 0);
     Element halo = Kind(1, 100);
     halo.Set("loop", 0).Set("lockPathsToEmitter", "true");
-    Element h0 = Key(0, 2.0, {140, 200, 255, 80}), h1 = Key(0.8, 2.3, {150, 210, 255, 120}), h2 = Key(1.6, 2.0, {140, 200, 255, 80});
+    Element h0 = Key(0, 2.0, {140, 200, 255, 80}), h1 = Key(0.8, 2.3, {150, 210, 255, 120}),
+            h2 = Key(1.6, 2.0, {140, 200, 255, 80});
     for (Element* node : {&h0, &h1, &h2})
         Position(*node, 0, 1.0, 0);
     halo.Add(h0).Add(h1).Add(h2).Add(RenderOf("addAlpha", "glow.dds"));
@@ -986,7 +1015,8 @@ Element AuraGlow()
 
     Element motes = Kind(16, 10);
     Direction(motes, 0, 0, 180, 0);
-    Element m0 = Key(0, 0.25, {190, 225, 255, 0}), m1 = Key(0.5, 0.2, {190, 225, 255, 230}), m2 = Key(1.5, 0.08, {220, 240, 255, 0});
+    Element m0 = Key(0, 0.25, {190, 225, 255, 0}), m1 = Key(0.5, 0.2, {190, 225, 255, 230}),
+            m2 = Key(1.5, 0.08, {220, 240, 255, 0});
     Position(m0, 0, 0.2, 0.5);
     Position(m1, 0.3, 0.8, 0.4);
     Position(m2, 0.5, 1.7, 0);
@@ -1041,9 +1071,12 @@ Element LeafFall()
         double time, x, y, z, pitch, yaw, roll;
         int alpha;
     };
-    const Step steps[] = {{0, 0, 0, 0, 35, 0, 0, 0},              {0.4, 0.1, -0.3, 0.1, 60, 30, 20, 255},
-                          {1.5, -0.25, -1.2, 0.35, 130, 120, -30, 255}, {3, 0.3, -2.5, 0.6, 200, 230, 40, 255},
-                          {4.5, -0.2, -3.8, 0.9, 270, 320, -20, 255},   {6, 0.15, -5.0, 1.2, 330, 410, 0, 0}};
+    const Step steps[] = {{0, 0, 0, 0, 35, 0, 0, 0},
+                          {0.4, 0.1, -0.3, 0.1, 60, 30, 20, 255},
+                          {1.5, -0.25, -1.2, 0.35, 130, 120, -30, 255},
+                          {3, 0.3, -2.5, 0.6, 200, 230, 40, 255},
+                          {4.5, -0.2, -3.8, 0.9, 270, 320, -20, 255},
+                          {6, 0.15, -5.0, 1.2, 330, 410, 0, 0}};
     for (const Step& step : steps)
     {
         Element node = Key(step.time, 0.55, {255, 255, 255, step.alpha});
@@ -1056,7 +1089,9 @@ Element LeafFall()
     morph.Set("loop", 0);
     const char* frames[5] = {"leaf_1", "leaf_2", "leaf_1", "leaf_3", "leaf_1"};
     for (int i = 0; i < 5; ++i)
-        morph.Add(Element("frame").Set("time", 0.4 * i).Set("file", (std::string("data/particles/meshes/") + frames[i] + ".itlb").c_str()));
+        morph.Add(Element("frame")
+                      .Set("time", 0.4 * i)
+                      .Set("file", (std::string("data/particles/meshes/") + frames[i] + ".itlb").c_str()));
     render.Add(morph);
     leaves.Add(render);
     AddKind(emitter, leaves);
@@ -1070,7 +1105,8 @@ Element StickyBombProjectile()
     Element emitter = EndlessEmitter(0, 0, 0);
     Element glob = Kind(1, 100);
     glob.Set("loop", 0).Set("attractionPoint0Source", "particleSystem");
-    Element b0 = Key(0, 0.7, {170, 255, 90, 230}), b1 = Key(0.15, 0.55, {200, 255, 120, 255}), b2 = Key(0.3, 0.7, {170, 255, 90, 230});
+    Element b0 = Key(0, 0.7, {170, 255, 90, 230}), b1 = Key(0.15, 0.55, {200, 255, 120, 255}),
+            b2 = Key(0.3, 0.7, {170, 255, 90, 230});
     for (Element* node : {&b0, &b1, &b2})
         node->Set("attractionPoint0Power", 1);
     glob.Add(b0).Add(b1).Add(b2).Add(RenderOf("addAlpha", "glow.dds"));

@@ -178,20 +178,36 @@ Signal Footstep(float cutoff, float toeAt, float seconds, uint32_t seed)
 
 Signal PainCry(float p0, float p1, float p2, Vowel v0, Vowel v1, Vowel v2, float seconds, uint32_t seed)
 {
-    const VoiceShape shape{.mSeconds = seconds, .mPitch = {p0, p1, p2}, .mVowel = {v0, v1, v2}, .mMiddle = 0.25f,
-                           .mBreath = 0.25f, .mRoughness = 0.3f, .mRoughnessHz = 38.0f, .mJitter = 0.03f,
-                           .mAttack = 0.015f, .mHold = 0.3f, .mSeed = seed};
+    const VoiceShape shape{.mSeconds = seconds,
+                           .mPitch = {p0, p1, p2},
+                           .mVowel = {v0, v1, v2},
+                           .mMiddle = 0.25f,
+                           .mBreath = 0.25f,
+                           .mRoughness = 0.3f,
+                           .mRoughnessHz = 38.0f,
+                           .mJitter = 0.03f,
+                           .mAttack = 0.015f,
+                           .mHold = 0.3f,
+                           .mSeed = seed};
     Signal s = Voice(shape);
     FinishOneShot(s, 0.002f, 0.03f);
     return s;
 }
 
-Signal DeathCry(float p0, float p1, float p2, Vowel v0, Vowel v1, Vowel v2, float seconds, float breath,
-                uint32_t seed)
+Signal DeathCry(float p0, float p1, float p2, Vowel v0, Vowel v1, Vowel v2, float seconds, float breath, uint32_t seed)
 {
-    const VoiceShape shape{.mSeconds = seconds, .mPitch = {p0, p1, p2}, .mVowel = {v0, v1, v2}, .mMiddle = 0.3f,
-                           .mBreath = breath, .mRoughness = 0.35f, .mRoughnessHz = 24.0f, .mVibratoHz = 6.0f,
-                           .mVibrato = 0.025f, .mAttack = 0.03f, .mHold = 0.25f, .mSeed = seed};
+    const VoiceShape shape{.mSeconds = seconds,
+                           .mPitch = {p0, p1, p2},
+                           .mVowel = {v0, v1, v2},
+                           .mMiddle = 0.3f,
+                           .mBreath = breath,
+                           .mRoughness = 0.35f,
+                           .mRoughnessHz = 24.0f,
+                           .mVibratoHz = 6.0f,
+                           .mVibrato = 0.025f,
+                           .mAttack = 0.03f,
+                           .mHold = 0.25f,
+                           .mSeed = seed};
     Signal s = Voice(shape);
     AddReverb(s, 0.25f, 0.5f, 0.5f, 0.3f);
     FinishOneShot(s, 0.002f, 0.08f);
@@ -200,9 +216,18 @@ Signal DeathCry(float p0, float p1, float p2, Vowel v0, Vowel v1, Vowel v2, floa
 
 Signal Growl()
 {
-    const VoiceShape shape{.mSeconds = 1.3f, .mPitch = {70.0f, 88.0f, 64.0f}, .mVowel = {kVowelU, kVowelA, kVowelO},
-                           .mMiddle = 0.45f, .mThroat = 0.8f, .mBreath = 0.6f, .mRoughness = 0.85f,
-                           .mRoughnessHz = 27.0f, .mJitter = 0.06f, .mAttack = 0.12f, .mHold = 0.6f, .mSeed = 401};
+    const VoiceShape shape{.mSeconds = 1.3f,
+                           .mPitch = {70.0f, 88.0f, 64.0f},
+                           .mVowel = {kVowelU, kVowelA, kVowelO},
+                           .mMiddle = 0.45f,
+                           .mThroat = 0.8f,
+                           .mBreath = 0.6f,
+                           .mRoughness = 0.85f,
+                           .mRoughnessHz = 27.0f,
+                           .mJitter = 0.06f,
+                           .mAttack = 0.12f,
+                           .mHold = 0.6f,
+                           .mSeed = 401};
     Signal s = Voice(shape);
     FinishOneShot(s, 0.01f, 0.08f);
     return s;
@@ -211,8 +236,14 @@ Signal Growl()
 // Two snaps of teeth over a short snort.
 Signal Bite()
 {
-    const VoiceShape snort{.mSeconds = 0.3f, .mPitch = {110.0f, 95.0f, 70.0f}, .mVowel = {kVowelA, kVowelO, kVowelU},
-                           .mThroat = 0.85f, .mBreath = 0.9f, .mRoughness = 0.7f, .mAttack = 0.01f, .mHold = 0.2f,
+    const VoiceShape snort{.mSeconds = 0.3f,
+                           .mPitch = {110.0f, 95.0f, 70.0f},
+                           .mVowel = {kVowelA, kVowelO, kVowelU},
+                           .mThroat = 0.85f,
+                           .mBreath = 0.9f,
+                           .mRoughness = 0.7f,
+                           .mAttack = 0.01f,
+                           .mHold = 0.2f,
                            .mSeed = 409};
     Signal s = Voice(snort);
     s.resize(Frames(0.36f), 0.0f);
@@ -239,9 +270,18 @@ Signal Bite()
 
 Signal Howl()
 {
-    const VoiceShape shape{.mSeconds = 2.6f, .mPitch = {290.0f, 540.0f, 360.0f}, .mVowel = {kVowelU, kVowelO, kVowelU},
-                           .mMiddle = 0.3f, .mThroat = 1.1f, .mBreath = 0.12f, .mVibratoHz = 5.5f, .mVibrato = 0.015f,
-                           .mJitter = 0.01f, .mAttack = 0.2f, .mHold = 0.55f, .mSeed = 421};
+    const VoiceShape shape{.mSeconds = 2.6f,
+                           .mPitch = {290.0f, 540.0f, 360.0f},
+                           .mVowel = {kVowelU, kVowelO, kVowelU},
+                           .mMiddle = 0.3f,
+                           .mThroat = 1.1f,
+                           .mBreath = 0.12f,
+                           .mVibratoHz = 5.5f,
+                           .mVibrato = 0.015f,
+                           .mJitter = 0.01f,
+                           .mAttack = 0.2f,
+                           .mHold = 0.55f,
+                           .mSeed = 421};
     Signal s = Voice(shape);
     AddReverb(s, 0.45f, 0.8f, 0.4f, 0.4f);
     FinishOneShot(s, 0.01f, 0.1f);
@@ -811,8 +851,11 @@ namespace
 bool Encode(const Recipe& recipe, std::vector<unsigned char>* bytes)
 {
     const std::vector<float> samples = recipe.mMake();
-    const OggPcmDescription format{.mChannels = recipe.mChannels, .mRate = kRate, .mQuality = recipe.mQuality,
-                                   .mEncoderTag = "Mirelune sound maker", .mLoop = recipe.mLoop};
+    const OggPcmDescription format{.mChannels = recipe.mChannels,
+                                   .mRate = kRate,
+                                   .mQuality = recipe.mQuality,
+                                   .mEncoderTag = "Mirelune sound maker",
+                                   .mLoop = recipe.mLoop};
     return EncodeOggPcm(format, samples.data(), static_cast<long>(samples.size() / recipe.mChannels), bytes);
 }
 } // namespace

@@ -47,8 +47,9 @@ Canvas HalfSize(const Canvas& source)
         {
             const unsigned x0 = std::min(2 * x, source.mWidth - 1), x1 = std::min(2 * x + 1, source.mWidth - 1);
             const unsigned y0 = std::min(2 * y, source.mHeight - 1), y1 = std::min(2 * y + 1, source.mHeight - 1);
-            const uint32_t corners[4] = {source.mPixels[size_t(y0) * source.mWidth + x0], source.mPixels[size_t(y0) * source.mWidth + x1],
-                                         source.mPixels[size_t(y1) * source.mWidth + x0], source.mPixels[size_t(y1) * source.mWidth + x1]};
+            const uint32_t corners[4] = {
+                source.mPixels[size_t(y0) * source.mWidth + x0], source.mPixels[size_t(y0) * source.mWidth + x1],
+                source.mPixels[size_t(y1) * source.mWidth + x0], source.mPixels[size_t(y1) * source.mWidth + x1]};
             uint32_t mean = 0;
             for (int shift = 0; shift < 32; shift += 8)
             {
@@ -95,7 +96,8 @@ uint32_t Grey(float value)
 Canvas NormalsOfHeights(const std::vector<float>& heights, unsigned width, unsigned height, float strength)
 {
     Canvas normals(width, height);
-    auto at = [&](int x, int y) {
+    auto at = [&](int x, int y)
+    {
         x = (x + int(width)) % int(width);
         y = (y + int(height)) % int(height);
         return heights[size_t(y) * width + size_t(x)];
@@ -106,7 +108,8 @@ Canvas NormalsOfHeights(const std::vector<float>& heights, unsigned width, unsig
             const float dx = (at(int(x) + 1, int(y)) - at(int(x) - 1, int(y))) * strength;
             const float dy = (at(int(x), int(y) + 1) - at(int(x), int(y) - 1)) * strength;
             const float length = std::sqrt(dx * dx + dy * dy + 1);
-            normals.At(x, y) = ToArgb({(-dx / length) * 0.5f + 0.5f, (-dy / length) * 0.5f + 0.5f, (1 / length) * 0.5f + 0.5f, 1});
+            normals.At(x, y) =
+                ToArgb({(-dx / length) * 0.5f + 0.5f, (-dy / length) * 0.5f + 0.5f, (1 / length) * 0.5f + 0.5f, 1});
         }
     return normals;
 }
@@ -196,7 +199,9 @@ Canvas DecalCanvas(int kind)
                 c = {0, 0, 0, 0.75f * (1 - SmoothStep(0.2f, 1.0f, r))};
             else
             {
-                const Colour tint = kind == 1 ? Colour{1.0f, 0.25f, 0.15f, 1} : kind == 2 ? Colour{0.3f, 1.0f, 0.35f, 1} : Colour{1.0f, 0.55f, 0.1f, 1};
+                const Colour tint = kind == 1   ? Colour{1.0f, 0.25f, 0.15f, 1}
+                                    : kind == 2 ? Colour{0.3f, 1.0f, 0.35f, 1}
+                                                : Colour{1.0f, 0.55f, 0.1f, 1};
                 const float inner = kind == 3 ? 0.72f : 0.78f, outer = 0.95f;
                 float ring = SmoothStep(inner - 0.06f, inner, r) * (1 - SmoothStep(outer - 0.04f, outer, r));
                 if (kind == 3)
@@ -225,23 +230,33 @@ Canvas IconSheetCanvas()
             const unsigned index = (y / cell) * 8 + x / cell;
             const float px = (float(x % cell) + 0.5f) / cell * 2 - 1, py = (float(y % cell) + 0.5f) / cell * 2 - 1;
             const float hue = float((index * 5) % 64) / 64.0f * 6.0f;
-            const Colour base{Clamp(std::fabs(hue - 3) - 1, 0, 1), Clamp(2 - std::fabs(hue - 2), 0, 1), Clamp(2 - std::fabs(hue - 4), 0, 1), 1};
+            const Colour base{Clamp(std::fabs(hue - 3) - 1, 0, 1), Clamp(2 - std::fabs(hue - 2), 0, 1),
+                              Clamp(2 - std::fabs(hue - 4), 0, 1), 1};
             // Background: the hue, darker towards the lower right.
             Colour c = Scale(MixColour(base, {0.1f, 0.1f, 0.12f, 1}, 0.55f), 1.1f - 0.35f * (px + py + 2) / 4);
             const float r = std::sqrt(px * px + py * py), angle = std::atan2(py, px);
             float shape = 0;
             switch (index % 6)
             {
-            case 0: shape = 1 - SmoothStep(0.5f, 0.56f, r); break;                                     // disc
-            case 1: shape = 1 - SmoothStep(0.55f, 0.61f, std::fabs(px) + std::fabs(py)); break;        // diamond
-            case 2: shape = 1 - SmoothStep(0.4f, 0.46f, r / (0.6f + 0.4f * std::cos(angle * 5))); break; // star
-            case 3: shape = SmoothStep(0.3f, 0.36f, r) * (1 - SmoothStep(0.55f, 0.61f, r)); break;     // ring
-            case 4: // cross
+            case 0:
+                shape = 1 - SmoothStep(0.5f, 0.56f, r);
+                break; // disc
+            case 1:
+                shape = 1 - SmoothStep(0.55f, 0.61f, std::fabs(px) + std::fabs(py));
+                break; // diamond
+            case 2:
+                shape = 1 - SmoothStep(0.4f, 0.46f, r / (0.6f + 0.4f * std::cos(angle * 5)));
+                break; // star
+            case 3:
+                shape = SmoothStep(0.3f, 0.36f, r) * (1 - SmoothStep(0.55f, 0.61f, r));
+                break; // ring
+            case 4:    // cross
                 shape = (1 - SmoothStep(0.12f, 0.18f, std::min(std::fabs(px), std::fabs(py)))) *
                         (1 - SmoothStep(0.6f, 0.66f, std::max(std::fabs(px), std::fabs(py))));
                 break;
             default: // arrow head pointing up
-                shape = (1 - SmoothStep(0.0f, 0.06f, 1.1f * std::fabs(px) - (py + 0.55f))) * (1 - SmoothStep(0.49f, 0.55f, py));
+                shape = (1 - SmoothStep(0.0f, 0.06f, 1.1f * std::fabs(px) - (py + 0.55f))) *
+                        (1 - SmoothStep(0.49f, 0.55f, py));
                 break;
             }
             const Colour light = MixColour(base, {1, 1, 1, 1}, 0.55f);
@@ -313,7 +328,8 @@ GroundSample SampleMaterial(unsigned material, float s, float t)
         const float edge = std::min(std::min(du, 1 - du), std::min(dv, 1 - dv));
         const float stone = SmoothStep(0.03f, 0.09f, edge);
         const float shade = 0.8f + 0.2f * LatticeValue(int(std::floor(u)), int(std::floor(v)), 1 << 20, seed + 3u);
-        g.mColour = MixColour({0.22f, 0.20f, 0.18f, 1}, Scale({0.55f, 0.52f, 0.48f, 1}, shade * (0.85f + 0.15f * fine)), stone);
+        g.mColour =
+            MixColour({0.22f, 0.20f, 0.18f, 1}, Scale({0.55f, 0.52f, 0.48f, 1}, shade * (0.85f + 0.15f * fine)), stone);
         g.mHeight = stone * (0.7f + 0.3f * fine);
         g.mSpecular = 0.25f * stone;
         break;
@@ -370,7 +386,8 @@ Canvas WaterBumpCanvas(int which)
         for (unsigned x = 0; x < size; ++x)
         {
             const float s = (float(x) + 0.5f) / size, t = (float(y) + 0.5f) / size;
-            heights[size_t(y) * size + x] = which == 0 ? FractalNoise(s, t, 4, 4, 7001u) : FractalNoise(s, t, 8, 3, 7101u);
+            heights[size_t(y) * size + x] =
+                which == 0 ? FractalNoise(s, t, 4, 4, 7001u) : FractalNoise(s, t, 8, 3, 7101u);
         }
     return NormalsOfHeights(heights, size, size, which == 0 ? 6.0f : 4.0f);
 }

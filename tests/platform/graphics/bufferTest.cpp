@@ -78,8 +78,8 @@ TEST_P(BuffersBothBackends, RenderBuffersDrawsFromTheBaseVertex)
     VertexBuffer vertices(&device, 24, 8, 0);
     IndexBuffer indices(&device, 2, 6, 1);
     Vertex142 quads[8] = {
-        {-1, 1, 0.5f, 0xFFFF0000, 0, 0}, {1, 1, 0.5f, 0xFFFF0000, 0, 0}, {-1, -1, 0.5f, 0xFFFF0000, 0, 0},
-        {1, -1, 0.5f, 0xFFFF0000, 0, 0}, {-1, 1, 0.5f, 0xFF00FF00, 0, 0}, {1, 1, 0.5f, 0xFF00FF00, 0, 0},
+        {-1, 1, 0.5f, 0xFFFF0000, 0, 0},  {1, 1, 0.5f, 0xFFFF0000, 0, 0},  {-1, -1, 0.5f, 0xFFFF0000, 0, 0},
+        {1, -1, 0.5f, 0xFFFF0000, 0, 0},  {-1, 1, 0.5f, 0xFF00FF00, 0, 0}, {1, 1, 0.5f, 0xFF00FF00, 0, 0},
         {-1, -1, 0.5f, 0xFF00FF00, 0, 0}, {1, -1, 0.5f, 0xFF00FF00, 0, 0},
     };
     ASSERT_TRUE(vertices.Write(0, quads, 8));

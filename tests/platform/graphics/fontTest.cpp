@@ -206,8 +206,8 @@ TEST(FontDescription, ABitmapFaceDrawsItsPixels)
         {
             const int column = int(x) - 4, row = int(y) - 4;
             const int glyphColumn = column >= 24 ? column - 24 : column;
-            bool ink = row >= 0 && row < 8 && glyphColumn >= 0 && glyphColumn < 10 &&
-                       kMonoGlyphRows[row][glyphColumn] == '1';
+            bool ink =
+                row >= 0 && row < 8 && glyphColumn >= 0 && glyphColumn < 10 && kMonoGlyphRows[row][glyphColumn] == '1';
             expected += ink ? '#' : '.';
             drawn += (pixels[y * width + x] & 0xFF) > 128 ? '#' : '.';
         }

@@ -17,11 +17,10 @@ TEST(Geometry, RayTriangleHitsFromBothSidesAndOnlyAhead)
         bool mHit;
     };
     const Case cases[] = {
-        {{{0.25f, 5, 0.25f}, {0, -1, 0}}, true},
-        {{{0.25f, -5, 0.25f}, {0, 1, 0}}, true},   // from below
-        {{{0.25f, 5, 0.25f}, {0, 1, 0}}, false},   // pointing away
-        {{{0.9f, 5, 0.9f}, {0, -1, 0}}, false},    // beyond the long edge
-        {{{0.25f, 5, 0.25f}, {1, 0, 0}}, false},   // parallel
+        {{{0.25f, 5, 0.25f}, {0, -1, 0}}, true}, {{{0.25f, -5, 0.25f}, {0, 1, 0}}, true}, // from below
+        {{{0.25f, 5, 0.25f}, {0, 1, 0}}, false},                                          // pointing away
+        {{{0.9f, 5, 0.9f}, {0, -1, 0}}, false},                                           // beyond the long edge
+        {{{0.25f, 5, 0.25f}, {1, 0, 0}}, false},                                          // parallel
     };
     for (const Case& c : cases)
     {

@@ -19,7 +19,8 @@ inline bool ReadBmpFile(const char* path, std::vector<uint32_t>& pixels, unsigne
         return false;
     unsigned char header[54];
     bool ok = fread(header, 1, 54, file) == 54 && header[0] == 'B' && header[1] == 'M';
-    auto get32 = [&](int at) {
+    auto get32 = [&](int at)
+    {
         return unsigned(header[at]) | unsigned(header[at + 1]) << 8 | unsigned(header[at + 2]) << 16 |
                unsigned(header[at + 3]) << 24;
     };
@@ -83,5 +84,5 @@ inline bool NearColour(uint32_t actual, uint32_t expected, int tolerance = 3)
     return true;
 }
 
-#define EXPECT_COLOUR_NEAR(actual, expected)                                                                          \
+#define EXPECT_COLOUR_NEAR(actual, expected)                                                                           \
     EXPECT_PRED2([](uint32_t a, uint32_t e) { return NearColour(a, e); }, actual, expected)

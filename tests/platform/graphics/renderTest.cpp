@@ -1,11 +1,10 @@
 #include "graphicsTestSupport.h"
 
-#include "util/math/matrix.h"
 #include "platform/graphics/pixelShader.h"
 #include "platform/graphics/texture.h"
 #include "platform/graphics/triangleList.h"
 #include "platform/graphics/vertexShader.h"
-#include "platform/graphics/texture.h"
+#include "util/math/matrix.h"
 
 #include <cstring>
 #include <filesystem>
@@ -189,7 +188,8 @@ TEST_P(RenderBothBackends, WireframeDrawsTheEdgesOfADegenerateTriangle)
     mQuad.mNumTriangles = 1;
     ASSERT_TRUE(Device().Render(&mQuad));
     Device().RenderSolid();
-    auto litInColumn = [&](unsigned x) {
+    auto litInColumn = [&](unsigned x)
+    {
         int lit = 0;
         for (unsigned y = 0; y < 64; ++y)
             lit += Pixel(x, y) == 0xFFFFFFFFu;
@@ -233,11 +233,12 @@ TEST_P(RenderBothBackends, DrawRectCoversItsPixelsAndRestoresTheState)
 TEST_P(RenderBothBackends, ShaderConstantsReachTheProgramsByRegister)
 {
     std::filesystem::create_directories("system/shaders");
-    std::ofstream("system/shaders/testVertexShader.glsl") << "void main()\n{\n"
-                                                             "    vec4 p = vec4(aPosition.xyz, 1.0);\n"
-                                                             "    gl_Position = vec4(dot(p, c[0]), dot(p, c[1]), dot(p, c[2]), dot(p, c[3]));\n"
-                                                             "    vColour = aDiffuse;\n"
-                                                             "}\n";
+    std::ofstream("system/shaders/testVertexShader.glsl")
+        << "void main()\n{\n"
+           "    vec4 p = vec4(aPosition.xyz, 1.0);\n"
+           "    gl_Position = vec4(dot(p, c[0]), dot(p, c[1]), dot(p, c[2]), dot(p, c[3]));\n"
+           "    vColour = aDiffuse;\n"
+           "}\n";
     std::ofstream("system/shaders/testPixelShader.glsl") << "void main() { oColour = c[2]; }\n";
     std::ofstream("system/shaders/brokenPixelShader.glsl") << "void main() { oColour = undefinedThing; }\n";
     VertexShader vertexShader("system/shaders/testVertexShader.asm", &Device());

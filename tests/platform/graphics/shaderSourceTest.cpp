@@ -33,7 +33,7 @@ TEST(ShaderSource, IncludesComeFromTheSameFolderAndNestOnlySoDeep)
     EXPECT_EQ(code, "// shared\nvoid main()\n{\n}\n");
 
     for (const char* refused : {"system/shaders/loop.glsl", "system/shaders/climb.glsl", "system/shaders/absent.glsl",
-                                 "system/shaders/missing.glsl"})
+                                "system/shaders/missing.glsl"})
     {
         std::string ignored;
         EXPECT_FALSE(ReadShaderSource(refused, ignored)) << refused;
@@ -49,7 +49,8 @@ TEST(ShaderSource, ShippedProgramsCompile)
         GTEST_SKIP() << "no display";
     GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
     int programs = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(MIRELUNE_TEST_GAME_DIR) / "system/shaders"))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(MIRELUNE_TEST_GAME_DIR) / "system/shaders"))
     {
         const std::string stem = entry.path().stem().string();
         const std::string asmName = "system/shaders/" + stem + ".asm";

@@ -3,8 +3,8 @@
 #include "platform/graphics/ddsImage.h"
 #include "platform/graphics/texture.h"
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 namespace
@@ -18,7 +18,8 @@ DdsImage MakeImage(uint32_t format, unsigned width, unsigned height, unsigned le
     image.mHeight = height;
     for (unsigned level = 0; level < levels; ++level)
     {
-        std::vector<uint8_t> bytes(TextureFormat::GetLevelBytes(format, image.GetLevelWidth(level), image.GetLevelHeight(level)));
+        std::vector<uint8_t> bytes(
+            TextureFormat::GetLevelBytes(format, image.GetLevelWidth(level), image.GetLevelHeight(level)));
         for (uint8_t& b : bytes)
             b = uint8_t(random());
         image.mLevels.push_back(std::move(bytes));
@@ -64,8 +65,8 @@ TEST(DdsFile, TextureSaveAndLoadKeepThePixels)
     for (const FormatCase& c : kFormats)
     {
         SCOPED_TRACE(TextureFormat::GetName(c.mFormat));
-        std::unique_ptr<Texture> texture(Texture::FromImage(open.mDevice.get(),
-                                                            MakeImage(c.mFormat, c.mWidth, c.mHeight, c.mLevels, 7), 1));
+        std::unique_ptr<Texture> texture(
+            Texture::FromImage(open.mDevice.get(), MakeImage(c.mFormat, c.mWidth, c.mHeight, c.mLevels, 7), 1));
         std::string name = std::string("saved/") + TextureFormat::GetName(c.mFormat) + ".dds";
         ASSERT_TRUE(texture->Save(name.c_str()));
         Texture* loaded = open.mDevice->GetTexture(name.c_str(), TextureFlags::Lockable);
@@ -81,7 +82,8 @@ TEST(DdsFile, TextureSaveAndLoadKeepThePixels)
 TEST(DdsFile, TruncatedOrLyingHeadersAreRefused)
 {
     std::vector<uint8_t> good = WriteDds(MakeImage(TextureFormat::A8R8G8B8, 8, 8, 4, 1));
-    auto patched = [&](size_t at, uint32_t value) {
+    auto patched = [&](size_t at, uint32_t value)
+    {
         std::vector<uint8_t> bytes = good;
         memcpy(&bytes[at], &value, 4);
         return bytes;
@@ -187,10 +189,10 @@ TEST(Texture, MadeTexturesFollowTheirFlags)
         unsigned mLevels;
     };
     const Case cases[] = {
-        {73, TextureFormat::A8R8G8B8, 7},   // lockable 32-bit with its chain (64 x 32)
-        {77, TextureFormat::A8R8G8B8, 1},   // one level
+        {73, TextureFormat::A8R8G8B8, 7}, // lockable 32-bit with its chain (64 x 32)
+        {77, TextureFormat::A8R8G8B8, 1}, // one level
         {13, TextureFormat::A8R8G8B8, 1},
-        {585, TextureFormat::DXT5, 7},      // block-compressed, for saving
+        {585, TextureFormat::DXT5, 7}, // block-compressed, for saving
     };
     for (const Case& c : cases)
     {

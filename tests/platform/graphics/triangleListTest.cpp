@@ -17,9 +17,8 @@ TEST(TriangleList, VertexFormatsGiveTheStridesAndOffsetsTheCallersUse)
         int mNormal, mDiffuse, mTangent, mTexture, mWeights;
     };
     const Case cases[] = {
-        {0x2, 12, -1, -1, -1, -1, -1},      {0x12, 24, 12, -1, -1, -1, -1},
-        {0x142, 24, -1, 12, -1, 16, -1},    {0x144, 28, -1, 16, -1, 20, -1},
-        {0x152, 36, 12, 24, -1, 28, -1},    {0x20252, 52, 12, 24, 28, 44, -1},
+        {0x2, 12, -1, -1, -1, -1, -1},      {0x12, 24, 12, -1, -1, -1, -1},     {0x142, 24, -1, 12, -1, 16, -1},
+        {0x144, 28, -1, 16, -1, 20, -1},    {0x152, 36, 12, 24, -1, 28, -1},    {0x20252, 52, 12, 24, 28, 44, -1},
         {0x120352, 64, 12, 24, 28, 44, 52}, {0x310252, 52, 12, 24, 28, 40, -1},
     };
     for (const Case& c : cases)
@@ -83,7 +82,8 @@ TEST(TriangleList, BrokenMeshFilesAreRefused)
     ASSERT_TRUE(mesh->Save("good.itlb"));
     std::vector<uint8_t> good;
     ASSERT_TRUE(ReadGameFile("good.itlb", good));
-    auto patched = [&](size_t at, uint32_t value) {
+    auto patched = [&](size_t at, uint32_t value)
+    {
         std::vector<uint8_t> bytes = good;
         memcpy(&bytes[at], &value, 4);
         return bytes;
@@ -117,7 +117,8 @@ TEST(ResourceCache, ThreadsLoadingTheSameNameShareOneResource)
     ASSERT_TRUE(open.Open(false));
     std::unique_ptr<TriangleList> mesh(MakeMesh());
     ASSERT_TRUE(mesh->Save("shared/mesh.itlb"));
-    std::unique_ptr<Texture> texture(Texture::FromImage(nullptr, DdsImage{TextureFormat::L8, 4, 4, {std::vector<uint8_t>(16, 9)}}, 0));
+    std::unique_ptr<Texture> texture(
+        Texture::FromImage(nullptr, DdsImage{TextureFormat::L8, 4, 4, {std::vector<uint8_t>(16, 9)}}, 0));
     ASSERT_TRUE(texture->Save("shared/texture.dds"));
 
     constexpr int kThreads = 6;
@@ -125,10 +126,12 @@ TEST(ResourceCache, ThreadsLoadingTheSameNameShareOneResource)
     Texture* textures[kThreads] = {};
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&, i] {
-            lists[i] = open.mDevice->GetTriangleList(i % 2 ? "shared/mesh.itlb" : "SHARED\\Mesh.itlb");
-            textures[i] = open.mDevice->GetTexture("shared/texture.dds", 0);
-        });
+        threads.emplace_back(
+            [&, i]
+            {
+                lists[i] = open.mDevice->GetTriangleList(i % 2 ? "shared/mesh.itlb" : "SHARED\\Mesh.itlb");
+                textures[i] = open.mDevice->GetTexture("shared/texture.dds", 0);
+            });
     for (auto& thread : threads)
         thread.join();
     for (int i = 0; i < kThreads; ++i)
@@ -146,10 +149,12 @@ TEST(ResourceCache, ThreadsLoadingTheSameNameShareOneResource)
 
     threads.clear();
     for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&, i] {
-            open.mDevice->Release(lists[i]);
-            open.mDevice->Release(textures[i]);
-        });
+        threads.emplace_back(
+            [&, i]
+            {
+                open.mDevice->Release(lists[i]);
+                open.mDevice->Release(textures[i]);
+            });
     for (auto& thread : threads)
         thread.join();
     // After the last release the next use loads the file again.

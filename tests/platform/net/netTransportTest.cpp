@@ -1,5 +1,5 @@
-#include "platform/net/netPacket.h"
 #include "platform/net/netClient.h"
+#include "platform/net/netPacket.h"
 #include "platform/net/netPlayer.h"
 #include "platform/net/netServer.h"
 #include "platform/system/time.h"
@@ -258,7 +258,8 @@ TEST(NetTransport, PacketsOfEverySizeUpToTheMaximumArriveInOrderBothWays)
                 }
                 if (next[from] >= sizes.size() || !Matches(message, next[from], sizes[next[from]]))
                 {
-                    ADD_FAILURE() << "unexpected message from client " << from << " after " << next[from] << ": " << message.bytes.size() << " bytes of type " << int(message.Type());
+                    ADD_FAILURE() << "unexpected message from client " << from << " after " << next[from] << ": "
+                                  << message.bytes.size() << " bytes of type " << int(message.Type());
                     return true;
                 }
                 ++next[from];

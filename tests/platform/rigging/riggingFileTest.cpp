@@ -1,7 +1,7 @@
+#include "platform/rigging/riggingFile.h"
 #include "platform/rigging/baseModel.h"
 #include "platform/rigging/model.h"
 #include "platform/rigging/riggingBaseAnimation.h"
-#include "platform/rigging/riggingFile.h"
 #include "platform/storage/storage.h"
 
 #include "support/scratchGameFolder.h"
@@ -58,7 +58,7 @@ void PutF32(std::vector<unsigned char>& bytes, size_t at, float value)
 
 class RiggingFileTest : public ::testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         mRoot = MakeScratchGameFolder("data/creatures");
@@ -261,23 +261,25 @@ TEST_F(RiggingFileTest, ThreadsLoadTogether)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&, t] {
-            for (int round = 0; round < 20; ++round)
+        threads.emplace_back(
+            [&, t]
             {
-                for (int i = 0; i < kFiles; ++i)
+                for (int round = 0; round < 20; ++round)
                 {
-                    BaseModel base;
-                    const std::string n = std::to_string((i + t) % kFiles);
-                    if (!base.LoadBaseSkeleton(("data/creatures/body" + n + ".skeleton").c_str(), false))
-                        continue;
-                    base.LoadBaseAnimation(("data/creatures/wave" + n + ".animation").c_str(), 1);
-                    Model model(&base);
-                    model.GetMixer()->BlendCycle(0, 1.0f, 0.1f, 1.0f);
-                    model.Update(0.1f, true);
-                    seen[t * kFiles + (i + t) % kFiles] = base.GetBaseSkeleton();
+                    for (int i = 0; i < kFiles; ++i)
+                    {
+                        BaseModel base;
+                        const std::string n = std::to_string((i + t) % kFiles);
+                        if (!base.LoadBaseSkeleton(("data/creatures/body" + n + ".skeleton").c_str(), false))
+                            continue;
+                        base.LoadBaseAnimation(("data/creatures/wave" + n + ".animation").c_str(), 1);
+                        Model model(&base);
+                        model.GetMixer()->BlendCycle(0, 1.0f, 0.1f, 1.0f);
+                        model.Update(0.1f, true);
+                        seen[t * kFiles + (i + t) % kFiles] = base.GetBaseSkeleton();
+                    }
                 }
-            }
-        });
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

@@ -41,7 +41,7 @@ Quaternion TurnY(float degrees)
 // hold the root at one place each and one that turns it a quarter round.
 class RiggingMixerTest : public ::testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         mRoot = MakeScratchGameFolder("rig");
@@ -136,9 +136,9 @@ TEST_F(RiggingMixerTest, CyclesFadeInAndOutWithAnActionOnTop)
         Vector3 root;
     } table[] = {
         {0.0625f, 0.4375f, 1, 0.5f, Vector3(0.5f * 0.4375f / 1.4375f, 1, 0.5f / 1.4375f)}, // t 1.0625
-        {0.1875f, 0.25f, 1, 1, Vector3(0, 2, 0)},                                         // t 1.25
-        {0.125f, 0.125f, 1, 0.5f, Vector3(0.5f * 0.125f / 1.125f, 1, 0.5f / 1.125f)},     // t 1.375
-        {0.125f, -1, 1, -1, Vector3(0, 0, 1)},                                            // t 1.5
+        {0.1875f, 0.25f, 1, 1, Vector3(0, 2, 0)},                                          // t 1.25
+        {0.125f, 0.125f, 1, 0.5f, Vector3(0.5f * 0.125f / 1.125f, 1, 0.5f / 1.125f)},      // t 1.375
+        {0.125f, -1, 1, -1, Vector3(0, 0, 1)},                                             // t 1.5
     };
     for (const auto& row : table)
     {

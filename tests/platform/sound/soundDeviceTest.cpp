@@ -10,7 +10,7 @@ namespace
 {
 class SoundDeviceTest : public ::testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         mDevice.reset(SoundDevice::Create());
