@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 Application gApplication;
 
@@ -58,15 +59,23 @@ Application::Application()
 
 Application::~Application()
 {
+    // The global shell goes while the process exits, perhaps from inside the
+    // window system's own error handler once the display is gone (it ends the
+    // process from the device's teardown in Quit). Touching the device or the
+    // window then frees twice or waits for a display that never answers; the
+    // system takes everything back anyway.
+    if (this == &gApplication)
+        return;
     // Normally Quit has freed all of this; a shell that is dropped without it
-    // (tests) still leaves nothing behind.
-    delete mDevice;
-    delete mJoystick;
-    delete mKeyboard;
-    delete mMouse;
-    delete mInputManager;
-    if (mWindow)
-        DestroyProgramWindow(mWindow);
+    // (tests) still leaves nothing behind. Each pointer is cleared before its
+    // object goes, as in Quit.
+    delete std::exchange(mDevice, nullptr);
+    delete std::exchange(mJoystick, nullptr);
+    delete std::exchange(mKeyboard, nullptr);
+    delete std::exchange(mMouse, nullptr);
+    delete std::exchange(mInputManager, nullptr);
+    if (Window* window = std::exchange(mWindow, nullptr))
+        DestroyProgramWindow(window);
 }
 
 void Application::Run()
@@ -208,21 +217,17 @@ void Application::Quit(int status)
     // Tearing the window down deactivates it; that must call nothing any more.
     mOnDeactivate = nullptr;
 
-    delete mDevice;
-    mDevice = nullptr;
-    delete mJoystick;
-    mJoystick = nullptr;
-    delete mKeyboard;
-    mKeyboard = nullptr;
-    delete mMouse;
-    mMouse = nullptr;
-    delete mInputManager;
-    mInputManager = nullptr;
-    if (mWindow)
-    {
-        DestroyProgramWindow(mWindow);
-        mWindow = nullptr;
-    }
+    // Each pointer is cleared before its object goes: a display that is
+    // already gone makes the window system end the process from inside the
+    // device's teardown, and the exit-time destructor of the global shell
+    // must then find nothing left to free.
+    delete std::exchange(mDevice, nullptr);
+    delete std::exchange(mJoystick, nullptr);
+    delete std::exchange(mKeyboard, nullptr);
+    delete std::exchange(mMouse, nullptr);
+    delete std::exchange(mInputManager, nullptr);
+    if (Window* window = std::exchange(mWindow, nullptr))
+        DestroyProgramWindow(window);
     mEnded = true;
     mExitProcess(status);
 }

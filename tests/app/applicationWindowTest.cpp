@@ -139,3 +139,60 @@ TEST(ApplicationWindow, TheHideCursorFlagLeavesOnlyTheDevicesPointer)
     std::filesystem::current_path("..");
 }
 } // namespace
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+pid_t gDisplayServer = 0;
+int gLostFrames = 0;
+
+// The display goes away under a running program, then the program quits: its
+// device's teardown meets the dead connection and the window system ends the
+// process from inside it.
+void LoseTheDisplayAndQuit()
+{
+    if (++gLostFrames < 3)
+        return;
+    kill(gDisplayServer, SIGKILL);
+    waitpid(gDisplayServer, nullptr, 0);
+    gApplication.Quit(0);
+}
+} // namespace
+
+// The global shell's exit-time destructor must then neither free the device a
+// second time nor wait on the dead display.
+TEST(ApplicationWindow, ADisplayLostWhileQuittingEndsTheProgramWithoutFreeingTwice)
+{
+    if (access("/usr/bin/Xvfb", X_OK) != 0)
+        GTEST_SKIP() << "no Xvfb to make a display of our own";
+    EXPECT_EXIT(
+        {
+            const std::string display = ":" + std::to_string(300 + getpid() % 600);
+            gDisplayServer = fork();
+            if (gDisplayServer == 0)
+            {
+                execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                      static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+            for (int wait = 0; wait < 200 && access(socket.c_str(), F_OK) != 0; ++wait)
+                usleep(50000);
+            setenv("DISPLAY", display.c_str(), 1);
+            std::filesystem::create_directories("lost_display");
+            std::filesystem::current_path("lost_display");
+            gApplication.mClientWidth = 320;
+            gApplication.mClientHeight = 240;
+            gApplication.mOnFrame = LoseTheDisplayAndQuit;
+            gApplication.Run();
+        },
+        testing::ExitedWithCode(1),
+        testing::AllOf(testing::HasSubstr("X connection"), testing::Not(testing::HasSubstr("use-after-free")),
+                       testing::Not(testing::HasSubstr("double-free"))));
+}
