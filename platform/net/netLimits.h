@@ -14,6 +14,12 @@ constexpr unsigned kNetMaximumWaitingData = 4 * kNetMaximumPacketSize;
 // router share an address).
 constexpr unsigned kNetDefaultPeersPerAddress = 8;
 
+// Whether both ends squeeze their datagrams with the transport's range coder.
+// An end that does not decode throws a squeezed datagram away, so a server and
+// its clients must agree; an end sends a datagram plain whenever squeezing
+// would not make it smaller.
+constexpr bool kNetDefaultCompression = true;
+
 // Time-outs of a connection, in milliseconds.
 struct NetTimeouts
 {

@@ -50,6 +50,10 @@ public:
     // Settings taken by the next Start.
     void SetTimeouts(const NetTimeouts& timeouts) { mTimeouts = timeouts; }
     void SetPeersPerAddress(unsigned count) { mPeersPerAddress = count; }
+    // Its clients must be set alike (see kNetDefaultCompression).
+    void SetCompression(bool compress) { mCompression = compress; }
+    // Whether the open endpoint squeezes and decodes datagrams.
+    bool IsCompressing() const;
 
     unsigned short GetPort() const;
     // The players whose connection is open.
@@ -83,6 +87,7 @@ private:
     std::deque<Event> mEvents;        // decided outside a Receive's delivery, in order
     NetTimeouts mTimeouts;
     unsigned mPeersPerAddress;
+    bool mCompression;
     unsigned mMaximumPlayers;
     unsigned mRejected;
 };
