@@ -88,6 +88,16 @@ bool NetServer::IsCompressing() const
     return netTransport::IsCompressing(mHost);
 }
 
+unsigned NetServer::GetDatagramsSent() const
+{
+    return mHost != nullptr ? mHost->totalSentPackets : 0;
+}
+
+unsigned NetServer::GetBytesSent() const
+{
+    return mHost != nullptr ? mHost->totalSentData : 0;
+}
+
 unsigned short NetServer::GetPort() const
 {
     return mHost != nullptr ? mHost->address.port : 0;

@@ -58,6 +58,10 @@ public:
     unsigned short GetPort() const;
     // The players whose connection is open.
     unsigned GetPlayerCount() const { return static_cast<unsigned>(mPlayers.size()); }
+    // What the open endpoint has put on the wire: datagrams and their bytes
+    // (the transport's headers included, the UDP and IP headers not).
+    unsigned GetDatagramsSent() const;
+    unsigned GetBytesSent() const;
     // Sends what Send has queued now instead of at the next Receive.
     void Flush();
 
