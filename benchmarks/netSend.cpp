@@ -73,6 +73,8 @@ void BM_NetServerSendToEachPlayer(benchmark::State& state)
     NetTimeouts timeouts;
     timeouts.mDisconnectWaitMs = 100;
     server.SetTimeouts(timeouts);
+    // Like for like with the library's own calls below, which send plain.
+    server.SetCompression(false);
     if (!server.Start(kPlayers, 0))
     {
         state.SkipWithError("could not start the server");

@@ -34,6 +34,26 @@ void LimitHost(ENetHost* host)
     host->maximumWaitingData = kNetMaximumWaitingData;
 }
 
+bool CompressHost(ENetHost* host, bool compress)
+{
+    if (!compress)
+    {
+        enet_host_compress(host, nullptr);
+        return true;
+    }
+    if (enet_host_compress_with_range_coder(host) != 0)
+    {
+        LogError("Net : could not start the range coder; datagrams go plain");
+        return false;
+    }
+    return true;
+}
+
+bool IsCompressing(const ENetHost* host)
+{
+    return host != nullptr && host->compressor.context != nullptr;
+}
+
 DrainStep ServiceStep(ENetHost* host, ENetEvent& event, bool& unreadable)
 {
     unreadable = false;

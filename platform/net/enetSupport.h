@@ -25,6 +25,13 @@ bool Initialize();
 // Applies the size and memory limits to a new host.
 void LimitHost(ENetHost* host);
 
+// Turns the range coder on or off on a new host; false if it was asked for
+// and could not be started (the host then sends and accepts plain datagrams).
+bool CompressHost(ENetHost* host, bool compress);
+
+// Whether the host squeezes and decodes datagrams.
+bool IsCompressing(const ENetHost* host);
+
 // How many steps one Receive may take over datagrams and events that give
 // the caller nothing, so that a flood of them cannot keep it there; what is
 // left waits for the next call.

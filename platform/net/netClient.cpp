@@ -10,8 +10,8 @@
 using namespace netTransport;
 
 NetClient::NetClient()
-    : mHost(nullptr), mPeer(nullptr), mState(State::Idle), mConnectStart(0.0), mPending{0, 0}, mPendingSize(0),
-      mRejected(0)
+    : mHost(nullptr), mPeer(nullptr), mState(State::Idle), mCompression(kNetDefaultCompression),
+      mConnectStart(0.0), mPending{0, 0}, mPendingSize(0), mRejected(0)
 {
 }
 
@@ -83,6 +83,7 @@ bool NetClient::Connect(const char* address, unsigned short port, unsigned short
         return false;
     }
     LimitHost(mHost);
+    CompressHost(mHost, mCompression);
     mPeer = enet_host_connect(mHost, &server, 1, 0);
     if (mPeer == nullptr)
     {
@@ -271,6 +272,11 @@ bool NetClient::Receive(NetPacket& packet)
         return Receive(packet);
     }
     return false;
+}
+
+bool NetClient::IsCompressing() const
+{
+    return netTransport::IsCompressing(mHost);
 }
 
 void NetClient::UpdateConnectionStatistics()

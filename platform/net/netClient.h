@@ -29,6 +29,10 @@ public:
 
     // Settings taken by the next Connect.
     void SetTimeouts(const NetTimeouts& timeouts) { mTimeouts = timeouts; }
+    // Must match the server's (see kNetDefaultCompression).
+    void SetCompression(bool compress) { mCompression = compress; }
+    // Whether the open connection squeezes and decodes datagrams.
+    bool IsCompressing() const;
 
 private:
     enum class State
@@ -46,6 +50,7 @@ private:
     _ENetPeer* mPeer;
     State mState;
     NetTimeouts mTimeouts;
+    bool mCompression;
     double mConnectStart;
     // An event decided outside a Receive (a connect that could not start),
     // delivered by the next one: its size is 0 when there is none.

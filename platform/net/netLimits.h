@@ -14,6 +14,15 @@ constexpr unsigned kNetMaximumWaitingData = 4 * kNetMaximumPacketSize;
 // router share an address).
 constexpr unsigned kNetDefaultPeersPerAddress = 8;
 
+// Whether both ends squeeze their datagrams with the transport's range coder.
+// An end that does not decode throws a squeezed datagram away, so a server and
+// its clients must agree; an end sends a datagram plain whenever squeezing
+// would not make it smaller. Off: it takes about two thirds off the
+// snapshots' bytes, but the server squeezes every datagram once per player,
+// which with 64 players costs a tick several times its budget, while plain
+// snapshots of 64 creatures already fit a player's share of the line.
+constexpr bool kNetDefaultCompression = false;
+
 // Time-outs of a connection, in milliseconds.
 struct NetTimeouts
 {

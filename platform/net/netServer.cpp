@@ -42,7 +42,9 @@ void SetEvent(NetPacket& packet, unsigned char type, NetPlayer* sender)
 }
 } // namespace
 
-NetServer::NetServer() : mHost(nullptr), mPeersPerAddress(kNetDefaultPeersPerAddress), mMaximumPlayers(0), mRejected(0)
+NetServer::NetServer()
+    : mHost(nullptr), mPeersPerAddress(kNetDefaultPeersPerAddress), mCompression(kNetDefaultCompression),
+      mMaximumPlayers(0), mRejected(0)
 {
 }
 
@@ -73,11 +75,27 @@ bool NetServer::Start(unsigned short maximumPlayers, unsigned short port)
         return false;
     }
     LimitHost(mHost);
+    CompressHost(mHost, mCompression);
     mHost->duplicatePeers = std::max(1u, mPeersPerAddress);
     mMaximumPlayers = maximumPlayers;
     mRejected = 0;
     LogInfo("NetServer : listening on port %u for %u players", GetPort(), mMaximumPlayers);
     return true;
+}
+
+bool NetServer::IsCompressing() const
+{
+    return netTransport::IsCompressing(mHost);
+}
+
+unsigned NetServer::GetDatagramsSent() const
+{
+    return mHost != nullptr ? mHost->totalSentPackets : 0;
+}
+
+unsigned NetServer::GetBytesSent() const
+{
+    return mHost != nullptr ? mHost->totalSentData : 0;
 }
 
 unsigned short NetServer::GetPort() const

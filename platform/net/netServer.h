@@ -50,10 +50,18 @@ public:
     // Settings taken by the next Start.
     void SetTimeouts(const NetTimeouts& timeouts) { mTimeouts = timeouts; }
     void SetPeersPerAddress(unsigned count) { mPeersPerAddress = count; }
+    // Its clients must be set alike (see kNetDefaultCompression).
+    void SetCompression(bool compress) { mCompression = compress; }
+    // Whether the open endpoint squeezes and decodes datagrams.
+    bool IsCompressing() const;
 
     unsigned short GetPort() const;
     // The players whose connection is open.
     unsigned GetPlayerCount() const { return static_cast<unsigned>(mPlayers.size()); }
+    // What the open endpoint has put on the wire: datagrams and their bytes
+    // (the transport's headers included, the UDP and IP headers not).
+    unsigned GetDatagramsSent() const;
+    unsigned GetBytesSent() const;
     // Sends what Send has queued now instead of at the next Receive.
     void Flush();
 
@@ -83,6 +91,7 @@ private:
     std::deque<Event> mEvents;        // decided outside a Receive's delivery, in order
     NetTimeouts mTimeouts;
     unsigned mPeersPerAddress;
+    bool mCompression;
     unsigned mMaximumPlayers;
     unsigned mRejected;
 };

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace
@@ -57,11 +58,13 @@ struct Loopback
     // Short, so that tests of lost peers end quickly; tests that keep the
     // peers busy for long without pumping set the defaults instead.
     NetTimeouts timeouts = QuickTimeouts();
+    bool compression = kNetDefaultCompression;
 
     NetClient& AddClient()
     {
         clients.push_back(std::make_unique<NetClient>());
         clients.back()->SetTimeouts(timeouts);
+        clients.back()->SetCompression(compression);
         atClient.emplace_back();
         return *clients.back();
     }
@@ -138,6 +141,7 @@ struct Loopback
     bool StartServer(unsigned short players)
     {
         server.SetTimeouts(timeouts);
+        server.SetCompression(compression);
         return server.Start(players, 0);
     }
 
@@ -379,6 +383,12 @@ struct RawPeer
             return false;
         }
         host->maximumPacketSize = 8 * kNetMaximumPacketSize;
+        // A client that does not decode what the server squeezes never
+        // completes the handshake.
+        if (net.compression && enet_host_compress_with_range_coder(host) != 0)
+        {
+            return false;
+        }
         ENetAddress address;
         enet_address_set_host(&address, "127.0.0.1");
         address.port = net.server.GetPort();
@@ -713,4 +723,123 @@ TEST(NetTransport, PeersThatNeverJoinDoNotKeepPlayersOut)
     net.Settle(1.5);
     EXPECT_TRUE(honest.IsConnected());
     EXPECT_EQ(net.server.GetPlayerCount(), 1u);
+}
+
+namespace
+{
+// Messages the range coder meets in play and at its edges: tiny ones, a run
+// of one byte that squeezes to almost nothing, snapshot-like records whose
+// high bytes are mostly zero, and random bytes (which do not squeeze, so go
+// plain) up to the largest message.
+std::vector<std::vector<unsigned char>> SqueezeCases()
+{
+    std::mt19937 random(12345);
+    auto noise = [&](size_t size)
+    {
+        std::vector<unsigned char> bytes(size);
+        for (unsigned char& byte : bytes)
+        {
+            byte = static_cast<unsigned char>(random());
+        }
+        bytes[0] = 3;
+        return bytes;
+    };
+    std::vector<std::vector<unsigned char>> cases;
+    cases.push_back({1});
+    cases.push_back({2, 0});
+    cases.push_back(std::vector<unsigned char>(5000, 9));
+    std::vector<unsigned char> snapshot{40, 0, 0, 0x80, 0x3f};
+    for (unsigned id = 0; id < 200; ++id)
+    {
+        const unsigned char record[16] = {static_cast<unsigned char>(id),
+                                          0,
+                                          0,
+                                          0,
+                                          static_cast<unsigned char>(id * 7),
+                                          0x12,
+                                          0,
+                                          static_cast<unsigned char>(id * 3),
+                                          0xF0,
+                                          0,
+                                          0x40,
+                                          0x10,
+                                          0,
+                                          0xFF,
+                                          0xFF,
+                                          0x80};
+        snapshot.insert(snapshot.end(), record, record + 16);
+    }
+    cases.push_back(snapshot);
+    for (size_t size : {2u, 17u, 1399u, 1400u, 4097u, 65536u})
+    {
+        cases.push_back(noise(size));
+    }
+    cases.push_back(noise(kNetMaximumPacketSize - 1));
+    cases.push_back(noise(kNetMaximumPacketSize));
+    return cases;
+}
+} // namespace
+
+TEST(NetTransport, SqueezedMessagesArriveIntactBothWays)
+{
+    Loopback net;
+    // Megabytes are queued before anything is pumped; see above.
+    net.timeouts = NetTimeouts();
+    net.compression = true;
+    ASSERT_TRUE(net.StartServer(2));
+    SmartPointer<NetPlayer> player = net.ConnectClient();
+    ASSERT_TRUE(player.Get() != nullptr);
+    EXPECT_TRUE(net.server.IsCompressing());
+    EXPECT_TRUE(net.clients[0]->IsCompressing());
+
+    const std::vector<std::vector<unsigned char>> cases = SqueezeCases();
+    NetPacket packet;
+    for (const std::vector<unsigned char>& bytes : cases)
+    {
+        packet.SetBytes(bytes.data(), static_cast<unsigned>(bytes.size()));
+        net.server.Send(player, packet, 8, 0);
+        net.clients[0]->Send(packet, 8, 0);
+    }
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        Message atClient, atServer;
+        ASSERT_TRUE(net.NextAtClient(0, atClient)) << "case " << i;
+        EXPECT_TRUE(atClient.bytes == cases[i]) << "case " << i << " of " << cases[i].size() << " bytes at the client";
+        ASSERT_TRUE(net.NextAtServer(atServer)) << "case " << i;
+        EXPECT_TRUE(atServer.bytes == cases[i]) << "case " << i << " of " << cases[i].size() << " bytes at the server";
+        EXPECT_EQ(atServer.sender.Get(), player.Get());
+    }
+}
+
+// The setting reaches both hosts, and the wire shows it: the same
+// squeezable message costs far fewer received bytes with the coder on.
+TEST(NetTransport, TheCompressionSettingReachesBothHostsAndShrinksTheWire)
+{
+    const std::vector<unsigned char> run(100000, 9);
+    unsigned received[2] = {0, 0};
+    for (const bool compress : {false, true})
+    {
+        Loopback net;
+        net.timeouts = NetTimeouts();
+        net.compression = compress;
+        ASSERT_TRUE(net.StartServer(1));
+        SmartPointer<NetPlayer> player = net.ConnectClient();
+        ASSERT_TRUE(player.Get() != nullptr);
+        EXPECT_EQ(net.server.IsCompressing(), compress);
+        EXPECT_EQ(net.clients[0]->IsCompressing(), compress);
+
+        NetClient& client = *net.clients[0];
+        client.UpdateConnectionStatistics();
+        const unsigned before = client.GetBytesReceived();
+        NetPacket packet;
+        packet.SetBytes(run.data(), static_cast<unsigned>(run.size()));
+        net.server.Send(player, packet, 8, 0);
+        Message message;
+        ASSERT_TRUE(net.NextAtClient(0, message));
+        EXPECT_TRUE(message.bytes == run);
+        client.UpdateConnectionStatistics();
+        received[compress ? 1 : 0] = client.GetBytesReceived() - before;
+    }
+    EXPECT_GE(received[0], 100000u);
+    EXPECT_LT(received[1], received[0] / 4);
 }

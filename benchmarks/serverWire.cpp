@@ -1,0 +1,284 @@
+// What the game server's traffic costs on the wire: a full game's tick with
+// every player connected over UDP on loopback, with the transport's range
+// coder off and on. The bytes are the clients' received datagrams as the
+// transport counts them (its own headers included, the UDP and IP headers
+// not), per client and per second of game time; the time is the server
+// thread's tick and receive pass, which is where datagrams are squeezed and
+// sent. Ticks are paced at the game's rate, so that the transport's own
+// clocks (pings, resends, acknowledgements) run as in play; the clients are
+// drained on this thread between ticks, outside the timing.
+//
+// The transport thins unreliable messages to a peer whose round trip grows,
+// and measures the growth against the last few seconds: the step from the
+// quick round trips of the setup to those of a paced server makes it drop
+// nearly every snapshot for seconds. Here the thinning is held open, so that
+// the figures are what the server sends, not what that back-off let through.
+#include "creatures/creature.h"
+#include "mireluneSourcePaths.h"
+#include "platform/net/netClient.h"
+#include "platform/net/netPacket.h"
+#include "platform/net/netPlayer.h"
+#include "platform/net/netServer.h"
+#include "platform/storage/storage.h"
+#include "platform/system/time.h"
+#include "server/packetType.h"
+#include "server/playerRecord.h"
+#include "server/server.h"
+#include "util/math/vector3.h"
+#include "world/world.h"
+
+#include <benchmark/benchmark.h>
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr float kTickSeconds = 0.033f;
+constexpr double kSetupWait = 30.0;
+// What the UDP and IPv4 headers add to every datagram on a real link.
+constexpr double kUdpIpHeaderBytes = 28.0;
+constexpr const char* kCharacterReply =
+    "<success><character name=\"Aldric\" className=\"Templar\" experience=\"1200\" rating=\"1500\" /></success>";
+const char* const kMonsterFiles[] = {"data/creatures/monsters/wolf.xml", "data/creatures/monsters/ghoul.xml"};
+
+// A server world on a UDP endpoint with its players joined over loopback,
+// and the monsters that make up the rest of the creatures.
+struct WireGame
+{
+    WireGame(int creatures, int players, bool compress)
+    {
+        GetStorage()->SetRoot(MIRELUNE_GAME_DIR);
+        NetTimeouts timeouts;
+        // Nobody waits for goodbyes when the game ends: the other side is
+        // not being pumped then.
+        timeouts.mDisconnectWaitMs = 1;
+        mNet.SetTimeouts(timeouts);
+        mNet.SetPeersPerAddress(unsigned(players));
+        mNet.SetCompression(compress);
+        mServer.mNet = &mNet;
+        mServer.mServerId = 0;
+        mServer.mPortOverride = 0;
+        mWorld = new World(World::kServer);
+        mWorld->SetServer(&mServer);
+        mServer.mWorld = mWorld;
+        mServer.mMaxPlayers = 64;
+        mServer.StartNet();
+        if (!mNet.IsStarted())
+        {
+            return;
+        }
+
+        for (int i = 0; i < players; ++i)
+        {
+            mClients.push_back(std::make_unique<NetClient>());
+            mClients.back()->SetTimeouts(timeouts);
+            mClients.back()->SetCompression(compress);
+            mClients.back()->Connect("127.0.0.1", mNet.GetPort(), 0);
+        }
+        if (!PumpUntil([&] { return ConnectedClients() == players; }))
+        {
+            return;
+        }
+        for (int i = 0; i < players; ++i)
+        {
+            NetPacket join(PACKET_JOIN);
+            join.WriteUInt32(uint32_t(100 + i));
+            join.WriteUInt32(0);
+            join.WriteString("abc123");
+            mClients[size_t(i)]->Send(join, kSendReliable, 0);
+        }
+        if (!PumpUntil([&] { return int(mServer.mPlayers.Size()) == players; }))
+        {
+            return;
+        }
+        for (PlayerRecord* record : mServer.mPlayers)
+        {
+            mServer.OnCharacterCheckout(record, kCharacterReply);
+        }
+        mServer.mPendingCheckouts.Clear();
+        for (const std::unique_ptr<NetClient>& client : mClients)
+        {
+            NetPacket loaded(PACKET_LEVEL_LOADED);
+            client->Send(loaded, kSendReliable, 0);
+        }
+        if (!PumpUntil([&] { return PlayingCreatures() == players; }))
+        {
+            return;
+        }
+        int i = 0;
+        for (PlayerRecord* record : mServer.mPlayers)
+        {
+            record->mCreature->SetPosition(Vector3(100.0f + 3.0f * float(i++), 0.0f, -100.0f));
+        }
+        for (int made = int(mWorld->mCreatures.Size()); made < creatures; ++made)
+        {
+            Creature* creature = new Creature(mWorld);
+            if (creature->Load(kMonsterFiles[made % 2]))
+            {
+                creature->SetPosition(
+                    Vector3(50.0f + 4.0f * float(made % 20), 0.0f, -300.0f - 4.0f * float(made / 20)));
+                mWorld->AddObject(creature);
+            }
+            creature->Release();
+        }
+        for (PlayerRecord* record : mServer.mPlayers)
+        {
+            ENetPeer* peer = static_cast<ENetPeer*>(record->mPlayer->GetConnection());
+            enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                         ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+            peer->packetThrottle = ENET_PEER_PACKET_THROTTLE_SCALE;
+        }
+        DrainClients();
+        mReady = true;
+    }
+    ~WireGame()
+    {
+        for (const std::unique_ptr<NetClient>& client : mClients)
+        {
+            client->Disconnect();
+        }
+        mClients.clear();
+        mServer.StopGame();
+        mNet.Stop();
+        mServer.mNet = nullptr;
+    }
+
+    int ConnectedClients() const
+    {
+        int connected = 0;
+        for (const std::unique_ptr<NetClient>& client : mClients)
+        {
+            connected += client->IsConnected() ? 1 : 0;
+        }
+        return connected;
+    }
+
+    int PlayingCreatures() const
+    {
+        int playing = 0;
+        for (PlayerRecord* record : mServer.mPlayers)
+        {
+            playing += record->mCreature != nullptr ? 1 : 0;
+        }
+        return playing;
+    }
+
+    bool PumpUntil(const std::function<bool()>& done)
+    {
+        const double deadline = MonotonicSeconds() + kSetupWait;
+        while (!done())
+        {
+            if (MonotonicSeconds() > deadline)
+            {
+                return false;
+            }
+            mServer.ReceivePackets();
+            DrainClients();
+            SleepMs(1);
+        }
+        return true;
+    }
+
+    // Every client reads what waits for it and acknowledges it.
+    void DrainClients()
+    {
+        NetPacket packet;
+        for (const std::unique_ptr<NetClient>& client : mClients)
+        {
+            while (client->Receive(packet))
+            {
+            }
+        }
+    }
+
+    // The datagrams and their bytes all clients have received so far.
+    void CountReceived(uint64_t& bytes, uint64_t& datagrams)
+    {
+        bytes = 0;
+        datagrams = 0;
+        for (const std::unique_ptr<NetClient>& client : mClients)
+        {
+            client->UpdateConnectionStatistics();
+            bytes += client->GetConnectionStatistics().mBytesReceived;
+            datagrams += client->GetConnectionStatistics().mPacketsReceived;
+        }
+    }
+
+    NetServer mNet;
+    Server mServer;
+    World* mWorld = nullptr;
+    std::vector<std::unique_ptr<NetClient>> mClients;
+    bool mReady = false;
+};
+} // namespace
+
+// One tick of the server thread's work with the given creatures, of which
+// the given players are connected over loopback; the third argument turns
+// the range coder on. Two hundred ticks are a little under seven seconds of
+// play.
+static void BM_ServerWire(benchmark::State& state)
+{
+    const bool compress = state.range(2) != 0;
+    WireGame game(int(state.range(0)), int(state.range(1)), compress);
+    if (!game.mReady)
+    {
+        state.SkipWithError("the players did not join over loopback");
+        return;
+    }
+    if (game.mNet.IsCompressing() != compress)
+    {
+        state.SkipWithError("the server's range coder is not as asked");
+        return;
+    }
+    const size_t playing = game.mServer.mPlayers.Size();
+    const size_t creatures = game.mWorld->mCreatures.Size();
+    uint64_t bytesBefore = 0, datagramsBefore = 0;
+    game.CountReceived(bytesBefore, datagramsBefore);
+    const unsigned sentBefore = game.mNet.GetBytesSent();
+    double nextTick = MonotonicSeconds();
+    double slowest = 0.0;
+    for (auto _ : state)
+    {
+        const double start = MonotonicSeconds();
+        game.mServer.Tick(kTickSeconds, nullptr);
+        game.mServer.ReceivePackets();
+        state.PauseTiming();
+        // A snapshot goes out every third tick or so; the budget is per tick.
+        slowest = std::max(slowest, MonotonicSeconds() - start);
+        nextTick += kTickSeconds;
+        do
+        {
+            game.DrainClients();
+            SleepMs(1);
+        } while (MonotonicSeconds() < nextTick);
+        state.ResumeTiming();
+    }
+    const uint64_t sentBytes = game.mNet.GetBytesSent() - sentBefore;
+    uint64_t bytesAfter = 0, datagramsAfter = 0;
+    game.CountReceived(bytesAfter, datagramsAfter);
+    // Game time passes one tick's step per iteration.
+    const double clientSeconds = double(playing) * double(state.iterations()) * double(kTickSeconds);
+    const double bytes = double(bytesAfter - bytesBefore);
+    const double datagrams = double(datagramsAfter - datagramsBefore);
+    state.counters["players"] = double(playing);
+    state.counters["creatures"] = double(creatures);
+    state.counters["slowestTickUs"] = slowest * 1e6;
+    state.counters["compressed"] = compress ? 1.0 : 0.0;
+    state.counters["wireBytesPerClientPerSecond"] = bytes / clientSeconds;
+    state.counters["serverSentBytesPerClientPerSecond"] = double(sentBytes) / clientSeconds;
+    state.counters["datagramsPerClientPerSecond"] = datagrams / clientSeconds;
+    state.counters["withUdpIpPerClientPerSecond"] = (bytes + datagrams * kUdpIpHeaderBytes) / clientSeconds;
+}
+BENCHMARK(BM_ServerWire)
+    ->ArgNames({"creatures", "players", "compress"})
+    ->Args({64, 64, 0})
+    ->Args({64, 64, 1})
+    ->Args({200, 64, 0})
+    ->Args({200, 64, 1})
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
