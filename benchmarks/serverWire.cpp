@@ -8,11 +8,8 @@
 // clocks (pings, resends, acknowledgements) run as in play; the clients are
 // drained on this thread between ticks, outside the timing.
 //
-// The transport thins unreliable messages to a peer whose round trip grows,
-// and measures the growth against the last few seconds: the step from the
-// quick round trips of the setup to those of a paced server makes it drop
-// nearly every snapshot for seconds. Here the thinning is held open, so that
-// the figures are what the server sends, not what that back-off let through.
+// The server never thins unreliable messages as a round trip grows (it once
+// dropped nearly every snapshot here), so these are the bytes it sends.
 #include "creatures/creature.h"
 #include "mireluneSourcePaths.h"
 #include "platform/net/netClient.h"
@@ -28,7 +25,6 @@
 #include "world/world.h"
 
 #include <benchmark/benchmark.h>
-#include <enet/enet.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -125,13 +121,6 @@ struct WireGame
                 mWorld->AddObject(creature);
             }
             creature->Release();
-        }
-        for (PlayerRecord* record : mServer.mPlayers)
-        {
-            ENetPeer* peer = static_cast<ENetPeer*>(record->mPlayer->GetConnection());
-            enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
-                                         ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
-            peer->packetThrottle = ENET_PEER_PACKET_THROTTLE_SCALE;
         }
         DrainClients();
         mReady = true;

@@ -368,6 +368,12 @@ void NetServer::OnConnect(ENetPeer* peer)
                     address[2], address[3]);
         return;
     }
+    // The library's throttle drops unreliable messages as the round trip
+    // grows; with the game's pacing it came to drop almost every snapshot.
+    // Snapshots are small and replaced by the next one, so they are never
+    // held back.
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+    peer->packetThrottle = ENET_PEER_PACKET_THROTTLE_SCALE;
     NetPlayer* player = new NetPlayer(address, peer->address.port);
     player->SetConnection(peer);
     peer->data = player;
