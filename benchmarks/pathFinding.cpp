@@ -105,9 +105,10 @@ void RefusedBlockedGoal(benchmark::State& state)
 }
 BENCHMARK(RefusedBlockedGoal)->Unit(benchmark::kMicrosecond);
 
-// Blocking and unblocking a cell has the next search label the regions of
-// the whole grid again (level loading pays it once); the refused search after
-// it costs nothing, so this times the relabelling.
+// Blocking and unblocking a cell in open ground: the blocking floods round
+// the cell until the cut turns out to leave the region whole, the unblocking
+// joins labels. The refused search after it costs nothing, so this times the
+// upkeep of the regions.
 void RelabelAfterBlocking(benchmark::State& state)
 {
     auto grid = OpenLevel();

@@ -24,6 +24,7 @@ WalkableGrid::WalkableGrid(uint32_t width, uint32_t height) : mWidth(width), mHe
     mCells = new WalkableCell[count];
     mOpenHeap = new WalkableCell*[count + 2];
     mRegions = new uint32_t[count];
+    mFloodMarks = new uint32_t[count];
     mFlags = new uint8_t[static_cast<size_t>(width + 2) * (height + 2)];
     for (int32_t*& line : mLines)
         line = new int32_t[static_cast<size_t>(width + 2) * (height + 2)];
@@ -42,9 +43,11 @@ WalkableGrid::WalkableGrid(uint32_t width, uint32_t height) : mWidth(width), mHe
             cell.mHeapSlot = 0;
             cell.mParent = nullptr;
             mRegions[x + static_cast<size_t>(z) * width] = 1; // all walkable: one region
+            mFloodMarks[x + static_cast<size_t>(z) * width] = 0;
         }
     }
-    mRegionsValid = true;
+    mRegionParents.Add(0);
+    mRegionParents.Add(1);
     UpdateAllFlags();
 }
 
@@ -56,6 +59,7 @@ WalkableGrid::~WalkableGrid()
     delete[] mCells;
     delete[] mOpenHeap;
     delete[] mRegions;
+    delete[] mFloodMarks;
 }
 
 WalkableCell& WalkableGrid::GetCell(uint32_t column, uint32_t row)
@@ -73,11 +77,184 @@ const WalkableCell& WalkableGrid::GetCell(uint32_t column, uint32_t row) const
 void WalkableGrid::SetWalkability(uint32_t column, uint32_t row, uint8_t walkability)
 {
     WalkableCell& cell = GetCell(column, row);
-    // Only a change between blocked and walkable moves region borders.
-    if ((cell.mWalkability == 0) != (walkability == 0))
-        mRegionsValid = false;
+    const bool wasBlocked = cell.mWalkability == 0;
     cell.mWalkability = walkability;
     UpdateFlags(column, row);
+    // Only a change between blocked and walkable moves region borders.
+    if (wasBlocked && walkability != 0)
+        JoinRegions(column, row);
+    else if (!wasBlocked && walkability == 0)
+        SplitRegions(column, row);
+    // Every split adds labels that no join takes back; long before the
+    // labels outgrow the grid they are counted afresh.
+    if (mRegionParents.Size() > 2 * static_cast<size_t>(mWidth) * mHeight + 16)
+        LabelRegions();
+}
+
+uint32_t WalkableGrid::GetRegion(uint32_t column, uint32_t row)
+{
+    assert(IsOnGrid(column, row) && "cell on the grid");
+    return FindRegion(mRegions[column + static_cast<size_t>(row) * mWidth]);
+}
+
+uint32_t WalkableGrid::FindRegion(uint32_t label)
+{
+    // Each look-up halves the way from the label to the region's name, so
+    // chains of joins stay short.
+    while (mRegionParents[label] != label)
+    {
+        mRegionParents[label] = mRegionParents[mRegionParents[label]];
+        label = mRegionParents[label];
+    }
+    return label;
+}
+
+uint32_t WalkableGrid::NewRegion()
+{
+    const uint32_t label = mRegionParents.Size();
+    mRegionParents.Add(label);
+    return label;
+}
+
+void WalkableGrid::JoinRegions(uint32_t column, uint32_t row)
+{
+    // The cell joins the regions of its walkable straight neighbours into
+    // one, or starts a region of its own when it has none.
+    const int64_t x = column;
+    const int64_t z = row;
+    const int64_t steps[4][2] = {{x - 1, z}, {x + 1, z}, {x, z - 1}, {x, z + 1}};
+    uint32_t joined = 0;
+    for (const auto& step : steps)
+    {
+        if (step[0] < 0 || step[1] < 0 || step[0] >= mWidth || step[1] >= mHeight)
+            continue;
+        const uint32_t label = mRegions[static_cast<size_t>(step[0]) + static_cast<size_t>(step[1]) * mWidth];
+        if (label == 0)
+            continue;
+        const uint32_t region = FindRegion(label);
+        if (joined == 0)
+            joined = region;
+        else if (region != joined)
+            mRegionParents[region] = joined;
+    }
+    mRegions[column + static_cast<size_t>(row) * mWidth] = joined != 0 ? joined : NewRegion();
+}
+
+void WalkableGrid::SplitRegions(uint32_t column, uint32_t row)
+{
+    mRegions[column + static_cast<size_t>(row) * mWidth] = 0;
+    // The walkable straight neighbours shared the cell's region. One flood
+    // per neighbour spreads a cell at a time in turn; floods that meet are one
+    // piece. Once at most one piece is still spreading, every piece that has
+    // stopped is enclosed and gets a region of its own, and the one still
+    // spreading keeps the old region. So the work is that of the pieces cut
+    // off, usually a few cells round the blocked one, never the whole region
+    // unless the cut halves it.
+    const int64_t x = column;
+    const int64_t z = row;
+    const int64_t steps[4][2] = {{x - 1, z}, {x + 1, z}, {x, z - 1}, {x, z + 1}};
+    uint32_t seeds[kFloods];
+    uint32_t floods = 0;
+    for (const auto& step : steps)
+    {
+        if (step[0] < 0 || step[1] < 0 || step[0] >= mWidth || step[1] >= mHeight)
+            continue;
+        const size_t index = static_cast<size_t>(step[0]) + static_cast<size_t>(step[1]) * mWidth;
+        if (mCells[index].mWalkability != 0)
+            seeds[floods++] = uint32_t(index);
+    }
+    if (floods < 2)
+        return;
+
+    if (mFloodStamp >= kUntouched - 2 * kFloods)
+    {
+        std::fill(mFloodMarks, mFloodMarks + static_cast<size_t>(mWidth) * mHeight, 0u);
+        mFloodStamp = 0;
+    }
+    const uint32_t base = mFloodStamp;
+    mFloodStamp += kFloods;
+    uint32_t piece[kFloods]; // the flood that names each flood's piece
+    uint32_t next[kFloods];  // each flood's next cell to spread from
+    for (uint32_t k = 0; k < floods; ++k)
+    {
+        piece[k] = k;
+        next[k] = 0;
+        mFloodCells[k].Clear();
+        mFloodCells[k].Add(seeds[k]);
+        mFloodMarks[seeds[k]] = base + 1 + k;
+    }
+    auto pieceOf = [&](uint32_t k)
+    {
+        while (piece[k] != k)
+            k = piece[k];
+        return k;
+    };
+    for (;;)
+    {
+        bool several = false;
+        uint32_t spreading = 0;
+        bool seen[kFloods] = {};
+        for (uint32_t k = 0; k < floods; ++k)
+        {
+            const uint32_t p = pieceOf(k);
+            several = several || p != pieceOf(0);
+            if (next[k] < mFloodCells[k].Size() && !seen[p])
+            {
+                seen[p] = true;
+                ++spreading;
+            }
+        }
+        if (!several)
+            return; // the neighbours still hang together
+        if (spreading <= 1)
+            break;
+        for (uint32_t k = 0; k < floods; ++k)
+        {
+            if (next[k] >= mFloodCells[k].Size())
+                continue;
+            const uint32_t cell = mFloodCells[k][next[k]++];
+            const int64_t cx = mCells[cell].mX;
+            const int64_t cz = mCells[cell].mZ;
+            const int64_t around[4][2] = {{cx - 1, cz}, {cx + 1, cz}, {cx, cz - 1}, {cx, cz + 1}};
+            for (const auto& step : around)
+            {
+                if (step[0] < 0 || step[1] < 0 || step[0] >= mWidth || step[1] >= mHeight)
+                    continue;
+                const size_t index = static_cast<size_t>(step[0]) + static_cast<size_t>(step[1]) * mWidth;
+                if (mCells[index].mWalkability == 0)
+                    continue;
+                const uint32_t mark = mFloodMarks[index];
+                if (mark > base && mark <= base + kFloods)
+                {
+                    const uint32_t mine = pieceOf(k);
+                    const uint32_t theirs = pieceOf(mark - base - 1);
+                    if (mine != theirs)
+                        piece[theirs] = mine;
+                    continue;
+                }
+                mFloodMarks[index] = base + 1 + k;
+                mFloodCells[k].Add(uint32_t(index));
+            }
+        }
+    }
+
+    // The piece still spreading, or any one when all have stopped, keeps the
+    // old region.
+    uint32_t keeper = pieceOf(0);
+    for (uint32_t k = 0; k < floods; ++k)
+        if (next[k] < mFloodCells[k].Size())
+            keeper = pieceOf(k);
+    uint32_t regions[kFloods] = {};
+    for (uint32_t k = 0; k < floods; ++k)
+    {
+        const uint32_t p = pieceOf(k);
+        if (p == keeper)
+            continue;
+        if (regions[p] == 0)
+            regions[p] = NewRegion();
+        for (uint32_t cell : mFloodCells[k])
+            mRegions[cell] = regions[p];
+    }
 }
 
 void WalkableGrid::FillAll(uint8_t walkability)
@@ -116,6 +293,8 @@ void WalkableGrid::LabelRegions()
     size_t count = static_cast<size_t>(mWidth) * mHeight;
     for (size_t i = 0; i < count; ++i)
         mRegions[i] = 0;
+    mRegionParents.Clear();
+    mRegionParents.Add(0);
     uint32_t region = 0;
     for (size_t i = 0; i < count; ++i)
     {
@@ -142,22 +321,20 @@ void WalkableGrid::LabelRegions()
                 mOpenHeap[pending++] = &mCells[index];
             }
         }
+        mRegionParents.Add(region);
     }
-    mRegionsValid = true;
 }
 
 bool WalkableGrid::CanReach(const WalkableCell* start, const WalkableCell* goal)
 {
-    if (!mRegionsValid)
-        LabelRegions();
     // A diagonal step is only taken when both cells beside it are walkable,
     // so every step stays within a 4-connected region. A blocked start is
     // left once, into the regions of its walkable straight neighbours (a
     // diagonal neighbour it may enter shares the region of the cells beside
     // it).
-    uint32_t goalRegion = mRegions[goal - mCells];
+    const uint32_t goalRegion = FindRegion(mRegions[goal - mCells]);
     if (start->mWalkability != 0)
-        return mRegions[start - mCells] == goalRegion;
+        return FindRegion(mRegions[start - mCells]) == goalRegion;
     const int64_t x = start->mX;
     const int64_t z = start->mZ;
     const int64_t steps[4][2] = {{x - 1, z}, {x + 1, z}, {x, z - 1}, {x, z + 1}};
@@ -165,7 +342,7 @@ bool WalkableGrid::CanReach(const WalkableCell* start, const WalkableCell* goal)
     {
         if (step[0] < 0 || step[1] < 0 || step[0] >= mWidth || step[1] >= mHeight)
             continue;
-        if (mRegions[static_cast<size_t>(step[0]) + static_cast<size_t>(step[1]) * mWidth] == goalRegion)
+        if (FindRegion(mRegions[static_cast<size_t>(step[0]) + static_cast<size_t>(step[1]) * mWidth]) == goalRegion)
             return true;
     }
     return false;

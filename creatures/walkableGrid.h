@@ -66,8 +66,9 @@ public:
     void SetWalkability(uint32_t column, uint32_t row, uint8_t walkability);
 
     // The two fillings also label the regions of the grid, a pass over every
-    // cell, so that searches need not. A blocked cell made walkable or a
-    // walkable one blocked by SetWalkability has the next search do it.
+    // cell, so that searches need not. SetWalkability keeps the labels
+    // current at the cost of the pieces a blocked cell cuts off, not of the
+    // grid.
     //
     // Every cell gets the value (255 for a level without a walkability image).
     void FillAll(uint8_t walkability);
@@ -90,6 +91,11 @@ public:
     // level rather than with its area.
     bool FindPath(PathResult& result, uint32_t startColumn, uint32_t startRow, uint32_t goalColumn, uint32_t goalRow);
 
+    // The 4-connected region of walkable cells a cell belongs to, 0 for a
+    // blocked cell. Two cells share a region exactly when their numbers are
+    // equal; the numbers themselves carry no other meaning.
+    uint32_t GetRegion(uint32_t column, uint32_t row);
+
     // Raised by 2 by every search that explores the grid.
     uint32_t GetSearchStamp() const { return mSearchStamp; }
     // For tests of the stamp's wrap-around.
@@ -99,6 +105,10 @@ private:
     WalkableCell* CellAt(uint32_t column, uint32_t row) { return &mCells[column + row * mWidth]; }
     bool CanReach(const WalkableCell* start, const WalkableCell* goal);
     void LabelRegions();
+    uint32_t FindRegion(uint32_t label);
+    uint32_t NewRegion();
+    void JoinRegions(uint32_t column, uint32_t row);
+    void SplitRegions(uint32_t column, uint32_t row);
     void SiftUp(uint32_t slot);
     void SiftDown(uint32_t slot, uint32_t count);
     void Swap(uint32_t a, uint32_t b);
@@ -147,7 +157,18 @@ private:
     // The 4-connected region of walkable cells each cell belongs to (0 for a
     // blocked cell). No step of the search leaves its region, so a goal in
     // another region is refused without flooding the start's.
+    //
+    // A cell holds a label, and labels that were joined by an unblocked cell
+    // point to one another up to the label that names their region (a
+    // union-find forest), so that joining never visits the cells.
     uint32_t* mRegions;
-    bool mRegionsValid = false;
+    Array<uint32_t> mRegionParents;
+    // The floods that look for the pieces a blocked cell may have cut a
+    // region into: the cells each flood reached, which doubles as its queue,
+    // and per cell the stamp of the flood that reached it last.
+    static constexpr uint32_t kFloods = 4;
+    Array<uint32_t> mFloodCells[kFloods];
+    uint32_t* mFloodMarks;
+    uint32_t mFloodStamp = 0;
     unsigned mRefusalWarnings = 0;
 };
