@@ -22,7 +22,6 @@ WalkableGrid::WalkableGrid(uint32_t width, uint32_t height) : mWidth(width), mHe
 {
     size_t count = static_cast<size_t>(width) * height;
     mCells = new WalkableCell[count];
-    mOpenHeap = new WalkableCell*[count + 2];
     mRegions = new uint32_t[count];
     mFloodMarks = new uint32_t[count];
     mFlags = new uint8_t[static_cast<size_t>(width + 2) * (height + 2)];
@@ -35,13 +34,10 @@ WalkableGrid::WalkableGrid(uint32_t width, uint32_t height) : mWidth(width), mHe
             WalkableCell& cell = mCells[x + static_cast<size_t>(z) * width];
             cell.mX = x;
             cell.mZ = z;
-            cell.mF = 0;
             cell.mG = 0;
-            cell.mH = 0;
             cell.mWalkability = 255;
             cell.mListMark = kUntouched;
-            cell.mHeapSlot = 0;
-            cell.mParent = nullptr;
+            cell.mParent = WalkableCell::kNoCell;
             mRegions[x + static_cast<size_t>(z) * width] = 1; // all walkable: one region
             mFloodMarks[x + static_cast<size_t>(z) * width] = 0;
         }
@@ -57,7 +53,6 @@ WalkableGrid::~WalkableGrid()
     for (int32_t* line : mLines)
         delete[] line;
     delete[] mCells;
-    delete[] mOpenHeap;
     delete[] mRegions;
     delete[] mFloodMarks;
 }
@@ -288,8 +283,8 @@ void WalkableGrid::FillFromImage(const uint8_t* pixels, uint32_t imageWidth, uin
 
 void WalkableGrid::LabelRegions()
 {
-    // A flood fill per region; the open heap, idle between searches, holds
-    // the cells still to spread from.
+    // A flood fill per region; the first flood list, idle but for a blocked
+    // cell, holds the cells still to spread from.
     size_t count = static_cast<size_t>(mWidth) * mHeight;
     for (size_t i = 0; i < count; ++i)
         mRegions[i] = 0;
@@ -302,11 +297,13 @@ void WalkableGrid::LabelRegions()
             continue;
         ++region;
         mRegions[i] = region;
-        size_t pending = 0;
-        mOpenHeap[pending++] = &mCells[i];
-        while (pending > 0)
+        Array<uint32_t>& pending = mFloodCells[0];
+        pending.Clear();
+        pending.Add(uint32_t(i));
+        while (!pending.IsEmpty())
         {
-            const WalkableCell* cell = mOpenHeap[--pending];
+            const WalkableCell* cell = &mCells[pending[pending.Size() - 1]];
+            pending.RemoveAt(pending.Size() - 1);
             const int64_t x = cell->mX;
             const int64_t z = cell->mZ;
             const int64_t steps[4][2] = {{x - 1, z}, {x + 1, z}, {x, z - 1}, {x, z + 1}};
@@ -318,7 +315,7 @@ void WalkableGrid::LabelRegions()
                 if (mRegions[index] != 0 || mCells[index].mWalkability == 0)
                     continue;
                 mRegions[index] = region;
-                mOpenHeap[pending++] = &mCells[index];
+                pending.Add(uint32_t(index));
             }
         }
         mRegionParents.Add(region);
@@ -488,91 +485,43 @@ int64_t WalkableGrid::JumpDiagonal(int64_t index, int64_t stepX, int64_t stepZ) 
     }
 }
 
-void WalkableGrid::Swap(uint32_t a, uint32_t b)
-{
-    WalkableCell* cell = mOpenHeap[a];
-    mOpenHeap[a] = mOpenHeap[b];
-    mOpenHeap[b] = cell;
-    mOpenHeap[a]->mHeapSlot = a;
-    mOpenHeap[b]->mHeapSlot = b;
-}
-
 namespace
 {
-// Of equal estimates the cell further from the start comes first: it is
-// likely the nearer to the goal, so fewer ties are opened.
-bool Before(const WalkableCell* a, const WalkableCell* b)
-{
-    return a->mF < b->mF || (a->mF == b->mF && a->mG > b->mG);
-}
+// The order of the open heap: the standard heap puts the largest first.
+constexpr auto kLater = [](const auto& a, const auto& b) { return a.mKey > b.mKey; };
 } // namespace
 
-void WalkableGrid::SiftUp(uint32_t slot)
-{
-    while (slot > 1 && Before(mOpenHeap[slot], mOpenHeap[slot / 2]))
-    {
-        Swap(slot, slot / 2);
-        slot /= 2;
-    }
-}
-
-void WalkableGrid::SiftDown(uint32_t slot, uint32_t count)
-{
-    for (;;)
-    {
-        uint32_t chosen = slot;
-        const uint32_t child = 2 * slot;
-        if (child <= count && Before(mOpenHeap[child], mOpenHeap[chosen]))
-            chosen = child;
-        if (child + 1 <= count && Before(mOpenHeap[child + 1], mOpenHeap[chosen]))
-            chosen = child + 1;
-        if (chosen == slot)
-            return;
-        Swap(slot, chosen);
-        slot = chosen;
-    }
-}
-
-void WalkableGrid::Reach(WalkableCell* from, int64_t to, uint32_t closed, uint32_t open, uint32_t& count)
+void WalkableGrid::Reach(uint32_t from, int64_t to, uint32_t closed, uint32_t open)
 {
     const int64_t stride = int64_t(mWidth) + 2;
     const uint32_t column = uint32_t(to % stride - 1);
     const uint32_t row = uint32_t(to / stride - 1);
-    WalkableCell* cell = CellAt(column, row);
+    const uint32_t index = column + row * mWidth;
+    WalkableCell* cell = &mCells[index];
     if (cell->mListMark == closed)
         return;
     // The cells between lie on one straight or diagonal line and are all
     // freely walkable: only the cell reached may cost more.
-    const int32_t dx = Distance(from->mX, column);
-    const int32_t dz = Distance(from->mZ, row);
+    const WalkableCell* origin = &mCells[from];
+    const int32_t dx = Distance(origin->mX, column);
+    const int32_t dz = Distance(origin->mZ, row);
     const int32_t diagonal = dx < dz ? dx : dz;
     const int32_t straight = (dx < dz ? dz : dx) - diagonal;
-    const int32_t g =
-        from->mG + kDiagonalStep * diagonal + kStraightStep * straight + 255 - static_cast<int32_t>(cell->mWalkability);
-    if (cell->mListMark != open)
-    {
-        // The octile distance never overestimates: every step costs at
-        // least its length.
-        const int32_t gx = Distance(column, mGoalColumn);
-        const int32_t gz = Distance(row, mGoalRow);
-        const int32_t goalDiagonal = gx < gz ? gx : gz;
-        cell->mH = kDiagonalStep * goalDiagonal + kStraightStep * ((gx < gz ? gz : gx) - goalDiagonal);
-        cell->mG = g;
-        cell->mF = g + cell->mH;
-        cell->mParent = from;
-        cell->mListMark = open;
-        ++count;
-        mOpenHeap[count] = cell;
-        cell->mHeapSlot = count;
-        SiftUp(count);
-    }
-    else if (g < cell->mG)
-    {
-        cell->mG = g;
-        cell->mF = g + cell->mH;
-        cell->mParent = from;
-        SiftUp(cell->mHeapSlot);
-    }
+    const int32_t g = origin->mG + kDiagonalStep * diagonal + kStraightStep * straight + 255 -
+                      static_cast<int32_t>(cell->mWalkability);
+    if (cell->mListMark == open && g >= cell->mG)
+        return;
+    // The octile distance never overestimates: every step costs at least its
+    // length.
+    const int32_t gx = Distance(column, mGoalColumn);
+    const int32_t gz = Distance(row, mGoalRow);
+    const int32_t goalDiagonal = gx < gz ? gx : gz;
+    const int32_t h = kDiagonalStep * goalDiagonal + kStraightStep * ((gx < gz ? gz : gx) - goalDiagonal);
+    cell->mG = g;
+    cell->mParent = from;
+    cell->mListMark = open;
+    mOpen.Add(OpenEntry{(uint64_t(uint32_t(g + h)) << 32) | uint64_t(~uint32_t(g)), index});
+    std::push_heap(mOpen.begin(), mOpen.end(), kLater);
 }
 
 bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t startRow, uint32_t goalColumn,
@@ -625,24 +574,23 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
     mGoalRow = goalRow;
 
     start->mG = 0;
-    start->mH = 0;
-    start->mF = 0;
-    start->mParent = nullptr;
+    start->mParent = WalkableCell::kNoCell;
     start->mListMark = open;
-    start->mHeapSlot = 1;
-    mOpenHeap[1] = start;
-    uint32_t count = 1;
+    mOpen.Clear();
+    mOpen.Add(OpenEntry{~uint64_t(0) >> 32, uint32_t(start - mCells)});
 
     const int64_t stride = int64_t(mWidth) + 2;
     bool found = false;
-    while (count > 0)
+    while (!mOpen.IsEmpty())
     {
-        WalkableCell* current = mOpenHeap[1];
+        std::pop_heap(mOpen.begin(), mOpen.end(), kLater);
+        const OpenEntry entry = mOpen[mOpen.Size() - 1];
+        mOpen.RemoveAt(mOpen.Size() - 1);
+        WalkableCell* current = &mCells[entry.mCell];
+        // Closed already, or pushed again since at a lower cost.
+        if (current->mListMark != open || uint32_t(entry.mKey) != ~uint32_t(current->mG))
+            continue;
         current->mListMark = closed;
-        mOpenHeap[1] = mOpenHeap[count];
-        mOpenHeap[1]->mHeapSlot = 1;
-        --count;
-        SiftDown(1, count);
         if (current == goal)
         {
             found = true;
@@ -653,10 +601,9 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
         auto reach = [&](int64_t to)
         {
             if (to >= 0)
-                Reach(current, to, closed, open, count);
+                Reach(entry.mCell, to, closed, open);
         };
-        const WalkableCell* parent = current->mParent;
-        if (parent == nullptr || (mFlags[index] & kIrregular))
+        if (current->mParent == WalkableCell::kNoCell || (mFlags[index] & kIrregular))
         {
             // Every direction: the start, and cells whose neighbours differ
             // in cost, where no line of free ground can stand in for a step.
@@ -667,6 +614,7 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
                     reach(JumpDiagonal(index, stepX, stepZ));
             continue;
         }
+        const WalkableCell* parent = &mCells[current->mParent];
         const int64_t stepX = current->mX > parent->mX ? 1 : current->mX < parent->mX ? -1 : 0;
         const int64_t stepZ = current->mZ > parent->mZ ? stride : current->mZ < parent->mZ ? -stride : 0;
         if (stepX != 0 && stepZ != 0)
@@ -694,9 +642,9 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
     if (found)
     {
         // Every cell of each line between branch points, walked back.
-        for (const WalkableCell* cell = goal; cell != start; cell = cell->mParent)
+        for (const WalkableCell* cell = goal; cell != start; cell = &mCells[cell->mParent])
         {
-            const WalkableCell* parent = cell->mParent;
+            const WalkableCell* parent = &mCells[cell->mParent];
             const int32_t stepX = parent->mX > cell->mX ? 1 : parent->mX < cell->mX ? -1 : 0;
             const int32_t stepZ = parent->mZ > cell->mZ ? 1 : parent->mZ < cell->mZ ? -1 : 0;
             uint32_t x = cell->mX, z = cell->mZ;

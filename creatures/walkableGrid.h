@@ -11,19 +11,17 @@ struct WalkableCell
 {
     uint32_t mX; // column
     uint32_t mZ; // row
-    int32_t mF;  // G + H
     int32_t mG;  // cost from the start
-    int32_t mH;  // estimate to the goal
     // 0 blocked, 255 freely walkable; values between defer to the object
     // meshes and the terrain's walkable layer, and cost more to cross.
     uint32_t mWalkability;
     // The stamp of the search that last put the cell on its open (odd) or
     // closed (even) list; -1 for a cell no search has touched.
     uint32_t mListMark;
-    // The cell's slot on the open heap while it is open, so an improved cost
-    // finds its slot at once instead of scanning the heap.
-    uint32_t mHeapSlot;
-    WalkableCell* mParent; // the predecessor on the best known way
+    // The predecessor on the best known way as an index into the grid's
+    // cells, row by row; kNoCell at the start.
+    uint32_t mParent;
+    static constexpr uint32_t kNoCell = 0xFFFFFFFFu;
 };
 
 // One step of a path: a cell by column and row.
@@ -109,9 +107,6 @@ private:
     uint32_t NewRegion();
     void JoinRegions(uint32_t column, uint32_t row);
     void SplitRegions(uint32_t column, uint32_t row);
-    void SiftUp(uint32_t slot);
-    void SiftDown(uint32_t slot, uint32_t count);
-    void Swap(uint32_t a, uint32_t b);
 
     // The scanning state of a cell in mFlags, on a grid with a border of one
     // blocked cell all round so that scans need no bounds checks.
@@ -138,7 +133,7 @@ private:
     // Cells are flag indices.
     int64_t JumpStraight(int64_t index, int64_t step) const;
     int64_t JumpDiagonal(int64_t index, int64_t stepX, int64_t stepZ) const;
-    void Reach(WalkableCell* from, int64_t to, uint32_t closed, uint32_t open, uint32_t& count);
+    void Reach(uint32_t from, int64_t to, uint32_t closed, uint32_t open);
 
     static constexpr unsigned kMaxRefusalWarnings = 16;
 
@@ -152,8 +147,19 @@ private:
     uint32_t mWidth;
     uint32_t mHeight;
     WalkableCell* mCells;
-    // The open list as a binary min-heap on F, first entry at index 1.
-    WalkableCell** mOpenHeap;
+    // The open list as a binary min-heap of small records of their own, so
+    // that ordering it reads no cell. An improved cost is pushed again rather
+    // than moved, and the outdated entry is dropped when it comes up: the
+    // key carries the cost it was pushed with.
+    struct OpenEntry
+    {
+        // The estimate through the cell (G + H) above, the complement of G
+        // below: one comparison orders by estimate, and of equal estimates
+        // the cell further from the start comes first.
+        uint64_t mKey;
+        uint32_t mCell;
+    };
+    Array<OpenEntry> mOpen;
     // The 4-connected region of walkable cells each cell belongs to (0 for a
     // blocked cell). No step of the search leaves its region, so a goal in
     // another region is refused without flooding the start's.
