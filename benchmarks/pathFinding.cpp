@@ -122,3 +122,22 @@ void RelabelAfterBlocking(benchmark::State& state)
 }
 BENCHMARK(RelabelAfterBlocking)->Unit(benchmark::kMicrosecond);
 } // namespace
+
+namespace
+{
+// The dearest cut there is: blocking the one gap of a wall across the middle
+// halves the level, so both halves are flooded before either is found
+// enclosed.
+void RelabelAfterHalving(benchmark::State& state)
+{
+    auto grid = WalledLevel(kSize);
+    PathResult result;
+    for (auto _ : state)
+    {
+        grid->SetWalkability(kSize - 1, kSize / 2, 0);
+        grid->SetWalkability(kSize - 1, kSize / 2, 255);
+        benchmark::DoNotOptimize(grid->FindPath(result, 10, 10, 10, kSize - 10));
+    }
+}
+BENCHMARK(RelabelAfterHalving)->Unit(benchmark::kMicrosecond);
+} // namespace

@@ -23,7 +23,7 @@ WalkableGrid::WalkableGrid(uint32_t width, uint32_t height) : mWidth(width), mHe
     size_t count = static_cast<size_t>(width) * height;
     mCells = new WalkableCell[count];
     mRegions = new uint32_t[count];
-    mFloodMarks = new uint32_t[count];
+    mFloodMarks = new uint32_t[static_cast<size_t>(width + 2) * (height + 2)]();
     mFlags = new uint8_t[static_cast<size_t>(width + 2) * (height + 2)];
     for (int32_t*& line : mLines)
         line = new int32_t[static_cast<size_t>(width + 2) * (height + 2)];
@@ -39,7 +39,6 @@ WalkableGrid::WalkableGrid(uint32_t width, uint32_t height) : mWidth(width), mHe
             cell.mListMark = kUntouched;
             cell.mParent = WalkableCell::kNoCell;
             mRegions[x + static_cast<size_t>(z) * width] = 1; // all walkable: one region
-            mFloodMarks[x + static_cast<size_t>(z) * width] = 0;
         }
     }
     mRegionParents.Add(0);
@@ -154,8 +153,8 @@ void WalkableGrid::SplitRegions(uint32_t column, uint32_t row)
     {
         if (step[0] < 0 || step[1] < 0 || step[0] >= mWidth || step[1] >= mHeight)
             continue;
-        const size_t index = static_cast<size_t>(step[0]) + static_cast<size_t>(step[1]) * mWidth;
-        if (mCells[index].mWalkability != 0)
+        const size_t index = FlagIndex(step[0], step[1]);
+        if (mFlags[index] & kPassable)
             seeds[floods++] = uint32_t(index);
     }
     if (floods < 2)
@@ -163,11 +162,12 @@ void WalkableGrid::SplitRegions(uint32_t column, uint32_t row)
 
     if (mFloodStamp >= kUntouched - 2 * kFloods)
     {
-        std::fill(mFloodMarks, mFloodMarks + static_cast<size_t>(mWidth) * mHeight, 0u);
+        std::fill(mFloodMarks, mFloodMarks + static_cast<size_t>(mWidth + 2) * (mHeight + 2), 0u);
         mFloodStamp = 0;
     }
     const uint32_t base = mFloodStamp;
     mFloodStamp += kFloods;
+    const uint32_t stride = mWidth + 2;
     uint32_t piece[kFloods]; // the flood that names each flood's piece
     uint32_t next[kFloods];  // each flood's next cell to spread from
     for (uint32_t k = 0; k < floods; ++k)
@@ -208,15 +208,10 @@ void WalkableGrid::SplitRegions(uint32_t column, uint32_t row)
             if (next[k] >= mFloodCells[k].Size())
                 continue;
             const uint32_t cell = mFloodCells[k][next[k]++];
-            const int64_t cx = mCells[cell].mX;
-            const int64_t cz = mCells[cell].mZ;
-            const int64_t around[4][2] = {{cx - 1, cz}, {cx + 1, cz}, {cx, cz - 1}, {cx, cz + 1}};
-            for (const auto& step : around)
+            for (const uint32_t index : {cell - 1, cell + 1, cell - stride, cell + stride})
             {
-                if (step[0] < 0 || step[1] < 0 || step[0] >= mWidth || step[1] >= mHeight)
-                    continue;
-                const size_t index = static_cast<size_t>(step[0]) + static_cast<size_t>(step[1]) * mWidth;
-                if (mCells[index].mWalkability == 0)
+                // The blocked border keeps the floods on the grid.
+                if (!(mFlags[index] & kPassable))
                     continue;
                 const uint32_t mark = mFloodMarks[index];
                 if (mark > base && mark <= base + kFloods)
@@ -247,8 +242,8 @@ void WalkableGrid::SplitRegions(uint32_t column, uint32_t row)
             continue;
         if (regions[p] == 0)
             regions[p] = NewRegion();
-        for (uint32_t cell : mFloodCells[k])
-            mRegions[cell] = regions[p];
+        for (const uint32_t cell : mFloodCells[k])
+            mRegions[(cell % stride - 1) + static_cast<size_t>(cell / stride - 1) * mWidth] = regions[p];
     }
 }
 

@@ -170,8 +170,9 @@ private:
     uint32_t* mRegions;
     Array<uint32_t> mRegionParents;
     // The floods that look for the pieces a blocked cell may have cut a
-    // region into: the cells each flood reached, which doubles as its queue,
-    // and per cell the stamp of the flood that reached it last.
+    // region into: the cells each flood reached (flag indices), which doubles
+    // as its queue, and per flag index the stamp of the flood that reached it
+    // last.
     static constexpr uint32_t kFloods = 4;
     Array<uint32_t> mFloodCells[kFloods];
     uint32_t* mFloodMarks;
