@@ -126,8 +126,9 @@ BENCHMARK(RelabelAfterBlocking)->Unit(benchmark::kMicrosecond);
 namespace
 {
 // The dearest cut there is: blocking the one gap of a wall across the middle
-// halves the level, so both halves are flooded before either is found
-// enclosed.
+// halves the level. The cut is settled a slice per call, so a blocking, a
+// search across the cut and an unblocking each cost at most a slice (the
+// search, not refused while the cut is unsettled, explores the start's half).
 void RelabelAfterHalving(benchmark::State& state)
 {
     auto grid = WalledLevel(kSize);
@@ -135,8 +136,8 @@ void RelabelAfterHalving(benchmark::State& state)
     for (auto _ : state)
     {
         grid->SetWalkability(kSize - 1, kSize / 2, 0);
-        grid->SetWalkability(kSize - 1, kSize / 2, 255);
         benchmark::DoNotOptimize(grid->FindPath(result, 10, 10, 10, kSize - 10));
+        grid->SetWalkability(kSize - 1, kSize / 2, 255);
     }
 }
 BENCHMARK(RelabelAfterHalving)->Unit(benchmark::kMicrosecond);

@@ -72,11 +72,26 @@ void WalkableGrid::SetWalkability(uint32_t column, uint32_t row, uint8_t walkabi
 {
     WalkableCell& cell = GetCell(column, row);
     const bool wasBlocked = cell.mWalkability == 0;
+    // The floods of an unsettled cut know nothing of a cell blocked behind
+    // them, so the cut is settled before the next one.
+    if (!wasBlocked && walkability == 0)
+        ContinueSplit(kUntouched);
     cell.mWalkability = walkability;
     UpdateFlags(column, row);
     // Only a change between blocked and walkable moves region borders.
     if (wasBlocked && walkability != 0)
+    {
         JoinRegions(column, row);
+        // The cell may join pieces of an unsettled cut behind its floods:
+        // they start again from the cut, over the grid as it is now.
+        if (mSplit.mPending)
+        {
+            uint32_t seeds[kFloods];
+            for (uint32_t k = 0; k < mSplit.mFloods; ++k)
+                seeds[k] = mFloodCells[k][0];
+            StartFloods(seeds, mSplit.mFloods);
+        }
+    }
     else if (!wasBlocked && walkability == 0)
         SplitRegions(column, row);
     // Every split adds labels that no join takes back; long before the
@@ -88,6 +103,7 @@ void WalkableGrid::SetWalkability(uint32_t column, uint32_t row, uint8_t walkabi
 uint32_t WalkableGrid::GetRegion(uint32_t column, uint32_t row)
 {
     assert(IsOnGrid(column, row) && "cell on the grid");
+    ContinueSplit(kUntouched);
     return FindRegion(mRegions[column + static_cast<size_t>(row) * mWidth]);
 }
 
@@ -157,27 +173,43 @@ void WalkableGrid::SplitRegions(uint32_t column, uint32_t row)
         if (mFlags[index] & kPassable)
             seeds[floods++] = uint32_t(index);
     }
-    if (floods < 2)
-        return;
+    if (floods >= 2)
+        StartFloods(seeds, floods);
+}
 
+void WalkableGrid::StartFloods(const uint32_t* seeds, uint32_t floods)
+{
     if (mFloodStamp >= kUntouched - 2 * kFloods)
     {
         std::fill(mFloodMarks, mFloodMarks + static_cast<size_t>(mWidth + 2) * (mHeight + 2), 0u);
         mFloodStamp = 0;
     }
-    const uint32_t base = mFloodStamp;
+    mSplit.mBase = mFloodStamp;
     mFloodStamp += kFloods;
-    const uint32_t stride = mWidth + 2;
-    uint32_t piece[kFloods]; // the flood that names each flood's piece
-    uint32_t next[kFloods];  // each flood's next cell to spread from
+    mSplit.mFloods = floods;
     for (uint32_t k = 0; k < floods; ++k)
     {
-        piece[k] = k;
-        next[k] = 0;
+        mSplit.mPiece[k] = k;
+        mSplit.mNext[k] = 0;
         mFloodCells[k].Clear();
         mFloodCells[k].Add(seeds[k]);
-        mFloodMarks[seeds[k]] = base + 1 + k;
+        mFloodMarks[seeds[k]] = mSplit.mBase + 1 + k;
     }
+    mSplit.mPending = true;
+    // Most cuts are settled within the first slice; a cut that halves a
+    // large region goes on in later searches.
+    ContinueSplit(kSplitSlice);
+}
+
+void WalkableGrid::ContinueSplit(uint32_t budget)
+{
+    if (!mSplit.mPending)
+        return;
+    const uint32_t floods = mSplit.mFloods;
+    const uint32_t base = mSplit.mBase;
+    const uint32_t stride = mWidth + 2;
+    uint32_t* piece = mSplit.mPiece; // the flood that names each flood's piece
+    uint32_t* next = mSplit.mNext;   // each flood's next cell to spread from
     auto pieceOf = [&](uint32_t k)
     {
         while (piece[k] != k)
@@ -200,9 +232,15 @@ void WalkableGrid::SplitRegions(uint32_t column, uint32_t row)
             }
         }
         if (!several)
-            return; // the neighbours still hang together
+        {
+            mSplit.mPending = false; // the neighbours still hang together
+            return;
+        }
         if (spreading <= 1)
             break;
+        if (budget == 0)
+            return;
+        --budget;
         for (uint32_t k = 0; k < floods; ++k)
         {
             if (next[k] >= mFloodCells[k].Size())
@@ -230,6 +268,7 @@ void WalkableGrid::SplitRegions(uint32_t column, uint32_t row)
 
     // The piece still spreading, or any one when all have stopped, keeps the
     // old region.
+    mSplit.mPending = false;
     uint32_t keeper = pieceOf(0);
     for (uint32_t k = 0; k < floods; ++k)
         if (next[k] < mFloodCells[k].Size())
@@ -285,6 +324,7 @@ void WalkableGrid::LabelRegions()
         mRegions[i] = 0;
     mRegionParents.Clear();
     mRegionParents.Add(0);
+    mSplit.mPending = false;
     uint32_t region = 0;
     for (size_t i = 0; i < count; ++i)
     {
@@ -319,6 +359,10 @@ void WalkableGrid::LabelRegions()
 
 bool WalkableGrid::CanReach(const WalkableCell* start, const WalkableCell* goal)
 {
+    // Until a cut is settled its pieces still share a region: a goal beyond
+    // it is searched for and not found rather than refused at once, which
+    // costs the search but never refuses a reachable goal.
+    ContinueSplit(kSplitSlice);
     // A diagonal step is only taken when both cells beside it are walkable,
     // so every step stays within a 4-connected region. A blocked start is
     // left once, into the regions of its walkable straight neighbours (a

@@ -66,7 +66,8 @@ public:
     // The two fillings also label the regions of the grid, a pass over every
     // cell, so that searches need not. SetWalkability keeps the labels
     // current at the cost of the pieces a blocked cell cuts off, not of the
-    // grid.
+    // grid; a cut that halves a large region is settled in slices over the
+    // following searches.
     //
     // Every cell gets the value (255 for a level without a walkability image).
     void FillAll(uint8_t walkability);
@@ -91,7 +92,8 @@ public:
 
     // The 4-connected region of walkable cells a cell belongs to, 0 for a
     // blocked cell. Two cells share a region exactly when their numbers are
-    // equal; the numbers themselves carry no other meaning.
+    // equal; the numbers themselves carry no other meaning. Settles a cut
+    // still in progress first.
     uint32_t GetRegion(uint32_t column, uint32_t row);
 
     // Raised by 2 by every search that explores the grid.
@@ -107,6 +109,9 @@ private:
     uint32_t NewRegion();
     void JoinRegions(uint32_t column, uint32_t row);
     void SplitRegions(uint32_t column, uint32_t row);
+    void StartFloods(const uint32_t* seeds, uint32_t floods);
+    // Spreads the floods of an unsettled cut by up to `budget` cells each.
+    void ContinueSplit(uint32_t budget);
 
     // The scanning state of a cell in mFlags, on a grid with a border of one
     // blocked cell all round so that scans need no bounds checks.
@@ -177,5 +182,19 @@ private:
     Array<uint32_t> mFloodCells[kFloods];
     uint32_t* mFloodMarks;
     uint32_t mFloodStamp = 0;
+    // The cut being settled: how many floods, the stamp below theirs, the
+    // flood naming each flood's piece and each flood's next cell.
+    struct Split
+    {
+        bool mPending = false;
+        uint32_t mFloods = 0;
+        uint32_t mBase = 0;
+        uint32_t mPiece[kFloods] = {};
+        uint32_t mNext[kFloods] = {};
+    };
+    Split mSplit;
+    // Cells per flood a blocking or a search spends on an unsettled cut: a
+    // few hundred microseconds.
+    static constexpr uint32_t kSplitSlice = 8192;
     unsigned mRefusalWarnings = 0;
 };

@@ -492,3 +492,51 @@ TEST(WalkableGrid, ACutCorridorRefusesAndReopens)
     EXPECT_EQ(grid->GetRegion(1, 3), grid->GetRegion(3, 3));
     EXPECT_TRUE(grid->FindPath(result, 1, 3, 3, 3));
 }
+
+// A cut that halves a large region is settled over the following searches:
+// until then a goal beyond it is searched for and not found, afterwards it is
+// refused without a search. Cells blocked or unblocked meanwhile leave the
+// regions as a fresh labelling finds them.
+TEST(WalkableGrid, AHalvingCutIsSettledOverLaterSearches)
+{
+    const uint32_t size = 300;
+    std::vector<uint8_t> image(size * size, 255);
+    for (uint32_t x = 0; x + 1 < size; ++x)
+        image[x + (size / 2) * size] = 0;
+    WalkableGrid grid(size, size);
+    grid.FillFromImage(image.data(), size, size);
+    PathResult result;
+    ASSERT_TRUE(grid.FindPath(result, 5, 5, 5, size - 5));
+
+    grid.SetWalkability(size - 1, size / 2, 0);
+    image[size - 1 + (size / 2) * size] = 0;
+    int searched = 0;
+    for (int call = 0; call < 20; ++call)
+    {
+        const uint32_t stamp = grid.GetSearchStamp();
+        ASSERT_FALSE(grid.FindPath(result, 5, 5, 5, size - 5)) << "call " << call;
+        if (grid.GetSearchStamp() == stamp)
+            break;
+        ++searched;
+    }
+    EXPECT_GT(searched, 0) << "a cut this large is not settled within one slice";
+    EXPECT_LT(searched, 20) << "the cut was never settled";
+    WalkableGrid labelled(size, size);
+    labelled.FillFromImage(image.data(), size, size);
+    EXPECT_TRUE(SameRegions(grid, labelled));
+
+    // Changes while a cut is unsettled.
+    grid.SetWalkability(size - 1, size / 2, 255);
+    grid.SetWalkability(size - 1, size / 2, 0);
+    grid.SetWalkability(20, 20, 0);
+    image[20 + 20 * size] = 0;
+    labelled.FillFromImage(image.data(), size, size);
+    EXPECT_TRUE(SameRegions(grid, labelled));
+    grid.SetWalkability(size - 1, size / 2, 255);
+    grid.SetWalkability(size - 1, size / 2, 0);
+    grid.SetWalkability(size - 20, size / 2, 255); // behind the floods of the unsettled cut
+    image[size - 20 + (size / 2) * size] = 255;
+    EXPECT_TRUE(grid.FindPath(result, 5, 5, 5, size - 5));
+    labelled.FillFromImage(image.data(), size, size);
+    EXPECT_TRUE(SameRegions(grid, labelled));
+}
