@@ -40,9 +40,10 @@ struct PathResult
 };
 
 // The walkability of every terrain sample of a level and the bookkeeping of
-// the grid A* search over it. Everything a search needs is allocated with the
-// grid, and a stamp per search replaces clearing the cells, so a search costs
-// only the cells it visits.
+// the grid A* search over it. The cells are allocated with the grid and the
+// open list keeps the room of the largest search so far, and a stamp per
+// search replaces clearing the cells, so a search costs only the cells it
+// visits.
 class WalkableGrid
 {
 public:
