@@ -105,9 +105,10 @@ void RefusedBlockedGoal(benchmark::State& state)
 }
 BENCHMARK(RefusedBlockedGoal)->Unit(benchmark::kMicrosecond);
 
-// Blocking and unblocking a cell has the next search label the regions of
-// the whole grid again (level loading pays it once); the refused search after
-// it costs nothing, so this times the relabelling.
+// Blocking and unblocking a cell in open ground: the blocking floods round
+// the cell until the cut turns out to leave the region whole, the unblocking
+// joins labels. The refused search after it costs nothing, so this times the
+// upkeep of the regions.
 void RelabelAfterBlocking(benchmark::State& state)
 {
     auto grid = OpenLevel();
@@ -120,4 +121,24 @@ void RelabelAfterBlocking(benchmark::State& state)
     }
 }
 BENCHMARK(RelabelAfterBlocking)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+namespace
+{
+// The dearest cut there is: blocking the one gap of a wall across the middle
+// halves the level. The cut is settled a slice per call, so a blocking, a
+// search across the cut and an unblocking each cost at most a slice (the
+// search, not refused while the cut is unsettled, explores the start's half).
+void RelabelAfterHalving(benchmark::State& state)
+{
+    auto grid = WalledLevel(kSize);
+    PathResult result;
+    for (auto _ : state)
+    {
+        grid->SetWalkability(kSize - 1, kSize / 2, 0);
+        benchmark::DoNotOptimize(grid->FindPath(result, 10, 10, 10, kSize - 10));
+        grid->SetWalkability(kSize - 1, kSize / 2, 255);
+    }
+}
+BENCHMARK(RelabelAfterHalving)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -22,8 +22,8 @@ WalkableGrid::WalkableGrid(uint32_t width, uint32_t height) : mWidth(width), mHe
 {
     size_t count = static_cast<size_t>(width) * height;
     mCells = new WalkableCell[count];
-    mOpenHeap = new WalkableCell*[count + 2];
     mRegions = new uint32_t[count];
+    mFloodMarks = new uint32_t[static_cast<size_t>(width + 2) * (height + 2)]();
     mFlags = new uint8_t[static_cast<size_t>(width + 2) * (height + 2)];
     for (int32_t*& line : mLines)
         line = new int32_t[static_cast<size_t>(width + 2) * (height + 2)];
@@ -34,17 +34,15 @@ WalkableGrid::WalkableGrid(uint32_t width, uint32_t height) : mWidth(width), mHe
             WalkableCell& cell = mCells[x + static_cast<size_t>(z) * width];
             cell.mX = x;
             cell.mZ = z;
-            cell.mF = 0;
             cell.mG = 0;
-            cell.mH = 0;
             cell.mWalkability = 255;
             cell.mListMark = kUntouched;
-            cell.mHeapSlot = 0;
-            cell.mParent = nullptr;
+            cell.mParent = WalkableCell::kNoCell;
             mRegions[x + static_cast<size_t>(z) * width] = 1; // all walkable: one region
         }
     }
-    mRegionsValid = true;
+    mRegionParents.Add(0);
+    mRegionParents.Add(1);
     UpdateAllFlags();
 }
 
@@ -54,8 +52,8 @@ WalkableGrid::~WalkableGrid()
     for (int32_t* line : mLines)
         delete[] line;
     delete[] mCells;
-    delete[] mOpenHeap;
     delete[] mRegions;
+    delete[] mFloodMarks;
 }
 
 WalkableCell& WalkableGrid::GetCell(uint32_t column, uint32_t row)
@@ -73,11 +71,219 @@ const WalkableCell& WalkableGrid::GetCell(uint32_t column, uint32_t row) const
 void WalkableGrid::SetWalkability(uint32_t column, uint32_t row, uint8_t walkability)
 {
     WalkableCell& cell = GetCell(column, row);
-    // Only a change between blocked and walkable moves region borders.
-    if ((cell.mWalkability == 0) != (walkability == 0))
-        mRegionsValid = false;
+    const bool wasBlocked = cell.mWalkability == 0;
+    // The floods of an unsettled cut know nothing of a cell blocked behind
+    // them, so the cut is settled before the next one.
+    if (!wasBlocked && walkability == 0)
+        ContinueSplit(kUntouched);
     cell.mWalkability = walkability;
     UpdateFlags(column, row);
+    // Only a change between blocked and walkable moves region borders.
+    if (wasBlocked && walkability != 0)
+    {
+        JoinRegions(column, row);
+        // The cell may join pieces of an unsettled cut behind its floods:
+        // they start again from the cut, over the grid as it is now.
+        if (mSplit.mPending)
+        {
+            uint32_t seeds[kFloods];
+            for (uint32_t k = 0; k < mSplit.mFloods; ++k)
+                seeds[k] = mFloodCells[k][0];
+            StartFloods(seeds, mSplit.mFloods);
+        }
+    }
+    else if (!wasBlocked && walkability == 0)
+        SplitRegions(column, row);
+    // Every split adds labels that no join takes back; long before the
+    // labels outgrow the grid they are counted afresh.
+    if (mRegionParents.Size() > 2 * static_cast<size_t>(mWidth) * mHeight + 16)
+        LabelRegions();
+}
+
+uint32_t WalkableGrid::GetRegion(uint32_t column, uint32_t row)
+{
+    assert(IsOnGrid(column, row) && "cell on the grid");
+    ContinueSplit(kUntouched);
+    return FindRegion(mRegions[column + static_cast<size_t>(row) * mWidth]);
+}
+
+uint32_t WalkableGrid::FindRegion(uint32_t label)
+{
+    // Each look-up halves the way from the label to the region's name, so
+    // chains of joins stay short.
+    while (mRegionParents[label] != label)
+    {
+        mRegionParents[label] = mRegionParents[mRegionParents[label]];
+        label = mRegionParents[label];
+    }
+    return label;
+}
+
+uint32_t WalkableGrid::NewRegion()
+{
+    const uint32_t label = mRegionParents.Size();
+    mRegionParents.Add(label);
+    return label;
+}
+
+void WalkableGrid::JoinRegions(uint32_t column, uint32_t row)
+{
+    // The cell joins the regions of its walkable straight neighbours into
+    // one, or starts a region of its own when it has none.
+    const int64_t x = column;
+    const int64_t z = row;
+    const int64_t steps[4][2] = {{x - 1, z}, {x + 1, z}, {x, z - 1}, {x, z + 1}};
+    uint32_t joined = 0;
+    for (const auto& step : steps)
+    {
+        if (step[0] < 0 || step[1] < 0 || step[0] >= mWidth || step[1] >= mHeight)
+            continue;
+        const uint32_t label = mRegions[static_cast<size_t>(step[0]) + static_cast<size_t>(step[1]) * mWidth];
+        if (label == 0)
+            continue;
+        const uint32_t region = FindRegion(label);
+        if (joined == 0)
+            joined = region;
+        else if (region != joined)
+            mRegionParents[region] = joined;
+    }
+    mRegions[column + static_cast<size_t>(row) * mWidth] = joined != 0 ? joined : NewRegion();
+}
+
+void WalkableGrid::SplitRegions(uint32_t column, uint32_t row)
+{
+    mRegions[column + static_cast<size_t>(row) * mWidth] = 0;
+    // The walkable straight neighbours shared the cell's region. One flood
+    // per neighbour spreads a cell at a time in turn; floods that meet are one
+    // piece. Once at most one piece is still spreading, every piece that has
+    // stopped is enclosed and gets a region of its own, and the one still
+    // spreading keeps the old region. So the work is that of the pieces cut
+    // off, usually a few cells round the blocked one, never the whole region
+    // unless the cut halves it.
+    const int64_t x = column;
+    const int64_t z = row;
+    const int64_t steps[4][2] = {{x - 1, z}, {x + 1, z}, {x, z - 1}, {x, z + 1}};
+    uint32_t seeds[kFloods];
+    uint32_t floods = 0;
+    for (const auto& step : steps)
+    {
+        if (step[0] < 0 || step[1] < 0 || step[0] >= mWidth || step[1] >= mHeight)
+            continue;
+        const size_t index = FlagIndex(step[0], step[1]);
+        if (mFlags[index] & kPassable)
+            seeds[floods++] = uint32_t(index);
+    }
+    if (floods >= 2)
+        StartFloods(seeds, floods);
+}
+
+void WalkableGrid::StartFloods(const uint32_t* seeds, uint32_t floods)
+{
+    if (mFloodStamp >= kUntouched - 2 * kFloods)
+    {
+        std::fill(mFloodMarks, mFloodMarks + static_cast<size_t>(mWidth + 2) * (mHeight + 2), 0u);
+        mFloodStamp = 0;
+    }
+    mSplit.mBase = mFloodStamp;
+    mFloodStamp += kFloods;
+    mSplit.mFloods = floods;
+    for (uint32_t k = 0; k < floods; ++k)
+    {
+        mSplit.mPiece[k] = k;
+        mSplit.mNext[k] = 0;
+        mFloodCells[k].Clear();
+        mFloodCells[k].Add(seeds[k]);
+        mFloodMarks[seeds[k]] = mSplit.mBase + 1 + k;
+    }
+    mSplit.mPending = true;
+    // Most cuts are settled within the first slice; a cut that halves a
+    // large region goes on in later searches.
+    ContinueSplit(kSplitSlice);
+}
+
+void WalkableGrid::ContinueSplit(uint32_t budget)
+{
+    if (!mSplit.mPending)
+        return;
+    const uint32_t floods = mSplit.mFloods;
+    const uint32_t base = mSplit.mBase;
+    const uint32_t stride = mWidth + 2;
+    uint32_t* piece = mSplit.mPiece; // the flood that names each flood's piece
+    uint32_t* next = mSplit.mNext;   // each flood's next cell to spread from
+    auto pieceOf = [&](uint32_t k)
+    {
+        while (piece[k] != k)
+            k = piece[k];
+        return k;
+    };
+    for (;;)
+    {
+        bool several = false;
+        uint32_t spreading = 0;
+        bool seen[kFloods] = {};
+        for (uint32_t k = 0; k < floods; ++k)
+        {
+            const uint32_t p = pieceOf(k);
+            several = several || p != pieceOf(0);
+            if (next[k] < mFloodCells[k].Size() && !seen[p])
+            {
+                seen[p] = true;
+                ++spreading;
+            }
+        }
+        if (!several)
+        {
+            mSplit.mPending = false; // the neighbours still hang together
+            return;
+        }
+        if (spreading <= 1)
+            break;
+        if (budget == 0)
+            return;
+        --budget;
+        for (uint32_t k = 0; k < floods; ++k)
+        {
+            if (next[k] >= mFloodCells[k].Size())
+                continue;
+            const uint32_t cell = mFloodCells[k][next[k]++];
+            for (const uint32_t index : {cell - 1, cell + 1, cell - stride, cell + stride})
+            {
+                // The blocked border keeps the floods on the grid.
+                if (!(mFlags[index] & kPassable))
+                    continue;
+                const uint32_t mark = mFloodMarks[index];
+                if (mark > base && mark <= base + kFloods)
+                {
+                    const uint32_t mine = pieceOf(k);
+                    const uint32_t theirs = pieceOf(mark - base - 1);
+                    if (mine != theirs)
+                        piece[theirs] = mine;
+                    continue;
+                }
+                mFloodMarks[index] = base + 1 + k;
+                mFloodCells[k].Add(uint32_t(index));
+            }
+        }
+    }
+
+    // The piece still spreading, or any one when all have stopped, keeps the
+    // old region.
+    mSplit.mPending = false;
+    uint32_t keeper = pieceOf(0);
+    for (uint32_t k = 0; k < floods; ++k)
+        if (next[k] < mFloodCells[k].Size())
+            keeper = pieceOf(k);
+    uint32_t regions[kFloods] = {};
+    for (uint32_t k = 0; k < floods; ++k)
+    {
+        const uint32_t p = pieceOf(k);
+        if (p == keeper)
+            continue;
+        if (regions[p] == 0)
+            regions[p] = NewRegion();
+        for (const uint32_t cell : mFloodCells[k])
+            mRegions[(cell % stride - 1) + static_cast<size_t>(cell / stride - 1) * mWidth] = regions[p];
+    }
 }
 
 void WalkableGrid::FillAll(uint8_t walkability)
@@ -111,11 +317,14 @@ void WalkableGrid::FillFromImage(const uint8_t* pixels, uint32_t imageWidth, uin
 
 void WalkableGrid::LabelRegions()
 {
-    // A flood fill per region; the open heap, idle between searches, holds
-    // the cells still to spread from.
+    // A flood fill per region; the first flood list, idle but for a blocked
+    // cell, holds the cells still to spread from.
     size_t count = static_cast<size_t>(mWidth) * mHeight;
     for (size_t i = 0; i < count; ++i)
         mRegions[i] = 0;
+    mRegionParents.Clear();
+    mRegionParents.Add(0);
+    mSplit.mPending = false;
     uint32_t region = 0;
     for (size_t i = 0; i < count; ++i)
     {
@@ -123,11 +332,13 @@ void WalkableGrid::LabelRegions()
             continue;
         ++region;
         mRegions[i] = region;
-        size_t pending = 0;
-        mOpenHeap[pending++] = &mCells[i];
-        while (pending > 0)
+        Array<uint32_t>& pending = mFloodCells[0];
+        pending.Clear();
+        pending.Add(uint32_t(i));
+        while (!pending.IsEmpty())
         {
-            const WalkableCell* cell = mOpenHeap[--pending];
+            const WalkableCell* cell = &mCells[pending[pending.Size() - 1]];
+            pending.RemoveAt(pending.Size() - 1);
             const int64_t x = cell->mX;
             const int64_t z = cell->mZ;
             const int64_t steps[4][2] = {{x - 1, z}, {x + 1, z}, {x, z - 1}, {x, z + 1}};
@@ -139,25 +350,27 @@ void WalkableGrid::LabelRegions()
                 if (mRegions[index] != 0 || mCells[index].mWalkability == 0)
                     continue;
                 mRegions[index] = region;
-                mOpenHeap[pending++] = &mCells[index];
+                pending.Add(uint32_t(index));
             }
         }
+        mRegionParents.Add(region);
     }
-    mRegionsValid = true;
 }
 
 bool WalkableGrid::CanReach(const WalkableCell* start, const WalkableCell* goal)
 {
-    if (!mRegionsValid)
-        LabelRegions();
+    // Until a cut is settled its pieces still share a region: a goal beyond
+    // it is searched for and not found rather than refused at once, which
+    // costs the search but never refuses a reachable goal.
+    ContinueSplit(kSplitSlice);
     // A diagonal step is only taken when both cells beside it are walkable,
     // so every step stays within a 4-connected region. A blocked start is
     // left once, into the regions of its walkable straight neighbours (a
     // diagonal neighbour it may enter shares the region of the cells beside
     // it).
-    uint32_t goalRegion = mRegions[goal - mCells];
+    const uint32_t goalRegion = FindRegion(mRegions[goal - mCells]);
     if (start->mWalkability != 0)
-        return mRegions[start - mCells] == goalRegion;
+        return FindRegion(mRegions[start - mCells]) == goalRegion;
     const int64_t x = start->mX;
     const int64_t z = start->mZ;
     const int64_t steps[4][2] = {{x - 1, z}, {x + 1, z}, {x, z - 1}, {x, z + 1}};
@@ -165,7 +378,7 @@ bool WalkableGrid::CanReach(const WalkableCell* start, const WalkableCell* goal)
     {
         if (step[0] < 0 || step[1] < 0 || step[0] >= mWidth || step[1] >= mHeight)
             continue;
-        if (mRegions[static_cast<size_t>(step[0]) + static_cast<size_t>(step[1]) * mWidth] == goalRegion)
+        if (FindRegion(mRegions[static_cast<size_t>(step[0]) + static_cast<size_t>(step[1]) * mWidth]) == goalRegion)
             return true;
     }
     return false;
@@ -311,91 +524,43 @@ int64_t WalkableGrid::JumpDiagonal(int64_t index, int64_t stepX, int64_t stepZ) 
     }
 }
 
-void WalkableGrid::Swap(uint32_t a, uint32_t b)
-{
-    WalkableCell* cell = mOpenHeap[a];
-    mOpenHeap[a] = mOpenHeap[b];
-    mOpenHeap[b] = cell;
-    mOpenHeap[a]->mHeapSlot = a;
-    mOpenHeap[b]->mHeapSlot = b;
-}
-
 namespace
 {
-// Of equal estimates the cell further from the start comes first: it is
-// likely the nearer to the goal, so fewer ties are opened.
-bool Before(const WalkableCell* a, const WalkableCell* b)
-{
-    return a->mF < b->mF || (a->mF == b->mF && a->mG > b->mG);
-}
+// The order of the open heap: the standard heap puts the largest first.
+constexpr auto kLater = [](const auto& a, const auto& b) { return a.mKey > b.mKey; };
 } // namespace
 
-void WalkableGrid::SiftUp(uint32_t slot)
-{
-    while (slot > 1 && Before(mOpenHeap[slot], mOpenHeap[slot / 2]))
-    {
-        Swap(slot, slot / 2);
-        slot /= 2;
-    }
-}
-
-void WalkableGrid::SiftDown(uint32_t slot, uint32_t count)
-{
-    for (;;)
-    {
-        uint32_t chosen = slot;
-        const uint32_t child = 2 * slot;
-        if (child <= count && Before(mOpenHeap[child], mOpenHeap[chosen]))
-            chosen = child;
-        if (child + 1 <= count && Before(mOpenHeap[child + 1], mOpenHeap[chosen]))
-            chosen = child + 1;
-        if (chosen == slot)
-            return;
-        Swap(slot, chosen);
-        slot = chosen;
-    }
-}
-
-void WalkableGrid::Reach(WalkableCell* from, int64_t to, uint32_t closed, uint32_t open, uint32_t& count)
+void WalkableGrid::Reach(uint32_t from, int64_t to, uint32_t closed, uint32_t open)
 {
     const int64_t stride = int64_t(mWidth) + 2;
     const uint32_t column = uint32_t(to % stride - 1);
     const uint32_t row = uint32_t(to / stride - 1);
-    WalkableCell* cell = CellAt(column, row);
+    const uint32_t index = column + row * mWidth;
+    WalkableCell* cell = &mCells[index];
     if (cell->mListMark == closed)
         return;
     // The cells between lie on one straight or diagonal line and are all
     // freely walkable: only the cell reached may cost more.
-    const int32_t dx = Distance(from->mX, column);
-    const int32_t dz = Distance(from->mZ, row);
+    const WalkableCell* origin = &mCells[from];
+    const int32_t dx = Distance(origin->mX, column);
+    const int32_t dz = Distance(origin->mZ, row);
     const int32_t diagonal = dx < dz ? dx : dz;
     const int32_t straight = (dx < dz ? dz : dx) - diagonal;
-    const int32_t g =
-        from->mG + kDiagonalStep * diagonal + kStraightStep * straight + 255 - static_cast<int32_t>(cell->mWalkability);
-    if (cell->mListMark != open)
-    {
-        // The octile distance never overestimates: every step costs at
-        // least its length.
-        const int32_t gx = Distance(column, mGoalColumn);
-        const int32_t gz = Distance(row, mGoalRow);
-        const int32_t goalDiagonal = gx < gz ? gx : gz;
-        cell->mH = kDiagonalStep * goalDiagonal + kStraightStep * ((gx < gz ? gz : gx) - goalDiagonal);
-        cell->mG = g;
-        cell->mF = g + cell->mH;
-        cell->mParent = from;
-        cell->mListMark = open;
-        ++count;
-        mOpenHeap[count] = cell;
-        cell->mHeapSlot = count;
-        SiftUp(count);
-    }
-    else if (g < cell->mG)
-    {
-        cell->mG = g;
-        cell->mF = g + cell->mH;
-        cell->mParent = from;
-        SiftUp(cell->mHeapSlot);
-    }
+    const int32_t g = origin->mG + kDiagonalStep * diagonal + kStraightStep * straight + 255 -
+                      static_cast<int32_t>(cell->mWalkability);
+    if (cell->mListMark == open && g >= cell->mG)
+        return;
+    // The octile distance never overestimates: every step costs at least its
+    // length.
+    const int32_t gx = Distance(column, mGoalColumn);
+    const int32_t gz = Distance(row, mGoalRow);
+    const int32_t goalDiagonal = gx < gz ? gx : gz;
+    const int32_t h = kDiagonalStep * goalDiagonal + kStraightStep * ((gx < gz ? gz : gx) - goalDiagonal);
+    cell->mG = g;
+    cell->mParent = from;
+    cell->mListMark = open;
+    mOpen.Add(OpenEntry{(uint64_t(uint32_t(g + h)) << 32) | uint64_t(~uint32_t(g)), index});
+    std::push_heap(mOpen.begin(), mOpen.end(), kLater);
 }
 
 bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t startRow, uint32_t goalColumn,
@@ -448,24 +613,23 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
     mGoalRow = goalRow;
 
     start->mG = 0;
-    start->mH = 0;
-    start->mF = 0;
-    start->mParent = nullptr;
+    start->mParent = WalkableCell::kNoCell;
     start->mListMark = open;
-    start->mHeapSlot = 1;
-    mOpenHeap[1] = start;
-    uint32_t count = 1;
+    mOpen.Clear();
+    mOpen.Add(OpenEntry{~uint64_t(0) >> 32, uint32_t(start - mCells)});
 
     const int64_t stride = int64_t(mWidth) + 2;
     bool found = false;
-    while (count > 0)
+    while (!mOpen.IsEmpty())
     {
-        WalkableCell* current = mOpenHeap[1];
+        std::pop_heap(mOpen.begin(), mOpen.end(), kLater);
+        const OpenEntry entry = mOpen[mOpen.Size() - 1];
+        mOpen.RemoveAt(mOpen.Size() - 1);
+        WalkableCell* current = &mCells[entry.mCell];
+        // Closed already, or pushed again since at a lower cost.
+        if (current->mListMark != open || uint32_t(entry.mKey) != ~uint32_t(current->mG))
+            continue;
         current->mListMark = closed;
-        mOpenHeap[1] = mOpenHeap[count];
-        mOpenHeap[1]->mHeapSlot = 1;
-        --count;
-        SiftDown(1, count);
         if (current == goal)
         {
             found = true;
@@ -476,10 +640,9 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
         auto reach = [&](int64_t to)
         {
             if (to >= 0)
-                Reach(current, to, closed, open, count);
+                Reach(entry.mCell, to, closed, open);
         };
-        const WalkableCell* parent = current->mParent;
-        if (parent == nullptr || (mFlags[index] & kIrregular))
+        if (current->mParent == WalkableCell::kNoCell || (mFlags[index] & kIrregular))
         {
             // Every direction: the start, and cells whose neighbours differ
             // in cost, where no line of free ground can stand in for a step.
@@ -490,6 +653,7 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
                     reach(JumpDiagonal(index, stepX, stepZ));
             continue;
         }
+        const WalkableCell* parent = &mCells[current->mParent];
         const int64_t stepX = current->mX > parent->mX ? 1 : current->mX < parent->mX ? -1 : 0;
         const int64_t stepZ = current->mZ > parent->mZ ? stride : current->mZ < parent->mZ ? -stride : 0;
         if (stepX != 0 && stepZ != 0)
@@ -517,9 +681,9 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
     if (found)
     {
         // Every cell of each line between branch points, walked back.
-        for (const WalkableCell* cell = goal; cell != start; cell = cell->mParent)
+        for (const WalkableCell* cell = goal; cell != start; cell = &mCells[cell->mParent])
         {
-            const WalkableCell* parent = cell->mParent;
+            const WalkableCell* parent = &mCells[cell->mParent];
             const int32_t stepX = parent->mX > cell->mX ? 1 : parent->mX < cell->mX ? -1 : 0;
             const int32_t stepZ = parent->mZ > cell->mZ ? 1 : parent->mZ < cell->mZ ? -1 : 0;
             uint32_t x = cell->mX, z = cell->mZ;

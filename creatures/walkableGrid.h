@@ -11,19 +11,17 @@ struct WalkableCell
 {
     uint32_t mX; // column
     uint32_t mZ; // row
-    int32_t mF;  // G + H
     int32_t mG;  // cost from the start
-    int32_t mH;  // estimate to the goal
     // 0 blocked, 255 freely walkable; values between defer to the object
     // meshes and the terrain's walkable layer, and cost more to cross.
     uint32_t mWalkability;
     // The stamp of the search that last put the cell on its open (odd) or
     // closed (even) list; -1 for a cell no search has touched.
     uint32_t mListMark;
-    // The cell's slot on the open heap while it is open, so an improved cost
-    // finds its slot at once instead of scanning the heap.
-    uint32_t mHeapSlot;
-    WalkableCell* mParent; // the predecessor on the best known way
+    // The predecessor on the best known way as an index into the grid's
+    // cells, row by row; kNoCell at the start.
+    uint32_t mParent;
+    static constexpr uint32_t kNoCell = 0xFFFFFFFFu;
 };
 
 // One step of a path: a cell by column and row.
@@ -42,9 +40,10 @@ struct PathResult
 };
 
 // The walkability of every terrain sample of a level and the bookkeeping of
-// the grid A* search over it. Everything a search needs is allocated with the
-// grid, and a stamp per search replaces clearing the cells, so a search costs
-// only the cells it visits.
+// the grid A* search over it. The cells are allocated with the grid and the
+// open list keeps the room of the largest search so far, and a stamp per
+// search replaces clearing the cells, so a search costs only the cells it
+// visits.
 class WalkableGrid
 {
 public:
@@ -66,8 +65,10 @@ public:
     void SetWalkability(uint32_t column, uint32_t row, uint8_t walkability);
 
     // The two fillings also label the regions of the grid, a pass over every
-    // cell, so that searches need not. A blocked cell made walkable or a
-    // walkable one blocked by SetWalkability has the next search do it.
+    // cell, so that searches need not. SetWalkability keeps the labels
+    // current at the cost of the pieces a blocked cell cuts off, not of the
+    // grid; a cut that halves a large region is settled in slices over the
+    // following searches.
     //
     // Every cell gets the value (255 for a level without a walkability image).
     void FillAll(uint8_t walkability);
@@ -90,6 +91,12 @@ public:
     // level rather than with its area.
     bool FindPath(PathResult& result, uint32_t startColumn, uint32_t startRow, uint32_t goalColumn, uint32_t goalRow);
 
+    // The 4-connected region of walkable cells a cell belongs to, 0 for a
+    // blocked cell. Two cells share a region exactly when their numbers are
+    // equal; the numbers themselves carry no other meaning. Settles a cut
+    // still in progress first.
+    uint32_t GetRegion(uint32_t column, uint32_t row);
+
     // Raised by 2 by every search that explores the grid.
     uint32_t GetSearchStamp() const { return mSearchStamp; }
     // For tests of the stamp's wrap-around.
@@ -99,9 +106,13 @@ private:
     WalkableCell* CellAt(uint32_t column, uint32_t row) { return &mCells[column + row * mWidth]; }
     bool CanReach(const WalkableCell* start, const WalkableCell* goal);
     void LabelRegions();
-    void SiftUp(uint32_t slot);
-    void SiftDown(uint32_t slot, uint32_t count);
-    void Swap(uint32_t a, uint32_t b);
+    uint32_t FindRegion(uint32_t label);
+    uint32_t NewRegion();
+    void JoinRegions(uint32_t column, uint32_t row);
+    void SplitRegions(uint32_t column, uint32_t row);
+    void StartFloods(const uint32_t* seeds, uint32_t floods);
+    // Spreads the floods of an unsettled cut by up to `budget` cells each.
+    void ContinueSplit(uint32_t budget);
 
     // The scanning state of a cell in mFlags, on a grid with a border of one
     // blocked cell all round so that scans need no bounds checks.
@@ -128,7 +139,7 @@ private:
     // Cells are flag indices.
     int64_t JumpStraight(int64_t index, int64_t step) const;
     int64_t JumpDiagonal(int64_t index, int64_t stepX, int64_t stepZ) const;
-    void Reach(WalkableCell* from, int64_t to, uint32_t closed, uint32_t open, uint32_t& count);
+    void Reach(uint32_t from, int64_t to, uint32_t closed, uint32_t open);
 
     static constexpr unsigned kMaxRefusalWarnings = 16;
 
@@ -142,12 +153,49 @@ private:
     uint32_t mWidth;
     uint32_t mHeight;
     WalkableCell* mCells;
-    // The open list as a binary min-heap on F, first entry at index 1.
-    WalkableCell** mOpenHeap;
+    // The open list as a binary min-heap of small records of their own, so
+    // that ordering it reads no cell. An improved cost is pushed again rather
+    // than moved, and the outdated entry is dropped when it comes up: the
+    // key carries the cost it was pushed with.
+    struct OpenEntry
+    {
+        // The estimate through the cell (G + H) above, the complement of G
+        // below: one comparison orders by estimate, and of equal estimates
+        // the cell further from the start comes first.
+        uint64_t mKey;
+        uint32_t mCell;
+    };
+    Array<OpenEntry> mOpen;
     // The 4-connected region of walkable cells each cell belongs to (0 for a
     // blocked cell). No step of the search leaves its region, so a goal in
     // another region is refused without flooding the start's.
+    //
+    // A cell holds a label, and labels that were joined by an unblocked cell
+    // point to one another up to the label that names their region (a
+    // union-find forest), so that joining never visits the cells.
     uint32_t* mRegions;
-    bool mRegionsValid = false;
+    Array<uint32_t> mRegionParents;
+    // The floods that look for the pieces a blocked cell may have cut a
+    // region into: the cells each flood reached (flag indices), which doubles
+    // as its queue, and per flag index the stamp of the flood that reached it
+    // last.
+    static constexpr uint32_t kFloods = 4;
+    Array<uint32_t> mFloodCells[kFloods];
+    uint32_t* mFloodMarks;
+    uint32_t mFloodStamp = 0;
+    // The cut being settled: how many floods, the stamp below theirs, the
+    // flood naming each flood's piece and each flood's next cell.
+    struct Split
+    {
+        bool mPending = false;
+        uint32_t mFloods = 0;
+        uint32_t mBase = 0;
+        uint32_t mPiece[kFloods] = {};
+        uint32_t mNext[kFloods] = {};
+    };
+    Split mSplit;
+    // Cells per flood a blocking or a search spends on an unsettled cut: a
+    // few hundred microseconds.
+    static constexpr uint32_t kSplitSlice = 8192;
     unsigned mRefusalWarnings = 0;
 };

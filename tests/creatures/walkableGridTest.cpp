@@ -412,3 +412,131 @@ TEST(WalkableGrid, RegionsFollowRefills)
     EXPECT_FALSE(grid.FindPath(result, 0, 0, 2, 0));
 }
 } // namespace
+
+namespace
+{
+// Whether two grids of one size group their cells into the same regions:
+// the numbers may differ, but each number of one must stand for exactly one
+// number of the other.
+::testing::AssertionResult SameRegions(WalkableGrid& kept, WalkableGrid& labelled)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    for (uint32_t z = 0; z < kept.GetHeight(); ++z)
+        for (uint32_t x = 0; x < kept.GetWidth(); ++x)
+            pairs.emplace_back(kept.GetRegion(x, z), labelled.GetRegion(x, z));
+    std::vector<std::pair<uint32_t, uint32_t>> forth(pairs), back;
+    for (auto [a, b] : pairs)
+        back.emplace_back(b, a);
+    for (auto* map : {&forth, &back})
+    {
+        std::sort(map->begin(), map->end());
+        map->erase(std::unique(map->begin(), map->end()), map->end());
+        for (size_t i = 1; i < map->size(); ++i)
+            if ((*map)[i].first == (*map)[i - 1].first)
+                return ::testing::AssertionFailure() << "region " << (*map)[i].first << " stands for both "
+                                                     << (*map)[i - 1].second << " and " << (*map)[i].second;
+    }
+    for (auto [a, b] : pairs)
+        if ((a == 0) != (b == 0))
+            return ::testing::AssertionFailure() << "a blocked cell has a region";
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+// Blocking and unblocking cells one at a time keeps the regions as a labelling
+// of the whole grid from scratch finds them: cuts into two, three and four
+// pieces, pockets closed and opened again, joins of several regions.
+TEST(WalkableGrid, RegionsKeptAcrossChangesMatchAFreshLabelling)
+{
+    SeedRand15(99);
+    struct Mix
+    {
+        uint32_t width, height;
+        int blockedPercent; // of the cells changed
+    };
+    const Mix mixes[] = {{12, 9, 50}, {20, 20, 35}, {31, 7, 60}, {1, 25, 40}};
+    for (const Mix& mix : mixes)
+    {
+        WalkableGrid kept(mix.width, mix.height);
+        WalkableGrid labelled(mix.width, mix.height);
+        std::vector<uint8_t> image(static_cast<size_t>(mix.width) * mix.height, 255);
+        for (int change = 0; change < 1500; ++change)
+        {
+            const uint32_t x = RandomInt(mix.width), z = RandomInt(mix.height);
+            const uint8_t value = static_cast<int>(RandomInt(100)) < mix.blockedPercent ? 0 : (change % 3 ? 255 : 90);
+            kept.SetWalkability(x, z, value);
+            image[x + static_cast<size_t>(z) * mix.width] = value;
+            labelled.FillFromImage(image.data(), mix.width, mix.height);
+            ASSERT_TRUE(SameRegions(kept, labelled)) << mix.width << "x" << mix.height << " change " << change;
+        }
+    }
+}
+
+// A cell that cuts a corridor in two must refuse the far end at once, and
+// opening it again must let the search through.
+TEST(WalkableGrid, ACutCorridorRefusesAndReopens)
+{
+    auto grid = Draw({
+        "#####",
+        "#...#",
+        "#.#.#",
+        "#.#.#",
+        "#####",
+    });
+    PathResult result;
+    ASSERT_TRUE(grid->FindPath(result, 1, 3, 3, 3));
+    grid->SetWalkability(2, 1, 0);
+    EXPECT_NE(grid->GetRegion(1, 3), grid->GetRegion(3, 3));
+    EXPECT_FALSE(grid->FindPath(result, 1, 3, 3, 3));
+    grid->SetWalkability(2, 1, 200);
+    EXPECT_EQ(grid->GetRegion(1, 3), grid->GetRegion(3, 3));
+    EXPECT_TRUE(grid->FindPath(result, 1, 3, 3, 3));
+}
+
+// A cut that halves a large region is settled over the following searches:
+// until then a goal beyond it is searched for and not found, afterwards it is
+// refused without a search. Cells blocked or unblocked meanwhile leave the
+// regions as a fresh labelling finds them.
+TEST(WalkableGrid, AHalvingCutIsSettledOverLaterSearches)
+{
+    const uint32_t size = 300;
+    std::vector<uint8_t> image(size * size, 255);
+    for (uint32_t x = 0; x + 1 < size; ++x)
+        image[x + (size / 2) * size] = 0;
+    WalkableGrid grid(size, size);
+    grid.FillFromImage(image.data(), size, size);
+    PathResult result;
+    ASSERT_TRUE(grid.FindPath(result, 5, 5, 5, size - 5));
+
+    grid.SetWalkability(size - 1, size / 2, 0);
+    image[size - 1 + (size / 2) * size] = 0;
+    int searched = 0;
+    for (int call = 0; call < 20; ++call)
+    {
+        const uint32_t stamp = grid.GetSearchStamp();
+        ASSERT_FALSE(grid.FindPath(result, 5, 5, 5, size - 5)) << "call " << call;
+        if (grid.GetSearchStamp() == stamp)
+            break;
+        ++searched;
+    }
+    EXPECT_GT(searched, 0) << "a cut this large is not settled within one slice";
+    EXPECT_LT(searched, 20) << "the cut was never settled";
+    WalkableGrid labelled(size, size);
+    labelled.FillFromImage(image.data(), size, size);
+    EXPECT_TRUE(SameRegions(grid, labelled));
+
+    // Changes while a cut is unsettled.
+    grid.SetWalkability(size - 1, size / 2, 255);
+    grid.SetWalkability(size - 1, size / 2, 0);
+    grid.SetWalkability(20, 20, 0);
+    image[20 + 20 * size] = 0;
+    labelled.FillFromImage(image.data(), size, size);
+    EXPECT_TRUE(SameRegions(grid, labelled));
+    grid.SetWalkability(size - 1, size / 2, 255);
+    grid.SetWalkability(size - 1, size / 2, 0);
+    grid.SetWalkability(size - 20, size / 2, 255); // behind the floods of the unsettled cut
+    image[size - 20 + (size / 2) * size] = 255;
+    EXPECT_TRUE(grid.FindPath(result, 5, 5, 5, size - 5));
+    labelled.FillFromImage(image.data(), size, size);
+    EXPECT_TRUE(SameRegions(grid, labelled));
+}
