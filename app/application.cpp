@@ -67,15 +67,8 @@ Application::~Application()
     if (this == &gApplication)
         return;
     // Normally Quit has freed all of this; a shell that is dropped without it
-    // (tests) still leaves nothing behind. Each pointer is cleared before its
-    // object goes, as in Quit.
-    delete std::exchange(mDevice, nullptr);
-    delete std::exchange(mJoystick, nullptr);
-    delete std::exchange(mKeyboard, nullptr);
-    delete std::exchange(mMouse, nullptr);
-    delete std::exchange(mInputManager, nullptr);
-    if (Window* window = std::exchange(mWindow, nullptr))
-        DestroyProgramWindow(window);
+    // (tests) still leaves nothing behind.
+    FreeDevices();
 }
 
 void Application::Run()
@@ -217,10 +210,16 @@ void Application::Quit(int status)
     // Tearing the window down deactivates it; that must call nothing any more.
     mOnDeactivate = nullptr;
 
+    FreeDevices();
+    mEnded = true;
+    mExitProcess(status);
+}
+
+void Application::FreeDevices()
+{
     // Each pointer is cleared before its object goes: a display that is
     // already gone makes the window system end the process from inside the
-    // device's teardown, and the exit-time destructor of the global shell
-    // must then find nothing left to free.
+    // device's teardown, and nothing may then be found to free again.
     delete std::exchange(mDevice, nullptr);
     delete std::exchange(mJoystick, nullptr);
     delete std::exchange(mKeyboard, nullptr);
@@ -228,8 +227,6 @@ void Application::Quit(int status)
     delete std::exchange(mInputManager, nullptr);
     if (Window* window = std::exchange(mWindow, nullptr))
         DestroyProgramWindow(window);
-    mEnded = true;
-    mExitProcess(status);
 }
 
 void Application::SetTitle(const char* title)

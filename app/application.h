@@ -66,6 +66,9 @@ public:
     // The pieces of Run, callable on their own.
     // Start-up up to and including OnInit.
     void StartUp();
+    // Frees the device, the input devices and the window, each pointer
+    // cleared before its object goes.
+    void FreeDevices();
     // One turn of the main loop: messages, frame timing from the performance
     // counter, the keyboard and mouse update, OnFrame. False when a quit
     // message ended the program (only seen when the exit hook returns).

@@ -1,6 +1,7 @@
 // The game server's whole tick as a full local game meets it: the world's
 // update, the snapshots and the receive pass, with every player connected
 // through the in-process transport and reading what it is sent.
+#include "benchmarks/support/benchCrowd.h"
 #include "creatures/creature.h"
 #include "mireluneSourcePaths.h"
 #include "platform/net/netPacket.h"
@@ -24,8 +25,6 @@ namespace
 constexpr float kTickSeconds = 0.033f;
 constexpr const char* kCharacterReply =
     "<success><character name=\"Aldric\" className=\"Templar\" experience=\"1200\" rating=\"1500\" /></success>";
-const char* const kMonsterFiles[] = {"data/creatures/monsters/wolf.xml", "data/creatures/monsters/ghoul.xml"};
-
 // A server world with its players joined and accepted, and the monsters that
 // make up the rest of the creatures.
 struct LocalGame
@@ -64,25 +63,7 @@ struct LocalGame
             client->Send(loaded, kSendReliable, 0);
         }
         mServer.ReceivePackets();
-        int i = 0;
-        for (PlayerRecord* record : mServer.mPlayers)
-        {
-            if (record->mCreature != nullptr)
-            {
-                record->mCreature->SetPosition(Vector3(100.0f + 3.0f * float(i++), 0.0f, -100.0f));
-            }
-        }
-        for (int made = int(mWorld->mCreatures.Size()); made < creatures; ++made)
-        {
-            Creature* creature = new Creature(mWorld);
-            if (creature->Load(kMonsterFiles[made % 2]))
-            {
-                creature->SetPosition(
-                    Vector3(50.0f + 4.0f * float(made % 20), 0.0f, -300.0f - 4.0f * float(made / 20)));
-                mWorld->AddObject(creature);
-            }
-            creature->Release();
-        }
+        PlaceBenchCrowd(mServer, *mWorld, creatures);
         DrainClients();
     }
     ~LocalGame()

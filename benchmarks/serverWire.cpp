@@ -10,6 +10,7 @@
 //
 // The server never thins unreliable messages as a round trip grows (it once
 // dropped nearly every snapshot here), so these are the bytes it sends.
+#include "benchmarks/support/benchCrowd.h"
 #include "creatures/creature.h"
 #include "mireluneSourcePaths.h"
 #include "platform/net/netClient.h"
@@ -40,8 +41,6 @@ constexpr double kSetupWait = 30.0;
 constexpr double kUdpIpHeaderBytes = 28.0;
 constexpr const char* kCharacterReply =
     "<success><character name=\"Aldric\" className=\"Templar\" experience=\"1200\" rating=\"1500\" /></success>";
-const char* const kMonsterFiles[] = {"data/creatures/monsters/wolf.xml", "data/creatures/monsters/ghoul.xml"};
-
 // A server world on a UDP endpoint with its players joined over loopback,
 // and the monsters that make up the rest of the creatures.
 struct WireGame
@@ -106,22 +105,7 @@ struct WireGame
         {
             return;
         }
-        int i = 0;
-        for (PlayerRecord* record : mServer.mPlayers)
-        {
-            record->mCreature->SetPosition(Vector3(100.0f + 3.0f * float(i++), 0.0f, -100.0f));
-        }
-        for (int made = int(mWorld->mCreatures.Size()); made < creatures; ++made)
-        {
-            Creature* creature = new Creature(mWorld);
-            if (creature->Load(kMonsterFiles[made % 2]))
-            {
-                creature->SetPosition(
-                    Vector3(50.0f + 4.0f * float(made % 20), 0.0f, -300.0f - 4.0f * float(made / 20)));
-                mWorld->AddObject(creature);
-            }
-            creature->Release();
-        }
+        PlaceBenchCrowd(mServer, *mWorld, creatures);
         DrainClients();
         mReady = true;
     }
