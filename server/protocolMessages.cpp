@@ -4,26 +4,13 @@
 #include "server/packetType.h"
 #include "server/server.h"
 #include "util/log.h"
+#include "util/mathHelpers.h"
 
 #include <cmath>
 
 namespace
 {
 constexpr float kPi = 3.1415927f;
-
-// A truncated value in [0, maximum]; not-a-number gives 0.
-uint32_t Clamped(float value, float maximum)
-{
-    if (!(value > 0.0f))
-    {
-        return 0;
-    }
-    if (value >= maximum)
-    {
-        return uint32_t(maximum);
-    }
-    return uint32_t(value);
-}
 
 bool Done(NetPacket& packet)
 {
@@ -725,8 +712,8 @@ ActionTimerMessage ActionTimerMessage::Cooldown(uint32_t id, uint32_t hash, floa
     message.mKind = kCooldown;
     if (total > 0.0f)
     {
-        message.mTotal = Clamped(total * 1000.0f, float(0x00FFFFFF));
-        message.mRemaining = uint8_t(Clamped(remaining / total * 255.0f, 255.0f));
+        message.mTotal = ClampToUnsigned(total * 1000.0f, float(0x00FFFFFF));
+        message.mRemaining = uint8_t(ClampToUnsigned(remaining / total * 255.0f, 255.0f));
     }
     return message;
 }

@@ -9,6 +9,7 @@
 #include "server/playerRecord.h"
 #include "util/crc32.h"
 #include "util/log.h"
+#include "util/mathHelpers.h"
 #include "util/string.h"
 #include "world/compoundObject.h"
 #include "world/world.h"
@@ -18,29 +19,16 @@
 namespace
 {
 constexpr float kPi = 3.1415927f;
-
-int32_t ClampToRange(float value, float maximum)
-{
-    if (!(value > 0.0f))
-    {
-        return 0;
-    }
-    if (value >= maximum)
-    {
-        return int32_t(maximum);
-    }
-    return int32_t(value);
-}
 } // namespace
 
 int32_t PackPositionComponent(float value)
 {
-    return ClampToRange(value * 1000.0f, float(0x00FFFFFF));
+    return int32_t(ClampToUnsigned(value * 1000.0f, float(0x00FFFFFF)));
 }
 
 uint16_t PackRotation(float rotation)
 {
-    return uint16_t(ClampToRange((rotation + kPi) * 1000.0f, 65535.0f));
+    return uint16_t(ClampToUnsigned((rotation + kPi) * 1000.0f, 65535.0f));
 }
 
 uint8_t PackFraction(float current, float maximum)
@@ -49,7 +37,7 @@ uint8_t PackFraction(float current, float maximum)
     {
         return 0;
     }
-    return uint8_t(ClampToRange(current / maximum * 255.0f, 255.0f));
+    return uint8_t(ClampToUnsigned(current / maximum * 255.0f, 255.0f));
 }
 
 std::atomic<bool> gServerRestartRequested{false};

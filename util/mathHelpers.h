@@ -4,6 +4,7 @@
 #include "util/math/vector3.h"
 
 #include <cmath>
+#include <cstdint>
 
 // Small helpers on floats and 3D vectors used all over the game code.
 
@@ -64,3 +65,15 @@ public:
     // duration of 0 or less means the change has already happened: b + c.
     static float QuartOut(float t, float b, float c, float d);
 };
+
+// The whole part of value in [0, maximum], for packing floats into wire and
+// file integers: below 0 and not-a-number give 0, at or above maximum gives
+// maximum (a whole number below 2^32).
+inline uint32_t ClampToUnsigned(float value, float maximum)
+{
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= maximum)
+        return uint32_t(maximum);
+    return uint32_t(value);
+}

@@ -6,6 +6,7 @@
 #include "platform/graphics/triangleList.h"
 #include "platform/system/time.h"
 #include "util/log.h"
+#include "util/mathHelpers.h"
 #include "util/random.h"
 #include "util/xmlDocument.h"
 #include "world/renderContext.h"
@@ -146,11 +147,7 @@ Vector3 Lerp(const Vector3& a, const Vector3& b, float t)
 // could leave the byte range.
 uint8_t ToByte(float value)
 {
-    if (!(value > 0.0f))
-    {
-        return 0;
-    }
-    return value >= 255.0f ? 255 : uint8_t(value);
+    return uint8_t(ClampToUnsigned(value, 255.0f));
 }
 
 uint8_t LerpChannel(uint32_t a, uint32_t b, int shift, float ta, float tb)
