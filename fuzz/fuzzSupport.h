@@ -9,9 +9,19 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace fuzzSupport
 {
+// A little-endian 32-bit number, as the game's binary files hold them.
+inline void Append32(std::vector<uint8_t>& bytes, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        bytes.push_back(uint8_t(value >> (8 * i)));
+    }
+}
+
 // Fails the input the way a sanitizer does, so that the fuzzer keeps it.
 inline void Check(bool condition)
 {

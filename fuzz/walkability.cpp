@@ -12,18 +12,11 @@
 #include <filesystem>
 #include <vector>
 
+using fuzzSupport::Append32;
 using fuzzSupport::Check;
 
 namespace
 {
-void Append32(std::vector<uint8_t>& bytes, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        bytes.push_back(uint8_t(value >> (8 * i)));
-    }
-}
-
 // A level of 16 x 8 samples: two patches side by side.
 bool MakeScratchFolder()
 {

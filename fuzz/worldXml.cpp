@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using fuzzSupport::Append32;
+
 namespace
 {
 void Check(bool condition)
@@ -38,14 +40,6 @@ std::string ReadText(const char* path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void Append32(std::vector<uint8_t>& bytes, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        bytes.push_back(uint8_t(value >> (8 * i)));
-    }
 }
 
 // A scratch game folder with a flat 8 x 8-sample level and one object file.
