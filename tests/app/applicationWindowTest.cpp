@@ -173,17 +173,30 @@ TEST(ApplicationWindow, ADisplayLostWhileQuittingEndsTheProgramWithoutFreeingTwi
         GTEST_SKIP() << "no Xvfb to make a display of our own";
     EXPECT_EXIT(
         {
-            const std::string display = ":" + std::to_string(300 + getpid() % 600);
+            // The server picks a free display and writes its number once it
+            // takes connections, so no other test's display, nor a stale
+            // socket of a killed one, is mistaken for it.
+            int ready[2];
+            if (pipe(ready) != 0)
+                std::_Exit(3);
             gDisplayServer = fork();
             if (gDisplayServer == 0)
             {
-                execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                      static_cast<char*>(nullptr));
+                close(ready[0]);
+                const std::string fd = std::to_string(ready[1]);
+                execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
+                      "tcp", static_cast<char*>(nullptr));
                 _exit(127);
             }
-            const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-            for (int wait = 0; wait < 200 && access(socket.c_str(), F_OK) != 0; ++wait)
-                usleep(50000);
+            close(ready[1]);
+            std::string number;
+            char c = 0;
+            while (read(ready[0], &c, 1) == 1 && c != '\n')
+                number += c;
+            close(ready[0]);
+            if (number.empty())
+                std::_Exit(3);
+            const std::string display = ":" + number;
             setenv("DISPLAY", display.c_str(), 1);
             std::filesystem::create_directories("lost_display");
             std::filesystem::current_path("lost_display");
