@@ -15,7 +15,7 @@ bool GameMode::CancelInteraction(Creature*)
     return true;
 }
 
-void GameMode::DrawMapMarkers(GUIMapWindow*) {}
+void GameMode::DrawMapMarkers(MapWindowInterface*) {}
 
 bool GameMode::IsTeamAhead(Team*)
 {

@@ -4,7 +4,7 @@ class Action;
 class CompoundObject;
 class Creature;
 class GameEventLog;
-class GUIMapWindow;
+class MapWindowInterface;
 class NetPacket;
 class NetPlayer;
 class Team;
@@ -44,7 +44,7 @@ public:
     virtual void HandlePacket(NetPlayer* sender, NetPacket* packet) = 0;
     virtual void ShowOverlay() = 0;
     virtual void HideOverlay() = 0;
-    virtual void DrawMapMarkers(GUIMapWindow* mapWindow);
+    virtual void DrawMapMarkers(MapWindowInterface* mapWindow);
     // A team that is ahead weighs more when players are placed in teams.
     virtual bool IsTeamAhead(Team* team);
 

@@ -38,7 +38,7 @@ unsigned WorldObject::Release()
     return SharedObject::Release();
 }
 
-void WorldObject::RenderMapIcon(GUIMapWindow*) {}
+void WorldObject::RenderMapIcon(MapWindowInterface*) {}
 
 void WorldObject::Render(Device3D*, int) {}
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class Device3D;
-class GUIMapWindow;
+class MapWindowInterface;
 class SortedRenderList;
 class TerrainPatch;
 class World;
@@ -29,7 +29,7 @@ public:
     // Slot 1.
     ~WorldObject() override;
     // Slot 2: the object's markers on the map window.
-    virtual void RenderMapIcon(GUIMapWindow* mapWindow);
+    virtual void RenderMapIcon(MapWindowInterface* mapWindow);
     // Slot 3.
     virtual void Render(Device3D* device, int pass);
     // Slot 4: files the object once per world frame however many patches list it.
