@@ -3,7 +3,13 @@
 #include "app/language.h"
 #include "creatures/action.h"
 #include "creatures/creature.h"
+#include "skills/attributeSkills.h"
+#include "skills/cripplingShot.h"
+#include "skills/dodge.h"
+#include "skills/emptyCharacterSlot.h"
+#include "skills/shadowImp.h"
 #include "skills/skillFactories.h"
+#include "skills/thorns.h"
 #include "util/format.h"
 #include "util/log.h"
 
@@ -63,6 +69,14 @@ void Skill::Load(Creature* owner, int level)
 
     mLevelElements = mDocument.GetChildren("level");
     mLevelCount = mLevelElements->Length();
+    // A skill holds twenty levels; a file with more is a content fault that
+    // must not reach past the level records.
+    if (mLevelCount > kMaxSkillLevels)
+    {
+        LogError("The skill file of \"%s\" has %d levels; only the first %d are used", mName != nullptr ? mName : "",
+                 mLevelCount, kMaxSkillLevels);
+        mLevelCount = kMaxSkillLevels;
+    }
     for (int i = 0; i < mLevelCount; ++i)
     {
         LoadLevel(mLevelElements->Get(i), i);
@@ -197,6 +211,11 @@ struct SkillRow
     Skill* (*create)();
 };
 
+template <class T> Skill* MakeSkill()
+{
+    return new T();
+}
+
 const SkillRow kSkillRows[] = {
     {"AimedShot", "AimedShot", nullptr},
     {"AngelicArc", "AngelicArc", nullptr},
@@ -214,17 +233,17 @@ const SkillRow kSkillRows[] = {
     {"Bullrush", "Bullrush", nullptr},
     {"ChannelLife", "ChannelLife", nullptr},
     {"ChannelMana", "ChannelMana", nullptr},
-    {"Constitution", "Constitution", nullptr},
-    {"CripplingShot", "CripplingShot", nullptr},
+    {"Constitution", "Constitution", MakeSkill<Constitution>},
+    {"CripplingShot", "CripplingShot", MakeSkill<CripplingShot>},
     {"Cure", "Cure", nullptr},
     {"CursedEarth", "CursedEarth", nullptr},
     {"CounterBlow", "CounterBlow", nullptr},
     {"Displace", "Displace", nullptr},
     {"DivineShield", "DivineShield", nullptr},
     {"DaggerStrike", "DaggerStrike", nullptr},
-    {"Dodge", "Dodge", nullptr},
-    {"EmptyCharacterSlot", "EmptyCharacterSlot", nullptr},
-    {"Endurance", "Endurance", nullptr},
+    {"Dodge", "Dodge", MakeSkill<Dodge>},
+    {"EmptyCharacterSlot", "EmptyCharacterSlot", MakeSkill<EmptyCharacterSlot>},
+    {"Endurance", "Endurance", MakeSkill<Endurance>},
     {"Entangle", "Entangle", nullptr},
     {"EtherealForm", "EtheralForm", nullptr},
     {"Flurry", "Flurry", nullptr},
@@ -238,7 +257,7 @@ const SkillRow kSkillRows[] = {
     {"Sacrifice", "Sacrifice", nullptr},
     {"Shriek", "Shriek", nullptr},
     {"KneecapBuster", "KneecapBuster", nullptr},
-    {"Thorns", "Thorns", nullptr},
+    {"Thorns", "Thorns", MakeSkill<Thorns>},
     {"NaturesWrath", "NaturesWrath", nullptr},
     {"NetherGate", "NetherGate", nullptr},
     {"NervePoison", "NervePoison", nullptr},
@@ -252,13 +271,13 @@ const SkillRow kSkillRows[] = {
     {"Reinvigorate", "Reinvigorate", nullptr},
     {"Revive", "Revive", nullptr},
     {"Scout", "Scout", nullptr},
-    {"ShadowImp", "ShadowImp", nullptr},
+    {"ShadowImp", "ShadowImp", MakeSkill<ShadowImp>},
     {"ShadowMeld", "ShadowMeld", nullptr},
     {"ShadowStep", "ShadowStep", nullptr},
     {"SoulTrap", "SoulTrap", nullptr},
     {"Sprint", "Sprint", nullptr},
     {"StickyBomb", "StickyBomb", nullptr},
-    {"Strength", "Strength", nullptr},
+    {"Strength", "Strength", MakeSkill<Strength>},
     {"CallCompanion", "CallCompanion", nullptr},
     {"SuppressiveFire", "SuppressiveFire", nullptr},
     {"Taunt", "Taunt", nullptr},
@@ -266,7 +285,7 @@ const SkillRow kSkillRows[] = {
     {"TelekineticPush", "TelekineticPush", nullptr},
     {"VeilOfDarkness", "VeilOfDarkness", nullptr},
     {"Whirlwind", "Whirlwind", nullptr},
-    {"Wisdom", "Wisdom", nullptr},
+    {"Wisdom", "Wisdom", MakeSkill<Wisdom>},
 };
 
 const SkillRow* FindSkillRow(const char* name)

@@ -6,6 +6,9 @@
 class Action;
 class Creature;
 
+// Most "level" elements a skill file may have; the rest are ignored.
+constexpr int kMaxSkillLevels = 20;
+
 // The values every skill level shares, at the head of each skill's own
 // per-level record. executionTime counts from the start of the action (the
 // casting included).

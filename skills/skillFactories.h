@@ -13,3 +13,10 @@ Action* CreateAction(const char* name);
 // for byte, case included), carried by worldObject, with no source action
 // and one reference for the caller; null for a name no effect answers to.
 Effect* CreateEffect(const char* name, WorldObject* worldObject);
+
+// The names the two factories know, in the order they are tested (what the
+// catalogue lists, whether or not its class is part of the program yet).
+int GetActionRowCount();
+const char* GetActionRowName(int index);
+int GetEffectRowCount();
+const char* GetEffectRowName(int index);

@@ -1,0 +1,80 @@
+#include "skills/shadowImp.h"
+
+#include "creatures/creature.h"
+
+ShadowImpActionModifier::ShadowImpActionModifier() : ActionModifier("ShadowImpActionModifier") {}
+
+void ShadowImpActionModifier::OnAction(Creature*, int, Action*, void*) {}
+
+ShadowImpEffect::ShadowImpEffect(WorldObject* worldObject) : Effect("ShadowImp", worldObject, nullptr) {}
+
+bool ShadowImpEffect::Update(float)
+{
+    Creature* creature = mCreature.Get();
+    if (!IsRunningOnServer() || creature == nullptr)
+    {
+        return !mFinished;
+    }
+    if (!mFinished && !mPlaying && creature->mInWorld)
+    {
+        creature->PlayAnimationScriptByName("ShadowImp", 1.0f);
+        mPlaying = true;
+    }
+    const bool lifeEnding = creature->mRemovalCountdown != -1.0f && creature->mRemovalCountdown < 1.0f;
+    if (!mFinished && (lifeEnding || !creature->IsAlive()))
+    {
+        creature->PlayAnimationScriptByName("ShadowImpEndOfLife", 1.0f);
+        mFinished = true;
+    }
+    if (mFinished && mPlaying)
+    {
+        creature->StopAnimationScript("ShadowImp");
+        mPlaying = false;
+    }
+    return !mFinished;
+}
+
+ShadowImp::~ShadowImp()
+{
+    if (mModifier != nullptr)
+    {
+        mModifier->Release();
+    }
+}
+
+void ShadowImp::LoadLevel(XMLNode* levelElement, int index)
+{
+    if (index < 0 || index >= kMaxSkillLevels)
+    {
+        return;
+    }
+    Level& level = mLevels[index];
+    level.common.LoadCommon(*levelElement);
+    level.percentBlindChance = levelElement->GetAttributeFloat("percentBlindChance");
+    level.blindDuration = levelElement->GetAttributeFloat("blindDuration");
+}
+
+void ShadowImp::SetLevel(int level)
+{
+    Skill::SetLevel(level);
+    if (mOwner == nullptr)
+    {
+        return;
+    }
+    if (mModifier == nullptr)
+    {
+        mModifier = new ShadowImpActionModifier();
+        // The creature keeps the look; the skill does not hold it.
+        ShadowImpEffect* effect = new ShadowImpEffect(mOwner);
+        mOwner->AddEffect(effect);
+        effect->Release();
+    }
+    if (mLevel > 0)
+    {
+        mModifier->mPercentBlindChance = mLevels[mLevel - 1].percentBlindChance;
+        mModifier->mBlindDuration = mLevels[mLevel - 1].blindDuration;
+        return;
+    }
+    mModifier->Release();
+    mModifier = nullptr;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "util/sharedObject.h"
+
+#include <cstdint>
+#include <vector>
+
+class Action;
+class ActionTarget;
+class Creature;
+class World;
+struct Sphere;
+
+// Small rules that every skill of the catalogue follows, so that each skill
+// gets them right once: level values that are missing read as 0, and a 0 must
+// never become a division, a NaN on the wire, or a creature pointer that
+// outlives its creature.
+
+// numerator / denominator, or fallback when the denominator is 0 (or not a
+// number): a level value that a file leaves out must not divide.
+float SafeDivide(float numerator, float denominator, float fallback = 0.0f);
+
+// The byte of a fraction part / whole scaled to 0..255 (bars, buttons and
+// pools on the wire): 0 when the whole is 0 or less, clamped otherwise, and
+// never a NaN cast to an integer.
+uint8_t PackFractionByte(float part, float whole);
+
+// A fraction 0 <= f < 1 from the program's generator (Rand15() / 32768).
+float RandomFraction();
+// An index below n from the program's generator (Rand15() / (32767 / n + 1));
+// 0 for n of 0 or less instead of dividing by 0.
+int RandomIndex(int n);
+
+// The creatures a range query finds, held counted, so that the list survives
+// whatever the loop over it does: damage, effects that update at once, a
+// nested range query (the world reuses its own result list) or a death.
+std::vector<SmartPointer<Creature>> CopyCreaturesInRange(World& world, const Sphere& sphere, const char* teamName);
+
+// The shared overrides of the actions of the catalogue.
+// A toggle is on while its creature plays an action of its name.
+bool IsPlayingOn(Action* action, Creature* creature);
+// Toggles and channels cannot be used again while they play.
+bool IsUsableWhenNotPlaying(Action* action, Creature* creature);
+// Melee weapon skills need a first active weapon that is not ranged (a shield
+// passes).
+bool IsUsableWithMeleeWeapon(Action* action, Creature* creature);
+// The reach of the arcing attacks: the action's range less 2.
+float GetArcRange(Action* action);
+// An arcing attack reaches a target within (target radius + range) in three
+// dimensions that lies less than 0.1 rad off the executor's facing in the
+// horizontal plane.
+bool IsInArcRange(Action* action, const ActionTarget& target, float range);
+// A pet that idles by its master: area skills leave it alone.
+bool IsIdlePet(Creature* creature);

@@ -1,0 +1,46 @@
+#include "skills/thorns.h"
+
+#include "creatures/creature.h"
+#include "skills/thornsActionModifier.h"
+
+Thorns::~Thorns()
+{
+    if (mModifier != nullptr)
+    {
+        mModifier->Release();
+    }
+}
+
+void Thorns::LoadLevel(XMLNode* levelElement, int index)
+{
+    if (index < 0 || index >= kMaxSkillLevels)
+    {
+        return;
+    }
+    mLevels[index].fixedDamageReturned = levelElement->GetAttributeFloat("fixedDamageReturned");
+    mLevels[index].percentDamageReturned = levelElement->GetAttributeFloat("percentDamageReturned");
+}
+
+void Thorns::SetLevel(int level)
+{
+    Skill::SetLevel(level);
+    if (mModifier == nullptr)
+    {
+        mModifier = new ThornsActionModifier("ThornsActionModifier", nullptr);
+    }
+    if (mOwner == nullptr)
+    {
+        return;
+    }
+    if (mLevel == 0)
+    {
+        mOwner->RemoveActionModifier(mModifier);
+        return;
+    }
+    if (!mOwner->HasActionModifier(mModifier))
+    {
+        mOwner->AddActionModifier(mModifier);
+    }
+    mModifier->mFixedReturned = mLevels[mLevel - 1].fixedDamageReturned;
+    mModifier->mPercentReturned = mLevels[mLevel - 1].percentDamageReturned;
+}
