@@ -98,6 +98,13 @@ bool CripplingShotAction::Update(float dt)
     {
         return false;
     }
+    if (mEnded)
+    {
+        // Ended from outside (its executor left, the world closes): the
+        // target gets its speed back now.
+        Unslow();
+        return false;
+    }
     Creature* target = mTarget.GetCreature();
     if (HasPassed(mFireTime))
     {

@@ -563,8 +563,8 @@ const char* const kEffectTips[][2] = {
 std::string MakeLanguage()
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
-    text += "<!-- English skill texts: <name>.name, <name>.tinyDescription and <name>.shortDescription, and the "
-            "effects' <name>.toolTip. Written by makeSkills. -->\n";
+    text += "<!-- English skill texts: the name, tinyDescription and shortDescription of every skill, and the "
+            "toolTip of every effect. Written by makeSkills. -->\n";
     text += "<language code=\"en\">\n";
     for (const SkillTable& table : kTables)
     {

@@ -1,0 +1,246 @@
+#include "tools/content/skillTables.h"
+
+#include "app/language.h"
+#include "creatures/creature.h"
+#include "creatures/skill.h"
+#include "platform/storage/storage.h"
+#include "support/committedContent.h"
+#include "support/testPaths.h"
+#include "util/log.h"
+#include "util/string.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The keys each skill's code reads from every level, besides the seven
+// common ones of the skills that give an action.
+const std::map<std::string, std::string> kOwnKeys = {
+    {"Constitution", "healthBonus healthRegenerationBonus"},
+    {"Endurance", "staminaBonus"},
+    {"Strength", "staminaBonus staminaRegenerationBonus"},
+    {"Wisdom", "manaBonus manaRegenerationBonus"},
+    {"Dodge", "percentChance staminaCost cooldown"},
+    {"Thorns", "fixedDamageReturned percentDamageReturned"},
+    {"ShadowImp", "percentBlindChance blindDuration"},
+    {"EmptyCharacterSlot", ""},
+    {"CripplingShot", "duration percentSlow fireTime"},
+    {"AngelicArc", "percentDamagePerTarget percentArmorPenetration seraphimBladeDamageBonus "
+                   "seraphimBladePercentAttackSpeedBonus seraphimBladePercentArmorNegation "
+                   "seraphimBladePercentManaCostAmplification seraphimBladeMaxNumberOfUses "
+                   "seraphimBladeNumberOfExtraUses"},
+    {"BlessedStrike", "damageBonus damageBonusPerRemainingUse percentSplashDamage splashRange minDamage"},
+    {"Bash", "knockBackDistance damageBonus stunDuration seraphimBladeDamageBonus "
+             "seraphimBladePercentAttackSpeedBonus seraphimBladePercentArmorNegation "
+             "seraphimBladePercentManaCostAmplification seraphimBladeMaxNumberOfUses seraphimBladeNumberOfExtraUses"},
+    {"Cure", "numberOfEffectsToCure immunityDuration"},
+    {"DivineShield", "health duration"},
+    {"Heal", "instantEffect overTimeDuration overTimeEffect percentSelfHeal"},
+    {"Revive", "percentHealthAfterRevive percentManaAfterRevive percentStaminaAfterRevive invulnerabilityDuration"},
+    {"AngelicArmor", "percentDamageGivenAsArmorBonus maxArmorBonus armorBonus duration percentOfActiveEffectForSelf"},
+    {"Heroism", "percentDamageGivenAsAttackSpeedBonus percentDamageGivenAsMovementSpeedBonus maxMovementSpeedBonus "
+                "maxAttackSpeedBonus movementSpeedBonus attackSpeedBonus duration percentOfActiveEffectForSelf"},
+    {"InspiredResurgance", "staminaRegenerationBonus manaRegenerationBonus percentDamageGivenAsMana "
+                           "percentDamageGivenAsStamina duration percentOfActiveEffectForSelf"},
+    {"Gash", "damageBonus bleedDamagePerSecond bleedDuration"},
+    {"FocusAttack", "damageBonus bleedChance bleedDamagePerSecond bleedDamageOnMove bleedDuration "
+                    "incapacitatedDamageBonus"},
+    {"BoneBlades", "numberOfUses damage attackSpeed bleedStart bleedIncreasePerAttack bleedMax bleedDuration"},
+    {"Flurry", "attackSpeed damageBonus movementSpeedPenalty additionalDamageBonusPerAttack dazeStart "
+               "dazeIncreasePerAttack dazeDuration numberOfAttacks"},
+    {"Whirlwind", "attackSpeedBonus percentDamageBonus movementSpeedPenalty rotationTime duration pullRange "
+                  "pullStrength damageReductionChance percentDamageReduction dazedEffect dazedDuration"},
+    {"BoneArmor", "armorBonus percentAttackSpeedBonus percentMovementSpeedBonus percentAttackRatingBonus "
+                  "percentDefenceRatingBonus damageFixed damagePercent duration armorHealth explosionRange "
+                  "explosionMinDamage explosionMaxDamage"},
+    {"Metabolism", "percentDamageGivenToHealth attackSpeedBonus movementSpeedBonus duration"},
+    {"Sprint", "movementSpeedBonus duration staminaDrainOnMove minDamageBonusTime maxDamageBonusTime minDamageBonus "
+               "maxDamageBonus"},
+    {"TelekineticHold", "initialDamage damageInterval damagePerInterval duration"},
+    {"TelekineticPush", "minDamage maxDamage knockDownDuration knockDownRange"},
+    {"CallCompanion", "attackRange attacksPerSecond dazeEffectPerHit dazeEffectMax dazeDuration health"},
+    {"Sacrifice", "damage knockdownDuration flightTime damageBonusPerPetHealth bleedDamageBonusPerPetHealth "
+                  "bleedDamagePerSecond bleedDuration dazedEffect dazedDuration"},
+    {"Shriek", "shriekRange minManaDamage maxManaDamage flightTime shriekTime returnTime manaDamageBonusPerPetHealth "
+               "minSilencedDuration maxSilencedDuration"},
+    {"AimedShot", "damage percentArmorPenetration knockbackDistance knockdownDurationWhenDazed flightTime"},
+    {"Entangle", "slowDuration knockdownDuration flightTime"},
+    {"Multishot", "minPercentDamage maxPercentDamage minKnockbackDistance maxKnockbackDistance knockdownRange "
+                  "knockdownDuration minEffectRange maxEffectRange angle maxTargets"},
+    {"SuppressiveFire", "numberOfVolleys interval timeBeforeFirstHit targetAreaRadius slowDuration slowPercent "
+                        "damage"},
+    {"Prowl", "attackRange attackSpeedBonus manaCostPerShot staminaCostPerShot damageBonus knockbackDistance "
+              "movementSpeedPenalty"},
+    {"Scout", "movementSpeedBonus"},
+    {"Reinvigorate", "duration staminaRegenerationBonus healthRegenerationBonus"},
+    {"ChannelLife", "amountStolen percentGiven areaOfEffect areaPercent duration"},
+    {"ChannelMana", "amountStolen percentGiven areaOfEffect areaPercent staminaDrain duration"},
+    {"CursedEarth", "percentChanceToEnsnare damagePerSecond ensnareDuration ensnareInterval ensnareRange duration"},
+    {"NaturesWrath", "lightningBoltDelay damage duration radius stunDuration splashRange splashDamage"},
+    {"Displace", ""},
+    {"EtherealForm", "movementSpeedBonus physicalDamageReduction elementalDamageReduction magicDamageBoost "
+                     "poisonDamageBoost manaCostReduction stunResistancePercent stunResistanceCount duration"},
+    {"ManaVoid", "convertedToDamage maxDamage damagePerRegeneratedMana damagePerManaOnAction duration"},
+    {"PlagueOfWeakness", "percentDamageReduction percentDamageSensitivity percentChanceToSpread spreadingRange "
+                         "duration castingRange damagePerSecond"},
+    {"NetherGate", "transportAreaRadius duration enterTime postTerminationDuration dazedMovementSpeedPenaltyPercent "
+                   "dazedAttackSpeedPenaltyPercent dazedDuration exitPercentDamageReduction "
+                   "exitPercentDamageSensitivity exitDuration manaDrain riftDuration riftSize"},
+    {"SoulTrap", "damagePerSecondAndMeter percentMovementSpeedBonusPerMeter duration maxTargets"},
+    {"ArmorBreaker", "damageBonus armorReductionDuration armorReductionPercent"},
+    {"KneecapBuster", "damageBonus slowDuration slowPercent"},
+    {"BrutalCombination", "damageBonus shieldDamage attackDelay"},
+    {"Bullrush", "brushDamage maxMovementSpeedRange duration"},
+    {"BerserkerFury", "attackSpeedBonus attackSpeedBonusIncreasePerAttack maxAttackSpeedBonus damageBonus "
+                      "damageBonusIncreasePerAttack maxDamageBonus damageSensitivity "
+                      "damageSensitivityIncreasePerAttack maxDamageSensitivity movementSpeedBonus "
+                      "movementSpeedBonusIncreasePerAttack maxMovementSpeedBonus duration durationIncreasePerAttack"},
+    {"Taunt", "percentMovementSpeedPenalty targetPercentMovementSpeedBonus shieldBlockChanceBonus "
+              "shieldDamageAbsorbBonus duration"},
+    {"Bombard", "numberOfProjectiles projectileSpeed minTravelTime targetAreaRadius interval playHitSecondsBefore"},
+    {"StickyBomb", "damage triggerDelay"},
+    {"FragMine", "maximumNumberOfMines triggerRange triggerDelay"},
+    {"MithralJaws", "maximumNumberOfJaws damageOnSnap damageOnBreak triggerRange heldDuration heldBreakableDuration"},
+    {"BackStab", "damageBonusAngle damageBonus percentArmorPenetration"},
+    {"DaggerStrike", "damage damageTime percentDamageBonusFromBehind fullDamageAngle"},
+    {"Hamstring", "damageBonus hamstringDuration hamstringPercentSlow hamstringDamageOnMove stunDuration"},
+    {"PoisonedStrike", "damageBonus duration percentDamage percentSensitivityBoost"},
+    {"NervePoison", "damageBonus percentSlow percentDamage percentAttackSpeedSlow duration"},
+    {"ParalyzingPoison", "damageBonus paralyzeInterval numberOfParalyzations staminaDrainPerInterval"},
+    {"ShadowMeld", "movementSpeed exitDamageBonus exitDamageBonusDuration percentArmorPenetrationBonus "
+                   "percentDamageSensitivity duration"},
+    {"ShadowStep", "invisibleTime"},
+    {"CounterBlow", "damage percentDamageReduction moveAngle duration"},
+    {"VeilOfDarkness", "veilRadius veilMissChance veilSlowPercentage veilDuration veilLingerDuration"},
+};
+
+// The skills without an action read none of the common keys.
+const std::set<std::string> kPassives = {"Constitution", "Endurance", "Strength", "Wisdom", "Dodge", "Thorns"};
+
+const char* const kCommonKeys[] = {"castingTime", "cooldown", "manaCost",     "staminaCost",
+                                   "range",       "minRange", "executionTime"};
+
+// The skills whose class is part of the program; the others are read by the
+// skill base until theirs arrives.
+const std::set<std::string> kBuilt = {"Constitution", "Endurance", "Strength",           "Wisdom",       "Dodge",
+                                      "Thorns",       "ShadowImp", "EmptyCharacterSlot", "CripplingShot"};
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    std::string word;
+    while (in >> word)
+    {
+        words.push_back(word);
+    }
+    return words;
+}
+
+std::vector<std::string>* gComplaints = nullptr;
+
+void CollectComplaints(const char* line)
+{
+    if (gComplaints != nullptr && (std::strstr(line, "WARNING") != nullptr || std::strstr(line, "ERROR") != nullptr))
+    {
+        gComplaints->push_back(line);
+    }
+}
+
+// The shipped game folder as the storage root, the log's complaints
+// collected, and both put back at the end.
+class ShippedSkills : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mRoot = GetStorage()->GetRoot();
+        GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
+        mSink = GetLogSink();
+        gComplaints = &mComplaints;
+        SetLogSink(CollectComplaints);
+        Language::Unload();
+    }
+    void TearDown() override
+    {
+        SetLogSink(mSink);
+        gComplaints = nullptr;
+        Language::Unload();
+        GetStorage()->SetRoot(mRoot.c_str());
+    }
+
+    std::string mRoot;
+    LogSink mSink = nullptr;
+    std::vector<std::string> mComplaints;
+};
+} // namespace
+
+TEST(MakeSkills, MakesTheSameBytesTwiceAndTheShippedFilesAreCurrent)
+{
+    ExpectSameTwiceAndCommitted(ContentSkills::MakeAll, "makeSkills");
+}
+
+TEST(MakeSkills, EverySkillOfTheCatalogueHasOneTable)
+{
+    std::set<std::string> names;
+    for (const ContentSkills::SkillTable& table : ContentSkills::Tables())
+    {
+        EXPECT_TRUE(names.insert(table.mName).second) << table.mName << " twice";
+        EXPECT_NE(GetSkillClassName(table.mName), nullptr) << table.mName << " is no skill of the catalogue";
+        EXPECT_EQ(kOwnKeys.count(table.mName), 1u) << table.mName;
+    }
+    EXPECT_EQ(names.size(), 69u);
+}
+
+TEST_F(ShippedSkills, EveryTableLoadsWithTwentyLevelsAndEveryKeyItsSkillReads)
+{
+    World world(World::kClient);
+    for (const ContentSkills::SkillTable& table : ContentSkills::Tables())
+    {
+        SCOPED_TRACE(table.mName);
+        auto* owner = new Creature(&world);
+        world.AddObject(owner);
+        owner->Release();
+        Skill* skill = kBuilt.count(table.mName) != 0 ? CreateSkill(table.mName) : new Skill();
+        ASSERT_NE(skill, nullptr);
+        if (skill->mName == nullptr)
+        {
+            skill->mName = StringDuplicate(table.mName);
+        }
+        owner->mSkills.Add(skill);
+        const std::string path = ContentSkills::TablePath(table);
+        ASSERT_TRUE(skill->mDocument.Load(path.c_str())) << path;
+        skill->Load(owner, ContentSkills::kLevels);
+        EXPECT_EQ(skill->mLevelCount, ContentSkills::kLevels);
+        EXPECT_EQ(skill->mLevel, ContentSkills::kLevels);
+
+        std::vector<std::string> keys = Words(kOwnKeys.at(table.mName));
+        if (kPassives.count(table.mName) == 0)
+        {
+            keys.insert(keys.end(), std::begin(kCommonKeys), std::end(kCommonKeys));
+        }
+        XMLNodeList* levels = skill->mDocument.GetChildren("level");
+        for (int i = 0; i < levels->Length(); ++i)
+        {
+            for (const std::string& key : keys)
+            {
+                EXPECT_TRUE(levels->Get(i)->AttributeExists(key.c_str())) << key << " missing at level " << i + 1;
+            }
+        }
+        // The texts the skill window shows.
+        for (const char* suffix : {".name", ".tinyDescription", ".shortDescription"})
+        {
+            const std::string id = std::string(table.mName) + suffix;
+            EXPECT_STRNE(Language::Translate(id.c_str()), id.c_str()) << id;
+        }
+    }
+    EXPECT_TRUE(mComplaints.empty()) << mComplaints.front();
+}
