@@ -64,10 +64,15 @@ void ShadowImp::SetLevel(int level)
     if (mModifier == nullptr)
     {
         mModifier = new ShadowImpActionModifier();
-        // The creature keeps the look; the skill does not hold it.
-        ShadowImpEffect* effect = new ShadowImpEffect(mOwner);
-        mOwner->AddEffect(effect);
-        effect->Release();
+        // The creature keeps the look; the skill does not hold it. A level
+        // taken away and given back finds the look still there and does not
+        // add a second one.
+        if (mOwner->GetEffect("ShadowImp", nullptr) == nullptr)
+        {
+            ShadowImpEffect* effect = new ShadowImpEffect(mOwner);
+            mOwner->AddEffect(effect);
+            effect->Release();
+        }
     }
     if (mLevel > 0)
     {

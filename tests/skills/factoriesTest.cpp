@@ -256,6 +256,12 @@ TEST_F(Factories, EveryBuiltEffectRowMakesItsClass)
         EXPECT_EQ(effect->mSource.Get(), nullptr);
         EXPECT_EQ(effect->mCreature.Get(), mCreature);
         EXPECT_EQ(effect->GetNumReferences(), 1u);
+        // A client's copy only shows the effect: it raises no counter and
+        // attaches no modifier, even once updated.
+        EXPECT_TRUE(effect->Update(0.033f));
+        EXPECT_EQ(mCreature->mIncapacitated + mCreature->mImmobilized + mCreature->mBleeding + mCreature->mInvulnerable,
+                  0);
+        EXPECT_EQ(mCreature->mBonusModifiers.Size(), 0u);
         effect->Release();
     }
     for (const std::string& name : kEffectNames)

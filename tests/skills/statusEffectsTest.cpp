@@ -1,5 +1,6 @@
 #include "support/skillHarness.h"
 
+#include "creatures/action.h"
 #include "creatures/dazedEffect.h"
 #include "skills/bleedEffect.h"
 #include "skills/invulnerableEffect.h"
@@ -13,6 +14,25 @@
 
 namespace
 {
+// A cast that takes a while, so that it can be caught while casting.
+class SlowCast : public Action
+{
+public:
+    SlowCast() : Action("SlowCast")
+    {
+        mCastingTime = 2.0f;
+        mTargetKind = TARGET_SELF;
+    }
+    Action* Clone() override
+    {
+        auto* clone = new SlowCast();
+        CopyTo(*clone);
+        return clone;
+    }
+    bool Start(Creature* executor, const ActionTarget& target) override { return StartBase(executor, target); }
+    bool Update(float) override { return !mEnded; }
+};
+
 class StatusEffects : public SkillHarness
 {
 protected:
@@ -61,6 +81,24 @@ TEST_F(StatusEffects, AStunLengthenedByASecondGiverStaysOneStun)
     Tick(11);
     EXPECT_EQ(mVictim->GetEffect("Stun", nullptr), nullptr);
     EXPECT_EQ(MessagesOf(PACKET_REMOVE_EFFECT).size(), 1u);
+    ExpectCountersAtZero();
+}
+
+TEST_F(StatusEffects, AStunInterruptsWhatItsCreatureCasts)
+{
+    auto* cast = new SlowCast();
+    cast->mExecutor = mVictim;
+    mVictim->mOwnActions.Add(cast);
+    ActionTarget self;
+    self.mKind = TARGET_SELF;
+    self.mCreature = mVictim;
+    ASSERT_TRUE(mVictim->UseAction(cast, self, -1));
+    Tick();
+    ASSERT_TRUE(mVictim->HasPlayingAction("SlowCast"));
+    Give(new StunEffect(mVictim, nullptr), 0.5f);
+    Tick();
+    EXPECT_FALSE(mVictim->HasPlayingAction("SlowCast"));
+    Tick(20);
     ExpectCountersAtZero();
 }
 
