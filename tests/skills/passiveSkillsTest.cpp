@@ -3,6 +3,7 @@
 #include "creatures/attack.h"
 #include "skills/attributeSkills.h"
 #include "skills/dodge.h"
+#include "skills/emptyCharacterSlot.h"
 #include "skills/shadowImp.h"
 #include "skills/thorns.h"
 #include "skills/thornsActionModifier.h"
@@ -206,4 +207,18 @@ TEST_F(PassiveSkills, TheImpFadesWhenItsLifetimeRunsOut)
     // Below one second left: the look ends in that update.
     Tick(1);
     EXPECT_EQ(imp->GetEffect("ShadowImp", nullptr), nullptr);
+}
+
+TEST_F(PassiveSkills, AnEmptySlotIsMarkedOnceAndKeepsItsMark)
+{
+    Creature* standIn = AddCreature(Vector3(4, 0, -4), nullptr);
+    Skill* skill = Learn(standIn, "EmptyCharacterSlot", "<level/>", 1);
+    ASSERT_NE(skill, nullptr);
+    Effect* mark = standIn->GetEffect("EmptyCharacterSlot", nullptr);
+    ASSERT_NE(mark, nullptr);
+    skill->SetLevel(0);
+    skill->SetLevel(1);
+    Tick(3);
+    EXPECT_EQ(standIn->mEffects.Size(), 1u);
+    EXPECT_EQ(standIn->GetEffect("EmptyCharacterSlot", nullptr), mark);
 }

@@ -200,6 +200,26 @@ TEST(MakeSkills, EverySkillOfTheCatalogueHasOneTable)
     EXPECT_EQ(names.size(), 69u);
 }
 
+TEST(MakeSkills, EveryValueATooltipShowsIsInItsTable)
+{
+    for (const ContentSkills::SkillTable& table : ContentSkills::Tables())
+    {
+        const std::string text = table.mDescription;
+        for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1))
+        {
+            const size_t close = text.find('%', at + 1);
+            ASSERT_NE(close, std::string::npos) << table.mName << ": an unclosed value in its tooltip";
+            const std::string field = text.substr(at + 1, close - at - 1);
+            ASSERT_GT(field.size(), 2u) << table.mName;
+            EXPECT_TRUE(field[0] == 'p' || field[0] == 'i') << table.mName << ": " << field;
+            std::string value;
+            EXPECT_TRUE(ContentSkills::GetValue(table, field.c_str() + 2, 1, value))
+                << table.mName << " shows " << field << ", which its table lacks";
+            at = close;
+        }
+    }
+}
+
 TEST_F(ShippedSkills, EveryTableLoadsWithTwentyLevelsAndEveryKeyItsSkillReads)
 {
     World world(World::kClient);
