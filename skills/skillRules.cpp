@@ -2,6 +2,7 @@
 
 #include "creatures/action.h"
 #include "creatures/creature.h"
+#include "creatures/effect.h"
 #include "creatures/item.h"
 #include "util/mathHelpers.h"
 #include "util/random.h"
@@ -47,6 +48,26 @@ std::vector<SmartPointer<Creature>> CopyCreaturesInRange(World& world, const Sph
         copy.emplace_back(creature);
     }
     return copy;
+}
+
+void RenewEffect(Effect* effect, float duration)
+{
+    if (effect == nullptr)
+    {
+        return;
+    }
+    if (effect->mDuration != -1.0f && effect->mDuration < effect->mElapsed + duration)
+    {
+        effect->mDuration = effect->mElapsed + duration;
+    }
+    effect->mFinished = false;
+}
+
+Effect* RenewExistingEffect(Creature* creature, const char* name, Action* source, float duration)
+{
+    Effect* effect = creature != nullptr ? creature->GetEffect(name, source) : nullptr;
+    RenewEffect(effect, duration);
+    return effect;
 }
 
 bool IsPlayingOn(Action* action, Creature* creature)

@@ -8,6 +8,7 @@
 class Action;
 class ActionTarget;
 class Creature;
+class Effect;
 class World;
 struct Sphere;
 
@@ -35,6 +36,14 @@ int RandomIndex(int n);
 // whatever the loop over it does: damage, effects that update at once, a
 // nested range query (the world reuses its own result list) or a death.
 std::vector<SmartPointer<Creature>> CopyCreaturesInRange(World& world, const Sphere& sphere, const char* teamName);
+
+// Giving an effect a creature may already carry. RenewEffect makes the one it
+// has last at least the new duration from now (never shorter, and an effect
+// without end stays so) and takes back its end.
+void RenewEffect(Effect* effect, float duration);
+// The creature's effect of that name (and of that source, unless null) after
+// RenewEffect, or null when it has none: the giver then makes a new one.
+Effect* RenewExistingEffect(Creature* creature, const char* name, Action* source, float duration);
 
 // The shared overrides of the actions of the catalogue.
 // A toggle is on while its creature plays an action of its name.

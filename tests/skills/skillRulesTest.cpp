@@ -1,6 +1,7 @@
 #include "support/skillHarness.h"
 
 #include "creatures/attack.h"
+#include "creatures/effect.h"
 #include "skills/skillRules.h"
 
 #include <cmath>
@@ -81,6 +82,39 @@ TEST(SkillArithmetic, DrawsFollowTheProgramsGenerator)
         EXPECT_EQ(RandomIndex(12), value / (32767 / 12 + 1));
     }
     EXPECT_EQ(RandomIndex(0), 0);
+}
+
+TEST_F(SkillRules, ARenewedEffectNeverEndsSooner)
+{
+    struct Case
+    {
+        const char* what;
+        float duration;
+        float elapsed;
+        float renewal;
+        float expected;
+    };
+    const Case cases[] = {
+        {"longer from now", 2.0f, 1.5f, 1.0f, 2.5f},
+        {"shorter than what is left", 5.0f, 1.0f, 1.0f, 5.0f},
+        {"without end", -1.0f, 3.0f, 1.0f, -1.0f},
+        {"after its end", 2.0f, 2.1f, 0.5f, 2.6f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto* effect = new Effect("Marked", mExecutor, nullptr);
+        effect->mDuration = c.duration;
+        effect->mElapsed = c.elapsed;
+        mExecutor->AddEffect(effect);
+        effect->Release();
+        effect->mFinished = true;
+        EXPECT_EQ(RenewExistingEffect(mExecutor, "marked", nullptr, c.renewal), effect);
+        EXPECT_FLOAT_EQ(effect->mDuration, c.expected);
+        EXPECT_FALSE(effect->mFinished);
+        mExecutor->RemoveEffect(effect);
+    }
+    EXPECT_EQ(RenewExistingEffect(mExecutor, "Marked", nullptr, 1.0f), nullptr);
 }
 
 TEST_F(SkillRules, MeleeSkillsNeedAFirstWeaponThatIsNotABow)

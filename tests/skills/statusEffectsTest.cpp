@@ -7,6 +7,7 @@
 #include "skills/namedEffect.h"
 #include "skills/secondaryPoisonEffect.h"
 #include "skills/skillFactories.h"
+#include "skills/skillRules.h"
 #include "skills/slowedByEarthquakeEffect.h"
 #include "skills/stunEffect.h"
 
@@ -69,9 +70,7 @@ TEST_F(StatusEffects, AStunLengthenedByASecondGiverStaysOneStun)
     EXPECT_EQ(MessagesOf(PACKET_ADD_EFFECT).size(), 1u);
     Tick(5);
     // The second giver finds the stun by name and lengthens it from now.
-    Effect* found = mVictim->GetEffect("Stun", nullptr);
-    ASSERT_EQ(found, stun);
-    found->mDuration = std::max(found->mDuration, found->mElapsed + 1.0f);
+    EXPECT_EQ(RenewExistingEffect(mVictim, "Stun", nullptr, 1.0f), stun);
     EXPECT_EQ(StunCounters(), 5);
     // 0.165 s passed; the first stun would have ended at 0.5, the second ends
     // at 1.165.
