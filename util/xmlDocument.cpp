@@ -108,11 +108,26 @@ bool XMLParser::Parse(char* text, size_t length)
 
     // Declarations, document types and comments before the root are passed
     // over unread.
+    // A comment is passed over as a whole: an angle bracket inside one
+    // (a comment that quotes a tag) is not the root.
     char* p = text;
-    while (p < mEnd && !(p[0] == '<' && p + 1 < mEnd && p[1] != '?' && p[1] != '!'))
+    for (;;)
+    {
+        p = FindChar(p, '<');
+        if (!p || p + 1 >= mEnd)
+            return true; // no root: not a parser failure, the document is empty
+        if (p + 3 < mEnd && std::memcmp(p, "<!--", 4) == 0)
+        {
+            char* close = FindText(p + 4, "-->");
+            if (!close)
+                return true; // an unclosed comment leaves no root
+            p = close + 3;
+            continue;
+        }
+        if (p[1] != '?' && p[1] != '!')
+            break;
         ++p;
-    if (p >= mEnd)
-        return true; // no root: not a parser failure, the document is empty
+    }
 
     if (!ParseElement(p, 0, 1))
     {

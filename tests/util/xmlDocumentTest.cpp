@@ -67,9 +67,11 @@ TEST(XMLDocument, ParsesOrRefusesTexts)
         {"single quotes take the next double-quoted value", "<a b='x' c=\"y\"/>", "E0:a A1:b=y"},
         {"spaces around the equals sign", "<a b = \"1\"  c=\"2\" />", "E0:a A1:b=1 A1:c=2"},
         {"declaration and comment before the root", "<?xml version=\"1.0\"?>\n<!-- c -->\n<r/>", "E0:r"},
-        // Leading declarations are passed over unread, so a tag inside one
-        // starts the root there.
-        {"tag inside a leading comment", "<!-- <x> -->\n<r/>", nullptr},
+        // A comment before the root is passed over whole, tags in it too.
+        {"tag inside a leading comment", "<!-- <x> -->\n<r/>", "E0:r"},
+        {"comment quoting a tag before a declaration", "<!-- a <b/> c --><?xml version=\"1.0\"?><r a=\"1\"/>",
+         "E0:r A1:a=1"},
+        {"unclosed leading comment", "<!-- <r/>", nullptr},
         {"character data", "<a><![CDATA[x<y&z]]></a>", "E0:a T1:'x<y&z'"},
         {"text between children", "<a>t<b/>u</a>", "E0:a T1:'t' E1:b T1:'u'"},
         {"whitespace-only text makes no entry", "<a>\r\n\t <b/>  </a>", "E0:a E1:b"},
