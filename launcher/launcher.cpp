@@ -325,6 +325,11 @@ Launcher::Next Launcher::RunPasses()
             const std::string hash = mHashes[i].GetText();
             const std::string archive = hash + ".7z";
             patches[i] = mManifest.FindPatch(mSettings.mFiles[i], hash);
+            // A file already at the patch's result (a package whose entries
+            // kept their checksums names the same state again) needs none.
+            if (patches[i] != nullptr &&
+                FileMatchesDigest(mSettings.mFiles[i].c_str(), patches[i]->mResultDigest, patches[i]->mResultSize))
+                patches[i] = nullptr;
             if (patches[i] == nullptr)
             {
                 // An archive left in the folder that no list names is not used.
