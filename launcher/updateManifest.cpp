@@ -294,9 +294,14 @@ std::string WriteManifest(const std::vector<ManifestLauncher>& launchers, const 
         text += "patch " + entry.mFileName + " " + entry.mFromHash + " " + entry.mArchiveDigest + " " +
                 std::to_string(entry.mArchiveSize) + " " + entry.mResultDigest + " " +
                 std::to_string(entry.mResultSize) + "\n";
+    return SignManifestText(text, secretKey);
+}
+
+std::string SignManifestText(const std::string& text, const unsigned char secretKey[kUpdateSecretKeySize])
+{
+    InitialiseSignatures();
     unsigned char signature[crypto_sign_BYTES];
     crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
                          secretKey);
-    text += "signature " + BytesToHex(signature, sizeof(signature)) + "\n";
-    return text;
+    return text + "signature " + BytesToHex(signature, sizeof(signature)) + "\n";
 }

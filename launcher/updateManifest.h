@@ -79,6 +79,8 @@ bool InitialiseSignatures();
 
 // The publisher's side: a new key pair, and the signed text for the entries.
 void MakeUpdateKeyPair(unsigned char publicKey[kUpdatePublicKeySize], unsigned char secretKey[kUpdateSecretKeySize]);
+// The text with its signature line appended.
+std::string SignManifestText(const std::string& text, const unsigned char secretKey[kUpdateSecretKeySize]);
 std::string WriteManifest(const std::vector<ManifestLauncher>& launchers, const std::vector<ManifestPatch>& patches,
                           const unsigned char secretKey[kUpdateSecretKeySize]);
 
