@@ -199,7 +199,10 @@ std::vector<unsigned char> MakeBackgroundBitmap()
             if (water)
                 r *= 0.6, g *= 0.65, b *= 0.75;
             // A few fixed stars.
-            if (!water && ((x * 7919u + y * 104729u) % 997u) == 0 && d > moonRadius * 2)
+            uint32_t scatter = (x * 73856093u) ^ (y * 19349663u);
+            scatter ^= scatter >> 13;
+            scatter *= 0x5BD1E995u;
+            if (!water && (scatter >> 22) == 0 && d > moonRadius * 2)
                 r = g = b = 230;
             auto clamp = [](double v) { return static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
             out.push_back(clamp(b));

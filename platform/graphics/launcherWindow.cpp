@@ -4,6 +4,7 @@
 #include "platform/system/debug.h"
 
 #include <SDL.h>
+#include <cstring>
 #include <string>
 
 namespace
@@ -14,7 +15,6 @@ struct LauncherWindowState
     unsigned mWidth = 0;
     unsigned mHeight = 0;
     bool mCloseRequested = false;
-    bool mVideoStarted = false;
 };
 LauncherWindowState gLauncherWindow;
 
@@ -62,21 +62,20 @@ bool LauncherWindowOpen(const char* title, unsigned width, unsigned height)
 {
     if (gLauncherWindow.mWindow != nullptr || width == 0 || height == 0 || width > 4096 || height > 4096)
         return false;
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
-    {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return false;
-        gLauncherWindow.mVideoStarted = true;
-    }
+    // The video subsystem stays up for the rest of the process once started:
+    // the display libraries it loads are not unloaded under what they made.
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    // The dummy and offscreen drivers show nobody anything.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || strcmp(driver, "dummy") == 0 || strcmp(driver, "offscreen") == 0)
+        return false;
     SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           static_cast<int>(width), static_cast<int>(height), SDL_WINDOW_SHOWN);
     if (window == nullptr || SDL_GetWindowSurface(window) == nullptr)
     {
         if (window != nullptr)
             SDL_DestroyWindow(window);
-        if (gLauncherWindow.mVideoStarted)
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        gLauncherWindow.mVideoStarted = false;
         return false;
     }
     gLauncherWindow.mWindow = window;
@@ -143,9 +142,11 @@ void LauncherWindowClose()
     SDL_DestroyWindow(gLauncherWindow.mWindow);
     gLauncherWindow.mWindow = nullptr;
     SDL_EnableScreenSaver();
-    if (gLauncherWindow.mVideoStarted)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    gLauncherWindow.mVideoStarted = false;
+}
+
+bool ScreenSaverAllowed()
+{
+    return SDL_IsScreenSaverEnabled() == SDL_TRUE;
 }
 
 QuestionAnswer AskQuestionBox(const char* caption, const char* text, const char* firstButton, const char* secondButton,

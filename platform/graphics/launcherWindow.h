@@ -26,6 +26,8 @@ bool LauncherWindowCloseRequested();
 bool LauncherWindowSaveBmp(const char* path);
 // Closes the window and lets the screen saver run again.
 void LauncherWindowClose();
+// Whether the screen saver may start now.
+bool ScreenSaverAllowed();
 
 // A question with two buttons (Yes/No, Retry/Cancel, ...) in a box of its own.
 enum class QuestionAnswer
