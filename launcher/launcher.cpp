@@ -145,6 +145,7 @@ int Launcher::Run(const char* commandLine)
     mCommandLine = commandLine != nullptr ? commandLine : "";
     mExitCode = 0;
     mView.SetTitle("Launcher");
+    RemoveLeftovers();
     if (!InitialiseSignatures())
     {
         Refuse("The launcher cannot check update signatures on this system.");
@@ -171,6 +172,23 @@ int Launcher::Run(const char* commandLine)
     mProgressStep = mProgressTotal;
     DrawProgress();
     return LaunchGame() ? 0 : 1;
+}
+
+void Launcher::RemoveLeftovers()
+{
+    for (const std::string& file : mSettings.mFiles)
+        std::remove((file + ".new").c_str());
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(".", error))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, kPartSuffix) == 0)
+        {
+            std::error_code fileError;
+            if (entry.is_regular_file(fileError))
+                std::filesystem::remove(entry.path(), fileError);
+        }
+    }
 }
 
 Launcher::Next Launcher::UploadCrashDump()

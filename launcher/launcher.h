@@ -58,6 +58,8 @@ private:
         Stop,
     };
 
+    // Files a run that ended abruptly (a crash, a power cut) left half made.
+    void RemoveLeftovers();
     Next UploadCrashDump();
     Next FetchManifest();
     Next UpdateLauncher(bool& handedOver);

@@ -199,6 +199,9 @@ protected:
 TEST_F(LauncherFlow, NothingToUpdateStartsTheGameWithTheLauncherSwitch)
 {
     Publish({}, {});
+    // What a run cut short by a crash left half made.
+    WriteBytes(mInstall / "Mirelune.new", {1});
+    WriteBytes(mInstall / "ABC.7z.part", {2});
     EXPECT_EQ(Run("-username guide"), 0);
     ASSERT_EQ(mStarted.size(), 1u);
     EXPECT_EQ(mStarted[0].mProgram, "./Mirelune");
