@@ -214,3 +214,20 @@ std::vector<unsigned char> MakeBackgroundBitmap()
     }
     return out;
 }
+
+std::vector<uint32_t> MakeLauncherIcon()
+{
+    std::vector<uint32_t> icon(size_t(kLauncherIconSize) * kLauncherIconSize, 0);
+    const double centre = (kLauncherIconSize - 1) / 2.0;
+    const double radius = kLauncherIconSize * 0.42;
+    for (unsigned y = 0; y < kLauncherIconSize; ++y)
+        for (unsigned x = 0; x < kLauncherIconSize; ++x)
+        {
+            double d = std::sqrt((x - centre) * (x - centre) + (y - centre) * (y - centre));
+            // Soft by a pixel at the rim.
+            double cover = d < radius - 0.5 ? 1.0 : (d < radius + 0.5 ? radius + 0.5 - d : 0.0);
+            uint32_t alpha = static_cast<uint32_t>(cover * 255.0);
+            icon[size_t(y) * kLauncherIconSize + x] = (alpha << 24) | 0xECE2BEu;
+        }
+    return icon;
+}

@@ -36,3 +36,8 @@ bool LoadBackground(const unsigned char* data, size_t size, LauncherFrame& backg
 // The launcher's background picture as such a BMP (file header included),
 // painted by code: a night sky over a lake with the moon reflected in it.
 std::vector<unsigned char> MakeBackgroundBitmap();
+
+// The window's icon, kLauncherIconSize squared pixels 0xAARRGGBB: the moon of
+// the picture on a transparent ground.
+constexpr unsigned kLauncherIconSize = 32;
+std::vector<uint32_t> MakeLauncherIcon();

@@ -6,6 +6,7 @@
 
 #include "app/miniDump.h"
 #include "launcher/launcher.h"
+#include "launcher/launcherDrawing.h"
 #include "launcher/launcherSettings.h"
 #include "platform/graphics/launcherWindow.h"
 #include "platform/system/fileWrite.h"
@@ -47,6 +48,8 @@ int main(int argc, char** argv)
         LogError("The launcher's window cannot be opened");
         return 1;
     }
+    const std::vector<uint32_t> icon = MakeLauncherIcon();
+    LauncherWindowSetIcon(icon.data(), kLauncherIconSize);
     WindowLauncherDisplay display;
     int code = 0;
     {

@@ -91,6 +91,19 @@ bool LauncherWindowIsOpen()
     return gLauncherWindow.mWindow != nullptr;
 }
 
+void LauncherWindowSetIcon(const uint32_t* pixels, unsigned size)
+{
+    if (gLauncherWindow.mWindow == nullptr || pixels == nullptr || size == 0 || size > 256)
+        return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), static_cast<int>(size),
+                                                           static_cast<int>(size), 32, static_cast<int>(size * 4),
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (icon == nullptr)
+        return;
+    SDL_SetWindowIcon(gLauncherWindow.mWindow, icon);
+    SDL_FreeSurface(icon);
+}
+
 void LauncherWindowSetTitle(const char* title)
 {
     if (gLauncherWindow.mWindow != nullptr)

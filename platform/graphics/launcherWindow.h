@@ -14,6 +14,8 @@
 // False when there is no display or the window cannot be made.
 bool LauncherWindowOpen(const char* title, unsigned width, unsigned height);
 bool LauncherWindowIsOpen();
+// The window's icon: size x size pixels as the frame holds them.
+void LauncherWindowSetIcon(const uint32_t* pixels, unsigned size);
 void LauncherWindowSetTitle(const char* title);
 // Handles the window's pending events, then shows the frame (width x height
 // pixels as opened), stretched over the client area when it is larger. The
