@@ -389,20 +389,36 @@ TEST_F(LauncherFlow, UpdatesThatDoNotCheckOutAreRefused)
     }
 }
 
-TEST_F(LauncherFlow, ClosingTheWindowWaitsUntilThePatchedFileIsInPlace)
+TEST_F(LauncherFlow, ClosingTheWindowEndsTheRunOnlyBetweenSteps)
 {
     Publish({}, {PublishGamePatch()});
-    // The window is closed at the first frame of the patch step.
-    mDisplay.mOnPresent = [&](int)
+    struct Case
     {
-        if (!mDisplay.mTitles.empty() && mDisplay.mTitles.back() == "Launcher - Applying patches...")
-            mDisplay.mQuit = true;
+        const char* title; // the window is closed at the first frame under it
+        bool patched;
+    } cases[] = {
+        // A download stops at once; what it fetched so far is dropped.
+        {"Launcher - Downloading", false},
+        // A patch step runs to its end: the new file is in place.
+        {"Launcher - Applying patches...", true},
     };
-    EXPECT_EQ(Run(""), 0);
-    EXPECT_TRUE(mDisplay.mQuit);
-    EXPECT_EQ(ReadBytes(mInstall / "Mirelune"), mGame2);
-    EXPECT_EQ(LeftOver(), std::vector<std::string>());
-    EXPECT_TRUE(mStarted.empty());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        WriteBytes(mInstall / "Mirelune", mGame1);
+        mStarted.clear();
+        mDisplay.mQuit = false;
+        mDisplay.mOnPresent = [&](int)
+        {
+            if (!mDisplay.mTitles.empty() && mDisplay.mTitles.back().rfind(c.title, 0) == 0)
+                mDisplay.mQuit = true;
+        };
+        EXPECT_EQ(Run(""), 0);
+        EXPECT_TRUE(mDisplay.mQuit);
+        EXPECT_EQ(ReadBytes(mInstall / "Mirelune"), c.patched ? mGame2 : mGame1);
+        EXPECT_EQ(LeftOver(), std::vector<std::string>());
+        EXPECT_TRUE(mStarted.empty());
+    }
 }
 
 TEST_F(LauncherFlow, TheCrashDumpIsOfferedUnlessServersAreStarted)
