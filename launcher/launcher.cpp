@@ -7,6 +7,7 @@
 #include "launcher/patchApply.h"
 #include "launcher/patchArchive.h"
 #include "launcher/stdioFile.h"
+#include "launcher/updatePublisher.h"
 #include "platform/system/debug.h"
 #include "platform/system/durableFile.h"
 #include "platform/system/process.h"
@@ -432,16 +433,28 @@ Launcher::Next Launcher::ApplyArchive(const std::string& file, const ManifestPat
     Step();
     std::remove(archive.c_str());
     Step();
+    // A file the installation lacks has the failure hash; a patch filed under
+    // it builds the file from nothing.
+    const bool created = !Readable(file) && entry.mFromHash == kFailureHash;
+    const std::string source = created ? file + ".empty" + kPartSuffix : file;
+    if (created)
+    {
+        AddTemporary(source);
+        if (!WriteWholeFile(source.c_str(), "", 0))
+            return refuse("Cannot write " + source);
+    }
     String applyError;
-    if (!ApplyPatch(patchPart.c_str(), file.c_str(), newFile.c_str(), applyError))
+    if (!ApplyPatch(patchPart.c_str(), source.c_str(), newFile.c_str(), applyError))
         return refuse("Failed to apply the patch to " + file + ":\n" + applyError.GetText());
     Step();
     if (!FileMatchesDigest(newFile.c_str(), entry.mResultDigest, entry.mResultSize))
         return refuse("The patched " + file + " does not match the update list; the old file is kept.");
     Step();
     std::remove(patchPart.c_str());
+    if (created)
+        std::remove(source.c_str());
     Step();
-    if (!CopyPermissions(file, newFile) || !ReplaceFileDurably(newFile.c_str(), file.c_str()))
+    if ((!created && !CopyPermissions(file, newFile)) || !ReplaceFileDurably(newFile.c_str(), file.c_str()))
         return refuse("Cannot replace " + file + "; the old file is kept.");
     Step();
     LogInfo("Patched %s", file.c_str());

@@ -24,7 +24,8 @@ std::vector<std::string> GameArguments(const char* commandLine);
 // replaces itself when the list names a newer launcher (the game puts the new
 // one in place and starts it); it brings every file of the installation
 // forward, pass after pass, through the patches the list names for the file's
-// current hash; and it starts the game.
+// current hash (a file it lacks has the failure hash, and a patch filed under
+// that builds it from nothing); and it starts the game.
 //
 // Nothing downloaded is used before its digest matches the signed list: not
 // under its final name, and not again when it is run or applied. A patched

@@ -32,6 +32,8 @@ bool WriteWholeFile(const char* path, const void* data, size_t size)
 
 std::string UpdateHashOf(const std::string& fileName, const char* path)
 {
+    if (path == nullptr)
+        return kFailureHash;
     String hash;
     if (String(fileName.c_str()).EndsWith(".pkg"))
         GetPackageHash(path, hash);
@@ -59,7 +61,7 @@ bool PublishPatch(const std::string& folder, const std::string& fileName, const 
                   ManifestPatch& entry, std::string& error)
 {
     std::vector<unsigned char> oldBytes, newBytes;
-    if (!ReadWholeFile(oldPath, oldBytes) || !ReadWholeFile(newPath, newBytes))
+    if ((oldPath != nullptr && !ReadWholeFile(oldPath, oldBytes)) || !ReadWholeFile(newPath, newBytes))
         return Refuse(error, "Cannot read the old or the new file");
     ArchiveEntry patch;
     patch.mName = UpdateHashOf(fileName, oldPath) + ".pat";

@@ -18,9 +18,11 @@ std::string UpdateHashOf(const std::string& fileName, const char* path);
 
 // Packs archiveEntries into folder/<hash of the old file>.7z and fills the
 // list entry for it, with newPath's digest as the result the launcher checks.
+// An old path of null stands for a file the installation does not have yet
+// (filed under the failure hash, patched from nothing).
 bool PublishArchive(const std::string& folder, const std::string& fileName, const char* oldPath, const char* newPath,
                     const std::vector<ArchiveEntry>& archiveEntries, ManifestPatch& entry, std::string& error);
-// The patch from oldPath to newPath, packed as it should be.
+// The patch from oldPath (null: from nothing) to newPath, packed as it should be.
 bool PublishPatch(const std::string& folder, const std::string& fileName, const char* oldPath, const char* newPath,
                   ManifestPatch& entry, std::string& error);
 // Copies the launcher program to folder/Launcher_<version>.

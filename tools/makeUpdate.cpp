@@ -4,10 +4,11 @@
 //       A new signing key pair (raw bytes). The secret key stays with the
 //       publisher; the public key is printed as hexadecimal for the launcher.
 //   makeUpdate publish <secret key> <server folder> [launcher <version> <file>]
-//                      [patch <name> <old file> <new file>]...
+//                      [patch <name> <old file | -> <new file>]...
 //       Writes the patch archives (hash of the old file + ".7z"), the
 //       replacement launcher ("Launcher_" + version) and the signed
-//       update.manifest naming them into the folder.
+//       update.manifest naming them into the folder. An old file of "-"
+//       makes a patch that creates the file where the installation lacks it.
 
 #include <cstdio>
 #include <cstring>
@@ -68,7 +69,9 @@ int Publish(int argc, char** argv)
         else if (std::strcmp(argv[i], "patch") == 0 && i + 3 < argc)
         {
             ManifestPatch entry;
-            if (!PublishPatch(folder, argv[i + 1], argv[i + 2], argv[i + 3], entry, error))
+            // "-" for the old file: a file new to the installation.
+            const char* oldPath = std::strcmp(argv[i + 2], "-") == 0 ? nullptr : argv[i + 2];
+            if (!PublishPatch(folder, argv[i + 1], oldPath, argv[i + 3], entry, error))
                 break;
             std::printf("%s %s -> %s\n", entry.mFileName.c_str(), entry.mFromHash.c_str(), entry.mResultDigest.c_str());
             patches.push_back(entry);

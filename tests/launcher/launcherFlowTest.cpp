@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/fileHash.h"
 #include "launcher/launcher.h"
 #include "launcher/launcherHandOver.h"
 #include "launcher/patchMaker.h"
@@ -256,6 +257,24 @@ TEST_F(LauncherFlow, OnePatchIsAppliedVerifiedAndASecondPassFindsNothing)
     EXPECT_EQ(Run(""), 0);
     EXPECT_EQ(mServer->GetRequestLines().size(), 3u);
     EXPECT_EQ(ReadBytes(mInstall / "Mirelune"), mGame2);
+    EXPECT_EQ(mStarted.size(), 1u);
+}
+
+TEST_F(LauncherFlow, AFileTheInstallationLacksIsBuiltFromNothing)
+{
+    WriteBytes(mSource / "notes.txt", mNotes);
+    ManifestPatch entry;
+    std::string error;
+    ASSERT_TRUE(PublishPatch(mServerFolder, "notes.txt", nullptr, (mSource / "notes.txt").c_str(), entry, error));
+    EXPECT_EQ(entry.mFromHash, kFailureHash);
+    Publish({}, {entry});
+    fs::remove(mInstall / "notes.txt");
+
+    EXPECT_EQ(Run(""), 0);
+    EXPECT_TRUE(mDisplay.mErrors.empty());
+    EXPECT_EQ(ReadBytes(mInstall / "notes.txt"), mNotes);
+    EXPECT_EQ(ReadBytes(mInstall / "Mirelune"), mGame1);
+    EXPECT_EQ(LeftOver(), std::vector<std::string>());
     EXPECT_EQ(mStarted.size(), 1u);
 }
 
