@@ -448,20 +448,25 @@ TEST_F(LauncherFlow, TheCrashDumpIsOfferedUnlessServersAreStarted)
         std::vector<QuestionAnswer> answers;
         bool asked;
         bool sent;
+        bool serverFails;
     } cases[] = {
-        {"-startServers", {QuestionAnswer::First}, false, false},
-        {"", {QuestionAnswer::Second}, true, false},
-        {"", {QuestionAnswer::First}, true, true},
+        {"-startServers", {QuestionAnswer::First}, false, false, false},
+        {"", {QuestionAnswer::Second}, true, false, false},
+        {"", {QuestionAnswer::First}, true, true, false},
+        // A failed upload keeps the dump for the next start.
+        {"", {QuestionAnswer::First}, true, true, true},
     };
     Publish({}, {});
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.commandLine + std::to_string(c.sent));
+        SCOPED_TRACE(c.commandLine + std::to_string(c.sent) + std::to_string(c.serverFails));
         WriteBytes(mInstall / "Mirelune.dmp", {'d', 'u', 'm', 'p'});
         WriteBytes(mInstall / "graphics.log", {'g', 'l'});
         mDisplay.mQuestions.clear();
         mDisplay.mAnswers = c.answers;
         size_t requestsBefore = mServer->GetRequestLines().size();
+        mServer->SetReply("/upload", c.serverFails ? "HTTP/1.1 500 Busy\r\nContent-Length: 0\r\n\r\n"
+                                                   : "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
 
         EXPECT_EQ(Run(c.commandLine), 0);
         EXPECT_EQ(!mDisplay.mQuestions.empty(), c.asked);
@@ -475,7 +480,7 @@ TEST_F(LauncherFlow, TheCrashDumpIsOfferedUnlessServersAreStarted)
         auto requests = mServer->GetRequestLines();
         std::vector<std::string> made(requests.begin() + long(requestsBefore), requests.end());
         EXPECT_EQ(Contains(made, "POST /upload"), c.sent);
-        EXPECT_EQ(fs::exists(mInstall / "Mirelune.dmp"), !c.sent);
+        EXPECT_EQ(fs::exists(mInstall / "Mirelune.dmp"), !c.sent || c.serverFails);
         if (c.sent)
         {
             std::string request = mServer->GetLastRequest("POST ");
