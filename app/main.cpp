@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "app/miniDump.h"
 #include "client/clientMain.h"
+#include "launcher/launcherHandOver.h"
 #include "util/string.h"
 
 // The crash dump is in place before anything else runs; the client start-up
@@ -13,6 +14,9 @@ int main(int argc, char** argv)
 {
     // This program owns application.log: a new one for every run.
     gApplication.OpenLog();
+    // The client puts a downloaded launcher in place; only one the signed
+    // update list vouches for is left there for it.
+    CheckPendingLauncher();
     static String commandLine;
     for (int i = 1; i < argc; ++i)
     {
