@@ -3,7 +3,6 @@
 #include "graphics/textureRect.h"
 
 class RelicConquest;
-class Texture;
 
 // What the RelicConquest mode sees of its status and respawn-point window on
 // a client world. The in-game interface provides the window through
@@ -18,9 +17,6 @@ public:
     // Shows the window and brings it to the front.
     virtual void Show() = 0;
     virtual void Hide() = 0;
-    // A texture of the interface's device cache by file name; null when the
-    // interface cannot load it. The mode cuts its images out of it.
-    virtual Texture* GetTexture(const char* fileName) = 0;
 
     // The mode the window reads its spawn groups and members from.
     RelicConquest* mMode = nullptr;

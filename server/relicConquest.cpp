@@ -1,9 +1,11 @@
 #include "server/relicConquest.h"
 
+#include "app/application.h"
 #include "app/language.h"
 #include "creatures/bonusModifier.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
+#include "platform/graphics/device3D.h"
 #include "server/gameLog.h"
 #include "server/guiRelicConquestWindowInterface.h"
 #include "server/relic.h"
@@ -60,13 +62,8 @@ bool RelicConquestSettings::Load(const char* path)
         LogError("%s was not found or does not parse", path);
         return false;
     }
-    XMLNodeList* roots = mDocument.GetChildren();
-    if (roots->Length() == 0)
-    {
-        LogError("%s has no root element", path);
-        return false;
-    }
-    XMLNode* root = roots->Get(0);
+    // The document stands for its root element.
+    XMLNode* root = &mDocument;
     mSpawnPointFileNameSuffix.Set(root->GetAttribute("spawnPointFileNameSuffix"));
     mDropPointPickupTime = root->GetAttributeFloat("dropPointPickupTime");
     mSpawnPointPickupTime = root->GetAttributeFloat("spawnPointPickupTime");
@@ -134,13 +131,25 @@ RelicConquest::RelicConquest(World* world)
     mDropPointLabel.Set(Language::Translate("rc.dropPoint"));
     mRelicLabel.Set(Language::Translate("rc.relic"));
 
-    if (IsClientWorld() && gCreateGUIRelicConquestWindow != nullptr)
+    if (IsClientWorld())
     {
-        mOverlay = gCreateGUIRelicConquestWindow("RelicConquest");
+        // The images come out of the interface's texture, through the
+        // device's cache; without a device (a test's client world) they stay
+        // empty.
+        mInterfaceTexture =
+            gApplication.mDevice != nullptr ? gApplication.mDevice->GetTexture("system/textures/gameGUI.dds") : nullptr;
+        Texture* texture = mInterfaceTexture;
+        static const float kMarkerCells[10][2] = {{281, 528}, {206, 528}, {231, 528}, {256, 528}, {303, 528},
+                                                  {303, 560}, {303, 592}, {303, 624}, {303, 656}, {332, 560}};
+        for (int i = 0; i < 10; ++i)
+        {
+            mMarkers[i].mTexture = texture;
+            mMarkers[i].SetPixels(kMarkerCells[i][0], kMarkerCells[i][1], 24.0f, 24.0f);
+        }
+        mOverlay = gCreateGUIRelicConquestWindow != nullptr ? gCreateGUIRelicConquestWindow("RelicConquest") : nullptr;
         if (mOverlay != nullptr)
         {
             mOverlay->mMode = this;
-            Texture* texture = mOverlay->GetTexture("system/textures/gameGUI.dds");
             static const float kCells[8][4] = {{628, 630, 396, 216}, {628, 400, 396, 216}, {976, 256, 48, 48},
                                                {880, 256, 48, 48},   {928, 256, 48, 48},   {976, 304, 48, 48},
                                                {880, 304, 48, 48},   {928, 304, 48, 48}};
@@ -148,13 +157,6 @@ RelicConquest::RelicConquest(World* world)
             {
                 mOverlay->mImages[i].mTexture = texture;
                 mOverlay->mImages[i].SetPixels(kCells[i][0], kCells[i][1], kCells[i][2], kCells[i][3]);
-            }
-            static const float kMarkerCells[10][2] = {{281, 528}, {206, 528}, {231, 528}, {256, 528}, {303, 528},
-                                                      {303, 560}, {303, 592}, {303, 624}, {303, 656}, {332, 560}};
-            for (int i = 0; i < 10; ++i)
-            {
-                mMarkers[i].mTexture = texture;
-                mMarkers[i].SetPixels(kMarkerCells[i][0], kMarkerCells[i][1], 24.0f, 24.0f);
             }
         }
     }
@@ -204,6 +206,10 @@ RelicConquest::~RelicConquest()
     }
     delete mOverlay;
     mOverlay = nullptr;
+    if (mInterfaceTexture != nullptr && gApplication.mDevice != nullptr)
+    {
+        gApplication.mDevice->Release(mInterfaceTexture);
+    }
     mClientRelics.clear();
     mClientSpawnGroups.clear();
     mCarriers.clear();

@@ -20,6 +20,7 @@ class GenericBonusModifier;
 class GUIRelicConquestWindowInterface;
 class Relic;
 class Server;
+class Texture;
 struct RelicConquestTeam;
 struct RelicSpawnGroup;
 struct RelicSpawnPoint;
@@ -343,6 +344,8 @@ public:
     // enemy carrier, open group, enemy group, own group, Light emblem, Dark
     // emblem, own drop point.
     TextureRect mMarkers[12];
+    // One use of the device's gameGUI.dds (client), or null.
+    Texture* mInterfaceTexture = nullptr;
     GUIRelicConquestWindowInterface* mOverlay;
     Vector3 mChosenSpawnMarker;
     RelicConquestSettings mSettings;

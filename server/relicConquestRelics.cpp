@@ -613,6 +613,33 @@ void RelicConquest::EndRound()
 {
     mActive = false;
     StopConquestAnimations();
+    // The relic and conquest steps stop with the round: every channel gives
+    // its counters back now.
+    for (std::unique_ptr<RelicState>& relic : mRelics)
+    {
+        while (!relic->mPickers.empty())
+        {
+            RemovePicker(relic.get(), 0);
+        }
+    }
+    for (std::unique_ptr<RelicSpawnGroup>& group : mSpawnGroups)
+    {
+        while (!group->mConquerors.empty())
+        {
+            RemoveConqueror(group.get(), 0);
+        }
+    }
+    for (RelicConquestTeam& team : mTeams)
+    {
+        for (std::unique_ptr<RelicConquestMember>& member : team.mMembers)
+        {
+            if (member->mState.mPicking && member->mCreature.Get() != nullptr)
+            {
+                ChangeDisablingCounters(member->mCreature.Get(), -1);
+                member->mState.mPicking = false;
+            }
+        }
+    }
     mRestartCountdown = 20.0f;
     Server* server = GetGameServer();
     for (unsigned i = 0; i < mWorld->mCreatures.Size(); ++i)

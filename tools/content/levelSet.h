@@ -95,6 +95,14 @@ struct Monster
     float mX, mZ, mRotation; // world
 };
 
+// An object placed where the level's mode needs it (a RelicConquest shrine
+// or drop point), in world units.
+struct Site
+{
+    const char* mSource;
+    float mX, mZ;
+};
+
 // What makes one level differ from another: everything else is the same
 // code for every level.
 struct LevelDescription
@@ -109,6 +117,7 @@ struct LevelDescription
     std::vector<Camp> mCamps;
     std::vector<Outpost> mOutposts;
     std::vector<Monster> mMonsters;
+    std::vector<Site> mSites = {};
 
     int Size() const { return int(mPatches) * 8; } // samples per side
 };
