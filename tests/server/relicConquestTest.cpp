@@ -1,6 +1,7 @@
 #include "server/relicConquest.h"
 
 #include "app/application.h"
+#include "creatures/action.h"
 #include "creatures/bonusModifier.h"
 #include "creatures/botController.h"
 #include "creatures/creature.h"
@@ -19,6 +20,8 @@
 #include "support/testPaths.h"
 #include "util/random.h"
 #include "world/compoundObject.h"
+#include "world/globalState.h"
+#include "world/mapWindowInterface.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -659,4 +662,180 @@ TEST_F(RelicConquestRules, TheClientMirrorReadsEveryMessageTheServerWritesAndRef
     for (const ClientSpawnGroup& group : mirror->mClientSpawnGroups)
         outpostDark = outpostDark || (group.mObject->mWorldId == mOutpost->mWorldId && group.mOwner == 1);
     EXPECT_TRUE(outpostDark);
+}
+
+namespace
+{
+// An action known only by its name, for the mode's checks of what may be used.
+class NamedAction : public Action
+{
+public:
+    explicit NamedAction(const char* name) : Action(name) {}
+    Action* Clone() override { return new NamedAction(mName); }
+};
+
+bool SentTo(const CapturingNetServer& net, NetPlayer* player, uint8_t type, const char* text)
+{
+    for (const CapturingNetServer::Sent& sent : net.Messages())
+    {
+        if (sent.player != player || sent.bytes.empty() || sent.bytes[0] != type)
+            continue;
+        const std::string bytes(sent.bytes.begin(), sent.bytes.end());
+        if (text == nullptr || bytes.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+TEST_F(RelicConquestRules, InactivityKicksOnlyPastTheLimit)
+{
+    RelicConquest* mode = Build({});
+    Creature* player = JoinPlayer("Light", 20, -60, false);
+    NetPlayer* net = player->mPlayer->mPlayer;
+    player->mInactivityTime = mode->mSettings.mInactivityKickTime;
+    mode->Update(0.0f);
+    EXPECT_FALSE(SentTo(mNet, net, PACKET_DISCONNECT, nullptr)) << "exactly the limit does not kick";
+    player->mInactivityTime = mode->mSettings.mInactivityKickTime + 0.01f;
+    mode->Update(0.0f);
+    EXPECT_TRUE(SentTo(mNet, net, PACKET_DISCONNECT, "%game.kickedInactivity%"));
+}
+
+TEST_F(RelicConquestRules, ACarrierCannotSprintAndNobodyStepsAwayBeforeTheStart)
+{
+    RelicConquest* mode = Build({});
+    Creature* player = JoinPlayer("Light", 20, -60, false);
+    NetPlayer* net = player->mPlayer->mPlayer;
+    // Counted objects: each is made with its one reference and released at the end.
+    NamedAction& sprint = *new NamedAction("Sprint");
+    NamedAction& step = *new NamedAction("ShadowStep");
+    NamedAction& attack = *new NamedAction("Attack");
+    ASSERT_NE(mode->mStartCountdown, -1.0f);
+    EXPECT_FALSE(mode->CanUseAction(player, &step)) << "no shadow step while the start countdown runs";
+    EXPECT_TRUE(mode->CanUseAction(player, &sprint));
+    mode->mStartCountdown = -1.0f;
+    EXPECT_TRUE(mode->CanUseAction(player, &step));
+
+    mode->mRelics[0]->mCarrier = player;
+    EXPECT_FALSE(mode->CanUseAction(player, &sprint));
+    EXPECT_TRUE(SentTo(mNet, net, PACKET_SYSTEM_MESSAGE, "%rc.actionNoWork|action=Sprint.name%"));
+    EXPECT_FALSE(mode->CanUseAction(player, &step));
+    EXPECT_TRUE(mode->CanUseAction(player, &attack));
+    mode->mRelics[0]->mCarrier = nullptr;
+    for (NamedAction* action : {&sprint, &step, &attack})
+        action->Release();
+}
+
+TEST_F(RelicConquestRules, ADeadPlayerWaitsForItsSpawnChoiceAndABotRespawnsNearTheFight)
+{
+    RelicConquest* mode = Build({});
+    mode->mStartCountdown = -1.0f;
+    Creature* player = JoinPlayer("Light", 20, -60, false);
+    Creature* bot = Join("Light", 22, -60, true);
+    // The fighting is round the outpost.
+    for (int i = 0; i < 3; ++i)
+        Join("Dark", 62, -62, false);
+    RelicSpawnGroup* outpost = nullptr;
+    for (auto& group : mode->mSpawnGroups)
+        if (group->mCanBeConquered)
+            outpost = group.get();
+    outpost->mOwner = &mode->mTeams[0];
+
+    for (Creature* victim : {player, bot})
+    {
+        victim->Die();
+        mode->OnCreatureKilled(victim, nullptr, nullptr);
+    }
+    EXPECT_FALSE(mode->FindMember(player)->mState.mSpawnChosen) << "a dead player chooses again";
+    Tick(mode->mSettings.mRespawnTime + 1.0f);
+    EXPECT_EQ(player->mState, STATE_DEAD) << "no choice, no respawn";
+    ASSERT_EQ(bot->mState, STATE_ALIVE);
+    EXPECT_LT(RelicDistance(bot->mPosition, mOutpost->mPosition), 8.0f) << "the owned group nearest to everyone";
+
+    const uint32_t id = mLightBase->mWorldId.GetValue();
+    const uint8_t bytes[4] = {uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t(id >> 24)};
+    NetPacket choice = Incoming(std::vector<uint8_t>(bytes, bytes + 4), RC_MESSAGE_CHOOSE_SPAWN);
+    mode->HandlePacket(player->mPlayer->mPlayer, &choice);
+    Tick(0.2f);
+    EXPECT_EQ(player->mState, STATE_ALIVE);
+    EXPECT_LT(RelicDistance(player->mPosition, mLightBase->mPosition), 8.0f);
+    EXPECT_EQ(mode->FindMember(player)->mDeaths, 1u);
+}
+
+namespace
+{
+struct Ping
+{
+    Vector3 at;
+    const TextureRect* icon;
+    float weight;
+};
+
+class RecordingMap : public MapWindowInterface
+{
+public:
+    void AddPing(float x, float y, float z, const TextureRect* icon, float, float weight, uint32_t, Creature*,
+                 const char*) override
+    {
+        mPings.push_back({Vector3(x, y, z), icon, weight});
+    }
+    int GetPingedCreatureCount() const override { return int(mPinged.size()); }
+    Creature* GetPingedCreature(int index) const override { return mPinged[size_t(index)]; }
+    std::vector<Ping> mPings;
+    std::vector<Creature*> mPinged;
+};
+} // namespace
+
+TEST_F(RelicConquestRules, MapMarkersShowEnemyCarriersOnlyWhereTheTeamCanSeeThem)
+{
+    World client(World::kClient);
+    RelicConquest* mode = new RelicConquest(&client);
+    client.mGameMode = mode;
+    auto creature = [&](const char* team, float x, float z)
+    {
+        Creature* made = new Creature(&client);
+        made->SetTeam(client.GetTeam(team));
+        made->SetPosition(Vector3(x, 0, z));
+        client.AddObject(made);
+        made->Release();
+        return made;
+    };
+    Creature* me = creature("Light", 0, 0);
+    Creature* friendCarrier = creature("Light", 10, 0);
+    Creature* nearEnemy = creature("Dark", 90, 0);
+    Creature* farEnemy = creature("Dark", 300, 0);
+    Creature* scout = creature("Light", 320, 0);
+    gGlobalState.playerCharacter = me;
+    mode->mClientRelics.resize(5);
+    mode->mClientRelics[0].mCarrier = me;
+    mode->mClientRelics[1].mCarrier = friendCarrier;
+    mode->mClientRelics[2].mCarrier = nearEnemy;
+    mode->mClientRelics[3].mCarrier = farEnemy;
+    CompoundObject* dropped = new CompoundObject(&client);
+    client.AddObject(dropped);
+    dropped->Release();
+    mode->mClientRelics[4].mObject = dropped;
+    mode->mDropPointPositions.push_back(Vector3(5, 0, 5));
+
+    RecordingMap map;
+    mode->DrawMapMarkers(&map);
+    auto shown = [&](const TextureRect* icon, float x)
+    {
+        for (const Ping& ping : map.mPings)
+            if (ping.icon == icon && ping.at.x == x)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(shown(&mode->mMarkers[9], 5)) << "the own drop point";
+    EXPECT_FALSE(shown(&mode->mMarkers[2], 0)) << "the player's own carrying is not marked";
+    EXPECT_TRUE(shown(&mode->mMarkers[2], 10));
+    EXPECT_TRUE(shown(&mode->mMarkers[3], 90)) << "within 96 of the player";
+    EXPECT_FALSE(shown(&mode->mMarkers[3], 300));
+    EXPECT_TRUE(shown(&mode->mMarkers[0], 0)) << "the dropped relic";
+
+    map.mPings.clear();
+    map.mPinged.push_back(scout);
+    mode->DrawMapMarkers(&map);
+    EXPECT_TRUE(shown(&mode->mMarkers[3], 300)) << "within 32 of a pinged creature";
+    gGlobalState.playerCharacter = nullptr;
 }
