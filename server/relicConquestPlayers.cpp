@@ -172,10 +172,14 @@ void RelicConquest::OnPlayerLeave(Creature* creature)
             member->mHeld = false;
         }
     }
+    // A carrier that leaves puts its relic down where it stood, so the relic
+    // stays in play instead of going with a creature that is no more.
     for (std::unique_ptr<RelicState>& relic : mRelics)
     {
-        if (relic->mCarrier.Get() == creature && mActive)
+        if (relic->mCarrier.Get() == creature)
         {
+            LogInfo("RelicConquest: %s left carrying relic \"%s\"; the relic stays at %.1f %.1f %.1f", NameOf(creature),
+                    relic->mName.GetText(), creature->mPosition.x, creature->mPosition.y, creature->mPosition.z);
             DropRelic(relic.get());
         }
     }

@@ -356,6 +356,18 @@ TEST_F(RelicConquestRules, ACarrierThatDiesOrLeavesDropsTheRelicAndEveryHoldIsGi
     EXPECT_EQ(other->mIncapacitated, 0);
     EXPECT_TRUE(second->mPickers.empty());
     EXPECT_EQ(mode->FindMember(other), nullptr);
+
+    // A carrier that leaves puts the relic down where it stood.
+    Creature* third = Join("Light", 58, -22, false);
+    third->SetPosition(mode->mSpawnPoints[1]->mPosition);
+    ASSERT_TRUE(mode->StartInteraction(third, mode->mSpawnPoints[1]->mDisplay.Get()));
+    Tick(mode->mSettings.mSpawnPointPickupTime + 0.2f);
+    ASSERT_EQ(second->mCarrier.Get(), third);
+    mode->OnPlayerLeave(third);
+    EXPECT_EQ(second->mCarrier.Get(), nullptr);
+    ASSERT_NE(second->mGroundObject.Get(), nullptr);
+    EXPECT_NEAR(second->mGroundObject->mPosition.x, third->mPosition.x, 0.01f);
+    EXPECT_EQ(third->mIncapacitated + third->mImmobilized + third->mSilenced, 0);
 }
 
 TEST_F(RelicConquestRules, ConqueringAnOutpostChangesItsOwnerAndClearsTheLosersChoice)
