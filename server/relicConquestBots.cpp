@@ -2,6 +2,7 @@
 #include "creatures/creature.h"
 #include "server/relic.h"
 #include "server/relicConquest.h"
+#include "util/log.h"
 #include "util/random.h"
 #include "world/compoundObject.h"
 #include "world/world.h"
@@ -11,6 +12,18 @@ namespace
 float Draw()
 {
     return float(Rand15()) * (1.0f / 32768.0f);
+}
+
+// One line per new order, so that a match's log tells what the bots set out
+// to do: the same order again says nothing.
+void LogOrder(Creature* bot, BotController* controller, int order, WorldObject* goal, const char* what)
+{
+    if (controller->mOrder == order && controller->mGoal.Get() == goal)
+    {
+        return;
+    }
+    const char* name = bot->mName != nullptr ? bot->mName : "";
+    LogLine("BOT", "RelicConquest: %s (%d) %s", name, bot->mCharacterId, what);
 }
 
 float DistanceSquared(const Vector3& a, const Vector3& b)
@@ -154,6 +167,7 @@ void RelicConquest::UpdateBotOrders(Creature* bot)
         }
         if (drop != nullptr)
         {
+            LogOrder(bot, controller, BOT_INTERACT_WITH, drop, "carries its relic to a drop point");
             controller->SetInteractWith(drop);
             controller->SetAggressiveness(0.0f);
         }
@@ -198,6 +212,7 @@ void RelicConquest::UpdateBotOrders(Creature* bot)
         if (enemyCarrier != nullptr && enemyCarrier != current &&
             (current == nullptr || RelicDistance(here, current->GetPosition()) > enemyDistance - 16.0f))
         {
+            LogOrder(bot, controller, BOT_ATTACK, enemyCarrier, "chases an enemy carrier");
             controller->SetAttack(enemyCarrier);
         }
         break;
@@ -212,32 +227,39 @@ void RelicConquest::UpdateBotOrders(Creature* bot)
         const bool idle = controller->mOrder == BOT_IDLE;
         if (enemyCarrier != nullptr)
         {
+            LogOrder(bot, controller, BOT_ATTACK, enemyCarrier, "chases an enemy carrier");
             controller->SetAttack(enemyCarrier);
         }
         else if (friendCarrier != nullptr && friendCarrier != bot)
         {
+            LogOrder(bot, controller, BOT_SUPPORT, friendCarrier, "escorts a friendly carrier");
             controller->SetSupport(friendCarrier, 5.0f);
         }
         else if (fetch != nullptr)
         {
+            LogOrder(bot, controller, BOT_INTERACT_WITH, fetch, "fetches a relic");
             controller->SetInteractWith(fetch);
         }
         else if (idle && targetGroup != nullptr)
         {
+            LogOrder(bot, controller, BOT_INTERACT_WITH, targetGroup->mObject.Get(), "goes to conquer a spawn group");
             controller->SetInteractWith(targetGroup->mObject.Get());
         }
         else if (idle && guardedSpawn != nullptr)
         {
+            LogOrder(bot, controller, BOT_DEFEND, nullptr, "guards a locked relic");
             const Vector3 point = guardedSpawn->mPosition;
             controller->SetDefend(5.0f, point.x, point.y, point.z, 5.0f);
         }
         else if (idle && guardedDrop != nullptr)
         {
+            LogOrder(bot, controller, BOT_DEFEND, nullptr, "guards a captured relic");
             const Vector3 point = guardedDrop->mPosition;
             controller->SetDefend(5.0f, point.x, point.y, point.z, 10.0f);
         }
         else if (idle && ownGroup != nullptr)
         {
+            LogOrder(bot, controller, BOT_DEFEND, nullptr, "guards its team's spawn group");
             const Vector3 point = ownGroup->mObject->mPosition;
             controller->SetDefend(5.0f, point.x, point.y, point.z, 5.0f);
         }

@@ -252,6 +252,8 @@ void RelicConquest::UpdatePickup(RelicState* relic)
         BotController* bot = BotControllerOf(winner);
         if (bot != nullptr && nearest != nullptr)
         {
+            LogLine("BOT", "RelicConquest: %s (%d) carries its relic to a drop point",
+                    winner->mName != nullptr ? winner->mName : "", winner->mCharacterId);
             bot->SetInteractWith(nearest->mObject.Get());
             bot->SetAggressiveness(0.0f);
         }

@@ -168,9 +168,24 @@ TEST_F(RelicConquestMatch, BotsOfBothTeamsPlayTheShippedLevelToTheEndOfTheRound)
     }
     RecordProperty("events", summary);
 
+    // The bots' orders as the log tells them: fetching, carrying, guarding.
+    std::map<std::string, int> orders;
+    const char* kinds[] = {"fetches a relic", "carries its relic to a drop point", "guards", "chases an enemy carrier"};
     for (const std::string& line : NewLogLines())
     {
         EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+        if (line.find("BOT") == std::string::npos)
+        {
+            continue;
+        }
+        for (const char* kind : kinds)
+        {
+            orders[kind] += line.find(kind) != std::string::npos ? 1 : 0;
+        }
+    }
+    for (const char* kind : kinds)
+    {
+        EXPECT_GT(orders[kind], 0) << kind;
     }
     // Every hold the mode put on a creature is given back once the round is over.
     for (Creature* creature : world->mCreatures)
