@@ -445,6 +445,9 @@ TEST_F(RelicConquestRules, TheServerReadsOnlyWhatItsSendersMayAsk)
     line.SetReadPosition(1);
     mode->HandlePacket(adminNet, &line);
     EXPECT_EQ(mode->mNextUnlock, 0.0f);
+    ASSERT_NE(mode->mStartCountdown, -1.0f);
+    mode->Update(0.1f);
+    EXPECT_EQ(mode->mRelicsUnlocked, 1) << "the next tick unlocks a relic, even before the start";
 
     // The spawn choice: an enemy group is ignored, an own one is taken, 0
     // withdraws.
@@ -850,4 +853,87 @@ TEST_F(RelicConquestRules, MapMarkersShowEnemyCarriersOnlyWhereTheTeamCanSeeThem
     mode->DrawMapMarkers(&map);
     EXPECT_TRUE(shown(&mode->mMarkers[3], 300)) << "within 32 of a pinged creature";
     gGlobalState.playerCharacter = nullptr;
+}
+
+TEST_F(RelicConquestRules, TheClockEndsTheRoundAndATakenBackRelicExtendsIt)
+{
+    RelicConquest* mode = Build({});
+    mode->mStartCountdown = -1.0f;
+    Creature* light = Join("Light", 30, -40, false);
+    Creature* dark = Join("Dark", 90, -40, false);
+    RelicState* relic = mode->mRelics[0].get();
+    // The relic lies captured at Dark's first drop point.
+    RelicDropPoint* darkDrop = mode->mTeams[1].mDropPoints[0].get();
+    relic->mSpawnPoint->mRelic = nullptr;
+    relic->mSpawnPoint = nullptr;
+    relic->mCarrier = dark;
+    dark->SetPosition(darkDrop->mPosition);
+    mode->UpdateCapture(relic);
+    ASSERT_EQ(relic->mCapturedAt, darkDrop);
+    EXPECT_EQ(mode->mTeams[1].mCaptured, 1);
+
+    // A capture brings the next unlock within a minute, never later.
+    mode->mNextUnlock = 90.0f;
+    relic->mCapturedAt = nullptr;
+    darkDrop->mRelic = nullptr;
+    relic->mCarrier = dark;
+    mode->UpdateCapture(relic);
+    EXPECT_EQ(mode->mNextUnlock, 60.0f);
+
+    // Taken back with less than extendTimeLimit left: the round grows and the
+    // next recapture takes a second longer.
+    const float limit = mode->mSettings.mRoundTimeLimit;
+    const float pickupTime = mode->mSettings.mDropPointPickupTime;
+    mWorld->mTime = limit - mode->mSettings.mExtendTimeLimit / 2.0f;
+    light->SetPosition(darkDrop->mPosition);
+    ASSERT_TRUE(mode->StartInteraction(light, relic->mGroundObject.Get()));
+    mode->mTickTime = pickupTime + 0.1f;
+    mode->UpdatePickup(relic);
+    ASSERT_EQ(relic->mCarrier.Get(), light);
+    EXPECT_EQ(mode->mRoundStartTime, mode->mSettings.mExtendTimeLimit);
+    EXPECT_EQ(mode->mSettings.mDropPointPickupTime, pickupTime + 1.0f);
+    EXPECT_EQ(mode->mTeams[1].mCaptured, 0);
+
+    // A carrier by its own full drop point captures at the next free one.
+    RelicDropPoint* full = mode->mTeams[0].mDropPoints[0].get();
+    RelicDropPoint* free = mode->mTeams[0].mDropPoints[1].get();
+    full->mRelic = mode->mRelics[1].get();
+    light->SetPosition(full->mPosition);
+    mode->UpdateCapture(relic);
+    EXPECT_EQ(relic->mCarrier.Get(), light) << "no capture at a full drop point";
+    light->SetPosition(free->mPosition);
+    mode->UpdateCapture(relic);
+    EXPECT_EQ(relic->mCapturedAt, free);
+    EXPECT_EQ(mode->mRestartCountdown, 20.0f) << "every Light drop point holds a relic: Light wins";
+    bool won = false;
+    for (GameLogEvent* event : mode->mLog->GetEvents())
+        won = won || event->mType == String("relicConquestWin");
+    EXPECT_TRUE(won);
+    EXPECT_FALSE(mode->mActive);
+}
+
+TEST_F(RelicConquestRules, EqualCountsAtTheTimeLimitDrawAndNoLimitNeverEnds)
+{
+    RelicConquest* mode = Build({});
+    mode->mStartCountdown = -1.0f;
+    Join("Light", 30, -40, false);
+    mode->mSettings.mRoundTimeLimit = 0.0f;
+    mWorld->mTime = 100000.0;
+    mode->Update(0.1f);
+    EXPECT_TRUE(mode->mActive) << "without a limit the clock never ends the round";
+    EXPECT_FALSE(mode->mTenMinuteWarning);
+
+    mode->mSettings.mRoundTimeLimit = 600.0f;
+    mWorld->mTime = 601.0;
+    mode->Update(0.1f);
+    EXPECT_FALSE(mode->mActive);
+    EXPECT_NEAR(mode->mRestartCountdown, 20.0f, 0.11f) << "the restart counts down from the end";
+    for (GameLogEvent* event : mode->mLog->GetEvents())
+        EXPECT_NE(event->mType, String("relicConquestWin")) << "a draw logs no winner";
+    bool told = false;
+    mServer.FlushMergePacket();
+    for (const CapturingNetServer::Sent& sent : mNet.Messages())
+        told =
+            told || std::string(sent.bytes.begin(), sent.bytes.end()).find("%game.timeLimitTie%") != std::string::npos;
+    EXPECT_TRUE(told);
 }
