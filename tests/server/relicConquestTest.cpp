@@ -937,3 +937,38 @@ TEST_F(RelicConquestRules, EqualCountsAtTheTimeLimitDrawAndNoLimitNeverEnds)
             told || std::string(sent.bytes.begin(), sent.bytes.end()).find("%game.timeLimitTie%") != std::string::npos;
     EXPECT_TRUE(told);
 }
+
+TEST_F(RelicConquestRules, EveryShippedRelicLoadsItsObjectsItsPowerAndItsCreatures)
+{
+    RelicConquest* mode = Build({});
+    ASSERT_FALSE(mode->mSettings.mRelics.empty());
+    for (auto& definition : mode->mSettings.mRelics)
+    {
+        SCOPED_TRACE(definition->mName.GetText());
+        for (const String* file : {&definition->mCompoundObjectFileName, &definition->mDroppedCompoundObjectFileName,
+                                   &definition->mCapturedCompoundObjectFileName})
+        {
+            CompoundObject* object = new CompoundObject(mWorld);
+            EXPECT_TRUE(object->LoadFile(file->GetText())) << file->GetText();
+            object->Release();
+        }
+        ASSERT_NE(definition->mCarrierEffect, nullptr);
+        Relic* relic = CreateRelicKind(definition->mCarrierEffect->GetAttribute("id"), mWorld, nullptr);
+        ASSERT_NE(relic, nullptr);
+        EXPECT_TRUE(relic->LoadSettings(*definition->mCarrierEffect));
+        if (SummoningRelic* summoning = dynamic_cast<SummoningRelic*>(relic))
+        {
+            Creature* summoned = new Creature(mWorld);
+            EXPECT_TRUE(summoned->Load(summoning->mSummonCreatureFile.GetText()));
+            // The world's end lets go of what a loaded creature holds.
+            mWorld->AddObject(summoned);
+            summoned->Release();
+        }
+        relic->Release();
+    }
+    EXPECT_GT(mode->mSettings.mSpawnPointPickupTime, 0.0f);
+    EXPECT_GT(mode->mSettings.mRoundTimeLimit, 0.0f);
+    EXPECT_GT(mode->mSettings.mNextRelicUnlockTime, 0.0f);
+    EXPECT_STREQ(mode->mSettings.mTeams[0].mName.GetText(), "Light");
+    EXPECT_STREQ(mode->mSettings.mTeams[1].mName.GetText(), "Dark");
+}
