@@ -972,3 +972,41 @@ TEST_F(RelicConquestRules, EveryShippedRelicLoadsItsObjectsItsPowerAndItsCreatur
     EXPECT_STREQ(mode->mSettings.mTeams[0].mName.GetText(), "Light");
     EXPECT_STREQ(mode->mSettings.mTeams[1].mName.GetText(), "Dark");
 }
+
+TEST_F(RelicConquestRules, ContentThatCannotServeIsRefusedWithALogLine)
+{
+    // A spawn group without a place to stand is left out, not divided by.
+    {
+        std::ofstream file("groupWithoutPoints.cmp");
+        file << "<compoundObject name=\"Empty Camp\">\n"
+                "  <object type=\"relicConquestSpawnGroup\" id=\"camp\" initiallyOwnedBy=\"Light\" "
+                "canBeConquered=\"true\" />\n</compoundObject>\n";
+    }
+    RelicConquest* mode = Build({});
+    CompoundObject* empty = Place("groupWithoutPoints.cmp", 40, -40);
+    // The mode again, now that the level holds the empty group.
+    delete mode;
+    mWorld->mGameMode = nullptr;
+    mode = new RelicConquest(mWorld);
+    mWorld->mGameMode = mode;
+    mMode = mode;
+    for (auto& group : mode->mSpawnGroups)
+        EXPECT_NE(group->mObject.Get(), empty);
+    EXPECT_NE(NewLog().find("has no spawn points and is left out"), std::string::npos);
+    EXPECT_TRUE(mode->mActive);
+
+    // A dropped model that does not load keeps the relic where it fell.
+    mode->mStartCountdown = -1.0f;
+    Creature* carrier = Join("Light", 50, -22, false);
+    RelicState* relic = mode->mRelics[0].get();
+    relic->mSpawnPoint->mRelic = nullptr;
+    relic->mSpawnPoint = nullptr;
+    relic->mCarrier = carrier;
+    relic->mDroppedCompoundObjectFileName.Set("data/objects/relics/missing.cmp");
+    carrier->SetPosition(Vector3(44, 0, -30));
+    mode->DropRelic(relic);
+    EXPECT_EQ(relic->mCarrier.Get(), nullptr);
+    EXPECT_EQ(relic->mGroundObject.Get(), nullptr);
+    EXPECT_FLOAT_EQ(relic->mPosition.x, 44.0f);
+    EXPECT_NE(NewLog().find("stays at its last position"), std::string::npos);
+}
