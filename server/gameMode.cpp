@@ -1,5 +1,7 @@
 #include "server/gameMode.h"
 
+#include "server/relicConquest.h"
+
 #include "util/string.h"
 
 namespace
@@ -13,8 +15,12 @@ struct ModeEntry
 };
 
 const ModeEntry kModes[] = {
-    {"RelicConquest", nullptr}, {"Lobby", nullptr},      {"Lounge", nullptr},
-    {"Deathmatch", nullptr},    {"Domination", nullptr}, {"Tutorial", nullptr},
+    {"RelicConquest", CreateRelicConquest},
+    {"Lobby", nullptr},
+    {"Lounge", nullptr},
+    {"Deathmatch", nullptr},
+    {"Domination", nullptr},
+    {"Tutorial", nullptr},
 };
 } // namespace
 

@@ -1,6 +1,7 @@
-// makeLevel <game folder>: makes the shipped levels levels/vale/ and
-// levels/crossing/ (their terrain, walkability image, map, world.xml and
-// music.xml) into the game folder. The levels come from code and fixed
+// makeLevel <game folder>: makes the shipped levels levels/vale/,
+// levels/crossing/ and levels/shrines/ (their terrain, walkability image,
+// map, world.xml and music.xml) and the RelicConquest settings of the
+// shrines into the game folder. The levels come from code and fixed
 // seeds, so running it again gives the same bytes; see tools/README.md.
 
 #include "tools/content/contentFiles.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
-    return ContentFiles::RunContentTool(argc, argv, "makeLevel", "levels/vale and levels/crossing",
-                                        ContentLevel::MakeAll);
+    return ContentFiles::RunContentTool(
+        argc, argv, "makeLevel", "levels/vale, levels/crossing, levels/shrines and system/relicConquestSettings.xml",
+        ContentLevel::MakeAll);
 }

@@ -118,11 +118,85 @@ LevelDescription Crossing()
                           {"data/objects/outpostSelAurin.cmp", 77, 34}},
             .mMonsters = {}};
 }
+// The RelicConquest valley: the crossing's river, with two relic shrines
+// on each bank, north and south, a plain outpost by each end of the middle
+// bridge to conquer, and four drop points in front of each camp.
+LevelDescription Shrines()
+{
+    LevelDescription d = Crossing();
+    d.mName = "shrines";
+    d.mGameVariant = "RelicConquest";
+    d.mSeed = 5000;
+    d.mOutposts = {{"data/objects/outpost.cmp", 60, -26, 14}, {"data/objects/outpost.cmp", 60, 26, -14}};
+    d.mSites = {
+        {"data/objects/shrineRelicSpawn.cmp", 115, -80},     {"data/objects/shrineRelicSpawn.cmp", 171, -80},
+        {"data/objects/shrineRelicSpawn.cmp", 77, -176},     {"data/objects/shrineRelicSpawn.cmp", 133, -176},
+        {"data/objects/shrineRelicDropLight.cmp", 64, -114}, {"data/objects/shrineRelicDropLight.cmp", 64, -123},
+        {"data/objects/shrineRelicDropLight.cmp", 64, -132}, {"data/objects/shrineRelicDropLight.cmp", 64, -141},
+        {"data/objects/shrineRelicDropDark.cmp", 192, -114}, {"data/objects/shrineRelicDropDark.cmp", 192, -123},
+        {"data/objects/shrineRelicDropDark.cmp", 192, -132}, {"data/objects/shrineRelicDropDark.cmp", 192, -141}};
+    return d;
+}
+
+// The RelicConquest mode's settings: the shrines' and drop points' file
+// suffixes of the levels above, the times, and one relic of each kind.
+std::string RelicConquestSettingsXml()
+{
+    return R"(<?xml version="1.0" encoding="utf-8"?>
+<!-- Relics unlock one after another at the shrines (objects whose file ends
+     with spawnPointFileNameSuffix) and are captured at the drop points of
+     the carrier's team. Times are seconds. -->
+<relicConquest spawnPointFileNameSuffix="RelicSpawn.cmp"
+	dropPointPickupTime="4" spawnPointPickupTime="3" droppedPickupTime="1.5"
+	roundTimeLimit="1200" extendTimeLimit="60" respawnTime="10" spawnGroupConquestTime="8"
+	firstRelicUnlockTime="20" nextRelicUnlockTime="60" startTime="10" inactivityKickTime="180">
+	<team name="Light" dropPointFileNameSuffix="RelicDropLight.cmp"/>
+	<team name="Dark" dropPointFileNameSuffix="RelicDropDark.cmp"/>
+	<captureBonuses attackRatingBonusPercent="0.1" defenceRatingBonusPercent="0.1"/>
+	<carrierBonuses movementSpeedBonusPercent="-0.15" healthRegenerationBonusPercent="0.5"/>
+	<relic name="Earth Relic" animationScriptName="CarryEarthRelic" captureBonusDuration="60"
+		compoundObjectFileName="data/objects/relics/earth.cmp"
+		droppedCompoundObjectFileName="data/objects/relics/earthDropped.cmp"
+		capturedCompoundObjectFileName="data/objects/relics/earthCaptured.cmp">
+		<carrierEffect id="Earthquake" quakeIntervalMin="12" quakeIntervalMax="20" quakeDuration="4" range="12"
+			slowPercentMin="0.2" slowPercentMax="0.5" nukeIntervalMin="1" nukeIntervalMax="2"
+			nukeRangeMin="0" nukeRangeMax="8" nukeKnockdownRange="3" nukeKnockdownDuration="1.5"/>
+	</relic>
+	<relic name="Fire Relic" animationScriptName="CarryFireRelic" captureBonusDuration="60"
+		compoundObjectFileName="data/objects/relics/fire.cmp"
+		droppedCompoundObjectFileName="data/objects/relics/fireDropped.cmp"
+		capturedCompoundObjectFileName="data/objects/relics/fireCaptured.cmp">
+		<carrierEffect id="Burning" damage="0" damageOnMove="2" areaMinDamage="1" areaMaxDamage="4" range="8"/>
+	</relic>
+	<relic name="Shock Relic" animationScriptName="CarryShockRelic" captureBonusDuration="60"
+		compoundObjectFileName="data/objects/relics/shock.cmp"
+		droppedCompoundObjectFileName="data/objects/relics/shockDropped.cmp"
+		capturedCompoundObjectFileName="data/objects/relics/shockCaptured.cmp">
+		<carrierEffect id="StunPulse" pulseMinInterval="8" pulseMaxInterval="14" stunMinDuration="0.5"
+			stunMaxDuration="2" percentStunChance="0.6" range="10"/>
+	</relic>
+	<relic name="Summoning Relic" animationScriptName="CarrySummoningRelic" captureBonusDuration="60"
+		compoundObjectFileName="data/objects/relics/summoning.cmp"
+		droppedCompoundObjectFileName="data/objects/relics/summoningDropped.cmp"
+		capturedCompoundObjectFileName="data/objects/relics/summoningCaptured.cmp">
+		<carrierEffect id="Summoning" summoningIntervalMin="15" summoningIntervalMax="25" summoningRangeMin="3"
+			summoningRangeMax="8" summonCreatureFile="data/creatures/monsters/ghoul.xml"/>
+	</relic>
+	<relic name="Sympathy Relic" animationScriptName="CarrySympathyRelic" captureBonusDuration="60"
+		compoundObjectFileName="data/objects/relics/sympathy.cmp"
+		droppedCompoundObjectFileName="data/objects/relics/sympathyDropped.cmp"
+		capturedCompoundObjectFileName="data/objects/relics/sympathyCaptured.cmp">
+		<carrierEffect id="AbsorbDamage" affectsAllies="true" affectsEnemies="false" percentDamageAbsorbed="0.3"
+			range="10"/>
+	</relic>
+</relicConquest>
+)";
+}
 } // namespace
 
 std::vector<LevelDescription> Levels()
 {
-    return {Vale(), Crossing()};
+    return {Vale(), Crossing(), Shrines()};
 }
 
 float WaterDistance(const River& river, float sx, float sz)
@@ -215,6 +289,8 @@ std::vector<Placement> Placements(const LevelDescription& d)
         OutpostPosition(d, outpost, &x, &z);
         list.push_back({outpost.mSource, x, z, 0, kOutpostBlockRadius});
     }
+    for (const Site& site : d.mSites)
+        list.push_back({site.mSource, site.mX, site.mZ, 0, 1.5f});
     // Woods and scattered rocks: candidates on a jittered lattice, kept where
     // the forest noise is dense enough and the ground is free.
     const float worldSize = 2.0f * float(d.Size());
@@ -758,6 +834,7 @@ std::vector<OutputFile> MakeAll()
     std::vector<OutputFile> files;
     for (const LevelDescription& d : Levels())
         MakeLevelFiles(d, files);
+    files.push_back({"system/relicConquestSettings.xml", ContentFiles::TextBytes(RelicConquestSettingsXml())});
     return files;
 }
 } // namespace ContentLevel

@@ -6,7 +6,9 @@
 // joined by bridges, woods, rocks, paths and, where the game mode fights
 // over places, outposts. "vale" is a Deathmatch valley with two bridges;
 // "crossing" a Domination valley whose river bends like an S, with three
-// bridges and six outposts to conquer. makeLevel writes levels/<name>/
+// bridges and six outposts to conquer; "shrines" the RelicConquest valley
+// on the crossing's river, with relic shrines on both banks and drop points
+// in front of the camps. makeLevel writes levels/<name>/
 // (heightMap.hm, walkable.dds, map.dds, world.xml, music.xml); the tests
 // make them again to check that the shipped files are current.
 //
@@ -95,6 +97,14 @@ struct Monster
     float mX, mZ, mRotation; // world
 };
 
+// An object placed where the level's mode needs it (a RelicConquest shrine
+// or drop point), in world units.
+struct Site
+{
+    const char* mSource;
+    float mX, mZ;
+};
+
 // What makes one level differ from another: everything else is the same
 // code for every level.
 struct LevelDescription
@@ -109,6 +119,7 @@ struct LevelDescription
     std::vector<Camp> mCamps;
     std::vector<Outpost> mOutposts;
     std::vector<Monster> mMonsters;
+    std::vector<Site> mSites = {};
 
     int Size() const { return int(mPatches) * 8; } // samples per side
 };

@@ -854,6 +854,90 @@ bool MakeBanners(ObjectFiles& out)
     return true;
 }
 
+// The RelicConquest pieces. A shrine stone marks where a relic waits (its
+// file name ends with the settings' spawn-point suffix) and each team's
+// drop points (ending with the team's suffix); each relic has three looks:
+// on its shrine, dropped on the ground and captured at a drop point. Every
+// piece can be used: its interaction box is where a creature stands to
+// reach it.
+std::string RelicScript(const char* id, bool looping, const char* particle, float y)
+{
+    char text[320];
+    snprintf(text, sizeof(text),
+             "  <animationScript id=\"%s\" isLooping=\"%s\">\n"
+             "    <event type=\"playParticleSystem\" time=\"0\" src=\"data/particles/%s\" positionY=\"%g\" />\n"
+             "  </animationScript>\n",
+             id, looping ? "true" : "false", particle, double(y));
+    return text;
+}
+
+const char* const kRelicInteraction =
+    "  <object type=\"interactionBox\" id=\"relic\" isInteractive=\"true\" interactionBoxOffsetY=\"1\" "
+    "interactionBoxSizeX=\"3\" interactionBoxSizeY=\"2\" interactionBoxSizeZ=\"3\" />\n";
+
+bool MakeRelicObjects(ObjectFiles& out)
+{
+    Mesh shrine;
+    shrine.AddTube(0, 0, -0.3f, 0.6f, 1.4f, 1.2f, 8, 1.0f, true);
+    Mesh dropStone;
+    dropStone.AddTube(0, 0, -0.3f, 0.4f, 1.0f, 0.9f, 6, 1.0f, true);
+    dropStone.AddTube(0, 0, 0.4f, 1.6f, 0.25f, 0.15f, 4, 1.0f, true);
+    Mesh gem;
+    gem.AddTube(0, 0, 0.8f, 1.4f, 0.05f, 0.35f, 5, 1.0f, false);
+    gem.AddTube(0, 0, 1.4f, 2.0f, 0.35f, 0.05f, 5, 1.0f, true);
+    Mesh fallen;
+    fallen.AddTube(0, 0, 0.0f, 0.4f, 0.3f, 0.05f, 5, 1.0f, true);
+    if (!out.AddMesh("relicShrine.itlb", shrine) || !out.AddMesh("relicDropStone.itlb", dropStone) ||
+        !out.AddMesh("relicGem.itlb", gem) || !out.AddMesh("relicFallen.itlb", fallen))
+        return false;
+
+    const std::string shrineParts = MeshPartText(kMeshes + "relicShrine.itlb", kTextures + "stoneBlocks.dds", false, "",
+                                                 kMeshes + "relicShrine.itlb");
+    out.mFiles.push_back({"data/objects/shrineRelicSpawn.cmp", TextBytes(ObjectFile("Relic Shrine", shrineParts))});
+    for (int team = 0; team < 2; ++team)
+    {
+        const bool light = team == 0;
+        const std::string parts =
+            MeshPartText(kMeshes + "relicDropStone.itlb", kTextures + "rock.dds", false) + kRelicInteraction;
+        out.mFiles.push_back({std::string("data/objects/shrineRelicDrop") + (light ? "Light" : "Dark") + ".cmp",
+                              TextBytes(ObjectFile(light ? "Light Drop Point" : "Dark Drop Point", parts))});
+    }
+
+    const struct
+    {
+        const char* mFile;
+        const char* mName;
+        const char* mParticle;
+    } relics[] = {{"earth", "Earth Relic", "rock_debris.xml"},
+                  {"fire", "Fire Relic", "torch_fire.xml"},
+                  {"shock", "Shock Relic", "spark_hit.xml"},
+                  {"summoning", "Summoning Relic", "cast_dark.xml"},
+                  {"sympathy", "Sympathy Relic", "heal.xml"}};
+    for (const auto& relic : relics)
+    {
+        const std::string folder = std::string("data/objects/relics/") + relic.mFile;
+        const std::string gemPart = MeshPartText(kMeshes + "relicGem.itlb", kTextures + "rock.dds", false);
+        std::string display = gemPart + kRelicInteraction;
+        display += RelicScript("RelicLocked", true, "ground_rune.xml", 0.1f);
+        display += RelicScript("RelicUnlock", false, "explosion.xml", 1.4f);
+        display += RelicScript("RelicUnlocked", true, relic.mParticle, 1.4f);
+        display += RelicScript("RelicPickedUp", false, "cast_light.xml", 1.4f);
+        out.mFiles.push_back({folder + ".cmp", TextBytes(ObjectFile(relic.mName, display))});
+
+        std::string dropped =
+            MeshPartText(kMeshes + "relicFallen.itlb", kTextures + "rock.dds", false) + kRelicInteraction;
+        dropped += RelicScript("Idle", true, relic.mParticle, 0.4f);
+        dropped += RelicScript("StunPulse", false, "spark_hit.xml", 0.4f);
+        out.mFiles.push_back({folder + "Dropped.cmp", TextBytes(ObjectFile(relic.mName, dropped))});
+
+        std::string captured = gemPart + kRelicInteraction;
+        captured += RelicScript("Idle", true, "aura_glow.xml", 1.4f);
+        captured += RelicScript("StunPulse", false, "spark_hit.xml", 1.4f);
+        out.mFiles.push_back({folder + "Captured.cmp", TextBytes(ObjectFile(relic.mName, captured))});
+    }
+    return true;
+}
+
 } // namespace
 
 bool MakeAll(const SharedFiles& shared, std::vector<OutputFile>& files, std::string& error)
@@ -862,7 +946,8 @@ bool MakeAll(const SharedFiles& shared, std::vector<OutputFile>& files, std::str
     AddTextures(files);
     ObjectFiles out{shared, files, error};
     return MakeHouse(out) && MakeWatchtower(out) && MakeBridge(out) && MakeWall(out) && MakeRocks(out) &&
-           MakeTrees(out) && MakeFires(out) && MakeRiverSound(out) && MakeOutposts(out) && MakeBanners(out);
+           MakeTrees(out) && MakeFires(out) && MakeRiverSound(out) && MakeOutposts(out) && MakeBanners(out) &&
+           MakeRelicObjects(out);
 }
 
 SharedFiles FindSharedFiles(const std::filesystem::path& gameFolder)

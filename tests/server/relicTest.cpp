@@ -1,0 +1,319 @@
+#include "server/relic.h"
+
+#include "creatures/creature.h"
+#include "creatures/damage.h"
+#include "creatures/effect.h"
+#include "creatures/team.h"
+#include "platform/storage/storage.h"
+#include "support/flatTerrain.h"
+#include "support/testPaths.h"
+#include "util/random.h"
+#include "util/xmlDocument.h"
+#include "world/compoundObject.h"
+#include "world/liveCounts.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+// A server world of flat walkable ground with plain creatures: no armor,
+// no resistances and health to spare, so the numbers a relic deals are the
+// numbers they lose.
+class RelicKinds : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mPreviousRoot = GetStorage()->GetRoot();
+        GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
+        MakeFlatWalkableTerrain(mWorld, 4, 4);
+        SeedRand15(3);
+        mLogStart = std::filesystem::exists("application.log") ? std::filesystem::file_size("application.log") : 0;
+    }
+    void TearDown() override { GetStorage()->SetRoot(mPreviousRoot.c_str()); }
+
+    Creature* Spawn(const char* team, float x, float z)
+    {
+        Creature* creature = new Creature(&mWorld);
+        creature->mHealth.maximum = 1000.0f;
+        creature->mHealth.current = 1000.0f;
+        creature->mAttributes[ATTRIBUTE_RADIUS] = 0.5f;
+        creature->SetTeam(mWorld.GetTeam(team));
+        creature->SetPosition(Vector3(x, 0.0f, z));
+        mWorld.AddObject(creature);
+        creature->Release();
+        return creature;
+    }
+    static float Lost(Creature* creature) { return 1000.0f - creature->mHealth.current; }
+
+    // A kind built on the world with a holder, its settings read from the
+    // attributes of a carrierEffect element.
+    template <class Kind> Kind* Make(WorldObject* holder, const char* attributes)
+    {
+        std::string text = std::string("<carrierEffect ") + attributes + "/>";
+        EXPECT_TRUE(mSettings.ParseText(text.c_str()));
+        Kind* relic = new Kind(&mWorld, holder);
+        EXPECT_TRUE(relic->LoadSettings(mSettings));
+        mWorld.AddObject(relic);
+        relic->Release();
+        return relic;
+    }
+
+    // A plain effect of that name on the creature, which the relics extend.
+    static Effect* GiveEffect(Creature* creature, const char* name)
+    {
+        Effect* effect = new Effect(name, creature, nullptr);
+        effect->mDuration = 0.0f;
+        creature->AddEffect(effect);
+        effect->Release();
+        return creature->GetEffect(name, nullptr);
+    }
+
+    std::string NewLog() const
+    {
+        std::ifstream in("application.log", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str().substr(mLogStart);
+    }
+
+    World mWorld{World::kServer};
+    XMLDocument mSettings;
+    std::string mPreviousRoot;
+    uintmax_t mLogStart = 0;
+};
+} // namespace
+
+TEST_F(RelicKinds, FireBurnsByClosenessAndAMovingCarrierBurnsMore)
+{
+    Creature* carrier = Spawn("Light", 10, 10);
+    // At exactly the range: the closeness floor of a tenth of the span.
+    Creature* edge = Spawn("Dark", 18, 10);
+    Creature* outside = Spawn("Dark", 40, 10);
+    FireRelic* relic = Make<FireRelic>(carrier, "id=\"Burning\" damage=\"50\" damageOnMove=\"2\" areaMinDamage=\"1\" "
+                                                "areaMaxDamage=\"4\" range=\"8\"");
+    relic->Update(1.0f);
+    EXPECT_FLOAT_EQ(Lost(carrier), 4.0f) << "a still carrier takes areaMaxDamage per second";
+    EXPECT_NEAR(Lost(edge), 1.3f, 1e-4f);
+    EXPECT_FLOAT_EQ(Lost(outside), 0.0f);
+
+    carrier->SetPosition(Vector3(10, 0, 11));
+    relic->Update(0.5f);
+    EXPECT_FLOAT_EQ(Lost(carrier), 4.0f + (4.0f + 2.0f) * 0.5f) << "moving adds damageOnMove per second";
+}
+
+TEST_F(RelicKinds, ShockWarnsAndPulsesInOneTickAndStunsLongerCloser)
+{
+    Creature* carrier = Spawn("Light", 10, 10);
+    Creature* edge = Spawn("Dark", 20, 10);
+    Creature* statue = Spawn("Dark", 12, 10);
+    statue->mStatic = true;
+    Creature* steadfast = Spawn("Dark", 10, 12);
+    steadfast->mBonuses.stunResistance = 1.0f;
+    Effect* carrierStun = GiveEffect(carrier, "Stun");
+    Effect* edgeStun = GiveEffect(edge, "Stun");
+    Effect* statueStun = GiveEffect(statue, "Stun");
+    Effect* steadfastStun = GiveEffect(steadfast, "Stun");
+    ShockRelic* relic = Make<ShockRelic>(carrier, "id=\"StunPulse\" pulseMinInterval=\"1.5\" pulseMaxInterval=\"1.5\" "
+                                                  "stunMinDuration=\"1\" stunMaxDuration=\"3\" "
+                                                  "percentStunChance=\"1\" range=\"10\"");
+    relic->Update(1.5f);
+    EXPECT_TRUE(relic->mArmed) << "the warning and the pulse both came in the tick";
+    EXPECT_FLOAT_EQ(carrierStun->mDuration, 3.0f);
+    EXPECT_FLOAT_EQ(edgeStun->mDuration, 1.0f);
+    EXPECT_FLOAT_EQ(statueStun->mDuration, 0.0f) << "a static creature is never stunned";
+    EXPECT_FLOAT_EQ(steadfastStun->mDuration, 0.0f) << "a creature that resists is never stunned";
+}
+
+TEST_F(RelicKinds, EarthEruptionKnocksDownBothTeamsAndTheCarrierButNotWhoResists)
+{
+    Creature* carrier = Spawn("Light", 10, 10);
+    Creature* enemy = Spawn("Dark", 12, 10);
+    Creature* steadfast = Spawn("Dark", 10, 11);
+    steadfast->mBonuses.stunResistance = 1.0f;
+    Creature* far = Spawn("Dark", 30, 10);
+    EarthRelic* relic = Make<EarthRelic>(carrier, "id=\"Earthquake\" quakeIntervalMin=\"1\" quakeIntervalMax=\"1\" "
+                                                  "quakeDuration=\"2\" range=\"12\" nukeIntervalMin=\"0.5\" "
+                                                  "nukeIntervalMax=\"0.5\" nukeRangeMin=\"0\" nukeRangeMax=\"0\" "
+                                                  "nukeKnockdownRange=\"3\" nukeKnockdownDuration=\"1.5\"");
+    relic->Update(1.0f);
+    ASSERT_TRUE(relic->mQuaking);
+    EXPECT_EQ(carrier->GetEffect("Knockdown", nullptr), nullptr) << "the ground only shakes at first";
+    relic->Update(0.5f);
+    for (Creature* knocked : {carrier, enemy})
+    {
+        Effect* knockdown = knocked->GetEffect("Knockdown", nullptr);
+        ASSERT_NE(knockdown, nullptr);
+        EXPECT_GE(knockdown->mDuration, 1.5f);
+    }
+    EXPECT_EQ(steadfast->GetEffect("Knockdown", nullptr), nullptr);
+    EXPECT_EQ(far->GetEffect("Knockdown", nullptr), nullptr);
+    relic->Update(2.0f);
+    EXPECT_FALSE(relic->mQuaking) << "the quake ends after its duration";
+}
+
+TEST_F(RelicKinds, SummoningCallsAShortLivedCreatureOrWarnsWithoutGround)
+{
+    // The ground lies at negative z.
+    Creature* carrier = Spawn("Light", 30, -30);
+    SummoningRelic* relic = Make<SummoningRelic>(
+        carrier, "id=\"Summoning\" summoningIntervalMin=\"1\" summoningIntervalMax=\"1\" summoningRangeMin=\"2\" "
+                 "summoningRangeMax=\"4\" summonCreatureFile=\"data/creatures/monsters/ghoul.xml\" "
+                 "summonFaction=\"Dark\"");
+    relic->Update(1.0f);
+    ASSERT_EQ(mWorld.mCreatures.Size(), 2u);
+    Creature* summoned = mWorld.mCreatures[1];
+    EXPECT_FLOAT_EQ(summoned->mRemovalCountdown, 10.0f);
+    ASSERT_NE(summoned->mTeam, nullptr);
+    EXPECT_STREQ(summoned->mTeam->GetName(), "Dark");
+    EXPECT_LE(std::fabs(summoned->mPosition.x - 30.0f), 4.0f);
+
+    // Far off the ground nothing is walkable: ten tries, a warning, and the
+    // relic waits for its next time.
+    carrier->SetPosition(Vector3(5000, 0, 5000));
+    relic->Update(1.0f);
+    EXPECT_EQ(mWorld.mCreatures.Size(), 2u);
+    EXPECT_NE(NewLog().find("Failed to summon creature, no valid summoning location could be found"),
+              std::string::npos);
+    EXPECT_EQ(relic->mTime, 0.0f);
+}
+
+TEST_F(RelicKinds, SympathyMovesAShareOfTheDamageToTheAbsorber)
+{
+    Creature* carrier = Spawn("Light", 10, 10);
+    Creature* ally = Spawn("Light", 13, 10);
+    SympathyRelic* relic = Make<SympathyRelic>(carrier, "id=\"AbsorbDamage\" affectsAllies=\"true\" "
+                                                        "affectsEnemies=\"false\" percentDamageAbsorbed=\"0.3\" "
+                                                        "range=\"10\"");
+    relic->Update(0.1f);
+    ASSERT_EQ(relic->mAbsorber.Get(), carrier) << "the carrier stands nearest";
+    EXPECT_FALSE(carrier->HasActionModifier(relic->mModifier)) << "the absorber never carries the modifier";
+    ASSERT_TRUE(ally->HasActionModifier(relic->mModifier));
+
+    Damage hit;
+    hit.ClearAmounts();
+    hit.mMagic = 10.0f;
+    ally->TakeDamage(hit, nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(Lost(ally), 7.0f) << "the victim keeps the rest";
+    EXPECT_FLOAT_EQ(Lost(carrier), 3.0f) << "the absorber takes the share, not the whole hit";
+
+    Damage burn;
+    burn.ClearAmounts();
+    burn.mFire = 10.0f;
+    burn.mKind = DAMAGE_PURE;
+    ally->TakeDamage(burn, nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(Lost(ally), 17.0f) << "damage over time is never absorbed";
+    EXPECT_FLOAT_EQ(Lost(carrier), 3.0f);
+
+    mWorld.RemoveObject(relic);
+    EXPECT_TRUE(ally->mActionModifiers.IsEmpty()) << "the relic takes its modifier back when it goes";
+}
+
+TEST_F(RelicKinds, TwoSympathyCarriersAbsorbingForEachOtherDoNotHandAHitBackAndForth)
+{
+    Creature* first = Spawn("Light", 10, 10);
+    Creature* second = Spawn("Light", 12, 10);
+    const char* settings = "id=\"AbsorbDamage\" affectsAllies=\"true\" percentDamageAbsorbed=\"0.5\" range=\"10\"";
+    SympathyRelic* one = Make<SympathyRelic>(first, settings);
+    SympathyRelic* other = Make<SympathyRelic>(second, settings);
+    one->Update(0.1f);
+    other->Update(0.1f);
+    ASSERT_TRUE(second->HasActionModifier(one->mModifier));
+    ASSERT_TRUE(first->HasActionModifier(other->mModifier));
+
+    Damage hit;
+    hit.ClearAmounts();
+    hit.mMagic = 20.0f;
+    second->TakeDamage(hit, nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(Lost(second), 10.0f);
+    EXPECT_FLOAT_EQ(Lost(first), 10.0f) << "the share that moved is not moved again";
+}
+
+TEST_F(RelicKinds, SympathyForEnemiesOnlyPassesTheAbsorptionToTheNearestEnemy)
+{
+    Creature* carrier = Spawn("Light", 10, 10);
+    Creature* nearEnemy = Spawn("Dark", 12, 10);
+    Spawn("Dark", 15, 10);
+    Spawn("Light", 11, 12);
+    SympathyRelic* relic = Make<SympathyRelic>(carrier, "id=\"AbsorbDamage\" affectsAllies=\"false\" "
+                                                        "affectsEnemies=\"true\" percentDamageAbsorbed=\"0.5\" "
+                                                        "range=\"10\"");
+    relic->Update(0.1f);
+    relic->Update(0.1f);
+    EXPECT_EQ(relic->mAbsorber.Get(), nearEnemy);
+    EXPECT_FALSE(carrier->HasActionModifier(relic->mModifier)) << "the carrier is no enemy of the absorber it was";
+}
+
+TEST_F(RelicKinds, DroppingOrRemovingACarriedRelicTakesItsMarkerOffTheCarrier)
+{
+    const int liveBefore = gLiveRelics.load();
+    Creature* carrier = Spawn("Light", 10, 10);
+    CompoundObject* ground = new CompoundObject(&mWorld);
+    mWorld.AddObject(ground);
+    ground->Release();
+
+    ShockRelic* relic = Make<ShockRelic>(carrier, "id=\"StunPulse\"");
+    // The marker as the effect catalogue will build it: one reference for the
+    // relic, one for the carrier.
+    Effect* marker = GiveEffect(carrier, "ShockRelic");
+    marker->AddRef();
+    relic->mMarkerEffect = marker;
+
+    relic->SetCarrierOrGround(ground);
+    EXPECT_FALSE(carrier->HasEffect(marker));
+    EXPECT_EQ(relic->mMarkerEffect, nullptr);
+    EXPECT_EQ(relic->mCarrier.Get(), nullptr);
+    EXPECT_EQ(relic->mGroundObject.Get(), ground);
+    EXPECT_FLOAT_EQ(relic->GetRelicPosition().x, ground->mPosition.x);
+
+    relic->SetCarrierOrGround(carrier);
+    EXPECT_EQ(relic->mCarrier.Get(), carrier);
+    EXPECT_EQ(relic->mGroundObject.Get(), nullptr);
+    marker = GiveEffect(carrier, "ShockRelic");
+    marker->AddRef();
+    relic->mMarkerEffect = marker;
+    mWorld.RemoveObject(relic);
+    EXPECT_FALSE(carrier->HasEffect(marker));
+    EXPECT_EQ(gLiveRelics.load(), liveBefore) << "the world held the last reference";
+
+    // Neither carried nor lying: nothing to move.
+    ShockRelic* loose = new ShockRelic(&mWorld, nullptr);
+    loose->SetCarrierOrGround(carrier);
+    EXPECT_EQ(loose->mCarrier.Get(), nullptr);
+    EXPECT_EQ(loose->mGroundObject.Get(), nullptr);
+    loose->Release();
+}
+
+TEST_F(RelicKinds, TheCarrierEffectIdChoosesTheKindWithoutRegardToCase)
+{
+    const struct
+    {
+        const char* id;
+        const char* marker;
+    } cases[] = {{"earthquake", "Earth"},      {"STUNPULSE", "Shock"},     {"Burning", "Fire"},
+                 {"absorbDamage", "Sympathy"}, {"Summoning", "Summoning"}, {"Lightning", nullptr}};
+    for (const auto& row : cases)
+    {
+        Relic* relic = CreateRelicKind(row.id, &mWorld, nullptr);
+        if (row.marker == nullptr)
+        {
+            EXPECT_EQ(relic, nullptr) << row.id;
+            continue;
+        }
+        ASSERT_NE(relic, nullptr) << row.id;
+        const bool right = (std::string(row.marker) == "Earth" && dynamic_cast<EarthRelic*>(relic)) ||
+                           (std::string(row.marker) == "Shock" && dynamic_cast<ShockRelic*>(relic)) ||
+                           (std::string(row.marker) == "Fire" && dynamic_cast<FireRelic*>(relic)) ||
+                           (std::string(row.marker) == "Sympathy" && dynamic_cast<SympathyRelic*>(relic)) ||
+                           (std::string(row.marker) == "Summoning" && dynamic_cast<SummoningRelic*>(relic));
+        EXPECT_TRUE(right) << row.id;
+        EXPECT_EQ(relic->mWorldId.GetType(), WorldId::RELIC);
+        relic->Release();
+    }
+}
