@@ -259,11 +259,10 @@ TEST_F(RelicKinds, DroppingOrRemovingACarriedRelicTakesItsMarkerOffTheCarrier)
     ground->Release();
 
     ShockRelic* relic = Make<ShockRelic>(carrier, "id=\"StunPulse\"");
-    // The marker as the effect catalogue will build it: one reference for the
-    // relic, one for the carrier.
-    Effect* marker = GiveEffect(carrier, "ShockRelic");
-    marker->AddRef();
-    relic->mMarkerEffect = marker;
+    // Picking the relic up marks its carrier through the effect catalogue.
+    Effect* marker = relic->mMarkerEffect;
+    ASSERT_NE(marker, nullptr);
+    EXPECT_TRUE(carrier->HasEffect(marker));
 
     relic->SetCarrierOrGround(ground);
     EXPECT_FALSE(carrier->HasEffect(marker));
@@ -275,9 +274,9 @@ TEST_F(RelicKinds, DroppingOrRemovingACarriedRelicTakesItsMarkerOffTheCarrier)
     relic->SetCarrierOrGround(carrier);
     EXPECT_EQ(relic->mCarrier.Get(), carrier);
     EXPECT_EQ(relic->mGroundObject.Get(), nullptr);
-    marker = GiveEffect(carrier, "ShockRelic");
-    marker->AddRef();
-    relic->mMarkerEffect = marker;
+    marker = relic->mMarkerEffect;
+    ASSERT_NE(marker, nullptr);
+    EXPECT_TRUE(carrier->HasEffect(marker));
     mWorld.RemoveObject(relic);
     EXPECT_FALSE(carrier->HasEffect(marker));
     EXPECT_EQ(gLiveRelics.load(), liveBefore) << "the world held the last reference";
