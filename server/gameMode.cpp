@@ -1,11 +1,19 @@
 #include "server/gameMode.h"
 
+#include "server/deathmatch.h"
+#include "server/lobby.h"
+#include "server/lounge.h"
 #include "util/string.h"
 
 namespace
 {
 // The modes in the order the names are tried. A mode joins the table when
 // its class exists; until then its name builds no mode.
+template <class Mode> GameMode* Make(World* world)
+{
+    return new Mode(world);
+}
+
 struct ModeEntry
 {
     const char* name;
@@ -13,8 +21,8 @@ struct ModeEntry
 };
 
 const ModeEntry kModes[] = {
-    {"RelicConquest", nullptr}, {"Lobby", nullptr},      {"Lounge", nullptr},
-    {"Deathmatch", nullptr},    {"Domination", nullptr}, {"Tutorial", nullptr},
+    {"RelicConquest", nullptr},        {"Lobby", &Make<Lobby>}, {"Lounge", &Make<Lounge>},
+    {"Deathmatch", &Make<Deathmatch>}, {"Domination", nullptr}, {"Tutorial", nullptr},
 };
 } // namespace
 
