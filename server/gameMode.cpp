@@ -1,6 +1,7 @@
 #include "server/gameMode.h"
 
 #include "server/deathmatch.h"
+#include "server/domination.h"
 #include "server/lobby.h"
 #include "server/lounge.h"
 #include "util/string.h"
@@ -21,8 +22,8 @@ struct ModeEntry
 };
 
 const ModeEntry kModes[] = {
-    {"RelicConquest", nullptr},        {"Lobby", &Make<Lobby>}, {"Lounge", &Make<Lounge>},
-    {"Deathmatch", &Make<Deathmatch>}, {"Domination", nullptr}, {"Tutorial", nullptr},
+    {"RelicConquest", nullptr},        {"Lobby", &Make<Lobby>},           {"Lounge", &Make<Lounge>},
+    {"Deathmatch", &Make<Deathmatch>}, {"Domination", &Make<Domination>}, {"Tutorial", nullptr},
 };
 } // namespace
 

@@ -1,13 +1,13 @@
-// makeLevel <game folder>: makes the shipped levels levels/vale/ and
-// levels/crossing/ (their terrain, walkability image, map, world.xml and
-// music.xml) into the game folder. The levels come from code and fixed
-// seeds, so running it again gives the same bytes; see tools/README.md.
+// makeLevel <game folder>: makes the shipped levels levels/vale/,
+// levels/crossing/ and the waiting rooms levels/lobby/ and levels/lounge/ (their terrain, walkability image, map,
+// world.xml and music.xml) into the game folder. The levels come from code and fixed seeds, so running it again gives
+// the same bytes; see tools/README.md.
 
 #include "tools/content/contentFiles.h"
 #include "tools/content/levelSet.h"
 
 int main(int argc, char** argv)
 {
-    return ContentFiles::RunContentTool(argc, argv, "makeLevel", "levels/vale and levels/crossing",
+    return ContentFiles::RunContentTool(argc, argv, "makeLevel", "levels/vale, crossing, lobby and lounge",
                                         ContentLevel::MakeAll);
 }

@@ -6,7 +6,8 @@
 // joined by bridges, woods, rocks, paths and, where the game mode fights
 // over places, outposts. "vale" is a Deathmatch valley with two bridges;
 // "crossing" a Domination valley whose river bends like an S, with three
-// bridges and six outposts to conquer. makeLevel writes levels/<name>/
+// bridges and six outposts to conquer; "lobby" and "lounge" are the small
+// valleys of the two waiting rooms, a camp per team. makeLevel writes levels/<name>/
 // (heightMap.hm, walkable.dds, map.dds, world.xml, music.xml); the tests
 // make them again to check that the shipped files are current.
 //
