@@ -68,7 +68,9 @@ void Lobby::Update(float dt)
 void Lobby::OnPlayerJoin(Creature* creature)
 {
     creature->AddActionModifier(mCantBeKilledModifier);
-    AddPlayer(creature);
+    WaitingRoomPlayer* record = AddPlayer(creature);
+    // A bot has nobody to ask and never holds the others back.
+    record->mOkToStart = GetCreaturePlayer(creature) == nullptr;
     EvaluateStart();
     SendPlayerList();
     Server* server = GetModeServer(mWorld);
