@@ -378,6 +378,12 @@ void Deathmatch::OnRoundTimeLimit()
 
 void Deathmatch::CheckRoundEnd()
 {
+    // A death between rounds (a lasting effect, a fall) decides nothing: the
+    // round that ended was counted once already.
+    if (!mRoundRunning)
+    {
+        return;
+    }
     // Dark is tested first: when both are down at once, Light wins.
     const bool darkDown = IsDown(mDark);
     const bool lightDown = IsDown(mLight);

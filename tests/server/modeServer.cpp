@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "creatures/botController.h"
 #include "creatures/creature.h"
+#include "creatures/damage.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/window.h"
 #include "platform/net/netPlayer.h"
@@ -181,6 +182,15 @@ Creature* ModeServer::AddBot(const char* classFile, const char* team, int charac
     return bot;
 }
 
+void ModeServer::Strike(Creature* victim, Creature* attacker)
+{
+    Damage blow;
+    blow.mKind = DAMAGE_PURE;
+    blow.mMagic = 1.0e6f;
+    blow.mLethal = true;
+    victim->TakeDamage(blow, attacker, nullptr, nullptr);
+}
+
 NetPlayer* ModeServer::PlayerOf(const Creature* creature) const
 {
     for (PlayerRecord* record : mServer.mPlayers)
@@ -234,8 +244,9 @@ std::string ModeServer::StopAndReadLog(uint32_t gameId)
     return text.str();
 }
 
-std::vector<std::vector<uint8_t>> ModeServer::ModeMessages(uint8_t subType, NetPlayer* to) const
+std::vector<std::vector<uint8_t>> ModeServer::ModeMessages(uint8_t subType, NetPlayer* to)
 {
+    mServer.FlushMergePacket();
     std::vector<std::vector<uint8_t>> found;
     for (const CapturingNetServer::Sent& sent : mNet.Messages())
     {
@@ -248,8 +259,9 @@ std::vector<std::vector<uint8_t>> ModeServer::ModeMessages(uint8_t subType, NetP
     return found;
 }
 
-std::vector<std::string> ModeServer::BroadcastTexts() const
+std::vector<std::string> ModeServer::BroadcastTexts()
 {
+    mServer.FlushMergePacket();
     std::vector<std::string> texts;
     for (const CapturingNetServer::Sent& sent : mNet.Messages())
     {

@@ -40,6 +40,10 @@ public:
     Creature* JoinPlayer(const char* team, const char* name = "Aldric");
     // A bot of a class file under data/creatures/ on the named team.
     Creature* AddBot(const char* classFile, const char* team, int characterId);
+    // A blow that takes far more than the victim's health, as the damage
+    // model deals it: the mode hears of the kill unless something keeps the
+    // victim alive.
+    static void Strike(Creature* victim, Creature* attacker);
     // The player of a creature that joined through JoinPlayer.
     NetPlayer* PlayerOf(const Creature* creature) const;
 
@@ -59,9 +63,9 @@ public:
 
     // The game-mode messages of a sub-type that went to everyone (player
     // null) or to one player, in order: the bytes after the sub-type.
-    std::vector<std::vector<uint8_t>> ModeMessages(uint8_t subType, NetPlayer* to = nullptr) const;
-    // Every system line broadcast so far.
-    std::vector<std::string> BroadcastTexts() const;
+    std::vector<std::vector<uint8_t>> ModeMessages(uint8_t subType, NetPlayer* to = nullptr);
+    // Every system line broadcast so far (the batch is sent first).
+    std::vector<std::string> BroadcastTexts();
     // A received copy of a mode message, as a dispatcher hands it to a mode:
     // the sub-type in the type byte, the read position at the payload.
     static NetPacket AsReceived(uint8_t subType, const std::vector<uint8_t>& payload);
