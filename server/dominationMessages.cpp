@@ -7,6 +7,7 @@
 #include "server/server.h"
 #include "util/log.h"
 #include "world/compoundObject.h"
+#include "world/globalState.h"
 #include "world/mapWindowInterface.h"
 #include "world/world.h"
 
@@ -344,14 +345,7 @@ void Domination::DrawMapMarkers(MapWindowInterface* mapWindow)
     {
         return;
     }
-    Creature* self = nullptr;
-    for (Creature* creature : mWorld->mCreatures)
-    {
-        if (creature->IsLocalPlayerCreature())
-        {
-            self = creature;
-        }
-    }
+    const Creature* self = gGlobalState.playerCharacter;
     for (const DominationOutpost* outpost : mOutposts)
     {
         if (!outpost->mCanBeConquered)

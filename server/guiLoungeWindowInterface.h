@@ -11,14 +11,15 @@ class GUILoungeWindowInterface
 public:
     virtual ~GUILoungeWindowInterface() = default;
 
+    // Set and clear the window's visibility flag.
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
     // Takes the window off the interface; the pointer is not used again.
     virtual void Destroy() = 0;
 
     Lounge* mMode = nullptr;
     const char* mTextureFile = nullptr;
     GUIPixelRegion mBackgrounds[2];
-    // The mode shows and hides the window through this flag.
-    bool mVisible = false;
 };
 
 // Makes the window (name, an empty rectangle); null, which means no window,

@@ -213,7 +213,7 @@ void Lobby::ShowOverlay()
 {
     if (mOverlay != nullptr)
     {
-        mOverlay->mVisible = true;
+        mOverlay->Show();
     }
 }
 
@@ -221,6 +221,6 @@ void Lobby::HideOverlay()
 {
     if (mOverlay != nullptr)
     {
-        mOverlay->mVisible = false;
+        mOverlay->Hide();
     }
 }

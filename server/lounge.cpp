@@ -85,7 +85,7 @@ void Lounge::ShowOverlay()
 {
     if (mOverlay != nullptr)
     {
-        mOverlay->mVisible = true;
+        mOverlay->Show();
     }
 }
 
@@ -93,6 +93,6 @@ void Lounge::HideOverlay()
 {
     if (mOverlay != nullptr)
     {
-        mOverlay->mVisible = false;
+        mOverlay->Hide();
     }
 }
