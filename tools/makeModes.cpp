@@ -1,12 +1,13 @@
-// makeModes <game folder>: makes the game modes' settings and texts
-// (system/deathmatchSettings.xml, system/dominationSettings.xml,
-// system/languages/en_modes.xml); see tools/README.md.
+// makeModes <game folder>: makes the game modes' settings, texts and
+// flourishes (system/deathmatchSettings.xml, system/dominationSettings.xml,
+// system/languages/en_modes.xml, data/animationScripts/modes/*.xml); see
+// tools/README.md.
 
 #include "tools/content/contentFiles.h"
 #include "tools/content/modeSet.h"
 
 int main(int argc, char** argv)
 {
-    return ContentFiles::RunContentTool(argc, argv, "makeModes", "the game modes' settings and texts",
+    return ContentFiles::RunContentTool(argc, argv, "makeModes", "the game modes' settings, texts and scripts",
                                         ContentModes::MakeAll);
 }

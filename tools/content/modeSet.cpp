@@ -1,5 +1,6 @@
 #include "tools/content/modeSet.h"
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -108,12 +109,82 @@ std::string ModeTexts()
     xml += "</language>\n";
     return xml;
 }
+struct Script
+{
+    const char* mName; // the script's name on every creature, and its file
+    const char* mWhat;
+    const char* mEvents;
+};
+
+// What the modes play on their fighters: the spawn, the ends of rounds and
+// games, and the streaks of kills. Every creature gets them, beasts too, so
+// they show particles only: no animation or sound that a beast lacks.
+const Script kScripts[] = {
+    {"OnSpawn", "Coming into the fight: a rune flares at the feet.",
+     "\t<event time=\"0\" type=\"particleSystem\" name=\"data/particles/ground_rune.xml\"/>\n"},
+    {"DeathmatchRoundWinner", "A round won: a burst of light.",
+     "\t<event time=\"0.3\" type=\"particleSystem\" name=\"data/particles/cast_light.xml\"/>\n"},
+    {"DeathmatchRoundLoser", "A round lost: a dark blow falls.",
+     "\t<event time=\"0\" type=\"particleSystem\" name=\"data/particles/impact_dark.xml\"/>\n"},
+    {"DeathmatchWinner", "The game won: light bursts and pours down.",
+     "\t<event time=\"0.3\" type=\"particleSystem\" name=\"data/particles/cast_light.xml\"/>\n"
+     "\t<event time=\"0.6\" type=\"particleSystem\" name=\"data/particles/heal.xml\"/>\n"},
+    {"DeathmatchLoser", "The game lost: a dark blow falls.",
+     "\t<event time=\"0\" type=\"particleSystem\" name=\"data/particles/impact_dark.xml\"/>\n"},
+    {"RelicConquestWinner", "A battle won: light bursts and pours down.",
+     "\t<event time=\"0.3\" type=\"particleSystem\" name=\"data/particles/cast_light.xml\"/>\n"
+     "\t<event time=\"0.6\" type=\"particleSystem\" name=\"data/particles/heal.xml\"/>\n"},
+    {"RelicConquestLoser", "A battle lost: a dark blow falls.",
+     "\t<event time=\"0\" type=\"particleSystem\" name=\"data/particles/impact_dark.xml\"/>\n"},
+    {"KillingSpree", "Five in a row: a glow rises round the killer.",
+     "\t<event time=\"0\" type=\"particleSystem\" name=\"data/particles/aura_glow.xml\"/>\n"},
+    {"Dominating", "Ten in a row: a dark glow and a burst round the killer.",
+     "\t<event time=\"0\" type=\"particleSystem\" name=\"data/particles/aura_glow.xml\"/>\n"
+     "\t<event time=\"0.2\" type=\"particleSystem\" name=\"data/particles/cast_dark.xml\"/>\n"},
+    {"DoubleKill", "Two quick kills: a flash of light.",
+     "\t<event time=\"0\" type=\"particleSystem\" name=\"data/particles/impact_light.xml\"/>\n"},
+    {"MultiKill", "Three or more quick kills: a flash and a glow.",
+     "\t<event time=\"0\" type=\"particleSystem\" name=\"data/particles/impact_light.xml\"/>\n"
+     "\t<event time=\"0.15\" type=\"particleSystem\" name=\"data/particles/aura_glow.xml\"/>\n"},
+    {"Domination", "Arriving on the field of the outposts: a rune at the feet.",
+     "\t<event time=\"0\" type=\"particleSystem\" name=\"data/particles/ground_rune.xml\"/>\n"},
+    {"SpawnPointConquest", "Taking an outpost: light gathers.",
+     "\t<event time=\"0.3\" type=\"particleSystem\" name=\"data/particles/cast_light.xml\"/>\n"},
+};
+
+std::string ScriptText(const Script& script)
+{
+    return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- Made by makeModes. ") + script.mWhat +
+           " -->\n<animationScript>\n" + script.mEvents + "</animationScript>\n";
+}
 } // namespace
+
+std::string ScriptPath(const char* name)
+{
+    std::string file = name;
+    file[0] = char(std::tolower(static_cast<unsigned char>(file[0])));
+    return "data/animationScripts/modes/" + file + ".xml";
+}
+
+std::vector<const char*> ScriptNames()
+{
+    std::vector<const char*> names;
+    for (const Script& script : kScripts)
+    {
+        names.push_back(script.mName);
+    }
+    return names;
+}
 
 std::vector<OutputFile> MakeAll()
 {
-    return {{"system/deathmatchSettings.xml", TextBytes(DeathmatchSettings())},
-            {"system/dominationSettings.xml", TextBytes(DominationSettings())},
-            {"system/languages/en_modes.xml", TextBytes(ModeTexts())}};
+    std::vector<OutputFile> files = {{"system/deathmatchSettings.xml", TextBytes(DeathmatchSettings())},
+                                     {"system/dominationSettings.xml", TextBytes(DominationSettings())},
+                                     {"system/languages/en_modes.xml", TextBytes(ModeTexts())}};
+    for (const Script& script : kScripts)
+    {
+        files.push_back({ScriptPath(script.mName), TextBytes(ScriptText(script))});
+    }
+    return files;
 }
 } // namespace ContentModes
