@@ -298,14 +298,19 @@ TEST(Domination, IdlePlayersAreKickedAndAnEmptyGameEnds)
         match.RunFor(1.0f);
         match.light->mInactivityTime = 60.0f;
         match.RunFor(kTick);
-        bool kicked = false;
+        NetPlayer* player = match.server.PlayerOf(match.light);
+        bool told = false;
         for (const CapturingNetServer::Sent& sent : match.server.mNet.Messages())
         {
-            kicked = kicked ||
-                     (sent.player == match.server.PlayerOf(match.light) && sent.bytes[0] == PACKET_DISCONNECT &&
-                      std::string(reinterpret_cast<const char*>(sent.bytes.data()) + 2) == "%game.kickedInactivity%");
+            told = told ||
+                   (sent.player == player && sent.bytes[0] == PACKET_DISCONNECT &&
+                    std::string(reinterpret_cast<const char*>(sent.bytes.data()) + 2) == "%game.kickedInactivity%");
         }
-        EXPECT_TRUE(kicked);
+        EXPECT_TRUE(told);
+        // The connection ends too, once: the idle one only.
+        EXPECT_EQ(match.server.mNet.mDisconnected, std::vector<NetPlayer*>{player});
+        match.RunFor(1.0f);
+        EXPECT_EQ(match.server.mNet.mDisconnected.size(), 1u);
     }
     {
         // Without human players the idle time adds up until the game ends.

@@ -61,8 +61,8 @@ TEST(GameModeMatch, DeathmatchIsPlayedToTheEndOfTheGame)
     EXPECT_EQ(ModeServer::ErrorLines(), std::vector<std::string>());
 }
 
-// Bots of both teams take the outposts of the shipped crossing; the scores
-// drain until one falls below zero. The match is shortened by its own
+// Bots of both teams take the outposts of the shipped crossing and fight on
+// the way; the scores drain until one falls below zero. The match is shortened by its own
 // settings: a low starting score and quick blessings.
 TEST(GameModeMatch, DominationIsPlayedUntilAScoreIsDrained)
 {
@@ -86,6 +86,9 @@ TEST(GameModeMatch, DominationIsPlayedUntilAScoreIsDrained)
     ASSERT_NE(server.AddBot("templar.xml", "Light", 901), nullptr);
     ASSERT_NE(server.AddBot("reaver.xml", "Light", 902), nullptr);
     ASSERT_NE(server.AddBot("seeker.xml", "Dark", 903), nullptr);
+    ASSERT_NE(server.AddBot("witch.xml", "Light", 904), nullptr);
+    ASSERT_NE(server.AddBot("shadowblade.xml", "Dark", 905), nullptr);
+    ASSERT_NE(server.AddBot("templar.xml", "Dark", 906), nullptr);
 
     uint32_t bestLevel = 0;
     float run = 0.0f;
@@ -111,6 +114,10 @@ TEST(GameModeMatch, DominationIsPlayedUntilAScoreIsDrained)
 
     EXPECT_NE(log.find("<gameLog variant=\"Domination\">"), std::string::npos);
     EXPECT_GE(Count(log, "type=\"conquerSpawnPoint\""), 1u) << log;
+    // The bots' dice are the program's seeded generator and the ticks are
+    // fixed, so the match plays the same every time: the fights on the way
+    // kill someone.
+    EXPECT_GE(Count(log, "type=\"playerDeath\""), 1u) << log;
     EXPECT_EQ(Count(log, "type=\"dominationWin\""), 1u) << log;
     EXPECT_TRUE(AnyTextHas(texts, "%domination.winLight%") || AnyTextHas(texts, "%domination.winDark%"));
     EXPECT_TRUE(AnyTextHas(texts, "%game.conquered"));

@@ -21,6 +21,14 @@ class NetPlayer;
 // test replaces). Players join through the server's own join path with the
 // master server's answer given here; bots are put in by hand the way the
 // server will add them. The world runs by fixed ticks of the server.
+// The capturing transport, keeping also whom the server disconnected.
+class ModeNet : public CapturingNetServer
+{
+public:
+    void Disconnect(NetPlayer* player) override { mDisconnected.push_back(player); }
+    std::vector<NetPlayer*> mDisconnected;
+};
+
 class ModeServer
 {
 public:
@@ -78,7 +86,7 @@ public:
     Device3D* mDevice = nullptr;
     std::filesystem::path mFolder;
     std::filesystem::path mPreviousFolder;
-    CapturingNetServer mNet;
+    ModeNet mNet;
     Server mServer;
     std::vector<NetPlayer*> mClients;
     uint32_t mNextPlayerId = 100;
