@@ -140,6 +140,7 @@ TEST(Domination, AnOutpostIsTakenAfterItsConquestTimeByOneConquerorAtATime)
     ASSERT_NE(oshtar, nullptr);
     ASSERT_TRUE(match.StartConquest(match.light, oshtar));
     ASSERT_EQ(oshtar->mConquerors.Size(), 1u);
+    EXPECT_TRUE(oshtar->mObject->IsAnimationRunning("StartConquest"));
     // The conqueror stands still and can do nothing else.
     EXPECT_GT(match.light->mImmobilized, 0);
     EXPECT_GT(match.light->mIncapacitated, 0);
@@ -152,6 +153,10 @@ TEST(Domination, AnOutpostIsTakenAfterItsConquestTimeByOneConquerorAtATime)
     match.RunFor(0.3f);
     EXPECT_EQ(oshtar->mOwner, &match.mode->mLight);
     EXPECT_TRUE(oshtar->mConquerors.IsEmpty());
+    EXPECT_TRUE(oshtar->mObject->IsAnimationRunning("ConqueredByLight"));
+    // A stopped script leaves with the object's next update.
+    match.RunFor(kTick);
+    EXPECT_FALSE(oshtar->mObject->IsAnimationRunning("StartConquest"));
     EXPECT_EQ(match.light->mImmobilized, 0);
     EXPECT_EQ(match.light->mIncapacitated, 0);
     EXPECT_TRUE(match.Said("%game.conqueredLight|by=Aldric|what=Oshtar%"));
