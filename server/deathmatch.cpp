@@ -65,10 +65,11 @@ DeathmatchMember* DeathmatchTeam::Find(uint32_t creatureId) const
 bool DeathmatchSettings::Load()
 {
     XMLDocument document;
+    // Shipped content, but a missing file must not end a hosting server:
+    // the mode stays unavailable instead.
     if (!document.Load(kFile))
     {
-        LogError("%s was not found", kFile);
-        assert(false && "system/deathmatchSettings.xml was not found");
+        LogError("%s was not found, game mode unavailable", kFile);
         return false;
     }
     mRoundTimeLimit = document.GetAttributeFloat("roundTimeLimit");
@@ -80,7 +81,7 @@ bool DeathmatchSettings::Load()
 
 Deathmatch::Deathmatch(World* world)
     : GameMode(world, "Deathmatch"), mOverlay(nullptr), mRoundsPlayed(0), mRoundRunning(false), mRestartTimer(-1.0f),
-      mRoundTimer(0.0f)
+      mRoundTimer(0.0f), mSettingsLoaded(false)
 {
     mLight.mName = "Light";
     mDark.mName = "Dark";
@@ -103,10 +104,10 @@ Deathmatch::Deathmatch(World* world)
     {
         return;
     }
-    mSettings.Load();
+    mSettingsLoaded = mSettings.Load();
     Server* server = GetModeServer(world);
     mGameLog = new GameLog(server != nullptr ? server->mGameId : 0, String(mName));
-    mRoundRunning = true;
+    mRoundRunning = mSettingsLoaded;
     FindSpawnGroups();
 }
 
@@ -266,7 +267,7 @@ void Deathmatch::SendScore()
 
 void Deathmatch::Update(float dt)
 {
-    if (mWorld->mMode != World::kServer)
+    if (mWorld->mMode != World::kServer || !mSettingsLoaded)
     {
         return;
     }

@@ -93,6 +93,8 @@ public:
     float mRestartTimer;
     float mRoundTimer;
     String mText;
+    // Without its settings the mode runs no rounds.
+    bool mSettingsLoaded;
 
 private:
     void FindSpawnGroups();

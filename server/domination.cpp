@@ -18,7 +18,6 @@
 #include "world/relicConquestSpawnGroupPart.h"
 #include "world/world.h"
 
-#include <cassert>
 #include <cstring>
 
 namespace
@@ -128,10 +127,11 @@ DominationSettings::~DominationSettings()
 bool DominationSettings::Load()
 {
     XMLDocument document;
+    // Shipped content, but a missing file must not end a hosting server:
+    // the mode stays unavailable instead.
     if (!document.Load(kFile))
     {
-        LogError("%s was not found", kFile);
-        assert(false && "system/dominationSettings.xml was not found");
+        LogError("%s was not found, game mode unavailable", kFile);
         return false;
     }
     mSpawnGroupConquestTime = document.GetAttributeFloat("spawnGroupConquestTime");
@@ -179,7 +179,7 @@ GenericBonusModifier* DominationSettings::GetBlessing(const char* godId, uint32_
 
 Domination::Domination(World* world)
     : GameMode(world, "Domination"), mStartTimer(-1.0f), mRunning(false), mRestartTimer(-1.0f), mStateTimer(1.0f),
-      mIdleTime(0.0f), mElapsed(0.0f), mRoundTimeLimit(0.0f), mWindow(nullptr)
+      mIdleTime(0.0f), mElapsed(0.0f), mSettingsLoaded(false), mRoundTimeLimit(0.0f), mWindow(nullptr)
 {
     mLight.mName = "Light";
     mDark.mName = "Dark";
@@ -194,7 +194,7 @@ Domination::Domination(World* world)
     {
         return;
     }
-    mSettings.Load();
+    mSettingsLoaded = mSettings.Load();
     Server* server = GetModeServer(world);
     mGameLog = new GameLog(server != nullptr ? server->mGameId : 0, String(mName));
     mStartTimer = mSettings.mStartTime;
@@ -202,6 +202,7 @@ Domination::Domination(World* world)
     mDark.mScore = mSettings.mInitialScore;
     mRunning = true;
     FindOutposts();
+    mRunning = mRunning && mSettingsLoaded;
 }
 
 Domination::~Domination()
@@ -999,7 +1000,8 @@ void Domination::UpdateDrain(float dt)
 
 void Domination::Update(float dt)
 {
-    if (mWorld->mMode != World::kServer)
+    // Without its settings every limit would read 0: nothing runs.
+    if (mWorld->mMode != World::kServer || !mSettingsLoaded)
     {
         return;
     }

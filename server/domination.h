@@ -194,6 +194,8 @@ public:
     Array<Creature*> mRespawnQueue;
     // The elapsed time of the update that runs.
     float mElapsed;
+    // Without its settings the mode runs nothing.
+    bool mSettingsLoaded;
 
     // Client state.
     float mRoundTimeLimit;

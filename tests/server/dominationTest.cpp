@@ -1,5 +1,6 @@
 #include "modeServer.h"
 
+#include "creatures/bonusModifier.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
 #include "platform/net/netPlayer.h"
@@ -267,7 +268,10 @@ TEST(Domination, DeadPlayersWaitForTheirRespawnChoiceAndBotsComeBackAtOnce)
             {uint8_t(objectId), uint8_t(objectId >> 8), uint8_t(objectId >> 16), uint8_t(objectId >> 24)});
         match.mode->HandlePacket(match.server.PlayerOf(match.light), &packet);
     };
-    // A choice of nothing withdraws it again; the player stays down.
+    // The other team's banner is no choice; one of nothing withdraws the
+    // choice again; the player stays down.
+    choose(match.Outpost("Banner of Dark")->mObject->mWorldId.GetValue());
+    EXPECT_FALSE(match.mode->FindMember(match.light)->mRespawnConfirmed);
     choose(id);
     choose(0);
     match.RunFor(1.0f);
@@ -338,6 +342,11 @@ TEST(Domination, TheClientMirrorReadsEveryMessageTheServerWrites)
     match.RunFor(3.2f + 6.5f);
     ASSERT_EQ(vulmek->mOwner, &match.mode->mLight);
     ASSERT_EQ(match.mode->mLight.FindHeld("Vulmek")->mLevel, 3u);
+    // Each level's blessing took the place of the one before on the team.
+    EXPECT_TRUE(match.light->HasBonusModifier(match.mode->mSettings.GetBlessing("Vulmek", 3)));
+    EXPECT_FALSE(match.light->HasBonusModifier(match.mode->mSettings.GetBlessing("Vulmek", 2)));
+    EXPECT_FALSE(match.light->HasBonusModifier(match.mode->mSettings.GetBlessing("Vulmek", 1)));
+    EXPECT_FALSE(match.dark->HasBonusModifier(match.mode->mSettings.GetBlessing("Vulmek", 3)));
     ModeServer::Strike(match.dark, match.light);
     match.mode->mLight.mScore = 70000.0f;
     match.mode->mDark.mScore = -5.0f;

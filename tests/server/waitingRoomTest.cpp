@@ -267,3 +267,26 @@ TEST(GameModes, TheFactoryBuildsEachModeByNameInAnyCase)
         delete mode;
     }
 }
+
+// Without its settings file a mode is there but runs nothing: no rounds, no
+// kicks, no end, and players still join.
+TEST(GameModes, AModeWithoutItsSettingsIsUnavailableButHarmless)
+{
+    for (const auto& [level, file] : {std::pair<const char*, const char*>{"vale", "deathmatchSettings.xml"},
+                                      {"crossing", "dominationSettings.xml"}})
+    {
+        SCOPED_TRACE(level);
+        ModeServer server;
+        std::filesystem::remove(server.mFolder / "system" / file);
+        ASSERT_TRUE(server.Load(level));
+        EXPECT_TRUE(ModeServer::LogHas("was not found, game mode unavailable"));
+        Creature* player = server.JoinPlayer("Light");
+        ASSERT_NE(player, nullptr);
+        for (int i = 0; i < 100; ++i)
+        {
+            ASSERT_TRUE(server.Tick(kTick));
+        }
+        EXPECT_TRUE(server.mNet.mDisconnected.empty());
+        EXPECT_TRUE(player->IsAlive());
+    }
+}

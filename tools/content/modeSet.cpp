@@ -80,6 +80,8 @@ const Text kTexts[] = {
     {"game.killingSpreeEnded", "%killer% ended the killing spree of %killed%."},
     {"game.killingSpree", "%killer% is on a killing spree!"},
     {"game.dominating", "%killer% is dominating!"},
+    {"game.DoubleKill", "%killer% scored a double kill!"},
+    {"game.MultiKill", "%killer% scored a multi kill!"},
     {"game.revived", "%revived% was revived by %by%."},
     {"game.conqueredLight", "%by% took %what% for the Light."},
     {"game.conqueredDark", "%by% took %what% for the Dark."},
