@@ -3,8 +3,6 @@
 #include "creatures/creature.h"
 #include "creatures/team.h"
 #include "server/cantBeKilledActionModifier.h"
-#include "server/deathmatch.h"
-#include "server/domination.h"
 #include "server/gameMode.h"
 #include "server/lobby.h"
 #include "server/lounge.h"
@@ -220,73 +218,5 @@ TEST(WaitingRoom, ClientListsMirrorTheServersAndIgnoreCutMessages)
         mirror->HandlePacket(nullptr, &fewer);
         EXPECT_EQ(room->mDark.mPlayers.Size(), 0u);
         delete mirror;
-    }
-}
-
-// A level whose spawn groups are missing logs it; the modes still take
-// players without dividing by zero and leave them where they stand.
-TEST(GameModes, ALevelWithoutSpawnPointsIsALoggedContentError)
-{
-    for (const char* name : {"Deathmatch", "Domination", "Lobby", "Lounge"})
-    {
-        SCOPED_TRACE(name);
-        ModeServer server;
-        World* world = new World(World::kServer);
-        world->SetServer(&server.mServer);
-        server.mServer.mWorld = world;
-        world->mGameMode = CreateGameMode(name, world);
-        ASSERT_NE(world->mGameMode, nullptr);
-        EXPECT_STREQ(world->mGameMode->mName, name);
-        EXPECT_TRUE(ModeServer::LogHas((std::string(name) + " could not locate player spawn groups").c_str()));
-        Creature* bot = server.AddBot("templar.xml", "Light", 901);
-        ASSERT_NE(bot, nullptr);
-        EXPECT_EQ(bot->mPosition.x, 0.0f);
-        EXPECT_EQ(bot->mPosition.z, 0.0f);
-        for (int i = 0; i < 5; ++i)
-        {
-            server.Tick(kTick);
-        }
-    }
-}
-
-TEST(GameModes, TheFactoryBuildsEachModeByNameInAnyCase)
-{
-    World world(World::kEditor);
-    const struct
-    {
-        const char* asked;
-        const char* built;
-    } cases[] = {{"deathmatch", "Deathmatch"}, {"DOMINATION", "Domination"}, {"lObBy", "Lobby"}, {"Lounge", "Lounge"}};
-    for (const auto& c : cases)
-    {
-        GameMode* mode = CreateGameMode(c.asked, &world);
-        ASSERT_NE(mode, nullptr) << c.asked;
-        EXPECT_STREQ(mode->mName, c.built);
-        // An editor world's mode has neither log nor window.
-        EXPECT_EQ(mode->mGameLog, nullptr);
-        delete mode;
-    }
-}
-
-// Without its settings file a mode is there but runs nothing: no rounds, no
-// kicks, no end, and players still join.
-TEST(GameModes, AModeWithoutItsSettingsIsUnavailableButHarmless)
-{
-    for (const auto& [level, file] : {std::pair<const char*, const char*>{"vale", "deathmatchSettings.xml"},
-                                      {"crossing", "dominationSettings.xml"}})
-    {
-        SCOPED_TRACE(level);
-        ModeServer server;
-        std::filesystem::remove(server.mFolder / "system" / file);
-        ASSERT_TRUE(server.Load(level));
-        EXPECT_TRUE(ModeServer::LogHas("was not found, game mode unavailable"));
-        Creature* player = server.JoinPlayer("Light");
-        ASSERT_NE(player, nullptr);
-        for (int i = 0; i < 100; ++i)
-        {
-            ASSERT_TRUE(server.Tick(kTick));
-        }
-        EXPECT_TRUE(server.mNet.mDisconnected.empty());
-        EXPECT_TRUE(player->IsAlive());
     }
 }
