@@ -541,7 +541,13 @@ bool Domination::CancelInteraction(Creature* creature)
 bool Domination::StartInteraction(Creature* creature, CompoundObject* object)
 {
     DominationMember* member = FindMember(creature);
-    DominationTeam* team = member != nullptr ? member->mTeam : nullptr;
+    // Only the teams' fighters take outposts; anyone else uses the object
+    // as it is.
+    if (member == nullptr)
+    {
+        return true;
+    }
+    DominationTeam* team = member->mTeam;
     Server* server = GetModeServer(mWorld);
     for (DominationOutpost* outpost : mOutposts)
     {

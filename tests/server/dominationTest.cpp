@@ -139,6 +139,15 @@ TEST(Domination, AnOutpostIsTakenAfterItsConquestTimeByOneConquerorAtATime)
     match.RunFor(1.0f);
     DominationOutpost* oshtar = match.Outpost("Oshtar");
     ASSERT_NE(oshtar, nullptr);
+    // A creature of neither team's roll (a monster) takes nothing.
+    Creature* stranger = new Creature(match.server.GetWorld());
+    ASSERT_TRUE(stranger->Load("data/creatures/templar.xml"));
+    match.server.GetWorld()->AddObject(stranger);
+    stranger->Release();
+    DominationOutpost* vulmek = match.Outpost("Vulmek");
+    vulmek->mOwner = &match.mode->mDark;
+    match.StartConquest(stranger, vulmek);
+    EXPECT_TRUE(vulmek->mConquerors.IsEmpty());
     ASSERT_TRUE(match.StartConquest(match.light, oshtar));
     ASSERT_EQ(oshtar->mConquerors.Size(), 1u);
     EXPECT_TRUE(oshtar->mObject->IsAnimationRunning("StartConquest"));
