@@ -204,8 +204,8 @@ void Deathmatch::Respawn(Creature* creature, bool alive)
 
 void Deathmatch::OnSpawn(Creature* creature)
 {
-    // The five seconds of spawn invulnerability are an effect of the skill
-    // catalogue; the script plays either way.
+    // Not yet given: the five seconds of spawn invulnerability, whose effect
+    // this tree lacks. Only the script plays.
     PlayOnSpawn(creature);
 }
 
@@ -271,7 +271,7 @@ void Deathmatch::Update(float dt)
     {
         return;
     }
-    const bool lastRound = mSettings.mNumberOfRounds > 0;
+    const bool roundsCounted = mSettings.mNumberOfRounds > 0;
     if (mRoundTimer != -1.0f)
     {
         mRoundTimer += dt;
@@ -282,7 +282,7 @@ void Deathmatch::Update(float dt)
             mRestartTimer = 0.0f;
             mRoundRunning = false;
             OnRoundTimeLimit();
-            if (lastRound && mRoundsPlayed == uint32_t(mSettings.mNumberOfRounds))
+            if (roundsCounted && mRoundsPlayed == uint32_t(mSettings.mNumberOfRounds))
             {
                 EndGame();
             }
@@ -295,7 +295,7 @@ void Deathmatch::Update(float dt)
         {
             mRoundTimer = 0.0f;
             mRestartTimer = -1.0f;
-            if (lastRound && mRoundsPlayed == uint32_t(mSettings.mNumberOfRounds))
+            if (roundsCounted && mRoundsPlayed == uint32_t(mSettings.mNumberOfRounds))
             {
                 if (Server* server = GetModeServer(mWorld))
                 {

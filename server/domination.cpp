@@ -323,9 +323,9 @@ bool Domination::IsTeamAhead(Team* team)
 
 void Domination::OnSpawn(Creature* creature)
 {
-    // The spawn invulnerability (6 s, 3 s at a conquerable outpost, ending
-    // on the first action) is an effect of the skill catalogue; the script
-    // plays either way.
+    // Not yet given: the spawn invulnerability (6 s, 3 s at a conquerable
+    // outpost, ending on the first action), whose effect this tree lacks.
+    // Only the script plays.
     PlayOnSpawn(creature);
 }
 

@@ -139,8 +139,8 @@ void WaitingRoom::GetStartingPosition(Creature* creature, Vector3* position, flo
 
 void WaitingRoom::OnSpawn(Creature* creature)
 {
-    // The spawn invulnerability is an effect of the skill catalogue; the
-    // script plays either way.
+    // Not yet given: the five seconds of spawn invulnerability, whose effect
+    // this tree lacks. Only the script plays.
     PlayOnSpawn(creature);
 }
 

@@ -59,8 +59,7 @@ public:
     // The last group of the creature's team that has points decides; the
     // outputs stay unchanged without a record or without such a group.
     void GetStartingPosition(Creature* creature, Vector3* position, float* rotation) override;
-    // Five seconds of invulnerability are given by the spawn effect, then
-    // the spawn script plays.
+    // Plays the spawn script (the spawn invulnerability is not given yet).
     virtual void OnSpawn(Creature* creature);
 
     // The record of a creature id, light list first; null when none.
