@@ -425,6 +425,14 @@ TEST(Domination, TheClientMirrorReadsEveryMessageTheServerWrites)
     EXPECT_EQ(client.mRoundTimeLimit, 900.0f);
     EXPECT_EQ(client.mRespawnPointPosition.x, home->mObject->mPosition.x);
 
+    // A player who changed sides moves to the other team's list.
+    Creature* moved = static_cast<Creature*>(mirror.world.GetObject(match.light->mWorldId));
+    moved->SetTeam(mirror.world.GetTeam("Dark"));
+    mirror.Read(Domination::kStateMessage, state);
+    EXPECT_EQ(client.mLight.mMembers.Size(), 0u);
+    ASSERT_EQ(client.mDark.mMembers.Size(), 2u);
+    EXPECT_EQ(client.mDark.mMembers[1]->mTeam, &client.mDark);
+
     // An outpost the client has not got stops the reading there: the ones
     // after it keep what they had.
     std::vector<uint8_t> unknown{0xEE, 0xEE, 0xEE, 'O', 2, 1};
