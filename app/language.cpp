@@ -119,6 +119,7 @@ void Language::Load()
         return;
     LoadWithFallback("");
     LoadWithFallback("_skills");
+    LoadWithFallback("_modes");
     gLanguage.mLoaded = true;
     gLoadedFlag.store(true);
 }

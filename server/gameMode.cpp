@@ -1,5 +1,9 @@
 #include "server/gameMode.h"
 
+#include "server/deathmatch.h"
+#include "server/domination.h"
+#include "server/lobby.h"
+#include "server/lounge.h"
 #include "server/relicConquest.h"
 
 #include "util/string.h"
@@ -8,6 +12,11 @@ namespace
 {
 // The modes in the order the names are tried. A mode joins the table when
 // its class exists; until then its name builds no mode.
+template <class Mode> GameMode* Make(World* world)
+{
+    return new Mode(world);
+}
+
 struct ModeEntry
 {
     const char* name;
@@ -15,12 +24,8 @@ struct ModeEntry
 };
 
 const ModeEntry kModes[] = {
-    {"RelicConquest", CreateRelicConquest},
-    {"Lobby", nullptr},
-    {"Lounge", nullptr},
-    {"Deathmatch", nullptr},
-    {"Domination", nullptr},
-    {"Tutorial", nullptr},
+    {"RelicConquest", CreateRelicConquest}, {"Lobby", &Make<Lobby>},           {"Lounge", &Make<Lounge>},
+    {"Deathmatch", &Make<Deathmatch>},      {"Domination", &Make<Domination>}, {"Tutorial", nullptr},
 };
 } // namespace
 

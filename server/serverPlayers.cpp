@@ -289,6 +289,9 @@ void Server::AcceptPlayer(PlayerRecord* record)
     creature->mExperience = record->mCharacter->mExperience;
     creature->mRating = record->mCharacter->mRating;
     record->mCreature = creature;
+    // The creature file's faction put it in a team already: it must not
+    // weigh on the side it is about to be placed on.
+    creature->SetTeam(nullptr);
     PickTeam(record);
     creature->SetTeam(mWorld->GetTeam(record->mTeam == 1 ? "Dark" : "Light"));
     record->mCharacter->ApplyToCreature(creature);

@@ -319,8 +319,8 @@ TEST_F(ServerThread, PlayersJoinOnOppositeTeamsReceiveSnapshotsAndLeaveCleanly)
     const unsigned port = StartOn("crossing");
     ASSERT_NE(port, 0u);
     EXPECT_TRUE(LogHas("Server is loading \"crossing\""));
-    // The level's mode has no rules built here: the server says so and runs.
-    EXPECT_TRUE(LogHas("game mode \"Domination\""));
+    // The level's mode is one the server runs: no warning about it.
+    EXPECT_FALSE(LogHas("which this server cannot run"));
 
     ScriptedClient first;
     ASSERT_TRUE(first.Connect(port));

@@ -192,11 +192,38 @@ std::string RelicConquestSettingsXml()
 </relicConquest>
 )";
 }
+
+// The two waiting rooms: a small valley each, one bridge over a short
+// brook, a camp per team and nothing to fight over.
+LevelDescription WaitingRoom(const char* name, const char* gameVariant, uint32_t seed)
+{
+    return {.mName = name,
+            .mGameVariant = gameVariant,
+            .mPatches = 12,
+            .mSeed = seed,
+            .mRiver = {.mCentre = 48.0f,
+                       .mAmplitude1 = 4.0f,
+                       .mFrequency1 = 0.07f,
+                       .mPhase1 = 0.4f,
+                       .mAmplitude2 = 1.0f,
+                       .mFrequency2 = 0.19f,
+                       .mPhase2 = 0.9f,
+                       .mTop = 14,
+                       .mBottom = 80,
+                       .mHalfWidth = 2.5f,
+                       .mSpringRadius = 3.5f,
+                       .mLakeRadius = 7.0f},
+            .mBridgeRows = {48},
+            .mRiverSoundRows = {40.0f},
+            .mCamps = {{40, -96, true}, {152, -96, false}},
+            .mOutposts = {},
+            .mMonsters = {}};
+}
 } // namespace
 
 std::vector<LevelDescription> Levels()
 {
-    return {Vale(), Crossing(), Shrines()};
+    return {Vale(), Crossing(), Shrines(), WaitingRoom("lobby", "Lobby", 5000), WaitingRoom("lounge", "Lounge", 6000)};
 }
 
 float WaterDistance(const River& river, float sx, float sz)

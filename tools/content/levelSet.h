@@ -8,7 +8,8 @@
 // "crossing" a Domination valley whose river bends like an S, with three
 // bridges and six outposts to conquer; "shrines" the RelicConquest valley
 // on the crossing's river, with relic shrines on both banks and drop points
-// in front of the camps. makeLevel writes levels/<name>/
+// in front of the camps; "lobby" and "lounge" are the small valleys of the
+// two waiting rooms, a camp per team. makeLevel writes levels/<name>/
 // (heightMap.hm, walkable.dds, map.dds, world.xml, music.xml); the tests
 // make them again to check that the shipped files are current.
 //

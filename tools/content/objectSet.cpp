@@ -799,6 +799,20 @@ bool MakeOutposts(ObjectFiles& out)
                  double(point[0]), double(point[1]), double(point[2]));
         parts += text;
     }
+    // What the game mode plays on the stone: a glow while someone takes it,
+    // a burst in the new holder's colour once it is taken.
+    parts += "  <animationScript id=\"StartConquest\" isLooping=\"true\">\n"
+             "    <event type=\"playParticleSystem\" time=\"0\" src=\"data/particles/aura_glow.xml\" "
+             "positionY=\"2\" />\n"
+             "  </animationScript>\n"
+             "  <animationScript id=\"ConqueredByLight\">\n"
+             "    <event type=\"playParticleSystem\" time=\"0\" src=\"data/particles/cast_light.xml\" "
+             "positionY=\"3\" />\n"
+             "  </animationScript>\n"
+             "  <animationScript id=\"ConqueredByDark\">\n"
+             "    <event type=\"playParticleSystem\" time=\"0\" src=\"data/particles/cast_dark.xml\" "
+             "positionY=\"3\" />\n"
+             "  </animationScript>\n";
     out.mFiles.push_back({"data/objects/outpost.cmp", TextBytes(ObjectFile("Outpost", parts))});
     // The outposts of the four gods are the same stone; the mode knows
     // them by the object's name, which comes from the file, so each god

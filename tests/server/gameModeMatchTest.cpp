@@ -1,0 +1,189 @@
+#include "modeServer.h"
+
+#include "creatures/creature.h"
+#include "server/deathmatch.h"
+#include "server/domination.h"
+#include "server/lobby.h"
+#include "server/lounge.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+constexpr float kTick = 0.1f;
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    {
+        ++count;
+    }
+    return count;
+}
+
+bool AnyTextHas(const std::vector<std::string>& texts, const std::string& what)
+{
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::string& text) { return text.find(what) != std::string::npos; });
+}
+} // namespace
+
+// Two bots of Light hunt the one player of Dark across the shipped valley,
+// round after round, until the game is over.
+TEST(GameModeMatch, DeathmatchIsPlayedToTheEndOfTheGame)
+{
+    ModeServer server;
+    ASSERT_TRUE(server.Load("vale"));
+    Deathmatch* mode = dynamic_cast<Deathmatch*>(server.Mode());
+    ASSERT_NE(mode, nullptr);
+    Creature* player = server.JoinPlayer("Dark");
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(server.AddBot("templar.xml", "Light", 901), nullptr);
+    ASSERT_NE(server.AddBot("reaver.xml", "Light", 902), nullptr);
+
+    const float run = server.RunToEnd(kTick, 3000.0f);
+    EXPECT_TRUE(server.EndRequested()) << "after " << run << " s";
+    EXPECT_EQ(mode->mRoundsPlayed, 3u);
+    const std::vector<std::string> texts = server.BroadcastTexts();
+    const std::string log = server.StopAndReadLog();
+
+    EXPECT_NE(log.find("<gameLog variant=\"Deathmatch\">"), std::string::npos);
+    EXPECT_EQ(Count(log, "type=\"playerJoin\""), 3u);
+    // The player fell to a bot at least once, and every round had a winner.
+    EXPECT_NE(log.find("type=\"playerDeath\" id=\"0\" killedBy=\"90"), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "type=\"deathmatchWin\""), 3u) << log;
+    EXPECT_TRUE(AnyTextHas(texts, "wins game with") || AnyTextHas(texts, "WE HAVE A DRAW"));
+    EXPECT_EQ(ModeServer::ErrorLines(), std::vector<std::string>());
+}
+
+// Bots of both teams take the outposts of the shipped crossing and fight on
+// the way; the scores drain until one falls below zero. The match is shortened by its own
+// settings: a low starting score and quick blessings.
+TEST(GameModeMatch, DominationIsPlayedUntilAScoreIsDrained)
+{
+    ModeServer server;
+    server.WriteSystemFile(
+        "dominationSettings.xml",
+        "<dominationSettings spawnGroupConquestTime=\"4\" inactivityKickTime=\"100000\"\n"
+        "\tinitialScore=\"150\" roundTimeLimit=\"1200\" respawnTime=\"5\" startTime=\"3\"\n"
+        "\tblessingLevel1Time=\"5\" blessingLevel2Time=\"10\" blessingLevel3Time=\"15\"\n"
+        "\tpauseTime=\"3\" nextLevelDueToInactivityTime=\"100000\">\n"
+        "\t<blessing godId=\"Oshtar\"><level attackRatingBonusPercent=\"5\" />"
+        "<level attackRatingBonusPercent=\"10\" /><level attackRatingBonusPercent=\"15\" /></blessing>\n"
+        "\t<blessing godId=\"Vulmek\"><level movementSpeedBonusPercent=\"4\" />"
+        "<level movementSpeedBonusPercent=\"8\" /><level movementSpeedBonusPercent=\"12\" /></blessing>\n"
+        "</dominationSettings>\n");
+    ASSERT_TRUE(server.Load("crossing"));
+    Domination* mode = dynamic_cast<Domination*>(server.Mode());
+    ASSERT_NE(mode, nullptr);
+    ASSERT_TRUE(mode->mRunning);
+    ASSERT_NE(server.JoinPlayer("Dark"), nullptr);
+    ASSERT_NE(server.AddBot("templar.xml", "Light", 901), nullptr);
+    ASSERT_NE(server.AddBot("reaver.xml", "Light", 902), nullptr);
+    ASSERT_NE(server.AddBot("seeker.xml", "Dark", 903), nullptr);
+    ASSERT_NE(server.AddBot("witch.xml", "Light", 904), nullptr);
+    ASSERT_NE(server.AddBot("shadowblade.xml", "Dark", 905), nullptr);
+    ASSERT_NE(server.AddBot("templar.xml", "Dark", 906), nullptr);
+
+    uint32_t bestLevel = 0;
+    float run = 0.0f;
+    while (run < 3000.0f && server.Tick(kTick))
+    {
+        run += kTick;
+        for (const DominationTeam* team : {&mode->mLight, &mode->mDark})
+        {
+            for (const HeldOutpost* held : team->mHeldOutposts)
+            {
+                bestLevel = std::max(bestLevel, held->mLevel);
+            }
+        }
+    }
+    EXPECT_TRUE(server.EndRequested()) << "after " << run << " s";
+    EXPECT_FALSE(mode->mRunning);
+    EXPECT_GE(bestLevel, 1u);
+    const float lightScore = mode->mLight.mScore;
+    const float darkScore = mode->mDark.mScore;
+    EXPECT_TRUE(lightScore == 0.0f || darkScore == 0.0f);
+    const std::vector<std::string> texts = server.BroadcastTexts();
+    const std::string log = server.StopAndReadLog();
+
+    EXPECT_NE(log.find("<gameLog variant=\"Domination\">"), std::string::npos);
+    EXPECT_GE(Count(log, "type=\"conquerSpawnPoint\""), 1u) << log;
+    // The bots' dice are the program's seeded generator and the ticks are
+    // fixed, so the match plays the same every time: the fights on the way
+    // kill someone.
+    EXPECT_GE(Count(log, "type=\"playerDeath\""), 1u) << log;
+    EXPECT_EQ(Count(log, "type=\"dominationWin\""), 1u) << log;
+    EXPECT_TRUE(AnyTextHas(texts, "%domination.winLight%") || AnyTextHas(texts, "%domination.winDark%"));
+    EXPECT_TRUE(AnyTextHas(texts, "%game.conquered"));
+    EXPECT_EQ(ModeServer::ErrorLines(), std::vector<std::string>());
+}
+
+// Two players and two bots wait in the shipped lobby; once both players
+// have said they are ready the countdown runs and the game ends.
+TEST(GameModeMatch, LobbyEndsOnceEveryPlayerIsReady)
+{
+    ModeServer server;
+    ASSERT_TRUE(server.Load("lobby"));
+    Lobby* mode = dynamic_cast<Lobby*>(server.Mode());
+    ASSERT_NE(mode, nullptr);
+    Creature* first = server.JoinPlayer("Light", "Aldric");
+    Creature* second = server.JoinPlayer("Dark", "Brenna");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(server.AddBot("templar.xml", "Light", 901), nullptr);
+    ASSERT_NE(server.AddBot("witch.xml", "Dark", 902), nullptr);
+
+    for (int i = 0; i < 50; ++i)
+    {
+        ASSERT_TRUE(server.Tick(kTick));
+    }
+    EXPECT_EQ(mode->mCountdown, -1.0f);
+    server.ChooseOption(first, "lobby.okToStart");
+    EXPECT_EQ(mode->mCountdown, -1.0f);
+    server.ChooseOption(second, "lobby.okToStart");
+    EXPECT_EQ(mode->mCountdown, Lobby::kCountdownSeconds);
+
+    const float run = server.RunToEnd(kTick, 60.0f);
+    EXPECT_TRUE(server.EndRequested());
+    EXPECT_NEAR(run, Lobby::kCountdownSeconds, 2 * kTick);
+    EXPECT_TRUE(AnyTextHas(server.BroadcastTexts(), "All players have ok'd start"));
+    // The waiting rooms keep no log.
+    EXPECT_EQ(mode->mGameLog, nullptr);
+    server.StopAndReadLog();
+    EXPECT_EQ(ModeServer::ErrorLines(), std::vector<std::string>());
+}
+
+// The lounge lets nobody use anything and never ends by itself: after a
+// while of bots and a player in it, the server ends it.
+TEST(GameModeMatch, LoungeRefusesEveryActionAndRunsUntilStopped)
+{
+    ModeServer server;
+    ASSERT_TRUE(server.Load("lounge"));
+    Lounge* mode = dynamic_cast<Lounge*>(server.Mode());
+    ASSERT_NE(mode, nullptr);
+    Creature* player = server.JoinPlayer("Light");
+    Creature* lightBot = server.AddBot("reaver.xml", "Light", 901);
+    Creature* darkBot = server.AddBot("templar.xml", "Dark", 902);
+    Creature* darkBot2 = server.AddBot("seeker.xml", "Dark", 903);
+    ASSERT_TRUE(player && lightBot && darkBot && darkBot2);
+
+    const float run = server.RunToEnd(kTick, 120.0f);
+    EXPECT_FALSE(server.EndRequested());
+    EXPECT_NEAR(run, 120.0f, kTick);
+    // The bots looked for fights all the while, and nobody was hurt.
+    for (Creature* creature : {player, lightBot, darkBot, darkBot2})
+    {
+        EXPECT_EQ(creature->mHealth.current, creature->mHealth.maximum) << creature->mName;
+        EXPECT_TRUE(creature->IsAlive());
+    }
+    EXPECT_EQ(mode->mLight.mPlayers.Size(), 2u);
+    EXPECT_EQ(mode->mDark.mPlayers.Size(), 2u);
+    server.StopAndReadLog();
+    EXPECT_EQ(ModeServer::ErrorLines(), std::vector<std::string>());
+}
