@@ -204,8 +204,7 @@ void Deathmatch::Respawn(Creature* creature, bool alive)
 
 void Deathmatch::OnSpawn(Creature* creature)
 {
-    // Not yet given: the five seconds of spawn invulnerability, whose effect
-    // this tree lacks. Only the script plays.
+    GiveSpawnInvulnerability(creature, 5.0f, false);
     PlayOnSpawn(creature);
 }
 

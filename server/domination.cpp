@@ -323,9 +323,10 @@ bool Domination::IsTeamAhead(Team* team)
 
 void Domination::OnSpawn(Creature* creature)
 {
-    // Not yet given: the spawn invulnerability (6 s, 3 s at a conquerable
-    // outpost, ending on the first action), whose effect this tree lacks.
-    // Only the script plays.
+    const DominationMember* member = FindMember(creature);
+    const bool conquerable =
+        member != nullptr && member->mRespawnOutpost != nullptr && member->mRespawnOutpost->mCanBeConquered;
+    GiveSpawnInvulnerability(creature, conquerable ? 3.0f : 6.0f, true);
     PlayOnSpawn(creature);
 }
 

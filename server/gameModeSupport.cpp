@@ -2,11 +2,13 @@
 
 #include "creatures/animationScript.h"
 #include "creatures/creature.h"
+#include "creatures/effect.h"
 #include "creatures/team.h"
 #include "platform/net/netPacket.h"
 #include "platform/net/netServerInterface.h"
 #include "server/packetType.h"
 #include "server/server.h"
+#include "skills/skillFactories.h"
 #include "util/random.h"
 #include "util/string.h"
 #include "world/compoundObject.h"
@@ -120,6 +122,19 @@ void PlaceCreature(GameMode* mode, Creature* creature, bool alive)
 void PlayOnSpawn(Creature* creature)
 {
     creature->PlayAnimationScriptByName("OnSpawn", 1.0f);
+}
+
+void GiveSpawnInvulnerability(Creature* creature, float duration, bool endsOnAction)
+{
+    Effect* invulnerable = CreateEffect("Invulnerable", creature);
+    if (invulnerable == nullptr)
+    {
+        return;
+    }
+    invulnerable->mDuration = duration;
+    invulnerable->mEndsOnAction = endsOnAction;
+    creature->AddEffect(invulnerable);
+    invulnerable->Release();
 }
 
 void PlayScriptOn(World* world, uint32_t worldId, const char* script)

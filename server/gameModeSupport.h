@@ -53,6 +53,9 @@ CompoundObject* FindWorldObject(World* world, uint32_t worldId);
 void PlaceCreature(GameMode* mode, Creature* creature, bool alive);
 // The spawn script every mode plays.
 void PlayOnSpawn(Creature* creature);
+// Spawn protection: the creature cannot be hurt for the duration, or until
+// it first uses an action when endsOnAction is set.
+void GiveSpawnInvulnerability(Creature* creature, float duration, bool endsOnAction);
 // Plays a named script on the creature of that id when there is one.
 void PlayScriptOn(World* world, uint32_t worldId, const char* script);
 

@@ -5,6 +5,7 @@
 #include "creatures/effect.h"
 #include "creatures/team.h"
 #include "server/gameLog.h"
+#include "server/gameModeSupport.h"
 #include "server/packetType.h"
 #include "server/relic.h"
 #include "server/relicConquest.h"
@@ -486,15 +487,8 @@ void RelicConquest::OnSpawn(Creature* creature)
     RelicConquestMember* member = FindMember(creature);
     const bool conquerable =
         member != nullptr && member->mState.mChosenGroup != nullptr && member->mState.mChosenGroup->mCanBeConquered;
-    Effect* invulnerable = CreateEffect("Invulnerable", creature);
-    if (invulnerable != nullptr)
-    {
-        invulnerable->mDuration = conquerable ? 3.0f : 6.0f;
-        invulnerable->mEndsOnAction = true;
-        creature->AddEffect(invulnerable);
-        invulnerable->Release();
-    }
-    creature->PlayAnimationScriptByName("OnSpawn", 1.0f);
+    GiveSpawnInvulnerability(creature, conquerable ? 3.0f : 6.0f, true);
+    PlayOnSpawn(creature);
 }
 
 void RelicConquest::SendSpawnChoice(Creature* creature)

@@ -139,8 +139,7 @@ void WaitingRoom::GetStartingPosition(Creature* creature, Vector3* position, flo
 
 void WaitingRoom::OnSpawn(Creature* creature)
 {
-    // Not yet given: the five seconds of spawn invulnerability, whose effect
-    // this tree lacks. Only the script plays.
+    GiveSpawnInvulnerability(creature, 5.0f, false);
     PlayOnSpawn(creature);
 }
 

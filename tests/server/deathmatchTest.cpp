@@ -1,6 +1,8 @@
 #include "modeServer.h"
 
 #include "creatures/creature.h"
+#include "creatures/damage.h"
+#include "creatures/effect.h"
 #include "server/deathmatch.h"
 #include "world/world.h"
 
@@ -234,4 +236,26 @@ TEST(Deathmatch, ScoreMessageReachesTheClientsCopy)
         EXPECT_EQ(mirror.mLight.mRoundsWon, 1u) << size;
         EXPECT_EQ(mirror.mLight.mMembers[0]->mKills, 1u) << size;
     }
+}
+
+TEST(Deathmatch, ASpawnedPlayerIsProtectedForFiveSeconds)
+{
+    Match match(3);
+    Creature* fresh = match.server.JoinPlayer("Light", "Cedric");
+    ASSERT_NE(fresh, nullptr);
+    Effect* protection = fresh->GetEffect("Invulnerable", nullptr);
+    ASSERT_NE(protection, nullptr) << "a player who joins a running round spawns protected";
+    EXPECT_FLOAT_EQ(protection->mDuration, 5.0f);
+    EXPECT_GT(fresh->mInvulnerable, 0);
+
+    Damage blow;
+    blow.mKind = DAMAGE_PURE;
+    blow.mMagic = 1.0e6f;
+    blow.mLethal = true;
+    fresh->TakeDamage(blow, match.dark, nullptr, nullptr);
+    EXPECT_TRUE(fresh->IsAlive()) << "a blow in the first seconds does nothing";
+
+    match.RunFor(5.5f);
+    EXPECT_EQ(fresh->GetEffect("Invulnerable", nullptr), nullptr);
+    EXPECT_EQ(fresh->mInvulnerable, 0);
 }

@@ -4,6 +4,7 @@
 #include "creatures/botController.h"
 #include "creatures/creature.h"
 #include "creatures/damage.h"
+#include "creatures/effect.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/window.h"
 #include "platform/net/netPlayer.h"
@@ -184,6 +185,12 @@ Creature* ModeServer::AddBot(const char* classFile, const char* team, int charac
 
 void ModeServer::Strike(Creature* victim, Creature* attacker)
 {
+    // The rules' tables strike players the moment they spawn: their spawn
+    // protection is taken off first, as if it had run out.
+    while (Effect* protection = victim->GetEffect("Invulnerable", nullptr))
+    {
+        victim->RemoveEffect(protection);
+    }
     Damage blow;
     blow.mKind = DAMAGE_PURE;
     blow.mMagic = 1.0e6f;
