@@ -77,7 +77,7 @@ void Server::OnConnect(NetPlayer* player)
 void Server::HandlePacket(NetPacket* packet)
 {
     NetPlayer* sender = packet->GetSender();
-    if (sender == nullptr)
+    if (sender == nullptr || mDroppedSenders.Contains(sender))
     {
         return;
     }
@@ -90,8 +90,7 @@ void Server::HandlePacket(NetPacket* packet)
         HandleLevelLoaded(sender);
         break;
     default:
-        // The other client messages are handled by the game's message
-        // handling; until then they are dropped.
+        HandleClientMessage(packet);
         break;
     }
 }
@@ -455,6 +454,7 @@ void Server::OnDisconnect(NetPlayer* player)
         LogInfo("Server got a client disconnect from %s (Non Player Client)", player->GetAddressText());
     }
     ScopedLock hold(mLock);
+    mDroppedSenders.Remove(player);
     if (mWorld == nullptr)
     {
         return;
