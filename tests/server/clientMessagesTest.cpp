@@ -91,37 +91,6 @@ const CreatureMessageCase kCreatureMessages[] = {
     {PACKET_WHISPER, "Whisper message recieved", "Creature not found for Whisper"},
 };
 
-// A mode that only answers whether a team is ahead and keeps what it hears.
-class RecordingMode : public GameMode
-{
-public:
-    explicit RecordingMode(World* world) : GameMode(world, "Deathmatch") {}
-    void Update(float) override {}
-    void OnPlayerJoin(Creature*) override {}
-    void OnPlayerLeave(Creature*) override {}
-    void OnCreatureKilled(Creature*, Creature*, Action*) override {}
-    bool CanUseAction(Creature*, Action*) override { return true; }
-    void OnCreatureRevived(Creature*, Creature*) override { ++mRevived; }
-    void GetStartingPosition(Creature*, Vector3* position, float* rotation) override
-    {
-        *position = Vector3(0, 0, 0);
-        *rotation = 0.0f;
-    }
-    void HandlePacket(NetPlayer*, NetPacket* packet) override
-    {
-        mTypes.push_back(packet->GetType());
-        mTexts.emplace_back(packet->IsAtEnd() ? "" : packet->ReadString());
-    }
-    void ShowOverlay() override {}
-    void HideOverlay() override {}
-    bool IsTeamAhead(Team* team) override { return mAhead != nullptr && strcmp(team->GetName(), mAhead) == 0; }
-
-    const char* mAhead = nullptr;
-    int mRevived = 0;
-    std::vector<int> mTypes;
-    std::vector<std::string> mTexts;
-};
-
 class ClientMessages : public testing::Test
 {
 protected:
@@ -359,7 +328,7 @@ TEST_F(ClientMessages, AWhisperReachesTheFirstPlayerWhoseNameBeginsTheText)
 
 TEST_F(ClientMessages, TeamChangesAreRefusedInTheirOrder)
 {
-    RecordingMode* mode = new RecordingMode(mGame.mWorld);
+    RecordingGameMode* mode = new RecordingGameMode(mGame.mWorld);
     mGame.mWorld->mGameMode = mode;
     NetPlayer* mover = mGame.AddPlayer("Mover", 0);
     mGame.AddPlayer("Other", 1);
@@ -534,7 +503,7 @@ TEST_F(ClientMessages, MalformedMessagesAndBatchesDisconnectTheirSender)
 
 TEST_F(ClientMessages, MapPingsGoToTheSendersTeamAndOptionsToTheMode)
 {
-    RecordingMode* mode = new RecordingMode(mGame.mWorld);
+    RecordingGameMode* mode = new RecordingGameMode(mGame.mWorld);
     mGame.mWorld->mGameMode = mode;
     NetPlayer* pinger = mGame.AddPlayer("Pinger", 0);
     NetPlayer* ally = mGame.AddPlayer("Ally", 0);

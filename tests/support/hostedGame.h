@@ -1,6 +1,7 @@
 #pragma once
 
 #include "creatures/creature.h"
+#include "creatures/team.h"
 #include "platform/net/netPlayer.h"
 #include "platform/storage/storage.h"
 #include "server/packetType.h"
@@ -9,7 +10,10 @@
 #include "support/capturingNetServer.h"
 #include "support/testPaths.h"
 #include "util/log.h"
+#include "world/gameMode.h"
 #include "world/world.h"
+
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -153,6 +157,37 @@ public:
     World* mWorld = nullptr;
     std::vector<NetPlayer*> mClients;
     std::string mPreviousRoot;
+};
+
+// A mode that only answers whether a team is ahead and keeps what it hears.
+class RecordingGameMode : public GameMode
+{
+public:
+    explicit RecordingGameMode(World* world) : GameMode(world, "Deathmatch") {}
+    void Update(float) override {}
+    void OnPlayerJoin(Creature*) override {}
+    void OnPlayerLeave(Creature*) override {}
+    void OnCreatureKilled(Creature*, Creature*, Action*) override {}
+    bool CanUseAction(Creature*, Action*) override { return true; }
+    void OnCreatureRevived(Creature*, Creature*) override { ++mRevived; }
+    void GetStartingPosition(Creature*, Vector3* position, float* rotation) override
+    {
+        *position = Vector3(0, 0, 0);
+        *rotation = 0.0f;
+    }
+    void HandlePacket(NetPlayer*, NetPacket* packet) override
+    {
+        mTypes.push_back(packet->GetType());
+        mTexts.emplace_back(packet->IsAtEnd() ? "" : packet->ReadString());
+    }
+    void ShowOverlay() override {}
+    void HideOverlay() override {}
+    bool IsTeamAhead(Team* team) override { return mAhead != nullptr && strcmp(team->GetName(), mAhead) == 0; }
+
+    const char* mAhead = nullptr;
+    int mRevived = 0;
+    std::vector<int> mTypes;
+    std::vector<std::string> mTexts;
 };
 
 // Keeps the log lines written while it lives, passing them on as well.
