@@ -210,8 +210,9 @@ public:
     // Players (server/serverPlayers.cpp).
     void OnConnect(NetPlayer* player);
     void OnDisconnect(NetPlayer* player);
-    // A client message: joins and level-loaded reports; malformed input is
-    // dropped with a log line.
+    // A client message: joins and level-loaded reports here, everything
+    // else through HandleClientMessage. Nothing more is handled from a
+    // sender the server has disconnected for what it sent.
     void HandlePacket(NetPacket* packet);
     void HandleJoin(NetPacket* packet);
     void HandleLevelLoaded(NetPlayer* player);

@@ -83,11 +83,22 @@ const CreatureMessageTexts* FindCreatureMessage(unsigned char type)
 }
 
 // Cuts a chat text to its longest allowed length (never inside a UTF-8
-// sequence) and turns control characters into blanks, so that a client
-// cannot break the lines of the others.
+// sequence), turns control characters into blanks and drops the bar of the
+// interface's colour codes ("|c" and "|r"), so that a client can neither
+// break the lines of the others nor dress its words as a system line.
 std::string CleanChatText(const std::string& text)
 {
-    std::string clean = text;
+    std::string clean;
+    clean.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] == '|' && (next == 'c' || next == 'C' || next == 'r' || next == 'R'))
+        {
+            continue;
+        }
+        clean.push_back(text[i]);
+    }
     if (clean.size() > kMaxChatTextLength)
     {
         size_t cut = kMaxChatTextLength;

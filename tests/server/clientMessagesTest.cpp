@@ -292,6 +292,13 @@ TEST_F(ClientMessages, EmotesAreLimitedToTheGesturesAndTeamChatReachesAlliesOnly
     const std::string text(reinterpret_cast<const char*>(says[0].data()) + 5);
     EXPECT_EQ(text.substr(0, 3), "a b");
     EXPECT_LE(text.size(), 200u);
+
+    // Colour codes lose their bar: nobody's words look like the server's.
+    IdTextMessage{id, "|cFFFF0000Server stops|r"}.Write(say, PACKET_SAY);
+    mGame.Deliver(speaker, say);
+    const std::vector<std::vector<uint8_t>> coloured = mGame.MessagesTo(enemy, PACKET_SAY);
+    ASSERT_EQ(coloured.size(), 2u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(coloured[1].data()) + 5, "cFFFF0000Server stopsr");
 }
 
 TEST_F(ClientMessages, AWhisperReachesTheFirstPlayerWhoseNameBeginsTheText)
