@@ -63,6 +63,8 @@ void Server::StopGame()
     mKickVoters.Clear();
     mKickVoteTargets.Clear();
     mAuthenticationFailures.Clear();
+    // Every connection ends with the game.
+    mDroppedSenders.Clear();
     const bool started = mNet != nullptr && mNet->IsStarted();
     mStarted = false;
     if (started)

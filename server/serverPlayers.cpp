@@ -195,6 +195,7 @@ void Server::HandleLevelLoaded(NetPlayer* player)
     PlayerRecord* record = FindPlayerRecord(player);
     if (record == nullptr)
     {
+        LogWarning("Level loaded from %s, which never joined, disconnecting it", player->GetAddressText());
         if (mNet != nullptr)
         {
             mNet->Disconnect(player);
