@@ -49,7 +49,7 @@ Server::Server()
       mMaxExperience(0), mMinRating(0), mMaxRating(0), mSnapshotParity(0), mBotHandicap(0), mPort(3170),
       mPortOverride(-1), mGameId(0), mSendLog(false), mCoOp(false), mSnapshotAccumulator(0.0f),
       mLastUpdateSeconds(0.0f), mLastMasterUpdate(0.0), mFirstUpdate(true), mNextRecordSerial(0), mBotTimer(0.0f),
-      mIgnoredLogSecond(-1), mIgnoredLogCount(0)
+      mClientLogSecond(-1), mClientLogCount(0)
 {
     // The administrator password lives with the server's operator, never
     // in the program: without one, nobody gets administrator rights.

@@ -290,9 +290,11 @@ public:
     void HandleClientMessage(NetPacket* packet);
     // Drops a malformed message's sender.
     void DisconnectMalformed(NetPlayer* sender, unsigned type);
-    // A logged line for an ignored message, at most a few dozen per second
-    // of world time, so that a client cannot flood the log.
-    bool MayLogIgnoredMessage();
+    // Whether a line about what a client did (a connection, an ignored or
+    // refused message) may be logged: at most a few dozen a second, so
+    // that clients that connect again and again cannot fill the log. The
+    // lines left out are counted in the next second's first line.
+    bool MayLogClientLine();
     // Team chat to the allies of the speaker only.
     void SendTeamSayToAllies(Creature* speaker, const char* text);
     // A message about the sender's own creature.
@@ -345,9 +347,10 @@ public:
     String mAdminPassword;
     // Player ids with their count of failed authentications.
     Array<uint32_t> mAuthenticationFailures;
-    // World second and count of the ignored-message log lines.
-    int mIgnoredLogSecond;
-    unsigned mIgnoredLogCount;
+    // The second (of the monotonic clock) and count of the lines about
+    // clients.
+    int64_t mClientLogSecond;
+    unsigned mClientLogCount;
 
 private:
     void StartPacket(unsigned char type);

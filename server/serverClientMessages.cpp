@@ -5,6 +5,7 @@
 #include "creatures/team.h"
 #include "platform/net/netPlayer.h"
 #include "platform/net/netServerInterface.h"
+#include "platform/system/time.h"
 #include "server/packetType.h"
 #include "server/playerRecord.h"
 #include "server/protocolMessages.h"
@@ -29,8 +30,9 @@ constexpr size_t kMaxChatTextLength = 200;
 const char* const kEmotes[] = {"Wave", "Point", "Cheer"};
 // Seconds that must pass between two team changes of one player.
 constexpr double kTeamChangeInterval = 30.0;
-// Log lines for ignored messages per second of world time.
-constexpr unsigned kIgnoredLogsPerSecond = 32;
+// Log lines about clients per second: a client that connects again and
+// again must not fill the log.
+constexpr unsigned kClientLinesPerSecond = 32;
 // The packed position carries x in [0, 16777.215] and z in [-16777.215, 0]:
 // a world without terrain accepts destinations there.
 constexpr float kPackedExtent = 16777.215f;
@@ -171,15 +173,20 @@ unsigned CountFighters(Team* team, bool* hasBot)
 }
 } // namespace
 
-bool Server::MayLogIgnoredMessage()
+bool Server::MayLogClientLine()
 {
-    const int second = mWorld != nullptr ? int(mWorld->mTime) : 0;
-    if (second != mIgnoredLogSecond)
+    const int64_t second = int64_t(MonotonicSeconds());
+    if (second != mClientLogSecond)
     {
-        mIgnoredLogSecond = second;
-        mIgnoredLogCount = 0;
+        if (mClientLogCount > kClientLinesPerSecond)
+        {
+            LogWarning("%u lines about clients left out of the log in one second",
+                       mClientLogCount - kClientLinesPerSecond);
+        }
+        mClientLogSecond = second;
+        mClientLogCount = 0;
     }
-    return ++mIgnoredLogCount <= kIgnoredLogsPerSecond;
+    return ++mClientLogCount <= kClientLinesPerSecond;
 }
 
 void Server::DisconnectMalformed(NetPlayer* sender, unsigned type)
@@ -188,7 +195,10 @@ void Server::DisconnectMalformed(NetPlayer* sender, unsigned type)
     {
         return;
     }
-    LogWarning("Malformed client message %u from %s, disconnecting it", type, sender->GetAddressText());
+    if (MayLogClientLine())
+    {
+        LogWarning("Malformed client message %u from %s, disconnecting it", type, sender->GetAddressText());
+    }
     mDroppedSenders.Add(sender);
     if (mNet != nullptr)
     {
@@ -261,7 +271,7 @@ void Server::HandleClientMessage(NetPacket* packet)
         WorldObject* object = mWorld->GetObject(WorldId(id));
         if (object == nullptr || object->mWorldId.GetType() != WorldId::CREATURE)
         {
-            if (MayLogIgnoredMessage())
+            if (MayLogClientLine())
             {
                 LogWarning("%s", texts->notFound);
             }
@@ -270,8 +280,11 @@ void Server::HandleClientMessage(NetPacket* packet)
         Creature* creature = static_cast<Creature*>(object);
         if (creature->mPlayer == nullptr || creature->mPlayer->mPlayer != sender)
         {
-            LogWarning("%s", texts->refusal);
-            LogWarning("Disconnected %s for acting on a creature it does not control", sender->GetAddressText());
+            if (MayLogClientLine())
+            {
+                LogWarning("%s", texts->refusal);
+                LogWarning("Disconnected %s for acting on a creature it does not control", sender->GetAddressText());
+            }
             mDroppedSenders.Add(sender);
             if (mNet != nullptr)
             {
@@ -377,7 +390,7 @@ void Server::HandleCreatureMessage(Creature* creature, NetPacket* packet)
         }
         if (!IsInsideLevel(mWorld, message.mDestination))
         {
-            if (MayLogIgnoredMessage())
+            if (MayLogClientLine())
             {
                 LogWarning("Destination outside the level from %s refused", sender->GetAddressText());
             }
@@ -412,7 +425,7 @@ void Server::HandleCreatureMessage(Creature* creature, NetPacket* packet)
             const uint8_t kind = target != nullptr ? target->mWorldId.GetType() : uint8_t(WorldId::UNKNOWN);
             if (kind != WorldId::CREATURE && kind != WorldId::COMPOUND_OBJECT)
             {
-                if (MayLogIgnoredMessage())
+                if (MayLogClientLine())
                 {
                     LogWarning("Target not found for set target");
                 }
@@ -486,7 +499,7 @@ void Server::HandleCreatureMessage(Creature* creature, NetPacket* packet)
             }
             else
             {
-                if (MayLogIgnoredMessage())
+                if (MayLogClientLine())
                 {
                     LogWarning("Target not found for SetQueuedActionTarget");
                 }

@@ -68,7 +68,10 @@ void Server::SendDisconnect(NetPlayer* player, bool reconnect, const char* reaso
 void Server::OnConnect(NetPlayer* player)
 {
     ScopedLock hold(mLock);
-    LogInfo("Server got a client connection from %s", player->GetAddressText());
+    if (MayLogClientLine())
+    {
+        LogInfo("Server got a client connection from %s", player->GetAddressText());
+    }
     StartPacket(PACKET_PROTOCOL_VERSION);
     mSendPacket.WriteUInt32(kProtocolVersion);
     Send(player, &mSendPacket);
@@ -107,7 +110,10 @@ void Server::HandleJoin(NetPacket* packet)
     // pointing at one NetPlayer, and two creatures for one client.
     if (FindPlayerRecord(sender) != nullptr)
     {
-        LogWarning("Refused a second join from %s", sender->GetAddressText());
+        if (MayLogClientLine())
+        {
+            LogWarning("Refused a second join from %s", sender->GetAddressText());
+        }
         return;
     }
     const uint32_t playerId = packet->ReadUInt32();
@@ -115,7 +121,10 @@ void Server::HandleJoin(NetPacket* packet)
     const char* key = packet->ReadString();
     if (packet->HasError() || !IsSessionKeyText(key))
     {
-        LogWarning("Malformed join from %s, disconnecting it", sender->GetAddressText());
+        if (MayLogClientLine())
+        {
+            LogWarning("Malformed join from %s, disconnecting it", sender->GetAddressText());
+        }
         if (mNet != nullptr)
         {
             mNet->Disconnect(sender);
@@ -195,7 +204,10 @@ void Server::HandleLevelLoaded(NetPlayer* player)
     PlayerRecord* record = FindPlayerRecord(player);
     if (record == nullptr)
     {
-        LogWarning("Level loaded from %s, which never joined, disconnecting it", player->GetAddressText());
+        if (MayLogClientLine())
+        {
+            LogWarning("Level loaded from %s, which never joined, disconnecting it", player->GetAddressText());
+        }
         if (mNet != nullptr)
         {
             mNet->Disconnect(player);
@@ -450,7 +462,7 @@ void Server::OnDisconnect(NetPlayer* player)
     {
         LogInfo("Server got a client disconnect from %s", player->GetAddressText());
     }
-    else
+    else if (MayLogClientLine())
     {
         LogInfo("Server got a client disconnect from %s (Non Player Client)", player->GetAddressText());
     }

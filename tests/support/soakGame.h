@@ -28,8 +28,10 @@ class SoakGame
 {
 public:
     static constexpr float kTickSeconds = 0.033f;
-    // Messages a hostile client sends in one tick.
-    static constexpr int kHostileBurst = 24;
+    // Messages a hostile client sends in one tick by default: a game
+    // client sends one batch a frame, a few per tick; this is several times
+    // that, every tick.
+    static constexpr int kHostileBurst = 8;
 
     struct Client
     {
@@ -41,7 +43,8 @@ public:
         unsigned mConnects = 0;
     };
 
-    SoakGame(const char* gameFolder, int wellBehaved, int hostile, unsigned seed) : mRandom(seed)
+    SoakGame(const char* gameFolder, int wellBehaved, int hostile, unsigned seed, int hostileBurst = kHostileBurst)
+        : mRandom(seed), mHostileBurst(hostileBurst)
     {
         GetStorage()->SetRoot(gameFolder);
         mServer.mNet = &mNet;
@@ -166,6 +169,7 @@ public:
     std::vector<Client> mClients;
     std::vector<uint32_t> mCreatureIds;
     std::mt19937 mRandom;
+    int mHostileBurst;
 
 private:
     void Connect(Client& client, uint32_t playerId)
@@ -204,12 +208,17 @@ private:
     {
         if (!client.mNet->IsConnected())
         {
-            Connect(client, uint32_t(5000 + mRandom() % 1000));
+            // Straight back in, and on with the flood; a join, when one
+            // comes, is as random as the rest.
+            if (client.mNet->Connect("", 0, 0))
+            {
+                ++client.mConnects;
+            }
             return;
         }
         static const uint8_t kTypes[] = {3,  5,  8,  9,  10, 13, 14, 15, 20,  21, 28,  33,
                                          40, 41, 42, 44, 47, 48, 56, 57, 128, 18, 200, 0};
-        for (int i = 0; i < kHostileBurst; ++i)
+        for (int i = 0; i < mHostileBurst; ++i)
         {
             const size_t length = 1 + mRandom() % 48;
             std::vector<uint8_t> bytes(length);
