@@ -6,6 +6,7 @@
 #include "server/server.h"
 #include "support/hostedGame.h"
 #include "util/crc32.h"
+#include "world/compoundObject.h"
 #include "world/gameMode.h"
 #include "world/positionedSound.h"
 #include "world/world.h"
@@ -219,44 +220,59 @@ TEST_F(ClientMessages, DestinationsOutsideTheLevelOrNotFiniteAreRefused)
 TEST_F(ClientMessages, TargetsResolveOnlyToTheObjectTypesTheirKindAllows)
 {
     NetPlayer* player = mGame.AddPlayer("Archer", 0);
+    NetPlayer* ally = mGame.AddPlayer("Ally", 0);
     NetPlayer* enemy = mGame.AddPlayer("Enemy", 1);
     Creature* creature = mGame.CreatureOf(player);
     PositionedSound* sound = new PositionedSound(mGame.mWorld);
     mGame.mWorld->AddObject(sound);
     sound->Release();
+    CompoundObject* object = new CompoundObject(mGame.mWorld);
+    mGame.mWorld->AddObject(object);
+    object->Release();
     const uint32_t id = creature->mWorldId.GetValue();
 
-    NetPacket target;
-    SetTargetMessage{id, sound->mWorldId.GetValue(), 1}.Write(target);
-    mGame.Deliver(player, target);
-    EXPECT_EQ(creature->mTarget.Get(), nullptr);
-    SetTargetMessage{id, mGame.IdOf(enemy), 1}.Write(target);
-    mGame.Deliver(player, target);
-    EXPECT_EQ(creature->mTarget.Get(), mGame.CreatureOf(enemy));
-
+    // What each message takes for a target: a creature for set target and
+    // the creature kinds, also an object for set target and the object kind.
     const struct
     {
-        uint8_t kind;
+        const char* what;
         uint32_t target;
-        bool taken;
+        WorldObject* resolved;
+        bool setTarget, enemyKind, objectKind;
     } cases[] = {
-        {TARGET_ENEMY, mGame.IdOf(enemy), true},          {TARGET_ENEMY, sound->mWorldId.GetValue(), false},
-        {TARGET_OBJECT, mGame.IdOf(enemy), false},        {TARGET_POSITION, mGame.IdOf(enemy), false},
-        {TARGET_AREA_DIRECTED, mGame.IdOf(enemy), false}, {200, mGame.IdOf(enemy), false},
+        {"own creature", id, creature, true, true, false},
+        {"ally's creature", mGame.IdOf(ally), mGame.CreatureOf(ally), true, true, false},
+        {"enemy's creature", mGame.IdOf(enemy), mGame.CreatureOf(enemy), true, true, false},
+        {"compound object", object->mWorldId.GetValue(), object, true, false, true},
+        {"sound", sound->mWorldId.GetValue(), nullptr, false, false, false},
+        {"unknown id", 0x43000999u, nullptr, false, false, false},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(int(c.kind));
-        creature->mOrderTarget = ActionTarget();
-        SetQueuedActionTargetMessage message;
-        message.mId = id;
-        message.mKind = c.kind;
-        message.mTarget = c.target;
-        NetPacket packet;
-        message.Write(packet);
-        mGame.Deliver(player, packet);
-        EXPECT_EQ(creature->mOrderTarget.GetCreature() != nullptr, c.taken);
-        EXPECT_EQ(creature->mOrderTarget.mKind, c.taken ? int(c.kind) : 0);
+        SCOPED_TRACE(c.what);
+        creature->SetTarget(nullptr, false);
+        NetPacket target;
+        SetTargetMessage{id, c.target, 1}.Write(target);
+        mGame.Deliver(player, target);
+        EXPECT_EQ(creature->mTarget.Get(), c.setTarget ? c.resolved : nullptr);
+
+        for (const uint8_t kind : {uint8_t(TARGET_ENEMY), uint8_t(TARGET_OBJECT), uint8_t(TARGET_POSITION),
+                                   uint8_t(TARGET_AREA_DIRECTED), uint8_t(200)})
+        {
+            SCOPED_TRACE(int(kind));
+            const bool taken = (kind == TARGET_ENEMY && c.enemyKind) || (kind == TARGET_OBJECT && c.objectKind);
+            creature->mOrderTarget = ActionTarget();
+            SetQueuedActionTargetMessage message;
+            message.mId = id;
+            message.mKind = kind;
+            message.mTarget = c.target;
+            NetPacket packet;
+            message.Write(packet);
+            mGame.Deliver(player, packet);
+            EXPECT_EQ(creature->mOrderTarget.mKind, taken ? int(kind) : 0);
+            EXPECT_EQ(creature->mOrderTarget.GetCreature(), taken && kind == TARGET_ENEMY ? c.resolved : nullptr);
+            EXPECT_EQ(creature->mOrderTarget.GetObject(), taken && kind == TARGET_OBJECT ? c.resolved : nullptr);
+        }
     }
     EXPECT_FALSE(mGame.WasDisconnected(player));
 }
