@@ -15,6 +15,7 @@
 #include "world/world.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -47,8 +48,12 @@ Server::Server()
       mStopRequested(false), mServerId(0xFFFFFFFF), mMaxPlayers(32), mUseBotsUpTo(0), mMinExperience(0),
       mMaxExperience(0), mMinRating(0), mMaxRating(0), mSnapshotParity(0), mBotHandicap(0), mPort(3170),
       mPortOverride(-1), mGameId(0), mSendLog(false), mCoOp(false), mSnapshotAccumulator(0.0f),
-      mLastUpdateSeconds(0.0f), mLastMasterUpdate(0.0), mFirstUpdate(true), mNextRecordSerial(0)
+      mLastUpdateSeconds(0.0f), mLastMasterUpdate(0.0), mFirstUpdate(true), mNextRecordSerial(0), mBotTimer(0.0f),
+      mClientLogSecond(-1), mClientLogCount(0)
 {
+    // The administrator password lives with the server's operator, never
+    // in the program: without one, nobody gets administrator rights.
+    SetAdminPassword(getenv("MIRELUNE_ADMIN_PASSWORD"));
 }
 
 Server::~Server()
@@ -73,6 +78,11 @@ Server::~Server()
     }
     mPlayers.Clear();
     mPendingCheckouts.Clear();
+    for (Creature* bot : mBots)
+    {
+        bot->Release();
+    }
+    mBots.Clear();
 }
 
 void Server::StartPacket(unsigned char type)

@@ -23,6 +23,8 @@ class NetPlayer;
 class NetServerInterface;
 class PlayerRecord;
 class World;
+class XMLDocument;
+class XMLNode;
 struct ThreadControl;
 class WorldObject;
 struct Vector3;
@@ -208,8 +210,9 @@ public:
     // Players (server/serverPlayers.cpp).
     void OnConnect(NetPlayer* player);
     void OnDisconnect(NetPlayer* player);
-    // A client message: joins and level-loaded reports; malformed input is
-    // dropped with a log line.
+    // A client message: joins and level-loaded reports here, everything
+    // else through HandleClientMessage. Nothing more is handled from a
+    // sender the server has disconnected for what it sent.
     void HandlePacket(NetPacket* packet);
     void HandleJoin(NetPacket* packet);
     void HandleLevelLoaded(NetPlayer* player);
@@ -279,6 +282,75 @@ public:
     // Numbers the player records, so that an answer for a record that has
     // gone never reaches another one made at the same address.
     uint32_t mNextRecordSerial;
+
+    // Client messages (server/serverClientMessages.cpp). Every message is
+    // read with the checked readers: one that ends early or breaks its
+    // layout is dropped and its sender disconnected, with a log line that
+    // names the message type and the sender's address, never its content.
+    void HandleClientMessage(NetPacket* packet);
+    // Drops a malformed message's sender.
+    void DisconnectMalformed(NetPlayer* sender, unsigned type);
+    // Whether a line about what a client did (a connection, an ignored or
+    // refused message) may be logged: at most a few dozen a second, so
+    // that clients that connect again and again cannot fill the log. The
+    // lines left out are counted in the next second's first line.
+    bool MayLogClientLine();
+    // Team chat to the allies of the speaker only.
+    void SendTeamSayToAllies(Creature* speaker, const char* text);
+    // A message about the sender's own creature.
+    void HandleCreatureMessage(Creature* creature, NetPacket* packet);
+    void HandleWhisper(Creature* speaker, const char* text);
+    void HandleTeamChange(NetPlayer* sender);
+
+    // Bots (server/serverBots.cpp). The game modes that fill their teams
+    // call BalanceBots once per update: at most one bot comes or goes every
+    // half second.
+    void BalanceBots();
+    // Adds a balancing bot to the team that needs one; false when there is
+    // no matching bot description or its creature does not load.
+    bool AddBalancingBot();
+    // Removes the first living bot of the larger team (Dark when equal).
+    bool RemoveBalancingBot();
+    // The chat command's bot; false when no description matched the line
+    // (the line then does not go on to the game mode).
+    bool AddBotFromChatLine(const char* line);
+    // A creature made from one description of the bots file, in a team,
+    // with the bot AI; not yet in the world. Null when it does not load.
+    Creature* CreateBotCreature(XMLNode* bot, const char* team, bool forceRating);
+    // Reads the bot descriptions of kBotsFile; false, logged, when it is
+    // missing or does not parse.
+    bool LoadBotDocument(XMLDocument& document);
+    static constexpr const char* kBotsFile = "data/bots.xml";
+
+    // Chat lines and the kick vote (server/serverChatCommands.cpp).
+    void HandleChatLine(NetPacket* packet);
+    void HandleKickVote(PlayerRecord* voter, const char* name);
+    bool IsAuthenticated(NetPlayer* player);
+    // The administrator password comes from the environment
+    // (MIRELUNE_ADMIN_PASSWORD) or is set by the program hosting the server;
+    // there is none by default, and then nobody can authenticate.
+    void SetAdminPassword(const char* password);
+    // Failed attempts a connection gets before its further attempts are
+    // refused unheard.
+    static constexpr unsigned kMaxAuthenticationFailures = 3;
+
+    // Bots in the world that balancing added (one reference each).
+    Array<Creature*> mBots;
+    float mBotTimer;
+    // Parallel: one entry per kick vote (voter's and target's player id).
+    Array<uint32_t> mKickVoters;
+    Array<uint32_t> mKickVoteTargets;
+    // Senders disconnected for what they sent whose connection has not
+    // ended yet: the rest of their messages is not handled. Compared only,
+    // never dereferenced.
+    Array<NetPlayer*> mDroppedSenders;
+    String mAdminPassword;
+    // Player ids with their count of failed authentications.
+    Array<uint32_t> mAuthenticationFailures;
+    // The second (of the monotonic clock) and count of the lines about
+    // clients.
+    int64_t mClientLogSecond;
+    unsigned mClientLogCount;
 
 private:
     void StartPacket(unsigned char type);

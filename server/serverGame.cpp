@@ -60,6 +60,11 @@ void Server::StopGame()
 {
     ScopedLock hold(mLock);
     mBannedPlayerIds.Clear();
+    mKickVoters.Clear();
+    mKickVoteTargets.Clear();
+    mAuthenticationFailures.Clear();
+    // Every connection ends with the game.
+    mDroppedSenders.Clear();
     const bool started = mNet != nullptr && mNet->IsStarted();
     mStarted = false;
     if (started)
@@ -80,6 +85,12 @@ void Server::StopGame()
             delete mWorld->mGameMode;
             mWorld->mGameMode = nullptr;
         }
+        // The bots go with the world.
+        for (Creature* bot : mBots)
+        {
+            bot->Release();
+        }
+        mBots.Clear();
         // The creatures go with the world: none may keep a record pointer.
         for (PlayerRecord* record : mPlayers)
         {

@@ -68,7 +68,10 @@ void Server::SendDisconnect(NetPlayer* player, bool reconnect, const char* reaso
 void Server::OnConnect(NetPlayer* player)
 {
     ScopedLock hold(mLock);
-    LogInfo("Server got a client connection from %s", player->GetAddressText());
+    if (MayLogClientLine())
+    {
+        LogInfo("Server got a client connection from %s", player->GetAddressText());
+    }
     StartPacket(PACKET_PROTOCOL_VERSION);
     mSendPacket.WriteUInt32(kProtocolVersion);
     Send(player, &mSendPacket);
@@ -77,7 +80,7 @@ void Server::OnConnect(NetPlayer* player)
 void Server::HandlePacket(NetPacket* packet)
 {
     NetPlayer* sender = packet->GetSender();
-    if (sender == nullptr)
+    if (sender == nullptr || mDroppedSenders.Contains(sender))
     {
         return;
     }
@@ -90,8 +93,7 @@ void Server::HandlePacket(NetPacket* packet)
         HandleLevelLoaded(sender);
         break;
     default:
-        // The other client messages are handled by the game's message
-        // handling; until then they are dropped.
+        HandleClientMessage(packet);
         break;
     }
 }
@@ -108,7 +110,10 @@ void Server::HandleJoin(NetPacket* packet)
     // pointing at one NetPlayer, and two creatures for one client.
     if (FindPlayerRecord(sender) != nullptr)
     {
-        LogWarning("Refused a second join from %s", sender->GetAddressText());
+        if (MayLogClientLine())
+        {
+            LogWarning("Refused a second join from %s", sender->GetAddressText());
+        }
         return;
     }
     const uint32_t playerId = packet->ReadUInt32();
@@ -116,7 +121,10 @@ void Server::HandleJoin(NetPacket* packet)
     const char* key = packet->ReadString();
     if (packet->HasError() || !IsSessionKeyText(key))
     {
-        LogWarning("Malformed join from %s, disconnecting it", sender->GetAddressText());
+        if (MayLogClientLine())
+        {
+            LogWarning("Malformed join from %s, disconnecting it", sender->GetAddressText());
+        }
         if (mNet != nullptr)
         {
             mNet->Disconnect(sender);
@@ -196,6 +204,10 @@ void Server::HandleLevelLoaded(NetPlayer* player)
     PlayerRecord* record = FindPlayerRecord(player);
     if (record == nullptr)
     {
+        if (MayLogClientLine())
+        {
+            LogWarning("Level loaded from %s, which never joined, disconnecting it", player->GetAddressText());
+        }
         if (mNet != nullptr)
         {
             mNet->Disconnect(player);
@@ -453,11 +465,12 @@ void Server::OnDisconnect(NetPlayer* player)
     {
         LogInfo("Server got a client disconnect from %s", player->GetAddressText());
     }
-    else
+    else if (MayLogClientLine())
     {
         LogInfo("Server got a client disconnect from %s (Non Player Client)", player->GetAddressText());
     }
     ScopedLock hold(mLock);
+    mDroppedSenders.Remove(player);
     if (mWorld == nullptr)
     {
         return;

@@ -13,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -322,50 +324,113 @@ TEST_F(ServerThread, PlayersJoinOnOppositeTeamsReceiveSnapshotsAndLeaveCleanly)
     // The level's mode is one the server runs: no warning about it.
     EXPECT_FALSE(LogHas("which this server cannot run"));
 
-    ScriptedClient first;
-    ASSERT_TRUE(first.Connect(port));
-    const Joined one = JoinAndAccept(first, 7);
-    ASSERT_NE(one.mCreatureId, 0u);
-    ASSERT_TRUE(one.mTeam == "Light" || one.mTeam == "Dark") << one.mTeam;
-
-    // The second player goes to the weaker team, which is the empty one.
-    ScriptedClient second;
-    ASSERT_TRUE(second.Connect(port));
-    const Joined two = JoinAndAccept(second, 8);
-    ASSERT_NE(two.mCreatureId, 0u);
-    EXPECT_NE(two.mTeam, one.mTeam);
-    // The second client was sent the first player's creature with the world.
-    bool sawFirst = false;
-    for (const auto& message : second.mReceived)
-    {
-        sawFirst = sawFirst || (message.bytes[0] == PACKET_CREATE_CREATURE && U32(message.bytes, 1) == one.mCreatureId);
-    }
-    EXPECT_TRUE(sawFirst);
-
-    const size_t before = second.mReceived.size();
-    EXPECT_TRUE(WaitFor(
+    // Each client lives on a thread of its own, as two game programs would:
+    // the first joins, the second joins once the first is in, both see
+    // each other in the snapshots, then the first leaves while the second
+    // plays on.
+    std::atomic<uint32_t> firstId{0};
+    std::atomic<uint32_t> secondId{0};
+    std::atomic<bool> firstMayLeave{false};
+    std::atomic<bool> firstFailed{false};
+    std::string firstTeam;
+    std::thread firstThread(
         [&]
         {
-            second.Pump();
-            return SnapshotNames(second, one.mCreatureId, before) && SnapshotNames(second, two.mCreatureId, before);
-        }));
+            ScriptedClient first;
+            if (!first.Connect(port))
+            {
+                ADD_FAILURE() << "the first client did not connect";
+                firstFailed = true;
+                return;
+            }
+            const Joined one = JoinAndAccept(first, 7);
+            firstTeam = one.mTeam;
+            if (one.mCreatureId == 0)
+            {
+                firstFailed = true;
+                return;
+            }
+            firstId = one.mCreatureId;
+            EXPECT_TRUE(one.mTeam == "Light" || one.mTeam == "Dark") << one.mTeam;
+            const size_t before = first.mReceived.size();
+            EXPECT_TRUE(WaitFor(
+                [&]
+                {
+                    first.Pump();
+                    return secondId != 0 && SnapshotNames(first, secondId, before) &&
+                           SnapshotNames(first, one.mCreatureId, before);
+                }));
+            EXPECT_TRUE(WaitFor(
+                [&]
+                {
+                    first.Pump();
+                    return firstMayLeave.load();
+                }));
+            first.mNet.Disconnect();
+        });
 
-    // The first leaves: the other player is told, and the server keeps
-    // ticking over the dead creature until the world drops it (a record
-    // pointer left in it would be read after the record went).
-    first.mNet.Disconnect();
-    const int destroyed = second.WaitForType(PACKET_DESTROY_CREATURE, before);
-    ASSERT_GE(destroyed, 0);
-    EXPECT_EQ(U32(second.mReceived[destroyed].bytes, 1), one.mCreatureId);
-    EXPECT_TRUE(WaitFor([&] { return LogHas("Server got a client disconnect from 127.0.0.1"); }));
-    const size_t afterLeave = second.mReceived.size();
-    EXPECT_TRUE(WaitFor(
+    std::thread secondThread(
         [&]
         {
-            second.Pump();
-            return SnapshotNames(second, two.mCreatureId, afterLeave + 5);
-        }));
-    EXPECT_FALSE(SnapshotNames(second, one.mCreatureId, afterLeave + 5));
+            if (!WaitFor([&] { return firstId != 0 || firstFailed; }) || firstFailed)
+            {
+                ADD_FAILURE() << "the first client never joined";
+                firstMayLeave = true;
+                return;
+            }
+            ScriptedClient second;
+            if (!second.Connect(port))
+            {
+                ADD_FAILURE() << "the second client did not connect";
+                firstMayLeave = true;
+                return;
+            }
+            // The second player goes to the weaker team, which is the empty
+            // one.
+            const Joined two = JoinAndAccept(second, 8);
+            if (two.mCreatureId == 0)
+            {
+                firstMayLeave = true;
+                return;
+            }
+            secondId = two.mCreatureId;
+            EXPECT_NE(two.mTeam, firstTeam);
+            // The second client was sent the first player's creature with
+            // the world.
+            bool sawFirst = false;
+            for (const auto& message : second.mReceived)
+            {
+                sawFirst = sawFirst || (message.bytes[0] == PACKET_CREATE_CREATURE && U32(message.bytes, 1) == firstId);
+            }
+            EXPECT_TRUE(sawFirst);
+            const size_t before = second.mReceived.size();
+            EXPECT_TRUE(WaitFor(
+                [&]
+                {
+                    second.Pump();
+                    return SnapshotNames(second, firstId, before) && SnapshotNames(second, two.mCreatureId, before);
+                }));
+
+            // The first leaves: this player is told, and the server keeps
+            // ticking over the dead creature until the world drops it (a
+            // record pointer left in it would be read after the record
+            // went).
+            firstMayLeave = true;
+            const int destroyed = second.WaitForType(PACKET_DESTROY_CREATURE, before);
+            ASSERT_GE(destroyed, 0);
+            EXPECT_EQ(U32(second.mReceived[destroyed].bytes, 1), firstId.load());
+            EXPECT_TRUE(WaitFor([&] { return LogHas("Server got a client disconnect from 127.0.0.1"); }));
+            const size_t afterLeave = second.mReceived.size();
+            EXPECT_TRUE(WaitFor(
+                [&]
+                {
+                    second.Pump();
+                    return SnapshotNames(second, two.mCreatureId, afterLeave + 5);
+                }));
+            EXPECT_FALSE(SnapshotNames(second, firstId, afterLeave + 5));
+        });
+    firstThread.join();
+    secondThread.join();
     EXPECT_TRUE(mServer.IsThreadRunning());
 }
 

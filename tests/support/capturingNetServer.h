@@ -32,7 +32,7 @@ public:
         mSent.push_back({player, std::vector<uint8_t>(bytes, bytes + packet.GetSize()), flags, channel});
     }
     bool Receive(NetPacket&) override { return false; }
-    void Disconnect(NetPlayer*) override {}
+    void Disconnect(NetPlayer* player) override { mDisconnected.push_back(player); }
     void DisconnectAll() override {}
 
     // The messages as a receiver sees them: batches split into their entries,
@@ -67,4 +67,6 @@ public:
 
     bool mStarted = false;
     std::vector<Sent> mSent;
+    // The players whose connection the server ended, in order.
+    std::vector<NetPlayer*> mDisconnected;
 };
