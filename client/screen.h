@@ -29,3 +29,14 @@ void TickScreens();
 
 // Ends the program (the quit buttons of the front end and the in-game menu).
 void RequestQuit();
+
+// The front end's screens the session falls back to; null until the front
+// end provides them (a request for a missing screen changes nothing).
+extern const Screen* gStartScreen;
+extern const Screen* gMessageScreen;
+
+// The two status lines shown while the client works (start-up, shutdown,
+// joining): a null line keeps the one before. A frame is drawn when line1 is
+// given and the device can draw.
+void DrawStatusScreen(const char* line1, const char* line2);
+const char* GetStatusLine(int index);

@@ -1,0 +1,82 @@
+#include "client/clientInit.h"
+
+#include "app/application.h"
+#include "app/language.h"
+#include "app/settings.h"
+#include "client/client.h"
+#include "client/clientFonts.h"
+#include "client/floatingTextOverlay.h"
+#include "client/screen.h"
+#include "platform/graphics/fontDescription2.h"
+#include "platform/net/netClientInterface.h"
+#include "platform/system/time.h"
+#include "util/log.h"
+#include "util/random.h"
+
+ClientFonts gClientFonts;
+
+namespace
+{
+constexpr const char* kVersionText = "v 1.39";
+
+FontDescription2* LoadFont(const char* file, float extraLineSpacing)
+{
+    FontDescription2* font = new FontDescription2();
+    if (!font->Load(file, gApplication.mDevice))
+    {
+        delete font;
+        return nullptr;
+    }
+    font->mLineSpacing += extraLineSpacing;
+    return font;
+}
+
+void FreeFont(FontDescription2*& font)
+{
+    delete font;
+    font = nullptr;
+}
+} // namespace
+
+void ClientInit()
+{
+    gApplication.SetTitle("Mirelune");
+    LogInfo("Starting Mirelune %s", kVersionText);
+    if (gSettings.mNoDeviceMode)
+        gApplication.Minimize();
+    SeedRand15(unsigned(TimeGetTimeMs()));
+
+    gClientFonts.mFont = LoadFont("system/font.xml", 0.0f);
+    gClientFonts.mChatFont = LoadFont("system/font_chat.xml", 0.0f);
+    gClientFonts.mSmallChatFont = LoadFont("system/font_small.xml", 1.0f);
+    gClientFonts.mSmallFont = LoadFont("system/font_small.xml", 0.0f);
+    gClientFonts.mHugeFont = LoadFont("system/font_huge.xml", 0.0f);
+
+    gFloatingTextOverlay = new FloatingTextOverlay(gClientFonts.mChatFont);
+    DrawStatusScreen(Language::Translate("starting"), nullptr);
+    gClient.mMessageLog.Init(5);
+}
+
+void ClientShutdown()
+{
+    LogInfo("Quitting");
+    DrawStatusScreen(Language::Translate("game.ui.shuttingDown"), nullptr);
+    gSettings.Save();
+    if (gCurrentScreen != nullptr && gCurrentScreen->mLeave != nullptr)
+        gCurrentScreen->mLeave();
+    gCurrentScreen = nullptr;
+    if (gClient.mNet != nullptr)
+    {
+        if (gClient.mNet->IsConnected())
+            gClient.mNet->Disconnect();
+        delete gClient.mNet;
+        gClient.mNet = nullptr;
+    }
+    delete gFloatingTextOverlay;
+    gFloatingTextOverlay = nullptr;
+    FreeFont(gClientFonts.mFont);
+    FreeFont(gClientFonts.mChatFont);
+    FreeFont(gClientFonts.mSmallChatFont);
+    FreeFont(gClientFonts.mSmallFont);
+    FreeFont(gClientFonts.mHugeFont);
+}

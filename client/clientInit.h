@@ -1,0 +1,10 @@
+#pragma once
+
+// The application's start-up callback: the window title and the start line
+// of the log, the fonts, the floating texts, the message log.
+void ClientInit();
+
+// The application's quit callback: the quit line of the log, the settings
+// saved, the current screen left, the network client closed, what start-up
+// made freed.
+void ClientShutdown();

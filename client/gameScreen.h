@@ -1,0 +1,49 @@
+#pragma once
+
+#include "client/screen.h"
+
+#include <string>
+
+class NetPacket;
+
+// The line the player types a chat message or a command into.
+struct ChatInputLine
+{
+    bool mOpen = false;
+    std::string mText;
+    float mCaretTimer = 0.0f;
+    bool mCaretVisible = false;
+    // Set in the frame a line was sent; debug and game keys wait a frame.
+    bool mJustSent = false;
+};
+extern ChatInputLine gChatInputLine;
+
+// What one typed line may hold: the size of a chat message.
+constexpr size_t kMaxChatInputLength = 240;
+
+void CloseChatInputLine();
+
+// The running game, the level editor and the playback of a recording.
+extern const Screen kGameScreen;
+
+namespace GameScreen
+{
+void Frame();
+void Leave();
+} // namespace GameScreen
+
+// Takes everything the network client has received and dispatches it:
+// the transport's events, the entries of each batch in order, every other
+// message. Stops early when a message asked for another screen.
+void ReceiveServerMessages();
+
+// One received message or event, as the frame handles it.
+void HandleReceivedMessage(NetPacket& packet);
+
+// The transport's 253: the connection could not be made.
+void OnServerFull();
+void OnConnectionFailed();
+
+// The frame's debug switches, for the renderer.
+extern int gRenderInfoMode;
+extern bool gWorldStopped;
