@@ -143,6 +143,6 @@ void OnDisconnected()
 
 void LoadingProgressCallback(World* world)
 {
-    const int percent = int(gLoadMonitor.GetProgress() * 100.0f);
+    const int percent = int(GetLoadMonitor().GetProgress() * 100.0f);
     ShowLoadingScreen(world != nullptr ? world->mLevelName : "", nullptr, percent);
 }

@@ -289,7 +289,7 @@ void Client::HandleProtocolVersion(NetPacket& packet)
     LogWarning("Client: the server speaks protocol %u, this client %u", message.mVersion, kClientProtocolVersion);
     if (mNet != nullptr)
         mNet->Disconnect();
-    DrawStatusScreen(Language::Translate("game.ui.protocolMismatch"), nullptr);
+    DrawStatusFrame(Language::Translate("game.ui.protocolMismatch"), nullptr);
     gPendingScreen = gStartScreen;
 }
 
@@ -310,7 +310,7 @@ void Client::HandleDisconnect(NetPacket& packet)
         {
             std::string reason = message.mReason;
             ExpandTranslatedText(reason);
-            DrawStatusScreen(reason.c_str(), nullptr);
+            DrawStatusFrame(reason.c_str(), nullptr);
         }
         return;
     }
@@ -344,7 +344,7 @@ void Client::HandleLoadLevel(NetPacket& packet)
     Timer timer;
     timer.Start();
     ShowLoadingScreen(name.c_str(), nullptr, 0);
-    gLoadMonitor.Begin(name.c_str());
+    GetLoadMonitor().Begin(name.c_str());
 
     World* world = new World(World::kClient);
     mWorld = world;
@@ -356,10 +356,10 @@ void Client::HandleLoadLevel(NetPacket& packet)
             mWorld = nullptr;
         }
         ShowLoadingScreen(name.c_str(), nullptr, 100);
-        gLoadMonitor.EndWith(timer.GetElapsed());
+        GetLoadMonitor().EndWith(timer.GetElapsed());
         const std::string line = "Failed to load level " + name;
         LogError("%s", line.c_str());
-        DrawStatusScreen(line.c_str(), nullptr);
+        DrawStatusFrame(line.c_str(), nullptr);
         gPendingScreen = gStartScreen;
         return;
     }
@@ -367,7 +367,7 @@ void Client::HandleLoadLevel(NetPacket& packet)
         world->mGameMode = CreateGameMode(world->mGameVariant, world);
 
     const float seconds = timer.GetElapsed();
-    gLoadMonitor.EndWith(seconds);
+    GetLoadMonitor().EndWith(seconds);
     ShowLoadingScreen(name.c_str(), nullptr, 100);
     LogInfo("Level \"%s\" was loaded in %f seconds (O: %f, T: %f, M: %f)", name.c_str(), double(seconds),
             double(world->mObjectsLoadTime), double(world->mTerrainLoadTime), double(world->mMusicLoadTime));

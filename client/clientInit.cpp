@@ -53,14 +53,14 @@ void ClientInit()
     gClientFonts.mHugeFont = LoadFont("system/font_huge.xml", 0.0f);
 
     gFloatingTextOverlay = new FloatingTextOverlay(gClientFonts.mChatFont);
-    DrawStatusScreen(Language::Translate("starting"), nullptr);
+    DrawStatusFrame(Language::Translate("starting"), nullptr);
     gClient.mMessageLog.Init(5);
 }
 
 void ClientShutdown()
 {
     LogInfo("Quitting");
-    DrawStatusScreen(Language::Translate("game.ui.shuttingDown"), nullptr);
+    DrawStatusFrame(Language::Translate("game.ui.shuttingDown"), nullptr);
     gSettings.Save();
     if (gCurrentScreen != nullptr && gCurrentScreen->mLeave != nullptr)
         gCurrentScreen->mLeave();

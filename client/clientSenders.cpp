@@ -209,7 +209,7 @@ void Client::SendJoin()
 {
     if (mPlayer == nullptr)
         return;
-    DrawStatusScreen(Language::Translate("game.ui.requestingToJoin"), nullptr);
+    DrawStatusFrame(Language::Translate("game.ui.requestingToJoin"), nullptr);
     JoinMessage message;
     message.mPlayerId = mPlayer->mPlayerId;
     const char* character = gSettings.mPlayerCharacterFile;

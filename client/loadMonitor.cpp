@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <memory>
 
-LoadMonitor gLoadMonitor;
+LoadMonitor& GetLoadMonitor()
+{
+    static LoadMonitor monitor;
+    return monitor;
+}
 
 LoadMonitor::LoadMonitor()
 {

@@ -57,4 +57,6 @@ private:
     int mCurrent = -1;
 };
 
-extern LoadMonitor gLoadMonitor;
+// The one monitor, made (and its file read) on first use: the storage it
+// reads through is not there yet while globals are built.
+LoadMonitor& GetLoadMonitor();

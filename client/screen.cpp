@@ -1,9 +1,14 @@
 #include "client/screen.h"
 
 #include "app/application.h"
+#include "app/settings.h"
 #include "client/clientFonts.h"
+#include "client/gameScreen.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
+#include "platform/input/keyboard.h"
+#include "platform/input/mouse.h"
+#include "world/renderContext.h"
 
 #include <string>
 
@@ -15,7 +20,8 @@ std::atomic<bool> gRestartRequested{false};
 
 namespace
 {
-std::string gStatusLines[2];
+// The master volume before the window lost activation; -1 while active.
+float gSavedMasterVolume = -1.0f;
 
 // The hosted game servers are those registered in the logged-in account; the
 // front end's account record joins this test when it exists. Until then there
@@ -56,17 +62,9 @@ void RequestQuit()
     gApplication.Quit(0);
 }
 
-const char* GetStatusLine(int index)
+void DrawStatusFrame(const char* line1, const char* line2)
 {
-    return gStatusLines[index & 1].c_str();
-}
-
-void DrawStatusScreen(const char* line1, const char* line2)
-{
-    if (line1 != nullptr)
-        gStatusLines[0] = line1;
-    if (line2 != nullptr)
-        gStatusLines[1] = line2;
+    DrawStatusScreen(line1, line2);
     Device3D* device = gApplication.mDevice;
     if (line1 == nullptr || device == nullptr || !device->HasDeviceAccess() || !device->SceneBegin())
         return;
@@ -75,9 +73,56 @@ void DrawStatusScreen(const char* line1, const char* line2)
     device->SetAlphaCompare(0);
     if (gClientFonts.mFont != nullptr)
     {
-        RenderString2(device, gClientFonts.mFont, 10.0f, 10.0f, gStatusLines[0].c_str());
-        RenderString2(device, gClientFonts.mFont, 10.0f, 30.0f, gStatusLines[1].c_str());
+        RenderString2(device, gClientFonts.mFont, 10.0f, 10.0f, GetStatusScreenLine(0));
+        RenderString2(device, gClientFonts.mFont, 10.0f, 30.0f, GetStatusScreenLine(1));
     }
     device->SceneEnd();
     device->ScenePresent();
+}
+
+void OnAppActivate()
+{
+    if (gSavedMasterVolume != -1.0f)
+    {
+        gSettings.mMasterVolume = gSavedMasterVolume;
+        gSavedMasterVolume = -1.0f;
+    }
+    if (gApplication.mMouse != nullptr)
+    {
+        gApplication.mMouse->Update();
+        gApplication.mMouse->Acquire();
+    }
+    if (gApplication.mKeyboard != nullptr)
+    {
+        gApplication.mKeyboard->Update();
+        gApplication.mKeyboard->Acquire();
+    }
+    if (gCurrentScreen != nullptr && gCurrentScreen->mOnActivate != nullptr)
+        gCurrentScreen->mOnActivate();
+}
+
+void OnAppDeactivate()
+{
+    gSavedMasterVolume = gSettings.mMasterVolume;
+    if (gSettings.mBlurVolume < gSettings.mMasterVolume)
+        gSettings.mMasterVolume = gSettings.mBlurVolume;
+    if (gCurrentScreen != nullptr && gCurrentScreen->mOnDeactivate != nullptr)
+        gCurrentScreen->mOnDeactivate();
+}
+
+void OnAppChar(int character)
+{
+    if (!gChatInputLine.mOpen)
+        return;
+    if (character == 9 || character == 13)
+        return;
+    if (character == 8)
+    {
+        if (!gChatInputLine.mText.empty())
+            gChatInputLine.mText.pop_back();
+        return;
+    }
+    if (character <= 0 || character >= 256 || gChatInputLine.mText.size() >= kMaxChatInputLength)
+        return;
+    gChatInputLine.mText.push_back(char(character));
 }
