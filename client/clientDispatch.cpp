@@ -340,6 +340,8 @@ void Client::HandleLoadLevel(NetPacket& packet)
         return;
     }
     LeaveGameSession();
+    // A new game: its broken messages are worth a few lines again.
+    gRefusedMessages = 0;
     LogInfo("Server is requesting that client loads level \"%s\"", name.c_str());
     Timer timer;
     timer.Start();
