@@ -30,7 +30,6 @@
 
 namespace
 {
-constexpr float kPi = 3.1415927f;
 constexpr float kFraction = 0.003921569f;
 // The client's own protocol number; a server speaking another is left.
 constexpr uint32_t kClientProtocolVersion = 6;

@@ -8,10 +8,13 @@
 #include "client/floatingTextOverlay.h"
 #include "client/screen.h"
 #include "platform/graphics/fontDescription2.h"
+#include "platform/graphics/window.h"
 #include "platform/net/netClientInterface.h"
 #include "platform/system/time.h"
 #include "util/log.h"
 #include "util/random.h"
+
+#include <cstdio>
 
 ClientFonts gClientFonts;
 
@@ -38,10 +41,28 @@ void FreeFont(FontDescription2*& font)
 }
 } // namespace
 
+bool ClientHasItsDisplay()
+{
+    if (gSettings.mNoDeviceMode || gApplication.mWindow == nullptr || !IsHeadlessWindow(gApplication.mWindow))
+        return true;
+    // Asked for a window but given none: running on unseen would look like a
+    // hang to whoever started it.
+    fprintf(stderr, "Mirelune: there is no display to open the game's window on; start it with "
+                    "\"noDevice\" to run without one\n");
+    LogFatal("No display to open the game's window on; the program ends (\"noDevice\" runs without one)");
+    return false;
+}
+
 void ClientInit()
 {
     gApplication.SetTitle("Mirelune");
     LogInfo("Starting Mirelune %s", kVersionText);
+    if (!ClientHasItsDisplay())
+    {
+        gApplication.mEnded = true;
+        gApplication.mExitProcess(1);
+        return;
+    }
     if (gSettings.mNoDeviceMode)
         gApplication.Minimize();
     SeedRand15(unsigned(TimeGetTimeMs()));

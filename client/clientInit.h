@@ -8,3 +8,7 @@ void ClientInit();
 // saved, the current screen left, the network client closed, what start-up
 // made freed.
 void ClientShutdown();
+
+// False (said on stderr and in the log) when the program was to show a
+// window but there is no display for one.
+bool ClientHasItsDisplay();

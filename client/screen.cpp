@@ -8,6 +8,7 @@
 #include "platform/graphics/fontDescription2.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
+#include "platform/system/time.h"
 #include "world/renderContext.h"
 
 #include <string>
@@ -20,6 +21,7 @@ std::atomic<bool> gRestartRequested{false};
 
 namespace
 {
+constexpr unsigned kEmptyFrameMs = 10;
 // The master volume before the window lost activation; -1 while active.
 float gSavedMasterVolume = -1.0f;
 
@@ -54,7 +56,12 @@ void TickScreens()
             gPendingScreen = nullptr;
     }
     if (gCurrentScreen != nullptr && gCurrentScreen->mFrame != nullptr)
+    {
         gCurrentScreen->mFrame();
+        return;
+    }
+    // No screen draws: wait rather than spin through empty frames.
+    SleepMs(kEmptyFrameMs);
 }
 
 void RequestQuit()
