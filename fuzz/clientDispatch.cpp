@@ -96,6 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static unsigned inputs = 0;
     if (!ready || size == 0 || size > 65536)
         return 0;
+    // A level load takes the running game down first, and the next input
+    // would pay for a new one: only one input in 64 may ask for a level.
+    if (data[0] == PACKET_LOAD_LEVEL && inputs % 64 != 0)
+    {
+        ++inputs;
+        return 0;
+    }
     // A level load costs more than all else: every so often, and whenever
     // an input took the level away, the world is made afresh, so that the
     // world does not grow without end.
