@@ -4,9 +4,12 @@
 #include "app/language.h"
 #include "app/settings.h"
 #include "client/client.h"
+#include "client/clientCursors.h"
 #include "client/clientFonts.h"
+#include "client/clientTextures.h"
 #include "client/floatingTextOverlay.h"
 #include "client/screen.h"
+#include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/graphics/window.h"
 #include "platform/net/netClientInterface.h"
@@ -74,6 +77,19 @@ void ClientInit()
     gClientFonts.mHugeFont = LoadFont("system/font_huge.xml", 0.0f);
 
     gFloatingTextOverlay = new FloatingTextOverlay(gClientFonts.mChatFont);
+
+    if (Device3D* device = gApplication.mDevice)
+    {
+        gClientTextures.mTitle = device->GetTexture("system/textures/start.dds", 4);
+        gClientTextures.mPublisherLogo = device->GetTexture(PublisherLogoFile(gSettings.mPublisher.GetText()), 4);
+    }
+    if (!LoadCursors())
+    {
+        LogCritical("Failed to load cursors");
+        gApplication.mEnded = true;
+        gApplication.mExitProcess(1);
+        return;
+    }
     DrawStatusFrame(Language::Translate("starting"), nullptr);
     gClient.mMessageLog.Init(5);
 }
@@ -93,6 +109,7 @@ void ClientShutdown()
         delete gClient.mNet;
         gClient.mNet = nullptr;
     }
+    ReleaseCursors();
     delete gFloatingTextOverlay;
     gFloatingTextOverlay = nullptr;
     FreeFont(gClientFonts.mFont);

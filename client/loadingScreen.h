@@ -14,6 +14,8 @@ struct LoadingScreenState
     bool mOpen = false;
     // The language key of the chosen hint ("" when hints.xml has none).
     std::string mHintKey;
+    // The hint line as shown, its heading included.
+    std::string mHintText;
     // The status line of the last frame.
     std::string mStatusLine;
     // The bar's right edge of the last frame, in pixels from its left edge.
