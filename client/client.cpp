@@ -9,8 +9,11 @@
 #include "masterserver/masterServerConnection.h"
 #include "platform/input/keyboard.h"
 #include "platform/net/netClientInterface.h"
+#include "platform/system/time.h"
 #include "server/packetType.h"
+#include "server/registeredServer.h"
 #include "util/log.h"
+#include "util/thread.h"
 #include "world/globalState.h"
 #include "world/world.h"
 
@@ -134,6 +137,43 @@ void LeaveGameSession()
     // A batch collected for the old world must not reach the next one.
     gClient.mBatch.Reset(0);
     CloseChatInputLine();
+}
+
+bool StopHostedServers(std::vector<RegisteredServer*>& servers, double maxSeconds)
+{
+    for (RegisteredServer* server : servers)
+    {
+        if (server->mThread != nullptr)
+            server->mThread->RequestStop();
+    }
+    const double start = MonotonicSeconds();
+    for (;;)
+    {
+        bool running = false;
+        for (RegisteredServer* server : servers)
+            running = running || server->IsThreadRunning();
+        if (!running || MonotonicSeconds() - start >= maxSeconds)
+            break;
+        SleepMs(5);
+    }
+    bool allEnded = true;
+    std::vector<RegisteredServer*> left;
+    for (RegisteredServer* server : servers)
+    {
+        if (server->IsThreadRunning())
+        {
+            LogError("The hosted server %u did not end within %.0f seconds; it ends with the program",
+                     server->mServerId, maxSeconds);
+            allEnded = false;
+            left.push_back(server);
+            continue;
+        }
+        server->StopThread();
+        delete server;
+    }
+    // What still runs is not freed: its thread may still use it.
+    servers = left;
+    return allEnded;
 }
 
 void OnDisconnected()

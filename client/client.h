@@ -14,6 +14,7 @@ class ActionTarget;
 class Creature;
 class MasterServerConnection;
 class NetClientInterface;
+class RegisteredServer;
 class World;
 
 // The logged-in account as far as the game session needs it: who joins and
@@ -23,6 +24,8 @@ struct SessionAccount
     uint32_t mPlayerId = 0;
     // Sent with the join; never logged or recorded.
     std::string mSessionKey;
+    // The game servers this player hosts in this process (owned).
+    std::vector<RegisteredServer*> mHostedServers;
 };
 
 // The client's game session: the client world and the lock around its
@@ -154,6 +157,12 @@ void LeaveGameSession();
 
 // The transport's 254: the connection has ended.
 void OnDisconnected();
+
+// Asks every hosted server thread to end and waits for them together, at
+// most the given time. A thread that has not ended by then is left to the
+// process's exit (logged), so that a server stuck on its network or its
+// master server cannot keep the program from quitting. True when all ended.
+bool StopHostedServers(std::vector<RegisteredServer*>& servers, double maxSeconds);
 
 // The level load's progress callback: the loading screen at the load
 // monitor's estimate.

@@ -6,16 +6,22 @@
 #include "client/client.h"
 #include "client/clientCursors.h"
 #include "client/clientFonts.h"
+#include "client/clientMain.h"
 #include "client/clientTextures.h"
 #include "client/floatingTextOverlay.h"
 #include "client/screen.h"
+#include "masterserver/localMasterServerConnection.h"
+#include "masterserver/masterServerCommunicator.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/graphics/window.h"
 #include "platform/net/netClientInterface.h"
 #include "platform/system/time.h"
+#include "server/server.h"
 #include "util/log.h"
 #include "util/random.h"
+#include "util/thread.h"
+#include "util/timer.h"
 
 #include <cstdio>
 
@@ -24,6 +30,25 @@ ClientFonts gClientFonts;
 namespace
 {
 constexpr const char* kVersionText = "v 1.39";
+// How long shutdown waits for the hosted servers to tell the master server
+// and end.
+constexpr double kHostedServerStopSeconds = 10.0;
+
+// Keeps the time-stamp counter's rate current while the processor's clock
+// changes: a 1 ms measurement about once a second.
+Thread* gTimerCalibration = nullptr;
+
+unsigned TimerCalibrationThread(ThreadControl* control)
+{
+    unsigned pass = 0;
+    while (control->IsRunning())
+    {
+        SleepMs(10);
+        if (++pass % 100 == 0)
+            Timer::Calibrate(1);
+    }
+    return 0;
+}
 
 FontDescription2* LoadFont(const char* file, float extraLineSpacing)
 {
@@ -68,7 +93,14 @@ void ClientInit()
     }
     if (gSettings.mNoDeviceMode)
         gApplication.Minimize();
+    gTimerCalibration = new Thread();
+    gTimerCalibration->Start(TimerCalibrationThread);
     SeedRand15(unsigned(TimeGetTimeMs()));
+    // Offline play asks the emulated master server; nothing leaves the machine.
+    if (gSettings.mLocalMode)
+        gClient.mMasterServer = new LocalMasterServerConnection();
+    else
+        gClient.mMasterServer = new MasterServerCommunicator();
 
     gClientFonts.mFont = LoadFont("system/font.xml", 0.0f);
     gClientFonts.mChatFont = LoadFont("system/font_chat.xml", 0.0f);
@@ -102,6 +134,14 @@ void ClientShutdown()
     if (gCurrentScreen != nullptr && gCurrentScreen->mLeave != nullptr)
         gCurrentScreen->mLeave();
     gCurrentScreen = nullptr;
+    if (gClient.mPlayer != nullptr)
+        StopHostedServers(gClient.mPlayer->mHostedServers, kHostedServerStopSeconds);
+    if (gTimerCalibration != nullptr)
+    {
+        gTimerCalibration->Stop();
+        delete gTimerCalibration;
+        gTimerCalibration = nullptr;
+    }
     if (gClient.mNet != nullptr)
     {
         if (gClient.mNet->IsConnected())
@@ -117,4 +157,8 @@ void ClientShutdown()
     FreeFont(gClientFonts.mSmallChatFont);
     FreeFont(gClientFonts.mSmallFont);
     FreeFont(gClientFonts.mHugeFont);
+    // The master server asked for a restart: the launcher brings the new
+    // version in and starts the game again.
+    if (gRestartRequested.load() || gServerRestartRequested.load())
+        StartLauncher(gApplication.mCommandLine);
 }

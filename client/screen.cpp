@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "client/client.h"
 #include "client/clientFonts.h"
 #include "client/gameScreen.h"
 #include "platform/graphics/device3D.h"
@@ -9,6 +10,8 @@
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/system/time.h"
+#include "server/registeredServer.h"
+#include "server/server.h"
 #include "world/renderContext.h"
 
 #include <string>
@@ -25,18 +28,26 @@ constexpr unsigned kEmptyFrameMs = 10;
 // The master volume before the window lost activation; -1 while active.
 float gSavedMasterVolume = -1.0f;
 
-// The hosted game servers are those registered in the logged-in account; the
-// front end's account record joins this test when it exists. Until then there
-// is no account, and no account counts as no server running.
+// The hosted game servers are those registered in the logged-in account; no
+// account counts as no server running.
 bool AnyHostedServerRunning()
 {
+    if (gClient.mPlayer == nullptr)
+        return false;
+    for (RegisteredServer* server : gClient.mPlayer->mHostedServers)
+    {
+        if (server->IsThreadRunning())
+            return true;
+    }
     return false;
 }
 } // namespace
 
 void TickScreens()
 {
-    if (gRestartRequested.load() && !AnyHostedServerRunning())
+    // A hosted server sets its own flag when the master server asks for the
+    // restart.
+    if ((gRestartRequested.load() || gServerRestartRequested.load()) && !AnyHostedServerRunning())
     {
         // The quit callback starts the launcher again.
         gApplication.Quit(0);
