@@ -14,6 +14,7 @@ class ActionTarget;
 class Creature;
 class MasterServerConnection;
 class NetClientInterface;
+class Preloader;
 class RegisteredServer;
 class World;
 
@@ -96,6 +97,8 @@ public:
     SessionAccount* mPlayer = nullptr;
     std::vector<Vector3> mWaypoints;
     std::vector<Creature*> mUnchangedCreatures;
+    // Owned; made by the start screen's first visit, deleted at shutdown.
+    Preloader* mPreloader = nullptr;
     bool mDestinationPathFinding = true;
     std::vector<std::string> mMuteList;
     int mCursorId = 0;

@@ -9,6 +9,7 @@
 #include "client/clientMain.h"
 #include "client/clientTextures.h"
 #include "client/floatingTextOverlay.h"
+#include "client/preloader.h"
 #include "client/screen.h"
 #include "masterserver/localMasterServerConnection.h"
 #include "masterserver/masterServerCommunicator.h"
@@ -134,6 +135,8 @@ void ClientShutdown()
     if (gCurrentScreen != nullptr && gCurrentScreen->mLeave != nullptr)
         gCurrentScreen->mLeave();
     gCurrentScreen = nullptr;
+    delete gClient.mPreloader;
+    gClient.mPreloader = nullptr;
     if (gClient.mPlayer != nullptr)
         StopHostedServers(gClient.mPlayer->mHostedServers, kHostedServerStopSeconds);
     if (gTimerCalibration != nullptr)
