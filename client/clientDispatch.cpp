@@ -267,6 +267,11 @@ bool Client::HandleWorldMessage(NetPacket& packet)
     case PACKET_PLAY_ANIMATION_SCRIPT:
         HandlePlayAnimationScript(packet);
         return true;
+    case PACKET_ADD_TIMER:
+        // The countdowns are the in-game interface's; without it they have
+        // nowhere to show.
+        Refuse(packet, "no interface timers for it");
+        return true;
     default:
         // The interface's own messages (timers, options, pings), the
         // projectiles and the recorded camera are applied by the parts of
@@ -974,6 +979,8 @@ void Client::HandleThisIsYou(NetPacket& packet)
     mDestination = Vector3(0.0f, 0.0f, 0.0f);
     mTravelDirection = Vector3(0.0f, 0.0f, 0.0f);
     gCameraTurnedByPlayer = false;
+    if (gGlobalState.clientMode == GlobalState::kNetworkGame)
+        gGlobalState.gameCameraActive = 1;
 }
 
 void Client::HandleSystemMessage(NetPacket& packet)

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/language.h"
 #include "app/settings.h"
+#include "audio/audioManager3.h"
 #include "client/client.h"
 #include "client/clientCursors.h"
 #include "client/clientFonts.h"
@@ -23,6 +24,7 @@
 #include "util/random.h"
 #include "util/thread.h"
 #include "util/timer.h"
+#include "world/globalState.h"
 
 #include <cstdio>
 
@@ -124,6 +126,8 @@ void ClientInit()
         return;
     }
     DrawStatusFrame(Language::Translate("starting"), nullptr);
+    // Without a playback device it loads nothing and the game runs silent.
+    gGlobalState.audioManager = new AudioManager3(gApplication.mWindow);
     gClient.mMessageLog.Init(5);
 }
 
@@ -153,6 +157,8 @@ void ClientShutdown()
         gClient.mNet = nullptr;
     }
     ReleaseCursors();
+    delete gGlobalState.audioManager;
+    gGlobalState.audioManager = nullptr;
     delete gFloatingTextOverlay;
     gFloatingTextOverlay = nullptr;
     FreeFont(gClientFonts.mFont);

@@ -66,7 +66,7 @@ void UpdateChatInputLine(Keyboard* keyboard, float frameTime)
     }
     if (Pressed(keyboard, kKeyReturn) || Pressed(keyboard, kKeyPadEnter))
     {
-        // The client's chat commands read the line first; plain text is said.
+        // A typed line is said to everyone in the game.
         if (!line.mText.empty())
             gClient.SendSay(line.mText.c_str());
         CloseChatInputLine();

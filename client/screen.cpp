@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "client/client.h"
 #include "client/clientFonts.h"
+#include "client/clientTextures.h"
 #include "client/gameScreen.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
@@ -87,6 +88,8 @@ void DrawStatusFrame(const char* line1, const char* line2)
     if (line1 == nullptr || device == nullptr || !device->HasDeviceAccess() || !device->SceneBegin())
         return;
     device->SceneClear(0, true, true, true);
+    DrawTitleLogo();
+    DrawPublisherLogo();
     device->Alpha(true);
     device->SetAlphaCompare(0);
     if (gClientFonts.mFont != nullptr)

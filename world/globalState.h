@@ -20,6 +20,9 @@ struct GlobalState
     // the editor.
     Creature* playerCharacter = nullptr;
     int clientMode = kNetworkGame;
+    // 1 once the server named the player's creature in a networked game (the
+    // camera follows it), 0 while editing and during playback.
+    int gameCameraActive = 0;
     // The client's sound-sample manager; null without a client (or sound).
     AudioManager3* audioManager = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "client/gameScreen.h"
 #include "client/screen.h"
 #include "clientTestSupport.h"
+#include "creatures/action.h"
 #include "creatures/creature.h"
 #include "creatures/interpolationController.h"
 #include "creatures/team.h"
@@ -12,6 +13,7 @@
 #include "server/packetType.h"
 #include "server/protocolMessages.h"
 #include "support/testPaths.h"
+#include "util/crc32.h"
 #include "util/log.h"
 #include "world/globalState.h"
 #include "world/world.h"
@@ -451,4 +453,44 @@ TEST_F(ClientDispatch, GameModeMessagesWithoutAModeAreConsumed)
     packet.WriteUInt32(1);
     Dispatch(packet);
     EXPECT_EQ(LinesWith("dropped"), 0u);
+}
+
+// The writers that speak of the creature's actions and equipment, for a
+// creature made from its file, against the server's readers.
+TEST_F(ClientDispatch, ActionAndEquipmentWritersAreReadBackByTheServersReaders)
+{
+    Creature* player = Create(10, "Light", 20.0f, -20.0f, "Aldric");
+    ASSERT_NE(player, nullptr);
+    gGlobalState.playerCharacter = player;
+    Action* action = player->mOwnActions.Size() > 0 ? player->mOwnActions[0] : nullptr;
+    ASSERT_NE(action, nullptr) << "the creature file gives it an attack";
+    action->mInstanceId = 0x12345;
+    mNet->mSent.clear();
+
+    gClient.SendQueueAction(action);
+    gClient.SendTerminateAction(action);
+    gClient.SendSetEquipment(player);
+    ASSERT_EQ(mNet->mSent.size(), 3u);
+
+    NetPacket queued = AsReceived(mNet->mSent[0]);
+    ASSERT_EQ(queued.GetType(), PACKET_QUEUE_ACTION);
+    QueueActionMessage queue;
+    ASSERT_TRUE(queue.Read(queued));
+    EXPECT_EQ(queue.mId, player->mWorldId.GetValue());
+    EXPECT_EQ(queue.mHash, Crc32(action->GetName()));
+    EXPECT_EQ(player->mOrderAction, action) << "the order is set on our side at once";
+
+    NetPacket terminated = AsReceived(mNet->mSent[1]);
+    ASSERT_EQ(terminated.GetType(), PACKET_TERMINATE_ACTION);
+    TerminateActionMessage terminate;
+    ASSERT_TRUE(terminate.Read(terminated));
+    EXPECT_EQ(terminate.mHash, Crc32(action->GetName()));
+    EXPECT_EQ(terminate.mInstance, 0x2345u);
+
+    NetPacket equipment = AsReceived(mNet->mSent[2]);
+    ASSERT_EQ(equipment.GetType(), PACKET_SET_EQUIPMENT);
+    EquipmentMessage equip;
+    ASSERT_TRUE(equip.Read(equipment));
+    EXPECT_EQ(equip.mId, player->mWorldId.GetValue());
+    EXPECT_TRUE(equipment.IsAtEnd());
 }
