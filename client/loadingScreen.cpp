@@ -18,6 +18,7 @@
 #include <vector>
 
 LoadingScreenState gLoadingScreen;
+void (*gLoadingFrameObserver)(int percent) = nullptr;
 
 namespace
 {
@@ -166,6 +167,8 @@ void ShowLoadingScreen(const char* levelName, const char* picture, int percent)
         if (gClientFonts.mFont != nullptr)
             RenderString2(device, gClientFonts.mFont, cx - 240.0f, cy + 60.0f, gLoadingScreen.mStatusLine.c_str());
         device->SceneEnd();
+        if (gLoadingFrameObserver != nullptr)
+            gLoadingFrameObserver(percent);
         device->ScenePresent();
     }
 

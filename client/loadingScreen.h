@@ -23,6 +23,10 @@ struct LoadingScreenState
 };
 extern LoadingScreenState gLoadingScreen;
 
+// Called with the percent after each loading frame is drawn and before it
+// is presented (a recorder of the frames, a test); null by default.
+extern void (*gLoadingFrameObserver)(int percent);
+
 // Picks one of count hints from a draw of 0 to 32767; 0 hints pick none
 // (-1) instead of dividing by zero.
 int PickHintIndex(int draw, int count);

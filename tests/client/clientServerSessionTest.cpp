@@ -1,11 +1,16 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "client/client.h"
+#include "client/clientFonts.h"
 #include "client/gameScreen.h"
 #include "client/loadMonitor.h"
+#include "client/loadingScreen.h"
 #include "creatures/creature.h"
 #include "creatures/interpolationController.h"
 #include "masterserver/localMasterServerConnection.h"
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/fontDescription2.h"
+#include "platform/graphics/graphicsTestSupport.h"
 #include "platform/net/netClient.h"
 #include "platform/storage/storage.h"
 #include "platform/system/lock.h"
@@ -29,6 +34,24 @@
 namespace
 {
 namespace fs = std::filesystem;
+
+// The loading frames drawn, as read from the device before each present.
+struct LoadingFrame
+{
+    int mPercent = 0;
+    std::vector<uint32_t> mPixels;
+    unsigned mWidth = 0;
+    unsigned mHeight = 0;
+};
+std::vector<LoadingFrame> gLoadingFrames;
+
+void RecordLoadingFrame(int percent)
+{
+    LoadingFrame frame;
+    frame.mPercent = percent;
+    if (gApplication.mDevice->ReadPixels(frame.mPixels, frame.mWidth, frame.mHeight))
+        gLoadingFrames.push_back(std::move(frame));
+}
 
 struct Place
 {
@@ -229,4 +252,55 @@ TEST_F(ClientServerSession, NetworkGameOnLoopbackIsLoadedMirroredAndLeft)
     ASSERT_TRUE(gClient.mNet->Connect("127.0.0.1", static_cast<unsigned short>(port), 0));
     ExpectMirrorsTheServer();
     LeaveCleanly();
+}
+
+// The in-process game on a real window: the loading screen's bar moves
+// while the level loads (the monitor remembers a short load of it), and the
+// game is mirrored and left as without a display.
+TEST_F(ClientServerSession, UnderADisplayTheLoadingBarMovesWhileTheLevelLoads)
+{
+    DeviceOnWindow screen;
+    if (!screen.Open(true, 800, 600))
+        GTEST_SKIP() << "no display";
+    gApplication.mDevice = screen.mDevice.get();
+    gApplication.mClientWidth = 800;
+    gApplication.mClientHeight = 600;
+    FontDescription2 font;
+    ASSERT_TRUE(font.Load("system/font.xml", gApplication.mDevice));
+    gClientFonts.mFont = &font;
+    std::ofstream(LoadMonitor::kFileName)
+        << "<loadMonitor>\t<entry name=\"crossing\" loadTime=\"0.01\" /></loadMonitor>";
+    GetLoadMonitor().Load();
+    gLoadingFrames.clear();
+    gLoadingFrameObserver = RecordLoadingFrame;
+
+    mServer.mServerId = 0;
+    mServer.StartThread();
+    gClient.mNet = new NetLocalClient();
+    ASSERT_TRUE(FramesUntil([] { return gClient.mNet->Connect("", 0, 0); }));
+    ExpectMirrorsTheServer();
+    gLoadingFrameObserver = nullptr;
+
+    ASSERT_GE(gLoadingFrames.size(), 2u);
+    const LoadingFrame& first = gLoadingFrames.front();
+    const LoadingFrame* later = nullptr;
+    for (const LoadingFrame& frame : gLoadingFrames)
+    {
+        if (frame.mPercent >= first.mPercent + 20 && frame.mPercent < 100)
+            later = &frame;
+    }
+    ASSERT_NE(later, nullptr) << "the bar never moved on";
+    ASSERT_EQ(first.mWidth, 800u);
+    // Along the bar's middle row, the later frame has more bar.
+    const unsigned row = 300 + 80 + 7 + 9;
+    const unsigned left = 400 - 243;
+    int changed = 0;
+    for (unsigned x = left; x < left + 483; ++x)
+        changed += first.mPixels[row * 800 + x] != later->mPixels[row * 800 + x] ? 1 : 0;
+    EXPECT_GE(changed, int(4.8f * float(later->mPercent - first.mPercent)) - 10)
+        << first.mPercent << "% against " << later->mPercent << "%";
+
+    LeaveCleanly();
+    gClientFonts.mFont = nullptr;
+    gApplication.mDevice = nullptr;
 }
