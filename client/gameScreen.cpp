@@ -20,6 +20,8 @@
 ChatInputLine gChatInputLine;
 FrameRenderFunction gFrameRender = nullptr;
 int gRenderInfoMode = 2;
+int gBoundingVolumeMode = 0;
+int gRenderLayerMode = 0;
 bool gWorldStopped = false;
 
 const Screen kGameScreen = {nullptr, GameScreen::Frame, GameScreen::Leave, nullptr, nullptr};
@@ -29,6 +31,8 @@ namespace
 constexpr int kKeyEscape = 1;
 constexpr int kKeyReturn = 28;
 constexpr int kKeyGrave = 41;
+constexpr int kKeyL = 38;
+constexpr int kKeyB = 48;
 constexpr int kKeyV = 47;
 constexpr int kKeyF10 = 68;
 constexpr int kKeyPadEnter = 156;
@@ -167,6 +171,24 @@ void GameScreen::Frame()
     if (Pressed(keyboard, kKeySysRq) && !(keyboard->IsKeyDown(kKeyLeftShift)) && gApplication.mDevice != nullptr)
         gApplication.mDevice->SaveScreenshot("screenShots/%date%_%num3%.bmp");
 
+    const bool debugKeys = !gChatInputLine.mOpen && !gChatInputLine.mJustSent;
+    if (debugKeys && gSettings.mEditMode && Pressed(keyboard, kKeyB))
+    {
+        gBoundingVolumeMode = (gBoundingVolumeMode + 1) % 5;
+        static const char* const kTexts[] = {"Bounding volumes: off", "Bounding volumes: object spheres",
+                                             "Bounding volumes: object boxes", "Bounding volumes: heightMap spheres",
+                                             "Bounding volumes: heightMap boxes"};
+        AddMessage(kTexts[gBoundingVolumeMode], 0xFFFFFFFF);
+    }
+    if (debugKeys && gSettings.mEditMode && gGlobalState.clientMode != GlobalState::kEditing &&
+        Pressed(keyboard, kKeyL))
+    {
+        gRenderLayerMode = (gRenderLayerMode + 1) % 3;
+        static const char* const kTexts[] = {"Render layer: default", "Render layer: walkable",
+                                             "Render layer: collision"};
+        AddMessage(kTexts[gRenderLayerMode], 0xFFFFFFFF);
+    }
+
     if (Pressed(keyboard, kKeyF10) && gClient.mNet != nullptr && !gClient.mNet->IsConnected())
     {
         gClient.mNet->Disconnect();
@@ -174,7 +196,7 @@ void GameScreen::Frame()
         return;
     }
 
-    if (!gChatInputLine.mOpen && !gChatInputLine.mJustSent && Pressed(keyboard, kKeyV))
+    if (debugKeys && Pressed(keyboard, kKeyV))
     {
         gRenderInfoMode = (gRenderInfoMode + 1) % 3;
         static const char* const kModeTexts[] = {"Render mode: fps", "Render mode: extended debug",

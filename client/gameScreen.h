@@ -44,6 +44,11 @@ void HandleReceivedMessage(NetPacket& packet);
 void OnServerFull();
 void OnConnectionFailed();
 
-// The frame's debug switches, for the renderer.
+// The frame's debug switches, for the renderer: the information shown (0
+// frame rate, 1 extended, 2 nothing), the bounding volumes drawn (0 none to
+// 4) and the layer drawn over the terrain (0 default, 1 walkable, 2
+// collision).
 extern int gRenderInfoMode;
+extern int gBoundingVolumeMode;
+extern int gRenderLayerMode;
 extern bool gWorldStopped;
