@@ -1,5 +1,6 @@
 #include "client/client.h"
 
+#include "app/application.h"
 #include "app/language.h"
 #include "app/settings.h"
 #include "client/clientText.h"
@@ -14,6 +15,8 @@
 #include "creatures/effect.h"
 #include "creatures/interpolationController.h"
 #include "masterserver/characterSummary.h"
+#include "platform/input/keyboard.h"
+#include "platform/input/mouse.h"
 #include "platform/net/netClientInterface.h"
 #include "server/gameMode.h"
 #include "server/packetType.h"
@@ -371,6 +374,17 @@ void Client::HandleLoadLevel(NetPacket& packet)
     }
     if (world->mGameVariant != nullptr)
         world->mGameMode = CreateGameMode(world->mGameVariant, world);
+    // What was typed and clicked during the load starts anew.
+    if (gApplication.mKeyboard != nullptr)
+    {
+        gApplication.mKeyboard->Update();
+        gApplication.mKeyboard->Acquire();
+    }
+    if (gApplication.mMouse != nullptr)
+    {
+        gApplication.mMouse->Update();
+        gApplication.mMouse->Acquire();
+    }
 
     const float seconds = timer.GetElapsed();
     GetLoadMonitor().EndWith(seconds);

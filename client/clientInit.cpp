@@ -10,12 +10,14 @@
 #include "client/clientMain.h"
 #include "client/clientTextures.h"
 #include "client/floatingTextOverlay.h"
+#include "client/graphicsDetection.h"
 #include "client/preloader.h"
 #include "client/screen.h"
 #include "masterserver/localMasterServerConnection.h"
 #include "masterserver/masterServerCommunicator.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
+#include "platform/graphics/messageBox.h"
 #include "platform/graphics/window.h"
 #include "platform/net/netClientInterface.h"
 #include "platform/system/time.h"
@@ -27,6 +29,7 @@
 #include "world/globalState.h"
 
 #include <cstdio>
+#include <cstring>
 
 ClientFonts gClientFonts;
 
@@ -110,6 +113,39 @@ void ClientInit()
     gClientFonts.mSmallChatFont = LoadFont("system/font_small.xml", 1.0f);
     gClientFonts.mSmallFont = LoadFont("system/font_small.xml", 0.0f);
     gClientFonts.mHugeFont = LoadFont("system/font_huge.xml", 0.0f);
+
+    if (Device3D* device = gApplication.mDevice)
+    {
+        RenderSettings& render = device->GetRenderSettings();
+        render.mFullScreen = gSettings.mFullScreen;
+        render.mVSync = gSettings.mVSync;
+        render.mAntiAliasing = int(gSettings.mAntiAliasing);
+        render.mReferenceDevice =
+            gApplication.mCommandLine != nullptr && strstr(gApplication.mCommandLine, "referenceDevice") != nullptr;
+        if (!gSettings.mNoDeviceMode)
+        {
+            const char* adapter = device->GetDeviceInfo();
+            if (IsUnsupportedAdapter(adapter))
+            {
+                gApplication.Minimize();
+                ShowMessageBox("Mirelune - Unsupported GPU",
+                               "We have detected that your GPU (video device) is not supported\n"
+                               "The system requirements are listed on the game's web site: "
+                               "https://mirelune.example/requirements");
+                LogFatal("Unsupported graphics adapter \"%s\"", adapter != nullptr ? adapter : "");
+                gApplication.mEnded = true;
+                gApplication.mExitProcess(1);
+                return;
+            }
+            // Once per installation: the cleared flag is saved at shutdown, and
+            // the settings found take effect at the next start.
+            if (gSettings.mAutoDetectGraphicsSettings)
+            {
+                AutoDetectGraphicsSettings(adapter);
+                gSettings.mAutoDetectGraphicsSettings = false;
+            }
+        }
+    }
 
     gFloatingTextOverlay = new FloatingTextOverlay(gClientFonts.mChatFont);
 
