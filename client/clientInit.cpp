@@ -19,6 +19,8 @@
 #include "platform/graphics/fontDescription2.h"
 #include "platform/graphics/messageBox.h"
 #include "platform/graphics/window.h"
+#include "platform/gui/guiManager2.h"
+#include "platform/input/mouse.h"
 #include "platform/net/netClientInterface.h"
 #include "platform/system/time.h"
 #include "server/server.h"
@@ -162,6 +164,9 @@ void ClientInit()
         return;
     }
     DrawStatusFrame(Language::Translate("starting"), nullptr);
+    gGlobalState.guiManager = new GUIManager2();
+    if (gApplication.mMouse != nullptr)
+        gGlobalState.guiManager->SetDoubleClickTime(float(gApplication.mMouse->GetDoubleClickTime()) * 0.001f);
     // Without a playback device it loads nothing and the game runs silent.
     gGlobalState.audioManager = new AudioManager3(gApplication.mWindow);
     gClient.mMessageLog.Init(5);
@@ -193,6 +198,8 @@ void ClientShutdown()
         gClient.mNet = nullptr;
     }
     ReleaseCursors();
+    delete gGlobalState.guiManager;
+    gGlobalState.guiManager = nullptr;
     delete gGlobalState.audioManager;
     gGlobalState.audioManager = nullptr;
     delete gFloatingTextOverlay;

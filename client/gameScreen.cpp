@@ -7,6 +7,7 @@
 #include "client/floatingTextOverlay.h"
 #include "client/frameRender.h"
 #include "platform/graphics/device3D.h"
+#include "platform/gui/guiManager2.h"
 #include "platform/input/keyboard.h"
 #include "platform/net/netClientInterface.h"
 #include "platform/net/netPacket.h"
@@ -145,6 +146,12 @@ void GameScreen::Frame()
     ReceiveServerMessages();
 
     gClient.mCursorId = 0;
+    if (GUIManager2* gui = gGlobalState.guiManager)
+    {
+        gui->GetInput().FromMouse(gApplication.mMouse);
+        gui->SetMousePosition(float(gApplication.mMouseX), float(gApplication.mMouseY));
+        gui->UpdateInput();
+    }
     // A message asked for another screen: it takes over next frame, before
     // this world moves on.
     if (gPendingScreen != nullptr)

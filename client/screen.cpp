@@ -8,11 +8,13 @@
 #include "client/gameScreen.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
+#include "platform/gui/guiManager2.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/system/time.h"
 #include "server/registeredServer.h"
 #include "server/server.h"
+#include "world/globalState.h"
 #include "world/renderContext.h"
 
 #include <string>
@@ -133,6 +135,8 @@ void OnAppDeactivate()
 
 void OnAppChar(int character)
 {
+    if (gGlobalState.guiManager != nullptr && character > 0)
+        gGlobalState.guiManager->GetInput().AddEnteredCharacter(unsigned(character));
     if (!gChatInputLine.mOpen)
         return;
     if (character == 9 || character == 13)
