@@ -154,6 +154,12 @@ extern Client gClient;
 // of the two groups of conditions the upper bits carry.
 void ApplyCompactState(Creature* creature, uint8_t status, uint8_t health, uint8_t mana, uint8_t stamina);
 
+// One line for a server message the client drops as malformed; a flood of
+// them gets a line for the first few and then one per thousand.
+void LogDroppedServerMessage(unsigned type, const char* why);
+// A new game: its broken messages are worth a few lines again.
+void ResetDroppedServerMessages();
+
 // Tears the running game down to where a new level can be loaded or the
 // front end can take over; the client world goes under the client lock.
 void LeaveGameSession();

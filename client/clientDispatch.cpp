@@ -37,17 +37,9 @@ constexpr float kFraction = 0.003921569f;
 // The client's own protocol number; a server speaking another is left.
 constexpr uint32_t kClientProtocolVersion = 6;
 
-// Refusals are logged one line each, but a server that floods the client
-// with broken messages gets a line for the first few and then one per
-// thousand, so the log stays readable.
-unsigned gRefusedMessages = 0;
-
 void Refuse(const NetPacket& packet, const char* why)
 {
-    ++gRefusedMessages;
-    if (gRefusedMessages <= 10 || gRefusedMessages % 1000 == 0)
-        LogWarning("Client: dropped server message %u (%s; %u dropped so far)", unsigned(packet.GetType()), why,
-                   gRefusedMessages);
+    LogDroppedServerMessage(packet.GetType(), why);
 }
 
 Creature* FindCreature(World* world, uint32_t id)
@@ -110,6 +102,23 @@ const char* NameOf(Creature* creature)
     return creature->mName != nullptr ? creature->mName : "";
 }
 } // namespace
+
+namespace
+{
+unsigned gDroppedMessages = 0;
+} // namespace
+
+void LogDroppedServerMessage(unsigned type, const char* why)
+{
+    ++gDroppedMessages;
+    if (gDroppedMessages <= 10 || gDroppedMessages % 1000 == 0)
+        LogWarning("Client: dropped server message %u (%s; %u dropped so far)", type, why, gDroppedMessages);
+}
+
+void ResetDroppedServerMessages()
+{
+    gDroppedMessages = 0;
+}
 
 void ApplyCompactState(Creature* creature, uint8_t status, uint8_t health, uint8_t mana, uint8_t stamina)
 {
@@ -347,8 +356,7 @@ void Client::HandleLoadLevel(NetPacket& packet)
         return;
     }
     LeaveGameSession();
-    // A new game: its broken messages are worth a few lines again.
-    gRefusedMessages = 0;
+    ResetDroppedServerMessages();
     LogInfo("Server is requesting that client loads level \"%s\"", name.c_str());
     Timer timer;
     timer.Start();

@@ -13,7 +13,6 @@
 #include "platform/net/netPacket.h"
 #include "platform/system/time.h"
 #include "server/packetType.h"
-#include "server/protocolMessages.h"
 #include "util/log.h"
 #include "world/globalState.h"
 #include "world/world.h"
@@ -100,6 +99,31 @@ void OnConnectionFailed()
     LogInfo("Client failed to connect to server");
 }
 
+void HandleBatch(NetPacket& batch)
+{
+    batch.MarkReceived();
+    batch.ReadFloat();
+    if (batch.HasError())
+    {
+        LogDroppedServerMessage(PACKET_BATCH, "no time");
+        return;
+    }
+    // Each entry is a whole message, its type first, dispatched in order; an
+    // entry that is empty, runs past the batch or is a batch itself ends it.
+    while (!batch.IsAtEnd())
+    {
+        const uint8_t size = batch.ReadUInt8();
+        const unsigned char* bytes = size != 0 ? batch.ReadBytes(size) : nullptr;
+        if (bytes == nullptr || bytes[0] == PACKET_BATCH)
+        {
+            LogDroppedServerMessage(PACKET_BATCH, "malformed entry; the rest of the batch is dropped");
+            return;
+        }
+        gClient.mBatchEntry.SetBytes(bytes, size);
+        gClient.HandlePacket(gClient.mBatchEntry);
+    }
+}
+
 void HandleReceivedMessage(NetPacket& packet)
 {
     switch (packet.GetType())
@@ -117,9 +141,7 @@ void HandleReceivedMessage(NetPacket& packet)
             OnServerFull();
         return;
     case PACKET_BATCH:
-        // Each entry is a whole message; a malformed entry ends the batch.
-        if (!SplitBatch(packet, [](NetPacket& entry) { gClient.HandlePacket(entry); }))
-            LogWarning("Client: dropped the rest of a malformed batch from the server");
+        HandleBatch(packet);
         return;
     default:
         gClient.HandlePacket(packet);

@@ -37,6 +37,9 @@ void Leave();
 // message. Stops early when a message asked for another screen.
 void ReceiveServerMessages();
 
+// A batch's entries, each handled as a message of its own.
+void HandleBatch(NetPacket& batch);
+
 // One received message or event, as the frame handles it.
 void HandleReceivedMessage(NetPacket& packet);
 

@@ -444,6 +444,27 @@ TEST_F(ClientDispatch, BatchesAreDispatchedInOrderAndAMalformedEntryEndsTheBatch
     EXPECT_EQ(lines[0].mText, "Aldric : three");
     EXPECT_EQ(lines[1].mText, "Aldric : two");
     EXPECT_EQ(lines[2].mText, "Aldric : one");
+
+    // A flood of broken batches (an empty entry, a batch inside a batch)
+    // stays out of the log.
+    gLines.clear();
+    NetPacket empty(PACKET_BATCH);
+    empty.Reset(PACKET_BATCH);
+    empty.WriteFloat(1.0f);
+    empty.WriteUInt8(0);
+    NetPacket nested(PACKET_BATCH);
+    nested.Reset(PACKET_BATCH);
+    nested.WriteFloat(1.0f);
+    nested.WriteUInt8(5);
+    nested.WriteUInt8(PACKET_BATCH);
+    nested.WriteFloat(1.0f);
+    for (int i = 0; i < 3000; ++i)
+    {
+        NetPacket one = Received(i % 2 ? empty : nested);
+        HandleReceivedMessage(one);
+    }
+    EXPECT_GE(LinesWith("dropped server message 57"), 1u);
+    EXPECT_LE(gLines.size(), 12u);
 }
 
 TEST_F(ClientDispatch, GameModeMessagesWithoutAModeAreConsumed)
