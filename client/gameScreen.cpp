@@ -6,6 +6,7 @@
 #include "client/clientText.h"
 #include "client/floatingTextOverlay.h"
 #include "client/frameRender.h"
+#include "creatures/creature.h"
 #include "platform/graphics/device3D.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/input/keyboard.h"
@@ -14,6 +15,7 @@
 #include "platform/system/time.h"
 #include "server/packetType.h"
 #include "util/log.h"
+#include "world/camera.h"
 #include "world/globalState.h"
 #include "world/world.h"
 
@@ -165,6 +167,9 @@ void ReceiveServerMessages()
 void GameScreen::Frame()
 {
     Keyboard* keyboard = gApplication.mKeyboard;
+    // The world's shakes set it again while it updates.
+    if (gCamera != nullptr)
+        gCamera->mShake = 0.0f;
     ReceiveServerMessages();
 
     gClient.mCursorId = 0;
@@ -235,6 +240,15 @@ void GameScreen::Frame()
 
     // Everything written this frame leaves now, merged.
     gClient.FlushBatch();
+
+    // The game camera follows the player's creature, looking at its head.
+    Creature* player = gGlobalState.playerCharacter;
+    if (gGlobalState.clientMode == GlobalState::kNetworkGame && gGlobalState.gameCameraActive == 1 && player != nullptr)
+    {
+        if (Camera* camera = GetGameCamera())
+            camera->mTarget = Vector3(player->mPosition.x, player->mPosition.y + player->mAttributes[ATTRIBUTE_HEIGHT],
+                                      player->mPosition.z);
+    }
 
     Device3D* device = gApplication.mDevice;
     if (gFrameRender != nullptr && gApplication.mActive && device != nullptr && device->HasDeviceAccess())

@@ -8,6 +8,7 @@
 #include "platform/input/keyboard.h"
 #include "server/packetType.h"
 #include "server/protocolMessages.h"
+#include "world/camera.h"
 #include "world/globalState.h"
 #include "world/world.h"
 
@@ -164,4 +165,36 @@ TEST_F(GameFrame, TheChatLineOpensWithTheGraveKeyAndClosesWithEscapeOrSends)
     Press(kV);
     Frame();
     EXPECT_EQ(gRenderInfoMode, 0) << "the next frame takes keys again";
+}
+
+TEST_F(GameFrame, TheGameCameraFollowsThePlayersCreatureAndLosesItsShake)
+{
+    Camera camera;
+    camera.mShake = 0.7f;
+    Camera* previous = gCamera;
+    gCamera = &camera;
+    Creature* player = new Creature(gClient.mWorld);
+    WorldId id;
+    id.SetType(WorldId::CREATURE);
+    id.SetNumber(6);
+    player->mWorldId = id;
+    player->mPosition = Vector3(12.0f, 3.0f, -14.0f);
+    player->mAttributes[ATTRIBUTE_HEIGHT] = 1.75f;
+    gClient.mWorld->AddObject(player);
+    player->Release();
+    gGlobalState.playerCharacter = player;
+    gGlobalState.clientMode = GlobalState::kNetworkGame;
+
+    gGlobalState.gameCameraActive = 0;
+    Frame();
+    EXPECT_FLOAT_EQ(camera.mShake, 0.0f);
+    EXPECT_FLOAT_EQ(camera.mTarget.x, 0.0f) << "not following yet";
+
+    gGlobalState.gameCameraActive = 1;
+    Frame();
+    EXPECT_FLOAT_EQ(camera.mTarget.x, 12.0f);
+    EXPECT_FLOAT_EQ(camera.mTarget.y, 4.75f);
+    EXPECT_FLOAT_EQ(camera.mTarget.z, -14.0f);
+    gGlobalState.gameCameraActive = 0;
+    gCamera = previous;
 }
