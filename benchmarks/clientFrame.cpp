@@ -1,11 +1,14 @@
 #include <benchmark/benchmark.h>
 
+#include "app/application.h"
 #include "app/settings.h"
 #include "client/client.h"
 #include "client/floatingTextOverlay.h"
 #include "client/gameScreen.h"
 #include "creatures/creature.h"
 #include "mireluneSourcePaths.h"
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/window.h"
 #include "platform/net/netPacket.h"
 #include "platform/storage/storage.h"
 #include "server/packetType.h"
@@ -18,6 +21,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace
@@ -42,9 +46,20 @@ void Dispatch(NetPacket& message)
     HandleReceivedMessage(packet);
 }
 
+// The null device: the creatures' models and the terrain's buffers are made
+// as on a real one, without drawing.
+Window* gWindow = nullptr;
+std::unique_ptr<Device3D> gDevice;
+
 // The shipped level in a client world, through the server's own messages.
 bool EnterGame(int creatures)
 {
+    if (gDevice == nullptr)
+    {
+        gWindow = CreateProgramWindow("clientFrame", 0, 0, 64, 64, true);
+        gDevice = std::make_unique<Device3D>(gWindow, true);
+        gApplication.mDevice = gDevice.get();
+    }
     const fs::path folder = fs::temp_directory_path() / "mirelune-bench-clientFrame";
     fs::remove_all(folder);
     fs::create_directories(folder);
