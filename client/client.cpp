@@ -50,6 +50,10 @@ Client::~Client()
 {
     delete mMasterServer;
     mMasterServer = nullptr;
+    // Hosted servers still listed here did not end at shutdown; their
+    // threads may still use them, so they are left to the process's end.
+    delete mPlayer;
+    mPlayer = nullptr;
 }
 
 void Client::Send(NetPacket& packet)
