@@ -34,7 +34,8 @@ void Leave();
 
 // Takes everything the network client has received and dispatches it:
 // the transport's events, the entries of each batch in order, every other
-// message. Stops early when a message asked for another screen.
+// message. A message that asks for another screen does not stop it: the
+// frame ends after the network step instead.
 void ReceiveServerMessages();
 
 // A batch's entries, each handled as a message of its own.
