@@ -51,9 +51,9 @@ bool EqualsNoCase(const char* a, const char* b)
     return *a == *b;
 }
 
-// Shows a range circle script scaled to the range, when the range is one
-// worth showing.
-void ShowRangeScript(Creature* creature, const char* name, float range, bool show)
+// Restarts a range circle script, or only stops it when the range is not
+// one worth showing.
+void ShowRangeScript(Creature* creature, const char* name, bool show)
 {
     AnimationScript* script = creature->GetAnimationScript(name, true);
     if (script == nullptr)
@@ -61,7 +61,6 @@ void ShowRangeScript(Creature* creature, const char* name, float range, bool sho
     creature->StopAnimationScript(name);
     if (!show)
         return;
-    (void)range;
     creature->PlayAnimationScript(script, 1.0f);
 }
 } // namespace
@@ -138,9 +137,9 @@ void Client::SendQueueAction(Action* action)
     {
         const float range = action->GetRange();
         const bool onSelf = action->mTargetKind == TARGET_SELF;
-        ShowRangeScript(creature, "Range", range, range > 3.0f && range < 33.0f && !onSelf);
+        ShowRangeScript(creature, "Range", range > 3.0f && range < 33.0f && !onSelf);
         const float minimum = action->mMinRange;
-        ShowRangeScript(creature, "MinRange", minimum,
+        ShowRangeScript(creature, "MinRange",
                         minimum > 0.0f && minimum < 33.0f && !onSelf &&
                             !EqualsNoCase(TextOrEmpty(action->GetName()), "Shadowstep"));
     }
