@@ -8,6 +8,7 @@
 #include "platform/input/joystick.h"
 #include "platform/system/debug.h"
 #include "platform/system/fileWrite.h"
+#include "platform/system/quitSignal.h"
 #include "platform/system/time.h"
 #include "util/exception.h"
 #include "util/log.h"
@@ -138,6 +139,9 @@ void Application::StartUp()
         return;
     }
 
+    // From here on a SIGINT or SIGTERM ends the program through Quit, so the
+    // quit callback runs (and saves the settings) with or without a window.
+    InstallQuitSignals();
     if (mOnInit)
         mOnInit();
 }
@@ -146,18 +150,27 @@ bool Application::RunTurn()
 {
     if (mEnded)
         return false;
-    if (PumpMessages())
+    if (PumpMessages() || QuitSignalReceived())
     {
         Quit(0);
         return false;
     }
-    UpdateFrameTiming(QueryPerformanceCounterValue());
+    const int64_t turnStart = QueryPerformanceCounterValue();
+    UpdateFrameTiming(turnStart);
     if (mKeyboard)
         mKeyboard->Update();
     if (mMouse)
         mMouse->Update();
     if (mOnFrame)
         mOnFrame();
+    // Without a display nothing paces the loop (no present waits for the
+    // screen): the turn is stretched to a frame's time instead of spinning.
+    if (mHeadless && !mEnded && mCounterFrequency > 0.0)
+    {
+        const double spent = double(QueryPerformanceCounterValue() - turnStart) / mCounterFrequency;
+        if (spent < kHeadlessFrameSeconds)
+            SleepMs(unsigned((kHeadlessFrameSeconds - spent) * 1000.0));
+    }
     return !mEnded;
 }
 

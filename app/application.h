@@ -23,6 +23,8 @@ class Application
 {
 public:
     static constexpr int kFrameRingSize = 30;
+    // The shortest turn of the main loop without a display.
+    static constexpr double kHeadlessFrameSeconds = 1.0 / 60.0;
 
     // Touches no file: the one global object is built during static
     // initialisation of every program that links it, and only the game

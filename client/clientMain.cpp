@@ -4,6 +4,7 @@
 #include "app/language.h"
 #include "app/miniDump.h"
 #include "app/settings.h"
+#include "client/clientInit.h"
 #include "client/screen.h"
 #include "platform/graphics/messageBox.h"
 #include "platform/storage/storage.h"
@@ -57,12 +58,6 @@ void LoadClientSettings()
     gSettings.Load();
 }
 
-// The user's settings are written when the program quits. The client's
-// shutdown takes this over once it exists.
-void SaveClientSettings()
-{
-    gSettings.Save();
-}
 } // namespace
 
 ClientStartPlan PrepareClientStart(const char* commandLine)
@@ -139,11 +134,12 @@ int ClientMain()
     gApplication.mCreateKeyboard = true;
     gApplication.mHideCursor = true;
     gApplication.mHeadless = plan.mNoDevice;
-    // The start-up, quit, activation and character callbacks of the client
-    // are installed here as the client gets them; the frame callback runs the
-    // screens.
+    gApplication.mOnInit = ClientInit;
     gApplication.mOnFrame = TickScreens;
-    gApplication.mOnQuit = SaveClientSettings;
+    gApplication.mOnQuit = ClientShutdown;
+    gApplication.mOnActivate = OnAppActivate;
+    gApplication.mOnDeactivate = OnAppDeactivate;
+    gApplication.mOnChar = OnAppChar;
     // The translation table is read once, here, before any game server thread
     // can start and translate at the same time.
     Language::Load();

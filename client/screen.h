@@ -29,3 +29,23 @@ void TickScreens();
 
 // Ends the program (the quit buttons of the front end and the in-game menu).
 void RequestQuit();
+
+// The front end's screens the session falls back to; null until the front
+// end provides them (a request for a missing screen changes nothing).
+extern const Screen* gStartScreen;
+extern const Screen* gMessageScreen;
+
+// The two status lines shown while the client works (start-up, shutdown,
+// joining) are stored by DrawStatusScreen (world/renderContext.h), which any
+// thread may call; this stores them the same way and, on the UI thread,
+// draws one status frame when line1 is given and the device can draw.
+void DrawStatusFrame(const char* line1, const char* line2);
+
+// The application's activation callbacks: while the window is inactive the
+// master volume is lowered to the blur volume, and restored once when it is
+// active again; the current screen hears of both.
+void OnAppActivate();
+void OnAppDeactivate();
+// A typed character: into the open chat input line (backspace takes one
+// away; tab and carriage return are ignored; the line has a length limit).
+void OnAppChar(int character);

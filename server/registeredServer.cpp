@@ -158,6 +158,7 @@ unsigned ServerThreadProc(ThreadControl* control)
         net = new NetLocalServer();
     }
     server.mNet = net;
+    owner->mRunningServer.store(&server);
 
     double tickStart = MonotonicSeconds();
     bool warnedInactive = false;
@@ -207,6 +208,7 @@ unsigned ServerThreadProc(ThreadControl* control)
         }
     }
 
+    owner->mRunningServer.store(nullptr);
     ShutDown(server, *queue);
     owner->mListeningPort.store(0);
     owner->mAcceptingPlayers.store(false);

@@ -5,6 +5,7 @@
 #include <functional>
 
 class MasterServerConnection;
+class Server;
 class Thread;
 struct ThreadControl;
 
@@ -47,6 +48,9 @@ public:
     std::atomic<unsigned> mListeningPort{0};
     // Whether the running game's endpoint is open, network or in-process.
     std::atomic<bool> mAcceptingPlayers{false};
+    // The thread's server while the thread runs, null before and after. A
+    // reader of its world takes the server's lock.
+    std::atomic<Server*> mRunningServer{nullptr};
 };
 
 // The server thread: registers with the master server, then runs games until

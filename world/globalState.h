@@ -2,6 +2,7 @@
 
 class AudioManager3;
 class Creature;
+class GUIManager2;
 
 // The client's global record: what the world and creature code ask of the
 // client that runs in this process. It is declared here, below the client,
@@ -20,6 +21,11 @@ struct GlobalState
     // the editor.
     Creature* playerCharacter = nullptr;
     int clientMode = kNetworkGame;
+    // 1 once the server named the player's creature in a networked game (the
+    // camera follows it), 0 while editing and during playback.
+    int gameCameraActive = 0;
+    // The interface of every screen; made by the client's start-up.
+    GUIManager2* guiManager = nullptr;
     // The client's sound-sample manager; null without a client (or sound).
     AudioManager3* audioManager = nullptr;
 };

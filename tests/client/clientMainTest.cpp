@@ -1,5 +1,8 @@
 #include "client/clientMain.h"
 #include "app/application.h"
+#include "app/settings.h"
+#include "client/clientInit.h"
+#include "platform/graphics/window.h"
 #include "platform/system/time.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -139,4 +143,34 @@ TEST_F(ClientStart, BrokenInstallationEndsWithOneBeforeAnythingElse)
                 "Mirelune - Error : Failed to load system/settings.xml\\.\nPossible corrupt installation, try "
                 "reinstalling\\.\n\nFor a fresh download");
     EXPECT_FALSE(fs::exists("arguments.txt")); // the launcher was never started
+}
+
+namespace
+{
+int gInitExitStatus = -1;
+} // namespace
+
+TEST(ClientDisplay, AWindowWithoutADisplayEndsTheProgramWithOne)
+{
+    Window* window = CreateProgramWindow("no display", 0, 0, 64, 64, true);
+    ASSERT_NE(window, nullptr);
+    Window* previousWindow = gApplication.mWindow;
+    auto previousExit = gApplication.mExitProcess;
+    gApplication.mWindow = window;
+    gApplication.mExitProcess = [](int status) { gInitExitStatus = status; };
+
+    gSettings.mNoDeviceMode = true;
+    EXPECT_TRUE(ClientHasItsDisplay()) << "noDevice asks for no window";
+    gSettings.mNoDeviceMode = false;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ClientHasItsDisplay());
+    ClientInit();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no display"), std::string::npos) << said;
+    EXPECT_EQ(gInitExitStatus, 1);
+
+    gApplication.mEnded = false;
+    gApplication.mExitProcess = previousExit;
+    gApplication.mWindow = previousWindow;
+    DestroyProgramWindow(window);
 }

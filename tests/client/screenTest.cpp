@@ -1,9 +1,17 @@
 #include "client/screen.h"
 #include "app/application.h"
+#include "app/settings.h"
+#include "client/client.h"
+#include "client/gameScreen.h"
+#include "platform/system/time.h"
+#include "server/registeredServer.h"
+#include "util/thread.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -127,4 +135,106 @@ TEST_F(Screens, RestartWithoutHostedServersQuitsBeforeAnyScreen)
     EXPECT_EQ(gExitStatus, 0);
     EXPECT_EQ(gTrace, "");
     EXPECT_EQ(gCurrentScreen, nullptr);
+}
+
+namespace
+{
+// A hosted server whose thread ends only when the test lets it, whatever
+// its running flag says: a server stuck on its network.
+std::atomic<bool> gLetStuckServerEnd{false};
+
+RegisteredServer* StartFakeServer(bool stuck)
+{
+    RegisteredServer* server = new RegisteredServer();
+    server->mThread = new Thread(server);
+    if (stuck)
+    {
+        server->mThread->Start(
+            [](ThreadControl*)
+            {
+                while (!gLetStuckServerEnd.load())
+                    SleepMs(1);
+                return 0u;
+            });
+    }
+    else
+    {
+        server->mThread->Start(
+            [](ThreadControl* control)
+            {
+                while (control->IsRunning())
+                    SleepMs(1);
+                return 0u;
+            });
+    }
+    return server;
+}
+} // namespace
+
+TEST_F(Screens, RestartWaitsForTheHostedServersToEnd)
+{
+    gLetStuckServerEnd = false;
+    gClient.mPlayer = new SessionAccount();
+    gClient.mPlayer->mHostedServers.push_back(StartFakeServer(true));
+    gPendingScreen = &kFirst;
+    gRestartRequested = true;
+    TickScreens();
+    EXPECT_EQ(gExitStatus, -1) << "a server thread still runs";
+    EXPECT_EQ(gTrace, "enter1 frame1 ");
+
+    gLetStuckServerEnd = true;
+    while (gClient.mPlayer->mHostedServers[0]->IsThreadRunning())
+        SleepMs(1);
+    TickScreens();
+    EXPECT_EQ(gExitStatus, 0);
+    EXPECT_EQ(gTrace, "enter1 frame1 ");
+    EXPECT_TRUE(StopHostedServers(gClient.mPlayer->mHostedServers, 1.0));
+    delete gClient.mPlayer;
+    gClient.mPlayer = nullptr;
+}
+
+TEST_F(Screens, StoppingHostedServersHasACapAndFreesThoseThatEnded)
+{
+    gLetStuckServerEnd = false;
+    std::vector<RegisteredServer*> servers = {StartFakeServer(false), StartFakeServer(true), StartFakeServer(false)};
+    RegisteredServer* stuck = servers[1];
+    EXPECT_FALSE(StopHostedServers(servers, 0.05));
+    ASSERT_EQ(servers.size(), 1u) << "the ones that ended are freed";
+    EXPECT_EQ(servers[0], stuck);
+
+    gLetStuckServerEnd = true;
+    EXPECT_TRUE(StopHostedServers(servers, 5.0));
+    EXPECT_TRUE(servers.empty());
+}
+
+TEST_F(Screens, ActivationRestoresTheVolumeOnceAndTheChatLineTakesCharacters)
+{
+    gSettings.mMasterVolume = 0.8f;
+    gSettings.mBlurVolume = 0.2f;
+    OnAppDeactivate();
+    EXPECT_FLOAT_EQ(gSettings.mMasterVolume, 0.2f);
+    OnAppActivate();
+    EXPECT_FLOAT_EQ(gSettings.mMasterVolume, 0.8f);
+    gSettings.mMasterVolume = 0.5f;
+    OnAppActivate();
+    EXPECT_FLOAT_EQ(gSettings.mMasterVolume, 0.5f) << "restored once only";
+
+    gSettings.mBlurVolume = 0.9f;
+    OnAppDeactivate();
+    EXPECT_FLOAT_EQ(gSettings.mMasterVolume, 0.5f) << "a louder blur volume keeps the volume";
+    OnAppActivate();
+
+    gChatInputLine = ChatInputLine();
+    OnAppChar('a');
+    EXPECT_EQ(gChatInputLine.mText, "") << "closed";
+    gChatInputLine.mOpen = true;
+    OnAppChar(8);
+    EXPECT_EQ(gChatInputLine.mText, "") << "backspace in an empty line";
+    for (int c : {int('h'), int('i'), 9, 13, int('!'), 8})
+        OnAppChar(c);
+    EXPECT_EQ(gChatInputLine.mText, "hi");
+    for (size_t i = 0; i < kMaxChatInputLength + 10; ++i)
+        OnAppChar('x');
+    EXPECT_EQ(gChatInputLine.mText.size(), kMaxChatInputLength);
+    gChatInputLine = ChatInputLine();
 }

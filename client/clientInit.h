@@ -1,0 +1,14 @@
+#pragma once
+
+// The application's start-up callback: the window title and the start line
+// of the log, the fonts, the floating texts, the message log.
+void ClientInit();
+
+// The application's quit callback: the quit line of the log, the settings
+// saved, the current screen left, the network client closed, what start-up
+// made freed.
+void ClientShutdown();
+
+// False (said on stderr and in the log) when the program was to show a
+// window but there is no display for one.
+bool ClientHasItsDisplay();

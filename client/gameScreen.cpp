@@ -1,0 +1,267 @@
+#include "client/gameScreen.h"
+
+#include "app/application.h"
+#include "app/settings.h"
+#include "client/client.h"
+#include "client/clientText.h"
+#include "client/floatingTextOverlay.h"
+#include "client/frameRender.h"
+#include "creatures/creature.h"
+#include "platform/graphics/device3D.h"
+#include "platform/gui/guiManager2.h"
+#include "platform/input/keyboard.h"
+#include "platform/net/netClientInterface.h"
+#include "platform/net/netPacket.h"
+#include "platform/system/time.h"
+#include "server/packetType.h"
+#include "util/log.h"
+#include "world/camera.h"
+#include "world/globalState.h"
+#include "world/world.h"
+
+ChatInputLine gChatInputLine;
+FrameRenderFunction gFrameRender = nullptr;
+int gRenderInfoMode = 2;
+int gBoundingVolumeMode = 0;
+int gRenderLayerMode = 0;
+bool gWorldStopped = false;
+
+const Screen kGameScreen = {nullptr, GameScreen::Frame, GameScreen::Leave, nullptr, nullptr};
+
+namespace
+{
+constexpr int kKeyEscape = 1;
+constexpr int kKeyReturn = 28;
+constexpr int kKeyGrave = 41;
+constexpr int kKeyL = 38;
+constexpr int kKeyB = 48;
+constexpr int kKeyV = 47;
+constexpr int kKeyF10 = 68;
+constexpr int kKeyPadEnter = 156;
+constexpr int kKeySysRq = 183;
+constexpr int kKeyLeftShift = 42;
+// A frame that draws nothing waits this long, so a window without a device
+// or a hidden one does not spin.
+constexpr unsigned kIdleFrameMs = 50;
+
+bool Pressed(Keyboard* keyboard, int key)
+{
+    return keyboard != nullptr && keyboard->WasKeyPressed(key);
+}
+
+void UpdateChatInputLine(Keyboard* keyboard, float frameTime)
+{
+    ChatInputLine& line = gChatInputLine;
+    if (!line.mOpen)
+    {
+        line.mJustSent = false;
+        if (Pressed(keyboard, kKeyGrave))
+            line.mOpen = true;
+        return;
+    }
+    line.mCaretTimer += frameTime;
+    if (line.mCaretTimer > 0.5f)
+    {
+        line.mCaretVisible = !line.mCaretVisible;
+        line.mCaretTimer = 0.0f;
+    }
+    if (Pressed(keyboard, kKeyEscape) || Pressed(keyboard, kKeyGrave))
+    {
+        CloseChatInputLine();
+        return;
+    }
+    if (Pressed(keyboard, kKeyReturn) || Pressed(keyboard, kKeyPadEnter))
+    {
+        // A typed line is said to everyone in the game.
+        if (!line.mText.empty())
+            gClient.SendSay(line.mText.c_str());
+        CloseChatInputLine();
+        line.mJustSent = true;
+    }
+}
+} // namespace
+
+void CloseChatInputLine()
+{
+    if (gApplication.mKeyboard != nullptr)
+        gApplication.mKeyboard->SetInputString(nullptr);
+    gChatInputLine.mOpen = false;
+    gChatInputLine.mJustSent = false;
+    gChatInputLine.mText.clear();
+}
+
+void OnServerFull()
+{
+    LogInfo("Connection to server failed, the server is full");
+    gPendingScreen = gMessageScreen;
+}
+
+void OnConnectionFailed()
+{
+    LogInfo("Client failed to connect to server");
+}
+
+void HandleBatch(NetPacket& batch)
+{
+    batch.MarkReceived();
+    batch.ReadFloat();
+    if (batch.HasError())
+    {
+        LogDroppedServerMessage(PACKET_BATCH, "no time");
+        return;
+    }
+    // Each entry is a whole message, its type first, dispatched in order; an
+    // entry that is empty, runs past the batch or is a batch itself ends it.
+    while (!batch.IsAtEnd())
+    {
+        const uint8_t size = batch.ReadUInt8();
+        const unsigned char* bytes = size != 0 ? batch.ReadBytes(size) : nullptr;
+        if (bytes == nullptr || bytes[0] == PACKET_BATCH)
+        {
+            LogDroppedServerMessage(PACKET_BATCH, "malformed entry; the rest of the batch is dropped");
+            return;
+        }
+        gClient.mBatchEntry.SetBytes(bytes, size);
+        gClient.HandlePacket(gClient.mBatchEntry);
+    }
+}
+
+void HandleReceivedMessage(NetPacket& packet)
+{
+    switch (packet.GetType())
+    {
+    case PACKET_CONNECTED:
+        gClient.SendJoin();
+        return;
+    case PACKET_DISCONNECTED:
+        OnDisconnected();
+        return;
+    case PACKET_CONNECTION_FAILED:
+        if (packet.GetRemaining() == 0)
+            OnConnectionFailed();
+        else if (packet.ReadUInt8() == 1)
+            OnServerFull();
+        return;
+    case PACKET_BATCH:
+        HandleBatch(packet);
+        return;
+    default:
+        gClient.HandlePacket(packet);
+        return;
+    }
+}
+
+void ReceiveServerMessages()
+{
+    NetClientInterface* net = gClient.mNet;
+    if (net == nullptr)
+        return;
+    net->UpdateConnectionStatistics();
+    while (gClient.mNet != nullptr && gClient.mNet->Receive(gClient.mReceived))
+    {
+        gClient.mReceived.MarkReceived();
+        HandleReceivedMessage(gClient.mReceived);
+    }
+}
+
+void GameScreen::Frame()
+{
+    Keyboard* keyboard = gApplication.mKeyboard;
+    // The world's shakes set it again while it updates.
+    if (gCamera != nullptr)
+        gCamera->mShake = 0.0f;
+    ReceiveServerMessages();
+
+    gClient.mCursorId = 0;
+    if (GUIManager2* gui = gGlobalState.guiManager)
+    {
+        gui->GetInput().FromMouse(gApplication.mMouse);
+        gui->SetMousePosition(float(gApplication.mMouseX), float(gApplication.mMouseY));
+        gui->UpdateInput();
+    }
+    // A message asked for another screen: it takes over next frame, before
+    // this world moves on.
+    if (gPendingScreen != nullptr)
+        return;
+
+    const float frameTime = gApplication.mLastFrameTime;
+    gClient.mMessageLog.Age(frameTime);
+
+    float dt = frameTime;
+    if (gWorldStopped)
+        dt = 0.0f;
+
+    if (gClient.mWorld != nullptr)
+    {
+        if (gClient.mWorld->mFrameCounter == 0)
+            LogInfo("Client updated local world for the first time");
+        gClient.mWorld->Update(dt);
+    }
+    if (gFloatingTextOverlay != nullptr)
+        gFloatingTextOverlay->Update(dt);
+
+    UpdateChatInputLine(keyboard, frameTime);
+
+    if (Pressed(keyboard, kKeySysRq) && !(keyboard->IsKeyDown(kKeyLeftShift)) && gApplication.mDevice != nullptr)
+        gApplication.mDevice->SaveScreenshot("screenShots/%date%_%num3%.bmp");
+
+    const bool debugKeys = !gChatInputLine.mOpen && !gChatInputLine.mJustSent;
+    if (debugKeys && gSettings.mEditMode && Pressed(keyboard, kKeyB))
+    {
+        gBoundingVolumeMode = (gBoundingVolumeMode + 1) % 5;
+        static const char* const kTexts[] = {"Bounding volumes: off", "Bounding volumes: object spheres",
+                                             "Bounding volumes: object boxes", "Bounding volumes: heightMap spheres",
+                                             "Bounding volumes: heightMap boxes"};
+        AddMessage(kTexts[gBoundingVolumeMode], 0xFFFFFFFF);
+    }
+    if (debugKeys && gSettings.mEditMode && gGlobalState.clientMode != GlobalState::kEditing &&
+        Pressed(keyboard, kKeyL))
+    {
+        gRenderLayerMode = (gRenderLayerMode + 1) % 3;
+        static const char* const kTexts[] = {"Render layer: default", "Render layer: walkable",
+                                             "Render layer: collision"};
+        AddMessage(kTexts[gRenderLayerMode], 0xFFFFFFFF);
+    }
+
+    if (Pressed(keyboard, kKeyF10) && gClient.mNet != nullptr && !gClient.mNet->IsConnected())
+    {
+        gClient.mNet->Disconnect();
+        gPendingScreen = gStartScreen;
+        return;
+    }
+
+    if (debugKeys && Pressed(keyboard, kKeyV))
+    {
+        gRenderInfoMode = (gRenderInfoMode + 1) % 3;
+        static const char* const kModeTexts[] = {"Render mode: fps", "Render mode: extended debug",
+                                                 "Render mode: nothing"};
+        AddMessage(kModeTexts[gRenderInfoMode], 0xFFFFFFFF);
+    }
+
+    // Everything written this frame leaves now, merged.
+    gClient.FlushBatch();
+
+    // The game camera follows the player's creature, looking at its head.
+    Creature* player = gGlobalState.playerCharacter;
+    if (gGlobalState.clientMode == GlobalState::kNetworkGame && gGlobalState.gameCameraActive == 1 && player != nullptr)
+    {
+        if (Camera* camera = GetGameCamera())
+            camera->mTarget = Vector3(player->mPosition.x, player->mPosition.y + player->mAttributes[ATTRIBUTE_HEIGHT],
+                                      player->mPosition.z);
+    }
+
+    Device3D* device = gApplication.mDevice;
+    if (gFrameRender != nullptr && gApplication.mActive && device != nullptr && device->HasDeviceAccess())
+    {
+        gFrameRender(1);
+        return;
+    }
+    // Nothing draws this frame (no renderer, no device, an inactive window):
+    // the network, the world and the input ran; wait for the next turn.
+    SleepMs(kIdleFrameMs);
+}
+
+void GameScreen::Leave()
+{
+    LeaveGameSession();
+}

@@ -1,0 +1,306 @@
+#include "app/application.h"
+#include "app/settings.h"
+#include "client/client.h"
+#include "client/clientFonts.h"
+#include "client/gameScreen.h"
+#include "client/loadMonitor.h"
+#include "client/loadingScreen.h"
+#include "creatures/creature.h"
+#include "creatures/interpolationController.h"
+#include "masterserver/localMasterServerConnection.h"
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/fontDescription2.h"
+#include "platform/graphics/graphicsTestSupport.h"
+#include "platform/net/netClient.h"
+#include "platform/storage/storage.h"
+#include "platform/system/lock.h"
+#include "platform/system/time.h"
+#include "server/netLocalClient.h"
+#include "server/registeredServer.h"
+#include "server/server.h"
+#include "support/testPaths.h"
+#include "world/compoundObject.h"
+#include "world/globalState.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// The loading frames drawn, as read from the device before each present.
+struct LoadingFrame
+{
+    int mPercent = 0;
+    std::vector<uint32_t> mPixels;
+    unsigned mWidth = 0;
+    unsigned mHeight = 0;
+};
+std::vector<LoadingFrame> gLoadingFrames;
+
+void RecordLoadingFrame(int percent)
+{
+    LoadingFrame frame;
+    frame.mPercent = percent;
+    if (gApplication.mDevice->ReadPixels(frame.mPixels, frame.mWidth, frame.mHeight))
+        gLoadingFrames.push_back(std::move(frame));
+}
+
+struct Place
+{
+    float x = 0.0f;
+    float z = 0.0f;
+};
+
+// The ids and places of a world's living creatures, the number of its
+// compound objects, and the places of those the clients know by id.
+struct WorldPicture
+{
+    std::map<uint32_t, Place> mCreatures;
+    size_t mObjectCount = 0;
+    std::map<uint32_t, Place> mObjects;
+};
+
+WorldPicture PictureOf(World* world, bool onClient)
+{
+    WorldPicture picture;
+    for (Creature* creature : world->mCreatures)
+    {
+        if (creature->mRemovedTime != -1.0f)
+            continue;
+        Place place{creature->mPosition.x, creature->mPosition.z};
+        auto* interpolation = dynamic_cast<InterpolationController*>(creature->mController);
+        if (onClient && interpolation != nullptr)
+            place = Place{interpolation->mSnapshots[3].position.x, interpolation->mSnapshots[3].position.z};
+        picture.mCreatures[creature->mWorldId.GetValue()] = place;
+    }
+    for (WorldObject* object : world->mObjects)
+    {
+        if (object->mWorldId.GetType() != WorldId::COMPOUND_OBJECT)
+            continue;
+        ++picture.mObjectCount;
+        auto* compound = static_cast<CompoundObject*>(object);
+        // The level's own objects are known by id once the server names
+        // them (those whose scripts run); objects made during the game are
+        // sent with theirs.
+        const bool known = onClient ? object->mWorldId.GetNumber() != 0xFFFFFF
+                                    : (object->mAddedAtRunTime || !compound->mRunningScripts.IsEmpty());
+        if (!known)
+            continue;
+        picture.mObjects[object->mWorldId.GetValue()] = Place{compound->mPosition.x, compound->mPosition.z};
+    }
+    return picture;
+}
+
+// A game folder of the test's own (the shipped data, levels and system
+// files, one offline character), a hosted game on a shipped level, and the
+// client driven frame by frame through its game screen.
+class ClientServerSession : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mPrevious = fs::current_path();
+        mFolder = mPrevious / (std::string("session_") + testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder / "localCharacters");
+        for (const char* sub : {"data", "levels", "system"})
+            fs::create_directory_symlink(fs::path(MIRELUNE_TEST_GAME_DIR) / sub, mFolder / sub);
+        std::ofstream(mFolder / "localCharacters" / "aldric.xml")
+            << "<character name=\"Aldric\" className=\"Templar\" experience=\"1200\" rating=\"1500\" />\n";
+        fs::current_path(mFolder);
+        mPreviousRoot = GetStorage()->GetRoot();
+        GetStorage()->SetRoot(mFolder.c_str());
+        LocalMasterServerConnection::ResetConfiguration();
+        LocalMasterServerConnection::SetMapCycle("crossing");
+        // Bots fill the teams, so there are creatures that walk about.
+        LocalMasterServerConnection::SetUseBotsUpTo(6);
+        mServer.mLocalMode = true;
+
+        gClient.mPlayer = new SessionAccount{7, "abc123"};
+        gClient.mMessageLog.Init(5);
+        gGlobalState.clientMode = GlobalState::kNetworkGame;
+        gApplication.mLastFrameTime = 0.02f;
+        // Each message on its own: the session must not depend on the
+        // server reading batches.
+        gSettings.mUsePacketMerging = false;
+        gCurrentScreen = &kGameScreen;
+        gPendingScreen = nullptr;
+    }
+    void TearDown() override
+    {
+        gCurrentScreen = nullptr;
+        gPendingScreen = nullptr;
+        GameScreen::Leave();
+        delete gClient.mNet;
+        gClient.mNet = nullptr;
+        delete gClient.mPlayer;
+        gClient.mPlayer = nullptr;
+        mServer.StopThread();
+        gSettings.mUsePacketMerging = true;
+        LocalMasterServerConnection::ResetConfiguration();
+        GetStorage()->SetRoot(mPreviousRoot.c_str());
+        fs::current_path(mPrevious);
+    }
+
+    // Runs game frames until the condition holds, at most about 600.
+    template <class F> bool FramesUntil(F condition)
+    {
+        for (int frame = 0; frame < 600; ++frame)
+        {
+            if (condition())
+                return true;
+            GameScreen::Frame();
+        }
+        return condition();
+    }
+
+    // Once the client plays: its world holds every creature and numbered
+    // object of the server's, each where the server's last snapshot put it.
+    void ExpectMirrorsTheServer()
+    {
+        ASSERT_TRUE(FramesUntil([] { return gGlobalState.playerCharacter != nullptr; }))
+            << "the server never named the player's creature";
+        ASSERT_NE(gClient.mWorld, nullptr);
+        EXPECT_STREQ(gClient.mWorld->mLevelName, "crossing");
+
+        // Let snapshots arrive, then compare with the server's world under
+        // its lock, with the client's world not moving meanwhile.
+        int frames = 0;
+        FramesUntil([&] { return ++frames > 40; });
+        ReceiveServerMessages();
+        Server* server = mServer.mRunningServer.load();
+        ASSERT_NE(server, nullptr);
+        WorldPicture serverPicture;
+        {
+            ScopedLock hold(server->mLock);
+            ASSERT_NE(server->mWorld, nullptr);
+            serverPicture = PictureOf(server->mWorld, false);
+        }
+        const WorldPicture clientPicture = PictureOf(gClient.mWorld, true);
+        ASSERT_FALSE(serverPicture.mCreatures.empty());
+        ASSERT_EQ(clientPicture.mCreatures.size(), serverPicture.mCreatures.size());
+        for (const auto& [id, place] : serverPicture.mCreatures)
+        {
+            ASSERT_TRUE(clientPicture.mCreatures.count(id)) << "creature " << id << " is missing on the client";
+            // The server may have moved on by a tick since its last snapshot.
+            EXPECT_NEAR(clientPicture.mCreatures.at(id).x, place.x, 1.0f) << id;
+            EXPECT_NEAR(clientPicture.mCreatures.at(id).z, place.z, 1.0f) << id;
+        }
+        EXPECT_GT(serverPicture.mObjectCount, 0u);
+        EXPECT_EQ(clientPicture.mObjectCount, serverPicture.mObjectCount);
+        EXPECT_EQ(clientPicture.mObjects.size(), serverPicture.mObjects.size());
+        for (const auto& [id, place] : serverPicture.mObjects)
+        {
+            ASSERT_TRUE(clientPicture.mObjects.count(id)) << "object " << id << " is missing on the client";
+            EXPECT_NEAR(clientPicture.mObjects.at(id).x, place.x, 0.01f) << id;
+            EXPECT_NEAR(clientPicture.mObjects.at(id).z, place.z, 0.01f) << id;
+        }
+    }
+
+    void LeaveCleanly()
+    {
+        GameScreen::Leave();
+        EXPECT_EQ(gClient.mWorld, nullptr);
+        EXPECT_EQ(gGlobalState.playerCharacter, nullptr);
+        delete gClient.mNet;
+        gClient.mNet = nullptr;
+        mServer.StopThread();
+        EXPECT_FALSE(mServer.IsThreadRunning());
+    }
+
+    fs::path mPrevious;
+    fs::path mFolder;
+    std::string mPreviousRoot;
+    RegisteredServer mServer;
+};
+} // namespace
+
+TEST_F(ClientServerSession, InProcessGameIsLoadedMirroredAndLeft)
+{
+    mServer.mServerId = 0;
+    mServer.StartThread();
+    gClient.mNet = new NetLocalClient();
+    // The server thread makes its end once it has loaded the level.
+    ASSERT_TRUE(FramesUntil([] { return gClient.mNet->Connect("", 0, 0); }));
+    ExpectMirrorsTheServer();
+    // The load was measured: the next one starts from this time.
+    EXPECT_LT(GetLoadMonitor().GetEntries().back().mLoadTime, LoadMonitor::kNewStepSeconds);
+    LeaveCleanly();
+}
+
+TEST_F(ClientServerSession, NetworkGameOnLoopbackIsLoadedMirroredAndLeft)
+{
+    mServer.mServerId = 1;
+    mServer.mPortOverride = 0;
+    mServer.StartThread();
+    unsigned port = 0;
+    for (int step = 0; step < 2000 && port == 0; ++step)
+    {
+        port = mServer.mListeningPort.load();
+        SleepMs(5);
+    }
+    ASSERT_NE(port, 0u);
+    gClient.mNet = new NetClient();
+    ASSERT_TRUE(gClient.mNet->Connect("127.0.0.1", static_cast<unsigned short>(port), 0));
+    ExpectMirrorsTheServer();
+    LeaveCleanly();
+}
+
+// The in-process game on a real window: the loading screen's bar moves
+// while the level loads (the monitor remembers a short load of it), and the
+// game is mirrored and left as without a display.
+TEST_F(ClientServerSession, UnderADisplayTheLoadingBarMovesWhileTheLevelLoads)
+{
+    DeviceOnWindow screen;
+    if (!screen.Open(true, 800, 600))
+        GTEST_SKIP() << "no display";
+    gApplication.mDevice = screen.mDevice.get();
+    gApplication.mClientWidth = 800;
+    gApplication.mClientHeight = 600;
+    FontDescription2 font;
+    ASSERT_TRUE(font.Load("system/font.xml", gApplication.mDevice));
+    gClientFonts.mFont = &font;
+    std::ofstream(LoadMonitor::kFileName)
+        << "<loadMonitor>\t<entry name=\"crossing\" loadTime=\"0.01\" /></loadMonitor>";
+    GetLoadMonitor().Load();
+    gLoadingFrames.clear();
+    gLoadingFrameObserver = RecordLoadingFrame;
+
+    mServer.mServerId = 0;
+    mServer.StartThread();
+    gClient.mNet = new NetLocalClient();
+    ASSERT_TRUE(FramesUntil([] { return gClient.mNet->Connect("", 0, 0); }));
+    ExpectMirrorsTheServer();
+    gLoadingFrameObserver = nullptr;
+
+    ASSERT_GE(gLoadingFrames.size(), 2u);
+    const LoadingFrame& first = gLoadingFrames.front();
+    const LoadingFrame* later = nullptr;
+    for (const LoadingFrame& frame : gLoadingFrames)
+    {
+        if (frame.mPercent >= first.mPercent + 20 && frame.mPercent < 100)
+            later = &frame;
+    }
+    ASSERT_NE(later, nullptr) << "the bar never moved on";
+    ASSERT_EQ(first.mWidth, 800u);
+    // Along the bar's middle row, the later frame has more bar.
+    const unsigned row = 300 + 80 + 7 + 9;
+    const unsigned left = 400 - 243;
+    int changed = 0;
+    for (unsigned x = left; x < left + 483; ++x)
+        changed += first.mPixels[row * 800 + x] != later->mPixels[row * 800 + x] ? 1 : 0;
+    EXPECT_GE(changed, int(4.8f * float(later->mPercent - first.mPercent)) - 10)
+        << first.mPercent << "% against " << later->mPercent << "%";
+
+    LeaveCleanly();
+    gClientFonts.mFont = nullptr;
+    gApplication.mDevice = nullptr;
+}
