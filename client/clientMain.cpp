@@ -8,6 +8,7 @@
 #include "client/screen.h"
 #include "platform/graphics/messageBox.h"
 #include "platform/storage/storage.h"
+#include "platform/system/durableFile.h"
 #include "platform/system/process.h"
 #include "util/log.h"
 
@@ -36,17 +37,18 @@ bool SwapInNewLauncher()
         return false;
     delete pending;
 
+    // One rename over the old file: a crash in the middle leaves either
+    // launcher whole, never none.
     std::error_code error;
-    std::filesystem::remove(name, error);
-    std::filesystem::copy_file(newName, name, std::filesystem::copy_options::overwrite_existing, error);
-    if (error)
-        LogError("Failed to copy \"%s\" to \"%s\" : %s", newName, name, error.message().c_str());
-    else
-        std::filesystem::permissions(name,
-                                     std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
-                                         std::filesystem::perms::others_exec,
-                                     std::filesystem::perm_options::add, error);
-    std::filesystem::remove(newName, error);
+    std::filesystem::permissions(newName,
+                                 std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                                     std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add, error);
+    if (!ReplaceFileDurably(newName, name))
+    {
+        LogError("Failed to move \"%s\" over \"%s\"", newName, name);
+        return false;
+    }
     return true;
 }
 
