@@ -126,9 +126,9 @@ protected:
         gClient.mMessageLog.Init(5);
         gGlobalState.clientMode = GlobalState::kNetworkGame;
         gApplication.mLastFrameTime = 0.02f;
-        // Each message on its own: the session must not depend on the
-        // server reading batches.
-        gSettings.mUsePacketMerging = false;
+        // As players play: the client's messages go out merged into
+        // batches, which the server splits.
+        gSettings.mUsePacketMerging = true;
         gCurrentScreen = &kGameScreen;
         gPendingScreen = nullptr;
     }
