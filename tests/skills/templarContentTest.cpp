@@ -1,0 +1,67 @@
+#include "tools/content/templarContent.h"
+
+#include "creatures/action.h"
+#include "creatures/botController.h"
+#include "creatures/creatureController.h"
+#include "platform/storage/storage.h"
+#include "support/committedContent.h"
+#include "support/skillHarness.h"
+#include "support/testPaths.h"
+
+#include <string>
+
+TEST(MakeTemplarContent, MakesTheSameBytesTwiceAndTheShippedFilesAreCurrent)
+{
+    ExpectSameTwiceAndCommitted(ContentTemplar::MakeAll, "makeTemplarContent");
+}
+
+namespace
+{
+class ShippedTemplar : public SkillHarness
+{
+protected:
+    void SetUp() override
+    {
+        SkillHarness::SetUp();
+        mRoot = GetStorage()->GetRoot();
+        GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
+    }
+    void TearDown() override
+    {
+        SkillHarness::TearDown();
+        GetStorage()->SetRoot(mRoot.c_str());
+    }
+
+    std::string mRoot;
+};
+} // namespace
+
+TEST_F(ShippedTemplar, TheCreatureFileGivesEverySkillItsActionScriptsAndBotSlots)
+{
+    auto* templar = new Creature(&mWorld);
+    ASSERT_TRUE(templar->Load("data/creatures/templar.xml"));
+    mWorld.AddObject(templar);
+    mCreatures.emplace_back(templar);
+    templar->Release();
+    for (const char* name : {"AngelicArc", "Bash", "BlessedStrike", "Cure", "DivineShield", "Heal", "Revive",
+                             "AngelicArmor", "Heroism", "InspiredResurgance"})
+    {
+        Action* action = templar->GetAction(name);
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_GT(action->mCooldown, 0.0f) << name;
+    }
+    for (const char* script : ContentTemplar::ScriptNames())
+    {
+        EXPECT_NE(templar->GetAnimationScript(script, false), nullptr) << script;
+    }
+    // A bot of the class finds every skill of its table.
+    CreatureController* controller = CreateController("Experimental", templar);
+    auto* bot = dynamic_cast<BotController*>(controller);
+    ASSERT_NE(bot, nullptr);
+    ASSERT_NE(bot->mTemplarSkills, nullptr);
+    for (int slot = 0; slot < BotController::kSkillSlots; ++slot)
+    {
+        EXPECT_NE(bot->mTemplarSkills[slot], nullptr) << "slot " << slot;
+    }
+    delete controller;
+}
