@@ -3,12 +3,15 @@
 #include "creatures/action.h"
 #include "creatures/botController.h"
 #include "creatures/creatureController.h"
+#include "creatures/skillIcons.h"
 #include "platform/storage/storage.h"
 #include "support/committedContent.h"
 #include "support/skillHarness.h"
 #include "support/testPaths.h"
 
+#include <set>
 #include <string>
+#include <utility>
 
 TEST(MakeTemplarContent, MakesTheSameBytesTwiceAndTheShippedFilesAreCurrent)
 {
@@ -64,4 +67,16 @@ TEST_F(ShippedTemplar, TheCreatureFileGivesEverySkillItsActionScriptsAndBotSlots
         EXPECT_NE(bot->mTemplarSkills[slot], nullptr) << "slot " << slot;
     }
     delete controller;
+}
+
+TEST(TemplarIcons, EverySkillHasACellOfItsOwn)
+{
+    std::set<std::pair<float, float>> cells;
+    for (const char* name : {"AngelicArc", "Bash", "BlessedStrike", "Cure", "DivineShield", "Heal", "Revive",
+                             "AngelicArmor", "Heroism", "InspiredResurgance"})
+    {
+        const Vector2 cell = GetSkillIconRect(name);
+        EXPECT_FALSE(cell.x == 0.0f && cell.y == 0.0f) << name << " shows the sheet's first cell";
+        EXPECT_TRUE(cells.insert({cell.x, cell.y}).second) << name << " shares its cell";
+    }
 }
