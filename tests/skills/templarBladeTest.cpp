@@ -379,3 +379,35 @@ TEST_F(TemplarBlade, AMissedBashNeitherPushesStunsNorCharges)
     EXPECT_FLOAT_EQ(enemy->mPosition.z, escaped.z);
     EXPECT_FALSE(mTemplar->HasPlayingAction("Bash"));
 }
+
+TEST(SeraphimBladeOnAClient, ShowsTheGlowingBladeInTheLeftHandWhileItLasts)
+{
+    World world(World::kClient);
+    auto* templar = new Creature(&world);
+    world.AddObject(templar);
+    Weapon* items[2] = {};
+    const char* ids[2] = {"DivineBlade", "DivineBladeActive"};
+    for (int i = 0; i < 2; ++i)
+    {
+        items[i] = new Weapon();
+        items[i]->mId = StringDuplicate(ids[i]);
+        items[i]->mTwoHand = StringDuplicate("no");
+        items[i]->mType = WEAPON_MELEE;
+        templar->mItems.Add(items[i]);
+    }
+    templar->EquipItem("weaponLeft0", items[0]);
+    // The copy a client builds from the server's message.
+    auto* blade = new SeraphimBladeEffect(templar);
+    templar->AddEffect(blade);
+    EXPECT_EQ(templar->mSlots[SLOT_WEAPON_LEFT_0], items[1]);
+    blade->mFinished = true;
+    EXPECT_FALSE(blade->Update(0.033f));
+    EXPECT_EQ(templar->mSlots[SLOT_WEAPON_LEFT_0], items[0]);
+    // A client's copy neither counts charges nor attaches anything.
+    EXPECT_EQ(templar->mActionModifiers.Size(), 0u);
+    EXPECT_EQ(templar->mBonusModifiers.Size(), 0u);
+    templar->RemoveEffect(blade);
+    blade->Release();
+    world.RemoveObject(templar);
+    templar->Release();
+}
