@@ -506,7 +506,11 @@ void BotController::CollectAttackCandidates(Creature* target, float d)
         break;
     }
     case BOT_CLASS_TEMPLAR:
-        for (int slot : {BLESSED_STRIKE, ANGELIC_ARC, BASH})
+        // Blessed strike refuses to start without the seraphim blade (and
+        // stops the bot where it stands): it waits for the blade.
+        if (ready(skills[BLESSED_STRIKE]) && bot->HasEffect("SeraphimBlade"))
+            add(skills[BLESSED_STRIKE], 1);
+        for (int slot : {ANGELIC_ARC, BASH})
             if (ready(skills[slot]))
                 add(skills[slot], 1);
         break;

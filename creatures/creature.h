@@ -481,6 +481,9 @@ public:
     float mMovementLock;
     float mActionLockTime;
     float mAttackLockTime;
+    // Seconds until a dead creature's game mode brings it back: the mode
+    // counts it down every tick, and a revive cast on the creature holds it
+    // still while it runs.
     float mRespawnTime;
     // Drawing opacity on the client, 0 to 1.
     float mFade;

@@ -9,6 +9,16 @@
 #include "skills/emptyCharacterSlot.h"
 #include "skills/shadowImp.h"
 #include "skills/skillFactories.h"
+#include "skills/templar/angelicArc.h"
+#include "skills/templar/angelicArmor.h"
+#include "skills/templar/bash.h"
+#include "skills/templar/blessedStrike.h"
+#include "skills/templar/cure.h"
+#include "skills/templar/divineShield.h"
+#include "skills/templar/heal.h"
+#include "skills/templar/heroism.h"
+#include "skills/templar/inspiredResurgance.h"
+#include "skills/templar/revive.h"
 #include "skills/thorns.h"
 #include "util/format.h"
 #include "util/log.h"
@@ -218,14 +228,14 @@ template <class T> Skill* MakeSkill()
 
 const SkillRow kSkillRows[] = {
     {"AimedShot", "AimedShot", nullptr},
-    {"AngelicArc", "AngelicArc", nullptr},
-    {"AngelicArmor", "AngelicArmor", nullptr},
+    {"AngelicArc", "AngelicArc", MakeSkill<AngelicArc>},
+    {"AngelicArmor", "AngelicArmor", MakeSkill<AngelicArmor>},
     {"Prowl", "Prowl", nullptr},
     {"ArmorBreaker", "ArmorBreaker", nullptr},
     {"BackStab", "BackStab", nullptr},
-    {"Bash", "Bash", nullptr},
+    {"Bash", "Bash", MakeSkill<Bash>},
     {"BerserkerFury", "BerserkerFury", nullptr},
-    {"BlessedStrike", "BlessedStrike", nullptr},
+    {"BlessedStrike", "BlessedStrike", MakeSkill<BlessedStrike>},
     {"Bombard", "Bombard", nullptr},
     {"BoneArmor", "BoneArmor", nullptr},
     {"BoneBlades", "BoneBlades", nullptr},
@@ -235,11 +245,11 @@ const SkillRow kSkillRows[] = {
     {"ChannelMana", "ChannelMana", nullptr},
     {"Constitution", "Constitution", MakeSkill<Constitution>},
     {"CripplingShot", "CripplingShot", MakeSkill<CripplingShot>},
-    {"Cure", "Cure", nullptr},
+    {"Cure", "Cure", MakeSkill<Cure>},
     {"CursedEarth", "CursedEarth", nullptr},
     {"CounterBlow", "CounterBlow", nullptr},
     {"Displace", "Displace", nullptr},
-    {"DivineShield", "DivineShield", nullptr},
+    {"DivineShield", "DivineShield", MakeSkill<DivineShield>},
     {"DaggerStrike", "DaggerStrike", nullptr},
     {"Dodge", "Dodge", MakeSkill<Dodge>},
     {"EmptyCharacterSlot", "EmptyCharacterSlot", MakeSkill<EmptyCharacterSlot>},
@@ -251,9 +261,9 @@ const SkillRow kSkillRows[] = {
     {"FragMine", "FragMine", nullptr},
     {"Gash", "Gash", nullptr},
     {"Hamstring", "Hamstring", nullptr},
-    {"Heal", "Heal", nullptr},
-    {"Heroism", "Heroism", nullptr},
-    {"InspiredResurgance", "InspiredResurgance", nullptr},
+    {"Heal", "Heal", MakeSkill<Heal>},
+    {"Heroism", "Heroism", MakeSkill<Heroism>},
+    {"InspiredResurgance", "InspiredResurgance", MakeSkill<InspiredResurgance>},
     {"Sacrifice", "Sacrifice", nullptr},
     {"Shriek", "Shriek", nullptr},
     {"KneecapBuster", "KneecapBuster", nullptr},
@@ -269,7 +279,7 @@ const SkillRow kSkillRows[] = {
     {"PlagueOfWeakness", "PlagueOfWeakness", nullptr},
     {"PoisonedStrike", "PoisonedStrike", nullptr},
     {"Reinvigorate", "Reinvigorate", nullptr},
-    {"Revive", "Revive", nullptr},
+    {"Revive", "Revive", MakeSkill<Revive>},
     {"Scout", "Scout", nullptr},
     {"ShadowImp", "ShadowImp", MakeSkill<ShadowImp>},
     {"ShadowMeld", "ShadowMeld", nullptr},

@@ -14,6 +14,12 @@ struct SkillIconCell
 // The in-game interface's table of icon cells; it is filled with the skill
 // catalogue's icons. Names are lower case. The table ends with an empty row.
 const SkillIconCell kSkillIconCells[] = {
+    // The Templar's: cells 1 to 10 of the sheet.
+    {"angelicarc", 0.125f, 0.0f},    {"bash", 0.25f, 0.0f},
+    {"blessedstrike", 0.375f, 0.0f}, {"cure", 0.5f, 0.0f},
+    {"divineshield", 0.625f, 0.0f},  {"heal", 0.75f, 0.0f},
+    {"revive", 0.875f, 0.0f},        {"angelicarmor", 0.0f, 0.125f},
+    {"heroism", 0.125f, 0.125f},     {"inspiredresurgance", 0.25f, 0.125f},
     {nullptr, 0.0f, 0.0f},
 };
 } // namespace

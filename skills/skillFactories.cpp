@@ -12,6 +12,17 @@
 #include "skills/shadowImp.h"
 #include "skills/slowedByEarthquakeEffect.h"
 #include "skills/stunEffect.h"
+#include "skills/templar/angelicArc.h"
+#include "skills/templar/angelicArmor.h"
+#include "skills/templar/bash.h"
+#include "skills/templar/blessedStrike.h"
+#include "skills/templar/cure.h"
+#include "skills/templar/divineShield.h"
+#include "skills/templar/heal.h"
+#include "skills/templar/heroism.h"
+#include "skills/templar/inspiredResurgance.h"
+#include "skills/templar/revive.h"
+#include "skills/templar/seraphimBlade.h"
 #include "util/string.h"
 
 #include <cstring>
@@ -35,14 +46,14 @@ template <class T> Action* MakeAction()
 
 const ActionRow kActionRows[] = {
     {"AimedShot", nullptr},
-    {"AngelicArc", nullptr},
-    {"AngelicArmor", nullptr},
+    {"AngelicArc", MakeAction<AngelicArcAction>},
+    {"AngelicArmor", MakeAction<AngelicArmorAction>},
     {"Prowl", nullptr},
     {"ArmorBreaker", nullptr},
     {"BackStab", nullptr},
-    {"Bash", nullptr},
+    {"Bash", MakeAction<BashAction>},
     {"BerserkerFury", nullptr},
-    {"BlessedStrike", nullptr},
+    {"BlessedStrike", MakeAction<BlessedStrikeAction>},
     {"Bombard", nullptr},
     {"BoneArmor", nullptr},
     {"BoneBlades", nullptr},
@@ -51,11 +62,11 @@ const ActionRow kActionRows[] = {
     {"ChannelLife", nullptr},
     {"ChannelMana", nullptr},
     {"CripplingShot", MakeAction<CripplingShotAction>},
-    {"Cure", nullptr},
+    {"Cure", MakeAction<CureAction>},
     {"CursedEarth", nullptr},
     {"CounterBlow", nullptr},
     {"Displace", nullptr},
-    {"DivineShield", nullptr},
+    {"DivineShield", MakeAction<DivineShieldAction>},
     {"DaggerStrike", nullptr},
     {"Entangle", nullptr},
     {"EtherealForm", nullptr},
@@ -64,9 +75,9 @@ const ActionRow kActionRows[] = {
     {"FragMine", nullptr},
     {"Gash", nullptr},
     {"Hamstring", nullptr},
-    {"Heal", nullptr},
-    {"Heroism", nullptr},
-    {"InspiredResurgance", nullptr},
+    {"Heal", MakeAction<HealAction>},
+    {"Heroism", MakeAction<HeroismAction>},
+    {"InspiredResurgance", MakeAction<InspiredResurganceAction>},
     {"Sacrifice", nullptr},
     {"Shriek", nullptr},
     {"KneecapBuster", nullptr},
@@ -81,7 +92,7 @@ const ActionRow kActionRows[] = {
     {"PlagueOfWeakness", nullptr},
     {"PoisonedStrike", nullptr},
     {"Reinvigorate", nullptr},
-    {"Revive", nullptr},
+    {"Revive", MakeAction<ReviveAction>},
     {"Scout", nullptr},
     {"ShadowMeld", nullptr},
     {"ShadowStep", nullptr},
@@ -122,6 +133,12 @@ template <class T> Effect* MakeCreatureEffect(const char*, WorldObject* worldObj
     return creature != nullptr ? new (std::nothrow) T(creature, nullptr) : nullptr;
 }
 
+Effect* MakeSeraphimBlade(const char*, WorldObject* worldObject)
+{
+    Creature* creature = AsCreature(worldObject);
+    return creature != nullptr ? new (std::nothrow) SeraphimBladeEffect(creature) : nullptr;
+}
+
 Effect* MakeShadowImp(const char*, WorldObject* worldObject)
 {
     return worldObject != nullptr ? new (std::nothrow) ShadowImpEffect(worldObject) : nullptr;
@@ -140,7 +157,7 @@ Effect* MakeLasting(const char* name, WorldObject* worldObject)
 }
 
 const EffectRow kEffectRows[] = {
-    {"AngelicArmor", nullptr},
+    {"AngelicArmor", MakeCreatureEffect<AngelicArmorEffect>},
     {"Prowl", MakePlain},
     {"ArmorBreak", nullptr},
     {"BerserkerFury", nullptr},
@@ -148,22 +165,22 @@ const EffectRow kEffectRows[] = {
     {"BoneArmor", MakePlain},
     {"BoneBlades", MakePlain},
     {"Burning", MakeCreatureEffect<BurningEffect>},
-    {"Cure", nullptr},
+    {"Cure", MakeCreatureEffect<CureEffect>},
     {"Dazed", MakeCreatureEffect<DazedEffect>},
-    {"DivineShield", nullptr},
+    {"DivineShield", MakeCreatureEffect<DivineShieldEffect>},
     {"Ensnare", nullptr},
     {"Entangle", nullptr},
     // The marker's spelling differs from the action's "EtherealForm".
     {"EtheralForm", MakePlain},
     {"EarthRelic", MakeLasting},
-    {"Heal", nullptr},
+    {"Heal", MakeCreatureEffect<HealEffect>},
     {"ShockRelic", MakeLasting},
     {"SummoningRelic", MakeLasting},
     {"SympathyRelic", MakeLasting},
     {"FireRelic", MakeLasting},
     {"Hamstring", nullptr},
-    {"Heroism", nullptr},
-    {"InspiredResurgance", nullptr},
+    {"Heroism", MakeCreatureEffect<HeroismEffect>},
+    {"InspiredResurgance", MakeCreatureEffect<InspiredResurganceEffect>},
     {"Invulnerable", MakeCreatureEffect<InvulnerableEffect>},
     {"KneecapBuster", nullptr},
     {"Knockdown", MakeCreatureEffect<KnockdownEffect>},
@@ -180,7 +197,7 @@ const EffectRow kEffectRows[] = {
     {"Poison", nullptr},
     {"Reinvigorate", nullptr},
     {"Scout", MakePlain},
-    {"SeraphimBlade", nullptr},
+    {"SeraphimBlade", MakeSeraphimBlade},
     {"ShadowImp", MakeShadowImp},
     {"ShadowMeld", MakePlain},
     {"Silenced", nullptr},

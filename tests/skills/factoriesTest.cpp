@@ -12,6 +12,13 @@
 #include "skills/skillFactories.h"
 #include "skills/slowedByEarthquakeEffect.h"
 #include "skills/stunEffect.h"
+#include "skills/templar/angelicArmor.h"
+#include "skills/templar/cure.h"
+#include "skills/templar/divineShield.h"
+#include "skills/templar/heal.h"
+#include "skills/templar/heroism.h"
+#include "skills/templar/inspiredResurgance.h"
+#include "skills/templar/seraphimBlade.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -206,9 +213,21 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
         EXPECT_EQ(CreateAction(name), nullptr) << name;
     }
     EXPECT_EQ(CreateAction(nullptr), nullptr);
+    // The Templar's actions are built.
+    const std::set<std::string> builtActions = {
+        "CripplingShot", "AngelicArc", "AngelicArmor",       "Bash",  "BlessedStrike", "Cure", "DivineShield",
+        "Heal",          "Heroism",    "InspiredResurgance", "Revive"};
+    for (const char* name : {"AngelicArc", "AngelicArmor", "Bash", "BlessedStrike", "Cure", "DivineShield", "Heal",
+                             "Heroism", "InspiredResurgance", "Revive"})
+    {
+        Action* action = CreateAction(name);
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_STREQ(action->GetName(), name);
+        action->Release();
+    }
     for (const std::string& name : kActionNames)
     {
-        if (name != "CripplingShot")
+        if (builtActions.count(name) == 0)
         {
             EXPECT_EQ(CreateAction(name.c_str()), nullptr) << name << " has no class yet";
         }
@@ -242,6 +261,13 @@ TEST_F(Factories, EveryBuiltEffectRowMakesItsClass)
         {"Sprint", Is<NamedEffect>(), false},
         {"Stun", Is<StunEffect>(), true},
         {"CallCompanion", Is<NamedEffect>(), true},
+        {"AngelicArmor", Is<AngelicArmorEffect>(), true},
+        {"Cure", Is<CureEffect>(), true},
+        {"DivineShield", Is<DivineShieldEffect>(), true},
+        {"Heal", Is<HealEffect>(), true},
+        {"Heroism", Is<HeroismEffect>(), true},
+        {"InspiredResurgance", Is<InspiredResurganceEffect>(), true},
+        {"SeraphimBlade", Is<SeraphimBladeEffect>(), true},
     };
     std::set<std::string> builtNames;
     for (const BuiltEffect& row : built)

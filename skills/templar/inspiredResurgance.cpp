@@ -1,0 +1,194 @@
+#include "skills/templar/inspiredResurgance.h"
+
+#include "creatures/attributeBonuses.h"
+#include "creatures/creature.h"
+
+#include <cassert>
+
+namespace
+{
+void AddToPool(Pool& pool, float amount)
+{
+    pool.current += amount;
+    if (pool.current > pool.maximum)
+    {
+        pool.current = pool.maximum;
+    }
+    if (pool.current < 0.0f)
+    {
+        pool.current = 0.0f;
+    }
+}
+} // namespace
+
+InspiredResurganceBonusModifier::InspiredResurganceBonusModifier()
+    : BonusModifier("InspiredResurganceBonusModifier"), mFirst(0.0f), mSecond(0.0f)
+{
+}
+
+void InspiredResurganceBonusModifier::Apply(Creature*, AttributeBonuses* bonuses)
+{
+    bonuses->staminaRegenerationPercent += mFirst;
+    bonuses->manaRegenerationPercent += mSecond;
+}
+
+InspiredResurganceEffect::InspiredResurganceEffect(Creature* creature, Action* source)
+    : Effect("InspiredResurgance", creature, source), mModifier(nullptr)
+{
+    if (IsRunningOnServer())
+    {
+        mModifier = new InspiredResurganceBonusModifier();
+        creature->AddBonusModifier(mModifier);
+        creature->PlayAnimationScriptByName("InspiredResurganceEffect", 1.0f);
+    }
+}
+
+InspiredResurganceEffect::~InspiredResurganceEffect()
+{
+    Detach();
+}
+
+void InspiredResurganceEffect::Detach()
+{
+    if (mModifier == nullptr)
+    {
+        return;
+    }
+    Creature* creature = mCreature.Get();
+    if (creature != nullptr && creature->HasBonusModifier(mModifier))
+    {
+        creature->RemoveBonusModifier(mModifier);
+    }
+    mModifier->Release();
+    mModifier = nullptr;
+}
+
+void InspiredResurganceEffect::Raise(float first, float second)
+{
+    if (mModifier == nullptr)
+    {
+        return;
+    }
+    mModifier->mFirst = first > mModifier->mFirst ? first : mModifier->mFirst;
+    mModifier->mSecond = second > mModifier->mSecond ? second : mModifier->mSecond;
+    mCreature->RecalculateAttributes();
+    mFinished = false;
+    mDuration = mElapsed + 1.0f;
+}
+
+bool InspiredResurganceEffect::Update(float)
+{
+    if (!IsRunningOnServer() || !mFinished)
+    {
+        return !mFinished;
+    }
+    if (mModifier != nullptr)
+    {
+        Detach();
+        mCreature->StopAnimationScript("InspiredResurganceEffect");
+    }
+    return false;
+}
+
+InspiredResurganceActionModifier::InspiredResurganceActionModifier(AuraAction* action)
+    : AuraActionModifier("InspiredResurganceActionModifier", action)
+{
+}
+
+void InspiredResurganceActionModifier::OnAction(Creature*, int event, Action*, void* data)
+{
+    assert(mAction &&
+           "InspiredResurganceActionModifier's OnAction was called without a reference to the InspiredResurgance");
+    Feed(event, data);
+}
+
+InspiredResurganceAction::InspiredResurganceAction()
+    : AuraAction("InspiredResurgance"), mStaminaRegenerationBonus(0.0f), mManaRegenerationBonus(0.0f),
+      mPercentDamageGivenAsMana(0.0f), mPercentDamageGivenAsStamina(0.0f)
+{
+}
+
+Action* InspiredResurganceAction::Clone()
+{
+    auto* clone = new InspiredResurganceAction();
+    CopyAuraTo(*clone);
+    clone->mStaminaRegenerationBonus = mStaminaRegenerationBonus;
+    clone->mManaRegenerationBonus = mManaRegenerationBonus;
+    clone->mPercentDamageGivenAsMana = mPercentDamageGivenAsMana;
+    clone->mPercentDamageGivenAsStamina = mPercentDamageGivenAsStamina;
+    return clone;
+}
+
+void InspiredResurganceAction::AddAffected(Creature* creature)
+{
+    auto* effect = static_cast<InspiredResurganceEffect*>(creature->GetEffect("InspiredResurgance", nullptr));
+    if (effect == nullptr)
+    {
+        auto* created = new InspiredResurganceEffect(creature, this);
+        creature->AddEffect(created);
+        created->Release();
+        effect = static_cast<InspiredResurganceEffect*>(creature->GetEffect("InspiredResurgance", nullptr));
+    }
+    if (effect != nullptr)
+    {
+        // The mana value goes first, which raises the stamina regeneration,
+        // and the stamina value second: the shipped tables are made for
+        // that pairing.
+        effect->Raise(mManaRegenerationBonus, mStaminaRegenerationBonus);
+    }
+}
+
+void InspiredResurganceAction::GiveFromDamage(Creature* creature, float total, float factor)
+{
+    AddToPool(creature->mMana, factor * total * mPercentDamageGivenAsMana);
+    AddToPool(creature->mStamina, factor * total * mPercentDamageGivenAsStamina);
+}
+
+ActionModifier* InspiredResurganceAction::CreateModifier()
+{
+    return new InspiredResurganceActionModifier(this);
+}
+
+void InspiredResurgance::LoadLevel(XMLNode* levelElement, int index)
+{
+    if (index < 0 || index >= kMaxSkillLevels)
+    {
+        return;
+    }
+    Level& level = mLevels[index];
+    level.common.LoadCommon(*levelElement);
+    level.staminaRegenerationBonus = levelElement->GetAttributeFloat("staminaRegenerationBonus");
+    level.manaRegenerationBonus = levelElement->GetAttributeFloat("manaRegenerationBonus");
+    level.percentDamageGivenAsMana = levelElement->GetAttributeFloat("percentDamageGivenAsMana");
+    level.percentDamageGivenAsStamina = levelElement->GetAttributeFloat("percentDamageGivenAsStamina");
+    level.duration = levelElement->GetAttributeFloat("duration");
+    level.percentOfActiveEffectForSelf = levelElement->GetAttributeFloat("percentOfActiveEffectForSelf");
+}
+
+void InspiredResurgance::SetLevel(int level)
+{
+    Skill::SetLevel(level);
+    if (mOwner == nullptr)
+    {
+        return;
+    }
+    const bool active = mLevel > 0;
+    if (active && mAction == nullptr)
+    {
+        mAction = new InspiredResurganceAction();
+        mAction->mExecutor = mOwner;
+        mAction->mSkill = this;
+    }
+    CreateAction("InspiredResurgance", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
+    if (active && mAction != nullptr)
+    {
+        auto* action = static_cast<InspiredResurganceAction*>(mAction);
+        const Level& values = mLevels[mLevel - 1];
+        action->mStaminaRegenerationBonus = values.staminaRegenerationBonus;
+        action->mManaRegenerationBonus = values.manaRegenerationBonus;
+        action->mPercentDamageGivenAsMana = values.percentDamageGivenAsMana;
+        action->mPercentDamageGivenAsStamina = values.percentDamageGivenAsStamina;
+        action->mDuration = values.duration;
+        action->mPercentOfActiveEffectForSelf = values.percentOfActiveEffectForSelf;
+    }
+}
