@@ -272,7 +272,9 @@ TEST_F(RelicConquestRules, APickupChannelCarryAndCaptureHoldAndFreeTheCarrier)
     RelicConquest* mode = Build({});
     mode->mStartCountdown = -1.0f;
     Creature* bot = Join("Light", 50, -22, true);
-    Creature* rival = Join("Dark", 51, -22, true);
+    // The rival stands idle: a fighting one would stun the picker and the
+    // channel this test follows would end early.
+    Creature* rival = Join("Dark", 51, -22, false);
     mode->UnlockNextRelic();
     RelicSpawnPoint* point = nullptr;
     for (auto& candidate : mode->mSpawnPoints)
