@@ -519,6 +519,8 @@ OpenGLBackend::Program* OpenGLBackend::GetProgram(GLuint vertexShader, GLuint pi
     {
         char log[1024] = {};
         glGetProgramInfoLog(program.mProgram, sizeof log - 1, nullptr, log);
+        // Once per pair: the failure is remembered below.
+        GraphicsLog(2, (std::string("Failed to link a program: ") + log).c_str());
         glDeleteProgram(program.mProgram);
         // Remember the failure so that it is not linked again every draw.
         mPrograms[key] = Program();
@@ -806,7 +808,17 @@ void OpenGLBackend::ApplyState(const DeviceState& state, const VertexLayout& lay
         program.mPixelConstantsVersion = state.mPixelConstantsVersion;
     }
     if (program.mClipPlanes >= 0)
-        glUniform4fv(program.mClipPlanes, 3, &state.mClipPlanes[0][0]);
+    {
+        // A plane that is off keeps every vertex (w is positive in front of
+        // the eye): some drivers clip by every distance the program writes,
+        // whether its plane is enabled or not.
+        float planes[3][4];
+        for (int plane = 0; plane < 3; ++plane)
+            for (int k = 0; k < 4; ++k)
+                planes[plane][k] =
+                    (state.mClipPlaneMask & (1u << plane)) ? state.mClipPlanes[plane][k] : (k == 3 ? 1.0f : 0.0f);
+        glUniform4fv(program.mClipPlanes, 3, &planes[0][0]);
+    }
     if (program.mClipDepthFix >= 0)
         glUniform1i(program.mClipDepthFix, mClipControl ? 0 : 1);
     if (program.mFlipY >= 0)
