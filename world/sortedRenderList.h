@@ -16,6 +16,8 @@ class WorldObject;
 class SortedRenderList
 {
 public:
+    SortedRenderList() { MatrixIdentity(&mView); }
+
     struct Entry
     {
         float mDepth = 0.0f;
