@@ -57,6 +57,9 @@ void RecreateRenderTargets(bool* changed)
     any |= MatchTarget(t.mSceneCopy, gSettings.mRenderDOF, width, height, RenderTarget::kColour);
     any |= MatchTarget(t.mShadowMap, gSettings.mUseShadowMapping && shadowSize >= 16 && shadowSize <= 8192, shadowSize,
                        shadowSize, RenderTarget::kColour);
+    any |= MatchTarget(t.mCreatureShadows, gSettings.mRenderHighQualityCreatureShadows && !gSettings.mUseShadowMapping,
+                       1024, 1024, RenderTarget::kColour);
+    gRendererState.mCreatureShadowMap = t.mCreatureShadows != nullptr ? t.mCreatureShadows->GetTexture() : nullptr;
     if (changed != nullptr)
         *changed = any;
 }
@@ -70,6 +73,7 @@ void ReleaseRenderTargets()
         *target = nullptr;
     }
     gRendererState.mSceneShadowMap = nullptr;
+    gRendererState.mCreatureShadowMap = nullptr;
     gRendererState.mReflectionTexture = nullptr;
 }
 

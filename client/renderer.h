@@ -167,3 +167,11 @@ void UpdateWind(float dt);
 // Draws the frame's debug lines (world space, unlit, wireframe) and empties
 // the list.
 void RenderDebugLines(Device3D* device);
+
+class Creature;
+// The creatures of the last shadow atlas, nearest first.
+extern Array<Creature*> gShadowAtlasCreatures;
+// Draws the nearest 16 visible creatures seen from the world's light into the
+// cells of the creature shadow target (while shadow mapping is off), and
+// tells each creature its cell (top -1: none).
+void RenderCreatureShadowAtlas(Device3D* device, World* world, const Vector3& eye);

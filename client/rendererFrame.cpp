@@ -232,6 +232,12 @@ void RenderScene(Device3D* device, World* world, const FrameCamera& camera, floa
     r.mCloudShadowTexture = gCloudTexture;
     list.SetView(view);
 
+    if (gSettings.mRenderHighQualityCreatureShadows && !gSettings.mUseShadowMapping)
+        RenderCreatureShadowAtlas(device, world, camera.mEye);
+    else if (world != nullptr)
+        // Without an atlas the creatures keep to their round ground shadow.
+        for (Creature* creature : world->mCreatures)
+            creature->mShadowMapRegion[1] = -1.0f;
     UpdateVisibleSet(world, cullViewProjection, device->GetInverseViewMatrix(), camera.mEye);
     // Creatures cull against the same frustum, their mirror images too.
     for (int i = 0; i < 6; ++i)
@@ -395,9 +401,16 @@ void RenderScene(Device3D* device, World* world, const FrameCamera& camera, floa
     }
     if (gSettings.mRenderGrass)
     {
+        // After the slices the map holds the nearest slice, where the grass
+        // is: it is read with that slice's matrix (beyond it, outside the map,
+        // the grass is lit).
+        const Matrix whole = r.mLightViewProjection;
+        if (shadowPath() && splits > 0)
+            r.mLightViewProjection = shadows.mSliceViewProjection[0];
         ApplyFog(device);
         RenderGrass(device, world, camera.mEye);
         device->Fog(false);
+        r.mLightViewProjection = whole;
     }
     r.mRenderPass = RENDER_PASS_GROUND_DECALS;
     ClipMask(device, 1);

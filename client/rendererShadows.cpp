@@ -1,6 +1,12 @@
 #include "app/settings.h"
 #include "client/renderer.h"
+#include "creatures/creature.h"
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/renderTarget.h"
 #include "util/math/vector3.h"
+#include "world/globalState.h"
+#include "world/renderContext.h"
+#include "world/world.h"
 
 #include <cmath>
 
@@ -113,4 +119,98 @@ void ComputeLightMatrices(const Matrix& inverseView, const BoundingBox& casters,
     }
     MatrixOrthoOffCenterLH(projection, box.min.x, box.max.x, box.min.y, box.max.y, box.min.z, box.max.z);
     MatrixMultiply(viewProjection, view, projection);
+}
+
+Array<Creature*> gShadowAtlasCreatures;
+
+void RenderCreatureShadowAtlas(Device3D* device, World* world, const Vector3& eye)
+{
+    gShadowAtlasCreatures.Clear();
+    RenderTarget* atlas = gFrameTargets.mCreatureShadows;
+    if (world == nullptr || atlas == nullptr)
+        return;
+    Creature* player = gGlobalState.playerCharacter;
+    const SortedRenderList& list = gRenderList;
+    auto distance2 = [&](const Creature* c)
+    {
+        const Vector3 d = c->mPosition - eye;
+        return d.x * d.x + d.y * d.y + d.z * d.z;
+    };
+    for (Creature* creature : world->mCreatures)
+    {
+        const bool visible = player != nullptr ? player->CanSee(creature) : creature->mInvisible == 0;
+        if (!creature->mCastsShadow)
+        {
+            creature->mShadowMapRegion[1] = -1.0f;
+            continue;
+        }
+        // The frustum is the last frame's: the visible set comes after.
+        if (!visible || (list.mHasFrustum && list.mFrustum.ClassifyBox(creature->mBoundingBox) == Frustum::kOutside))
+            continue;
+        unsigned at = 0;
+        while (at < gShadowAtlasCreatures.Size() && distance2(gShadowAtlasCreatures[at]) <= distance2(creature))
+            ++at;
+        gShadowAtlasCreatures.Insert(at, creature);
+    }
+    const Matrix view = device->GetViewMatrix(), projection = device->GetProjectionMatrix();
+    if (!atlas->SceneBegin())
+        return;
+    device->SceneClear(0, true, false, false);
+    Vector3 light = world->mLightDirection, a, b;
+    if (Vec3Length(&light) < 1e-6f)
+        light = Vector3(0, -1, 0);
+    Vec3Normalize(&light, &light);
+    const Vector3 across(-1, 0, 0);
+    Vec3Cross(&a, &light, &across);
+    if (Vec3Length(&a) < 1e-6f)
+        a = Vector3(0, 0, 1);
+    Vec3Normalize(&a, &a);
+    Vec3Cross(&b, &a, &light);
+    RendererState& r = gRendererState;
+    const int pass = r.mRenderPass;
+    r.mRenderPass = RENDER_PASS_CREATURE_SHADOW_CASTERS;
+    device->SetD3DRenderState(RenderStateId::ScissorTestEnable, 1);
+    // Only the alpha holds the creatures' outlines.
+    device->SetD3DRenderState(RenderStateId::ColourWriteEnable, 8);
+    const float size = float(atlas->GetWidth());
+    for (unsigned k = 0; k < gShadowAtlasCreatures.Size(); ++k)
+    {
+        Creature* creature = gShadowAtlasCreatures[k];
+        if (k >= 16)
+        {
+            creature->mShadowMapRegion[1] = -1.0f;
+            continue;
+        }
+        const float left = float(k % 4) * 0.25f, top = float(k / 4) * 0.25f;
+        creature->mShadowMapRegion[0] = left;
+        creature->mShadowMapRegion[1] = top;
+        creature->mShadowMapRegion[2] = left + 0.25f;
+        creature->mShadowMapRegion[3] = top + 0.25f;
+        const BoundingBox& box = creature->mBoundingBox;
+        Vector3 centre;
+        box.GetCenter(&centre);
+        const float cu = left + 0.125f - 0.5f, cv = top + 0.125f - 0.5f;
+        const float dy = box.max.y - box.min.y, dz = box.max.z - box.min.z;
+        const float w1 = std::fmax(std::sqrt(dy * dy + dz * dz) / 0.25f, 0.01f);
+        const float w2 = std::fmax((box.max.x - box.min.x) / 0.25f, 0.01f);
+        // The point the atlas centre looks at, so that the creature falls
+        // into its own cell.
+        const Vector3 target = centre + a * (cv * w1) - b * (cu * w2);
+        const Vector3 from = target - light * 50.0f;
+        Matrix cellView, cellProjection;
+        MatrixOrthoLH(&cellProjection, w2, w1, 0.1f, 100.0f);
+        MatrixLookAtLH(&cellView, &from, &target, &a);
+        device->SetTransformationView(cellView);
+        device->SetTransformationProjection(cellProjection);
+        const float inset = 1.0f / size;
+        device->SetScissorRect(int((left + inset) * size), int((top + inset) * size),
+                               int((left + 0.25f - inset) * size), int((top + 0.25f - inset) * size));
+        creature->Render(device, RENDER_PASS_CREATURE_SHADOW_CASTERS);
+    }
+    device->SetD3DRenderState(RenderStateId::ColourWriteEnable, 15);
+    device->SetD3DRenderState(RenderStateId::ScissorTestEnable, 0);
+    atlas->SceneEnd();
+    r.mRenderPass = pass;
+    device->SetTransformationView(view);
+    device->SetTransformationProjection(projection);
 }

@@ -173,6 +173,10 @@ void RenderGrass(Device3D* device, World* world, const Vector3& eye)
     device->SetTextureFilterMode(0, TextureFilter::Trilinear);
     const Matrix vp = ViewProjection(device);
     SetSetProgram(device, r.mGrassSet);
+    // The grass is lit like the ground it stands on; what the water and the
+    // objects left in these registers is theirs.
+    device->SetPixelShaderConstant(0, world->mSkyDome.mAmbience, 1);
+    device->SetPixelShaderConstant(1, world->mSkyDome.mLightColor, 1);
     device->SetTexture(0, gRendererState.mGrassTexture);
     device->SetTexture(2, gCloudTexture);
     device->SetTextureWrap(2, false);
