@@ -463,44 +463,6 @@ void RenderFrame(Device3D* device, World* world, const FrameCamera& camera, bool
 
 void RenderDebugLines(Device3D* device)
 {
-    const unsigned count = DebugDraw::GetLineCount();
-    if (count == 0)
-        return;
-    // A line is a degenerate triangle, which the wireframe draws as its edge.
-    static TriangleList lines(DebugDraw::kMaxLines, 3 * DebugDraw::kMaxLines, 0x152);
-    struct LineVertex
-    {
-        Vector3 mPosition;
-        Vector3 mNormal;
-        uint32_t mColour;
-        float mU, mV;
-    };
-    LineVertex* vertices = reinterpret_cast<LineVertex*>(lines.mVertices);
-    const DebugLine* source = DebugDraw::GetLines();
-    for (unsigned i = 0; i < count; ++i)
-    {
-        const DebugLine& line = source[i];
-        vertices[3 * i] = {line.mFrom, Vector3(0, 1, 0), line.mFromColour, 0, 0};
-        vertices[3 * i + 1] = vertices[3 * i];
-        vertices[3 * i + 2] = {line.mTo, Vector3(0, 1, 0), line.mToColour, 0, 0};
-        for (unsigned k = 0; k < 3; ++k)
-            lines.mTriangles[3 * i + k] = uint16_t(3 * i + k);
-    }
-    lines.mNumVertices = 3 * count;
-    lines.mNumTriangles = count;
-    device->SetVertexShader(nullptr);
-    device->SetPixelShader(nullptr);
-    device->SetTexture(0, nullptr);
-    device->SetTextureStageColorOp(0, TextureOp::SelectDiffuse);
-    device->SetTextureStageColorOp(1, TextureOp::Disable);
-    device->SetCullMode(CullMode::None);
-    device->SetBlendMode(BlendMode::Default);
-    device->Lighting(false);
-    device->Alpha(true);
-    device->SetTransformationWorld(Identity());
-    device->RenderWireframe();
-    device->Render(&lines);
-    device->RenderSolid();
-    device->Alpha(false);
+    DebugDraw::Render(device);
     DebugDraw::Clear();
 }
