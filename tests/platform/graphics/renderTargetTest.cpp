@@ -134,3 +134,26 @@ TEST(RenderTargetNullDevice, MakesNoTargetAndRefusesToDrawIntoIt)
     ASSERT_NE(target.GetTexture(), nullptr);
     EXPECT_EQ(target.GetTexture()->mGpuTexture, 0u);
 }
+
+TEST_F(RenderTargets, ClipPlanesClipOnlyWhileTheirBitIsSet)
+{
+    ASSERT_TRUE(Device().SceneBegin());
+    // A plane that every point lies behind (distance -w).
+    const float everything[4] = {0, 0, 0, -1};
+    Device().SetClipPlane(0, everything);
+    struct Case
+    {
+        unsigned mask;
+        uint32_t expected;
+    };
+    const Case cases[] = {{1, 0xFF000000}, {0, 0xFFFF0000}, {2, 0xFFFF0000}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mask);
+        Device().SceneClear(0xFF000000);
+        Device().SetD3DRenderState(RenderStateId::ClipPlaneEnable, c.mask);
+        Device().DrawRect({0, 0, 64, 64}, {1, 1, 0, 0}, {0, 0, 1, 1}, BlendMode::None, nullptr);
+        EXPECT_COLOUR_NEAR(ScenePixel(20, 20), c.expected);
+    }
+    Device().SetD3DRenderState(RenderStateId::ClipPlaneEnable, 0);
+}
