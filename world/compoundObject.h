@@ -27,6 +27,10 @@ public:
     // false is destroyed. Level objects stay while their world runs.
     bool Update(float dt) override;
     Vector3 GetPosition() override { return mPosition; }
+    // Once per world frame: brings the object up to the world's time, then
+    // files every part (the parts are what is drawn). A finished object is
+    // queued for removal instead.
+    void QueueForRender(SortedRenderList* list) override;
     // Stores the position and places the parts.
     virtual void SetPosition(float x, float y, float z);
 

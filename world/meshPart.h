@@ -45,6 +45,9 @@ public:
     bool Update(float dt) override;
     // The world box around the local box's corners as the part is placed.
     void SetPosition(Vector3 position) override;
+    // Draws the part in the pass: culled against the view (and its mirror
+    // image, and the light's slice), swayed when it is a plant.
+    void Render(Device3D* device, int pass) override;
 
     TriangleList* mMesh;
     TriangleList* mWalkableMesh;

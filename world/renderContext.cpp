@@ -1,7 +1,12 @@
 #include "world/renderContext.h"
 
+#include "app/settings.h"
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/texture.h"
 #include "platform/system/lock.h"
+#include "world/globalState.h"
 
+#include <cmath>
 #include <string>
 
 Texture* gSkyDomeTexture = nullptr;
@@ -50,4 +55,68 @@ int MirrorCullMode(int mode)
     if (!gRendererState.mMirrored)
         return mode;
     return mode == 1 ? 2 : mode == 2 ? 1 : mode;
+}
+
+bool gEditorFog = false;
+
+int ShaderSetIndex(unsigned quality, bool shadowMap, bool cloudShadows)
+{
+    if (quality == 0)
+        return 0;
+    if (quality > 2)
+        return -1;
+    const int base = quality == 1 ? 1 : 5;
+    return base + (shadowMap ? (cloudShadows ? 2 : 3) : (cloudShadows ? 1 : 0));
+}
+
+void ApplyFog(Device3D* device)
+{
+    device->Fog(gGlobalState.clientMode == GlobalState::kNetworkGame || gEditorFog);
+}
+
+void SetDistanceConstants(Device3D* device)
+{
+    const float bands[4] = {8.0f, 32.0f, 96.0f, 128.0f};
+    for (unsigned i = 0; i < 4; ++i)
+        SetPixelFloatConstant(device, 1 + i, bands[i]);
+}
+
+void BindShadowMap(Device3D* device)
+{
+    const RendererState& r = gRendererState;
+    if (!gSettings.mUseShadowMapping || r.mSceneShadowMap == nullptr)
+        return;
+    device->SetTexture(3, r.mSceneShadowMap);
+    device->SetTextureFilterMode(3, 1);
+    device->SetD3DSamplerState(3, 1, 4);
+    device->SetD3DSamplerState(3, 2, 4);
+    device->SetD3DSamplerState(3, 4, 0xFFFFFFFFu);
+    const float size = float(r.mShadowMapSize > 0 ? r.mShadowMapSize : 1);
+    SetPixelFloatConstant(device, 15, 1.0f / size, size);
+}
+
+void SetVertexMatrixConstant(Device3D* device, unsigned reg, const Matrix& matrix)
+{
+    Matrix transposed;
+    MatrixTranspose(&transposed, &matrix);
+    device->SetVertexShaderConstant(reg, &transposed._11, 4);
+}
+
+void SetVertexFloatConstant(Device3D* device, unsigned reg, float x, float y, float z, float w)
+{
+    const float values[4] = {x, y, z, w};
+    device->SetVertexShaderConstant(reg, values, 1);
+}
+
+void SetPixelFloatConstant(Device3D* device, unsigned reg, float x, float y, float z, float w)
+{
+    const float values[4] = {x, y, z, w};
+    device->SetPixelShaderConstant(reg, values, 1);
+}
+
+Vector3 GetSettingsLightDirection()
+{
+    Vector3 light(gSettings.mLightPosition[0], gSettings.mLightPosition[1], gSettings.mLightPosition[2]);
+    const float length = std::sqrt(light.x * light.x + light.y * light.y + light.z * light.z);
+    return length > 0.0f ? Vector3(light.x / length, light.y / length, light.z / length) : Vector3(0, 1, 0);
 }

@@ -44,8 +44,21 @@ struct RendererStatistics
 extern RendererStatistics gRendererStatistics;
 
 class Creature;
+class Device3D;
+class Frustum;
 class PixelShader;
 class VertexShader;
+
+// The nine pixel programs of one kind of drawn object: index 0 for shader
+// quality 0, then quality 1 and quality 2 each with no extra, cloud
+// shadows, cloud shadows and the shadow map, the shadow map.
+struct ShaderSet
+{
+    PixelShader* mShaders[9] = {};
+};
+// The index of the set's program for a quality and what is to be drawn with
+// it; -1 for a quality the sets do not serve (the caller then sets none).
+int ShaderSetIndex(unsigned quality, bool shadowMap, bool cloudShadows);
 
 // Render passes, in the renderer's numbering.
 enum RenderPass
@@ -118,12 +131,80 @@ struct RendererState
 
     // 1 draws the boxes of the objects into the debug lines.
     int mBoundingVolumeDebugMode = 0;
+
+    // The pass being drawn, one of RenderPass.
+    int mRenderPass = RENDER_PASS_SCENE;
+    // The light's matrices of the range being drawn (the whole view range,
+    // or one depth slice while the slices are drawn).
+    Matrix mLightView;
+    Matrix mLightProjection;
+    Matrix mLightViewProjection;
+    // The frustum of the objects' culling, and the light frustum of the
+    // depth slice being drawn (null outside the slices).
+    const Frustum* mCullFrustum = nullptr;
+    const Frustum* mShadowFrustum = nullptr;
+    bool mNoCulling = false;
+    // The grass tufts' atlas (the renderer loads it with its programs).
+    Texture* mGrassTexture = nullptr;
+    // The water's picture of the mirrored scene; null before the first.
+    Texture* mReflectionTexture = nullptr;
+    // Texels along a side of the shadow map (0 while there is none).
+    unsigned mShadowMapSize = 0;
+    // Moves the cloud shadows across the ground; the game frame advances it.
+    Vector3 mCloudOffset = Vector3(0, 0, 0);
+    // Set while the level map is drawn from above: the eye is the origin.
+    bool mOrthographicView = false;
+
+    // Programs of the terrain, the grass, meshes and vegetation.
+    ShaderSet mHeightMapSet;
+    ShaderSet mGrassSet;
+    ShaderSet mDefaultSet;
+    ShaderSet mVegetationSet;
+    VertexShader* mHeightMapVertexShader = nullptr;
+    VertexShader* mHeightMapNoWaterVertexShader = nullptr;
+    VertexShader* mGrassVertexShader = nullptr;
+    VertexShader* mDefaultVertexShader = nullptr;
+    VertexShader* mVegetationVertexShader = nullptr;
+    VertexShader* mDepthMapVegetationVertexShader = nullptr;
+    PixelShader* mDepthMapTexturedPixelShader = nullptr;
+    VertexShader* mDofVegetationVertexShader = nullptr;
+    PixelShader* mDofTexturedPixelShader = nullptr;
+    VertexShader* mDofCompositeVertexShader = nullptr;
+    PixelShader* mDofCompositePixelShader = nullptr;
+    PixelShader* mVegetationZPixelShader = nullptr;
+
+    // Objects refused by the culling of the reflection and of the light
+    // frustum, and parts drawn in the reflection and the scene.
+    int mCulledMeshReflections = 0;
+    int mCulledMeshShadows = 0;
+    int mCulledVegetationReflections = 0;
+    int mCulledVegetationShadows = 0;
+    int mDrawnMeshes = 0;
+    int mDrawnVegetation = 0;
+    int mDrawnParticleSystems = 0;
 };
 
 extern RendererState gRendererState;
 
 // The cull mode for the pass being drawn: 1 and 2 swap while it is mirrored.
 int MirrorCullMode(int mode);
+
+// Fog on in a networked game and while the editor shows it, off otherwise.
+void ApplyFog(Device3D* device);
+// The distance bands the depth-of-field programs read (pixel registers 1 to 4).
+void SetDistanceConstants(Device3D* device);
+// Binds the shadow map to stage 3 (point-sampled, white beyond its border)
+// and its size to pixel register 15, when there is one.
+void BindShadowMap(Device3D* device);
+// A matrix into four vertex registers in the layout the programs read.
+void SetVertexMatrixConstant(Device3D* device, unsigned reg, const Matrix& matrix);
+// One float, or three, into a register (the rest zero).
+void SetVertexFloatConstant(Device3D* device, unsigned reg, float x, float y = 0, float z = 0, float w = 0);
+void SetPixelFloatConstant(Device3D* device, unsigned reg, float x, float y = 0, float z = 0, float w = 0);
+// The light direction of the settings (towards the light), normalised.
+Vector3 GetSettingsLightDirection();
+// Set by the level editor while its fog toggle is on.
+extern bool gEditorFog;
 
 // The wind the renderer sways vegetation with: a direction, and a strength
 // its per-frame update keeps between 0.3 and 0.6.

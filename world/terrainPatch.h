@@ -82,6 +82,9 @@ public:
     uint32_t mDetailColors[kNumDetails];
     Array<WorldObject*> mObjects;
     Array<WorldObject*> mShadowCasters;
+    // Seen in this frame and in the one before (the renderer's visible set).
+    bool mVisible = false;
+    bool mWasVisible = false;
 
 private:
     void RenderBase();

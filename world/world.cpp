@@ -1,4 +1,5 @@
 #include "world/world.h"
+#include "world/water.h"
 
 #include "app/application.h"
 #include "app/settings.h"
@@ -52,6 +53,10 @@ World::World(int mode)
     {
         mMusic = new WorldMusic();
     }
+    if (mode != kServer)
+    {
+        mWater = new Water(this);
+    }
 }
 
 World::~World()
@@ -64,6 +69,8 @@ World::~World()
         gLevelEditor.ForgetEditsOf(this, mTerrain);
     }
 
+    delete mWater;
+    mWater = nullptr;
     mCreatureGrid.Deactivate();
     // Actions and effects end while the game mode is still there to count
     // the kills and ends they cause; only then do the rules go.

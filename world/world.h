@@ -15,6 +15,7 @@ class ServerInterface;
 class Team;
 class Terrain;
 class WalkableGrid;
+class Water;
 class TerrainPatch;
 class WorldObject;
 class WorldMusic;
@@ -186,6 +187,8 @@ public:
     // Owned; only client worlds of a network game with music switched on
     // have one, and only while the level has a music.xml.
     WorldMusic* mMusic;
+    // Owned; the water plane of client and editor worlds (null on servers).
+    Water* mWater = nullptr;
 
 private:
     // The unknown-type warning names ids that come from the network: it is

@@ -15,6 +15,7 @@
 #include "world/compoundObject.h"
 #include "world/renderContext.h"
 #include "world/terrain.h"
+#include "world/terrainPatch.h"
 #include "world/terrainTextures.h"
 #include "world/world.h"
 #include "world/worldMusic.h"
@@ -453,6 +454,10 @@ bool World::Load(const char* levelName, LoadCallback callback)
 
     if (drawing)
     {
+        // The grass tufts take their colour from the level's light, which the
+        // settings have only now given: the terrain made them before.
+        for (TerrainPatch* patch : mTerrain->mPatches)
+            patch->GenerateDetails();
         mTerrain->CreateGraphics(gApplication.mDevice);
         Progress(this, callback);
         mTerrain->ComputeShadows(0, mTerrain->sizeX, mLightDirection);

@@ -302,6 +302,39 @@ void Device3D::UnregisterDevice3DResource(Device3DResource* resource)
         }
 }
 
+TextureMemory Device3D::GetTextureMemory()
+{
+    TextureMemory memory;
+    {
+        std::lock_guard<std::mutex> guard(mCacheLock);
+        for (auto& [key, entry] : mCache)
+        {
+            const Texture* texture = static_cast<const Texture*>(entry.mResource);
+            if (!key.mIsTexture || texture == nullptr)
+                continue;
+            ++memory.mTextures;
+            // A chain the GPU completes counts every level it made.
+            const unsigned levels = texture->mGpuHasChain && texture->GetLevelCount() <= 1
+                                        ? TextureFormat::GetFullChainLength(texture->GetWidth(), texture->GetHeight())
+                                        : texture->GetLevelCount();
+            for (unsigned level = 0; level < levels; ++level)
+            {
+                const unsigned w = texture->GetWidth() >> level, h = texture->GetHeight() >> level;
+                memory.mTextureBytes +=
+                    TextureFormat::GetLevelBytes(texture->GetFormat(), w > 0 ? w : 1, h > 0 ? h : 1);
+            }
+        }
+    }
+    std::lock_guard<std::mutex> guard(mResourceLock);
+    for (const Device3DResource* resource : mResources)
+        if (std::strcmp(resource->mTypeName, "RenderTarget") == 0 && resource->mAcquired)
+        {
+            ++memory.mRenderTargets;
+            memory.mRenderTargetBytes += resource->mSize;
+        }
+    return memory;
+}
+
 void Device3D::ReleaseDevice()
 {
     std::vector<Device3DResource*> resources;

@@ -168,6 +168,16 @@ struct RenderStatistics
     unsigned mVertices = 0;
 };
 
+// What the textures of the device's cache and its off-screen targets take
+// of video memory, by their sizes and formats.
+struct TextureMemory
+{
+    unsigned mTextures = 0;
+    uint64_t mTextureBytes = 0;
+    unsigned mRenderTargets = 0;
+    uint64_t mRenderTargetBytes = 0;
+};
+
 // What the shell and the screens read and write of the display mode. The
 // shell writes the width and height (the client size) right after it made
 // the device.
@@ -366,6 +376,7 @@ public:
     TriangleList* Get2DTriangleList();
 
     const RenderStatistics& GetStatistics() const { return mStatistics; }
+    TextureMemory GetTextureMemory();
     void ResetStatistics() { mStatistics = RenderStatistics(); }
 
     Device3DBackend* GetBackend() const { return mBackend.get(); }

@@ -10,6 +10,7 @@ class VertexBuffer;
 class IndexBuffer;
 struct DeviceState;
 struct VertexLayout;
+struct RenderTargetObjects;
 
 // One draw: triangles (or, for wireframe, the lines of their edges) of
 // vertices in memory or in a vertex buffer.
@@ -61,6 +62,27 @@ public:
     // Capacity hint of the streaming buffers for a vertex format.
     virtual void ReserveStreaming(uint32_t format, unsigned vertexBytes, unsigned indexCount) {}
     virtual void ApplySettings(bool fullScreen, bool vSync) {}
+    // Off-screen targets. Creation fails on a backend that draws nothing.
+    virtual bool CreateRenderTarget(unsigned width, unsigned height, bool floatColour, RenderTargetObjects& out)
+    {
+        return false;
+    }
+    virtual void DeleteRenderTarget(RenderTargetObjects& objects) {}
+    // Draws go to the target until EndRenderTarget brings them back to the scene.
+    virtual bool BeginRenderTarget(const RenderTargetObjects& objects, unsigned width, unsigned height)
+    {
+        return false;
+    }
+    virtual void EndRenderTarget() {}
+    virtual bool CopySceneToRenderTarget(const RenderTargetObjects& objects, unsigned width, unsigned height)
+    {
+        return false;
+    }
+    virtual bool ReadRenderTarget(const RenderTargetObjects& objects, unsigned width, unsigned height, bool floatColour,
+                                  std::vector<uint32_t>& pixels)
+    {
+        return false;
+    }
     // True when called on the thread that may touch the GPU.
     virtual bool IsDeviceThread() const { return true; }
 };

@@ -1,4 +1,5 @@
 #include "platform/graphics/device3DOpenGL.h"
+#include "platform/graphics/renderTarget.h"
 
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/indexBuffer.h"
@@ -161,6 +162,9 @@ bool OpenGLBackend::BeginScene()
         return false;
     glBindFramebuffer(GL_FRAMEBUFFER, mSceneFramebuffer);
     glViewport(0, 0, GLsizei(mSceneWidth), GLsizei(mSceneHeight));
+    mBoundWidth = mSceneWidth;
+    mBoundHeight = mSceneHeight;
+    mTargetBound = false;
     return true;
 }
 
@@ -193,7 +197,7 @@ void OpenGLBackend::Clear(uint32_t colour, bool clearColour, bool clearDepth, bo
     {
         glEnable(GL_SCISSOR_TEST);
         int w = scissor[2] - scissor[0], h = scissor[3] - scissor[1];
-        glScissor(scissor[0], int(mSceneHeight) - scissor[3], w > 0 ? w : 0, h > 0 ? h : 0);
+        glScissor(scissor[0], mTargetBound ? scissor[1] : int(mBoundHeight) - scissor[3], w > 0 ? w : 0, h > 0 ? h : 0);
     }
     else
         glDisable(GL_SCISSOR_TEST);
@@ -244,6 +248,146 @@ bool OpenGLBackend::ReadPixels(std::vector<uint32_t>& pixels, unsigned& width, u
     pixels.resize(rows.size());
     for (unsigned y = 0; y < height; ++y)
         memcpy(&pixels[size_t(y) * width], &rows[size_t(height - 1 - y) * width], width * sizeof(uint32_t));
+    return true;
+}
+
+// Off-screen targets -------------------------------------------------------
+
+bool OpenGLBackend::CreateRenderTarget(unsigned width, unsigned height, bool floatColour, RenderTargetObjects& out)
+{
+    MakeCurrent();
+    if (width == 0 || height == 0)
+        return false;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenTextures(1, &out.mColour);
+    glBindTexture(GL_TEXTURE_2D, out.mColour);
+    if (floatColour)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, GLsizei(width), GLsizei(height), 0, GL_RED, GL_FLOAT, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    if (floatColour)
+    {
+        // A float target reads as (depth, depth, depth, 1) like a grey picture.
+        const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_ONE};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    }
+    glGenRenderbuffers(1, &out.mDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, out.mDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(width), GLsizei(height));
+    glGenFramebuffers(1, &out.mFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, out.mFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, out.mColour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, out.mDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete)
+    {
+        glViewport(0, 0, GLsizei(width), GLsizei(height));
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    if (mBoundWidth != 0)
+        glViewport(0, 0, GLsizei(mBoundWidth), GLsizei(mBoundHeight));
+    if (!complete)
+    {
+        DeleteRenderTarget(out);
+        return false;
+    }
+    return true;
+}
+
+void OpenGLBackend::DeleteRenderTarget(RenderTargetObjects& objects)
+{
+    MakeCurrent();
+    if (objects.mFramebuffer != 0)
+        glDeleteFramebuffers(1, &objects.mFramebuffer);
+    if (objects.mColour != 0)
+        glDeleteTextures(1, &objects.mColour);
+    if (objects.mDepth != 0)
+        glDeleteRenderbuffers(1, &objects.mDepth);
+    objects = RenderTargetObjects();
+}
+
+bool OpenGLBackend::BeginRenderTarget(const RenderTargetObjects& objects, unsigned width, unsigned height)
+{
+    MakeCurrent();
+    DeletePending();
+    if (objects.mFramebuffer == 0)
+        return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, objects.mFramebuffer);
+    glViewport(0, 0, GLsizei(width), GLsizei(height));
+    mBoundWidth = width;
+    mBoundHeight = height;
+    mTargetBound = true;
+    return true;
+}
+
+void OpenGLBackend::EndRenderTarget()
+{
+    MakeCurrent();
+    if (mSceneFramebuffer == 0 && !EnsureSceneTarget())
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, mSceneFramebuffer);
+    glViewport(0, 0, GLsizei(mSceneWidth), GLsizei(mSceneHeight));
+    mBoundWidth = mSceneWidth;
+    mBoundHeight = mSceneHeight;
+    mTargetBound = false;
+}
+
+bool OpenGLBackend::CopySceneToRenderTarget(const RenderTargetObjects& objects, unsigned width, unsigned height)
+{
+    MakeCurrent();
+    if (objects.mFramebuffer == 0 || (mSceneFramebuffer == 0 && !EnsureSceneTarget()))
+        return false;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, mSceneFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, objects.mFramebuffer);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // Targets hold their rows top first (see the vertex epilogue).
+    glBlitFramebuffer(0, 0, GLint(mSceneWidth), GLint(mSceneHeight), 0, GLint(height), GLint(width), 0,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool OpenGLBackend::ReadRenderTarget(const RenderTargetObjects& objects, unsigned width, unsigned height,
+                                     bool floatColour, std::vector<uint32_t>& pixels)
+{
+    MakeCurrent();
+    if (objects.mFramebuffer == 0)
+        return false;
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, objects.mFramebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    std::vector<uint32_t> rows(size_t(width) * height);
+    if (floatColour)
+    {
+        std::vector<float> depths(size_t(width) * height);
+        glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_RED, GL_FLOAT, depths.data());
+        for (size_t i = 0; i < depths.size(); ++i)
+        {
+            const float d = depths[i] < 0.0f ? 0.0f : depths[i] > 1.0f ? 1.0f : depths[i];
+            const uint32_t grey = uint32_t(d * 255.0f + 0.5f);
+            rows[i] = 0xFF000000u | (grey << 16) | (grey << 8) | grey;
+        }
+    }
+    else
+        glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
+    pixels = std::move(rows);
     return true;
 }
 
@@ -375,6 +519,8 @@ OpenGLBackend::Program* OpenGLBackend::GetProgram(GLuint vertexShader, GLuint pi
     {
         char log[1024] = {};
         glGetProgramInfoLog(program.mProgram, sizeof log - 1, nullptr, log);
+        // Once per pair: the failure is remembered below.
+        GraphicsLog(2, (std::string("Failed to link a program: ") + log).c_str());
         glDeleteProgram(program.mProgram);
         // Remember the failure so that it is not linked again every draw.
         mPrograms[key] = Program();
@@ -386,6 +532,7 @@ OpenGLBackend::Program* OpenGLBackend::GetProgram(GLuint vertexShader, GLuint pi
     program.mPixelConstants = glGetUniformLocation(p, "pc");
     program.mClipPlanes = glGetUniformLocation(p, "uClipPlanes");
     program.mClipDepthFix = glGetUniformLocation(p, "uClipDepthFix");
+    program.mFlipY = glGetUniformLocation(p, "uFlipY");
     program.mAlphaTest = glGetUniformLocation(p, "uAlphaTest");
     program.mAlphaReference = glGetUniformLocation(p, "uAlphaReference");
     program.mFog = glGetUniformLocation(p, "uFog");
@@ -587,7 +734,7 @@ void OpenGLBackend::SetVertexAttributes(const VertexLayout& layout, const uint8_
 
 void OpenGLBackend::ApplyState(const DeviceState& state, const VertexLayout& layout, Program& program)
 {
-    unsigned width = mSceneWidth, height = mSceneHeight;
+    unsigned width = mBoundWidth, height = mBoundHeight;
     if (state.mAlphaBlend)
     {
         glEnable(GL_BLEND);
@@ -619,7 +766,7 @@ void OpenGLBackend::ApplyState(const DeviceState& state, const VertexLayout& lay
     glDepthMask(state.mZWrite ? GL_TRUE : GL_FALSE);
     // The game's front faces are clockwise as seen on screen; the scene
     // target is shown unmirrored, so they are clockwise for OpenGL too.
-    glFrontFace(GL_CW);
+    glFrontFace(mTargetBound ? GL_CCW : GL_CW);
     if (state.mCullMode == CullMode::None)
         glDisable(GL_CULL_FACE);
     else
@@ -634,7 +781,8 @@ void OpenGLBackend::ApplyState(const DeviceState& state, const VertexLayout& lay
     {
         glEnable(GL_SCISSOR_TEST);
         int w = state.mScissor[2] - state.mScissor[0], h = state.mScissor[3] - state.mScissor[1];
-        glScissor(state.mScissor[0], int(height) - state.mScissor[3], w > 0 ? w : 0, h > 0 ? h : 0);
+        glScissor(state.mScissor[0], mTargetBound ? state.mScissor[1] : int(height) - state.mScissor[3], w > 0 ? w : 0,
+                  h > 0 ? h : 0);
     }
     else
         glDisable(GL_SCISSOR_TEST);
@@ -660,9 +808,21 @@ void OpenGLBackend::ApplyState(const DeviceState& state, const VertexLayout& lay
         program.mPixelConstantsVersion = state.mPixelConstantsVersion;
     }
     if (program.mClipPlanes >= 0)
-        glUniform4fv(program.mClipPlanes, 3, &state.mClipPlanes[0][0]);
+    {
+        // A plane that is off keeps every vertex (w is positive in front of
+        // the eye): some drivers clip by every distance the program writes,
+        // whether its plane is enabled or not.
+        float planes[3][4];
+        for (int plane = 0; plane < 3; ++plane)
+            for (int k = 0; k < 4; ++k)
+                planes[plane][k] =
+                    (state.mClipPlaneMask & (1u << plane)) ? state.mClipPlanes[plane][k] : (k == 3 ? 1.0f : 0.0f);
+        glUniform4fv(program.mClipPlanes, 3, &planes[0][0]);
+    }
     if (program.mClipDepthFix >= 0)
         glUniform1i(program.mClipDepthFix, mClipControl ? 0 : 1);
+    if (program.mFlipY >= 0)
+        glUniform1i(program.mFlipY, mTargetBound ? 1 : 0);
     if (program.mAlphaTest >= 0)
         glUniform1i(program.mAlphaTest, state.mAlphaTest ? 1 : 0);
     if (program.mAlphaReference >= 0)

@@ -40,6 +40,13 @@ public:
     void ReserveStreaming(uint32_t format, unsigned vertexBytes, unsigned indexCount) override;
     bool IsDeviceThread() const override { return std::this_thread::get_id() == mThread; }
     void ApplySettings(bool fullScreen, bool vSync) override;
+    bool CreateRenderTarget(unsigned width, unsigned height, bool floatColour, RenderTargetObjects& out) override;
+    void DeleteRenderTarget(RenderTargetObjects& objects) override;
+    bool BeginRenderTarget(const RenderTargetObjects& objects, unsigned width, unsigned height) override;
+    void EndRenderTarget() override;
+    bool CopySceneToRenderTarget(const RenderTargetObjects& objects, unsigned width, unsigned height) override;
+    bool ReadRenderTarget(const RenderTargetObjects& objects, unsigned width, unsigned height, bool floatColour,
+                          std::vector<uint32_t>& pixels) override;
 
     void MakeCurrent();
 
@@ -53,6 +60,7 @@ private:
         GLint mPixelConstants = -1;
         GLint mClipPlanes = -1;
         GLint mClipDepthFix = -1;
+        GLint mFlipY = -1;
         GLint mAlphaTest = -1;
         GLint mAlphaReference = -1;
         GLint mFog = -1;
@@ -125,4 +133,9 @@ private:
     GLuint mSceneDepth = 0;
     unsigned mSceneWidth = 0;
     unsigned mSceneHeight = 0;
+    // The size of what draws go to now: the scene or an off-screen target.
+    unsigned mBoundWidth = 0;
+    unsigned mBoundHeight = 0;
+    // True while an off-screen target is bound: its rows run top first.
+    bool mTargetBound = false;
 };

@@ -27,6 +27,7 @@ uniform vec4 vc[256];
 #define c vc
 uniform vec4 uClipPlanes[3];
 uniform int uClipDepthFix;
+uniform int uFlipY;
 out vec4 vColour;
 out vec4 vSpecular;
 out vec4 vTexCoord[8];
@@ -52,6 +53,10 @@ void main()
         gl_ClipDistance[i] = dot(gl_Position, uClipPlanes[i]);
     if (uClipDepthFix == 1)
         gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;
+    // Off-screen targets are drawn upside down, so that their first row in
+    // memory is the picture's top like that of every loaded texture.
+    if (uFlipY == 1)
+        gl_Position.y = -gl_Position.y;
 }
 )";
 

@@ -53,10 +53,40 @@ TEST(RendererPrograms, LoadSetsEveryRoleByQualityAndReleaseClearsThem)
             for (const void* role : roles)
                 EXPECT_NE(role, nullptr);
             EXPECT_EQ(r.mParticleVertexShader->GetFileName(), "system/shaders/particleSystemVertexShader.asm");
+            // Quality 0 swaps the scene's vertex programs for their low-quality files.
+            EXPECT_EQ(r.mHeightMapVertexShader->GetFileName(),
+                      c.lowQuality ? "system/shaders/heightMapVertexShaderLowQuality.asm"
+                                   : "system/shaders/heightMapVertexShader.asm");
+            EXPECT_EQ(r.mHeightMapNoWaterVertexShader->GetFileName(),
+                      c.lowQuality ? "system/shaders/heightMapVertexShaderLowQuality_noWater.asm"
+                                   : "system/shaders/heightMapVertexShader_noWater.asm");
+            EXPECT_EQ(r.mVegetationVertexShader->GetFileName(),
+                      c.lowQuality ? "system/shaders/vegetationVertexShaderLowQuality.asm"
+                                   : "system/shaders/vegetationVertexShader.asm");
+            EXPECT_EQ(r.mGrassVertexShader->GetFileName(), "system/shaders/grassVertexShader.asm");
+            // A set's variant by index, and the index by quality, shadow map and clouds.
+            EXPECT_EQ(r.mHeightMapSet.mShaders[3]->GetFileName(),
+                      "system/shaders/heightMapPixelShaderNormalCloudsShadowMap.asm");
+            EXPECT_EQ(r.mVegetationSet.mShaders[8]->GetFileName(),
+                      "system/shaders/vegetationPixelShaderNormalSpecularShadowMap.asm");
+            EXPECT_EQ(r.mDefaultSet.mShaders[0]->GetFileName(), "system/shaders/defaultPixelShader.asm");
             EXPECT_EQ(r.mPointPixelShader->GetFileName(), "system/shaders/pointPixelShader.asm");
         }
+        struct Choice
+        {
+            unsigned quality;
+            bool shadowMap, clouds;
+            int index;
+        };
+        const Choice choices[] = {{0, true, true, 0},  {1, false, false, 1}, {1, false, true, 2}, {1, true, true, 3},
+                                  {1, true, false, 4}, {2, false, false, 5}, {2, false, true, 6}, {2, true, true, 7},
+                                  {2, true, false, 8}, {3, false, false, -1}};
+        for (const Choice& c : choices)
+            EXPECT_EQ(ShaderSetIndex(c.quality, c.shadowMap, c.clouds), c.index) << c.quality;
         ReleaseRendererPrograms();
         EXPECT_EQ(r.mCreatureVertexShader, nullptr);
+        EXPECT_EQ(r.mHeightMapSet.mShaders[4], nullptr);
+        EXPECT_EQ(r.mGrassVertexShader, nullptr);
         EXPECT_EQ(r.mCreaturePixelShaders[8], nullptr);
         EXPECT_EQ(r.mParticlePixelShader, nullptr);
         EXPECT_EQ(r.mDecalVertexShader, nullptr);
@@ -205,6 +235,20 @@ TEST_F(ShippedPrograms, EveryRoleGetsAGpuProgramWithoutAnErrorInTheLog)
                                       r.mDecalPixelShader, r.mCreatureShadowPixelShader, r.mParticlePixelShader,
                                       r.mPointPixelShader};
         for (const PixelShader* shader : pixel)
+            EXPECT_TRUE(shader->HasProgram()) << shader->GetFileName();
+        // The terrain, grass, meshes and plants: every variant of their sets.
+        for (const ShaderSet* set : {&r.mHeightMapSet, &r.mGrassSet, &r.mDefaultSet, &r.mVegetationSet})
+            for (PixelShader* shader : set->mShaders)
+                EXPECT_TRUE(shader->HasProgram()) << shader->GetFileName();
+        const VertexShader* sceneVertex[] = {r.mHeightMapVertexShader,     r.mHeightMapNoWaterVertexShader,
+                                             r.mGrassVertexShader,         r.mDefaultVertexShader,
+                                             r.mVegetationVertexShader,    r.mDepthMapVegetationVertexShader,
+                                             r.mDofVegetationVertexShader, r.mDofCompositeVertexShader};
+        for (const VertexShader* shader : sceneVertex)
+            EXPECT_TRUE(shader->HasProgram()) << shader->GetFileName();
+        const PixelShader* scenePixel[] = {r.mDepthMapTexturedPixelShader, r.mDofTexturedPixelShader,
+                                           r.mDofCompositePixelShader, r.mVegetationZPixelShader};
+        for (const PixelShader* shader : scenePixel)
             EXPECT_TRUE(shader->HasProgram()) << shader->GetFileName();
     }
     const std::string log = ReadLog();

@@ -1,0 +1,2 @@
+#define SPECULAR
+#include "defaultPixelShaderNormal.glsl"

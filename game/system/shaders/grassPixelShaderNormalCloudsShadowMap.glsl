@@ -1,0 +1,3 @@
+#define CLOUDS
+#define SHADOW_MAP
+#include "grassPixelShaderNormal.glsl"

@@ -1,0 +1,2 @@
+#define SHADOW_MAP
+#include "grassPixelShaderNormal.glsl"

@@ -1,0 +1,3 @@
+#define SPECULAR
+#define CLOUDS
+#include "grassPixelShaderNormal.glsl"

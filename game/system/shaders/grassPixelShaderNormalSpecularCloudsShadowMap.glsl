@@ -1,0 +1,4 @@
+#define SPECULAR
+#define CLOUDS
+#define SHADOW_MAP
+#include "grassPixelShaderNormal.glsl"

@@ -1,0 +1,3 @@
+#define SPECULAR
+#define SHADOW_MAP
+#include "grassPixelShaderNormal.glsl"

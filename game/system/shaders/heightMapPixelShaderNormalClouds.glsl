@@ -1,0 +1,2 @@
+#define CLOUDS
+#include "heightMapPixelShaderNormal.glsl"

@@ -1,0 +1,2 @@
+#define NO_WATER
+#include "heightMapVertexShader.glsl"

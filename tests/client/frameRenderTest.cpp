@@ -1,0 +1,338 @@
+#include "app/application.h"
+#include "app/settings.h"
+#include "client/renderer.h"
+#include "creatures/creature.h"
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/renderTarget.h"
+#include "platform/graphics/window.h"
+#include "platform/storage/storage.h"
+#include "support/testPaths.h"
+#include "world/compoundObject.h"
+#include "world/meshPart.h"
+#include "world/particleSystemManager.h"
+#include "world/renderContext.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr unsigned kWidth = 320;
+constexpr unsigned kHeight = 240;
+
+// The shipped valley in an editor world (which places the level's creatures)
+// on an OpenGL device, drawn by the frame render from a fixed camera.
+class ShippedLevelFrame : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!WindowSystemAvailable())
+            GTEST_SKIP() << "no display";
+        mSaved.Take();
+        mPrevious = std::filesystem::current_path();
+        const std::string folder =
+            std::string("frame_") + testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::create_directories(folder);
+        std::filesystem::current_path(folder);
+        GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
+        mWindow = CreateProgramWindow("frame", 0, 0, kWidth, kHeight, false);
+        ASSERT_NE(mWindow, nullptr);
+        mDevice = std::make_unique<Device3D>(mWindow, false);
+        gApplication.mDevice = mDevice.get();
+        gSettings.mLightPosition[0] = 0.4f;
+        gSettings.mLightPosition[1] = 1.0f;
+        gSettings.mLightPosition[2] = 0.5f;
+        gSettings.mWorldReflection = 2;
+        gSettings.mRenderGrass = std::getenv("NOGRASS") == nullptr;
+        gSettings.mShadowMapResolution = 1024;
+    }
+    void TearDown() override
+    {
+        mWorld.reset();
+        ReleaseRenderTargets();
+        ReleaseRendererPrograms();
+        gRenderList.Clear();
+        gRenderList.mHasFrustum = false;
+        gRendererState.mCullFrustum = nullptr;
+        gApplication.mDevice = nullptr;
+        // The particle templates and the level's sky hold the device's textures.
+        gParticleSystemManager.Clear();
+        if (mDevice != nullptr)
+        {
+            mDevice->Release(gSkyDomeTexture);
+            mDevice->Release(gCloudTexture);
+            mDevice->Release(gSkyDomeMesh);
+        }
+        if (mDevice != nullptr)
+            for (int stage = 0; stage < 4; ++stage)
+                mDevice->SetTexture(stage, nullptr);
+        mDevice.reset();
+        if (mWindow != nullptr)
+            DestroyProgramWindow(mWindow);
+        GetStorage()->SetRoot("");
+        mSaved.Put();
+        if (!mPrevious.empty())
+            std::filesystem::current_path(mPrevious);
+    }
+
+    // Programs and targets for the quality, then the level.
+    void Load(unsigned quality, bool shadowMapping, bool depthOfField)
+    {
+        gSettings.mShaderQuality = quality;
+        gSettings.mUseShadowMapping = shadowMapping;
+        gSettings.mRenderDOF = depthOfField;
+        gSettings.mRenderCloudShadows = quality > 0;
+        LoadRendererPrograms(mDevice.get());
+        mWorld = std::make_unique<World>(World::kEditor);
+        ASSERT_TRUE(mWorld->Load("vale", nullptr));
+        bool changed = false;
+        RecreateRenderTargets(&changed);
+        mWorld->Update(0.0f);
+    }
+
+    // One frame from the camera; the pixels top row first.
+    std::vector<uint32_t> Frame(const FrameCamera& camera, float step = 0.05f)
+    {
+        mWorld->Update(step);
+        UpdateWind(step);
+        RenderFrame(mDevice.get(), mWorld.get(), camera, true);
+        std::vector<uint32_t> pixels;
+        unsigned width = 0, height = 0;
+        EXPECT_TRUE(mDevice->ReadPixels(pixels, width, height));
+        EXPECT_EQ(width, kWidth);
+        // For people to look at: MIRELUNE_GALLERY names a folder.
+        if (const char* gallery = std::getenv("MIRELUNE_GALLERY"))
+        {
+            const std::string name = std::string(gallery) + "/" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                                     std::to_string(mShot++) + ".bmp";
+            WriteBmpFile(name.c_str(), pixels.data(), width, height);
+        }
+        return pixels;
+    }
+
+    static uint32_t At(const std::vector<uint32_t>& pixels, unsigned x, unsigned y)
+    {
+        return pixels.at(size_t(y) * kWidth + x);
+    }
+    static int Channel(uint32_t colour, int shift) { return int((colour >> shift) & 0xFF); }
+    static int Brightness(uint32_t colour) { return Channel(colour, 16) + Channel(colour, 8) + Channel(colour, 0); }
+
+    // The render settings the tests change, put back afterwards.
+    struct SavedSettings
+    {
+        float mLight[3];
+        unsigned mReflection, mShadowSize, mQuality;
+        bool mGrass, mShadows, mDof, mClouds;
+        void Take()
+        {
+            const Settings& s = gSettings;
+            for (int i = 0; i < 3; ++i)
+                mLight[i] = s.mLightPosition[i];
+            mReflection = s.mWorldReflection;
+            mShadowSize = s.mShadowMapResolution;
+            mQuality = s.mShaderQuality;
+            mGrass = s.mRenderGrass;
+            mShadows = s.mUseShadowMapping;
+            mDof = s.mRenderDOF;
+            mClouds = s.mRenderCloudShadows;
+        }
+        void Put() const
+        {
+            Settings& s = gSettings;
+            for (int i = 0; i < 3; ++i)
+                s.mLightPosition[i] = mLight[i];
+            s.mWorldReflection = mReflection;
+            s.mShadowMapResolution = mShadowSize;
+            s.mShaderQuality = mQuality;
+            s.mRenderGrass = mGrass;
+            s.mUseShadowMapping = mShadows;
+            s.mRenderDOF = mDof;
+            s.mRenderCloudShadows = mClouds;
+        }
+    } mSaved;
+    std::filesystem::path mPrevious;
+    Window* mWindow = nullptr;
+    std::unique_ptr<Device3D> mDevice;
+    std::unique_ptr<World> mWorld;
+    int mShot = 0;
+};
+
+FrameCamera RiverCamera()
+{
+    FrameCamera camera;
+    camera.mEye = Vector3(160, 14, -40);
+    camera.mTarget = Vector3(140, 0, -85);
+    return camera;
+}
+
+// Pixels of a rectangle (right and bottom exclusive) that differ between two
+// frames by more than the tolerance in any channel.
+unsigned CountDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, unsigned x0, unsigned y0,
+                        unsigned x1, unsigned y1, int tolerance = 12)
+{
+    unsigned count = 0;
+    for (unsigned y = y0; y < y1; ++y)
+        for (unsigned x = x0; x < x1; ++x)
+        {
+            const uint32_t p = a[size_t(y) * kWidth + x], q = b[size_t(y) * kWidth + x];
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > tolerance)
+                {
+                    ++count;
+                    break;
+                }
+        }
+    return count;
+}
+
+// How much neighbouring pixels of a rectangle differ: the detail blurring takes away.
+double Detail(const std::vector<uint32_t>& pixels, unsigned x0, unsigned y0, unsigned x1, unsigned y1)
+{
+    double sum = 0.0;
+    for (unsigned y = y0; y < y1; ++y)
+        for (unsigned x = x0; x + 1 < x1; ++x)
+        {
+            const uint32_t p = pixels[size_t(y) * kWidth + x], q = pixels[size_t(y) * kWidth + x + 1];
+            for (int shift = 0; shift < 24; shift += 8)
+                sum += std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF));
+        }
+    return sum / double((y1 - y0) * (x1 - x0));
+}
+} // namespace
+
+TEST_F(ShippedLevelFrame, EachQualityDrawsTheGroundSkyAndWater)
+{
+    for (unsigned quality : {0u, 1u, 2u})
+    {
+        SCOPED_TRACE(quality);
+        Load(quality, quality > 0, quality == 2);
+        const std::vector<uint32_t> pixels = Frame(RiverCamera());
+        // The meadow right of the river is grass: green above red and blue.
+        const uint32_t meadow = At(pixels, 270, 150);
+        EXPECT_GT(Channel(meadow, 8), Channel(meadow, 16)) << std::hex << meadow;
+        EXPECT_GT(Channel(meadow, 8), Channel(meadow, 0)) << std::hex << meadow;
+        // The bank below it is sand: red above blue.
+        const uint32_t sand = At(pixels, 285, 182);
+        EXPECT_GT(Channel(sand, 16), Channel(sand, 0) + 20) << std::hex << sand;
+        // The sky dome is drawn over the clear colour; without it the clear shows.
+        const std::vector<uint32_t> withSky = pixels;
+        mWorld->mSkyDome.mNoSkyDome = true;
+        const std::vector<uint32_t> withoutSky = Frame(RiverCamera());
+        mWorld->mSkyDome.mNoSkyDome = false;
+        EXPECT_GT(CountDiffering(withSky, withoutSky, 0, 0, kWidth, 20, 6), kWidth * 10u);
+        // The river is water: bluer than the sandy bed it covers, and gone
+        // in a world without water.
+        const uint32_t river = At(withSky, 160, 200);
+        EXPECT_GT(Channel(river, 0), Channel(river, 16)) << std::hex << river;
+        mWorld->mSkyDome.mNoWater = true;
+        const std::vector<uint32_t> dry = Frame(RiverCamera());
+        mWorld->mSkyDome.mNoWater = false;
+        EXPECT_GT(CountDiffering(withSky, dry, 100, 150, 220, 230), 2000u);
+    }
+}
+
+TEST_F(ShippedLevelFrame, WaterReflectsTheBridgeAboveIt)
+{
+    Load(1, false, false);
+    gSettings.mWorldReflection = 2;
+    const std::vector<uint32_t> withObjects = Frame(RiverCamera());
+    gSettings.mWorldReflection = 1;
+    const std::vector<uint32_t> terrainOnly = Frame(RiverCamera());
+    // Under the bridge's deck (rows 125 to 160 round the river) its mirror image
+    // shows only when objects are reflected; the meadow far from the water
+    // does not change.
+    EXPECT_GT(CountDiffering(withObjects, terrainOnly, 90, 125, 200, 160), 200u);
+    EXPECT_LT(CountDiffering(withObjects, terrainOnly, 240, 120, 319, 150), 20u);
+}
+
+TEST_F(ShippedLevelFrame, GrassAndSwayingTreesMove)
+{
+    Load(1, false, false);
+    gSettings.mRenderGrass = false;
+    const std::vector<uint32_t> bare = Frame(RiverCamera(), 0.0f);
+    gSettings.mRenderGrass = true;
+    const std::vector<uint32_t> grassy = Frame(RiverCamera(), 0.0f);
+    EXPECT_GT(CountDiffering(bare, grassy, 0, 0, kWidth, kHeight), 300u);
+
+    // The pines at the top right sway from one frame to the next; with the
+    // sway held they stand still.
+    FrameCamera trees;
+    trees.mEye = Vector3(175, 6, -12);
+    trees.mTarget = Vector3(195, 4, -32);
+    gSettings.mRenderGrass = false;
+    const std::vector<uint32_t> first = Frame(trees, 0.1f);
+    const std::vector<uint32_t> second = Frame(trees, 0.1f);
+    const unsigned swaying = CountDiffering(first, second, 0, 0, kWidth, kHeight, 4);
+    for (WorldObject* object : mWorld->mObjects)
+        if (CompoundObject* compound = dynamic_cast<CompoundObject*>(object))
+            for (CompoundObjectPart* part : compound->mParts)
+                if (MeshPart* mesh = dynamic_cast<MeshPart*>(part))
+                    mesh->mIsAffectedByWind = false;
+    const std::vector<uint32_t> third = Frame(trees, 0.1f);
+    const std::vector<uint32_t> fourth = Frame(trees, 0.1f);
+    EXPECT_GT(swaying, 100u);
+    EXPECT_LT(CountDiffering(third, fourth, 0, 0, kWidth, kHeight, 4), swaying / 10);
+}
+
+TEST_F(ShippedLevelFrame, ObjectsAndCreaturesCastShadowsOnTheGround)
+{
+    Load(1, true, false);
+    ASSERT_NE(gFrameTargets.mShadowMap, nullptr);
+    const std::vector<uint32_t> shadowed = Frame(RiverCamera(), 0.0f);
+    gSettings.mUseShadowMapping = false;
+    const std::vector<uint32_t> unshadowed = Frame(RiverCamera(), 0.0f);
+    // The bridge and the trees darken the ground under them.
+    unsigned darker = 0;
+    for (size_t i = 0; i < shadowed.size(); ++i)
+        darker += Brightness(shadowed[i]) + 40 < Brightness(unshadowed[i]) ? 1 : 0;
+    EXPECT_GT(darker, 400u);
+
+    // A wolf on the open hillside: what only its presence with shadows on
+    // changes is its shadow, and that is darker.
+    Creature* wolf = nullptr;
+    for (Creature* creature : mWorld->mCreatures)
+        if (std::fabs(creature->mPosition.x - 78.0f) < 1.0f && std::fabs(creature->mPosition.z + 47.0f) < 1.0f)
+            wolf = creature;
+    ASSERT_NE(wolf, nullptr);
+    FrameCamera camera;
+    camera.mEye = wolf->mPosition + Vector3(-2.5f, 2.5f, -3);
+    camera.mTarget = wolf->mPosition;
+    auto frame = [&](bool shadows, bool present)
+    {
+        gSettings.mUseShadowMapping = shadows;
+        wolf->mFade = present ? 1.0f : 0.0f;
+        return Frame(camera, 0.0f);
+    };
+    const std::vector<uint32_t> onWith = frame(true, true), onWithout = frame(true, false);
+    const std::vector<uint32_t> offWith = frame(false, true), offWithout = frame(false, false);
+    unsigned shadowOnly = 0;
+    for (size_t i = 0; i < onWith.size(); ++i)
+    {
+        const bool changedByWolf = Brightness(onWith[i]) + 20 < Brightness(onWithout[i]);
+        const bool sameWithoutShadows = std::abs(Brightness(offWith[i]) - Brightness(offWithout[i])) < 6;
+        shadowOnly += changedByWolf && sameWithoutShadows ? 1 : 0;
+    }
+    EXPECT_GT(shadowOnly, 60u);
+}
+
+TEST_F(ShippedLevelFrame, DepthOfFieldBlursTheDistanceAtTheHighestQuality)
+{
+    Load(2, true, true);
+    ASSERT_NE(gFrameTargets.mDepthOfField, nullptr);
+    const std::vector<uint32_t> blurred = Frame(RiverCamera());
+    gSettings.mRenderDOF = false;
+    const std::vector<uint32_t> sharp = Frame(RiverCamera());
+    // The far hills lose detail, the near bank keeps it.
+    const double farSharp = Detail(sharp, 0, 50, 160, 80), farBlurred = Detail(blurred, 0, 50, 160, 80);
+    EXPECT_LT(farBlurred, farSharp * 0.8) << farSharp << " " << farBlurred;
+    EXPECT_GT(Detail(blurred, 200, 160, 319, 230), Detail(sharp, 200, 160, 319, 230) * 0.8);
+}

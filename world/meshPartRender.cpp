@@ -1,0 +1,310 @@
+#include "app/settings.h"
+#include "creatures/creature.h"
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/texture.h"
+#include "platform/graphics/triangleList.h"
+#include "world/compoundObject.h"
+#include "world/frustum.h"
+#include "world/globalState.h"
+#include "world/meshPart.h"
+#include "world/renderContext.h"
+#include "world/terrain.h"
+#include "world/world.h"
+
+#include <cmath>
+
+namespace
+{
+// False when the part's box is refused by the pass's culling, counting it.
+bool PassesCulling(const BoundingBox& box, int pass, int& reflectionCount, int& shadowCount)
+{
+    const RendererState& r = gRendererState;
+    if (r.mNoCulling)
+        return true;
+    if (pass == RENDER_PASS_REFLECTION)
+    {
+        BoundingBox mirrored = box;
+        mirrored.min.y = -box.max.y;
+        mirrored.max.y = box.min.y < 0.0f ? 0.0f : -box.min.y;
+        if (r.mCullFrustum != nullptr && r.mCullFrustum->ClassifyBox(mirrored) == Frustum::kOutside)
+        {
+            ++reflectionCount;
+            return false;
+        }
+    }
+    else if (pass != RENDER_PASS_SHADOW_MAP && r.mCullFrustum != nullptr &&
+             r.mCullFrustum->ClassifyBox(box) == Frustum::kOutside)
+        return false;
+    if (r.mShadowFrustum != nullptr && r.mShadowFrustum->ClassifyBox(box) == Frustum::kOutside)
+    {
+        ++shadowCount;
+        return false;
+    }
+    return true;
+}
+
+void Multiply(Matrix* out, const Matrix& a, const Matrix& b)
+{
+    Matrix product;
+    MatrixMultiply(&product, &a, &b);
+    *out = product;
+}
+
+// Ambient, light and tint of a part: the world's light in its palette colour.
+void PartColours(const MeshPart& part, bool vegetation, float ambient[4], float light[4], float tint[4])
+{
+    const World* world = part.mWorld;
+    for (int i = 0; i < 4; ++i)
+    {
+        ambient[i] = world != nullptr ? world->mSkyDome.mAmbience[i] : 0.4f;
+        light[i] = world != nullptr ? world->mSkyDome.mLightColor[i] : 0.8f;
+        tint[i] = 1.0f;
+    }
+    ambient[3] = light[3] = 1.0f;
+    const CompoundObject* owner = part.mOwner;
+    if (owner != nullptr && owner->mColorIndex != 255 && world != nullptr && world->mTerrain != nullptr)
+        ToColorF(world->mTerrain->mPalette[owner->mColorIndex], tint);
+    if (vegetation && !part.mIsLit)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            light[i] = ambient[i];
+            ambient[i] = 0.0f;
+        }
+        ambient[3] = 0.0f;
+    }
+}
+
+// The part's pixel program of the settings; none for an unknown quality.
+void SetPixelProgram(Device3D* device, const ShaderSet& set, unsigned quality)
+{
+    const bool shadowMap = gSettings.mUseShadowMapping && gRendererState.mSceneShadowMap != nullptr;
+    const int index = ShaderSetIndex(quality, shadowMap, gSettings.mRenderCloudShadows);
+    if (index >= 0)
+        device->SetPixelShader(set.mShaders[index]);
+}
+
+void SetLitConstants(Device3D* device, const float ambient[4], const float light[4], const float tint[4])
+{
+    const RendererState& r = gRendererState;
+    const Vector3 direction = GetSettingsLightDirection();
+    const Vector3 eye = r.mOrthographicView ? Vector3(0, 0, 0) : r.mCameraPosition;
+    device->SetPixelShaderConstant(0, ambient, 1);
+    device->SetPixelShaderConstant(1, light, 1);
+    device->SetPixelShaderConstant(2, tint, 1);
+    SetPixelFloatConstant(device, 9, eye.x, eye.y, eye.z);
+    SetPixelFloatConstant(device, 10, direction.x, direction.y, direction.z);
+}
+} // namespace
+
+void MeshPart::Render(Device3D* device, int pass)
+{
+    RendererState& r = gRendererState;
+    if (mMesh == nullptr || pass == RENDER_PASS_GROUND_DECALS || pass == RENDER_PASS_CREATURE_SHADOW_CASTERS)
+        return;
+    ApplyFog(device);
+    const bool vegetation = mShader == 1;
+    if (!PassesCulling(mWorldBox, pass, vegetation ? r.mCulledVegetationReflections : r.mCulledMeshReflections,
+                       vegetation ? r.mCulledVegetationShadows : r.mCulledMeshShadows))
+        return;
+    for (int stage = 0; stage < 3; ++stage)
+        device->SetTextureWrap(stage, false);
+    Matrix world;
+    GetWorldMatrix(&world);
+    device->SetTransformationWorld(Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
+    Matrix vp;
+    MatrixMultiply(&vp, &device->GetViewMatrix(), &device->GetProjectionMatrix());
+    const unsigned quality = gSettings.mShaderQuality;
+    float ambient[4], light[4], tint[4];
+
+    if (vegetation)
+    {
+        const World* w = mWorld;
+        const float dt = w != nullptr ? w->mTimeStep : 0.0f;
+        const uint64_t frame = w != nullptr ? w->mFrameCounter : 0;
+        const uint64_t stamp = uint64_t(mWindStamp[0]) | uint64_t(mWindStamp[1]) << 32;
+        // Once per world frame, so that the reflection and the slices do not
+        // move a plant again.
+        if (mIsAffectedByWind && dt < 0.15f && stamp != frame)
+        {
+            mWindStamp[0] = uint32_t(frame);
+            mWindStamp[1] = uint32_t(frame >> 32);
+            mWindOffset += gWindDirection * (gWindStrength * dt);
+            mWindOffset -= mWindOffset * (mWindStiffness * dt);
+            const float height = mOwner != nullptr ? mOwner->mBoundingBox.max.y - mOwner->mBoundingBox.min.y : 0.0f;
+            const float limit = 0.1f * height;
+            const float length = Vec3Length(&mWindOffset);
+            if (length > limit && length > 0.0f)
+                mWindOffset *= limit / length;
+        }
+        Matrix m1 = world, m2, offset;
+        MatrixTranslation(&offset, mWindOffset.x, mWindOffset.y, mWindOffset.z);
+        MatrixMultiply(&m2, &m1, &offset);
+        if (pass == RENDER_PASS_REFLECTION)
+        {
+            Multiply(&m1, m1, r.mReflectionMatrix);
+            Multiply(&m2, m2, r.mReflectionMatrix);
+        }
+        if (pass == RENDER_PASS_SHADOW_MAP)
+        {
+            if (!mCastsShadow)
+                return;
+            device->Alpha(false);
+            device->SetAlphaCompare(0);
+            device->SetCullMode(CullMode::None);
+            device->SetVertexShader(r.mDepthMapVegetationVertexShader);
+            SetVertexMatrixConstant(device, 0, vp);
+            SetVertexMatrixConstant(device, 4, m1);
+            SetVertexMatrixConstant(device, 8, m2);
+            SetVertexFloatConstant(device, 12, 0.001f);
+            device->SetPixelShader(r.mDepthMapTexturedPixelShader);
+            SetPixelFloatConstant(device, 0, 0.25f);
+            device->SetTexture(0, mDiffuseTexture);
+            device->Render(mMesh);
+            return;
+        }
+        if (pass == RENDER_PASS_DEPTH_OF_FIELD)
+        {
+            device->Alpha(false);
+            device->SetAlphaCompare(0);
+            device->SetCullMode(CullMode::None);
+            device->SetVertexShader(r.mDofVegetationVertexShader);
+            SetVertexMatrixConstant(device, 0, vp);
+            SetVertexMatrixConstant(device, 4, m1);
+            SetVertexMatrixConstant(device, 8, m2);
+            SetVertexMatrixConstant(device, 12, device->GetViewMatrix());
+            device->SetPixelShader(r.mDofTexturedPixelShader);
+            SetPixelFloatConstant(device, 0, 0.25f);
+            device->SetTexture(0, mDiffuseTexture);
+            device->Render(mMesh);
+            return;
+        }
+        if (pass != RENDER_PASS_REFLECTION && pass != RENDER_PASS_SCENE)
+            return;
+        ++r.mDrawnVegetation;
+        device->SetCullMode(CullMode::None);
+        device->ZRead(true);
+        device->ZWrite(true);
+        device->Alpha(true);
+        device->SetAlphaCompare(1);
+        device->SetAlphaReference(0x19);
+        device->SetBlendMode(BlendMode::Default);
+        device->SetVertexShader(r.mVegetationVertexShader);
+        SetVertexMatrixConstant(device, 0, vp);
+        SetVertexMatrixConstant(device, 4, m1);
+        SetVertexMatrixConstant(device, 8, m2);
+        float fade = 1.0f;
+        Creature* player = gGlobalState.playerCharacter;
+        if (pass == RENDER_PASS_SCENE && player != nullptr && mFades)
+        {
+            // A plant between the camera and the player turns see-through by
+            // the length of the view ray inside it.
+            const Vector3 origin = player->mPosition + Vector3(0, 1, 0);
+            Vector3 direction = r.mCameraPosition - origin;
+            Vec3Normalize(&direction, &direction);
+            const Ray ray{origin, direction};
+            float entry = 0.0f, exit = 0.0f;
+            if (RayBoxIntersect(ray, mWorldBox, nullptr, &entry, &exit))
+            {
+                entry = entry < 0.0f ? 0.0f : entry;
+                const float width = mWorldBox.max.x - mWorldBox.min.x;
+                float inside = width > 0.0f ? (exit - entry) / width : 0.0f;
+                inside = inside < 0.0f ? 0.0f : inside > 0.65f ? 0.65f : inside;
+                fade = 1.0f - inside;
+            }
+        }
+        SetPixelFloatConstant(device, 3, fade);
+        const unsigned setQuality = quality == 0 ? 0 : (quality == 2 && mHasNormalMap && mHasSpecularMap) ? 2 : 1;
+        SetPixelProgram(device, r.mVegetationSet, setQuality);
+        PartColours(*this, true, ambient, light, tint);
+        device->SetTexture(0, mDiffuseTexture);
+        if (quality != 0)
+        {
+            SetVertexFloatConstant(device, 13, r.mCloudOffset.x, r.mCloudOffset.z);
+            SetVertexMatrixConstant(device, 15, r.mLightViewProjection);
+            SetLitConstants(device, ambient, light, tint);
+            device->SetTexture(1, mNormalSpecularTexture);
+            device->SetTexture(2, r.mCloudShadowTexture != nullptr ? r.mCloudShadowTexture : gCloudTexture);
+            BindShadowMap(device);
+        }
+        else
+        {
+            const Vector3 direction = GetSettingsLightDirection();
+            SetVertexFloatConstant(device, 12, direction.x, direction.y, direction.z);
+            device->SetVertexShaderConstant(13, tint, 1);
+            device->SetVertexShaderConstant(14, ambient, 1);
+            device->SetVertexShaderConstant(15, light, 1);
+        }
+        device->Render(mMesh);
+        device->Alpha(false);
+        device->SetAlphaCompare(0);
+        return;
+    }
+
+    if (pass == RENDER_PASS_REFLECTION)
+        Multiply(&world, world, r.mReflectionMatrix);
+    Matrix wvp;
+    MatrixMultiply(&wvp, &world, &vp);
+    if (pass == RENDER_PASS_SHADOW_MAP)
+    {
+        if (!mCastsShadow)
+            return;
+        device->Alpha(false);
+        device->SetAlphaCompare(0);
+        device->SetCullMode(MirrorCullMode(CullMode::Back));
+        device->SetVertexShader(r.mDepthMapVertexShader);
+        SetVertexMatrixConstant(device, 0, wvp);
+        SetVertexFloatConstant(device, 4, 0.001f);
+        device->SetPixelShader(r.mDepthMapPixelShader);
+        device->Render(mMesh);
+        return;
+    }
+    if (pass == RENDER_PASS_DEPTH_OF_FIELD)
+    {
+        SetDistanceConstants(device);
+        device->Alpha(false);
+        device->SetAlphaCompare(0);
+        device->SetCullMode(MirrorCullMode(CullMode::Back));
+        device->SetVertexShader(r.mDofVertexShader);
+        SetVertexMatrixConstant(device, 0, wvp);
+        Matrix worldView;
+        MatrixMultiply(&worldView, &world, &device->GetViewMatrix());
+        SetVertexMatrixConstant(device, 4, worldView);
+        device->SetPixelShader(r.mDofPixelShader);
+        device->Render(mMesh);
+        return;
+    }
+    if (pass != RENDER_PASS_REFLECTION && pass != RENDER_PASS_SCENE)
+        return;
+    ++r.mDrawnMeshes;
+    device->Alpha(false);
+    device->SetAlphaCompare(0);
+    device->SetCullMode(MirrorCullMode(CullMode::Back));
+    device->ZRead(true);
+    device->ZWrite(true);
+    device->SetVertexShader(r.mDefaultVertexShader);
+    SetVertexMatrixConstant(device, 0, wvp);
+    SetVertexMatrixConstant(device, 4, world);
+    SetPixelProgram(device, r.mDefaultSet, quality);
+    PartColours(*this, false, ambient, light, tint);
+    if (quality != 0)
+    {
+        SetVertexFloatConstant(device, 9, r.mCloudOffset.x, r.mCloudOffset.z);
+        SetVertexMatrixConstant(device, 12, r.mLightViewProjection);
+        SetLitConstants(device, ambient, light, tint);
+        device->SetTexture(1, mNormalSpecularTexture);
+        device->SetTexture(2, r.mCloudShadowTexture != nullptr ? r.mCloudShadowTexture : gCloudTexture);
+        BindShadowMap(device);
+    }
+    else
+    {
+        const Vector3 direction = GetSettingsLightDirection();
+        SetVertexFloatConstant(device, 12, direction.x, direction.y, direction.z);
+        device->SetVertexShaderConstant(11, light, 1);
+        device->SetVertexShaderConstant(13, tint, 1);
+        device->SetVertexShaderConstant(14, ambient, 1);
+    }
+    device->SetTexture(0, mDiffuseTexture);
+    device->Render(mMesh);
+}
