@@ -3,6 +3,11 @@
 #include "app/language.h"
 #include "creatures/action.h"
 #include "creatures/creature.h"
+#include "skills/Witch/displace.h"
+#include "skills/Witch/etherealForm.h"
+#include "skills/Witch/manaVoid.h"
+#include "skills/Witch/plagueOfWeakness.h"
+#include "skills/Witch/soulTrap.h"
 #include "skills/attributeSkills.h"
 #include "skills/cripplingShot.h"
 #include "skills/dodge.h"
@@ -238,14 +243,14 @@ const SkillRow kSkillRows[] = {
     {"Cure", "Cure", nullptr},
     {"CursedEarth", "CursedEarth", nullptr},
     {"CounterBlow", "CounterBlow", nullptr},
-    {"Displace", "Displace", nullptr},
+    {"Displace", "Displace", MakeSkill<Displace>},
     {"DivineShield", "DivineShield", nullptr},
     {"DaggerStrike", "DaggerStrike", nullptr},
     {"Dodge", "Dodge", MakeSkill<Dodge>},
     {"EmptyCharacterSlot", "EmptyCharacterSlot", MakeSkill<EmptyCharacterSlot>},
     {"Endurance", "Endurance", MakeSkill<Endurance>},
     {"Entangle", "Entangle", nullptr},
-    {"EtherealForm", "EtheralForm", nullptr},
+    {"EtherealForm", "EtheralForm", MakeSkill<EtheralForm>},
     {"Flurry", "Flurry", nullptr},
     {"FocusAttack", "FocusAttack", nullptr},
     {"FragMine", "FragMine", nullptr},
@@ -261,12 +266,12 @@ const SkillRow kSkillRows[] = {
     {"NaturesWrath", "NaturesWrath", nullptr},
     {"NetherGate", "NetherGate", nullptr},
     {"NervePoison", "NervePoison", nullptr},
-    {"ManaVoid", "ManaVoid", nullptr},
+    {"ManaVoid", "ManaVoid", MakeSkill<ManaVoid>},
     {"Metabolism", "Metabolism", nullptr},
     {"MithralJaws", "MithralJaws", nullptr},
     {"Multishot", "MultiShot", nullptr},
     {"ParalyzingPoison", "ParalyzingPoison", nullptr},
-    {"PlagueOfWeakness", "PlagueOfWeakness", nullptr},
+    {"PlagueOfWeakness", "PlagueOfWeakness", MakeSkill<PlagueOfWeakness>},
     {"PoisonedStrike", "PoisonedStrike", nullptr},
     {"Reinvigorate", "Reinvigorate", nullptr},
     {"Revive", "Revive", nullptr},
@@ -274,7 +279,7 @@ const SkillRow kSkillRows[] = {
     {"ShadowImp", "ShadowImp", MakeSkill<ShadowImp>},
     {"ShadowMeld", "ShadowMeld", nullptr},
     {"ShadowStep", "ShadowStep", nullptr},
-    {"SoulTrap", "SoulTrap", nullptr},
+    {"SoulTrap", "SoulTrap", MakeSkill<SoulTrap>},
     {"Sprint", "Sprint", nullptr},
     {"StickyBomb", "StickyBomb", nullptr},
     {"Strength", "Strength", MakeSkill<Strength>},

@@ -3,6 +3,11 @@
 #include "creatures/creature.h"
 #include "creatures/dazedEffect.h"
 #include "creatures/effect.h"
+#include "skills/Witch/displace.h"
+#include "skills/Witch/etherealForm.h"
+#include "skills/Witch/manaVoid.h"
+#include "skills/Witch/plagueOfWeakness.h"
+#include "skills/Witch/soulTrap.h"
 #include "skills/bleedEffect.h"
 #include "skills/burningEffect.h"
 #include "skills/cripplingShot.h"
@@ -54,11 +59,11 @@ const ActionRow kActionRows[] = {
     {"Cure", nullptr},
     {"CursedEarth", nullptr},
     {"CounterBlow", nullptr},
-    {"Displace", nullptr},
+    {"Displace", MakeAction<DisplaceAction>},
     {"DivineShield", nullptr},
     {"DaggerStrike", nullptr},
     {"Entangle", nullptr},
-    {"EtherealForm", nullptr},
+    {"EtherealForm", MakeAction<EtherealFormAction>},
     {"Flurry", nullptr},
     {"FocusAttack", nullptr},
     {"FragMine", nullptr},
@@ -73,19 +78,19 @@ const ActionRow kActionRows[] = {
     {"NaturesWrath", nullptr},
     {"NetherGate", nullptr},
     {"NervePoison", nullptr},
-    {"ManaVoid", nullptr},
+    {"ManaVoid", MakeAction<ManaVoidAction>},
     {"Metabolism", nullptr},
     {"MithralJaws", nullptr},
     {"Multishot", nullptr},
     {"ParalyzingPoison", nullptr},
-    {"PlagueOfWeakness", nullptr},
+    {"PlagueOfWeakness", MakeAction<PlagueOfWeaknessAction>},
     {"PoisonedStrike", nullptr},
     {"Reinvigorate", nullptr},
     {"Revive", nullptr},
     {"Scout", nullptr},
     {"ShadowMeld", nullptr},
     {"ShadowStep", nullptr},
-    {"SoulTrap", nullptr},
+    {"SoulTrap", MakeAction<SoulTrapAction>},
     {"Sprint", nullptr},
     {"StickyBomb", nullptr},
     {"CallCompanion", nullptr},
@@ -125,6 +130,13 @@ template <class T> Effect* MakeCreatureEffect(const char*, WorldObject* worldObj
 Effect* MakeShadowImp(const char*, WorldObject* worldObject)
 {
     return worldObject != nullptr ? new (std::nothrow) ShadowImpEffect(worldObject) : nullptr;
+}
+
+// A client's copy shows the trap; the server's values stay on the server.
+Effect* MakeSoulTrap(const char*, WorldObject* worldObject)
+{
+    Creature* creature = AsCreature(worldObject);
+    return creature != nullptr ? new (std::nothrow) SoulTrapEffect(creature, nullptr, 0.0f, 0.0f) : nullptr;
 }
 
 // A marker that ends with its creature.
@@ -167,13 +179,13 @@ const EffectRow kEffectRows[] = {
     {"Invulnerable", MakeCreatureEffect<InvulnerableEffect>},
     {"KneecapBuster", nullptr},
     {"Knockdown", MakeCreatureEffect<KnockdownEffect>},
-    {"ManaVoid", nullptr},
+    {"ManaVoid", MakeCreatureEffect<ManaVoidEffect>},
     {"Metabolism", MakePlain},
     {"MithralJaws", nullptr},
     {"NervePoison", nullptr},
     {"NetherGateExit", nullptr},
     {"NetherRift", MakePlain},
-    {"Plague", nullptr},
+    {"Plague", MakeCreatureEffect<PlagueEffect>},
     {"SlowedByEarthquake", MakeCreatureEffect<SlowedByEarthquakeEffect>},
     {"SecondaryPoison", MakeCreatureEffect<SecondaryPoisonEffect>},
     {"ParalyzingPoison", nullptr},
@@ -184,7 +196,7 @@ const EffectRow kEffectRows[] = {
     {"ShadowImp", MakeShadowImp},
     {"ShadowMeld", MakePlain},
     {"Silenced", nullptr},
-    {"SoulTrap", nullptr},
+    {"SoulTrap", MakeSoulTrap},
     {"Sprint", MakeLasting},
     {"SprintDamageBonus", nullptr},
     {"StealthAdvantage", nullptr},

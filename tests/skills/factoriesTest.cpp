@@ -2,6 +2,9 @@
 #include "creatures/dazedEffect.h"
 #include "creatures/effect.h"
 #include "creatures/skill.h"
+#include "skills/Witch/manaVoid.h"
+#include "skills/Witch/plagueOfWeakness.h"
+#include "skills/Witch/soulTrap.h"
 #include "skills/bleedEffect.h"
 #include "skills/burningEffect.h"
 #include "skills/cripplingShot.h"
@@ -208,7 +211,16 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
     EXPECT_EQ(CreateAction(nullptr), nullptr);
     for (const std::string& name : kActionNames)
     {
-        if (name != "CripplingShot")
+        const std::set<std::string> built = {"CripplingShot", "Displace",         "EtherealForm",
+                                             "ManaVoid",      "PlagueOfWeakness", "SoulTrap"};
+        if (built.count(name) != 0)
+        {
+            Action* action = CreateAction(name.c_str());
+            ASSERT_NE(action, nullptr) << name;
+            EXPECT_EQ(name, action->GetName());
+            action->Release();
+        }
+        else
         {
             EXPECT_EQ(CreateAction(name.c_str()), nullptr) << name << " has no class yet";
         }
@@ -242,6 +254,9 @@ TEST_F(Factories, EveryBuiltEffectRowMakesItsClass)
         {"Sprint", Is<NamedEffect>(), false},
         {"Stun", Is<StunEffect>(), true},
         {"CallCompanion", Is<NamedEffect>(), true},
+        {"ManaVoid", Is<ManaVoidEffect>(), true},
+        {"Plague", Is<PlagueEffect>(), true},
+        {"SoulTrap", Is<SoulTrapEffect>(), true},
     };
     std::set<std::string> builtNames;
     for (const BuiltEffect& row : built)
