@@ -3,6 +3,8 @@
 #include "app/language.h"
 #include "creatures/action.h"
 #include "creatures/creature.h"
+#include "skills/Witch/channelLife.h"
+#include "skills/Witch/channelMana.h"
 #include "skills/Witch/displace.h"
 #include "skills/Witch/etherealForm.h"
 #include "skills/Witch/manaVoid.h"
@@ -236,8 +238,8 @@ const SkillRow kSkillRows[] = {
     {"BoneBlades", "BoneBlades", nullptr},
     {"BrutalCombination", "BrutalCombination", nullptr},
     {"Bullrush", "Bullrush", nullptr},
-    {"ChannelLife", "ChannelLife", nullptr},
-    {"ChannelMana", "ChannelMana", nullptr},
+    {"ChannelLife", "ChannelLife", MakeSkill<ChannelLife>},
+    {"ChannelMana", "ChannelMana", MakeSkill<ChannelMana>},
     {"Constitution", "Constitution", MakeSkill<Constitution>},
     {"CripplingShot", "CripplingShot", MakeSkill<CripplingShot>},
     {"Cure", "Cure", nullptr},

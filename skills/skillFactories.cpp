@@ -3,6 +3,8 @@
 #include "creatures/creature.h"
 #include "creatures/dazedEffect.h"
 #include "creatures/effect.h"
+#include "skills/Witch/channelLife.h"
+#include "skills/Witch/channelMana.h"
 #include "skills/Witch/displace.h"
 #include "skills/Witch/etherealForm.h"
 #include "skills/Witch/manaVoid.h"
@@ -53,8 +55,8 @@ const ActionRow kActionRows[] = {
     {"BoneBlades", nullptr},
     {"BrutalCombination", nullptr},
     {"Bullrush", nullptr},
-    {"ChannelLife", nullptr},
-    {"ChannelMana", nullptr},
+    {"ChannelLife", MakeAction<ChannelLifeAction>},
+    {"ChannelMana", MakeAction<ChannelManaAction>},
     {"CripplingShot", MakeAction<CripplingShotAction>},
     {"Cure", nullptr},
     {"CursedEarth", nullptr},

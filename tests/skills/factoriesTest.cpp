@@ -211,8 +211,8 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
     EXPECT_EQ(CreateAction(nullptr), nullptr);
     for (const std::string& name : kActionNames)
     {
-        const std::set<std::string> built = {"CripplingShot", "Displace",         "EtherealForm",
-                                             "ManaVoid",      "PlagueOfWeakness", "SoulTrap"};
+        const std::set<std::string> built = {"CripplingShot", "ChannelLife", "ChannelMana",      "Displace",
+                                             "EtherealForm",  "ManaVoid",    "PlagueOfWeakness", "SoulTrap"};
         if (built.count(name) != 0)
         {
             Action* action = CreateAction(name.c_str());

@@ -3,6 +3,8 @@
 #include "creatures/attributeBonuses.h"
 #include "creatures/bonusModifier.h"
 #include "creatures/effect.h"
+#include "skills/Witch/channelLife.h"
+#include "skills/Witch/channelMana.h"
 #include "skills/Witch/displace.h"
 #include "skills/Witch/etherealForm.h"
 #include "skills/Witch/manaVoid.h"
@@ -473,5 +475,154 @@ TEST_F(WitchSkills, TheTrapChannelOutlastsVeilOfDarknessButNotOtherBreaks)
     EXPECT_FALSE(mWitch->HasPlayingAction("SoulTrap"));
     Tick();
     EXPECT_EQ(mEnemy->GetEffect("SoulTrap", nullptr), nullptr);
+    ExpectCountersAtZero();
+}
+
+// ---- ChannelLife and ChannelMana -----------------------------------------
+
+namespace
+{
+constexpr const char* kChannel = R"(<level castingTime="0" cooldown="5" manaCost="5" range="10" amountStolen="30"
+    percentGiven="0.5" duration="10"/>)";
+}
+
+TEST_F(WitchSkills, ALifeChannelDrainsTheEnemyAndHealsTheWitchByPartOfIt)
+{
+    auto* channel = LearnAction<ChannelLifeAction>("ChannelLife", kChannel);
+    ASSERT_NE(channel, nullptr);
+    mWitch->mHealth.current = 100.0f;
+    ASSERT_TRUE(UseOn(channel, mEnemy));
+    Tick(10);
+    const float drained = 500.0f - mEnemy->mHealth.current;
+    EXPECT_NEAR(drained, 30.0f * 10 * kTick, 1e-3f);
+    EXPECT_NEAR(mWitch->mHealth.current - 100.0f, drained * 0.5f, 1e-3f);
+    EXPECT_EQ(mWitch->mImmobilized, 1);
+    EXPECT_EQ(mWitch->mDisarmed, 1);
+    EXPECT_EQ(mWitch->mChannelingAction, mWitch->GetPlayingAction("ChannelLife", -1));
+
+    // Walking out of range + 4 loses the steal end; with the Witch at the
+    // give end too, the channel is over.
+    mEnemy->SetPosition(Vector3(10, 0, -10 - 10 - 4.5f));
+    mEnemy->mDestination = mEnemy->mPosition;
+    Tick();
+    EXPECT_FALSE(mWitch->HasPlayingAction("ChannelLife"));
+    EXPECT_EQ(mWitch->mChannelingAction, nullptr);
+    EXPECT_EQ(mWitch->mActionModifiers.Size(), 0u);
+    EXPECT_EQ(channel->mStealTarget.Get(), nullptr);
+    EXPECT_GT(channel->mRemainingCooldown, 0.0f) << "the cooldown starts when the channel ends";
+    ExpectCountersAtZero();
+}
+
+TEST_F(WitchSkills, ALifeChannelToAnAllyDrainsTheWitchWithoutKillingHer)
+{
+    auto* channel = LearnAction<ChannelLifeAction>("ChannelLife", kChannel);
+    ASSERT_NE(channel, nullptr);
+    Creature* ally = AddCreature(Vector3(12, 0, -10), "Light");
+    ally->mHealth.current = 100.0f;
+    mWitch->mHealth.current = 2.0f;
+    ASSERT_TRUE(UseOn(channel, ally));
+    Run(0.5f);
+    EXPECT_FALSE(mWitch->HasPlayingAction("ChannelLife")) << "below 1 health the channel ends";
+    EXPECT_EQ(mWitch->mState, STATE_ALIVE);
+    EXPECT_GE(mWitch->mHealth.current, 0.0f);
+    EXPECT_LT(mWitch->mHealth.current, 1.0f);
+    EXPECT_GT(ally->mHealth.current, 100.0f);
+    ExpectCountersAtZero();
+}
+
+TEST_F(WitchSkills, UsingTheChannelAgainFillsItsFreeEndThenRefusesMore)
+{
+    auto* channel = LearnAction<ChannelLifeAction>("ChannelLife", kChannel);
+    ASSERT_NE(channel, nullptr);
+    Creature* ally = AddCreature(Vector3(12, 0, -10), "Light");
+    Creature* otherAlly = AddCreature(Vector3(8, 0, -10), "Light");
+    ally->mHealth.current = 100.0f;
+    ASSERT_TRUE(UseOn(channel, ally));
+    Run(0.6f);
+    auto* playing = static_cast<ChannelLifeAction*>(mWitch->GetPlayingAction("ChannelLife", -1));
+    ASSERT_NE(playing, nullptr);
+    EXPECT_EQ(playing->mStealTarget.Get(), mWitch);
+    EXPECT_EQ(playing->mGiveTarget.Get(), ally);
+
+    // The enemy takes the steal end; no second channel starts.
+    EXPECT_FALSE(UseOn(channel, mEnemy));
+    EXPECT_EQ(mWitch->mPlayingActions.Size(), 1u);
+    EXPECT_EQ(playing->mStealTarget.Get(), mEnemy);
+    const float witchHealth = mWitch->mHealth.current;
+    Tick(5);
+    EXPECT_FLOAT_EQ(mWitch->mHealth.current, witchHealth) << "the Witch no longer feeds the ally herself";
+    EXPECT_LT(mEnemy->mHealth.current, 500.0f);
+
+    // Both ends are taken: another ally or enemy is refused by the end test,
+    // and a use anyway changes nothing.
+    ActionTarget friendTarget;
+    friendTarget.mKind = TARGET_FRIEND;
+    friendTarget.mCreature = otherAlly;
+    EXPECT_FALSE(channel->IsValidTarget(friendTarget));
+    ActionTarget enemyTarget;
+    enemyTarget.mKind = TARGET_ENEMY;
+    enemyTarget.mCreature = mEnemy;
+    EXPECT_FALSE(channel->IsValidTarget(enemyTarget));
+    EXPECT_FALSE(UseOn(channel, otherAlly));
+    EXPECT_EQ(playing->mGiveTarget.Get(), ally);
+
+    // Starting any other action ends the channel at once.
+    auto* voidAction = LearnAction<ManaVoidAction>("ManaVoid", R"(<level castingTime="0" range="20"/>)");
+    ASSERT_NE(voidAction, nullptr);
+    ASSERT_TRUE(UseOn(voidAction, mEnemy));
+    Tick();
+    EXPECT_FALSE(mWitch->HasPlayingAction("ChannelLife"));
+    EXPECT_TRUE(channel->IsValidTarget(friendTarget)) << "the ends are free again";
+    ExpectCountersAtZero();
+}
+
+TEST_F(WitchSkills, AManaChannelGivesAtTheFullRateFromAnEmptyWitch)
+{
+    auto* channel = LearnAction<ChannelManaAction>("ChannelMana", kChannel);
+    ASSERT_NE(channel, nullptr);
+    Creature* ally = AddCreature(Vector3(12, 0, -10), "Light");
+    ally->mMana.current = 0.0f;
+    mWitch->mMana.current = 5.0f;
+    ASSERT_TRUE(UseOn(channel, ally));
+    EXPECT_FLOAT_EQ(mWitch->mMana.current, 0.0f);
+    Tick(10);
+    EXPECT_TRUE(mWitch->HasPlayingAction("ChannelMana"));
+    EXPECT_NEAR(ally->mMana.current, 30.0f * 0.5f * 10 * kTick, 1e-3f);
+
+    // An enemy steal end with nothing left to drain is lost at once.
+    mEnemy->mMana.current = 0.2f;
+    EXPECT_FALSE(UseOn(channel, mEnemy));
+    Tick();
+    auto* playing = static_cast<ChannelManaAction*>(mWitch->GetPlayingAction("ChannelMana", -1));
+    ASSERT_NE(playing, nullptr);
+    EXPECT_EQ(playing->mStealTarget.Get(), mWitch);
+    mWitch->Die();
+    Tick();
+    EXPECT_FALSE(mWitch->HasPlayingAction("ChannelMana"));
+    ExpectCountersAtZero();
+}
+
+TEST_F(WitchSkills, AChannelEndTakenOutOfTheWorldIsDroppedNotRead)
+{
+    auto* channel = LearnAction<ChannelLifeAction>("ChannelLife", kChannel);
+    ASSERT_NE(channel, nullptr);
+    // Only the world holds this one: once it goes, nothing but the channel
+    // could still point at it.
+    auto* passerby = new Creature(&mWorld);
+    passerby->mBaseAttributes[ATTRIBUTE_HEALTH] = 100.0f;
+    passerby->mBaseAttributes[ATTRIBUTE_RADIUS] = 0.5f;
+    passerby->SetPosition(Vector3(10, 0, -13));
+    mWorld.AddObject(passerby);
+    passerby->RecalculateAttributes();
+    passerby->mHealth.current = 100.0f;
+    passerby->SetTeam(mWorld.GetTeam("Dark"));
+    passerby->Release();
+    ASSERT_TRUE(UseOn(channel, passerby));
+    Tick(3);
+    ASSERT_TRUE(mWitch->HasPlayingAction("ChannelLife"));
+    mWorld.RemoveObject(passerby);
+    Tick(3);
+    EXPECT_FALSE(mWitch->HasPlayingAction("ChannelLife"));
+    EXPECT_EQ(channel->mStealTarget.Get(), nullptr);
     ExpectCountersAtZero();
 }
