@@ -5,9 +5,11 @@
 #include "creatures/creature.h"
 #include "skills/Witch/channelLife.h"
 #include "skills/Witch/channelMana.h"
+#include "skills/Witch/cursedEarth.h"
 #include "skills/Witch/displace.h"
 #include "skills/Witch/etherealForm.h"
 #include "skills/Witch/manaVoid.h"
+#include "skills/Witch/naturesWrath.h"
 #include "skills/Witch/plagueOfWeakness.h"
 #include "skills/Witch/soulTrap.h"
 #include "skills/attributeSkills.h"
@@ -243,7 +245,7 @@ const SkillRow kSkillRows[] = {
     {"Constitution", "Constitution", MakeSkill<Constitution>},
     {"CripplingShot", "CripplingShot", MakeSkill<CripplingShot>},
     {"Cure", "Cure", nullptr},
-    {"CursedEarth", "CursedEarth", nullptr},
+    {"CursedEarth", "CursedEarth", MakeSkill<CursedEarth>},
     {"CounterBlow", "CounterBlow", nullptr},
     {"Displace", "Displace", MakeSkill<Displace>},
     {"DivineShield", "DivineShield", nullptr},
@@ -265,7 +267,7 @@ const SkillRow kSkillRows[] = {
     {"Shriek", "Shriek", nullptr},
     {"KneecapBuster", "KneecapBuster", nullptr},
     {"Thorns", "Thorns", MakeSkill<Thorns>},
-    {"NaturesWrath", "NaturesWrath", nullptr},
+    {"NaturesWrath", "NaturesWrath", MakeSkill<NaturesWrath>},
     {"NetherGate", "NetherGate", nullptr},
     {"NervePoison", "NervePoison", nullptr},
     {"ManaVoid", "ManaVoid", MakeSkill<ManaVoid>},

@@ -5,9 +5,12 @@
 #include "creatures/effect.h"
 #include "skills/Witch/channelLife.h"
 #include "skills/Witch/channelMana.h"
+#include "skills/Witch/cursedEarth.h"
 #include "skills/Witch/displace.h"
+#include "skills/Witch/ensnareEffect.h"
 #include "skills/Witch/etherealForm.h"
 #include "skills/Witch/manaVoid.h"
+#include "skills/Witch/naturesWrath.h"
 #include "skills/Witch/plagueOfWeakness.h"
 #include "skills/Witch/soulTrap.h"
 #include "skills/bleedEffect.h"
@@ -59,7 +62,7 @@ const ActionRow kActionRows[] = {
     {"ChannelMana", MakeAction<ChannelManaAction>},
     {"CripplingShot", MakeAction<CripplingShotAction>},
     {"Cure", nullptr},
-    {"CursedEarth", nullptr},
+    {"CursedEarth", MakeAction<CursedEarthAction>},
     {"CounterBlow", nullptr},
     {"Displace", MakeAction<DisplaceAction>},
     {"DivineShield", nullptr},
@@ -77,7 +80,7 @@ const ActionRow kActionRows[] = {
     {"Sacrifice", nullptr},
     {"Shriek", nullptr},
     {"KneecapBuster", nullptr},
-    {"NaturesWrath", nullptr},
+    {"NaturesWrath", MakeAction<NaturesWrathAction>},
     {"NetherGate", nullptr},
     {"NervePoison", nullptr},
     {"ManaVoid", MakeAction<ManaVoidAction>},
@@ -165,7 +168,7 @@ const EffectRow kEffectRows[] = {
     {"Cure", nullptr},
     {"Dazed", MakeCreatureEffect<DazedEffect>},
     {"DivineShield", nullptr},
-    {"Ensnare", nullptr},
+    {"Ensnare", MakeCreatureEffect<EnsnareEffect>},
     {"Entangle", nullptr},
     // The marker's spelling differs from the action's "EtherealForm".
     {"EtheralForm", MakePlain},

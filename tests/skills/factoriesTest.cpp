@@ -2,6 +2,7 @@
 #include "creatures/dazedEffect.h"
 #include "creatures/effect.h"
 #include "creatures/skill.h"
+#include "skills/Witch/ensnareEffect.h"
 #include "skills/Witch/manaVoid.h"
 #include "skills/Witch/plagueOfWeakness.h"
 #include "skills/Witch/soulTrap.h"
@@ -212,7 +213,8 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
     for (const std::string& name : kActionNames)
     {
         const std::set<std::string> built = {"CripplingShot", "ChannelLife", "ChannelMana",      "Displace",
-                                             "EtherealForm",  "ManaVoid",    "PlagueOfWeakness", "SoulTrap"};
+                                             "EtherealForm",  "ManaVoid",    "PlagueOfWeakness", "SoulTrap",
+                                             "CursedEarth",   "NaturesWrath"};
         if (built.count(name) != 0)
         {
             Action* action = CreateAction(name.c_str());
@@ -254,6 +256,7 @@ TEST_F(Factories, EveryBuiltEffectRowMakesItsClass)
         {"Sprint", Is<NamedEffect>(), false},
         {"Stun", Is<StunEffect>(), true},
         {"CallCompanion", Is<NamedEffect>(), true},
+        {"Ensnare", Is<EnsnareEffect>(), true},
         {"ManaVoid", Is<ManaVoidEffect>(), true},
         {"Plague", Is<PlagueEffect>(), true},
         {"SoulTrap", Is<SoulTrapEffect>(), true},

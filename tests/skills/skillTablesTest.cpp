@@ -130,10 +130,10 @@ const char* const kCommonKeys[] = {"castingTime", "cooldown", "manaCost",     "s
 
 // The skills whose class is part of the program; the others are read by the
 // skill base until theirs arrives.
-const std::set<std::string> kBuilt = {"Constitution",  "Endurance", "Strength",         "Wisdom",
-                                      "Dodge",         "Thorns",    "ShadowImp",        "EmptyCharacterSlot",
-                                      "CripplingShot", "Displace",  "ChannelLife",      "ChannelMana",
-                                      "EtherealForm",  "ManaVoid",  "PlagueOfWeakness", "SoulTrap"};
+const std::set<std::string> kBuilt = {
+    "Constitution", "Endurance",          "Strength",         "Wisdom",   "Dodge",       "Thorns",
+    "ShadowImp",    "EmptyCharacterSlot", "CripplingShot",    "Displace", "ChannelLife", "ChannelMana",
+    "EtherealForm", "ManaVoid",           "PlagueOfWeakness", "SoulTrap", "CursedEarth", "NaturesWrath"};
 
 std::vector<std::string> Words(const std::string& text)
 {

@@ -5,9 +5,11 @@
 #include "creatures/effect.h"
 #include "skills/Witch/channelLife.h"
 #include "skills/Witch/channelMana.h"
+#include "skills/Witch/cursedEarth.h"
 #include "skills/Witch/displace.h"
 #include "skills/Witch/etherealForm.h"
 #include "skills/Witch/manaVoid.h"
+#include "skills/Witch/naturesWrath.h"
 #include "skills/Witch/plagueOfWeakness.h"
 #include "skills/Witch/soulTrap.h"
 
@@ -624,5 +626,189 @@ TEST_F(WitchSkills, AChannelEndTakenOutOfTheWorldIsDroppedNotRead)
     Tick(3);
     EXPECT_FALSE(mWitch->HasPlayingAction("ChannelLife"));
     EXPECT_EQ(channel->mStealTarget.Get(), nullptr);
+    ExpectCountersAtZero();
+}
+
+// ---- CursedEarth and NaturesWrath ----------------------------------------
+
+namespace
+{
+constexpr const char* kCurse = R"(<level castingTime="0.1" cooldown="1" manaCost="5" range="20"
+    percentChanceToEnsnare="1" damagePerSecond="30" ensnareDuration="2" ensnareInterval="1" ensnareRange="3"
+    duration="3"/>)";
+
+std::string Levels(const char* level, int count)
+{
+    std::string levels;
+    for (int i = 0; i < count; ++i)
+    {
+        levels += level;
+    }
+    return levels;
+}
+
+ActionTarget AreaAt(const Vector3& position, float radius)
+{
+    ActionTarget target;
+    target.mKind = TARGET_AREA;
+    target.mPosition = position;
+    target.mRadius = radius;
+    return target;
+}
+} // namespace
+
+TEST_F(WitchSkills, ASureCurseEnsnaresEveryEnemyInItsCircleButPets)
+{
+    auto* curse = LearnAction<CursedEarthAction>("CursedEarth", kCurse);
+    ASSERT_NE(curse, nullptr);
+    Creature* outside = AddCreature(Vector3(10, 0, -19.5f), "Dark");
+    Creature* ally = AddCreature(Vector3(11, 0, -15), "Light");
+    Creature* pet = AddCreature(Vector3(9, 0, -15), "Dark");
+    pet->mAi = StringDuplicate("prowlerPet");
+    Creature* second = AddCreature(Vector3(10, 0, -16), "Dark");
+
+    ASSERT_TRUE(mWitch->UseAction(curse, AreaAt(Vector3(10, 0, -15), 1.0f), -1));
+    Run(0.2f);
+    for (Creature* creature : {mEnemy, second})
+    {
+        EXPECT_NE(creature->GetEffect("Ensnare", nullptr), nullptr);
+        EXPECT_EQ(creature->mImmobilized, 1);
+    }
+    for (Creature* creature : {outside, ally, pet})
+    {
+        EXPECT_EQ(creature->GetEffect("Ensnare", nullptr), nullptr);
+    }
+    const float health = mEnemy->mHealth.current;
+    Tick(10);
+    EXPECT_NEAR(health - mEnemy->mHealth.current, 30.0f * 10 * kTick, 1e-2f);
+
+    // Pushed away from where it was caught, a creature is free.
+    second->SetPosition(Vector3(10, 0, -16.8f));
+    Tick();
+    EXPECT_EQ(second->GetEffect("Ensnare", nullptr), nullptr);
+    EXPECT_EQ(second->mImmobilized, 0);
+
+    Run(6.0f);
+    EXPECT_FALSE(mWitch->HasPlayingAction("CursedEarth"));
+    EXPECT_EQ(mWorld.GetEffectsInRange(Sphere(Vector3(10, 0, -15), 10.0f), 0.0f, nullptr).Size(), 0u)
+        << "the marker goes with the curse";
+    EXPECT_EQ(mEnemy->GetEffect("Ensnare", nullptr), nullptr);
+    ExpectCountersAtZero();
+}
+
+TEST_F(WitchSkills, OverlappingCursesOfOneTeamShareTheirCreatures)
+{
+    struct Case
+    {
+        const char* what;
+        int firstLevel;
+        int secondLevel;
+        bool firstKeepsTheShared;
+    };
+    const Case cases[] = {
+        {"equal levels: the one placed first", 3, 3, true},
+        {"a higher level placed later", 3, 5, false},
+        {"a higher level placed first", 5, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Creature* first = AddCreature(Vector3(4, 0, -4), "Light");
+        Creature* second = AddCreature(Vector3(4, 0, -6), "Light");
+        auto* firstCurse = static_cast<CursedEarth*>(Learn(first, "CursedEarth", Levels(kCurse, 5), c.firstLevel));
+        auto* secondCurse = static_cast<CursedEarth*>(Learn(second, "CursedEarth", Levels(kCurse, 5), c.secondLevel));
+        ASSERT_NE(firstCurse, nullptr);
+        ASSERT_NE(secondCurse, nullptr);
+        Creature* shared = AddCreature(Vector3(22, 0, -20), "Dark");
+        Creature* onlySecond = AddCreature(Vector3(24, 0, -20), "Dark");
+
+        ASSERT_TRUE(first->UseAction(firstCurse->mAction, AreaAt(Vector3(20, 0, -20), 1.0f), -1));
+        Tick();
+        ASSERT_TRUE(second->UseAction(secondCurse->mAction, AreaAt(Vector3(24, 0, -20), 1.0f), -1));
+        // Past both castings: the first curse rolled before the second was
+        // placed. From the next rolls on, both markers stand.
+        Run(0.3f);
+        auto* firstPlaying = static_cast<CursedEarthAction*>(first->GetPlayingAction("CursedEarth", -1));
+        auto* secondPlaying = static_cast<CursedEarthAction*>(second->GetPlayingAction("CursedEarth", -1));
+        ASSERT_NE(firstPlaying, nullptr);
+        ASSERT_NE(secondPlaying, nullptr);
+        firstPlaying->mEnsnared.clear();
+        secondPlaying->mEnsnared.clear();
+        Run(1.0f);
+        auto holds = [](CursedEarthAction* action, Creature* creature)
+        {
+            for (const SmartPointer<Creature>& known : action->mEnsnared)
+            {
+                if (known.Get() == creature)
+                {
+                    return true;
+                }
+            }
+            return false;
+        };
+        EXPECT_EQ(holds(firstPlaying, shared), c.firstKeepsTheShared);
+        EXPECT_EQ(holds(secondPlaying, shared), !c.firstKeepsTheShared);
+        EXPECT_TRUE(holds(secondPlaying, onlySecond));
+        first->Die();
+        second->Die();
+        Run(0.2f);
+        for (Creature* creature : {shared, onlySecond})
+        {
+            creature->SetPosition(Vector3(2, 0, -30));
+            creature->Die();
+        }
+        Run(2.5f);
+    }
+    ExpectCountersAtZero();
+}
+
+namespace
+{
+constexpr const char* kStorm = R"(<level castingTime="0.1" cooldown="1" manaCost="5" range="20"
+    lightningBoltDelay="0.033" damage="10" duration="20" radius="10" stunDuration="0" splashRange="0"
+    splashDamage="0"/>)";
+}
+
+TEST_F(WitchSkills, BoltsFallFourTimesAsOftenOnTheNearestEnemies)
+{
+    auto* storm = LearnAction<NaturesWrathAction>("NaturesWrath", kStorm);
+    ASSERT_NE(storm, nullptr);
+    Creature* near = AddCreature(Vector3(21, 0, -20), "Dark", 100000.0f);
+    Creature* far = AddCreature(Vector3(27, 0, -20), "Dark", 100000.0f);
+    ASSERT_TRUE(mWitch->UseAction(storm, AreaAt(Vector3(20, 0, -20), 1.0f), -1));
+    Run(15.0f);
+    const float nearHits = 100000.0f - near->mHealth.current;
+    const float farHits = 100000.0f - far->mHealth.current;
+    ASSERT_GT(farHits, 0.0f);
+    const float ratio = nearHits / farHits;
+    EXPECT_GT(ratio, 3.2f);
+    EXPECT_LT(ratio, 5.0f);
+}
+
+TEST_F(WitchSkills, ABoltSplashesAndStunsAndAnEmptyStormThrowsNothing)
+{
+    const char* level = R"(<level castingTime="0" manaCost="5" range="20" lightningBoltDelay="1" damage="40"
+        duration="2.5" radius="1" stunDuration="0.5" splashRange="3" splashDamage="15"/>)";
+    auto* storm = LearnAction<NaturesWrathAction>("NaturesWrath", level);
+    ASSERT_NE(storm, nullptr);
+    // Nobody in the circle: no bolt, but the timer runs on.
+    ASSERT_TRUE(mWitch->UseAction(storm, AreaAt(Vector3(25, 0, -25), 1.0f), -1));
+    Run(1.5f);
+    auto* playing = static_cast<NaturesWrathAction*>(mWitch->GetPlayingAction("NaturesWrath", -1));
+    ASSERT_NE(playing, nullptr);
+    EXPECT_GT(playing->mBoltTimer, 0.0f);
+    // An enemy walks in; one beside it, outside the circle, takes the
+    // splash, and an ally there nothing.
+    Creature* beside = AddCreature(Vector3(27, 0, -25), "Dark");
+    Creature* ally = AddCreature(Vector3(23, 0, -25), "Light");
+    mEnemy->SetPosition(Vector3(25, 0, -25));
+    mEnemy->mDestination = mEnemy->mPosition;
+    Run(0.6f);
+    EXPECT_FLOAT_EQ(mEnemy->mHealth.current, 460.0f);
+    EXPECT_FLOAT_EQ(beside->mHealth.current, 485.0f);
+    EXPECT_FLOAT_EQ(ally->mHealth.current, 500.0f);
+    EXPECT_NE(mEnemy->GetEffect("Stun", nullptr), nullptr);
+    Run(1.5f);
+    EXPECT_FALSE(mWitch->HasPlayingAction("NaturesWrath"));
     ExpectCountersAtZero();
 }
