@@ -3,6 +3,7 @@
 #include "creatures/attributeBonuses.h"
 #include "creatures/bonusModifier.h"
 #include "creatures/effect.h"
+#include "creatures/skillIcons.h"
 #include "skills/Witch/channelLife.h"
 #include "skills/Witch/channelMana.h"
 #include "skills/Witch/cursedEarth.h"
@@ -12,8 +13,10 @@
 #include "skills/Witch/naturesWrath.h"
 #include "skills/Witch/plagueOfWeakness.h"
 #include "skills/Witch/soulTrap.h"
+#include "skills/skillFactories.h"
 
 #include <cmath>
+#include <set>
 #include <string>
 
 namespace
@@ -811,4 +814,20 @@ TEST_F(WitchSkills, ABoltSplashesAndStunsAndAnEmptyStormThrowsNothing)
     Run(1.5f);
     EXPECT_FALSE(mWitch->HasPlayingAction("NaturesWrath"));
     ExpectCountersAtZero();
+}
+
+TEST_F(WitchSkills, EachActionShowsItsOwnIconCell)
+{
+    std::set<std::string> cells;
+    for (const char* name : {"ChannelLife", "ChannelMana", "CursedEarth", "NaturesWrath", "Displace", "EtherealForm",
+                             "ManaVoid", "PlagueOfWeakness", "SoulTrap"})
+    {
+        Action* action = CreateAction(name);
+        ASSERT_NE(action, nullptr) << name;
+        const Vector2 cell = GetSkillIconRect(action->GetName());
+        EXPECT_FALSE(cell.x == 0.0f && cell.y == 0.0f) << name << " falls back to the sheet's first cell";
+        cells.insert(std::to_string(cell.x) + "," + std::to_string(cell.y));
+        action->Release();
+    }
+    EXPECT_EQ(cells.size(), 9u) << "two actions share a cell";
 }
