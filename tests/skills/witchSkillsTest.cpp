@@ -831,3 +831,35 @@ TEST_F(WitchSkills, EachActionShowsItsOwnIconCell)
     }
     EXPECT_EQ(cells.size(), 9u) << "two actions share a cell";
 }
+
+TEST_F(WitchSkills, AStormWithoutABoltDelayThrowsOneBoltATickInsteadOfHanging)
+{
+    // A level that leaves the delay out reads it as 0: the bolt timer would
+    // never climb back above 0.
+    const char* level = R"(<level castingTime="0" manaCost="5" range="20" damage="10" duration="1" radius="5"/>)";
+    auto* storm = LearnAction<NaturesWrathAction>("NaturesWrath", level);
+    ASSERT_NE(storm, nullptr);
+    ASSERT_TRUE(mWitch->UseAction(storm, AreaAt(mEnemy->mPosition, 1.0f), -1));
+    Tick(3);
+    EXPECT_NEAR(500.0f - mEnemy->mHealth.current, 30.0f, 1e-3f);
+}
+
+TEST_F(WitchSkills, ChannelsStillPlayingWhenTheirWitchLeavesTheWorldLetGo)
+{
+    auto* trap = LearnAction<SoulTrapAction>("SoulTrap", kTrap);
+    ASSERT_NE(trap, nullptr);
+    Creature* second = AddCreature(Vector3(4, 0, -4), "Light");
+    auto* channel = LearnAction<ChannelLifeAction>("ChannelLife", kChannel, second);
+    ASSERT_NE(channel, nullptr);
+    ASSERT_TRUE(UseOn(trap, mEnemy));
+    ASSERT_TRUE(UseOn(channel, mEnemy, second));
+    Run(0.3f);
+    ASSERT_NE(mEnemy->GetEffect("SoulTrap", nullptr), nullptr);
+    // Taken out at once, without a last update of their channels.
+    mWorld.RemoveObject(mWitch);
+    mWorld.RemoveObject(second);
+    Tick(2);
+    EXPECT_EQ(mEnemy->GetEffect("SoulTrap", nullptr), nullptr);
+    EXPECT_EQ(mEnemy->mBonusModifiers.Size(), 0u);
+    ExpectCountersAtZero();
+}
