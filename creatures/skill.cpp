@@ -3,6 +3,15 @@
 #include "app/language.h"
 #include "creatures/action.h"
 #include "creatures/creature.h"
+#include "skills/Witch/channelLife.h"
+#include "skills/Witch/channelMana.h"
+#include "skills/Witch/cursedEarth.h"
+#include "skills/Witch/displace.h"
+#include "skills/Witch/etherealForm.h"
+#include "skills/Witch/manaVoid.h"
+#include "skills/Witch/naturesWrath.h"
+#include "skills/Witch/plagueOfWeakness.h"
+#include "skills/Witch/soulTrap.h"
 #include "skills/attributeSkills.h"
 #include "skills/cripplingShot.h"
 #include "skills/dodge.h"
@@ -241,21 +250,21 @@ const SkillRow kSkillRows[] = {
     {"BoneBlades", "BoneBlades", nullptr},
     {"BrutalCombination", "BrutalCombination", nullptr},
     {"Bullrush", "Bullrush", nullptr},
-    {"ChannelLife", "ChannelLife", nullptr},
-    {"ChannelMana", "ChannelMana", nullptr},
+    {"ChannelLife", "ChannelLife", MakeSkill<ChannelLife>},
+    {"ChannelMana", "ChannelMana", MakeSkill<ChannelMana>},
     {"Constitution", "Constitution", MakeSkill<Constitution>},
     {"CripplingShot", "CripplingShot", MakeSkill<CripplingShot>},
     {"Cure", "Cure", MakeSkill<Cure>},
-    {"CursedEarth", "CursedEarth", nullptr},
+    {"CursedEarth", "CursedEarth", MakeSkill<CursedEarth>},
     {"CounterBlow", "CounterBlow", nullptr},
-    {"Displace", "Displace", nullptr},
+    {"Displace", "Displace", MakeSkill<Displace>},
     {"DivineShield", "DivineShield", MakeSkill<DivineShield>},
     {"DaggerStrike", "DaggerStrike", nullptr},
     {"Dodge", "Dodge", MakeSkill<Dodge>},
     {"EmptyCharacterSlot", "EmptyCharacterSlot", MakeSkill<EmptyCharacterSlot>},
     {"Endurance", "Endurance", MakeSkill<Endurance>},
     {"Entangle", "Entangle", nullptr},
-    {"EtherealForm", "EtheralForm", nullptr},
+    {"EtherealForm", "EtheralForm", MakeSkill<EtheralForm>},
     {"Flurry", "Flurry", nullptr},
     {"FocusAttack", "FocusAttack", nullptr},
     {"FragMine", "FragMine", nullptr},
@@ -268,15 +277,15 @@ const SkillRow kSkillRows[] = {
     {"Shriek", "Shriek", nullptr},
     {"KneecapBuster", "KneecapBuster", nullptr},
     {"Thorns", "Thorns", MakeSkill<Thorns>},
-    {"NaturesWrath", "NaturesWrath", nullptr},
+    {"NaturesWrath", "NaturesWrath", MakeSkill<NaturesWrath>},
     {"NetherGate", "NetherGate", nullptr},
     {"NervePoison", "NervePoison", nullptr},
-    {"ManaVoid", "ManaVoid", nullptr},
+    {"ManaVoid", "ManaVoid", MakeSkill<ManaVoid>},
     {"Metabolism", "Metabolism", nullptr},
     {"MithralJaws", "MithralJaws", nullptr},
     {"Multishot", "MultiShot", nullptr},
     {"ParalyzingPoison", "ParalyzingPoison", nullptr},
-    {"PlagueOfWeakness", "PlagueOfWeakness", nullptr},
+    {"PlagueOfWeakness", "PlagueOfWeakness", MakeSkill<PlagueOfWeakness>},
     {"PoisonedStrike", "PoisonedStrike", nullptr},
     {"Reinvigorate", "Reinvigorate", nullptr},
     {"Revive", "Revive", MakeSkill<Revive>},
@@ -284,7 +293,7 @@ const SkillRow kSkillRows[] = {
     {"ShadowImp", "ShadowImp", MakeSkill<ShadowImp>},
     {"ShadowMeld", "ShadowMeld", nullptr},
     {"ShadowStep", "ShadowStep", nullptr},
-    {"SoulTrap", "SoulTrap", nullptr},
+    {"SoulTrap", "SoulTrap", MakeSkill<SoulTrap>},
     {"Sprint", "Sprint", nullptr},
     {"StickyBomb", "StickyBomb", nullptr},
     {"Strength", "Strength", MakeSkill<Strength>},

@@ -15,11 +15,26 @@ struct SkillIconCell
 // catalogue's icons. Names are lower case. The table ends with an empty row.
 const SkillIconCell kSkillIconCells[] = {
     // The Templar's: cells 1 to 10 of the sheet.
-    {"angelicarc", 0.125f, 0.0f},    {"bash", 0.25f, 0.0f},
-    {"blessedstrike", 0.375f, 0.0f}, {"cure", 0.5f, 0.0f},
-    {"divineshield", 0.625f, 0.0f},  {"heal", 0.75f, 0.0f},
-    {"revive", 0.875f, 0.0f},        {"angelicarmor", 0.0f, 0.125f},
-    {"heroism", 0.125f, 0.125f},     {"inspiredresurgance", 0.25f, 0.125f},
+    {"angelicarc", 0.125f, 0.0f},
+    {"bash", 0.25f, 0.0f},
+    {"blessedstrike", 0.375f, 0.0f},
+    {"cure", 0.5f, 0.0f},
+    {"divineshield", 0.625f, 0.0f},
+    {"heal", 0.75f, 0.0f},
+    {"revive", 0.875f, 0.0f},
+    {"angelicarmor", 0.0f, 0.125f},
+    {"heroism", 0.125f, 0.125f},
+    {"inspiredresurgance", 0.25f, 0.125f},
+    // The Witch's skills: cells 20 to 29 of the sheet (28 is kept for the gate).
+    {"channellife", 0.5f, 0.25f},
+    {"channelmana", 0.625f, 0.25f},
+    {"cursedearth", 0.75f, 0.25f},
+    {"natureswrath", 0.875f, 0.25f},
+    {"displace", 0.0f, 0.375f},
+    {"etherealform", 0.125f, 0.375f},
+    {"manavoid", 0.25f, 0.375f},
+    {"plagueofweakness", 0.375f, 0.375f},
+    {"soultrap", 0.625f, 0.375f},
     {nullptr, 0.0f, 0.0f},
 };
 } // namespace

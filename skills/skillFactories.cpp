@@ -3,6 +3,16 @@
 #include "creatures/creature.h"
 #include "creatures/dazedEffect.h"
 #include "creatures/effect.h"
+#include "skills/Witch/channelLife.h"
+#include "skills/Witch/channelMana.h"
+#include "skills/Witch/cursedEarth.h"
+#include "skills/Witch/displace.h"
+#include "skills/Witch/ensnareEffect.h"
+#include "skills/Witch/etherealForm.h"
+#include "skills/Witch/manaVoid.h"
+#include "skills/Witch/naturesWrath.h"
+#include "skills/Witch/plagueOfWeakness.h"
+#include "skills/Witch/soulTrap.h"
 #include "skills/bleedEffect.h"
 #include "skills/burningEffect.h"
 #include "skills/cripplingShot.h"
@@ -59,17 +69,17 @@ const ActionRow kActionRows[] = {
     {"BoneBlades", nullptr},
     {"BrutalCombination", nullptr},
     {"Bullrush", nullptr},
-    {"ChannelLife", nullptr},
-    {"ChannelMana", nullptr},
+    {"ChannelLife", MakeAction<ChannelLifeAction>},
+    {"ChannelMana", MakeAction<ChannelManaAction>},
     {"CripplingShot", MakeAction<CripplingShotAction>},
     {"Cure", MakeAction<CureAction>},
-    {"CursedEarth", nullptr},
+    {"CursedEarth", MakeAction<CursedEarthAction>},
     {"CounterBlow", nullptr},
-    {"Displace", nullptr},
+    {"Displace", MakeAction<DisplaceAction>},
     {"DivineShield", MakeAction<DivineShieldAction>},
     {"DaggerStrike", nullptr},
     {"Entangle", nullptr},
-    {"EtherealForm", nullptr},
+    {"EtherealForm", MakeAction<EtherealFormAction>},
     {"Flurry", nullptr},
     {"FocusAttack", nullptr},
     {"FragMine", nullptr},
@@ -81,22 +91,22 @@ const ActionRow kActionRows[] = {
     {"Sacrifice", nullptr},
     {"Shriek", nullptr},
     {"KneecapBuster", nullptr},
-    {"NaturesWrath", nullptr},
+    {"NaturesWrath", MakeAction<NaturesWrathAction>},
     {"NetherGate", nullptr},
     {"NervePoison", nullptr},
-    {"ManaVoid", nullptr},
+    {"ManaVoid", MakeAction<ManaVoidAction>},
     {"Metabolism", nullptr},
     {"MithralJaws", nullptr},
     {"Multishot", nullptr},
     {"ParalyzingPoison", nullptr},
-    {"PlagueOfWeakness", nullptr},
+    {"PlagueOfWeakness", MakeAction<PlagueOfWeaknessAction>},
     {"PoisonedStrike", nullptr},
     {"Reinvigorate", nullptr},
     {"Revive", MakeAction<ReviveAction>},
     {"Scout", nullptr},
     {"ShadowMeld", nullptr},
     {"ShadowStep", nullptr},
-    {"SoulTrap", nullptr},
+    {"SoulTrap", MakeAction<SoulTrapAction>},
     {"Sprint", nullptr},
     {"StickyBomb", nullptr},
     {"CallCompanion", nullptr},
@@ -144,6 +154,13 @@ Effect* MakeShadowImp(const char*, WorldObject* worldObject)
     return worldObject != nullptr ? new (std::nothrow) ShadowImpEffect(worldObject) : nullptr;
 }
 
+// A client's copy shows the trap; the server's values stay on the server.
+Effect* MakeSoulTrap(const char*, WorldObject* worldObject)
+{
+    Creature* creature = AsCreature(worldObject);
+    return creature != nullptr ? new (std::nothrow) SoulTrapEffect(creature, nullptr, 0.0f, 0.0f) : nullptr;
+}
+
 // A marker that ends with its creature.
 Effect* MakePlain(const char* name, WorldObject* worldObject)
 {
@@ -168,7 +185,7 @@ const EffectRow kEffectRows[] = {
     {"Cure", MakeCreatureEffect<CureEffect>},
     {"Dazed", MakeCreatureEffect<DazedEffect>},
     {"DivineShield", MakeCreatureEffect<DivineShieldEffect>},
-    {"Ensnare", nullptr},
+    {"Ensnare", MakeCreatureEffect<EnsnareEffect>},
     {"Entangle", nullptr},
     // The marker's spelling differs from the action's "EtherealForm".
     {"EtheralForm", MakePlain},
@@ -184,13 +201,13 @@ const EffectRow kEffectRows[] = {
     {"Invulnerable", MakeCreatureEffect<InvulnerableEffect>},
     {"KneecapBuster", nullptr},
     {"Knockdown", MakeCreatureEffect<KnockdownEffect>},
-    {"ManaVoid", nullptr},
+    {"ManaVoid", MakeCreatureEffect<ManaVoidEffect>},
     {"Metabolism", MakePlain},
     {"MithralJaws", nullptr},
     {"NervePoison", nullptr},
     {"NetherGateExit", nullptr},
     {"NetherRift", MakePlain},
-    {"Plague", nullptr},
+    {"Plague", MakeCreatureEffect<PlagueEffect>},
     {"SlowedByEarthquake", MakeCreatureEffect<SlowedByEarthquakeEffect>},
     {"SecondaryPoison", MakeCreatureEffect<SecondaryPoisonEffect>},
     {"ParalyzingPoison", nullptr},
@@ -201,7 +218,7 @@ const EffectRow kEffectRows[] = {
     {"ShadowImp", MakeShadowImp},
     {"ShadowMeld", MakePlain},
     {"Silenced", nullptr},
-    {"SoulTrap", nullptr},
+    {"SoulTrap", MakeSoulTrap},
     {"Sprint", MakeLasting},
     {"SprintDamageBonus", nullptr},
     {"StealthAdvantage", nullptr},

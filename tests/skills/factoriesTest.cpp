@@ -2,6 +2,10 @@
 #include "creatures/dazedEffect.h"
 #include "creatures/effect.h"
 #include "creatures/skill.h"
+#include "skills/Witch/ensnareEffect.h"
+#include "skills/Witch/manaVoid.h"
+#include "skills/Witch/plagueOfWeakness.h"
+#include "skills/Witch/soulTrap.h"
 #include "skills/bleedEffect.h"
 #include "skills/burningEffect.h"
 #include "skills/cripplingShot.h"
@@ -213,21 +217,42 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
         EXPECT_EQ(CreateAction(name), nullptr) << name;
     }
     EXPECT_EQ(CreateAction(nullptr), nullptr);
-    // The Templar's actions are built.
+    // The actions of the classes built so far; the others answer none until
+    // their class comes. One name a line, grouped by class.
     const std::set<std::string> builtActions = {
-        "CripplingShot", "AngelicArc", "AngelicArmor",       "Bash",  "BlessedStrike", "Cure", "DivineShield",
-        "Heal",          "Heroism",    "InspiredResurgance", "Revive"};
-    for (const char* name : {"AngelicArc", "AngelicArmor", "Bash", "BlessedStrike", "Cure", "DivineShield", "Heal",
-                             "Heroism", "InspiredResurgance", "Revive"})
-    {
-        Action* action = CreateAction(name);
-        ASSERT_NE(action, nullptr) << name;
-        EXPECT_STREQ(action->GetName(), name);
-        action->Release();
-    }
+        "CripplingShot",
+        // The Templar's.
+        "AngelicArc",
+        "AngelicArmor",
+        "Bash",
+        "BlessedStrike",
+        "Cure",
+        "DivineShield",
+        "Heal",
+        "Heroism",
+        "InspiredResurgance",
+        "Revive",
+        // The Witch's.
+        "ChannelLife",
+        "ChannelMana",
+        "CursedEarth",
+        "Displace",
+        "EtherealForm",
+        "ManaVoid",
+        "NaturesWrath",
+        "PlagueOfWeakness",
+        "SoulTrap",
+    };
     for (const std::string& name : kActionNames)
     {
-        if (builtActions.count(name) == 0)
+        if (builtActions.count(name) != 0)
+        {
+            Action* action = CreateAction(name.c_str());
+            ASSERT_NE(action, nullptr) << name;
+            EXPECT_EQ(name, action->GetName());
+            action->Release();
+        }
+        else
         {
             EXPECT_EQ(CreateAction(name.c_str()), nullptr) << name << " has no class yet";
         }
@@ -268,6 +293,10 @@ TEST_F(Factories, EveryBuiltEffectRowMakesItsClass)
         {"Heroism", Is<HeroismEffect>(), true},
         {"InspiredResurgance", Is<InspiredResurganceEffect>(), true},
         {"SeraphimBlade", Is<SeraphimBladeEffect>(), true},
+        {"Ensnare", Is<EnsnareEffect>(), true},
+        {"ManaVoid", Is<ManaVoidEffect>(), true},
+        {"Plague", Is<PlagueEffect>(), true},
+        {"SoulTrap", Is<SoulTrapEffect>(), true},
     };
     std::set<std::string> builtNames;
     for (const BuiltEffect& row : built)

@@ -130,11 +130,38 @@ const char* const kCommonKeys[] = {"castingTime", "cooldown", "manaCost",     "s
 
 // The skills whose class is part of the program; the others are read by the
 // skill base until theirs arrives.
-const std::set<std::string> kBuilt = {"Constitution", "Endurance", "Strength", "Wisdom", "Dodge", "Thorns", "ShadowImp",
-                                      "EmptyCharacterSlot", "CripplingShot",
-                                      // The Templar's.
-                                      "AngelicArc", "AngelicArmor", "Bash", "BlessedStrike", "Cure", "DivineShield",
-                                      "Heal", "Heroism", "InspiredResurgance", "Revive"};
+const std::set<std::string> kBuilt = {
+    "Constitution",
+    "Endurance",
+    "Strength",
+    "Wisdom",
+    "Dodge",
+    "Thorns",
+    "ShadowImp",
+    "EmptyCharacterSlot",
+    "CripplingShot",
+    // The Templar's.
+    "AngelicArc",
+    "AngelicArmor",
+    "Bash",
+    "BlessedStrike",
+    "Cure",
+    "DivineShield",
+    "Heal",
+    "Heroism",
+    "InspiredResurgance",
+    "Revive",
+    // The Witch's.
+    "Displace",
+    "ChannelLife",
+    "ChannelMana",
+    "EtherealForm",
+    "ManaVoid",
+    "PlagueOfWeakness",
+    "SoulTrap",
+    "CursedEarth",
+    "NaturesWrath",
+};
 
 std::vector<std::string> Words(const std::string& text)
 {

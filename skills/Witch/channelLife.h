@@ -1,0 +1,32 @@
+#pragma once
+
+#include "skills/Witch/channelAction.h"
+
+// Drains health from the steal end as magic damage and heals the give end
+// by part of what was dealt.
+class ChannelLifeAction : public ChannelAction
+{
+public:
+    ChannelLifeAction();
+    Action* Clone() override;
+};
+
+class ChannelLife : public Skill
+{
+public:
+    ~ChannelLife() override;
+    void LoadLevel(XMLNode* levelElement, int index) override;
+    void SetLevel(int level) override;
+
+    struct Level
+    {
+        SkillLevel common;
+        float amountStolen = 0.0f;
+        float percentGiven = 0.0f;
+        float areaOfEffect = 0.0f;
+        float areaPercent = 0.0f;
+        float duration = 0.0f;
+    };
+    Level mLevels[kMaxSkillLevels];
+    ChannelLifeAction* mAction = nullptr;
+};
