@@ -7,6 +7,11 @@
 #include "skills/cripplingShot.h"
 #include "skills/dodge.h"
 #include "skills/emptyCharacterSlot.h"
+#include "skills/reaver/boneBlades.h"
+#include "skills/reaver/focusAttack.h"
+#include "skills/reaver/gash.h"
+#include "skills/reaver/telekineticHold.h"
+#include "skills/reaver/telekineticPush.h"
 #include "skills/shadowImp.h"
 #include "skills/skillFactories.h"
 #include "skills/thorns.h"
@@ -228,7 +233,7 @@ const SkillRow kSkillRows[] = {
     {"BlessedStrike", "BlessedStrike", nullptr},
     {"Bombard", "Bombard", nullptr},
     {"BoneArmor", "BoneArmor", nullptr},
-    {"BoneBlades", "BoneBlades", nullptr},
+    {"BoneBlades", "BoneBlades", MakeSkill<BoneBlades>},
     {"BrutalCombination", "BrutalCombination", nullptr},
     {"Bullrush", "Bullrush", nullptr},
     {"ChannelLife", "ChannelLife", nullptr},
@@ -247,9 +252,9 @@ const SkillRow kSkillRows[] = {
     {"Entangle", "Entangle", nullptr},
     {"EtherealForm", "EtheralForm", nullptr},
     {"Flurry", "Flurry", nullptr},
-    {"FocusAttack", "FocusAttack", nullptr},
+    {"FocusAttack", "FocusAttack", MakeSkill<FocusAttack>},
     {"FragMine", "FragMine", nullptr},
-    {"Gash", "Gash", nullptr},
+    {"Gash", "Gash", MakeSkill<Gash>},
     {"Hamstring", "Hamstring", nullptr},
     {"Heal", "Heal", nullptr},
     {"Heroism", "Heroism", nullptr},
@@ -281,8 +286,8 @@ const SkillRow kSkillRows[] = {
     {"CallCompanion", "CallCompanion", nullptr},
     {"SuppressiveFire", "SuppressiveFire", nullptr},
     {"Taunt", "Taunt", nullptr},
-    {"TelekineticHold", "TelekineticHold", nullptr},
-    {"TelekineticPush", "TelekineticPush", nullptr},
+    {"TelekineticHold", "TelekineticHold", MakeSkill<TelekineticHold>},
+    {"TelekineticPush", "TelekineticPush", MakeSkill<TelekineticPush>},
     {"VeilOfDarkness", "VeilOfDarkness", nullptr},
     {"Whirlwind", "Whirlwind", nullptr},
     {"Wisdom", "Wisdom", MakeSkill<Wisdom>},

@@ -8,6 +8,11 @@
 #include "skills/cripplingShot.h"
 #include "skills/invulnerableEffect.h"
 #include "skills/namedEffect.h"
+#include "skills/reaver/boneBlades.h"
+#include "skills/reaver/focusAttack.h"
+#include "skills/reaver/gash.h"
+#include "skills/reaver/telekineticHold.h"
+#include "skills/reaver/telekineticPush.h"
 #include "skills/secondaryPoisonEffect.h"
 #include "skills/shadowImp.h"
 #include "skills/slowedByEarthquakeEffect.h"
@@ -45,7 +50,7 @@ const ActionRow kActionRows[] = {
     {"BlessedStrike", nullptr},
     {"Bombard", nullptr},
     {"BoneArmor", nullptr},
-    {"BoneBlades", nullptr},
+    {"BoneBlades", MakeAction<BoneBladesAction>},
     {"BrutalCombination", nullptr},
     {"Bullrush", nullptr},
     {"ChannelLife", nullptr},
@@ -60,9 +65,9 @@ const ActionRow kActionRows[] = {
     {"Entangle", nullptr},
     {"EtherealForm", nullptr},
     {"Flurry", nullptr},
-    {"FocusAttack", nullptr},
+    {"FocusAttack", MakeAction<FocusAttackAction>},
     {"FragMine", nullptr},
-    {"Gash", nullptr},
+    {"Gash", MakeAction<GashAction>},
     {"Hamstring", nullptr},
     {"Heal", nullptr},
     {"Heroism", nullptr},
@@ -91,8 +96,8 @@ const ActionRow kActionRows[] = {
     {"CallCompanion", nullptr},
     {"SuppressiveFire", nullptr},
     {"Taunt", nullptr},
-    {"TelekineticHold", nullptr},
-    {"TelekineticPush", nullptr},
+    {"TelekineticHold", MakeAction<TelekineticHoldAction>},
+    {"TelekineticPush", MakeAction<TelekineticPushAction>},
     {"VeilOfDarkness", nullptr},
     {"Whirlwind", nullptr},
 };
@@ -194,7 +199,7 @@ const EffectRow kEffectRows[] = {
     {"CallCompanion", MakePlain},
     {"Suppressed", nullptr},
     {"Taunted", nullptr},
-    {"TelekineticHold", nullptr},
+    {"TelekineticHold", MakeCreatureEffect<TelekineticHoldEffect>},
     {"VeilOfDarkness", nullptr},
 };
 } // namespace

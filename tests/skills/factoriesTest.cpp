@@ -7,6 +7,7 @@
 #include "skills/cripplingShot.h"
 #include "skills/invulnerableEffect.h"
 #include "skills/namedEffect.h"
+#include "skills/reaver/telekineticHold.h"
 #include "skills/secondaryPoisonEffect.h"
 #include "skills/shadowImp.h"
 #include "skills/skillFactories.h"
@@ -206,9 +207,12 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
         EXPECT_EQ(CreateAction(name), nullptr) << name;
     }
     EXPECT_EQ(CreateAction(nullptr), nullptr);
+    // The actions whose class is part of the program.
+    const std::set<std::string> builtActions = {"CripplingShot",   "Gash",           "FocusAttack", "BoneBlades",
+                                                "TelekineticHold", "TelekineticPush"};
     for (const std::string& name : kActionNames)
     {
-        if (name != "CripplingShot")
+        if (builtActions.count(name) == 0)
         {
             EXPECT_EQ(CreateAction(name.c_str()), nullptr) << name << " has no class yet";
         }
@@ -242,6 +246,7 @@ TEST_F(Factories, EveryBuiltEffectRowMakesItsClass)
         {"Sprint", Is<NamedEffect>(), false},
         {"Stun", Is<StunEffect>(), true},
         {"CallCompanion", Is<NamedEffect>(), true},
+        {"TelekineticHold", Is<TelekineticHoldEffect>(), true},
     };
     std::set<std::string> builtNames;
     for (const BuiltEffect& row : built)
