@@ -7,9 +7,12 @@
 #include "skills/cripplingShot.h"
 #include "skills/dodge.h"
 #include "skills/emptyCharacterSlot.h"
+#include "skills/reaver/boneArmor.h"
 #include "skills/reaver/boneBlades.h"
 #include "skills/reaver/focusAttack.h"
 #include "skills/reaver/gash.h"
+#include "skills/reaver/metabolism.h"
+#include "skills/reaver/sprint.h"
 #include "skills/reaver/telekineticHold.h"
 #include "skills/reaver/telekineticPush.h"
 #include "skills/shadowImp.h"
@@ -232,7 +235,7 @@ const SkillRow kSkillRows[] = {
     {"BerserkerFury", "BerserkerFury", nullptr},
     {"BlessedStrike", "BlessedStrike", nullptr},
     {"Bombard", "Bombard", nullptr},
-    {"BoneArmor", "BoneArmor", nullptr},
+    {"BoneArmor", "BoneArmor", MakeSkill<BoneArmor>},
     {"BoneBlades", "BoneBlades", MakeSkill<BoneBlades>},
     {"BrutalCombination", "BrutalCombination", nullptr},
     {"Bullrush", "Bullrush", nullptr},
@@ -267,7 +270,7 @@ const SkillRow kSkillRows[] = {
     {"NetherGate", "NetherGate", nullptr},
     {"NervePoison", "NervePoison", nullptr},
     {"ManaVoid", "ManaVoid", nullptr},
-    {"Metabolism", "Metabolism", nullptr},
+    {"Metabolism", "Metabolism", MakeSkill<Metabolism>},
     {"MithralJaws", "MithralJaws", nullptr},
     {"Multishot", "MultiShot", nullptr},
     {"ParalyzingPoison", "ParalyzingPoison", nullptr},
@@ -280,7 +283,7 @@ const SkillRow kSkillRows[] = {
     {"ShadowMeld", "ShadowMeld", nullptr},
     {"ShadowStep", "ShadowStep", nullptr},
     {"SoulTrap", "SoulTrap", nullptr},
-    {"Sprint", "Sprint", nullptr},
+    {"Sprint", "Sprint", MakeSkill<Sprint>},
     {"StickyBomb", "StickyBomb", nullptr},
     {"Strength", "Strength", MakeSkill<Strength>},
     {"CallCompanion", "CallCompanion", nullptr},

@@ -8,9 +8,12 @@
 #include "skills/cripplingShot.h"
 #include "skills/invulnerableEffect.h"
 #include "skills/namedEffect.h"
+#include "skills/reaver/boneArmor.h"
 #include "skills/reaver/boneBlades.h"
 #include "skills/reaver/focusAttack.h"
 #include "skills/reaver/gash.h"
+#include "skills/reaver/metabolism.h"
+#include "skills/reaver/sprint.h"
 #include "skills/reaver/telekineticHold.h"
 #include "skills/reaver/telekineticPush.h"
 #include "skills/secondaryPoisonEffect.h"
@@ -49,7 +52,7 @@ const ActionRow kActionRows[] = {
     {"BerserkerFury", nullptr},
     {"BlessedStrike", nullptr},
     {"Bombard", nullptr},
-    {"BoneArmor", nullptr},
+    {"BoneArmor", MakeAction<BoneArmorAction>},
     {"BoneBlades", MakeAction<BoneBladesAction>},
     {"BrutalCombination", nullptr},
     {"Bullrush", nullptr},
@@ -79,7 +82,7 @@ const ActionRow kActionRows[] = {
     {"NetherGate", nullptr},
     {"NervePoison", nullptr},
     {"ManaVoid", nullptr},
-    {"Metabolism", nullptr},
+    {"Metabolism", MakeAction<MetabolismAction>},
     {"MithralJaws", nullptr},
     {"Multishot", nullptr},
     {"ParalyzingPoison", nullptr},
@@ -91,7 +94,7 @@ const ActionRow kActionRows[] = {
     {"ShadowMeld", nullptr},
     {"ShadowStep", nullptr},
     {"SoulTrap", nullptr},
-    {"Sprint", nullptr},
+    {"Sprint", MakeAction<SprintAction>},
     {"StickyBomb", nullptr},
     {"CallCompanion", nullptr},
     {"SuppressiveFire", nullptr},
@@ -191,7 +194,7 @@ const EffectRow kEffectRows[] = {
     {"Silenced", nullptr},
     {"SoulTrap", nullptr},
     {"Sprint", MakeLasting},
-    {"SprintDamageBonus", nullptr},
+    {"SprintDamageBonus", MakeCreatureEffect<SprintDamageBonusEffect>},
     {"StealthAdvantage", nullptr},
     {"StickyBomb", nullptr},
     {"Stun", MakeCreatureEffect<StunEffect>},

@@ -7,6 +7,7 @@
 #include "skills/cripplingShot.h"
 #include "skills/invulnerableEffect.h"
 #include "skills/namedEffect.h"
+#include "skills/reaver/sprint.h"
 #include "skills/reaver/telekineticHold.h"
 #include "skills/secondaryPoisonEffect.h"
 #include "skills/shadowImp.h"
@@ -208,8 +209,9 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
     }
     EXPECT_EQ(CreateAction(nullptr), nullptr);
     // The actions whose class is part of the program.
-    const std::set<std::string> builtActions = {"CripplingShot",   "Gash",           "FocusAttack", "BoneBlades",
-                                                "TelekineticHold", "TelekineticPush"};
+    const std::set<std::string> builtActions = {
+        "CripplingShot",   "Gash",      "FocusAttack", "BoneBlades", "TelekineticHold",
+        "TelekineticPush", "BoneArmor", "Metabolism",  "Sprint"};
     for (const std::string& name : kActionNames)
     {
         if (builtActions.count(name) == 0)
@@ -247,6 +249,7 @@ TEST_F(Factories, EveryBuiltEffectRowMakesItsClass)
         {"Stun", Is<StunEffect>(), true},
         {"CallCompanion", Is<NamedEffect>(), true},
         {"TelekineticHold", Is<TelekineticHoldEffect>(), true},
+        {"SprintDamageBonus", Is<SprintDamageBonusEffect>(), true},
     };
     std::set<std::string> builtNames;
     for (const BuiltEffect& row : built)

@@ -2,9 +2,12 @@
 
 #include "creatures/effect.h"
 #include "skills/bleedEffect.h"
+#include "skills/reaver/boneArmor.h"
 #include "skills/reaver/boneBlades.h"
 #include "skills/reaver/focusAttack.h"
 #include "skills/reaver/gash.h"
+#include "skills/reaver/metabolism.h"
+#include "skills/reaver/sprint.h"
 #include "skills/reaver/telekineticHold.h"
 #include "skills/reaver/telekineticPush.h"
 
@@ -572,5 +575,187 @@ TEST_F(ReaverSkills, TelekineticPushWithoutMovableEnemiesEndsInTheBlastTick)
     Tick(4);
     EXPECT_FALSE(mReaver->HasPlayingAction("TelekineticPush"));
     EXPECT_LT(mEnemy->mHealth.current, mEnemy->mHealth.maximum);
+    ExpectCountersAtZero();
+}
+
+namespace
+{
+constexpr const char* kArmor = R"(<level castingTime="0.1" armorBonus="20" duration="2" armorHealth="50" )"
+                               R"(explosionRange="4" explosionMinDamage="10" explosionMaxDamage="40"/>)";
+
+Damage Blow(float physical, float fire, int kind)
+{
+    Damage damage;
+    damage.ClearAmounts();
+    damage.mPhysical = Vector3(physical / 3.0f, physical / 3.0f, physical / 3.0f);
+    damage.mFire = fire;
+    damage.mKind = kind;
+    damage.mLethal = true;
+    return damage;
+}
+} // namespace
+
+TEST_F(ReaverSkills, BoneArmorCountsOnlyPhysicalHitsAndBurstsWhenUsedUp)
+{
+    Action* armor = LearnAction("BoneArmor", kArmor);
+    ASSERT_TRUE(Use(armor, mReaver));
+    Tick(4);
+    ASSERT_NE(mReaver->GetEffect("BoneArmor", nullptr), nullptr);
+    auto* worn = static_cast<BoneArmorAction*>(mReaver->GetPlayingAction("BoneArmor", -1));
+    ASSERT_NE(worn, nullptr);
+    EXPECT_FALSE(armor->CanUse(mReaver));
+    const struct
+    {
+        const char* what;
+        Damage blow;
+        float left;
+    } hits[] = {
+        {"damage over time does not count", Blow(30, 0, DAMAGE_PURE), 50.0f},
+        {"fire does not count", Blow(0, 30, DAMAGE_WEAPON), 50.0f},
+        // What is left after the defence: the 20 armor take 10 %.
+        {"a physical blow counts", Blow(30, 5, DAMAGE_WEAPON), 23.0f},
+    };
+    for (const auto& hit : hits)
+    {
+        SCOPED_TRACE(hit.what);
+        mReaver->TakeDamage(hit.blow, nullptr, nullptr, nullptr);
+        EXPECT_NEAR(worn->mArmorHealth, hit.left, 0.01f);
+    }
+    // The enemy stands 1.2 away, its body touching the Reaver's: the burst
+    // hits it as from 0.1.
+    const float before = mEnemy->mHealth.current;
+    mReaver->TakeDamage(Blow(30, 0, DAMAGE_WEAPON), nullptr, nullptr, nullptr);
+    Tick();
+    EXPECT_FALSE(mReaver->HasPlayingAction("BoneArmor"));
+    EXPECT_NEAR(before - mEnemy->mHealth.current, 10.0f + (1.0f - 0.2f / 4.0f) * 30.0f, 0.5f);
+    EXPECT_EQ(mReaver->mActionModifiers.Size(), 0u);
+    EXPECT_EQ(mReaver->mBonusModifiers.Size(), 0u);
+    ExpectCountersAtZero();
+}
+
+TEST_F(ReaverSkills, BoneArmorBurstsOnDeathButNotWhenItRunsOut)
+{
+    for (bool dies : {false, true})
+    {
+        SCOPED_TRACE(dies ? "the Reaver dies" : "the armor runs out");
+        Creature* reaver = AddCreature(Vector3(20, 0, -20), "Light");
+        Creature* enemy = AddCreature(Vector3(22, 0, -20), "Dark");
+        LearnOn(reaver, "BoneArmor", kArmor);
+        ActionTarget self;
+        self.mKind = TARGET_SELF;
+        self.mCreature = reaver;
+        ASSERT_TRUE(reaver->UseAction(reaver->GetAction("BoneArmor"), self, -1));
+        Tick(10);
+        if (dies)
+        {
+            reaver->Die();
+        }
+        Tick(70);
+        EXPECT_FALSE(reaver->HasPlayingAction("BoneArmor"));
+        EXPECT_EQ(enemy->mHealth.current < enemy->mHealth.maximum, dies);
+        EXPECT_EQ(reaver->GetEffect("BoneArmor", nullptr), nullptr);
+        reaver->Die();
+        enemy->Die();
+    }
+    Tick();
+    ExpectCountersAtZero();
+}
+
+TEST_F(ReaverSkills, MetabolismHealsByWhatWeaponBlowsDealtAndNeverAboveTheMaximum)
+{
+    Action* metabolism = LearnAction("Metabolism", R"(<level percentDamageGivenToHealth="0.5" )"
+                                                   R"(attackSpeedBonus="0.2" movementSpeedBonus="0.1" duration="0"/>)");
+    Action* focus = LearnAction("FocusAttack", kFocus);
+    const float speed = mReaver->mBonuses.movementSpeedPercent;
+    ASSERT_TRUE(Use(metabolism, mReaver));
+    Tick(2);
+    EXPECT_NEAR(mReaver->mBonuses.movementSpeedPercent, speed + 0.1f, 1e-4f);
+    TickUntilFree(mReaver);
+    mReaver->mHealth.current = 100.0f;
+    const float before = mEnemy->mHealth.current;
+    ASSERT_TRUE(Use(focus, mEnemy));
+    Tick();
+    const float dealt = before - mEnemy->mHealth.current;
+    EXPECT_NEAR(mReaver->mHealth.current, 100.0f + dealt * 0.5f, 0.01f);
+    TickUntilDone(mReaver, "FocusAttack");
+    // At full health the heal is lost, not stored above the maximum.
+    mReaver->mHealth.current = mReaver->mHealth.maximum - 1.0f;
+    ASSERT_TRUE(Use(focus, mEnemy));
+    Tick();
+    EXPECT_FLOAT_EQ(mReaver->mHealth.current, mReaver->mHealth.maximum);
+    TickUntilDone(mReaver, "FocusAttack");
+    // Duration 0: it lasts until the Reaver dies.
+    Tick(100);
+    EXPECT_TRUE(mReaver->HasPlayingAction("Metabolism"));
+    mReaver->Die();
+    Tick(2);
+    EXPECT_FALSE(mReaver->HasPlayingAction("Metabolism"));
+    EXPECT_EQ(mReaver->mActionModifiers.Size(), 0u);
+    EXPECT_EQ(mReaver->mBonusModifiers.Size(), 0u);
+    ExpectCountersAtZero();
+}
+
+namespace
+{
+constexpr const char* kSprint = R"(<level movementSpeedBonus="0.5" duration="0" staminaDrainOnMove="10" )"
+                                R"(minDamageBonusTime="0.2" maxDamageBonusTime="0.2" minDamageBonus="5" )"
+                                R"(maxDamageBonus="30"/>)";
+} // namespace
+
+TEST_F(ReaverSkills, SprintPaysAndBuildsOnlyWhileMovingAndOneBlowSpendsTheBonus)
+{
+    Action* sprint = LearnAction("Sprint", kSprint);
+    Action* gash = LearnAction("Gash", R"(<level damageBonus="0" bleedDuration="0"/>)");
+    Action* focus = LearnAction("FocusAttack", kFocus);
+    mEnemy->SetPosition(Vector3(10, 0, -20));
+    ASSERT_TRUE(Use(sprint, mReaver));
+    // Standing still: no stamina, no bonus.
+    Tick(20);
+    EXPECT_FLOAT_EQ(mReaver->mStamina.current, mReaver->mStamina.maximum);
+    EXPECT_EQ(mReaver->GetEffect("SprintDamageBonus", nullptr), nullptr);
+    // Moving: stamina drains and, with equal bonus times, the full bonus
+    // comes at once past them.
+    for (int i = 0; i < 9; ++i)
+    {
+        mReaver->SetPosition(mReaver->mPosition + Vector3(0, 0, -0.2f));
+        Tick();
+    }
+    EXPECT_LT(mReaver->mStamina.current, mReaver->mStamina.maximum - 2.0f);
+    auto* bonus = static_cast<SprintDamageBonusEffect*>(mReaver->GetEffect("SprintDamageBonus", nullptr));
+    ASSERT_NE(bonus, nullptr);
+    ASSERT_NE(bonus->mModifier, nullptr);
+    EXPECT_FLOAT_EQ(bonus->mModifier->mBonus, 30.0f);
+
+    // A Gash does not spend it; the next focused blow does, once.
+    const float beforeGash = mEnemy->mHealth.current;
+    ASSERT_TRUE(Use(gash, mEnemy));
+    Tick();
+    EXPECT_NEAR(beforeGash - mEnemy->mHealth.current, WeaponBlow(), 0.5f);
+    EXPECT_NE(mReaver->GetEffect("SprintDamageBonus", nullptr), nullptr);
+    // Moving on keeps the bonus while the locks run out.
+    for (int i = 0; i < 40 && (mReaver->HasPlayingAction("Gash") || mReaver->mActionLockTime > 0.0f ||
+                               mReaver->mAttackLockTime > 0.0f);
+         ++i)
+    {
+        mReaver->SetPosition(mReaver->mPosition + Vector3(0, 0, -0.05f));
+        Tick();
+    }
+    ASSERT_TRUE(mReaver->GetEffect("SprintDamageBonus", nullptr) != nullptr);
+    const float beforeFocus = mEnemy->mHealth.current;
+    ASSERT_TRUE(Use(focus, mEnemy));
+    Tick();
+    EXPECT_NEAR(beforeFocus - mEnemy->mHealth.current, WeaponBlow() + 30.0f, 0.5f);
+    Tick();
+    EXPECT_EQ(mReaver->GetEffect("SprintDamageBonus", nullptr), nullptr);
+
+    // Running out of stamina ends the sprint in that tick.
+    mReaver->mStamina.current = 0.2f;
+    mReaver->SetPosition(mReaver->mPosition + Vector3(0.2f, 0, 0));
+    Tick();
+    EXPECT_FALSE(mReaver->HasPlayingAction("Sprint"));
+    EXPECT_EQ(mReaver->GetEffect("Sprint", nullptr), nullptr);
+    EXPECT_EQ(mReaver->mBonusModifiers.Size(), 0u);
+    TickUntilNoEffects();
+    EXPECT_EQ(mReaver->mActionModifiers.Size(), 0u);
     ExpectCountersAtZero();
 }
