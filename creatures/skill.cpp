@@ -9,12 +9,14 @@
 #include "skills/emptyCharacterSlot.h"
 #include "skills/reaver/boneArmor.h"
 #include "skills/reaver/boneBlades.h"
+#include "skills/reaver/flurry.h"
 #include "skills/reaver/focusAttack.h"
 #include "skills/reaver/gash.h"
 #include "skills/reaver/metabolism.h"
 #include "skills/reaver/sprint.h"
 #include "skills/reaver/telekineticHold.h"
 #include "skills/reaver/telekineticPush.h"
+#include "skills/reaver/whirlwind.h"
 #include "skills/shadowImp.h"
 #include "skills/skillFactories.h"
 #include "skills/thorns.h"
@@ -254,7 +256,7 @@ const SkillRow kSkillRows[] = {
     {"Endurance", "Endurance", MakeSkill<Endurance>},
     {"Entangle", "Entangle", nullptr},
     {"EtherealForm", "EtheralForm", nullptr},
-    {"Flurry", "Flurry", nullptr},
+    {"Flurry", "Flurry", MakeSkill<Flurry>},
     {"FocusAttack", "FocusAttack", MakeSkill<FocusAttack>},
     {"FragMine", "FragMine", nullptr},
     {"Gash", "Gash", MakeSkill<Gash>},
@@ -292,7 +294,7 @@ const SkillRow kSkillRows[] = {
     {"TelekineticHold", "TelekineticHold", MakeSkill<TelekineticHold>},
     {"TelekineticPush", "TelekineticPush", MakeSkill<TelekineticPush>},
     {"VeilOfDarkness", "VeilOfDarkness", nullptr},
-    {"Whirlwind", "Whirlwind", nullptr},
+    {"Whirlwind", "Whirlwind", MakeSkill<Whirlwind>},
     {"Wisdom", "Wisdom", MakeSkill<Wisdom>},
 };
 

@@ -10,12 +10,14 @@
 #include "skills/namedEffect.h"
 #include "skills/reaver/boneArmor.h"
 #include "skills/reaver/boneBlades.h"
+#include "skills/reaver/flurry.h"
 #include "skills/reaver/focusAttack.h"
 #include "skills/reaver/gash.h"
 #include "skills/reaver/metabolism.h"
 #include "skills/reaver/sprint.h"
 #include "skills/reaver/telekineticHold.h"
 #include "skills/reaver/telekineticPush.h"
+#include "skills/reaver/whirlwind.h"
 #include "skills/secondaryPoisonEffect.h"
 #include "skills/shadowImp.h"
 #include "skills/slowedByEarthquakeEffect.h"
@@ -67,7 +69,7 @@ const ActionRow kActionRows[] = {
     {"DaggerStrike", nullptr},
     {"Entangle", nullptr},
     {"EtherealForm", nullptr},
-    {"Flurry", nullptr},
+    {"Flurry", MakeAction<FlurryAction>},
     {"FocusAttack", MakeAction<FocusAttackAction>},
     {"FragMine", nullptr},
     {"Gash", MakeAction<GashAction>},
@@ -102,7 +104,7 @@ const ActionRow kActionRows[] = {
     {"TelekineticHold", MakeAction<TelekineticHoldAction>},
     {"TelekineticPush", MakeAction<TelekineticPushAction>},
     {"VeilOfDarkness", nullptr},
-    {"Whirlwind", nullptr},
+    {"Whirlwind", MakeAction<WhirlwindAction>},
 };
 
 // One row per effect the protocol can name, tested in this order. Rows

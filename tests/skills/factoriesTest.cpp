@@ -210,8 +210,8 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
     EXPECT_EQ(CreateAction(nullptr), nullptr);
     // The actions whose class is part of the program.
     const std::set<std::string> builtActions = {
-        "CripplingShot",   "Gash",      "FocusAttack", "BoneBlades", "TelekineticHold",
-        "TelekineticPush", "BoneArmor", "Metabolism",  "Sprint"};
+        "CripplingShot", "Gash",       "FocusAttack", "BoneBlades", "TelekineticHold", "TelekineticPush",
+        "BoneArmor",     "Metabolism", "Sprint",      "Flurry",     "Whirlwind"};
     for (const std::string& name : kActionNames)
     {
         if (builtActions.count(name) == 0)

@@ -1,15 +1,19 @@
 #include "support/skillHarness.h"
 
+#include "creatures/creatureCallback.h"
+#include "creatures/dazedEffect.h"
 #include "creatures/effect.h"
 #include "skills/bleedEffect.h"
 #include "skills/reaver/boneArmor.h"
 #include "skills/reaver/boneBlades.h"
+#include "skills/reaver/flurry.h"
 #include "skills/reaver/focusAttack.h"
 #include "skills/reaver/gash.h"
 #include "skills/reaver/metabolism.h"
 #include "skills/reaver/sprint.h"
 #include "skills/reaver/telekineticHold.h"
 #include "skills/reaver/telekineticPush.h"
+#include "skills/reaver/whirlwind.h"
 
 #include <algorithm>
 #include <string>
@@ -757,5 +761,183 @@ TEST_F(ReaverSkills, SprintPaysAndBuildsOnlyWhileMovingAndOneBlowSpendsTheBonus)
     EXPECT_EQ(mReaver->mBonusModifiers.Size(), 0u);
     TickUntilNoEffects();
     EXPECT_EQ(mReaver->mActionModifiers.Size(), 0u);
+    ExpectCountersAtZero();
+}
+
+namespace
+{
+constexpr const char* kFlurry =
+    R"(<level range="1" attackSpeed="0.2" damageBonus="3" additionalDamageBonusPerAttack="2" )"
+    R"(dazeStart="0.1" dazeIncreasePerAttack="0.05" dazeDuration="5" numberOfAttacks="3"/>)";
+} // namespace
+
+TEST_F(ReaverSkills, FlurrySwingsGrowAndDazeMoreUntilTheLastBlow)
+{
+    Action* flurry = LearnAction("Flurry", kFlurry);
+    const float before = mEnemy->mHealth.current;
+    ASSERT_TRUE(Use(flurry, mEnemy));
+    Tick();
+    EXPECT_EQ(mReaver->mDisarmed, 1);
+    EXPECT_FALSE(flurry->CanUse(mReaver));
+    TickUntilDone(mReaver, "Flurry");
+    // Swing k adds 3 + 2k.
+    EXPECT_NEAR(before - mEnemy->mHealth.current, 3 * WeaponBlow() + 3 + 5 + 7, 0.5f);
+    auto* daze = static_cast<DazedEffect*>(mEnemy->GetEffect("Dazed", nullptr));
+    ASSERT_NE(daze, nullptr);
+    EXPECT_NEAR(daze->mAttackSlow, 0.1f + 2 * 0.05f, 1e-5f);
+    EXPECT_EQ(mReaver->mActionModifiers.Size(), 0u);
+    EXPECT_EQ(mReaver->mBonusModifiers.Size(), 0u);
+    TickUntilNoEffects();
+    ExpectCountersAtZero();
+}
+
+TEST_F(ReaverSkills, FlurryBreaksOffOnAMissOnDistanceAndOnAnotherAction)
+{
+    enum Break
+    {
+        MISS,
+        OUT_OF_REACH,
+        OTHER_ACTION,
+    };
+    const struct
+    {
+        const char* what;
+        Break how;
+        int swings;
+    } cases[] = {
+        {"the target stepped 3.5 away", MISS, 1},
+        {"the target stepped out of reach", OUT_OF_REACH, 2},
+        {"the Reaver started something else", OTHER_ACTION, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Creature* reaver = AddCreature(Vector3(20, 0, -20), "Light");
+        Creature* victim = AddCreature(Vector3(20, 0, -21.2f), "Dark");
+        reaver->SetRotation(3.1415927f);
+        LearnOn(reaver, "Flurry", kFlurry);
+        LearnOn(reaver, "Metabolism", R"(<level duration="1"/>)");
+        ActionTarget aim;
+        aim.mKind = TARGET_ENEMY;
+        aim.mCreature = victim;
+        ASSERT_TRUE(reaver->UseAction(reaver->GetAction("Flurry"), aim, -1));
+        // The first blow lands in the first tick.
+        Tick();
+        const float afterFirst = victim->mHealth.current;
+        if (c.how == MISS)
+        {
+            victim->SetPosition(victim->mPosition + Vector3(3.5f, 0, 0));
+        }
+        else if (c.how == OUT_OF_REACH)
+        {
+            // Still within 3.5 of the first hit, but beyond the reach.
+            victim->SetPosition(victim->mPosition + Vector3(0, 0, -2.0f));
+        }
+        else
+        {
+            reaver->mActionLockTime = 0.0f;
+            ActionTarget self;
+            self.mKind = TARGET_SELF;
+            self.mCreature = reaver;
+            ASSERT_TRUE(reaver->UseAction(reaver->GetAction("Metabolism"), self, -1));
+        }
+        Tick(30);
+        EXPECT_FALSE(reaver->HasPlayingAction("Flurry"));
+        auto* daze = static_cast<DazedEffect*>(victim->GetEffect("Dazed", nullptr));
+        ASSERT_NE(daze, nullptr);
+        // A miss adds no daze; a hit beyond reach still dazes, then ends it.
+        EXPECT_NEAR(daze->mAttackSlow, 0.1f + 0.05f * float(c.swings - 1), 1e-5f);
+        if (c.how != OUT_OF_REACH)
+        {
+            EXPECT_EQ(victim->mHealth.current, afterFirst);
+        }
+        EXPECT_EQ(reaver->mDisarmed, 0);
+        reaver->Die();
+        victim->Die();
+        Tick();
+    }
+    TickUntilNoEffects();
+    ExpectCountersAtZero();
+}
+
+TEST_F(ReaverSkills, FlurryWithOneBlowSendsAChannelOfNothing)
+{
+    MakePlayer(mReaver);
+    Action* flurry = LearnAction("Flurry", R"(<level attackSpeed="0.5" numberOfAttacks="1"/>)");
+    const float before = mEnemy->mHealth.current;
+    ASSERT_TRUE(Use(flurry, mEnemy));
+    Tick(3);
+    EXPECT_FALSE(mReaver->HasPlayingAction("Flurry"));
+    EXPECT_NEAR(before - mEnemy->mHealth.current, WeaponBlow(), 0.5f);
+    EXPECT_FALSE(MessagesOf(PACKET_ACTION_TIMER).empty());
+    TickUntilNoEffects();
+    ExpectCountersAtZero();
+}
+
+namespace
+{
+constexpr const char* kWhirlwind = R"(<level range="1.5" percentDamageBonus="0.5" movementSpeedPenalty="0.2" )"
+                                   R"(rotationTime="0.5" duration="2" pullRange="5" pullStrength="2" )"
+                                   R"(damageReductionChance="1" percentDamageReduction="0.5" dazedEffect="0.2" )"
+                                   R"(dazedDuration="1"/>)";
+} // namespace
+
+TEST_F(ReaverSkills, WhirlwindStrikesInItsSectorAndPullsMovableEnemiesIn)
+{
+    Creature* far = AddCreature(Vector3(13.5f, 0, -10), "Dark");
+    Creature* rock = AddCreature(Vector3(6.5f, 0, -10), "Dark");
+    rock->mStatic = true;
+    Action* whirlwind = LearnAction("Whirlwind", kWhirlwind);
+    const float before = mEnemy->mHealth.current;
+    ASSERT_TRUE(Use(whirlwind, mReaver));
+    Tick();
+    EXPECT_EQ(mReaver->mDisarmed, 1);
+    // The first swing goes straight ahead, at the enemy in front.
+    EXPECT_NEAR(before - mEnemy->mHealth.current, WeaponBlow() * 1.5f, 0.5f);
+    Tick(10);
+    EXPECT_LT(far->mPosition.x, 13.5f - 0.1f);
+    EXPECT_EQ(rock->mPosition.x, 6.5f);
+    TickUntilDone(mReaver, "Whirlwind");
+    EXPECT_EQ(mReaver->mActionModifiers.Size(), 0u);
+    EXPECT_EQ(mReaver->mBonusModifiers.Size(), 0u);
+    EXPECT_EQ(mReaver->mCreatureCallbacks.Size(), 0u);
+    TickUntilNoEffects();
+    ExpectCountersAtZero();
+}
+
+TEST_F(ReaverSkills, AWhirlwindingReaverIsDazedInsteadOfStunnedAndBlowsGlanceOff)
+{
+    Action* whirlwind = LearnAction("Whirlwind", kWhirlwind);
+    ASSERT_TRUE(Use(whirlwind, mReaver));
+    Tick(2);
+    // A stun only dazes; a second one while dazed goes through, and so does
+    // a heavy blow's interruption.
+    EXPECT_TRUE(mReaver->ResistsStun("Bash"));
+    EXPECT_NE(mReaver->GetEffect("Dazed", nullptr), nullptr);
+    EXPECT_FALSE(mReaver->ResistsStun("Bash"));
+    EXPECT_FALSE(mReaver->ResistsInterrupt("HighDamage"));
+    // Half of the physical part is taken off; the fire stays whole.
+    const float before = mReaver->mHealth.current;
+    Damage blow = Blow(30, 10, DAMAGE_WEAPON);
+    mReaver->TakeDamage(blow, mEnemy, mReaver->GetAction("Whirlwind"), nullptr);
+    EXPECT_NEAR(before - mReaver->mHealth.current, 15.0f + 10.0f, 0.5f);
+    TickUntilDone(mReaver, "Whirlwind");
+    TickUntilNoEffects();
+    ExpectCountersAtZero();
+}
+
+TEST_F(ReaverSkills, AWhirlwindWithoutATurnTimeSweepsTheWholeCircle)
+{
+    // The enemy stands behind the Reaver, a little to the side.
+    mReaver->SetRotation(0.0f);
+    mEnemy->SetPosition(mEnemy->mPosition + Vector3(0.3f, 0, 0));
+    Action* whirlwind =
+        LearnAction("Whirlwind", R"(<level range="1.5" percentDamageBonus="0" rotationTime="0" duration="0.5"/>)");
+    const float before = mEnemy->mHealth.current;
+    ASSERT_TRUE(Use(whirlwind, mReaver));
+    Tick();
+    EXPECT_NEAR(before - mEnemy->mHealth.current, WeaponBlow(), 0.5f);
+    TickUntilDone(mReaver, "Whirlwind");
+    EXPECT_TRUE(std::isfinite(mEnemy->mHealth.current));
     ExpectCountersAtZero();
 }
