@@ -14,6 +14,17 @@ struct SkillIconCell
 // The in-game interface's table of icon cells; it is filled with the skill
 // catalogue's icons. Names are lower case. The table ends with an empty row.
 const SkillIconCell kSkillIconCells[] = {
+    // The Reaver's skills: the sheet's cells 16 to 25.
+    {"gash", 0.0f, 0.25f},
+    {"focusattack", 0.125f, 0.25f},
+    {"boneblades", 0.25f, 0.25f},
+    {"flurry", 0.375f, 0.25f},
+    {"whirlwind", 0.5f, 0.25f},
+    {"bonearmor", 0.625f, 0.25f},
+    {"metabolism", 0.75f, 0.25f},
+    {"sprint", 0.875f, 0.25f},
+    {"telekinetichold", 0.0f, 0.375f},
+    {"telekineticpush", 0.125f, 0.375f},
     {nullptr, 0.0f, 0.0f},
 };
 } // namespace

@@ -3,6 +3,8 @@
 #include "creatures/creatureCallback.h"
 #include "creatures/dazedEffect.h"
 #include "creatures/effect.h"
+#include "creatures/icon.h"
+#include "creatures/skillIcons.h"
 #include "skills/bleedEffect.h"
 #include "skills/reaver/boneArmor.h"
 #include "skills/reaver/boneBlades.h"
@@ -14,8 +16,10 @@
 #include "skills/reaver/telekineticHold.h"
 #include "skills/reaver/telekineticPush.h"
 #include "skills/reaver/whirlwind.h"
+#include "skills/skillFactories.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 namespace
@@ -940,4 +944,24 @@ TEST_F(ReaverSkills, AWhirlwindWithoutATurnTimeSweepsTheWholeCircle)
     TickUntilDone(mReaver, "Whirlwind");
     EXPECT_TRUE(std::isfinite(mEnemy->mHealth.current));
     ExpectCountersAtZero();
+}
+
+TEST_F(ReaverSkills, EachReaverSkillShowsAnIconCellOfItsOwn)
+{
+    std::set<std::string> cells;
+    for (const char* name : {"Gash", "FocusAttack", "BoneBlades", "Flurry", "Whirlwind", "BoneArmor", "Metabolism",
+                             "Sprint", "TelekineticHold", "TelekineticPush"})
+    {
+        SCOPED_TRACE(name);
+        Action* action = CreateAction(name);
+        ASSERT_NE(action, nullptr);
+        Icon* icon = action->GetIcon();
+        ASSERT_NE(icon, nullptr);
+        const Vector2 cell = GetSkillIconRect(name);
+        cells.insert(std::to_string(cell.x) + "," + std::to_string(cell.y));
+        action->Release();
+    }
+    // None falls back to the sheet's first cell, and no two share one.
+    EXPECT_EQ(cells.size(), 10u);
+    EXPECT_EQ(cells.count(std::to_string(0.0f) + "," + std::to_string(0.0f)), 0u);
 }
