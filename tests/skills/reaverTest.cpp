@@ -965,3 +965,42 @@ TEST_F(ReaverSkills, EachReaverSkillShowsAnIconCellOfItsOwn)
     EXPECT_EQ(cells.size(), 10u);
     EXPECT_EQ(cells.count(std::to_string(0.0f) + "," + std::to_string(0.0f)), 0u);
 }
+
+TEST_F(ReaverSkills, BoneArmorPaysBackCloseWeaponBlowsButNotBowShots)
+{
+    LearnAction("BoneArmor", R"(<level castingTime="0.1" damagePercent="0.5" damageFixed="4" duration="0" )"
+                             R"(armorHealth="1000"/>)");
+    ASSERT_TRUE(Use(mReaver->GetAction("BoneArmor"), mReaver));
+    Tick(4);
+    for (int type : {WEAPON_MELEE, WEAPON_RANGED})
+    {
+        SCOPED_TRACE(type == WEAPON_MELEE ? "a sword" : "a bow");
+        Creature* attacker = AddCreature(Vector3(11, 0, -10), "Dark");
+        attacker->SetRotation(-1.5707964f);
+        GiveWeapon(attacker, type);
+        attacker->AttachWeapons(false);
+        LearnOn(attacker, "Gash", R"(<level range="1" damageBonus="0" bleedDuration="0"/>)");
+        ActionTarget aim;
+        aim.mKind = TARGET_ENEMY;
+        aim.mCreature = mReaver;
+        const float reaverBefore = mReaver->mHealth.current;
+        ASSERT_TRUE(attacker->UseAction(attacker->GetAction("Gash"), aim, -1));
+        Tick();
+        const float taken = reaverBefore - mReaver->mHealth.current;
+        ASSERT_GT(taken, 0.0f);
+        const float returned = attacker->mHealth.maximum - attacker->mHealth.current;
+        if (type == WEAPON_MELEE)
+        {
+            EXPECT_NEAR(returned, taken * 0.5f + 4.0f, 0.5f);
+        }
+        else
+        {
+            EXPECT_EQ(returned, 0.0f);
+        }
+        attacker->Die();
+        Tick();
+    }
+    mReaver->Die();
+    Tick(2);
+    ExpectCountersAtZero();
+}
