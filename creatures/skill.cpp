@@ -16,6 +16,16 @@
 #include "skills/cripplingShot.h"
 #include "skills/dodge.h"
 #include "skills/emptyCharacterSlot.h"
+#include "skills/reaver/boneArmor.h"
+#include "skills/reaver/boneBlades.h"
+#include "skills/reaver/flurry.h"
+#include "skills/reaver/focusAttack.h"
+#include "skills/reaver/gash.h"
+#include "skills/reaver/metabolism.h"
+#include "skills/reaver/sprint.h"
+#include "skills/reaver/telekineticHold.h"
+#include "skills/reaver/telekineticPush.h"
+#include "skills/reaver/whirlwind.h"
 #include "skills/shadowImp.h"
 #include "skills/skillFactories.h"
 #include "skills/templar/angelicArc.h"
@@ -246,8 +256,8 @@ const SkillRow kSkillRows[] = {
     {"BerserkerFury", "BerserkerFury", nullptr},
     {"BlessedStrike", "BlessedStrike", MakeSkill<BlessedStrike>},
     {"Bombard", "Bombard", nullptr},
-    {"BoneArmor", "BoneArmor", nullptr},
-    {"BoneBlades", "BoneBlades", nullptr},
+    {"BoneArmor", "BoneArmor", MakeSkill<BoneArmor>},
+    {"BoneBlades", "BoneBlades", MakeSkill<BoneBlades>},
     {"BrutalCombination", "BrutalCombination", nullptr},
     {"Bullrush", "Bullrush", nullptr},
     {"ChannelLife", "ChannelLife", MakeSkill<ChannelLife>},
@@ -265,10 +275,10 @@ const SkillRow kSkillRows[] = {
     {"Endurance", "Endurance", MakeSkill<Endurance>},
     {"Entangle", "Entangle", nullptr},
     {"EtherealForm", "EtheralForm", MakeSkill<EtheralForm>},
-    {"Flurry", "Flurry", nullptr},
-    {"FocusAttack", "FocusAttack", nullptr},
+    {"Flurry", "Flurry", MakeSkill<Flurry>},
+    {"FocusAttack", "FocusAttack", MakeSkill<FocusAttack>},
     {"FragMine", "FragMine", nullptr},
-    {"Gash", "Gash", nullptr},
+    {"Gash", "Gash", MakeSkill<Gash>},
     {"Hamstring", "Hamstring", nullptr},
     {"Heal", "Heal", MakeSkill<Heal>},
     {"Heroism", "Heroism", MakeSkill<Heroism>},
@@ -281,7 +291,7 @@ const SkillRow kSkillRows[] = {
     {"NetherGate", "NetherGate", nullptr},
     {"NervePoison", "NervePoison", nullptr},
     {"ManaVoid", "ManaVoid", MakeSkill<ManaVoid>},
-    {"Metabolism", "Metabolism", nullptr},
+    {"Metabolism", "Metabolism", MakeSkill<Metabolism>},
     {"MithralJaws", "MithralJaws", nullptr},
     {"Multishot", "MultiShot", nullptr},
     {"ParalyzingPoison", "ParalyzingPoison", nullptr},
@@ -294,16 +304,16 @@ const SkillRow kSkillRows[] = {
     {"ShadowMeld", "ShadowMeld", nullptr},
     {"ShadowStep", "ShadowStep", nullptr},
     {"SoulTrap", "SoulTrap", MakeSkill<SoulTrap>},
-    {"Sprint", "Sprint", nullptr},
+    {"Sprint", "Sprint", MakeSkill<Sprint>},
     {"StickyBomb", "StickyBomb", nullptr},
     {"Strength", "Strength", MakeSkill<Strength>},
     {"CallCompanion", "CallCompanion", nullptr},
     {"SuppressiveFire", "SuppressiveFire", nullptr},
     {"Taunt", "Taunt", nullptr},
-    {"TelekineticHold", "TelekineticHold", nullptr},
-    {"TelekineticPush", "TelekineticPush", nullptr},
+    {"TelekineticHold", "TelekineticHold", MakeSkill<TelekineticHold>},
+    {"TelekineticPush", "TelekineticPush", MakeSkill<TelekineticPush>},
     {"VeilOfDarkness", "VeilOfDarkness", nullptr},
-    {"Whirlwind", "Whirlwind", nullptr},
+    {"Whirlwind", "Whirlwind", MakeSkill<Whirlwind>},
     {"Wisdom", "Wisdom", MakeSkill<Wisdom>},
 };
 

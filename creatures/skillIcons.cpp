@@ -35,6 +35,17 @@ const SkillIconCell kSkillIconCells[] = {
     {"manavoid", 0.25f, 0.375f},
     {"plagueofweakness", 0.375f, 0.375f},
     {"soultrap", 0.625f, 0.375f},
+    // The Reaver's skills: the sheet's cells 30 to 39.
+    {"gash", 0.75f, 0.375f},
+    {"focusattack", 0.875f, 0.375f},
+    {"boneblades", 0.0f, 0.5f},
+    {"flurry", 0.125f, 0.5f},
+    {"whirlwind", 0.25f, 0.5f},
+    {"bonearmor", 0.375f, 0.5f},
+    {"metabolism", 0.5f, 0.5f},
+    {"sprint", 0.625f, 0.5f},
+    {"telekinetichold", 0.75f, 0.5f},
+    {"telekineticpush", 0.875f, 0.5f},
     {nullptr, 0.0f, 0.0f},
 };
 } // namespace

@@ -65,6 +65,24 @@ void BleedEffect::Undo()
     }
 }
 
+void BleedEffect::Refresh(float damagePerSecond, float damagePerAction, float duration)
+{
+    mFinished = false;
+    mDuration = mElapsed + duration;
+    if (damagePerAction > mDamagePerAction)
+    {
+        mDamagePerAction = damagePerAction;
+    }
+    if (damagePerSecond > mDamagePerSecond)
+    {
+        mDamagePerSecond = damagePerSecond;
+    }
+    if (mModifier != nullptr)
+    {
+        mModifier->mDamagePerAction = mDamagePerAction;
+    }
+}
+
 bool BleedEffect::Update(float dt)
 {
     Creature* creature = mCreature.Get();

@@ -26,6 +26,9 @@ public:
     BleedEffect(Creature* creature, Action* source);
     ~BleedEffect() override;
     bool Update(float dt) override;
+    // Gives the bleed another duration seconds from now and keeps the larger
+    // of the old and new amounts, so that a weaker cut never eases a wound.
+    void Refresh(float damagePerSecond, float damagePerAction, float duration);
 
     float mDamagePerSecond;
     float mDamagePerAction;

@@ -18,6 +18,16 @@
 #include "skills/cripplingShot.h"
 #include "skills/invulnerableEffect.h"
 #include "skills/namedEffect.h"
+#include "skills/reaver/boneArmor.h"
+#include "skills/reaver/boneBlades.h"
+#include "skills/reaver/flurry.h"
+#include "skills/reaver/focusAttack.h"
+#include "skills/reaver/gash.h"
+#include "skills/reaver/metabolism.h"
+#include "skills/reaver/sprint.h"
+#include "skills/reaver/telekineticHold.h"
+#include "skills/reaver/telekineticPush.h"
+#include "skills/reaver/whirlwind.h"
 #include "skills/secondaryPoisonEffect.h"
 #include "skills/shadowImp.h"
 #include "skills/slowedByEarthquakeEffect.h"
@@ -65,8 +75,8 @@ const ActionRow kActionRows[] = {
     {"BerserkerFury", nullptr},
     {"BlessedStrike", MakeAction<BlessedStrikeAction>},
     {"Bombard", nullptr},
-    {"BoneArmor", nullptr},
-    {"BoneBlades", nullptr},
+    {"BoneArmor", MakeAction<BoneArmorAction>},
+    {"BoneBlades", MakeAction<BoneBladesAction>},
     {"BrutalCombination", nullptr},
     {"Bullrush", nullptr},
     {"ChannelLife", MakeAction<ChannelLifeAction>},
@@ -80,10 +90,10 @@ const ActionRow kActionRows[] = {
     {"DaggerStrike", nullptr},
     {"Entangle", nullptr},
     {"EtherealForm", MakeAction<EtherealFormAction>},
-    {"Flurry", nullptr},
-    {"FocusAttack", nullptr},
+    {"Flurry", MakeAction<FlurryAction>},
+    {"FocusAttack", MakeAction<FocusAttackAction>},
     {"FragMine", nullptr},
-    {"Gash", nullptr},
+    {"Gash", MakeAction<GashAction>},
     {"Hamstring", nullptr},
     {"Heal", MakeAction<HealAction>},
     {"Heroism", MakeAction<HeroismAction>},
@@ -95,7 +105,7 @@ const ActionRow kActionRows[] = {
     {"NetherGate", nullptr},
     {"NervePoison", nullptr},
     {"ManaVoid", MakeAction<ManaVoidAction>},
-    {"Metabolism", nullptr},
+    {"Metabolism", MakeAction<MetabolismAction>},
     {"MithralJaws", nullptr},
     {"Multishot", nullptr},
     {"ParalyzingPoison", nullptr},
@@ -107,15 +117,15 @@ const ActionRow kActionRows[] = {
     {"ShadowMeld", nullptr},
     {"ShadowStep", nullptr},
     {"SoulTrap", MakeAction<SoulTrapAction>},
-    {"Sprint", nullptr},
+    {"Sprint", MakeAction<SprintAction>},
     {"StickyBomb", nullptr},
     {"CallCompanion", nullptr},
     {"SuppressiveFire", nullptr},
     {"Taunt", nullptr},
-    {"TelekineticHold", nullptr},
-    {"TelekineticPush", nullptr},
+    {"TelekineticHold", MakeAction<TelekineticHoldAction>},
+    {"TelekineticPush", MakeAction<TelekineticPushAction>},
     {"VeilOfDarkness", nullptr},
-    {"Whirlwind", nullptr},
+    {"Whirlwind", MakeAction<WhirlwindAction>},
 };
 
 // One row per effect the protocol can name, tested in this order. Rows
@@ -220,7 +230,7 @@ const EffectRow kEffectRows[] = {
     {"Silenced", nullptr},
     {"SoulTrap", MakeSoulTrap},
     {"Sprint", MakeLasting},
-    {"SprintDamageBonus", nullptr},
+    {"SprintDamageBonus", MakeCreatureEffect<SprintDamageBonusEffect>},
     {"StealthAdvantage", nullptr},
     {"StickyBomb", nullptr},
     {"Stun", MakeCreatureEffect<StunEffect>},
@@ -228,7 +238,7 @@ const EffectRow kEffectRows[] = {
     {"CallCompanion", MakePlain},
     {"Suppressed", nullptr},
     {"Taunted", nullptr},
-    {"TelekineticHold", nullptr},
+    {"TelekineticHold", MakeCreatureEffect<TelekineticHoldEffect>},
     {"VeilOfDarkness", nullptr},
 };
 } // namespace

@@ -11,6 +11,8 @@
 #include "skills/cripplingShot.h"
 #include "skills/invulnerableEffect.h"
 #include "skills/namedEffect.h"
+#include "skills/reaver/sprint.h"
+#include "skills/reaver/telekineticHold.h"
 #include "skills/secondaryPoisonEffect.h"
 #include "skills/shadowImp.h"
 #include "skills/skillFactories.h"
@@ -242,6 +244,17 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
         "NaturesWrath",
         "PlagueOfWeakness",
         "SoulTrap",
+        // The Reaver's.
+        "Gash",
+        "FocusAttack",
+        "BoneBlades",
+        "Flurry",
+        "Whirlwind",
+        "BoneArmor",
+        "Metabolism",
+        "Sprint",
+        "TelekineticHold",
+        "TelekineticPush",
     };
     for (const std::string& name : kActionNames)
     {
@@ -297,6 +310,8 @@ TEST_F(Factories, EveryBuiltEffectRowMakesItsClass)
         {"ManaVoid", Is<ManaVoidEffect>(), true},
         {"Plague", Is<PlagueEffect>(), true},
         {"SoulTrap", Is<SoulTrapEffect>(), true},
+        {"TelekineticHold", Is<TelekineticHoldEffect>(), true},
+        {"SprintDamageBonus", Is<SprintDamageBonusEffect>(), true},
     };
     std::set<std::string> builtNames;
     for (const BuiltEffect& row : built)

@@ -793,7 +793,41 @@ struct FightingStyle
     const char* mUnarmedAttack; // and of the bare-handed one
     const char* mMove;          // a "Move" of its own, or null for the common one
     const char* mProjectile;    // the "AttackProjectile" of a ranged weapon, or null
+    // The scripts of a class's skills, in pairs of entry and file (without
+    // ".xml") ending in null, or null for none.
+    const char* const* mSkillScripts = nullptr;
 };
+
+// The Reaver's skills, played on the Reaver itself.
+const char* const kReaverSkillScripts[] = {"Gash",
+                                           "gash",
+                                           "FocusAttack",
+                                           "focusAttack",
+                                           "BoneBlades",
+                                           "boneBlades",
+                                           "Flurry",
+                                           "flurry",
+                                           "Whirlwind",
+                                           "whirlwind",
+                                           "BoneArmor",
+                                           "boneArmor",
+                                           "Metabolism",
+                                           "metabolism",
+                                           "Sprint",
+                                           "sprint",
+                                           "SprintMove",
+                                           "sprintMove",
+                                           "TelekineticHold",
+                                           "telekineticHold",
+                                           "TelekineticPush",
+                                           "telekineticPush",
+                                           "BoneBladesOnTerminate",
+                                           "boneBladesOnTerminate",
+                                           "BoneArmorExplosion",
+                                           "boneArmorExplosion",
+                                           "MetabolismEffect",
+                                           "metabolismEffect",
+                                           nullptr};
 
 std::vector<FightingStyle> FightingStyles()
 {
@@ -801,7 +835,8 @@ std::vector<FightingStyle> FightingStyles()
             {"twoHand", "attack2h", "attack1h", nullptr, nullptr},
             {"dual", "attackDual", "attackDual", nullptr, nullptr},
             {"bow", "shoot", "attack1h", nullptr, "attackProjectile"},
-            {"monster", "attackDual", "attackDual", "walk", nullptr}};
+            {"monster", "attackDual", "attackDual", "walk", nullptr},
+            {"reaver", "attack2h", "attack1h", nullptr, nullptr, kReaverSkillScripts}};
 }
 
 std::string SkeletonFileText(const FightingStyle& style)
@@ -829,6 +864,12 @@ std::string SkeletonFileText(const FightingStyle& style)
         text += "    <Move><default>" + variation(style.mMove) + "</default></Move>\n";
     if (style.mProjectile != nullptr)
         text += "    <AttackProjectile><default>" + variation(style.mProjectile) + "</default></AttackProjectile>\n";
+    for (const char* const* entry = style.mSkillScripts; entry != nullptr && entry[0] != nullptr; entry += 2)
+    {
+        const std::string skillScript = std::string("data/animationScripts/") + style.mName + "/" + entry[1] + ".xml";
+        text += "    <" + std::string(entry[0]) + "><default><variation animationScript=\"" + skillScript +
+                "\"/></default></" + entry[0] + ">\n";
+    }
     text += "  </animationScriptMap>\n</skeletonFile>\n";
     return text;
 }
