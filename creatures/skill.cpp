@@ -7,6 +7,9 @@
 #include "skills/cripplingShot.h"
 #include "skills/dodge.h"
 #include "skills/emptyCharacterSlot.h"
+#include "skills/prowler/callCompanion.h"
+#include "skills/prowler/sacrifice.h"
+#include "skills/prowler/shriek.h"
 #include "skills/shadowImp.h"
 #include "skills/skillFactories.h"
 #include "skills/thorns.h"
@@ -254,8 +257,8 @@ const SkillRow kSkillRows[] = {
     {"Heal", "Heal", nullptr},
     {"Heroism", "Heroism", nullptr},
     {"InspiredResurgance", "InspiredResurgance", nullptr},
-    {"Sacrifice", "Sacrifice", nullptr},
-    {"Shriek", "Shriek", nullptr},
+    {"Sacrifice", "Sacrifice", MakeSkill<Sacrifice>},
+    {"Shriek", "Shriek", MakeSkill<Shriek>},
     {"KneecapBuster", "KneecapBuster", nullptr},
     {"Thorns", "Thorns", MakeSkill<Thorns>},
     {"NaturesWrath", "NaturesWrath", nullptr},
@@ -278,7 +281,7 @@ const SkillRow kSkillRows[] = {
     {"Sprint", "Sprint", nullptr},
     {"StickyBomb", "StickyBomb", nullptr},
     {"Strength", "Strength", MakeSkill<Strength>},
-    {"CallCompanion", "CallCompanion", nullptr},
+    {"CallCompanion", "CallCompanion", MakeSkill<CallCompanion>},
     {"SuppressiveFire", "SuppressiveFire", nullptr},
     {"Taunt", "Taunt", nullptr},
     {"TelekineticHold", "TelekineticHold", nullptr},

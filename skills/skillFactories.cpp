@@ -8,6 +8,10 @@
 #include "skills/cripplingShot.h"
 #include "skills/invulnerableEffect.h"
 #include "skills/namedEffect.h"
+#include "skills/prowler/callCompanion.h"
+#include "skills/prowler/sacrifice.h"
+#include "skills/prowler/shriek.h"
+#include "skills/prowler/silencedEffect.h"
 #include "skills/secondaryPoisonEffect.h"
 #include "skills/shadowImp.h"
 #include "skills/slowedByEarthquakeEffect.h"
@@ -67,8 +71,8 @@ const ActionRow kActionRows[] = {
     {"Heal", nullptr},
     {"Heroism", nullptr},
     {"InspiredResurgance", nullptr},
-    {"Sacrifice", nullptr},
-    {"Shriek", nullptr},
+    {"Sacrifice", MakeAction<SacrificeAction>},
+    {"Shriek", MakeAction<ShriekAction>},
     {"KneecapBuster", nullptr},
     {"NaturesWrath", nullptr},
     {"NetherGate", nullptr},
@@ -88,7 +92,7 @@ const ActionRow kActionRows[] = {
     {"SoulTrap", nullptr},
     {"Sprint", nullptr},
     {"StickyBomb", nullptr},
-    {"CallCompanion", nullptr},
+    {"CallCompanion", MakeAction<CallCompanionAction>},
     {"SuppressiveFire", nullptr},
     {"Taunt", nullptr},
     {"TelekineticHold", nullptr},
@@ -183,7 +187,7 @@ const EffectRow kEffectRows[] = {
     {"SeraphimBlade", nullptr},
     {"ShadowImp", MakeShadowImp},
     {"ShadowMeld", MakePlain},
-    {"Silenced", nullptr},
+    {"Silenced", MakeCreatureEffect<SilencedEffect>},
     {"SoulTrap", nullptr},
     {"Sprint", MakeLasting},
     {"SprintDamageBonus", nullptr},
