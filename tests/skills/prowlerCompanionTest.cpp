@@ -1,8 +1,10 @@
 #include "support/skillHarness.h"
 
+#include "creatures/prowlerPetController.h"
 #include "skills/prowler/callCompanion.h"
 #include "skills/prowler/sacrifice.h"
 #include "skills/prowler/shriek.h"
+#include "skills/prowler/silencedEffect.h"
 
 #include <cstring>
 #include <filesystem>
@@ -212,4 +214,208 @@ TEST_F(ProwlerCompanion, EveryEndOfTheCallSendsThePetOff)
         EXPECT_NE(pet->mRemovedTime, -1.0f);
     }
     ExpectCountersAtZero();
+}
+
+TEST_F(ProwlerCompanion, SacrificeGrowsWithThePetsHealth)
+{
+    struct Case
+    {
+        const char* what;
+        bool petFile;
+        float healthLeft;
+    };
+    // 30 damage, and 0.5 for each of the pet's 200 points of health.
+    const Case cases[] = {
+        {"a pet at full health", true, 500.0f - 30.0f - 100.0f},
+        {"a call whose pet did not load", false, 500.0f - 30.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (!c.petFile)
+        {
+            std::filesystem::remove("data/creatures/ProwlerPet.xml");
+        }
+        mProwler = AddCreature(Vector3(20, 0, -10), "Light");
+        mEnemy = AddCreature(Vector3(20, 0, -20), "Dark");
+        CallCompanionAction* call = LearnCall();
+        auto* sacrifice = LearnAction<SacrificeAction>("Sacrifice", kSacrificeLevel);
+        ASSERT_NE(sacrifice, nullptr);
+        Creature* pet = Summon(call);
+        EXPECT_EQ(pet != nullptr, c.petFile);
+        // The call plays either way, so the pet skill may be used.
+        ASSERT_NE(PlayingCall(), nullptr);
+        ASSERT_TRUE(mProwler->UseAction(sacrifice, AtEnemy(), -1));
+        Tick(5);
+        // Launched: the call is over and the pet sent off.
+        EXPECT_EQ(PlayingCall(), nullptr);
+        EXPECT_FLOAT_EQ(mEnemy->mHealth.current, 500.0f);
+        Tick(10);
+        EXPECT_FLOAT_EQ(mEnemy->mHealth.current, c.healthLeft);
+        EXPECT_FALSE(mProwler->HasPlayingAction("Sacrifice"));
+    }
+}
+
+TEST_F(ProwlerCompanion, ASacrificeTargetThatRanFarEnoughIsMissed)
+{
+    constexpr const char* kLevel = R"(<level castingTime="0.1" range="30" damage="30" flightTime="0.3" )"
+                                   R"(knockdownDuration="1" bleedDamagePerSecond="5" bleedDuration="2" )"
+                                   R"(dazedEffect="0.2" dazedDuration="2"/>)";
+    struct Case
+    {
+        float moved;
+        bool hit;
+    };
+    for (const Case& c : {Case{34.5f, true}, Case{35.0f, false}})
+    {
+        SCOPED_TRACE(c.moved);
+        mProwler = AddCreature(Vector3(30, 0, -10), "Light");
+        mEnemy = AddCreature(Vector3(30, 0, -20), "Dark");
+        CallCompanionAction* call = LearnCall();
+        auto* sacrifice = LearnAction<SacrificeAction>("Sacrifice", kLevel);
+        ASSERT_NE(Summon(call), nullptr);
+        ASSERT_TRUE(mProwler->UseAction(sacrifice, AtEnemy(), -1));
+        Tick(5);
+        mEnemy->SetPosition(mEnemy->mPosition + Vector3(0, 0, c.moved));
+        Tick(10);
+        EXPECT_EQ(mEnemy->mHealth.current < 500.0f, c.hit);
+        for (const char* effect : {"Knockdown", "Bleed", "Dazed"})
+        {
+            EXPECT_EQ(mEnemy->HasEffect(effect), c.hit) << effect;
+        }
+    }
+    Tick(100);
+    ExpectCountersAtZero();
+}
+
+namespace
+{
+constexpr const char* kShriekLevel = R"(<level castingTime="0.1" manaCost="10" range="30" minRange="2" )"
+                                     R"(shriekRange="5" minManaDamage="10" maxManaDamage="50" flightTime="0.3" )"
+                                     R"(shriekTime="1" returnTime="2" manaDamageBonusPerPetHealth="0.1" )"
+                                     R"(minSilencedDuration="1" maxSilencedDuration="3"/>)";
+} // namespace
+
+TEST_F(ProwlerCompanion, AShriekTakesManaAndSilencesByDistance)
+{
+    CallCompanionAction* call = LearnCall();
+    auto* shriek = LearnAction<ShriekAction>("Shriek", kShriekLevel);
+    auto* sacrifice = LearnAction<SacrificeAction>("Sacrifice", kSacrificeLevel);
+    Creature* pet = Summon(call);
+    ASSERT_NE(pet, nullptr);
+    Creature* edge = AddCreature(mEnemy->mPosition + Vector3(5, 0, 0), "Dark");
+    Creature* drained = AddCreature(mEnemy->mPosition + Vector3(-2.5f, 0, 0), "Dark", 500.0f, 5.0f);
+    Creature* ally = AddCreature(mEnemy->mPosition + Vector3(0, 0, -1), "Light");
+    ASSERT_TRUE(mProwler->UseAction(shriek, AtPoint(mEnemy->mPosition), -1));
+    Tick(5);
+    // The pet is away: the call reports itself off and cannot be hurled.
+    EXPECT_FALSE(PlayingCall()->IsActiveOn(mProwler));
+    EXPECT_FALSE(sacrifice->CanUse(mProwler));
+    Tick(30);
+    // The pet's 200 health add 20 everywhere.
+    EXPECT_FLOAT_EQ(mEnemy->mMana.current, 200.0f - 50.0f - 20.0f);
+    EXPECT_FLOAT_EQ(edge->mMana.current, 200.0f - 10.0f - 20.0f);
+    EXPECT_FLOAT_EQ(drained->mMana.current, 0.0f);
+    EXPECT_FLOAT_EQ(ally->mMana.current, 200.0f);
+    ASSERT_TRUE(mEnemy->HasEffect("Silenced"));
+    EXPECT_FLOAT_EQ(mEnemy->GetEffect("Silenced", nullptr)->mDuration, 3.0f);
+    EXPECT_FLOAT_EQ(edge->GetEffect("Silenced", nullptr)->mDuration, 1.0f);
+    EXPECT_TRUE(drained->HasEffect("Silenced"));
+    EXPECT_FALSE(ally->HasEffect("Silenced"));
+    EXPECT_EQ(mEnemy->mSilenced, 1);
+    Tick(100);
+    EXPECT_FALSE(mProwler->HasPlayingAction("Shriek"));
+    EXPECT_TRUE(PlayingCall()->IsActiveOn(mProwler));
+    ExpectCountersAtZero();
+}
+
+TEST_F(ProwlerCompanion, ALaterShriekSetsTheSilenceInsteadOfAddingToIt)
+{
+    auto* silence = new SilencedEffect(mEnemy, nullptr);
+    silence->mDuration = 10.0f;
+    mEnemy->AddEffect(silence);
+    silence->Release();
+    Tick(3);
+    ASSERT_NE(Summon(LearnCall()), nullptr);
+    ASSERT_TRUE(mProwler->UseAction(LearnAction<ShriekAction>("Shriek", kShriekLevel), AtPoint(mEnemy->mPosition), -1));
+    Tick(35);
+    Effect* silenced = mEnemy->GetEffect("Silenced", nullptr);
+    ASSERT_EQ(silenced, silence);
+    EXPECT_NEAR(silenced->mDuration - silenced->mElapsed, 3.0f, 0.05f);
+    EXPECT_EQ(mEnemy->mSilenced, 1);
+}
+
+TEST_F(ProwlerCompanion, ThePetIsHurtableOnlyAroundTheShriekAndNeverLeftShielded)
+{
+    // From the start, in ticks of 0.033 s: the casting ends at 0.1 s and the
+    // shriek comes 1 s later, so the pet is open between 0.6 and 1.6 s.
+    CallCompanionAction* call = LearnCall();
+    auto* shriek = LearnAction<ShriekAction>("Shriek", kShriekLevel);
+    Creature* pet = Summon(call);
+    ASSERT_NE(pet, nullptr);
+    ASSERT_TRUE(mProwler->UseAction(shriek, AtPoint(mEnemy->mPosition), -1));
+    Tick(10);
+    EXPECT_EQ(pet->mInvulnerable, 1);
+    Tick(15);
+    EXPECT_EQ(pet->mInvulnerable, 0);
+    Tick(30);
+    EXPECT_EQ(pet->mInvulnerable, 1);
+    Tick(15);
+    EXPECT_FALSE(mProwler->HasPlayingAction("Shriek"));
+    EXPECT_EQ(pet->mInvulnerable, 0);
+
+    struct Case
+    {
+        const char* what;
+        void (*end)(Creature* prowler, Creature* pet);
+    };
+    const Case cases[] = {
+        {"the pet dies", [](Creature*, Creature* pet) { pet->Die(); }},
+        {"the Prowler dies", [](Creature* prowler, Creature*) { prowler->Die(); }},
+        {"the call is cancelled",
+         [](Creature* prowler, Creature*) { prowler->GetPlayingAction("CallCompanion", -1)->End(END_DONE); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mProwler = AddCreature(Vector3(20, 0, -10), "Light");
+        MakePlayer(mProwler);
+        CallCompanionAction* again = LearnCall();
+        auto* shout = LearnAction<ShriekAction>("Shriek", kShriekLevel);
+        SmartPointer<Creature> held = Summon(again);
+        ASSERT_NE(held.Get(), nullptr);
+        ASSERT_TRUE(mProwler->UseAction(shout, AtPoint(Vector3(20, 0, -20)), -1));
+        Tick(10);
+        ASSERT_EQ(held->mInvulnerable, 1);
+        c.end(mProwler, held.Get());
+        Tick(2);
+        EXPECT_FALSE(mProwler->HasPlayingAction("Shriek"));
+        EXPECT_EQ(held->mInvulnerable, 0);
+    }
+    ExpectCountersAtZero();
+}
+
+TEST_F(ProwlerCompanion, AShriekThatReturnsFirstTakesNoMana)
+{
+    ASSERT_NE(Summon(LearnCall()), nullptr);
+    auto* shriek = LearnAction<ShriekAction>(
+        "Shriek", R"(<level castingTime="0.1" range="30" shriekRange="5" maxManaDamage="50" flightTime="0.3" )"
+                  R"(shriekTime="1" returnTime="0.5" maxSilencedDuration="3"/>)");
+    ASSERT_TRUE(mProwler->UseAction(shriek, AtPoint(mEnemy->mPosition), -1));
+    Tick(60);
+    EXPECT_FALSE(mProwler->HasPlayingAction("Shriek"));
+    EXPECT_FLOAT_EQ(mEnemy->mMana.current, 200.0f);
+    EXPECT_FALSE(mEnemy->HasEffect("Silenced"));
+    ExpectCountersAtZero();
+}
+
+TEST_F(ProwlerCompanion, ALevelWithoutAnAttackRateGivesABiteASecond)
+{
+    Creature* pet = Summon(LearnCall(R"(<level castingTime="0.1" health="200"/>)"));
+    ASSERT_NE(pet, nullptr);
+    EXPECT_FLOAT_EQ(pet->mBaseAttributes[ATTRIBUTE_ATTACK_SPEED], 1.0f);
+    auto* controller = dynamic_cast<ProwlerPetController*>(pet->mController);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_FLOAT_EQ(controller->mAttackInterval, 1.0f);
+    EXPECT_EQ(controller->mMaster.Get(), mProwler);
 }
