@@ -8,7 +8,10 @@
 #include "skills/dodge.h"
 #include "skills/emptyCharacterSlot.h"
 #include "skills/prowler/callCompanion.h"
+#include "skills/prowler/prowl.h"
+#include "skills/prowler/reinvigorate.h"
 #include "skills/prowler/sacrifice.h"
+#include "skills/prowler/scout.h"
 #include "skills/prowler/shriek.h"
 #include "skills/shadowImp.h"
 #include "skills/skillFactories.h"
@@ -223,7 +226,7 @@ const SkillRow kSkillRows[] = {
     {"AimedShot", "AimedShot", nullptr},
     {"AngelicArc", "AngelicArc", nullptr},
     {"AngelicArmor", "AngelicArmor", nullptr},
-    {"Prowl", "Prowl", nullptr},
+    {"Prowl", "Prowl", MakeSkill<Prowl>},
     {"ArmorBreaker", "ArmorBreaker", nullptr},
     {"BackStab", "BackStab", nullptr},
     {"Bash", "Bash", nullptr},
@@ -271,9 +274,9 @@ const SkillRow kSkillRows[] = {
     {"ParalyzingPoison", "ParalyzingPoison", nullptr},
     {"PlagueOfWeakness", "PlagueOfWeakness", nullptr},
     {"PoisonedStrike", "PoisonedStrike", nullptr},
-    {"Reinvigorate", "Reinvigorate", nullptr},
+    {"Reinvigorate", "Reinvigorate", MakeSkill<Reinvigorate>},
     {"Revive", "Revive", nullptr},
-    {"Scout", "Scout", nullptr},
+    {"Scout", "Scout", MakeSkill<Scout>},
     {"ShadowImp", "ShadowImp", MakeSkill<ShadowImp>},
     {"ShadowMeld", "ShadowMeld", nullptr},
     {"ShadowStep", "ShadowStep", nullptr},

@@ -9,7 +9,11 @@
 #include "skills/invulnerableEffect.h"
 #include "skills/namedEffect.h"
 #include "skills/prowler/callCompanion.h"
+#include "skills/prowler/prowl.h"
+#include "skills/prowler/reinvigorate.h"
+#include "skills/prowler/reinvigorateEffect.h"
 #include "skills/prowler/sacrifice.h"
+#include "skills/prowler/scout.h"
 #include "skills/prowler/shriek.h"
 #include "skills/prowler/silencedEffect.h"
 #include "skills/secondaryPoisonEffect.h"
@@ -41,7 +45,7 @@ const ActionRow kActionRows[] = {
     {"AimedShot", nullptr},
     {"AngelicArc", nullptr},
     {"AngelicArmor", nullptr},
-    {"Prowl", nullptr},
+    {"Prowl", MakeAction<ProwlAction>},
     {"ArmorBreaker", nullptr},
     {"BackStab", nullptr},
     {"Bash", nullptr},
@@ -84,9 +88,9 @@ const ActionRow kActionRows[] = {
     {"ParalyzingPoison", nullptr},
     {"PlagueOfWeakness", nullptr},
     {"PoisonedStrike", nullptr},
-    {"Reinvigorate", nullptr},
+    {"Reinvigorate", MakeAction<ReinvigorateAction>},
     {"Revive", nullptr},
-    {"Scout", nullptr},
+    {"Scout", MakeAction<ScoutAction>},
     {"ShadowMeld", nullptr},
     {"ShadowStep", nullptr},
     {"SoulTrap", nullptr},
@@ -182,7 +186,7 @@ const EffectRow kEffectRows[] = {
     {"SecondaryPoison", MakeCreatureEffect<SecondaryPoisonEffect>},
     {"ParalyzingPoison", nullptr},
     {"Poison", nullptr},
-    {"Reinvigorate", nullptr},
+    {"Reinvigorate", MakeCreatureEffect<ReinvigorateEffect>},
     {"Scout", MakePlain},
     {"SeraphimBlade", nullptr},
     {"ShadowImp", MakeShadowImp},

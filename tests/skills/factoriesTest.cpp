@@ -7,6 +7,8 @@
 #include "skills/cripplingShot.h"
 #include "skills/invulnerableEffect.h"
 #include "skills/namedEffect.h"
+#include "skills/prowler/reinvigorateEffect.h"
+#include "skills/prowler/silencedEffect.h"
 #include "skills/secondaryPoisonEffect.h"
 #include "skills/shadowImp.h"
 #include "skills/skillFactories.h"
@@ -208,7 +210,10 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
     EXPECT_EQ(CreateAction(nullptr), nullptr);
     for (const std::string& name : kActionNames)
     {
-        if (name != "CripplingShot")
+        // The Prowler's actions are built and tested with their skills.
+        const std::set<std::string> prowlerActions = {"CallCompanion", "Sacrifice", "Shriek",
+                                                      "Prowl",         "Scout",     "Reinvigorate"};
+        if (name != "CripplingShot" && prowlerActions.count(name) == 0)
         {
             EXPECT_EQ(CreateAction(name.c_str()), nullptr) << name << " has no class yet";
         }
@@ -242,6 +247,8 @@ TEST_F(Factories, EveryBuiltEffectRowMakesItsClass)
         {"Sprint", Is<NamedEffect>(), false},
         {"Stun", Is<StunEffect>(), true},
         {"CallCompanion", Is<NamedEffect>(), true},
+        {"Silenced", Is<SilencedEffect>(), true},
+        {"Reinvigorate", Is<ReinvigorateEffect>(), true},
     };
     std::set<std::string> builtNames;
     for (const BuiltEffect& row : built)
