@@ -7,7 +7,9 @@
 #include "skills/cripplingShot.h"
 #include "skills/dodge.h"
 #include "skills/emptyCharacterSlot.h"
+#include "skills/prowler/aimedShot.h"
 #include "skills/prowler/callCompanion.h"
+#include "skills/prowler/entangle.h"
 #include "skills/prowler/prowl.h"
 #include "skills/prowler/reinvigorate.h"
 #include "skills/prowler/sacrifice.h"
@@ -223,7 +225,7 @@ template <class T> Skill* MakeSkill()
 }
 
 const SkillRow kSkillRows[] = {
-    {"AimedShot", "AimedShot", nullptr},
+    {"AimedShot", "AimedShot", MakeSkill<AimedShot>},
     {"AngelicArc", "AngelicArc", nullptr},
     {"AngelicArmor", "AngelicArmor", nullptr},
     {"Prowl", "Prowl", MakeSkill<Prowl>},
@@ -250,7 +252,7 @@ const SkillRow kSkillRows[] = {
     {"Dodge", "Dodge", MakeSkill<Dodge>},
     {"EmptyCharacterSlot", "EmptyCharacterSlot", MakeSkill<EmptyCharacterSlot>},
     {"Endurance", "Endurance", MakeSkill<Endurance>},
-    {"Entangle", "Entangle", nullptr},
+    {"Entangle", "Entangle", MakeSkill<Entangle>},
     {"EtherealForm", "EtheralForm", nullptr},
     {"Flurry", "Flurry", nullptr},
     {"FocusAttack", "FocusAttack", nullptr},

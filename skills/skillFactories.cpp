@@ -8,7 +8,10 @@
 #include "skills/cripplingShot.h"
 #include "skills/invulnerableEffect.h"
 #include "skills/namedEffect.h"
+#include "skills/prowler/aimedShot.h"
 #include "skills/prowler/callCompanion.h"
+#include "skills/prowler/entangle.h"
+#include "skills/prowler/entangleEffect.h"
 #include "skills/prowler/prowl.h"
 #include "skills/prowler/reinvigorate.h"
 #include "skills/prowler/reinvigorateEffect.h"
@@ -42,7 +45,7 @@ template <class T> Action* MakeAction()
 }
 
 const ActionRow kActionRows[] = {
-    {"AimedShot", nullptr},
+    {"AimedShot", MakeAction<AimedShotAction>},
     {"AngelicArc", nullptr},
     {"AngelicArmor", nullptr},
     {"Prowl", MakeAction<ProwlAction>},
@@ -65,7 +68,7 @@ const ActionRow kActionRows[] = {
     {"Displace", nullptr},
     {"DivineShield", nullptr},
     {"DaggerStrike", nullptr},
-    {"Entangle", nullptr},
+    {"Entangle", MakeAction<EntangleAction>},
     {"EtherealForm", nullptr},
     {"Flurry", nullptr},
     {"FocusAttack", nullptr},
@@ -160,7 +163,7 @@ const EffectRow kEffectRows[] = {
     {"Dazed", MakeCreatureEffect<DazedEffect>},
     {"DivineShield", nullptr},
     {"Ensnare", nullptr},
-    {"Entangle", nullptr},
+    {"Entangle", MakeCreatureEffect<EntangleEffect>},
     // The marker's spelling differs from the action's "EtherealForm".
     {"EtheralForm", MakePlain},
     {"EarthRelic", MakeLasting},

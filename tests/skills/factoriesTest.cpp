@@ -7,6 +7,7 @@
 #include "skills/cripplingShot.h"
 #include "skills/invulnerableEffect.h"
 #include "skills/namedEffect.h"
+#include "skills/prowler/entangleEffect.h"
 #include "skills/prowler/reinvigorateEffect.h"
 #include "skills/prowler/silencedEffect.h"
 #include "skills/secondaryPoisonEffect.h"
@@ -211,8 +212,8 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
     for (const std::string& name : kActionNames)
     {
         // The Prowler's actions are built and tested with their skills.
-        const std::set<std::string> prowlerActions = {"CallCompanion", "Sacrifice", "Shriek",
-                                                      "Prowl",         "Scout",     "Reinvigorate"};
+        const std::set<std::string> prowlerActions = {"CallCompanion", "Sacrifice",    "Shriek",    "Prowl",
+                                                      "Scout",         "Reinvigorate", "AimedShot", "Entangle"};
         if (name != "CripplingShot" && prowlerActions.count(name) == 0)
         {
             EXPECT_EQ(CreateAction(name.c_str()), nullptr) << name << " has no class yet";
@@ -249,6 +250,7 @@ TEST_F(Factories, EveryBuiltEffectRowMakesItsClass)
         {"CallCompanion", Is<NamedEffect>(), true},
         {"Silenced", Is<SilencedEffect>(), true},
         {"Reinvigorate", Is<ReinvigorateEffect>(), true},
+        {"Entangle", Is<EntangleEffect>(), true},
     };
     std::set<std::string> builtNames;
     for (const BuiltEffect& row : built)
