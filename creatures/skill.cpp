@@ -10,10 +10,12 @@
 #include "skills/prowler/aimedShot.h"
 #include "skills/prowler/callCompanion.h"
 #include "skills/prowler/entangle.h"
+#include "skills/prowler/multishot.h"
 #include "skills/prowler/prowl.h"
 #include "skills/prowler/reinvigorate.h"
 #include "skills/prowler/sacrifice.h"
 #include "skills/prowler/scout.h"
+#include "skills/prowler/suppressiveFire.h"
 #include "skills/prowler/shriek.h"
 #include "skills/shadowImp.h"
 #include "skills/skillFactories.h"
@@ -272,7 +274,7 @@ const SkillRow kSkillRows[] = {
     {"ManaVoid", "ManaVoid", nullptr},
     {"Metabolism", "Metabolism", nullptr},
     {"MithralJaws", "MithralJaws", nullptr},
-    {"Multishot", "MultiShot", nullptr},
+    {"Multishot", "MultiShot", MakeSkill<MultiShot>},
     {"ParalyzingPoison", "ParalyzingPoison", nullptr},
     {"PlagueOfWeakness", "PlagueOfWeakness", nullptr},
     {"PoisonedStrike", "PoisonedStrike", nullptr},
@@ -287,7 +289,7 @@ const SkillRow kSkillRows[] = {
     {"StickyBomb", "StickyBomb", nullptr},
     {"Strength", "Strength", MakeSkill<Strength>},
     {"CallCompanion", "CallCompanion", MakeSkill<CallCompanion>},
-    {"SuppressiveFire", "SuppressiveFire", nullptr},
+    {"SuppressiveFire", "SuppressiveFire", MakeSkill<SuppressiveFire>},
     {"Taunt", "Taunt", nullptr},
     {"TelekineticHold", "TelekineticHold", nullptr},
     {"TelekineticPush", "TelekineticPush", nullptr},

@@ -12,6 +12,7 @@
 #include "skills/prowler/callCompanion.h"
 #include "skills/prowler/entangle.h"
 #include "skills/prowler/entangleEffect.h"
+#include "skills/prowler/multishot.h"
 #include "skills/prowler/prowl.h"
 #include "skills/prowler/reinvigorate.h"
 #include "skills/prowler/reinvigorateEffect.h"
@@ -19,6 +20,8 @@
 #include "skills/prowler/scout.h"
 #include "skills/prowler/shriek.h"
 #include "skills/prowler/silencedEffect.h"
+#include "skills/prowler/suppressedEffect.h"
+#include "skills/prowler/suppressiveFire.h"
 #include "skills/secondaryPoisonEffect.h"
 #include "skills/shadowImp.h"
 #include "skills/slowedByEarthquakeEffect.h"
@@ -87,7 +90,7 @@ const ActionRow kActionRows[] = {
     {"ManaVoid", nullptr},
     {"Metabolism", nullptr},
     {"MithralJaws", nullptr},
-    {"Multishot", nullptr},
+    {"Multishot", MakeAction<MultishotAction>},
     {"ParalyzingPoison", nullptr},
     {"PlagueOfWeakness", nullptr},
     {"PoisonedStrike", nullptr},
@@ -100,7 +103,7 @@ const ActionRow kActionRows[] = {
     {"Sprint", nullptr},
     {"StickyBomb", nullptr},
     {"CallCompanion", MakeAction<CallCompanionAction>},
-    {"SuppressiveFire", nullptr},
+    {"SuppressiveFire", MakeAction<SuppressiveFireAction>},
     {"Taunt", nullptr},
     {"TelekineticHold", nullptr},
     {"TelekineticPush", nullptr},
@@ -203,7 +206,7 @@ const EffectRow kEffectRows[] = {
     {"Stun", MakeCreatureEffect<StunEffect>},
     {"Taunt", nullptr},
     {"CallCompanion", MakePlain},
-    {"Suppressed", nullptr},
+    {"Suppressed", MakeCreatureEffect<SuppressedEffect>},
     {"Taunted", nullptr},
     {"TelekineticHold", nullptr},
     {"VeilOfDarkness", nullptr},

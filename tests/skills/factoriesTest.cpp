@@ -10,6 +10,7 @@
 #include "skills/prowler/entangleEffect.h"
 #include "skills/prowler/reinvigorateEffect.h"
 #include "skills/prowler/silencedEffect.h"
+#include "skills/prowler/suppressedEffect.h"
 #include "skills/secondaryPoisonEffect.h"
 #include "skills/shadowImp.h"
 #include "skills/skillFactories.h"
@@ -212,8 +213,9 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
     for (const std::string& name : kActionNames)
     {
         // The Prowler's actions are built and tested with their skills.
-        const std::set<std::string> prowlerActions = {"CallCompanion", "Sacrifice",    "Shriek",    "Prowl",
-                                                      "Scout",         "Reinvigorate", "AimedShot", "Entangle"};
+        const std::set<std::string> prowlerActions = {"CallCompanion", "Sacrifice",      "Shriek",    "Prowl",
+                                                      "Scout",         "Reinvigorate",   "AimedShot", "Entangle",
+                                                      "Multishot",     "SuppressiveFire"};
         if (name != "CripplingShot" && prowlerActions.count(name) == 0)
         {
             EXPECT_EQ(CreateAction(name.c_str()), nullptr) << name << " has no class yet";
@@ -251,6 +253,7 @@ TEST_F(Factories, EveryBuiltEffectRowMakesItsClass)
         {"Silenced", Is<SilencedEffect>(), true},
         {"Reinvigorate", Is<ReinvigorateEffect>(), true},
         {"Entangle", Is<EntangleEffect>(), true},
+        {"Suppressed", Is<SuppressedEffect>(), true},
     };
     std::set<std::string> builtNames;
     for (const BuiltEffect& row : built)
