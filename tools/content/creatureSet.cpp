@@ -3,6 +3,7 @@
 #include "tools/content/contentFiles.h"
 #include "tools/content/humanoidRig.h"
 #include "tools/content/meshBuilder.h"
+#include "tools/content/prowlerSet.h"
 #include "tools/content/textureSet.h"
 
 #include "platform/graphics/triangleList.h"
@@ -829,6 +830,10 @@ std::string SkeletonFileText(const FightingStyle& style)
         text += "    <Move><default>" + variation(style.mMove) + "</default></Move>\n";
     if (style.mProjectile != nullptr)
         text += "    <AttackProjectile><default>" + variation(style.mProjectile) + "</default></AttackProjectile>\n";
+    // The Prowler's stances move and stand with the humanoid's own cycles.
+    for (const char* name : ContentProwler::ScriptNames(true))
+        text += std::string("    <") + name + "><default><variation animationScript=\"" +
+                ContentProwler::ScriptPath(name) + "\"/></default></" + name + ">\n";
     text += "  </animationScriptMap>\n</skeletonFile>\n";
     return text;
 }
