@@ -85,6 +85,21 @@ TEST_F(ProwlerStances, ProwlingChangesTheShotAndGivesEverythingBack)
     EXPECT_GT(prowl->mRemainingCooldown, 9.0f);
 }
 
+TEST_F(ProwlerStances, EndingProwlGivesTheSwingItsOwnCostsBack)
+{
+    // A swing that cost something before the stance costs the same after it.
+    mAttack->mManaCost = 5.0f;
+    mAttack->mStaminaCost = 3.0f;
+    auto* prowl = LearnAction<ProwlAction>("Prowl", kProwlLevel);
+    ASSERT_TRUE(UseOnSelf(prowl));
+    Tick(5);
+    EXPECT_FLOAT_EQ(mAttack->mManaCost, 50.0f);
+    mProwler->GetPlayingAction("Prowl", -1)->End(END_DONE);
+    Tick();
+    EXPECT_FLOAT_EQ(mAttack->mManaCost, 5.0f);
+    EXPECT_FLOAT_EQ(mAttack->mStaminaCost, 3.0f);
+}
+
 TEST_F(ProwlerStances, ProwlEndsWhenStaminaRunsShort)
 {
     auto* prowl = LearnAction<ProwlAction>("Prowl", kProwlLevel);
