@@ -274,3 +274,38 @@ TEST_F(ProwlerStances, AReinvigorateTargetThatDiesWhileCastIsInterrupted)
     // Part of the cost comes back.
     EXPECT_GT(mProwler->mMana.current, 160.0f);
 }
+
+TEST_F(ProwlerStances, EverySkillIsRefusedWithoutItsCostOrWhileSilenced)
+{
+    const char* const names[] = {"CallCompanion", "Sacrifice",       "Shriek", "AimedShot", "Entangle",
+                                 "Multishot",     "SuppressiveFire", "Prowl",  "Scout",     "Reinvigorate"};
+    for (const char* name : names)
+    {
+        SCOPED_TRACE(name);
+        Creature* prowler = AddCreature(Vector3(20, 0, -20), "Light", 500.0f, 20.0f);
+        Skill* skill = Learn(prowler, name, R"(<level castingTime="0.1" manaCost="30" range="30"/>)", 1);
+        ASSERT_NE(skill, nullptr);
+        Action* action = prowler->mSkillActions[prowler->mSkillActions.Size() - 1];
+        EXPECT_FALSE(action->CanUse(prowler)) << "20 mana for a cost of 30";
+        ActionTarget self;
+        self.mKind = TARGET_SELF;
+        self.mCreature = prowler;
+        EXPECT_FALSE(prowler->UseAction(action, self, -1));
+        EXPECT_EQ(prowler->mPlayingActions.Size(), 0u);
+        prowler->mMana.current = 200.0f;
+        ++prowler->mSilenced;
+        EXPECT_FALSE(action->CanUse(prowler)) << "silenced";
+        --prowler->mSilenced;
+        EXPECT_TRUE(action->CanUse(prowler));
+    }
+}
+
+TEST_F(ProwlerStances, WhileProwlingASwingThatCannotPayIsRefused)
+{
+    auto* prowl = LearnAction<ProwlAction>("Prowl", kProwlLevel);
+    ASSERT_TRUE(UseOnSelf(prowl));
+    Tick(5);
+    EXPECT_TRUE(mAttack->CanUse(mProwler));
+    mProwler->mMana.current = 49.0f;
+    EXPECT_FALSE(mAttack->CanUse(mProwler));
+}
