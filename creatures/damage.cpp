@@ -21,6 +21,12 @@ void Damage::Scale(float factor)
     mPhysical *= factor;
 }
 
+void Damage::AddPhysical(float amount)
+{
+    const float third = amount * (1.0f / 3.0f);
+    mPhysical += Vector3(third, third, third);
+}
+
 float Damage::Total() const
 {
     return mFire + mCold + mMagic + mPoison + mLightning + mPhysical.x + mPhysical.y + mPhysical.z;

@@ -42,6 +42,8 @@ struct Damage
 
     // Multiplies the eight amounts (five elements, three physical parts).
     void Scale(float factor);
+    // A third of the amount to each physical part.
+    void AddPhysical(float amount);
     // The sum of the eight amounts.
     float Total() const;
     // Every amount 0; penetration, flags and kind stay.

@@ -16,6 +16,16 @@
 #include "skills/cripplingShot.h"
 #include "skills/dodge.h"
 #include "skills/emptyCharacterSlot.h"
+#include "skills/prowler/aimedShot.h"
+#include "skills/prowler/callCompanion.h"
+#include "skills/prowler/entangle.h"
+#include "skills/prowler/multishot.h"
+#include "skills/prowler/prowl.h"
+#include "skills/prowler/reinvigorate.h"
+#include "skills/prowler/sacrifice.h"
+#include "skills/prowler/scout.h"
+#include "skills/prowler/shriek.h"
+#include "skills/prowler/suppressiveFire.h"
 #include "skills/reaver/boneArmor.h"
 #include "skills/reaver/boneBlades.h"
 #include "skills/reaver/flurry.h"
@@ -246,10 +256,10 @@ template <class T> Skill* MakeSkill()
 }
 
 const SkillRow kSkillRows[] = {
-    {"AimedShot", "AimedShot", nullptr},
+    {"AimedShot", "AimedShot", MakeSkill<AimedShot>},
     {"AngelicArc", "AngelicArc", MakeSkill<AngelicArc>},
     {"AngelicArmor", "AngelicArmor", MakeSkill<AngelicArmor>},
-    {"Prowl", "Prowl", nullptr},
+    {"Prowl", "Prowl", MakeSkill<Prowl>},
     {"ArmorBreaker", "ArmorBreaker", nullptr},
     {"BackStab", "BackStab", nullptr},
     {"Bash", "Bash", MakeSkill<Bash>},
@@ -273,7 +283,7 @@ const SkillRow kSkillRows[] = {
     {"Dodge", "Dodge", MakeSkill<Dodge>},
     {"EmptyCharacterSlot", "EmptyCharacterSlot", MakeSkill<EmptyCharacterSlot>},
     {"Endurance", "Endurance", MakeSkill<Endurance>},
-    {"Entangle", "Entangle", nullptr},
+    {"Entangle", "Entangle", MakeSkill<Entangle>},
     {"EtherealForm", "EtheralForm", MakeSkill<EtheralForm>},
     {"Flurry", "Flurry", MakeSkill<Flurry>},
     {"FocusAttack", "FocusAttack", MakeSkill<FocusAttack>},
@@ -283,8 +293,8 @@ const SkillRow kSkillRows[] = {
     {"Heal", "Heal", MakeSkill<Heal>},
     {"Heroism", "Heroism", MakeSkill<Heroism>},
     {"InspiredResurgance", "InspiredResurgance", MakeSkill<InspiredResurgance>},
-    {"Sacrifice", "Sacrifice", nullptr},
-    {"Shriek", "Shriek", nullptr},
+    {"Sacrifice", "Sacrifice", MakeSkill<Sacrifice>},
+    {"Shriek", "Shriek", MakeSkill<Shriek>},
     {"KneecapBuster", "KneecapBuster", nullptr},
     {"Thorns", "Thorns", MakeSkill<Thorns>},
     {"NaturesWrath", "NaturesWrath", MakeSkill<NaturesWrath>},
@@ -293,13 +303,13 @@ const SkillRow kSkillRows[] = {
     {"ManaVoid", "ManaVoid", MakeSkill<ManaVoid>},
     {"Metabolism", "Metabolism", MakeSkill<Metabolism>},
     {"MithralJaws", "MithralJaws", nullptr},
-    {"Multishot", "MultiShot", nullptr},
+    {"Multishot", "MultiShot", MakeSkill<MultiShot>},
     {"ParalyzingPoison", "ParalyzingPoison", nullptr},
     {"PlagueOfWeakness", "PlagueOfWeakness", MakeSkill<PlagueOfWeakness>},
     {"PoisonedStrike", "PoisonedStrike", nullptr},
-    {"Reinvigorate", "Reinvigorate", nullptr},
+    {"Reinvigorate", "Reinvigorate", MakeSkill<Reinvigorate>},
     {"Revive", "Revive", MakeSkill<Revive>},
-    {"Scout", "Scout", nullptr},
+    {"Scout", "Scout", MakeSkill<Scout>},
     {"ShadowImp", "ShadowImp", MakeSkill<ShadowImp>},
     {"ShadowMeld", "ShadowMeld", nullptr},
     {"ShadowStep", "ShadowStep", nullptr},
@@ -307,8 +317,8 @@ const SkillRow kSkillRows[] = {
     {"Sprint", "Sprint", MakeSkill<Sprint>},
     {"StickyBomb", "StickyBomb", nullptr},
     {"Strength", "Strength", MakeSkill<Strength>},
-    {"CallCompanion", "CallCompanion", nullptr},
-    {"SuppressiveFire", "SuppressiveFire", nullptr},
+    {"CallCompanion", "CallCompanion", MakeSkill<CallCompanion>},
+    {"SuppressiveFire", "SuppressiveFire", MakeSkill<SuppressiveFire>},
     {"Taunt", "Taunt", nullptr},
     {"TelekineticHold", "TelekineticHold", MakeSkill<TelekineticHold>},
     {"TelekineticPush", "TelekineticPush", MakeSkill<TelekineticPush>},

@@ -18,6 +18,20 @@
 #include "skills/cripplingShot.h"
 #include "skills/invulnerableEffect.h"
 #include "skills/namedEffect.h"
+#include "skills/prowler/aimedShot.h"
+#include "skills/prowler/callCompanion.h"
+#include "skills/prowler/entangle.h"
+#include "skills/prowler/entangleEffect.h"
+#include "skills/prowler/multishot.h"
+#include "skills/prowler/prowl.h"
+#include "skills/prowler/reinvigorate.h"
+#include "skills/prowler/reinvigorateEffect.h"
+#include "skills/prowler/sacrifice.h"
+#include "skills/prowler/scout.h"
+#include "skills/prowler/shriek.h"
+#include "skills/prowler/silencedEffect.h"
+#include "skills/prowler/suppressedEffect.h"
+#include "skills/prowler/suppressiveFire.h"
 #include "skills/reaver/boneArmor.h"
 #include "skills/reaver/boneBlades.h"
 #include "skills/reaver/flurry.h"
@@ -65,10 +79,10 @@ template <class T> Action* MakeAction()
 }
 
 const ActionRow kActionRows[] = {
-    {"AimedShot", nullptr},
+    {"AimedShot", MakeAction<AimedShotAction>},
     {"AngelicArc", MakeAction<AngelicArcAction>},
     {"AngelicArmor", MakeAction<AngelicArmorAction>},
-    {"Prowl", nullptr},
+    {"Prowl", MakeAction<ProwlAction>},
     {"ArmorBreaker", nullptr},
     {"BackStab", nullptr},
     {"Bash", MakeAction<BashAction>},
@@ -88,7 +102,7 @@ const ActionRow kActionRows[] = {
     {"Displace", MakeAction<DisplaceAction>},
     {"DivineShield", MakeAction<DivineShieldAction>},
     {"DaggerStrike", nullptr},
-    {"Entangle", nullptr},
+    {"Entangle", MakeAction<EntangleAction>},
     {"EtherealForm", MakeAction<EtherealFormAction>},
     {"Flurry", MakeAction<FlurryAction>},
     {"FocusAttack", MakeAction<FocusAttackAction>},
@@ -98,8 +112,8 @@ const ActionRow kActionRows[] = {
     {"Heal", MakeAction<HealAction>},
     {"Heroism", MakeAction<HeroismAction>},
     {"InspiredResurgance", MakeAction<InspiredResurganceAction>},
-    {"Sacrifice", nullptr},
-    {"Shriek", nullptr},
+    {"Sacrifice", MakeAction<SacrificeAction>},
+    {"Shriek", MakeAction<ShriekAction>},
     {"KneecapBuster", nullptr},
     {"NaturesWrath", MakeAction<NaturesWrathAction>},
     {"NetherGate", nullptr},
@@ -107,20 +121,20 @@ const ActionRow kActionRows[] = {
     {"ManaVoid", MakeAction<ManaVoidAction>},
     {"Metabolism", MakeAction<MetabolismAction>},
     {"MithralJaws", nullptr},
-    {"Multishot", nullptr},
+    {"Multishot", MakeAction<MultishotAction>},
     {"ParalyzingPoison", nullptr},
     {"PlagueOfWeakness", MakeAction<PlagueOfWeaknessAction>},
     {"PoisonedStrike", nullptr},
-    {"Reinvigorate", nullptr},
+    {"Reinvigorate", MakeAction<ReinvigorateAction>},
     {"Revive", MakeAction<ReviveAction>},
-    {"Scout", nullptr},
+    {"Scout", MakeAction<ScoutAction>},
     {"ShadowMeld", nullptr},
     {"ShadowStep", nullptr},
     {"SoulTrap", MakeAction<SoulTrapAction>},
     {"Sprint", MakeAction<SprintAction>},
     {"StickyBomb", nullptr},
-    {"CallCompanion", nullptr},
-    {"SuppressiveFire", nullptr},
+    {"CallCompanion", MakeAction<CallCompanionAction>},
+    {"SuppressiveFire", MakeAction<SuppressiveFireAction>},
     {"Taunt", nullptr},
     {"TelekineticHold", MakeAction<TelekineticHoldAction>},
     {"TelekineticPush", MakeAction<TelekineticPushAction>},
@@ -196,7 +210,7 @@ const EffectRow kEffectRows[] = {
     {"Dazed", MakeCreatureEffect<DazedEffect>},
     {"DivineShield", MakeCreatureEffect<DivineShieldEffect>},
     {"Ensnare", MakeCreatureEffect<EnsnareEffect>},
-    {"Entangle", nullptr},
+    {"Entangle", MakeCreatureEffect<EntangleEffect>},
     // The marker's spelling differs from the action's "EtherealForm".
     {"EtheralForm", MakePlain},
     {"EarthRelic", MakeLasting},
@@ -222,12 +236,12 @@ const EffectRow kEffectRows[] = {
     {"SecondaryPoison", MakeCreatureEffect<SecondaryPoisonEffect>},
     {"ParalyzingPoison", nullptr},
     {"Poison", nullptr},
-    {"Reinvigorate", nullptr},
+    {"Reinvigorate", MakeCreatureEffect<ReinvigorateEffect>},
     {"Scout", MakePlain},
     {"SeraphimBlade", MakeSeraphimBlade},
     {"ShadowImp", MakeShadowImp},
     {"ShadowMeld", MakePlain},
-    {"Silenced", nullptr},
+    {"Silenced", MakeCreatureEffect<SilencedEffect>},
     {"SoulTrap", MakeSoulTrap},
     {"Sprint", MakeLasting},
     {"SprintDamageBonus", MakeCreatureEffect<SprintDamageBonusEffect>},
@@ -236,7 +250,7 @@ const EffectRow kEffectRows[] = {
     {"Stun", MakeCreatureEffect<StunEffect>},
     {"Taunt", nullptr},
     {"CallCompanion", MakePlain},
-    {"Suppressed", nullptr},
+    {"Suppressed", MakeCreatureEffect<SuppressedEffect>},
     {"Taunted", nullptr},
     {"TelekineticHold", MakeCreatureEffect<TelekineticHoldEffect>},
     {"VeilOfDarkness", nullptr},

@@ -11,6 +11,10 @@
 #include "skills/cripplingShot.h"
 #include "skills/invulnerableEffect.h"
 #include "skills/namedEffect.h"
+#include "skills/prowler/entangleEffect.h"
+#include "skills/prowler/reinvigorateEffect.h"
+#include "skills/prowler/silencedEffect.h"
+#include "skills/prowler/suppressedEffect.h"
 #include "skills/reaver/sprint.h"
 #include "skills/reaver/telekineticHold.h"
 #include "skills/secondaryPoisonEffect.h"
@@ -255,6 +259,17 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
         "Sprint",
         "TelekineticHold",
         "TelekineticPush",
+        // The Prowler's.
+        "CallCompanion",
+        "Sacrifice",
+        "Shriek",
+        "Prowl",
+        "Scout",
+        "Reinvigorate",
+        "AimedShot",
+        "Entangle",
+        "Multishot",
+        "SuppressiveFire",
     };
     for (const std::string& name : kActionNames)
     {
@@ -312,6 +327,10 @@ TEST_F(Factories, EveryBuiltEffectRowMakesItsClass)
         {"SoulTrap", Is<SoulTrapEffect>(), true},
         {"TelekineticHold", Is<TelekineticHoldEffect>(), true},
         {"SprintDamageBonus", Is<SprintDamageBonusEffect>(), true},
+        {"Silenced", Is<SilencedEffect>(), true},
+        {"Reinvigorate", Is<ReinvigorateEffect>(), true},
+        {"Entangle", Is<EntangleEffect>(), true},
+        {"Suppressed", Is<SuppressedEffect>(), true},
     };
     std::set<std::string> builtNames;
     for (const BuiltEffect& row : built)

@@ -3,6 +3,7 @@
 #include "tools/content/contentFiles.h"
 #include "tools/content/humanoidRig.h"
 #include "tools/content/meshBuilder.h"
+#include "tools/content/prowlerSet.h"
 #include "tools/content/textureSet.h"
 
 #include "platform/graphics/triangleList.h"
@@ -870,6 +871,10 @@ std::string SkeletonFileText(const FightingStyle& style)
         text += "    <" + std::string(entry[0]) + "><default><variation animationScript=\"" + skillScript +
                 "\"/></default></" + entry[0] + ">\n";
     }
+    // The Prowler's stances move and stand with the humanoid's own cycles.
+    for (const char* name : ContentProwler::ScriptNames(true))
+        text += std::string("    <") + name + "><default><variation animationScript=\"" +
+                ContentProwler::ScriptPath(name) + "\"/></default></" + name + ">\n";
     text += "  </animationScriptMap>\n</skeletonFile>\n";
     return text;
 }

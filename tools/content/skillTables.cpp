@@ -203,7 +203,7 @@ const std::vector<SkillTable> kTables = {
      COMMON("0.6:0.4", "14:9", "0", "20:35", "14:18") "minPercentDamage=0.3:0.5 maxPercentDamage=0.6:1 "
                                                       "minKnockbackDistance=0.5:1 maxKnockbackDistance=1:2.5 "
                                                       "knockdownRange=3:5 knockdownDuration=0.5:1 minEffectRange=2 "
-                                                      "maxEffectRange=10:14 angle=0.5:0.8 maxTargets=#3:6",
+                                                      "maxEffectRange=10:14 angle=30:45 maxTargets=#3:6",
      "Multishot", "Arrows for several foes.",
      "Shoots up to %i.maxTargets% enemies in front of you for up to %p.maxPercentDamage% of your damage."},
     {"Prowler", "SuppressiveFire",

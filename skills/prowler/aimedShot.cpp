@@ -1,0 +1,169 @@
+#include "skills/prowler/aimedShot.h"
+
+#include "creatures/creature.h"
+#include "creatures/effect.h"
+#include "creatures/icon.h"
+#include "skills/prowler/prowlerRules.h"
+#include "util/mathHelpers.h"
+
+#include <cassert>
+
+namespace
+{
+// A target this far from where it stood at the launch is missed.
+constexpr float kMissDistance = 7.0f;
+constexpr float kPushSeconds = 1.0f;
+} // namespace
+
+AimedShotAction::AimedShotAction()
+    : Attack("AimedShot"), mDamageAmount(0.0f), mPercentArmorPenetration(0.0f), mKnockbackDistance(0.0f),
+      mKnockdownDurationWhenDazed(0.0f), mFlightTime(0.0f), mLaunched(false)
+{
+    mTargetKind = TARGET_ENEMY;
+}
+
+Icon* AimedShotAction::GetIcon()
+{
+    if (mIcon == nullptr)
+    {
+        mIcon = new Icon("system/textures/skillIcon_aimedShot.dds,0,0,32,32");
+    }
+    return mIcon;
+}
+
+Action* AimedShotAction::Clone()
+{
+    auto* clone = new AimedShotAction();
+    CopyTo(*clone);
+    clone->mDamageAmount = mDamageAmount;
+    clone->mPercentArmorPenetration = mPercentArmorPenetration;
+    clone->mKnockbackDistance = mKnockbackDistance;
+    clone->mKnockdownDurationWhenDazed = mKnockdownDurationWhenDazed;
+    clone->mFlightTime = mFlightTime;
+    return clone;
+}
+
+bool AimedShotAction::Start(Creature* executor, const ActionTarget& target)
+{
+    if (!IsRunningOnServer())
+    {
+        return true;
+    }
+    if (!PassesCompanionCheck(this, executor, target, false) || !StartBase(executor, target))
+    {
+        return false;
+    }
+    executor->PlayAnimationScriptByName("AimedShot", 1.0f);
+    return true;
+}
+
+void AimedShotAction::Hit(Creature* target)
+{
+    mDamage = Damage();
+    const float third = mDamageAmount * (1.0f / 3.0f);
+    mDamage.mPhysical = Vector3(third, third, third);
+    mDamage.mArmorPenetration = mPercentArmorPenetration;
+    mDamage.mCritical = true;
+    const Vector3 moved = target->mPosition - mLaunchTargetPosition;
+    mHitFactor = Vec3Length(&moved) < kMissDistance ? 1.0f : 0.0f;
+    DeliverAttack(this, target);
+    if (mHitFactor == 0.0f)
+    {
+        return;
+    }
+    PushParameters push;
+    push.immobilizes = false;
+    push.direction = mLaunchFacing;
+    push.distance = mKnockbackDistance;
+    push.duration = kPushSeconds;
+    push.easing = &Ease::QuartOut;
+    auto* pushed = new PushEffect(target, this, push);
+    target->AddEffect(pushed);
+    pushed->Release();
+    if (mKnockdownDurationWhenDazed > 0.0f && target->HasEffect("Dazed") && !target->ResistsStun("AimedShot"))
+    {
+        KnockDown(target, this, mKnockdownDurationWhenDazed);
+    }
+}
+
+bool AimedShotAction::Update(float)
+{
+    if (!IsRunningOnServer())
+    {
+        return !mEnded;
+    }
+    Creature* executor = GetExecutor();
+    if (executor == nullptr)
+    {
+        return false;
+    }
+    if (mElapsed < mCastingTime)
+    {
+        CheckTargetLost();
+    }
+    if (!mEnded && !mLaunched && mElapsed > mCastingTime)
+    {
+        if (executor->GetAnimationScript("AimedShotProjectile", false) != nullptr)
+        {
+            executor->PlayAnimationScriptByName("AimedShotProjectile", 1.0f);
+        }
+        mLaunched = true;
+        mLaunchTargetPosition = mTarget.GetPosition();
+        mLaunchFacing = executor->GetDirection();
+    }
+    if (!mEnded && mLaunched && mCastingTime + mFlightTime < mElapsed)
+    {
+        if (Creature* target = mTarget.GetCreature())
+        {
+            Hit(target);
+        }
+        End(END_DONE);
+    }
+    if (mEnded && mElapsed < mCastingTime)
+    {
+        // Stopped while aiming: the Prowler is free at once.
+        executor->StopAnimationScript("AimedShot");
+        executor->mActionLockTime = 0.0f;
+        executor->mAttackLockTime = 0.0f;
+    }
+    return !mEnded;
+}
+
+AimedShot::~AimedShot() = default;
+
+void AimedShot::LoadLevel(XMLNode* levelElement, int index)
+{
+    assert(index < kMaxSkillLevels && "levelToLoad < 20");
+    if (index < 0 || index >= kMaxSkillLevels)
+    {
+        return;
+    }
+    Level& level = mLevels[index];
+    level.common.LoadCommon(*levelElement);
+    level.damage = levelElement->GetAttributeFloat("damage");
+    level.percentArmorPenetration = levelElement->GetAttributeFloat("percentArmorPenetration");
+    level.knockbackDistance = levelElement->GetAttributeFloat("knockbackDistance");
+    level.knockdownDurationWhenDazed = levelElement->GetAttributeFloat("knockdownDurationWhenDazed");
+    level.flightTime = levelElement->GetAttributeFloat("flightTime");
+}
+
+void AimedShot::SetLevel(int level)
+{
+    Skill::SetLevel(level);
+    if (mOwner == nullptr)
+    {
+        return;
+    }
+    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
+    Action* slot = mAction;
+    CreateAction("AimedShot", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
+    mAction = static_cast<AimedShotAction*>(slot);
+    if (mAction != nullptr && values != nullptr)
+    {
+        mAction->mDamageAmount = values->damage;
+        mAction->mPercentArmorPenetration = values->percentArmorPenetration;
+        mAction->mKnockbackDistance = values->knockbackDistance;
+        mAction->mKnockdownDurationWhenDazed = values->knockdownDurationWhenDazed;
+        mAction->mFlightTime = values->flightTime;
+    }
+}

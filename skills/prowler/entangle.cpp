@@ -1,0 +1,134 @@
+#include "skills/prowler/entangle.h"
+
+#include "creatures/creature.h"
+#include "creatures/icon.h"
+#include "skills/prowler/entangleEffect.h"
+#include "skills/prowler/prowlerRules.h"
+
+#include <cassert>
+
+EntangleAction::EntangleAction()
+    : Action("Entangle"), mSlowDuration(0.0f), mKnockdownDuration(0.0f), mFlightTime(0.0f), mLaunched(false),
+      mHasLastPosition(false)
+{
+    mTargetKind = TARGET_ENEMY;
+}
+
+Icon* EntangleAction::GetIcon()
+{
+    if (mIcon == nullptr)
+    {
+        mIcon = new Icon("system/textures/skillIcon_entangle.dds,0,0,32,32");
+    }
+    return mIcon;
+}
+
+Action* EntangleAction::Clone()
+{
+    auto* clone = new EntangleAction();
+    CopyTo(*clone);
+    clone->mSlowDuration = mSlowDuration;
+    clone->mKnockdownDuration = mKnockdownDuration;
+    clone->mFlightTime = mFlightTime;
+    return clone;
+}
+
+bool EntangleAction::Start(Creature* executor, const ActionTarget& target)
+{
+    if (!IsRunningOnServer())
+    {
+        return true;
+    }
+    if (!PassesCompanionCheck(this, executor, target, false) || !StartBase(executor, target))
+    {
+        return false;
+    }
+    executor->PlayAnimationScriptByName("Entangle", 1.0f);
+    return true;
+}
+
+bool EntangleAction::Update(float)
+{
+    if (!IsRunningOnServer())
+    {
+        return !mEnded;
+    }
+    Creature* executor = GetExecutor();
+    if (executor == nullptr)
+    {
+        return false;
+    }
+    if (mElapsed < mCastingTime)
+    {
+        CheckTargetLost();
+    }
+    Creature* target = mTarget.GetCreature();
+    if (!mEnded && !mLaunched && mElapsed > mCastingTime)
+    {
+        executor->PlayAnimationScriptByName("EntangleProjectile", 1.0f);
+        mLaunched = true;
+    }
+    if (!mEnded && mLaunched && mCastingTime + mFlightTime < mElapsed)
+    {
+        if (target != nullptr && target->IsAlive())
+        {
+            const bool moving = mHasLastPosition && target->mPosition != mLastTargetPosition;
+            if (moving && !target->ResistsStun("Entangle"))
+            {
+                KnockDown(target, this, mKnockdownDuration);
+            }
+            auto* net = static_cast<EntangleEffect*>(target->GetEffect("Entangle", nullptr));
+            if (net == nullptr)
+            {
+                net = new EntangleEffect(target, this);
+                net->mSlowDuration = mSlowDuration;
+                target->AddEffect(net);
+                net->Release();
+            }
+            // The slow starts over at full strength.
+            net->mSlowDuration = mSlowDuration;
+            net->mSlowElapsed = 0.0f;
+            ReportSupport(1);
+        }
+        End(END_DONE);
+    }
+    if (target != nullptr)
+    {
+        mLastTargetPosition = target->mPosition;
+        mHasLastPosition = true;
+    }
+    return !mEnded;
+}
+
+void Entangle::LoadLevel(XMLNode* levelElement, int index)
+{
+    assert(index < kMaxSkillLevels && "levelToLoad < 20");
+    if (index < 0 || index >= kMaxSkillLevels)
+    {
+        return;
+    }
+    Level& level = mLevels[index];
+    level.common.LoadCommon(*levelElement);
+    level.slowDuration = levelElement->GetAttributeFloat("slowDuration");
+    level.knockdownDuration = levelElement->GetAttributeFloat("knockdownDuration");
+    level.flightTime = levelElement->GetAttributeFloat("flightTime");
+}
+
+void Entangle::SetLevel(int level)
+{
+    Skill::SetLevel(level);
+    if (mOwner == nullptr)
+    {
+        return;
+    }
+    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
+    Action* slot = mAction;
+    CreateAction("Entangle", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
+    mAction = static_cast<EntangleAction*>(slot);
+    if (mAction != nullptr && values != nullptr)
+    {
+        mAction->mSlowDuration = values->slowDuration;
+        mAction->mKnockdownDuration = values->knockdownDuration;
+        mAction->mFlightTime = values->flightTime;
+    }
+}

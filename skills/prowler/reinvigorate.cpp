@@ -1,0 +1,125 @@
+#include "skills/prowler/reinvigorate.h"
+
+#include "creatures/creature.h"
+#include "creatures/icon.h"
+#include "skills/prowler/reinvigorateEffect.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace
+{
+// The shortest reach of the cast: a friend at arm's length is always in it.
+constexpr float kMinimumRange = 2.0f;
+// Cast on oneself, the bonuses are halved.
+constexpr float kSelfShare = 0.5f;
+} // namespace
+
+ReinvigorateAction::ReinvigorateAction()
+    : Action("Reinvigorate"), mDuration(0.0f), mStaminaRegenerationBonus(0.0f), mHealthRegenerationBonus(0.0f)
+{
+    mTargetKind = TARGET_SELF_OR_FRIEND;
+    mCooldownOnUse = false;
+    mCooldownOnEnd = true;
+}
+
+Icon* ReinvigorateAction::GetIcon()
+{
+    if (mIcon == nullptr)
+    {
+        mIcon = new Icon("system/textures/skillIcon_reinvigorate.dds,0,0,32,32");
+    }
+    return mIcon;
+}
+
+Action* ReinvigorateAction::Clone()
+{
+    auto* clone = new ReinvigorateAction();
+    CopyTo(*clone);
+    clone->mDuration = mDuration;
+    clone->mStaminaRegenerationBonus = mStaminaRegenerationBonus;
+    clone->mHealthRegenerationBonus = mHealthRegenerationBonus;
+    return clone;
+}
+
+bool ReinvigorateAction::Start(Creature* executor, const ActionTarget& target)
+{
+    if (!IsRunningOnServer())
+    {
+        return true;
+    }
+    StartBase(executor, target);
+    executor->PlayAnimationScriptByName("Reinvigorate", 1.0f);
+    return true;
+}
+
+bool ReinvigorateAction::Update(float)
+{
+    Creature* executor = GetExecutor();
+    if (!IsRunningOnServer() || executor == nullptr)
+    {
+        return false;
+    }
+    Creature* target = mTarget.GetCreature();
+    if (!mEnded && (target == nullptr || !target->IsAlive()))
+    {
+        End(END_INTERRUPTED);
+    }
+    if (!mEnded && mElapsed > mCastingTime)
+    {
+        target->PlayAnimationScriptByName("Reinvigorated", 1.0f);
+        const float share = target == executor ? kSelfShare : 1.0f;
+        auto* effect = static_cast<ReinvigorateEffect*>(target->GetEffect("Reinvigorate", nullptr));
+        if (effect == nullptr)
+        {
+            effect = new ReinvigorateEffect(target, this);
+            target->AddEffect(effect);
+            effect->Refresh(share * mHealthRegenerationBonus, share * mStaminaRegenerationBonus, mDuration);
+            effect->Release();
+        }
+        else
+        {
+            effect->Refresh(share * mHealthRegenerationBonus, share * mStaminaRegenerationBonus, mDuration);
+        }
+        if (target != executor)
+        {
+            ReportSupport(1);
+        }
+        End(END_DONE);
+    }
+    return !mEnded;
+}
+
+void Reinvigorate::LoadLevel(XMLNode* levelElement, int index)
+{
+    assert(index < kMaxSkillLevels && "levelToLoad < 20");
+    if (index < 0 || index >= kMaxSkillLevels)
+    {
+        return;
+    }
+    Level& level = mLevels[index];
+    level.common.LoadCommon(*levelElement);
+    level.duration = levelElement->GetAttributeFloat("duration");
+    level.staminaRegenerationBonus = levelElement->GetAttributeFloat("staminaRegenerationBonus");
+    level.healthRegenerationBonus = levelElement->GetAttributeFloat("healthRegenerationBonus");
+}
+
+void Reinvigorate::SetLevel(int level)
+{
+    Skill::SetLevel(level);
+    if (mOwner == nullptr)
+    {
+        return;
+    }
+    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
+    Action* slot = mAction;
+    CreateAction("Reinvigorate", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
+    mAction = static_cast<ReinvigorateAction*>(slot);
+    if (mAction != nullptr && values != nullptr)
+    {
+        mAction->mDuration = values->duration;
+        mAction->mStaminaRegenerationBonus = values->staminaRegenerationBonus;
+        mAction->mHealthRegenerationBonus = values->healthRegenerationBonus;
+        mAction->mRange = std::max(mAction->mRange, kMinimumRange);
+    }
+}

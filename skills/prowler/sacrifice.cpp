@@ -1,0 +1,219 @@
+#include "skills/prowler/sacrifice.h"
+
+#include "creatures/creature.h"
+#include "creatures/dazedEffect.h"
+#include "creatures/icon.h"
+#include "skills/bleedEffect.h"
+#include "skills/prowler/callCompanion.h"
+#include "skills/prowler/prowlerRules.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace
+{
+// A target this far from where it stood at the launch has dodged the pet.
+constexpr float kMissDistance = 35.0f;
+
+// A bleed given again lasts the new time from now and keeps the stronger of
+// the old and the new damage.
+void RefreshBleed(BleedEffect* bleed, float damagePerSecond, float damagePerAction, float duration)
+{
+    bleed->mFinished = false;
+    bleed->mDuration = bleed->mElapsed + duration;
+    bleed->mDamagePerAction = std::max(bleed->mDamagePerAction, damagePerAction);
+    bleed->mDamagePerSecond = std::max(bleed->mDamagePerSecond, damagePerSecond);
+    if (bleed->mModifier != nullptr)
+    {
+        bleed->mModifier->mDamagePerAction = bleed->mDamagePerAction;
+    }
+}
+} // namespace
+
+SacrificeAction::SacrificeAction()
+    : Attack("Sacrifice"), mDamageAmount(0.0f), mKnockdownDuration(0.0f), mFlightTime(0.0f),
+      mDamageBonusPerPetHealth(0.0f), mBleedDamageBonusPerPetHealth(0.0f), mBleedDamagePerSecond(0.0f),
+      mBleedDuration(0.0f), mDazedEffect(0.0f), mDazedDuration(0.0f), mLaunched(false), mPetHealthAtLaunch(0.0f)
+{
+    mTargetKind = TARGET_ENEMY;
+}
+
+Icon* SacrificeAction::GetIcon()
+{
+    if (mIcon == nullptr)
+    {
+        mIcon = new Icon("system/textures/skillIcon_sacrifice.dds,0,0,32,32");
+    }
+    return mIcon;
+}
+
+Action* SacrificeAction::Clone()
+{
+    auto* clone = new SacrificeAction();
+    CopyTo(*clone);
+    clone->mDamageAmount = mDamageAmount;
+    clone->mKnockdownDuration = mKnockdownDuration;
+    clone->mFlightTime = mFlightTime;
+    clone->mDamageBonusPerPetHealth = mDamageBonusPerPetHealth;
+    clone->mBleedDamageBonusPerPetHealth = mBleedDamageBonusPerPetHealth;
+    clone->mBleedDamagePerSecond = mBleedDamagePerSecond;
+    clone->mBleedDuration = mBleedDuration;
+    clone->mDazedEffect = mDazedEffect;
+    clone->mDazedDuration = mDazedDuration;
+    return clone;
+}
+
+bool SacrificeAction::CanUse(Creature* creature)
+{
+    if (creature == nullptr || creature->HasPlayingAction("Shriek"))
+    {
+        return false;
+    }
+    return Action::CanUse(creature);
+}
+
+bool SacrificeAction::Start(Creature* executor, const ActionTarget& target)
+{
+    if (!IsRunningOnServer())
+    {
+        return true;
+    }
+    if (!PassesCompanionCheck(this, executor, target, true) || !StartBase(executor, target))
+    {
+        return false;
+    }
+    executor->PlayAnimationScriptByName("Sacrifice", 1.0f);
+    return true;
+}
+
+void SacrificeAction::Hit(Creature* executor, Creature* target)
+{
+    mDamage = Damage();
+    const float third = mDamageAmount * (1.0f / 3.0f) + mDamageBonusPerPetHealth * mPetHealthAtLaunch * (1.0f / 3.0f);
+    mDamage.mPhysical = Vector3(third, third, third);
+    mDamage.mCritical = true;
+    const Vector3 moved = target->mPosition - mLaunchTargetPosition;
+    mHitFactor = Vec3Length(&moved) < kMissDistance ? 1.0f : 0.0f;
+    DeliverAttack(this, target);
+    if (mHitFactor == 0.0f || !target->IsAlive())
+    {
+        return;
+    }
+    if (mKnockdownDuration > 0.0f && !target->ResistsStun("Sacrifice"))
+    {
+        KnockDown(target, this, mKnockdownDuration);
+    }
+    if (mBleedDuration > 0.0f)
+    {
+        auto* bleed = static_cast<BleedEffect*>(target->GetEffect("Bleed", nullptr));
+        const float perSecond = mBleedDamageBonusPerPetHealth * mPetHealthAtLaunch + mBleedDamagePerSecond;
+        if (bleed == nullptr)
+        {
+            bleed = new BleedEffect(target, this);
+            RefreshBleed(bleed, perSecond, 0.0f, mBleedDuration);
+            target->AddEffect(bleed);
+            bleed->Release();
+        }
+        else
+        {
+            RefreshBleed(bleed, perSecond, 0.0f, mBleedDuration);
+        }
+    }
+    if (mDazedDuration > 0.0f)
+    {
+        auto* daze = static_cast<DazedEffect*>(target->GetEffect("Dazed", nullptr));
+        if (daze == nullptr)
+        {
+            daze = new DazedEffect(target, this);
+            daze->Extend(mDazedEffect, mDazedEffect, mDazedDuration);
+            target->AddEffect(daze);
+            daze->Release();
+        }
+        else
+        {
+            daze->Extend(mDazedEffect, mDazedEffect, mDazedDuration);
+        }
+    }
+}
+
+bool SacrificeAction::Update(float)
+{
+    Creature* executor = GetExecutor();
+    if (!IsRunningOnServer() || executor == nullptr)
+    {
+        return false;
+    }
+    if (mElapsed < mCastingTime)
+    {
+        CheckTargetLost();
+    }
+    if (!mEnded && !mLaunched && mElapsed > mCastingTime)
+    {
+        executor->PlayAnimationScriptByName("SacrificeProjectile", 1.0f);
+        mLaunched = true;
+        mLaunchTargetPosition = mTarget.GetPosition();
+        if (CallCompanionAction* call = GetPlayingCallCompanion(executor))
+        {
+            if (Creature* pet = call->mPet.Get())
+            {
+                mPetHealthAtLaunch = pet->mHealth.current;
+            }
+            // Ending the call sends the pet off.
+            call->End(END_DONE);
+        }
+    }
+    if (!mEnded && mLaunched && mCastingTime + mFlightTime < mElapsed)
+    {
+        if (Creature* target = mTarget.GetCreature())
+        {
+            Hit(executor, target);
+        }
+        End(END_DONE);
+    }
+    return !mEnded;
+}
+
+void Sacrifice::LoadLevel(XMLNode* levelElement, int index)
+{
+    assert(index < kMaxSkillLevels && "levelToLoad < 20");
+    if (index < 0 || index >= kMaxSkillLevels)
+    {
+        return;
+    }
+    Level& level = mLevels[index];
+    level.common.LoadCommon(*levelElement);
+    level.damage = levelElement->GetAttributeFloat("damage");
+    level.knockdownDuration = levelElement->GetAttributeFloat("knockdownDuration");
+    level.flightTime = levelElement->GetAttributeFloat("flightTime");
+    level.damageBonusPerPetHealth = levelElement->GetAttributeFloat("damageBonusPerPetHealth");
+    level.bleedDamageBonusPerPetHealth = levelElement->GetAttributeFloat("bleedDamageBonusPerPetHealth");
+    level.bleedDamagePerSecond = levelElement->GetAttributeFloat("bleedDamagePerSecond");
+    level.bleedDuration = levelElement->GetAttributeFloat("bleedDuration");
+    level.dazedEffect = levelElement->GetAttributeFloat("dazedEffect");
+    level.dazedDuration = levelElement->GetAttributeFloat("dazedDuration");
+}
+
+void Sacrifice::SetLevel(int level)
+{
+    Skill::SetLevel(level);
+    if (mOwner == nullptr)
+    {
+        return;
+    }
+    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
+    Action* slot = mAction;
+    CreateAction("Sacrifice", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
+    mAction = static_cast<SacrificeAction*>(slot);
+    if (mAction != nullptr && values != nullptr)
+    {
+        mAction->mDamageAmount = values->damage;
+        mAction->mKnockdownDuration = values->knockdownDuration;
+        mAction->mFlightTime = values->flightTime;
+        mAction->mDamageBonusPerPetHealth = values->damageBonusPerPetHealth;
+        mAction->mBleedDamageBonusPerPetHealth = values->bleedDamageBonusPerPetHealth;
+        mAction->mBleedDamagePerSecond = values->bleedDamagePerSecond;
+        mAction->mBleedDuration = values->bleedDuration;
+        mAction->mDazedEffect = values->dazedEffect;
+        mAction->mDazedDuration = values->dazedDuration;
+    }
+}

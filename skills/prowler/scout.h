@@ -1,0 +1,47 @@
+#pragma once
+
+#include "creatures/action.h"
+#include "creatures/skill.h"
+
+class Effect;
+class SpeedBonusModifier;
+
+// The travelling stance: faster on foot until the Prowler takes damage or
+// does anything else. Taking it ends the shooting stance.
+class ScoutAction : public Action
+{
+public:
+    ScoutAction();
+    ~ScoutAction() override;
+
+    Icon* GetIcon() override;
+    Action* Clone() override;
+    bool Update(float dt) override;
+    bool Start(Creature* executor, const ActionTarget& target) override;
+    bool IsActiveOn(Creature* creature) override;
+    bool CanUse(Creature* creature) override;
+
+    float mMovementSpeedBonus;
+    // Owned while the stance is in place.
+    SpeedBonusModifier* mBonusModifier;
+    Effect* mMarker;
+
+private:
+    void LeaveStance(Creature* executor);
+};
+
+class Scout : public Skill
+{
+public:
+    ~Scout() override;
+    void LoadLevel(XMLNode* levelElement, int index) override;
+    void SetLevel(int level) override;
+
+    struct Level
+    {
+        SkillLevel common;
+        float movementSpeedBonus = 0.0f;
+    };
+    Level mLevels[kMaxSkillLevels];
+    ScoutAction* mAction = nullptr;
+};

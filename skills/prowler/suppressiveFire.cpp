@@ -1,0 +1,271 @@
+#include "skills/prowler/suppressiveFire.h"
+
+#include "creatures/animationScript.h"
+#include "creatures/creature.h"
+#include "creatures/icon.h"
+#include "skills/prowler/prowlerRules.h"
+#include "skills/prowler/suppressedEffect.h"
+#include "skills/skillRules.h"
+#include "util/log.h"
+#include "world/serverInterface.h"
+#include "world/world.h"
+
+#include <cassert>
+
+SuppressiveFireActionModifier::SuppressiveFireActionModifier() : ActionModifier("SuppressiveFireActionModifier") {}
+
+void SuppressiveFireActionModifier::OnAction(Creature* creature, int event, Action* action, void*)
+{
+    if (event != MODIFIER_ACTION_STARTED || action == nullptr || !action->IsRunningOnServer())
+    {
+        return;
+    }
+    Action* firing = creature->GetPlayingAction("SuppressiveFire", -1);
+    if (firing != nullptr && firing != action)
+    {
+        firing->End(END_DONE);
+    }
+}
+
+SuppressiveFireAction::SuppressiveFireAction()
+    : Action("SuppressiveFire"), mNumberOfVolleys(0), mInterval(0.0f), mTimeBeforeFirstHit(0.0f),
+      mTargetAreaRadius(0.0f), mSlowDuration(0.0f), mSlowPercent(0.0f), mDamageAmount(0.0f), mVolleysFired(0),
+      mTimeToNextVolley(0.0f), mCountersRaised(true), mModifier(nullptr)
+{
+    mTargetKind = TARGET_AREA;
+    mEndsOnDeath = true;
+    mInterruptibleAfterCasting = true;
+    mCooldownOnUse = false;
+    mCooldownOnEnd = true;
+}
+
+SuppressiveFireAction::~SuppressiveFireAction()
+{
+    // Only a playing clone pinned its Prowler; one dropped without its last
+    // update still lets go.
+    if (mClonedFrom != nullptr)
+    {
+        CleanUp(GetExecutor());
+    }
+}
+
+Icon* SuppressiveFireAction::GetIcon()
+{
+    if (mIcon == nullptr)
+    {
+        mIcon = new Icon("system/textures/skillIcon_suppressiveFire.dds,0,0,32,32");
+    }
+    return mIcon;
+}
+
+Action* SuppressiveFireAction::Clone()
+{
+    auto* clone = new SuppressiveFireAction();
+    CopyTo(*clone);
+    clone->mNumberOfVolleys = mNumberOfVolleys;
+    clone->mInterval = mInterval;
+    clone->mTimeBeforeFirstHit = mTimeBeforeFirstHit;
+    clone->mTargetAreaRadius = mTargetAreaRadius;
+    clone->mSlowDuration = mSlowDuration;
+    clone->mSlowPercent = mSlowPercent;
+    clone->mDamageAmount = mDamageAmount;
+    return clone;
+}
+
+bool SuppressiveFireAction::CanUse(Creature* creature)
+{
+    if (creature == nullptr || creature->HasPlayingAction("SuppressiveFire"))
+    {
+        return false;
+    }
+    return Action::CanUse(creature);
+}
+
+bool SuppressiveFireAction::Start(Creature* executor, const ActionTarget& target)
+{
+    if (!IsRunningOnServer())
+    {
+        return true;
+    }
+    if (!PassesCompanionCheck(this, executor, target, false) || !StartBase(executor, target))
+    {
+        return false;
+    }
+    ++executor->mImmobilized;
+    ++executor->mDisarmed;
+    ++executor->mTurnLocked;
+    if (AnimationScript* script = executor->GetAnimationScript("SuppressiveFire", false))
+    {
+        ActionTarget aim = mTarget;
+        aim.mDirection = executor->mRotation;
+        script->SetTarget(aim);
+        executor->PlayAnimationScript(script, 1.0f);
+    }
+    executor->SetIdleAnimationScript("SuppressiveFireIdle");
+    return true;
+}
+
+void SuppressiveFireAction::Volley(Creature* executor)
+{
+    for (const SmartPointer<Creature>& held :
+         CopyCreaturesInRange(*executor->mWorld, Sphere(mTarget.mPosition, mTargetAreaRadius), nullptr))
+    {
+        Creature* creature = held.Get();
+        if (executor->IsAlly(creature) || !creature->IsAlive())
+        {
+            continue;
+        }
+        Damage damage;
+        const float third = mDamageAmount * (1.0f / 3.0f);
+        damage.mPhysical = Vector3(third, third, third);
+        damage.mLethal = true;
+        damage.mCritical = false;
+        damage.mKind = DAMAGE_WEAPON;
+        creature->TakeDamage(damage, executor, this, nullptr);
+        auto* suppressed = static_cast<SuppressedEffect*>(creature->GetEffect("Suppressed", nullptr));
+        if (suppressed == nullptr)
+        {
+            suppressed = new SuppressedEffect(creature, this);
+            suppressed->Extend(mSlowPercent, mSlowPercent, mSlowDuration);
+            creature->AddEffect(suppressed);
+            suppressed->Release();
+        }
+        else
+        {
+            suppressed->Extend(mSlowPercent, mSlowPercent, mSlowDuration);
+        }
+    }
+    mTimeToNextVolley = mInterval;
+    ++mVolleysFired;
+    if (mVolleysFired == mNumberOfVolleys)
+    {
+        End(END_DONE);
+    }
+}
+
+void SuppressiveFireAction::CleanUp(Creature* executor)
+{
+    if (mModifier != nullptr)
+    {
+        if (executor != nullptr && executor->HasActionModifier(mModifier))
+        {
+            executor->RemoveActionModifier(mModifier);
+        }
+        mModifier->Release();
+        mModifier = nullptr;
+        if (executor != nullptr && executor->mWorld != nullptr && executor->IsRunningOnServer())
+        {
+            if (ServerInterface* server = executor->GetServer())
+            {
+                server->SendActionCooldown(this, 0.0f, 0.0f);
+            }
+        }
+    }
+    if (mCountersRaised && executor != nullptr)
+    {
+        --executor->mImmobilized;
+        --executor->mDisarmed;
+        --executor->mTurnLocked;
+        executor->StopAnimationScript("SuppressiveFire");
+        if (executor->mWorld != nullptr && executor->IsRunningOnServer())
+        {
+            if (ServerInterface* server = executor->GetServer())
+            {
+                server->SendActionEnded(executor, this);
+            }
+        }
+    }
+    mCountersRaised = false;
+    if (executor != nullptr && executor->mIdleScriptName.Equals("SuppressiveFireIdle"))
+    {
+        executor->SetIdleAnimationScript("Idle");
+    }
+}
+
+bool SuppressiveFireAction::Update(float dt)
+{
+    Creature* executor = GetExecutor();
+    if (executor == nullptr)
+    {
+        return false;
+    }
+    if (!IsRunningOnServer())
+    {
+        if (mElapsed > mCastingTime)
+        {
+            executor->SetChannelingAction(mEnded ? nullptr : this);
+        }
+        return !mEnded;
+    }
+    if (!mEnded && mElapsed > mCastingTime)
+    {
+        if (mModifier == nullptr)
+        {
+            const float channel = mTimeBeforeFirstHit + mInterval * float(mNumberOfVolleys - 1);
+            if (ServerInterface* server = executor->GetServer())
+            {
+                server->SendActionCooldown(this, channel, channel);
+            }
+            mModifier = new SuppressiveFireActionModifier();
+            executor->AddActionModifier(mModifier);
+            mTimeToNextVolley = mTimeBeforeFirstHit;
+        }
+        mTimeToNextVolley -= dt;
+        if (mTimeToNextVolley <= 0.0f)
+        {
+            Volley(executor);
+        }
+    }
+    if (mEnded)
+    {
+        CleanUp(executor);
+    }
+    return !mEnded;
+}
+
+void SuppressiveFire::LoadLevel(XMLNode* levelElement, int index)
+{
+    assert(index < kMaxSkillLevels && "levelToLoad < 20");
+    if (index < 0 || index >= kMaxSkillLevels)
+    {
+        return;
+    }
+    Level& level = mLevels[index];
+    level.common.LoadCommon(*levelElement);
+    level.numberOfVolleys = levelElement->GetAttributeInt("numberOfVolleys");
+    // A level without volleys would never end by its count.
+    if (level.numberOfVolleys < 1)
+    {
+        LogWarning("SuppressiveFire level %d has %d volleys; it fires one", index + 1, level.numberOfVolleys);
+        level.numberOfVolleys = 1;
+    }
+    level.interval = levelElement->GetAttributeFloat("interval");
+    level.timeBeforeFirstHit = levelElement->GetAttributeFloat("timeBeforeFirstHit");
+    level.targetAreaRadius = levelElement->GetAttributeFloat("targetAreaRadius");
+    level.slowDuration = levelElement->GetAttributeFloat("slowDuration");
+    level.slowPercent = levelElement->GetAttributeFloat("slowPercent");
+    level.damage = levelElement->GetAttributeFloat("damage");
+}
+
+void SuppressiveFire::SetLevel(int level)
+{
+    Skill::SetLevel(level);
+    if (mOwner == nullptr)
+    {
+        return;
+    }
+    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
+    Action* slot = mAction;
+    CreateAction("SuppressiveFire", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
+    mAction = static_cast<SuppressiveFireAction*>(slot);
+    if (mAction != nullptr && values != nullptr)
+    {
+        mAction->mNumberOfVolleys = values->numberOfVolleys;
+        mAction->mInterval = values->interval;
+        mAction->mTimeBeforeFirstHit = values->timeBeforeFirstHit;
+        mAction->mTargetAreaRadius = values->targetAreaRadius;
+        mAction->mSlowDuration = values->slowDuration;
+        mAction->mSlowPercent = values->slowPercent;
+        mAction->mDamageAmount = values->damage;
+    }
+}
