@@ -1013,6 +1013,7 @@ void Domination::Update(float dt)
         return;
     }
     mElapsed = dt;
+    mKillTracker.Update(dt, mWorld);
     bool ended = false;
     UpdateInactivity(dt, &ended);
     if (ended)
@@ -1097,6 +1098,7 @@ void Domination::OnCreatureKilled(Creature* victim, Creature* killer, Action* ac
     bool dominating = false;
     if (DominationMember* member = killer != nullptr ? FindMember(killer) : nullptr)
     {
+        mKillTracker.RecordKill(Now(), killer->mWorldId);
         ++member->mKills;
         ++member->mKillStreak;
         spreeStarted = member->mKillStreak == 5;

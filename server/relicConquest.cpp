@@ -464,6 +464,7 @@ void RelicConquest::Update(float dt)
         return;
     }
     mTickTime = dt;
+    mKillTracker.Update(dt, mWorld);
     UpdateInactivityAndBots();
     UpdateStartCountdown();
     UpdateRespawns();

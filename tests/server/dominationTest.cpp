@@ -309,6 +309,43 @@ TEST(Domination, KillTextsCarryNamesThatCannotEndTheirField)
     EXPECT_TRUE(match.Said("%game.died|died=Brenna%"));
 }
 
+// Quick kills by one player are announced a quarter of a second after the
+// last of the series: two make a double kill, a third within the window a
+// multi kill that ends the series.
+TEST(Domination, QuickSuccessiveKillsAreAnnouncedAsDoubleAndMultiKills)
+{
+    Match match;
+    Creature* killer = match.server.JoinPlayer("Light", "Ev|an");
+    Creature* cora = match.server.JoinPlayer("Dark", "Cora");
+    Creature* dara = match.server.JoinPlayer("Dark", "Dara");
+    ASSERT_NE(killer, nullptr);
+    ASSERT_NE(cora, nullptr);
+    ASSERT_NE(dara, nullptr);
+    match.RunFor(1.0f);
+    auto count = [&](const std::string& text)
+    {
+        const std::vector<std::string> texts = match.server.BroadcastTexts();
+        return std::count(texts.begin(), texts.end(), text);
+    };
+    // The name cannot end the text's field.
+    const std::string doubleKill = "%game.DoubleKill|killer=Ev_an%";
+    const std::string multiKill = "%game.MultiKill|killer=Ev_an%";
+    ModeServer::Strike(match.dark, killer);
+    match.RunFor(kTick);
+    ModeServer::Strike(cora, killer);
+    EXPECT_EQ(count(doubleKill), 0) << "announced before the series paused";
+    match.RunFor(0.3f);
+    EXPECT_EQ(count(doubleKill), 1);
+    EXPECT_EQ(count(multiKill), 0);
+    ModeServer::Strike(dara, killer);
+    match.RunFor(0.3f);
+    EXPECT_EQ(count(multiKill), 1);
+    match.RunFor(1.0f);
+    EXPECT_EQ(count(doubleKill), 1);
+    EXPECT_EQ(count(multiKill), 1);
+    EXPECT_TRUE(match.mode->mKillTracker.mEntries.IsEmpty());
+}
+
 TEST(Domination, IdlePlayersAreKickedAndAnEmptyGameEnds)
 {
     {
