@@ -1021,6 +1021,13 @@ void Domination::Update(float dt)
         return;
     }
     UpdateStartCountdown(dt);
+    if (mRunning && mStartTimer == -1.0f)
+    {
+        if (Server* server = GetModeServer(mWorld))
+        {
+            server->BalanceBots();
+        }
+    }
     UpdateRespawnQueue(dt);
     CheckWin();
     if (mRestartTimer != -1.0f)

@@ -716,6 +716,27 @@ TEST_F(RelicConquestRules, InactivityKicksOnlyPastTheLimit)
     EXPECT_TRUE(SentTo(mNet, net, PACKET_DISCONNECT, "%game.kickedInactivity%"));
 }
 
+// Once the start countdown is over the server fills the teams from its bot
+// descriptions, one bot every half second, each to the smaller team.
+TEST_F(RelicConquestRules, TheServerFillsTheTeamsWithBotsOnceTheStartIsOver)
+{
+    RelicConquest* mode = Build({});
+    mServer.mUseBotsUpTo = 4;
+    JoinPlayer("Light", 20, -60, false);
+    auto members = [&](int team) { return mode->mTeams[team].mMembers.size(); };
+    Tick(mode->mStartCountdown - 0.5f);
+    EXPECT_TRUE(mServer.mBots.IsEmpty()) << "no bot before the start";
+    Tick(3.0f);
+    EXPECT_EQ(mServer.mBots.Size(), 3u);
+    EXPECT_EQ(members(0), 2u);
+    EXPECT_EQ(members(1), 2u);
+    for (Creature* bot : mServer.mBots)
+    {
+        EXPECT_TRUE(bot->mIsBot);
+        EXPECT_NE(mode->FindMember(bot), nullptr) << "the mode heard of the bot";
+    }
+}
+
 TEST_F(RelicConquestRules, ACarrierCannotSprintAndNobodyStepsAwayBeforeTheStart)
 {
     RelicConquest* mode = Build({});
