@@ -5,6 +5,7 @@
 #include "creatures/effect.h"
 #include "creatures/team.h"
 #include "platform/storage/storage.h"
+#include "skills/slowedByEarthquakeEffect.h"
 #include "support/flatTerrain.h"
 #include "support/testPaths.h"
 #include "util/random.h"
@@ -156,6 +157,64 @@ TEST_F(RelicKinds, EarthEruptionKnocksDownBothTeamsAndTheCarrierButNotWhoResists
     EXPECT_EQ(far->GetEffect("Knockdown", nullptr), nullptr);
     relic->Update(2.0f);
     EXPECT_FALSE(relic->mQuaking) << "the quake ends after its duration";
+}
+
+// A quake slows whoever is around the carrier, friend or foe; walking out
+// of it ends the slow, and so does the quake's end for everyone.
+TEST_F(RelicKinds, EarthQuakeSlowsWhoIsInsideUntilTheyLeaveOrItEnds)
+{
+    Creature* carrier = Spawn("Light", 10, 10);
+    Creature* walker = Spawn("Dark", 14, 10);
+    Creature* far = Spawn("Dark", 40, 10);
+    EarthRelic* relic = Make<EarthRelic>(carrier, "id=\"Earthquake\" quakeIntervalMin=\"1\" quakeIntervalMax=\"1\" "
+                                                  "quakeDuration=\"3\" range=\"8\" slowPercentMin=\"0.5\" "
+                                                  "slowPercentMax=\"0.1\" nukeIntervalMin=\"100\" "
+                                                  "nukeIntervalMax=\"100\"");
+    auto slowOf = [](Creature* creature) -> SlowedByEarthquakeEffect*
+    { return dynamic_cast<SlowedByEarthquakeEffect*>(creature->GetEffect("SlowedByEarthquake", nullptr)); };
+    relic->Update(0.5f);
+    EXPECT_EQ(slowOf(walker), nullptr) << "no slow before the quake";
+    relic->Update(0.5f);
+    ASSERT_TRUE(relic->mQuaking);
+    relic->Update(0.1f);
+    for (Creature* slowed : {carrier, walker})
+    {
+        SlowedByEarthquakeEffect* slow = slowOf(slowed);
+        ASSERT_NE(slow, nullptr);
+        EXPECT_EQ(slow->mQuake.Get(), relic);
+        EXPECT_FLOAT_EQ(slow->mRadius, 8.0f);
+        EXPECT_FLOAT_EQ(slow->mCentreSlow, 0.5f);
+        EXPECT_FLOAT_EQ(slow->mEdgeSlow, 0.1f);
+    }
+    EXPECT_EQ(slowOf(far), nullptr);
+    EXPECT_EQ(relic->mSlowed.size(), 2u);
+    // A second tick inside gives no second slow.
+    mWorld.Update(0.1f);
+    relic->Update(0.1f);
+    EXPECT_EQ(relic->mSlowed.size(), 2u);
+    // The walker slows down by how near the centre it stands.
+    EXPECT_LT(walker->mBonuses.movementSpeedPercent, 0.0f);
+
+    walker->SetPosition(Vector3(30.0f, 0.0f, 10.0f));
+    relic->Update(0.1f);
+    ASSERT_NE(slowOf(walker), nullptr);
+    EXPECT_TRUE(slowOf(walker)->mFinished) << "the slow ends once out of range";
+    EXPECT_FALSE(relic->IsSlowed(walker));
+    mWorld.Update(0.1f);
+    EXPECT_EQ(slowOf(walker), nullptr);
+    EXPECT_FLOAT_EQ(walker->mBonuses.movementSpeedPercent, 0.0f);
+    // Walking back in slows it again.
+    walker->SetPosition(Vector3(12.0f, 0.0f, 10.0f));
+    relic->Update(0.1f);
+    EXPECT_TRUE(relic->IsSlowed(walker));
+
+    relic->Update(3.0f);
+    ASSERT_FALSE(relic->mQuaking);
+    EXPECT_TRUE(relic->mSlowed.empty());
+    EXPECT_TRUE(relic->mTracker.mInside.IsEmpty());
+    mWorld.Update(0.1f);
+    EXPECT_EQ(slowOf(carrier), nullptr);
+    EXPECT_EQ(slowOf(walker), nullptr);
 }
 
 TEST_F(RelicKinds, SummoningCallsAShortLivedCreatureOrWarnsWithoutGround)
