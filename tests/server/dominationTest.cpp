@@ -266,16 +266,16 @@ TEST(Domination, DeadPlayersWaitForTheirRespawnChoiceAndBotsComeBackAtOnce)
     EXPECT_FALSE(match.light->IsAlive());
     EXPECT_EQ(match.mode->mRespawnQueue.Size(), 1u);
 
-    // Message 54 as the window's button writes it: the home banner of Light.
+    // Message 54 as the window's button writes it, through the server's
+    // message handling: the home banner of Light.
     DominationOutpost* home = match.Outpost("Banner of Light");
     ASSERT_NE(home, nullptr);
     const uint32_t id = home->mObject->mWorldId.GetValue();
     auto choose = [&](uint32_t objectId)
     {
-        NetPacket packet = ModeServer::AsReceived(
-            Domination::kRespawnChoiceMessage,
+        match.server.SendModeMessage(
+            match.light, Domination::kRespawnChoiceMessage,
             {uint8_t(objectId), uint8_t(objectId >> 8), uint8_t(objectId >> 16), uint8_t(objectId >> 24)});
-        match.mode->HandlePacket(match.server.PlayerOf(match.light), &packet);
     };
     // The other team's banner is no choice; one of nothing withdraws the
     // choice again; the player stays down.
@@ -292,8 +292,7 @@ TEST(Domination, DeadPlayersWaitForTheirRespawnChoiceAndBotsComeBackAtOnce)
     // It came back at one of the banner's points.
     EXPECT_LT(Distance(match.light->mPosition, home->mObject->mPosition), 6.0f);
     // A short choice is dropped without a change.
-    NetPacket cut = ModeServer::AsReceived(Domination::kRespawnChoiceMessage, {1, 2});
-    match.mode->HandlePacket(match.server.PlayerOf(match.light), &cut);
+    match.server.SendModeMessage(match.light, Domination::kRespawnChoiceMessage, {1, 2});
     EXPECT_EQ(match.mode->FindMember(match.light)->mRespawnOutpost, home);
 }
 
