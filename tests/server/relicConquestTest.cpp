@@ -15,6 +15,7 @@
 #include "server/playerRecord.h"
 #include "server/relic.h"
 #include "server/server.h"
+#include "skills/invulnerableEffect.h"
 #include "support/capturingNetServer.h"
 #include "support/flatTerrain.h"
 #include "support/testPaths.h"
@@ -787,6 +788,14 @@ TEST_F(RelicConquestRules, ADeadPlayerWaitsForItsSpawnChoiceAndABotRespawnsNearT
     EXPECT_EQ(player->mState, STATE_DEAD) << "no choice, no respawn";
     ASSERT_EQ(bot->mState, STATE_ALIVE);
     EXPECT_LT(RelicDistance(bot->mPosition, mOutpost->mPosition), 8.0f) << "the owned group nearest to everyone";
+    // Spawn protection: shorter at a group that can be conquered; the first
+    // action ends it.
+    auto protection = [](Creature* creature) -> InvulnerableEffect*
+    { return dynamic_cast<InvulnerableEffect*>(creature->GetEffect("Invulnerable", nullptr)); };
+    ASSERT_NE(protection(bot), nullptr);
+    EXPECT_FLOAT_EQ(protection(bot)->mDuration, 3.0f);
+    EXPECT_TRUE(protection(bot)->mEndsOnAction);
+    EXPECT_EQ(bot->mInvulnerable, 1);
 
     const uint32_t id = mLightBase->mWorldId.GetValue();
     const uint8_t bytes[4] = {uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t(id >> 24)};
@@ -796,6 +805,12 @@ TEST_F(RelicConquestRules, ADeadPlayerWaitsForItsSpawnChoiceAndABotRespawnsNearT
     EXPECT_EQ(player->mState, STATE_ALIVE);
     EXPECT_LT(RelicDistance(player->mPosition, mLightBase->mPosition), 8.0f);
     EXPECT_EQ(mode->FindMember(player)->mDeaths, 1u);
+    ASSERT_NE(protection(player), nullptr);
+    EXPECT_FLOAT_EQ(protection(player)->mDuration, 6.0f);
+    EXPECT_GT(player->mInvulnerable, 0);
+    Tick(6.5f);
+    EXPECT_EQ(protection(player), nullptr) << "the protection runs out";
+    EXPECT_EQ(player->mInvulnerable, 0);
 }
 
 namespace

@@ -5,7 +5,10 @@
 #include "creatures/effect.h"
 #include "creatures/team.h"
 #include "platform/storage/storage.h"
+#include "skills/burningEffect.h"
+#include "skills/skillFactories.h"
 #include "skills/slowedByEarthquakeEffect.h"
+#include "skills/stunEffect.h"
 #include "support/flatTerrain.h"
 #include "support/testPaths.h"
 #include "util/random.h"
@@ -66,16 +69,6 @@ protected:
         return relic;
     }
 
-    // A plain effect of that name on the creature, which the relics extend.
-    static Effect* GiveEffect(Creature* creature, const char* name)
-    {
-        Effect* effect = new Effect(name, creature, nullptr);
-        effect->mDuration = 0.0f;
-        creature->AddEffect(effect);
-        effect->Release();
-        return creature->GetEffect(name, nullptr);
-    }
-
     std::string NewLog() const
     {
         std::ifstream in("application.log", std::ios::binary);
@@ -104,9 +97,25 @@ TEST_F(RelicKinds, FireBurnsByClosenessAndAMovingCarrierBurnsMore)
     EXPECT_NEAR(Lost(edge), 1.3f, 1e-4f);
     EXPECT_FLOAT_EQ(Lost(outside), 0.0f);
 
+    for (Creature* burning : {carrier, edge})
+    {
+        EXPECT_NE(dynamic_cast<BurningEffect*>(burning->GetEffect("Burning", nullptr)), nullptr);
+    }
+    EXPECT_EQ(outside->GetEffect("Burning", nullptr), nullptr);
+
     carrier->SetPosition(Vector3(10, 0, 11));
     relic->Update(0.5f);
     EXPECT_FLOAT_EQ(Lost(carrier), 4.0f + (4.0f + 2.0f) * 0.5f) << "moving adds damageOnMove per second";
+
+    // Out of range the flames go out.
+    edge->SetPosition(Vector3(40, 0, 12));
+    relic->Update(0.1f);
+    const float lost = Lost(edge);
+    mWorld.RemoveObject(relic);
+    mWorld.Update(0.1f);
+    EXPECT_EQ(edge->GetEffect("Burning", nullptr), nullptr);
+    EXPECT_EQ(carrier->GetEffect("Burning", nullptr), nullptr) << "the relic's removal puts out its fires";
+    EXPECT_FLOAT_EQ(Lost(edge), lost);
 }
 
 TEST_F(RelicKinds, ShockWarnsAndPulsesInOneTickAndStunsLongerCloser)
@@ -117,19 +126,44 @@ TEST_F(RelicKinds, ShockWarnsAndPulsesInOneTickAndStunsLongerCloser)
     statue->mStatic = true;
     Creature* steadfast = Spawn("Dark", 10, 12);
     steadfast->mBonuses.stunResistance = 1.0f;
-    Effect* carrierStun = GiveEffect(carrier, "Stun");
-    Effect* edgeStun = GiveEffect(edge, "Stun");
-    Effect* statueStun = GiveEffect(statue, "Stun");
-    Effect* steadfastStun = GiveEffect(steadfast, "Stun");
+    // The carrier is stunned already: the pulse lengthens that stun rather
+    // than stacking a second one.
+    Effect* earlier = CreateEffect("Stun", carrier);
+    ASSERT_NE(dynamic_cast<StunEffect*>(earlier), nullptr);
+    earlier->mDuration = 0.5f;
+    carrier->AddEffect(earlier);
+    earlier->Release();
     ShockRelic* relic = Make<ShockRelic>(carrier, "id=\"StunPulse\" pulseMinInterval=\"1.5\" pulseMaxInterval=\"1.5\" "
                                                   "stunMinDuration=\"1\" stunMaxDuration=\"3\" "
                                                   "percentStunChance=\"1\" range=\"10\"");
     relic->Update(1.5f);
     EXPECT_TRUE(relic->mArmed) << "the warning and the pulse both came in the tick";
-    EXPECT_FLOAT_EQ(carrierStun->mDuration, 3.0f);
+    ASSERT_EQ(carrier->GetEffect("Stun", nullptr), earlier);
+    EXPECT_FLOAT_EQ(earlier->mDuration, 3.0f);
+    EXPECT_EQ(carrier->mIncapacitated, 1);
+    StunEffect* edgeStun = dynamic_cast<StunEffect*>(edge->GetEffect("Stun", nullptr));
+    ASSERT_NE(edgeStun, nullptr);
     EXPECT_FLOAT_EQ(edgeStun->mDuration, 1.0f);
-    EXPECT_FLOAT_EQ(statueStun->mDuration, 0.0f) << "a static creature is never stunned";
-    EXPECT_FLOAT_EQ(steadfastStun->mDuration, 0.0f) << "a creature that resists is never stunned";
+    EXPECT_EQ(edge->mIncapacitated, 1);
+    EXPECT_EQ(edge->mImmobilized, 1);
+    for (Creature* spared : {statue, steadfast})
+    {
+        EXPECT_EQ(spared->GetEffect("Stun", nullptr), nullptr) << "static or resisting: never stunned";
+        EXPECT_EQ(spared->mIncapacitated, 0);
+    }
+    // Once the stuns run out the creatures can act again (the relic's
+    // later pulses stun nobody).
+    relic->mPercentStunChance = 0.0f;
+    for (int i = 0; i < 40; ++i)
+    {
+        mWorld.Update(0.1f);
+    }
+    for (Creature* stunned : {carrier, edge})
+    {
+        EXPECT_EQ(stunned->GetEffect("Stun", nullptr), nullptr);
+        EXPECT_EQ(stunned->mIncapacitated, 0);
+        EXPECT_EQ(stunned->mImmobilized, 0);
+    }
 }
 
 TEST_F(RelicKinds, EarthEruptionKnocksDownBothTeamsAndTheCarrierButNotWhoResists)
