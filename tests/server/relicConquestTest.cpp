@@ -738,6 +738,37 @@ TEST_F(RelicConquestRules, TheServerFillsTheTeamsWithBotsOnceTheStartIsOver)
     }
 }
 
+// Two quick kills by one fighter are announced to everyone as a double kill
+// once the series pauses.
+TEST_F(RelicConquestRules, TwoQuickKillsAreAnnouncedAsADoubleKill)
+{
+    RelicConquest* mode = Build({});
+    mode->mStartCountdown = -1.0f;
+    Creature* killer = JoinPlayer("Light", 20, -60, false);
+    ASSERT_NE(killer->mName, nullptr);
+    const std::string announcement = std::string("%game.DoubleKill|killer=") + killer->mName + "%";
+    // Broadcasts go to everyone, merged into batches.
+    auto announced = [&]
+    {
+        mServer.FlushMergePacket();
+        for (const CapturingNetServer::Sent& sent : mNet.Messages())
+            if (sent.player == nullptr &&
+                std::string(sent.bytes.begin(), sent.bytes.end()).find(announcement) != std::string::npos)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 2; ++i)
+    {
+        Creature* victim = Join("Dark", 24, -60, true);
+        victim->Die();
+        mode->OnCreatureKilled(victim, killer, nullptr);
+        Tick(0.1f);
+    }
+    EXPECT_FALSE(announced()) << "not before the series pauses";
+    Tick(0.3f);
+    EXPECT_TRUE(announced());
+}
+
 TEST_F(RelicConquestRules, ACarrierCannotSprintAndNobodyStepsAwayBeforeTheStart)
 {
     RelicConquest* mode = Build({});
