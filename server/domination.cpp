@@ -1013,6 +1013,7 @@ void Domination::Update(float dt)
         return;
     }
     mElapsed = dt;
+    mKillTracker.Update(dt, mWorld);
     bool ended = false;
     UpdateInactivity(dt, &ended);
     if (ended)
@@ -1020,6 +1021,13 @@ void Domination::Update(float dt)
         return;
     }
     UpdateStartCountdown(dt);
+    if (mRunning && mStartTimer == -1.0f)
+    {
+        if (Server* server = GetModeServer(mWorld))
+        {
+            server->BalanceBots();
+        }
+    }
     UpdateRespawnQueue(dt);
     CheckWin();
     if (mRestartTimer != -1.0f)
@@ -1097,6 +1105,7 @@ void Domination::OnCreatureKilled(Creature* victim, Creature* killer, Action* ac
     bool dominating = false;
     if (DominationMember* member = killer != nullptr ? FindMember(killer) : nullptr)
     {
+        mKillTracker.RecordKill(Now(), killer->mWorldId);
         ++member->mKills;
         ++member->mKillStreak;
         spreeStarted = member->mKillStreak == 5;

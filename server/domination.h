@@ -2,6 +2,7 @@
 
 #include "graphics/textureRect.h"
 #include "server/gameModeSupport.h"
+#include "server/killStreakTracker.h"
 #include "util/array.h"
 #include "util/sharedObject.h"
 #include "util/string.h"
@@ -196,6 +197,7 @@ public:
     float mElapsed;
     // Without its settings the mode runs nothing.
     bool mSettingsLoaded;
+    KillStreakTracker mKillTracker;
 
     // Client state.
     float mRoundTimeLimit;

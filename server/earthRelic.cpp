@@ -1,5 +1,7 @@
 #include "creatures/creature.h"
+#include "creatures/effect.h"
 #include "server/relic.h"
+#include "skills/slowedByEarthquakeEffect.h"
 #include "util/xmlDocument.h"
 #include "world/world.h"
 
@@ -59,6 +61,7 @@ bool EarthRelic::Update(float dt)
             mQuakeTime = 0.0f;
             mNextQuake = 0.0f;
         }
+        UpdateSlowedCreatures();
         return true;
     }
     mQuakeTime += dt;
@@ -104,4 +107,86 @@ void EarthRelic::Erupt()
             ExtendRelicEffect(creature, "Knockdown", mNukeKnockdownDuration);
         }
     }
+}
+
+bool EarthRelic::IsSlowed(const Creature* creature) const
+{
+    for (const SmartPointer<Creature>& slowed : mSlowed)
+    {
+        if (slowed.Get() == creature)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void EarthRelic::StopSlowing(Creature* creature)
+{
+    if (Effect* slow = creature->GetEffect("SlowedByEarthquake", nullptr))
+    {
+        slow->mFinished = true;
+    }
+}
+
+void EarthRelic::UpdateSlowedCreatures()
+{
+    if (!mQuaking)
+    {
+        std::vector<SmartPointer<Creature>> slowed;
+        slowed.swap(mSlowed);
+        for (SmartPointer<Creature>& creature : slowed)
+        {
+            StopSlowing(creature.Get());
+        }
+        mTracker.mInside.Clear();
+        mTracker.mEntered.Clear();
+        mTracker.mLeft.Clear();
+        return;
+    }
+    const Vector3 centre = GetRelicPosition();
+    mTracker.Update(mWorld, mRange, centre.x, centre.y, centre.z);
+    Array<Creature*> inside = mTracker.mInside;
+    for (Creature* creature : mTracker.mEntered)
+    {
+        if (!inside.Contains(creature))
+        {
+            inside.Add(creature);
+        }
+    }
+    for (Creature* creature : inside)
+    {
+        if (!creature->IsAlive() || IsSlowed(creature))
+        {
+            continue;
+        }
+        SlowedByEarthquakeEffect* slow = new SlowedByEarthquakeEffect(creature, nullptr);
+        slow->mQuake = this;
+        slow->mRadius = mRange;
+        slow->mCentreSlow = mSlowPercentMin;
+        slow->mEdgeSlow = mSlowPercentMax;
+        creature->AddEffect(slow);
+        slow->Release();
+        mSlowed.emplace_back(creature);
+    }
+    for (Creature* creature : mTracker.mLeft)
+    {
+        for (auto it = mSlowed.begin(); it != mSlowed.end(); ++it)
+        {
+            if (it->Get() == creature)
+            {
+                SmartPointer<Creature> held = *it;
+                mSlowed.erase(it);
+                StopSlowing(held.Get());
+                break;
+            }
+        }
+    }
+}
+
+void EarthRelic::OnRemovedFromWorld()
+{
+    Relic::OnRemovedFromWorld();
+    mQuaking = false;
+    UpdateSlowedCreatures();
 }

@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "creatures/creature.h"
+#include "server/gameModeSupport.h"
 #include "server/server.h"
 #include "world/world.h"
 
@@ -86,7 +87,8 @@ void KillStreakTracker::Announce(World* world, WorldId killer, const char* name)
     mText.Set("%game.");
     mText.Append(name);
     mText.Append("|killer=");
-    mText.Append(creature->mName != nullptr ? creature->mName : "");
+    // Like every kill text, a name cannot end its field.
+    AppendNameParameter(mText, creature);
     mText.Append("%");
     server->BroadcastMessage(0xFFFFFFFF, mText.GetText());
 }

@@ -3,7 +3,6 @@
 #include "platform/net/netPacket.h"
 #include "server/packetType.h"
 #include "server/server.h"
-#include "util/log.h"
 #include "util/mathHelpers.h"
 
 #include <cmath>
@@ -215,7 +214,7 @@ bool SetDesiredPositionMessage::Read(NetPacket& packet)
     // A destination that is not a number would poison every movement step.
     if (!std::isfinite(mDestination.x) || !std::isfinite(mDestination.y) || !std::isfinite(mDestination.z))
     {
-        LogWarning("SetDesiredPosition: destination that is not a finite number refused");
+        mRefusal = "destination that is not a finite number";
         packet.SetError();
         return false;
     }
@@ -880,13 +879,21 @@ bool GameModeHeader::Read(NetPacket& packet)
     return Done(packet);
 }
 
-bool SplitBatch(NetPacket& batch, const std::function<void(NetPacket& entry)>& handler)
+bool SplitBatch(NetPacket& batch, const std::function<void(NetPacket& entry)>& handler, const char** refusal)
 {
+    auto refuse = [&](const char* reason)
+    {
+        if (refusal != nullptr)
+        {
+            *refusal = reason;
+        }
+        batch.SetError();
+        return false;
+    };
     batch.ReadFloat();
     if (batch.HasError())
     {
-        LogWarning("Batch message without its world time refused");
-        return false;
+        return refuse("batch without its world time");
     }
     NetPacket entry;
     while (!batch.IsAtEnd())
@@ -895,15 +902,11 @@ bool SplitBatch(NetPacket& batch, const std::function<void(NetPacket& entry)>& h
         const unsigned char* bytes = size != 0 ? batch.ReadBytes(size) : nullptr;
         if (bytes == nullptr)
         {
-            LogWarning("Batch entry of size %u past the end of its batch refused", unsigned(size));
-            batch.SetError();
-            return false;
+            return refuse(size == 0 ? "batch entry of size 0" : "batch entry past the end of its batch");
         }
         if (bytes[0] == PACKET_BATCH)
         {
-            LogWarning("Batch inside a batch refused");
-            batch.SetError();
-            return false;
+            return refuse("batch inside a batch");
         }
         entry.SetBytes(bytes, size);
         entry.SetSender(batch.GetSender());

@@ -135,6 +135,8 @@ struct SetDesiredPositionMessage
     uint32_t mId = 0;
     Vector3 mDestination;
     uint8_t mFlag = 0;
+    // Why Read refused a message that had its full layout; null otherwise.
+    const char* mRefusal = nullptr;
     void Write(NetPacket& packet) const;
     bool Read(NetPacket& packet);
 };
@@ -501,5 +503,7 @@ struct GameModeHeader
 // position after the type. An entry of size 0, an entry that runs past the
 // end, or a batch inside a batch makes the whole rest of the batch refused:
 // false, the batch in its error state, and the entries before it handled.
-// A batch of the time alone is valid and hands on nothing.
-bool SplitBatch(NetPacket& batch, const std::function<void(NetPacket& entry)>& handler);
+// A batch of the time alone is valid and hands on nothing. The reader logs
+// nothing: a refusal's reason goes to *refusal (when given) for the caller
+// to log as it logs what clients do.
+bool SplitBatch(NetPacket& batch, const std::function<void(NetPacket& entry)>& handler, const char** refusal = nullptr);

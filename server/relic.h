@@ -50,6 +50,9 @@ public:
     // The point every range is measured from: the carrier, else the ground
     // object, else the relic's own place.
     Vector3 GetRelicPosition();
+    // A relic is where its relic point is, so that effects measuring from
+    // it follow the carrier.
+    Vector3 GetPosition() override { return GetRelicPosition(); }
 
     SmartPointer<Creature> mCarrier;
     SmartPointer<CompoundObject> mGroundObject;
@@ -78,9 +81,19 @@ class EarthRelic : public Relic
 public:
     EarthRelic(World* world, WorldObject* holder);
     bool Update(float dt) override;
+    // The quake ends with the relic: nobody stays slowed by it.
+    void OnRemovedFromWorld() override;
     void OnPickedUp() override;
     bool LoadSettings(XMLNode& element) override;
     void Erupt();
+    // While quaking, every living creature around the relic is slowed, and
+    // one that walks out is slowed no more; once the quake is over nobody
+    // is.
+    void UpdateSlowedCreatures();
+    // Its "SlowedByEarthquake" effect ends; the list's reference is the
+    // caller's to drop.
+    static void StopSlowing(Creature* creature);
+    bool IsSlowed(const Creature* creature) const;
 
     float mQuakeIntervalMin = 0.0f;
     float mQuakeIntervalMax = 0.0f;
@@ -102,6 +115,8 @@ public:
     float mEruptionTime = 0.0f;
     bool mQuaking = false;
     float mQuakeLeft = 0.0f;
+    CreatureAreaTracker mTracker;
+    std::vector<SmartPointer<Creature>> mSlowed;
 };
 
 // Sets every creature around it on fire; the closer, the more it hurts, and

@@ -464,8 +464,16 @@ void RelicConquest::Update(float dt)
         return;
     }
     mTickTime = dt;
+    mKillTracker.Update(dt, mWorld);
     UpdateInactivityAndBots();
     UpdateStartCountdown();
+    if (mActive && mStartCountdown == -1.0f)
+    {
+        if (Server* server = GetGameServer())
+        {
+            server->BalanceBots();
+        }
+    }
     UpdateRespawns();
     if (mSettings.mRoundTimeLimit != 0.0f)
     {

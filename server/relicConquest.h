@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/textureRect.h"
+#include "server/killStreakTracker.h"
 #include "util/math/vector3.h"
 #include "util/sharedObject.h"
 #include "util/string.h"
@@ -367,6 +368,7 @@ public:
     std::vector<RelicCaptureBonus> mCaptureBonuses;
     int mRelicsUnlocked;
     String mText;
+    KillStreakTracker mKillTracker;
     // Server: dead creatures waiting to respawn.
     std::vector<SmartPointer<Creature>> mRespawnList;
     // The server's match log; null on clients.

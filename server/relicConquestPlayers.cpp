@@ -312,6 +312,7 @@ void RelicConquest::OnCreatureKilled(Creature* victim, Creature* killer, Action*
     bool dominating = false;
     if (killerMember != nullptr)
     {
+        mKillTracker.RecordKill(float(mWorld->mTime), killer->mWorldId);
         ++killerMember->mKills;
         ++killerMember->mKillStreak;
         spree = killerMember->mKillStreak == 5;

@@ -288,8 +288,9 @@ public:
     // layout is dropped and its sender disconnected, with a log line that
     // names the message type and the sender's address, never its content.
     void HandleClientMessage(NetPacket* packet);
-    // Drops a malformed message's sender.
-    void DisconnectMalformed(NetPlayer* sender, unsigned type);
+    // Drops a malformed message's sender; the reason, when the reader gave
+    // one, goes into the (limited) log line.
+    void DisconnectMalformed(NetPlayer* sender, unsigned type, const char* reason = nullptr);
     // Whether a line about what a client did (a connection, an ignored or
     // refused message) may be logged: at most a few dozen a second, so
     // that clients that connect again and again cannot fill the log. The

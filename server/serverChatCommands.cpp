@@ -2,10 +2,12 @@
 
 #include "creatures/creature.h"
 #include "creatures/damage.h"
+#include "creatures/effect.h"
 #include "platform/net/netPlayer.h"
 #include "platform/net/netServerInterface.h"
 #include "server/playerRecord.h"
 #include "server/protocolMessages.h"
+#include "skills/skillFactories.h"
 #include "util/log.h"
 #include "util/string.h"
 #include "world/gameMode.h"
@@ -226,6 +228,18 @@ void Server::HandleChatLine(NetPacket* packet)
         if (authenticated)
         {
             RequestEndOfGame();
+        }
+    }
+    else if (StartsWith(line, "/immortal(s)"))
+    {
+        if (authenticated && creature != nullptr)
+        {
+            // The effect has no duration: it never runs out by itself.
+            if (Effect* invulnerable = CreateEffect("Invulnerable", creature))
+            {
+                creature->AddEffect(invulnerable);
+                invulnerable->Release();
+            }
         }
     }
     else if (StartsWith(line, "/interrupt(s)"))

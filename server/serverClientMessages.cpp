@@ -189,7 +189,7 @@ bool Server::MayLogClientLine()
     return ++mClientLogCount <= kClientLinesPerSecond;
 }
 
-void Server::DisconnectMalformed(NetPlayer* sender, unsigned type)
+void Server::DisconnectMalformed(NetPlayer* sender, unsigned type, const char* reason)
 {
     if (mDroppedSenders.Contains(sender))
     {
@@ -197,7 +197,15 @@ void Server::DisconnectMalformed(NetPlayer* sender, unsigned type)
     }
     if (MayLogClientLine())
     {
-        LogWarning("Malformed client message %u from %s, disconnecting it", type, sender->GetAddressText());
+        if (reason != nullptr)
+        {
+            LogWarning("Malformed client message %u from %s (%s), disconnecting it", type, sender->GetAddressText(),
+                       reason);
+        }
+        else
+        {
+            LogWarning("Malformed client message %u from %s, disconnecting it", type, sender->GetAddressText());
+        }
     }
     mDroppedSenders.Add(sender);
     if (mNet != nullptr)
@@ -248,10 +256,12 @@ void Server::HandleClientMessage(NetPacket* packet)
     {
         // The batch's entries are handled one by one; a malformed entry ends
         // the batch and its sender's connection.
-        const bool valid = SplitBatch(*packet, [this](NetPacket& entry) { HandlePacket(&entry); });
+        const char* refusal = nullptr;
+        const bool valid = SplitBatch(
+            *packet, [this](NetPacket& entry) { HandlePacket(&entry); }, &refusal);
         if (!valid)
         {
-            DisconnectMalformed(sender, type);
+            DisconnectMalformed(sender, type, refusal);
         }
         return;
     }
@@ -381,7 +391,7 @@ void Server::HandleCreatureMessage(Creature* creature, NetPacket* packet)
         SetDesiredPositionMessage message;
         if (!message.Read(*packet))
         {
-            DisconnectMalformed(sender, type);
+            DisconnectMalformed(sender, type, message.mRefusal);
             return;
         }
         if (!alive)

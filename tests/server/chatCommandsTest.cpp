@@ -46,6 +46,7 @@ struct Outcome
     unsigned creatures = 0;
     bool newGame = false;
     int revived = 0;
+    bool adminImmortal = false;
     unsigned heardByMode = 0;
 };
 
@@ -83,6 +84,7 @@ protected:
         outcome.creatures = game.mWorld->mCreatures.Size();
         outcome.newGame = game.mServer.mNewGameRequested;
         outcome.revived = mode->mRevived;
+        outcome.adminImmortal = creature->GetEffect("Invulnerable", nullptr) != nullptr;
         outcome.heardByMode = unsigned(mode->mTexts.size());
         return outcome;
     }
@@ -101,6 +103,7 @@ TEST_F(ChatCommands, AdministrationCommandsNeedRights)
         unsigned creatures;
         bool newGame;
         int revived;
+        bool immortal;
     } cases[] = {
         {"/suicide(s)", false, true, 60, 60, false, 2, false, 0},
         {"/suicide(s) now", false, false, 60, 60, false, 2, false, 0},
@@ -114,6 +117,8 @@ TEST_F(ChatCommands, AdministrationCommandsNeedRights)
         {"/kick(s) Nobody", false, false, 60, 60, false, 2, false, 0},
         {"/addBot(s) Witch Dark", false, false, 60, 60, false, 3, false, 0},
         {"/nextLevel(s)", false, false, 60, 60, false, 2, true, 0},
+        {"/immortal(s)", false, false, 60, 60, false, 2, false, 0, true},
+        {"/immortal(s) for a while", false, false, 60, 60, false, 2, false, 0, true},
         {"hello there", false, false, 60, 60, false, 2, false, 0},
     };
     for (const auto& c : cases)
@@ -129,6 +134,7 @@ TEST_F(ChatCommands, AdministrationCommandsNeedRights)
             EXPECT_EQ(outcome.creatures, authenticated ? c.creatures : 2u);
             EXPECT_EQ(outcome.newGame, authenticated && c.newGame);
             EXPECT_EQ(outcome.revived, authenticated ? c.revived : 0);
+            EXPECT_EQ(outcome.adminImmortal, authenticated && c.immortal);
             // Every line goes on to the game mode as well.
             EXPECT_EQ(outcome.heardByMode, 1u);
         }

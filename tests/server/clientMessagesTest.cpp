@@ -449,6 +449,8 @@ TEST_F(ClientMessages, MalformedMessagesAndBatchesDisconnectTheirSender)
         std::vector<uint8_t> (*bytes)(const std::vector<uint8_t>& id);
         bool disconnected;
         unsigned saysHandled;
+        // The reader's reason, carried by the server's one line about it.
+        const char* reason = nullptr;
     } cases[] = {
         {"id cut short",
          [](const std::vector<uint8_t>&) {
@@ -498,7 +500,7 @@ TEST_F(ClientMessages, MalformedMessagesAndBatchesDisconnectTheirSender)
              return std::vector<uint8_t>{PACKET_BATCH, 0,    0,    0,    0,    12, PACKET_BATCH, 0, 0, 0, 0, 7,
                                          PACKET_SAY,   i[0], i[1], i[2], i[3], 'h'};
          },
-         true, 0},
+         true, 0, "(batch inside a batch)"},
         {"malformed entry ends the batch",
          [](const std::vector<uint8_t>& i)
          {
@@ -520,6 +522,12 @@ TEST_F(ClientMessages, MalformedMessagesAndBatchesDisconnectTheirSender)
         if (c.disconnected)
         {
             EXPECT_TRUE(log.Contains(game.mClients[0]->GetAddressText())) << log.All();
+        }
+        if (c.reason != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(c.reason)) << log.All();
+            // No second line from the reader itself, which no limit would hold.
+            EXPECT_FALSE(log.Contains("refused")) << log.All();
         }
     }
 }

@@ -266,16 +266,16 @@ TEST(Domination, DeadPlayersWaitForTheirRespawnChoiceAndBotsComeBackAtOnce)
     EXPECT_FALSE(match.light->IsAlive());
     EXPECT_EQ(match.mode->mRespawnQueue.Size(), 1u);
 
-    // Message 54 as the window's button writes it: the home banner of Light.
+    // Message 54 as the window's button writes it, through the server's
+    // message handling: the home banner of Light.
     DominationOutpost* home = match.Outpost("Banner of Light");
     ASSERT_NE(home, nullptr);
     const uint32_t id = home->mObject->mWorldId.GetValue();
     auto choose = [&](uint32_t objectId)
     {
-        NetPacket packet = ModeServer::AsReceived(
-            Domination::kRespawnChoiceMessage,
+        match.server.SendModeMessage(
+            match.light, Domination::kRespawnChoiceMessage,
             {uint8_t(objectId), uint8_t(objectId >> 8), uint8_t(objectId >> 16), uint8_t(objectId >> 24)});
-        match.mode->HandlePacket(match.server.PlayerOf(match.light), &packet);
     };
     // The other team's banner is no choice; one of nothing withdraws the
     // choice again; the player stays down.
@@ -292,8 +292,7 @@ TEST(Domination, DeadPlayersWaitForTheirRespawnChoiceAndBotsComeBackAtOnce)
     // It came back at one of the banner's points.
     EXPECT_LT(Distance(match.light->mPosition, home->mObject->mPosition), 6.0f);
     // A short choice is dropped without a change.
-    NetPacket cut = ModeServer::AsReceived(Domination::kRespawnChoiceMessage, {1, 2});
-    match.mode->HandlePacket(match.server.PlayerOf(match.light), &cut);
+    match.server.SendModeMessage(match.light, Domination::kRespawnChoiceMessage, {1, 2});
     EXPECT_EQ(match.mode->FindMember(match.light)->mRespawnOutpost, home);
 }
 
@@ -307,6 +306,43 @@ TEST(Domination, KillTextsCarryNamesThatCannotEndTheirField)
     EXPECT_TRUE(match.Said("%game.killed|killed=Ev_il_name|killer=Brenna%"));
     ModeServer::Strike(match.dark, nullptr);
     EXPECT_TRUE(match.Said("%game.died|died=Brenna%"));
+}
+
+// Quick kills by one player are announced a quarter of a second after the
+// last of the series: two make a double kill, a third within the window a
+// multi kill that ends the series.
+TEST(Domination, QuickSuccessiveKillsAreAnnouncedAsDoubleAndMultiKills)
+{
+    Match match;
+    Creature* killer = match.server.JoinPlayer("Light", "Ev|an");
+    Creature* cora = match.server.JoinPlayer("Dark", "Cora");
+    Creature* dara = match.server.JoinPlayer("Dark", "Dara");
+    ASSERT_NE(killer, nullptr);
+    ASSERT_NE(cora, nullptr);
+    ASSERT_NE(dara, nullptr);
+    match.RunFor(1.0f);
+    auto count = [&](const std::string& text)
+    {
+        const std::vector<std::string> texts = match.server.BroadcastTexts();
+        return std::count(texts.begin(), texts.end(), text);
+    };
+    // The name cannot end the text's field.
+    const std::string doubleKill = "%game.DoubleKill|killer=Ev_an%";
+    const std::string multiKill = "%game.MultiKill|killer=Ev_an%";
+    ModeServer::Strike(match.dark, killer);
+    match.RunFor(kTick);
+    ModeServer::Strike(cora, killer);
+    EXPECT_EQ(count(doubleKill), 0) << "announced before the series paused";
+    match.RunFor(0.3f);
+    EXPECT_EQ(count(doubleKill), 1);
+    EXPECT_EQ(count(multiKill), 0);
+    ModeServer::Strike(dara, killer);
+    match.RunFor(0.3f);
+    EXPECT_EQ(count(multiKill), 1);
+    match.RunFor(1.0f);
+    EXPECT_EQ(count(doubleKill), 1);
+    EXPECT_EQ(count(multiKill), 1);
+    EXPECT_TRUE(match.mode->mKillTracker.mEntries.IsEmpty());
 }
 
 TEST(Domination, IdlePlayersAreKickedAndAnEmptyGameEnds)

@@ -61,8 +61,34 @@ TEST(GameModeMatch, DeathmatchIsPlayedToTheEndOfTheGame)
     EXPECT_EQ(ModeServer::ErrorLines(), std::vector<std::string>());
 }
 
-// Bots of both teams take the outposts of the shipped crossing and fight on
-// the way; the scores drain until one falls below zero. The match is shortened by its own
+// A game of bots alone: the server's balancing takes bots away from a game
+// without humans, so they are put in by hand. The rounds are fought or run
+// out to the end of the game, and each has its winner in the log.
+TEST(GameModeMatch, DeathmatchOfBotsAloneIsPlayedToTheEndOfTheGame)
+{
+    ModeServer server;
+    ASSERT_TRUE(server.Load("vale"));
+    Deathmatch* mode = dynamic_cast<Deathmatch*>(server.Mode());
+    ASSERT_NE(mode, nullptr);
+    ASSERT_NE(server.AddBot("templar.xml", "Light", 901), nullptr);
+    ASSERT_NE(server.AddBot("reaver.xml", "Light", 902), nullptr);
+    ASSERT_NE(server.AddBot("seeker.xml", "Dark", 903), nullptr);
+    ASSERT_NE(server.AddBot("witch.xml", "Dark", 904), nullptr);
+
+    const float run = server.RunToEnd(kTick, 5000.0f);
+    EXPECT_TRUE(server.EndRequested()) << "after " << run << " s";
+    EXPECT_EQ(mode->mRoundsPlayed, 3u);
+    const std::vector<std::string> texts = server.BroadcastTexts();
+    const std::string log = server.StopAndReadLog();
+
+    EXPECT_EQ(Count(log, "type=\"playerJoin\""), 4u) << log;
+    EXPECT_EQ(Count(log, "type=\"deathmatchWin\""), 3u) << log;
+    EXPECT_TRUE(AnyTextHas(texts, "wins game with") || AnyTextHas(texts, "WE HAVE A DRAW"));
+    EXPECT_EQ(ModeServer::ErrorLines(), std::vector<std::string>());
+}
+
+// Bots the server adds take the outposts of the shipped crossing and fight
+// on the way; the scores drain until one falls below zero. The match is shortened by its own
 // settings: a low starting score and quick blessings.
 TEST(GameModeMatch, DominationIsPlayedUntilAScoreIsDrained)
 {
@@ -70,7 +96,7 @@ TEST(GameModeMatch, DominationIsPlayedUntilAScoreIsDrained)
     server.WriteSystemFile(
         "dominationSettings.xml",
         "<dominationSettings spawnGroupConquestTime=\"4\" inactivityKickTime=\"100000\"\n"
-        "\tinitialScore=\"150\" roundTimeLimit=\"1200\" respawnTime=\"5\" startTime=\"3\"\n"
+        "\tinitialScore=\"3000\" roundTimeLimit=\"1200\" respawnTime=\"5\" startTime=\"3\"\n"
         "\tblessingLevel1Time=\"5\" blessingLevel2Time=\"10\" blessingLevel3Time=\"15\"\n"
         "\tpauseTime=\"3\" nextLevelDueToInactivityTime=\"100000\">\n"
         "\t<blessing godId=\"Oshtar\"><level attackRatingBonusPercent=\"5\" />"
@@ -82,30 +108,19 @@ TEST(GameModeMatch, DominationIsPlayedUntilAScoreIsDrained)
     Domination* mode = dynamic_cast<Domination*>(server.Mode());
     ASSERT_NE(mode, nullptr);
     ASSERT_TRUE(mode->mRunning);
-    ASSERT_NE(server.JoinPlayer("Dark"), nullptr);
-    Creature* templar = server.AddBot("templar.xml", "Light", 901);
-    ASSERT_NE(templar, nullptr);
-    ASSERT_NE(server.AddBot("reaver.xml", "Light", 902), nullptr);
-    Creature* seeker = server.AddBot("seeker.xml", "Dark", 903);
-    ASSERT_NE(seeker, nullptr);
-    ASSERT_NE(server.AddBot("witch.xml", "Light", 904), nullptr);
-    ASSERT_NE(server.AddBot("shadowblade.xml", "Dark", 905), nullptr);
-    ASSERT_NE(server.AddBot("templar.xml", "Dark", 906), nullptr);
+    // The server fills both teams from its bot descriptions once the start
+    // countdown is over, up to seven fighters beside the one player.
+    server.mServer.mUseBotsUpTo = 8;
+    Creature* player = server.JoinPlayer("Dark");
+    ASSERT_NE(player, nullptr);
 
     uint32_t bestLevel = 0;
     float run = 0.0f;
-    bool struck = false;
+    size_t mostBots = 0;
     while (run < 3000.0f && server.Tick(kTick))
     {
         run += kTick;
-        // Whether the bots' own fights kill anyone depends on every class's
-        // skills; one blow once the start is over makes sure a death of the
-        // running match reaches the log.
-        if (!struck && run > 10.0f && seeker->IsAlive() && templar->IsAlive())
-        {
-            ModeServer::Strike(seeker, templar);
-            struck = true;
-        }
+        mostBots = std::max(mostBots, size_t(server.mServer.mBots.Size()));
         for (const DominationTeam* team : {&mode->mLight, &mode->mDark})
         {
             for (const HeldOutpost* held : team->mHeldOutposts)
@@ -116,6 +131,9 @@ TEST(GameModeMatch, DominationIsPlayedUntilAScoreIsDrained)
     }
     EXPECT_TRUE(server.EndRequested()) << "after " << run << " s";
     EXPECT_FALSE(mode->mRunning);
+    EXPECT_EQ(mostBots, 7u);
+    EXPECT_EQ(mode->mLight.mMembers.Size(), 4u);
+    EXPECT_EQ(mode->mDark.mMembers.Size(), 4u);
     EXPECT_GE(bestLevel, 1u);
     const float lightScore = mode->mLight.mScore;
     const float darkScore = mode->mDark.mScore;

@@ -219,11 +219,18 @@ void ModeServer::ChooseOption(Creature* creature, const char* key)
     received.MarkReceived();
     received.SetSender(PlayerOf(creature));
     mServer.HandlePacket(&received);
-    if (Mode() != nullptr)
-    {
-        received.SetReadPosition(1);
-        Mode()->HandlePacket(PlayerOf(creature), &received);
-    }
+}
+
+void ModeServer::SendModeMessage(Creature* creature, uint8_t subType, const std::vector<uint8_t>& payload)
+{
+    NetPacket written(PACKET_GAME_MODE);
+    written.WriteUInt8(subType);
+    written.WriteData(payload.data(), unsigned(payload.size()));
+    NetPacket received;
+    received.SetBytes(written.GetMessageBytes(), written.GetSize());
+    received.MarkReceived();
+    received.SetSender(PlayerOf(creature));
+    mServer.HandlePacket(&received);
 }
 
 bool ModeServer::Tick(float dt)

@@ -55,9 +55,12 @@ public:
     // The player of a creature that joined through JoinPlayer.
     NetPlayer* PlayerOf(const Creature* creature) const;
 
-    // The player chooses an option. The server's message handling hands the
-    // choice on to the mode; the test does the same here.
+    // The player chooses an option; the server's message handling hands the
+    // choice on to the mode.
     void ChooseOption(Creature* creature, const char* key);
+    // A game-mode message of the player's client, through the server's
+    // message handling.
+    void SendModeMessage(Creature* creature, uint8_t subType, const std::vector<uint8_t>& payload);
     // One server tick (world update included); false once the game asked
     // to end (the server would now move on).
     bool Tick(float dt);

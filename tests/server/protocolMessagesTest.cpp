@@ -462,6 +462,7 @@ TEST(ProtocolMessages, ADestinationThatIsNotAFiniteNumberIsRefused)
         SetDesiredPositionMessage message;
         EXPECT_FALSE(message.Read(in)) << std::hex << bits;
         EXPECT_TRUE(in.HasError());
+        EXPECT_STREQ(message.mRefusal, "destination that is not a finite number");
     }
 }
 
@@ -548,20 +549,28 @@ TEST(ProtocolMessages, AMalformedBatchIsRefusedFromTheBadEntryOn)
         const char* name;
         std::vector<uint8_t> bytes;
         size_t handled;
+        const char* refusal;
     };
     const Case cases[] = {
-        {"no time", {57, 0, 0}, 0},
-        {"an entry of size 0", Wire().U8(57).F(kOne).U8(2).U8(9).U8(1).U8(0).U8(9), 1},
-        {"an entry past the end", Wire().U8(57).F(kOne).U8(2).U8(9).U8(1).U8(6).U8(9).U8(1), 1},
-        {"a size without its entry", Wire().U8(57).F(kOne).U8(2).U8(9).U8(1).U8(1), 1},
-        {"a batch inside the batch", Wire().U8(57).F(kOne).U8(5).U8(57).F(kOne).U8(2).U8(9).U8(1), 0},
+        {"no time", {57, 0, 0}, 0, "batch without its world time"},
+        {"an entry of size 0", Wire().U8(57).F(kOne).U8(2).U8(9).U8(1).U8(0).U8(9), 1, "batch entry of size 0"},
+        {"an entry past the end", Wire().U8(57).F(kOne).U8(2).U8(9).U8(1).U8(6).U8(9).U8(1), 1,
+         "batch entry past the end of its batch"},
+        {"a size without its entry", Wire().U8(57).F(kOne).U8(2).U8(9).U8(1).U8(1), 1,
+         "batch entry past the end of its batch"},
+        {"a batch inside the batch", Wire().U8(57).F(kOne).U8(5).U8(57).F(kOne).U8(2).U8(9).U8(1), 0,
+         "batch inside a batch"},
     };
     for (const Case& c : cases)
     {
         NetPacket batch = Received(c.bytes, unsigned(c.bytes.size()));
         size_t handled = 0;
-        EXPECT_FALSE(SplitBatch(batch, [&](NetPacket&) { ++handled; })) << c.name;
+        const char* refusal = nullptr;
+        EXPECT_FALSE(SplitBatch(
+            batch, [&](NetPacket&) { ++handled; }, &refusal))
+            << c.name;
         EXPECT_TRUE(batch.HasError()) << c.name;
         EXPECT_EQ(handled, c.handled) << c.name;
+        EXPECT_STREQ(refusal, c.refusal) << c.name;
     }
 }

@@ -15,6 +15,7 @@
 #include "server/playerRecord.h"
 #include "server/relic.h"
 #include "server/server.h"
+#include "skills/invulnerableEffect.h"
 #include "support/capturingNetServer.h"
 #include "support/flatTerrain.h"
 #include "support/testPaths.h"
@@ -718,6 +719,58 @@ TEST_F(RelicConquestRules, InactivityKicksOnlyPastTheLimit)
     EXPECT_TRUE(SentTo(mNet, net, PACKET_DISCONNECT, "%game.kickedInactivity%"));
 }
 
+// Once the start countdown is over the server fills the teams from its bot
+// descriptions, one bot every half second, each to the smaller team.
+TEST_F(RelicConquestRules, TheServerFillsTheTeamsWithBotsOnceTheStartIsOver)
+{
+    RelicConquest* mode = Build({});
+    mServer.mUseBotsUpTo = 4;
+    JoinPlayer("Light", 20, -60, false);
+    auto members = [&](int team) { return mode->mTeams[team].mMembers.size(); };
+    Tick(mode->mStartCountdown - 0.5f);
+    EXPECT_TRUE(mServer.mBots.IsEmpty()) << "no bot before the start";
+    Tick(3.0f);
+    EXPECT_EQ(mServer.mBots.Size(), 3u);
+    EXPECT_EQ(members(0), 2u);
+    EXPECT_EQ(members(1), 2u);
+    for (Creature* bot : mServer.mBots)
+    {
+        EXPECT_TRUE(bot->mIsBot);
+        EXPECT_NE(mode->FindMember(bot), nullptr) << "the mode heard of the bot";
+    }
+}
+
+// Two quick kills by one fighter are announced to everyone as a double kill
+// once the series pauses.
+TEST_F(RelicConquestRules, TwoQuickKillsAreAnnouncedAsADoubleKill)
+{
+    RelicConquest* mode = Build({});
+    mode->mStartCountdown = -1.0f;
+    Creature* killer = JoinPlayer("Light", 20, -60, false);
+    ASSERT_NE(killer->mName, nullptr);
+    const std::string announcement = std::string("%game.DoubleKill|killer=") + killer->mName + "%";
+    // Broadcasts go to everyone, merged into batches.
+    auto announced = [&]
+    {
+        mServer.FlushMergePacket();
+        for (const CapturingNetServer::Sent& sent : mNet.Messages())
+            if (sent.player == nullptr &&
+                std::string(sent.bytes.begin(), sent.bytes.end()).find(announcement) != std::string::npos)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 2; ++i)
+    {
+        Creature* victim = Join("Dark", 24, -60, true);
+        victim->Die();
+        mode->OnCreatureKilled(victim, killer, nullptr);
+        Tick(0.1f);
+    }
+    EXPECT_FALSE(announced()) << "not before the series pauses";
+    Tick(0.3f);
+    EXPECT_TRUE(announced());
+}
+
 TEST_F(RelicConquestRules, ACarrierCannotSprintAndNobodyStepsAwayBeforeTheStart)
 {
     RelicConquest* mode = Build({});
@@ -768,6 +821,14 @@ TEST_F(RelicConquestRules, ADeadPlayerWaitsForItsSpawnChoiceAndABotRespawnsNearT
     EXPECT_EQ(player->mState, STATE_DEAD) << "no choice, no respawn";
     ASSERT_EQ(bot->mState, STATE_ALIVE);
     EXPECT_LT(RelicDistance(bot->mPosition, mOutpost->mPosition), 8.0f) << "the owned group nearest to everyone";
+    // Spawn protection: shorter at a group that can be conquered; the first
+    // action ends it.
+    auto protection = [](Creature* creature) -> InvulnerableEffect*
+    { return dynamic_cast<InvulnerableEffect*>(creature->GetEffect("Invulnerable", nullptr)); };
+    ASSERT_NE(protection(bot), nullptr);
+    EXPECT_FLOAT_EQ(protection(bot)->mDuration, 3.0f);
+    EXPECT_TRUE(protection(bot)->mEndsOnAction);
+    EXPECT_EQ(bot->mInvulnerable, 1);
 
     const uint32_t id = mLightBase->mWorldId.GetValue();
     const uint8_t bytes[4] = {uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t(id >> 24)};
@@ -777,6 +838,12 @@ TEST_F(RelicConquestRules, ADeadPlayerWaitsForItsSpawnChoiceAndABotRespawnsNearT
     EXPECT_EQ(player->mState, STATE_ALIVE);
     EXPECT_LT(RelicDistance(player->mPosition, mLightBase->mPosition), 8.0f);
     EXPECT_EQ(mode->FindMember(player)->mDeaths, 1u);
+    ASSERT_NE(protection(player), nullptr);
+    EXPECT_FLOAT_EQ(protection(player)->mDuration, 6.0f);
+    EXPECT_GT(player->mInvulnerable, 0);
+    Tick(6.5f);
+    EXPECT_EQ(protection(player), nullptr) << "the protection runs out";
+    EXPECT_EQ(player->mInvulnerable, 0);
 }
 
 namespace

@@ -5,6 +5,10 @@
 #include "creatures/effect.h"
 #include "creatures/team.h"
 #include "platform/storage/storage.h"
+#include "skills/burningEffect.h"
+#include "skills/skillFactories.h"
+#include "skills/slowedByEarthquakeEffect.h"
+#include "skills/stunEffect.h"
 #include "support/flatTerrain.h"
 #include "support/testPaths.h"
 #include "util/random.h"
@@ -65,16 +69,6 @@ protected:
         return relic;
     }
 
-    // A plain effect of that name on the creature, which the relics extend.
-    static Effect* GiveEffect(Creature* creature, const char* name)
-    {
-        Effect* effect = new Effect(name, creature, nullptr);
-        effect->mDuration = 0.0f;
-        creature->AddEffect(effect);
-        effect->Release();
-        return creature->GetEffect(name, nullptr);
-    }
-
     std::string NewLog() const
     {
         std::ifstream in("application.log", std::ios::binary);
@@ -103,9 +97,25 @@ TEST_F(RelicKinds, FireBurnsByClosenessAndAMovingCarrierBurnsMore)
     EXPECT_NEAR(Lost(edge), 1.3f, 1e-4f);
     EXPECT_FLOAT_EQ(Lost(outside), 0.0f);
 
+    for (Creature* burning : {carrier, edge})
+    {
+        EXPECT_NE(dynamic_cast<BurningEffect*>(burning->GetEffect("Burning", nullptr)), nullptr);
+    }
+    EXPECT_EQ(outside->GetEffect("Burning", nullptr), nullptr);
+
     carrier->SetPosition(Vector3(10, 0, 11));
     relic->Update(0.5f);
     EXPECT_FLOAT_EQ(Lost(carrier), 4.0f + (4.0f + 2.0f) * 0.5f) << "moving adds damageOnMove per second";
+
+    // Out of range the flames go out.
+    edge->SetPosition(Vector3(40, 0, 12));
+    relic->Update(0.1f);
+    const float lost = Lost(edge);
+    mWorld.RemoveObject(relic);
+    mWorld.Update(0.1f);
+    EXPECT_EQ(edge->GetEffect("Burning", nullptr), nullptr);
+    EXPECT_EQ(carrier->GetEffect("Burning", nullptr), nullptr) << "the relic's removal puts out its fires";
+    EXPECT_FLOAT_EQ(Lost(edge), lost);
 }
 
 TEST_F(RelicKinds, ShockWarnsAndPulsesInOneTickAndStunsLongerCloser)
@@ -116,19 +126,44 @@ TEST_F(RelicKinds, ShockWarnsAndPulsesInOneTickAndStunsLongerCloser)
     statue->mStatic = true;
     Creature* steadfast = Spawn("Dark", 10, 12);
     steadfast->mBonuses.stunResistance = 1.0f;
-    Effect* carrierStun = GiveEffect(carrier, "Stun");
-    Effect* edgeStun = GiveEffect(edge, "Stun");
-    Effect* statueStun = GiveEffect(statue, "Stun");
-    Effect* steadfastStun = GiveEffect(steadfast, "Stun");
+    // The carrier is stunned already: the pulse lengthens that stun rather
+    // than stacking a second one.
+    Effect* earlier = CreateEffect("Stun", carrier);
+    ASSERT_NE(dynamic_cast<StunEffect*>(earlier), nullptr);
+    earlier->mDuration = 0.5f;
+    carrier->AddEffect(earlier);
+    earlier->Release();
     ShockRelic* relic = Make<ShockRelic>(carrier, "id=\"StunPulse\" pulseMinInterval=\"1.5\" pulseMaxInterval=\"1.5\" "
                                                   "stunMinDuration=\"1\" stunMaxDuration=\"3\" "
                                                   "percentStunChance=\"1\" range=\"10\"");
     relic->Update(1.5f);
     EXPECT_TRUE(relic->mArmed) << "the warning and the pulse both came in the tick";
-    EXPECT_FLOAT_EQ(carrierStun->mDuration, 3.0f);
+    ASSERT_EQ(carrier->GetEffect("Stun", nullptr), earlier);
+    EXPECT_FLOAT_EQ(earlier->mDuration, 3.0f);
+    EXPECT_EQ(carrier->mIncapacitated, 1);
+    StunEffect* edgeStun = dynamic_cast<StunEffect*>(edge->GetEffect("Stun", nullptr));
+    ASSERT_NE(edgeStun, nullptr);
     EXPECT_FLOAT_EQ(edgeStun->mDuration, 1.0f);
-    EXPECT_FLOAT_EQ(statueStun->mDuration, 0.0f) << "a static creature is never stunned";
-    EXPECT_FLOAT_EQ(steadfastStun->mDuration, 0.0f) << "a creature that resists is never stunned";
+    EXPECT_EQ(edge->mIncapacitated, 1);
+    EXPECT_EQ(edge->mImmobilized, 1);
+    for (Creature* spared : {statue, steadfast})
+    {
+        EXPECT_EQ(spared->GetEffect("Stun", nullptr), nullptr) << "static or resisting: never stunned";
+        EXPECT_EQ(spared->mIncapacitated, 0);
+    }
+    // Once the stuns run out the creatures can act again (the relic's
+    // later pulses stun nobody).
+    relic->mPercentStunChance = 0.0f;
+    for (int i = 0; i < 40; ++i)
+    {
+        mWorld.Update(0.1f);
+    }
+    for (Creature* stunned : {carrier, edge})
+    {
+        EXPECT_EQ(stunned->GetEffect("Stun", nullptr), nullptr);
+        EXPECT_EQ(stunned->mIncapacitated, 0);
+        EXPECT_EQ(stunned->mImmobilized, 0);
+    }
 }
 
 TEST_F(RelicKinds, EarthEruptionKnocksDownBothTeamsAndTheCarrierButNotWhoResists)
@@ -156,6 +191,64 @@ TEST_F(RelicKinds, EarthEruptionKnocksDownBothTeamsAndTheCarrierButNotWhoResists
     EXPECT_EQ(far->GetEffect("Knockdown", nullptr), nullptr);
     relic->Update(2.0f);
     EXPECT_FALSE(relic->mQuaking) << "the quake ends after its duration";
+}
+
+// A quake slows whoever is around the carrier, friend or foe; walking out
+// of it ends the slow, and so does the quake's end for everyone.
+TEST_F(RelicKinds, EarthQuakeSlowsWhoIsInsideUntilTheyLeaveOrItEnds)
+{
+    Creature* carrier = Spawn("Light", 10, 10);
+    Creature* walker = Spawn("Dark", 14, 10);
+    Creature* far = Spawn("Dark", 40, 10);
+    EarthRelic* relic = Make<EarthRelic>(carrier, "id=\"Earthquake\" quakeIntervalMin=\"1\" quakeIntervalMax=\"1\" "
+                                                  "quakeDuration=\"3\" range=\"8\" slowPercentMin=\"0.5\" "
+                                                  "slowPercentMax=\"0.1\" nukeIntervalMin=\"100\" "
+                                                  "nukeIntervalMax=\"100\"");
+    auto slowOf = [](Creature* creature) -> SlowedByEarthquakeEffect*
+    { return dynamic_cast<SlowedByEarthquakeEffect*>(creature->GetEffect("SlowedByEarthquake", nullptr)); };
+    relic->Update(0.5f);
+    EXPECT_EQ(slowOf(walker), nullptr) << "no slow before the quake";
+    relic->Update(0.5f);
+    ASSERT_TRUE(relic->mQuaking);
+    relic->Update(0.1f);
+    for (Creature* slowed : {carrier, walker})
+    {
+        SlowedByEarthquakeEffect* slow = slowOf(slowed);
+        ASSERT_NE(slow, nullptr);
+        EXPECT_EQ(slow->mQuake.Get(), relic);
+        EXPECT_FLOAT_EQ(slow->mRadius, 8.0f);
+        EXPECT_FLOAT_EQ(slow->mCentreSlow, 0.5f);
+        EXPECT_FLOAT_EQ(slow->mEdgeSlow, 0.1f);
+    }
+    EXPECT_EQ(slowOf(far), nullptr);
+    EXPECT_EQ(relic->mSlowed.size(), 2u);
+    // A second tick inside gives no second slow.
+    mWorld.Update(0.1f);
+    relic->Update(0.1f);
+    EXPECT_EQ(relic->mSlowed.size(), 2u);
+    // The walker slows down by how near the centre it stands.
+    EXPECT_LT(walker->mBonuses.movementSpeedPercent, 0.0f);
+
+    walker->SetPosition(Vector3(30.0f, 0.0f, 10.0f));
+    relic->Update(0.1f);
+    ASSERT_NE(slowOf(walker), nullptr);
+    EXPECT_TRUE(slowOf(walker)->mFinished) << "the slow ends once out of range";
+    EXPECT_FALSE(relic->IsSlowed(walker));
+    mWorld.Update(0.1f);
+    EXPECT_EQ(slowOf(walker), nullptr);
+    EXPECT_FLOAT_EQ(walker->mBonuses.movementSpeedPercent, 0.0f);
+    // Walking back in slows it again.
+    walker->SetPosition(Vector3(12.0f, 0.0f, 10.0f));
+    relic->Update(0.1f);
+    EXPECT_TRUE(relic->IsSlowed(walker));
+
+    relic->Update(3.0f);
+    ASSERT_FALSE(relic->mQuaking);
+    EXPECT_TRUE(relic->mSlowed.empty());
+    EXPECT_TRUE(relic->mTracker.mInside.IsEmpty());
+    mWorld.Update(0.1f);
+    EXPECT_EQ(slowOf(carrier), nullptr);
+    EXPECT_EQ(slowOf(walker), nullptr);
 }
 
 TEST_F(RelicKinds, SummoningCallsAShortLivedCreatureOrWarnsWithoutGround)
