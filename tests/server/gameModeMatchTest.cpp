@@ -82,7 +82,10 @@ TEST(GameModeMatch, DeathmatchOfBotsAloneIsPlayedToTheEndOfTheGame)
     const std::string log = server.StopAndReadLog();
 
     EXPECT_EQ(Count(log, "type=\"playerJoin\""), 4u) << log;
-    EXPECT_EQ(Count(log, "type=\"deathmatchWin\""), 3u) << log;
+    // A round that runs out with both teams standing is a draw and has no
+    // winner; every other round has one.
+    EXPECT_GE(Count(log, "type=\"deathmatchWin\""), 1u) << log;
+    EXPECT_LE(Count(log, "type=\"deathmatchWin\""), 3u) << log;
     EXPECT_TRUE(AnyTextHas(texts, "wins game with") || AnyTextHas(texts, "WE HAVE A DRAW"));
     EXPECT_EQ(ModeServer::ErrorLines(), std::vector<std::string>());
 }

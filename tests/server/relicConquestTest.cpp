@@ -817,7 +817,10 @@ TEST_F(RelicConquestRules, ADeadPlayerWaitsForItsSpawnChoiceAndABotRespawnsNearT
         mode->OnCreatureKilled(victim, nullptr, nullptr);
     }
     EXPECT_FALSE(mode->FindMember(player)->mState.mSpawnChosen) << "a dead player chooses again";
-    Tick(mode->mSettings.mRespawnTime + 1.0f);
+    // Up to the bot's respawn, and not a tick more: a bot among enemies
+    // swings at once, which ends its protection.
+    for (float t = 0.0f; t < mode->mSettings.mRespawnTime + 1.0f && bot->mState != STATE_ALIVE; t += 0.1f)
+        mWorld->Update(0.1f);
     EXPECT_EQ(player->mState, STATE_DEAD) << "no choice, no respawn";
     ASSERT_EQ(bot->mState, STATE_ALIVE);
     EXPECT_LT(RelicDistance(bot->mPosition, mOutpost->mPosition), 8.0f) << "the owned group nearest to everyone";
