@@ -222,3 +222,10 @@ bool CreatureGrid::CollectCandidates(const Vector3* points, unsigned pointCount,
         out.Add(mEntries[index].mCreature);
     return true;
 }
+
+const Array<Creature*>& CreatureGrid::Near(const Vector3& point, float reach, const Array<Creature*>& all,
+                                           Array<Creature*>& scratch)
+{
+    scratch.Clear();
+    return CollectCandidates(&point, 1, reach, scratch) ? scratch : all;
+}

@@ -52,6 +52,14 @@ public:
     // reach so wide that a scan is as cheap); the caller then scans the list.
     bool CollectCandidates(const Vector3* points, unsigned pointCount, float reach, Array<Creature*>& out);
 
+    // The creatures a scan for those standing within reach of the point on
+    // x and z must look at: the candidates, filled into scratch, when the
+    // grid can answer, else the whole list. A test by flat or by full
+    // distance to the point, applied in the order given, finds in it exactly
+    // what it finds in the whole list.
+    const Array<Creature*>& Near(const Vector3& point, float reach, const Array<Creature*>& all,
+                                 Array<Creature*>& scratch);
+
     unsigned GetCount() const { return unsigned(mEntries.size()) - unsigned(mFreeEntries.size()); }
 
 private:
