@@ -147,3 +147,24 @@ void RelabelAfterHalving(benchmark::State& state)
 }
 BENCHMARK(RelabelAfterHalving)->Unit(benchmark::kMicrosecond);
 } // namespace
+
+namespace
+{
+// A second cell blocked while the halving cut is unsettled joins the cut, so
+// the blockings and the search still cost a slice each rather than the whole
+// cut.
+void RelabelAfterHalvingAndABlock(benchmark::State& state)
+{
+    auto grid = WalledLevel(kSize);
+    PathResult result;
+    for (auto _ : state)
+    {
+        grid->SetWalkability(kSize - 1, kSize / 2, 0);
+        grid->SetWalkability(kSize / 4, kSize / 4, 0);
+        benchmark::DoNotOptimize(grid->FindPath(result, 10, 10, 10, kSize - 10));
+        grid->SetWalkability(kSize / 4, kSize / 4, 255);
+        grid->SetWalkability(kSize - 1, kSize / 2, 255);
+    }
+}
+BENCHMARK(RelabelAfterHalvingAndABlock)->Unit(benchmark::kMicrosecond);
+} // namespace

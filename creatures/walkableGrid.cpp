@@ -72,10 +72,6 @@ void WalkableGrid::SetWalkability(uint32_t column, uint32_t row, uint8_t walkabi
 {
     WalkableCell& cell = GetCell(column, row);
     const bool wasBlocked = cell.mWalkability == 0;
-    // The floods of an unsettled cut know nothing of a cell blocked behind
-    // them, so the cut is settled before the next one.
-    if (!wasBlocked && walkability == 0)
-        ContinueSplit(kUntouched);
     cell.mWalkability = walkability;
     UpdateFlags(column, row);
     // Only a change between blocked and walkable moves region borders.
@@ -83,13 +79,15 @@ void WalkableGrid::SetWalkability(uint32_t column, uint32_t row, uint8_t walkabi
     {
         JoinRegions(column, row);
         // The cell may join pieces of an unsettled cut behind its floods:
-        // they start again from the cut, over the grid as it is now.
-        if (mSplit.mPending)
+        // they start again, over the grid as it is now, without the cell.
+        if (mSplitPending)
         {
-            uint32_t seeds[kFloods];
-            for (uint32_t k = 0; k < mSplit.mFloods; ++k)
-                seeds[k] = mFloodCells[k][0];
-            StartFloods(seeds, mSplit.mFloods);
+            const uint32_t index = column + row * mWidth;
+            for (unsigned i = 0; i < mCutCells.Size(); ++i)
+                if (mCutCells[i] == index)
+                    mCutCells.RemoveAt(i--);
+            StartFloods();
+            ContinueSplit(kSplitSlice);
         }
     }
     else if (!wasBlocked && walkability == 0)
@@ -153,79 +151,109 @@ void WalkableGrid::JoinRegions(uint32_t column, uint32_t row)
 void WalkableGrid::SplitRegions(uint32_t column, uint32_t row)
 {
     mRegions[column + static_cast<size_t>(row) * mWidth] = 0;
-    // The walkable straight neighbours shared the cell's region. One flood
-    // per neighbour spreads a cell at a time in turn; floods that meet are one
-    // piece. Once at most one piece is still spreading, every piece that has
-    // stopped is enclosed and gets a region of its own, and the one still
-    // spreading keeps the old region. So the work is that of the pieces cut
-    // off, usually a few cells round the blocked one, never the whole region
-    // unless the cut halves it.
-    const int64_t x = column;
-    const int64_t z = row;
-    const int64_t steps[4][2] = {{x - 1, z}, {x + 1, z}, {x, z - 1}, {x, z + 1}};
-    uint32_t seeds[kFloods];
-    uint32_t floods = 0;
-    for (const auto& step : steps)
-    {
-        if (step[0] < 0 || step[1] < 0 || step[0] >= mWidth || step[1] >= mHeight)
-            continue;
-        const size_t index = FlagIndex(step[0], step[1]);
-        if (mFlags[index] & kPassable)
-            seeds[floods++] = uint32_t(index);
-    }
-    if (floods >= 2)
-        StartFloods(seeds, floods);
+    // A cell with at most one walkable straight neighbour cuts nothing off,
+    // unless a cut is unsettled: then a blocked neighbour may be one of the
+    // cut's, which still joins what lies beside it.
+    const size_t centre = FlagIndex(column, row);
+    const size_t stride = mWidth + 2;
+    unsigned walkable = 0;
+    for (const size_t index : {centre - 1, centre + 1, centre - stride, centre + stride})
+        walkable += (mFlags[index] & kPassable) ? 1 : 0;
+    if (walkable < 2 && !mSplitPending)
+        return;
+    // The floods of an unsettled cut that have passed the cell may have
+    // joined pieces through it: they start again. Otherwise the cell's own
+    // floods join theirs, which meet the cell as blocked when they come.
+    const bool passed = mSplitPending && HasFlooded(centre);
+    mCutCells.Add(column + row * mWidth);
+    if (!mSplitPending || passed)
+        StartFloods();
+    else
+        AddFloods(column, row);
+    // Most cuts are settled within the first slice; a cut that halves a
+    // large region goes on in later searches and blockings.
+    ContinueSplit(kSplitSlice);
 }
 
-void WalkableGrid::StartFloods(const uint32_t* seeds, uint32_t floods)
+bool WalkableGrid::HasFlooded(size_t flagIndex) const
 {
-    if (mFloodStamp >= kUntouched - 2 * kFloods)
+    const uint32_t mark = mFloodMarks[flagIndex];
+    return mark > mFloodBase && mark <= mFloodBase + mFloodCount;
+}
+
+uint32_t WalkableGrid::PieceOf(uint32_t flood)
+{
+    while (mFloods[flood].mPiece != flood)
+    {
+        mFloods[flood].mPiece = mFloods[mFloods[flood].mPiece].mPiece;
+        flood = mFloods[flood].mPiece;
+    }
+    return flood;
+}
+
+void WalkableGrid::StartFloods()
+{
+    // Every flood stamps afresh; before the stamps run out the marks are
+    // cleared once.
+    const size_t most = 4 * static_cast<size_t>(mCutCells.Size()) + 1;
+    if (mFloodStamp + most >= kUntouched - 1)
     {
         std::fill(mFloodMarks, mFloodMarks + static_cast<size_t>(mWidth + 2) * (mHeight + 2), 0u);
         mFloodStamp = 0;
     }
-    mSplit.mBase = mFloodStamp;
-    mFloodStamp += kFloods;
-    mSplit.mFloods = floods;
-    for (uint32_t k = 0; k < floods; ++k)
+    mFloodBase = mFloodStamp;
+    mFloodCount = 0;
+    mSplitPending = true;
+    for (unsigned i = 0; i < mCutCells.Size(); ++i)
+        AddFloods(mCutCells[i] % mWidth, mCutCells[i] / mWidth);
+}
+
+void WalkableGrid::AddFloods(uint32_t column, uint32_t row)
+{
+    if (mFloodBase + mFloodCount + 5 >= kUntouched)
     {
-        mSplit.mPiece[k] = k;
-        mSplit.mNext[k] = 0;
-        mFloodCells[k].Clear();
-        mFloodCells[k].Add(seeds[k]);
-        mFloodMarks[seeds[k]] = mSplit.mBase + 1 + k;
+        StartFloods(); // the stamps ran out: every flood starts again
+        return;
     }
-    mSplit.mPending = true;
-    // Most cuts are settled within the first slice; a cut that halves a
-    // large region goes on in later searches.
-    ContinueSplit(kSplitSlice);
+    const size_t centre = FlagIndex(column, row);
+    const size_t stride = mWidth + 2;
+    for (const size_t index : {centre - 1, centre + 1, centre - stride, centre + stride})
+    {
+        // A neighbour some flood has reached is that flood's already.
+        if (!(mFlags[index] & kPassable) || HasFlooded(index))
+            continue;
+        if (mFloodCount == mFloods.size())
+            mFloods.emplace_back();
+        Flood& flood = mFloods[mFloodCount];
+        flood.mCells.Clear();
+        flood.mCells.Add(uint32_t(index));
+        flood.mNext = 0;
+        flood.mPiece = mFloodCount;
+        ++mFloodCount;
+        mFloodMarks[index] = mFloodBase + mFloodCount;
+    }
+    mFloodStamp = std::max(mFloodStamp, mFloodBase + mFloodCount + 1);
 }
 
 void WalkableGrid::ContinueSplit(uint32_t budget)
 {
-    if (!mSplit.mPending)
+    if (!mSplitPending)
         return;
-    const uint32_t floods = mSplit.mFloods;
-    const uint32_t base = mSplit.mBase;
+    const uint32_t floods = mFloodCount;
+    const uint32_t base = mFloodBase;
     const uint32_t stride = mWidth + 2;
-    uint32_t* piece = mSplit.mPiece; // the flood that names each flood's piece
-    uint32_t* next = mSplit.mNext;   // each flood's next cell to spread from
-    auto pieceOf = [&](uint32_t k)
-    {
-        while (piece[k] != k)
-            k = piece[k];
-        return k;
-    };
+    std::vector<bool> seen;
     for (;;)
     {
         bool several = false;
         uint32_t spreading = 0;
-        bool seen[kFloods] = {};
+        const uint32_t first = floods != 0 ? PieceOf(0) : 0;
+        seen.assign(floods, false);
         for (uint32_t k = 0; k < floods; ++k)
         {
-            const uint32_t p = pieceOf(k);
-            several = several || p != pieceOf(0);
-            if (next[k] < mFloodCells[k].Size() && !seen[p])
+            const uint32_t p = PieceOf(k);
+            several = several || p != first;
+            if (mFloods[k].mNext < mFloods[k].mCells.Size() && !seen[p])
             {
                 seen[p] = true;
                 ++spreading;
@@ -233,55 +261,60 @@ void WalkableGrid::ContinueSplit(uint32_t budget)
         }
         if (!several)
         {
-            mSplit.mPending = false; // the neighbours still hang together
+            // The neighbours still hang together.
+            mSplitPending = false;
+            mCutCells.Clear();
             return;
         }
         if (spreading <= 1)
             break;
         if (budget == 0)
             return;
-        --budget;
         for (uint32_t k = 0; k < floods; ++k)
         {
-            if (next[k] >= mFloodCells[k].Size())
+            Flood& flood = mFloods[k];
+            if (flood.mNext >= flood.mCells.Size())
                 continue;
-            const uint32_t cell = mFloodCells[k][next[k]++];
+            if (budget != kUntouched && budget > 0)
+                --budget;
+            const uint32_t cell = flood.mCells[flood.mNext++];
             for (const uint32_t index : {cell - 1, cell + 1, cell - stride, cell + stride})
             {
                 // The blocked border keeps the floods on the grid.
                 if (!(mFlags[index] & kPassable))
                     continue;
                 const uint32_t mark = mFloodMarks[index];
-                if (mark > base && mark <= base + kFloods)
+                if (mark > base && mark <= base + floods)
                 {
-                    const uint32_t mine = pieceOf(k);
-                    const uint32_t theirs = pieceOf(mark - base - 1);
+                    const uint32_t mine = PieceOf(k);
+                    const uint32_t theirs = PieceOf(mark - base - 1);
                     if (mine != theirs)
-                        piece[theirs] = mine;
+                        mFloods[theirs].mPiece = mine;
                     continue;
                 }
                 mFloodMarks[index] = base + 1 + k;
-                mFloodCells[k].Add(uint32_t(index));
+                flood.mCells.Add(uint32_t(index));
             }
         }
     }
 
-    // The piece still spreading, or any one when all have stopped, keeps the
-    // old region.
-    mSplit.mPending = false;
-    uint32_t keeper = pieceOf(0);
+    // The piece still spreading, or any one when all have stopped, keeps its
+    // label.
+    mSplitPending = false;
+    mCutCells.Clear();
+    uint32_t keeper = PieceOf(0);
     for (uint32_t k = 0; k < floods; ++k)
-        if (next[k] < mFloodCells[k].Size())
-            keeper = pieceOf(k);
-    uint32_t regions[kFloods] = {};
+        if (mFloods[k].mNext < mFloods[k].mCells.Size())
+            keeper = PieceOf(k);
+    std::vector<uint32_t> regions(floods, 0);
     for (uint32_t k = 0; k < floods; ++k)
     {
-        const uint32_t p = pieceOf(k);
+        const uint32_t p = PieceOf(k);
         if (p == keeper)
             continue;
         if (regions[p] == 0)
             regions[p] = NewRegion();
-        for (const uint32_t cell : mFloodCells[k])
+        for (const uint32_t cell : mFloods[k].mCells)
             mRegions[(cell % stride - 1) + static_cast<size_t>(cell / stride - 1) * mWidth] = regions[p];
     }
 }
@@ -317,14 +350,16 @@ void WalkableGrid::FillFromImage(const uint8_t* pixels, uint32_t imageWidth, uin
 
 void WalkableGrid::LabelRegions()
 {
-    // A flood fill per region; the first flood list, idle but for a blocked
-    // cell, holds the cells still to spread from.
+    // A flood fill per region.
     size_t count = static_cast<size_t>(mWidth) * mHeight;
     for (size_t i = 0; i < count; ++i)
         mRegions[i] = 0;
     mRegionParents.Clear();
     mRegionParents.Add(0);
-    mSplit.mPending = false;
+    mSplitPending = false;
+    mCutCells.Clear();
+    mFloodCount = 0;
+    Array<uint32_t> pending;
     uint32_t region = 0;
     for (size_t i = 0; i < count; ++i)
     {
@@ -332,7 +367,6 @@ void WalkableGrid::LabelRegions()
             continue;
         ++region;
         mRegions[i] = region;
-        Array<uint32_t>& pending = mFloodCells[0];
         pending.Clear();
         pending.Add(uint32_t(i));
         while (!pending.IsEmpty())
