@@ -243,31 +243,36 @@ void WalkableGrid::ContinueSplit(uint32_t budget)
     const uint32_t base = mFloodBase;
     const uint32_t stride = mWidth + 2;
     std::vector<bool> seen;
-    for (;;)
+    // The pieces are counted every few rounds only: spreading on a little
+    // after the answer is known changes nothing but the cells reached.
+    for (uint32_t round = 0;; ++round)
     {
-        bool several = false;
-        uint32_t spreading = 0;
-        const uint32_t first = floods != 0 ? PieceOf(0) : 0;
-        seen.assign(floods, false);
-        for (uint32_t k = 0; k < floods; ++k)
+        if (round % 16 == 0)
         {
-            const uint32_t p = PieceOf(k);
-            several = several || p != first;
-            if (mFloods[k].mNext < mFloods[k].mCells.Size() && !seen[p])
+            bool several = false;
+            uint32_t spreading = 0;
+            const uint32_t first = floods != 0 ? PieceOf(0) : 0;
+            seen.assign(floods, false);
+            for (uint32_t k = 0; k < floods; ++k)
             {
-                seen[p] = true;
-                ++spreading;
+                const uint32_t p = PieceOf(k);
+                several = several || p != first;
+                if (mFloods[k].mNext < mFloods[k].mCells.Size() && !seen[p])
+                {
+                    seen[p] = true;
+                    ++spreading;
+                }
             }
+            if (!several)
+            {
+                // The neighbours still hang together.
+                mSplitPending = false;
+                mCutCells.Clear();
+                return;
+            }
+            if (spreading <= 1)
+                break;
         }
-        if (!several)
-        {
-            // The neighbours still hang together.
-            mSplitPending = false;
-            mCutCells.Clear();
-            return;
-        }
-        if (spreading <= 1)
-            break;
         if (budget == 0)
             return;
         for (uint32_t k = 0; k < floods; ++k)

@@ -210,6 +210,6 @@ private:
     uint32_t mFloodBase = 0;
     // Cells a blocking or a search spends on an unsettled cut: a few hundred
     // microseconds.
-    static constexpr uint32_t kSplitSlice = 32768;
+    static constexpr uint32_t kSplitSlice = 16384;
     unsigned mRefusalWarnings = 0;
 };
