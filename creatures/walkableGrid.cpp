@@ -24,6 +24,7 @@ WalkableGrid::WalkableGrid(uint32_t width, uint32_t height) : mWidth(width), mHe
     mCells = new WalkableCell[count];
     mRegions = new uint32_t[count];
     mFloodMarks = new uint32_t[static_cast<size_t>(width + 2) * (height + 2)]();
+    mQuickMarks = new uint32_t[static_cast<size_t>(width + 2) * (height + 2)]();
     mFlags = new uint8_t[static_cast<size_t>(width + 2) * (height + 2)];
     for (int32_t*& line : mLines)
         line = new int32_t[static_cast<size_t>(width + 2) * (height + 2)];
@@ -44,6 +45,14 @@ WalkableGrid::WalkableGrid(uint32_t width, uint32_t height) : mWidth(width), mHe
     mRegionParents.Add(0);
     mRegionParents.Add(1);
     UpdateAllFlags();
+    // One line costs at most a diagonal across the grid and a dear cell.
+    const uint64_t widestRise = 2 * (uint64_t(kDiagonalStep) * std::max(width, height) + 255) + 1;
+    uint64_t buckets = 64;
+    while (buckets <= widestRise)
+        buckets *= 2;
+    mBucketMask = uint32_t(buckets - 1);
+    mBucketHeads.assign(buckets, WalkableCell::kNoCell);
+    mBucketsInUse.assign(buckets / 64, 0);
 }
 
 WalkableGrid::~WalkableGrid()
@@ -54,6 +63,7 @@ WalkableGrid::~WalkableGrid()
     delete[] mCells;
     delete[] mRegions;
     delete[] mFloodMarks;
+    delete[] mQuickMarks;
 }
 
 WalkableCell& WalkableGrid::GetCell(uint32_t column, uint32_t row)
@@ -150,29 +160,142 @@ void WalkableGrid::JoinRegions(uint32_t column, uint32_t row)
 
 void WalkableGrid::SplitRegions(uint32_t column, uint32_t row)
 {
-    mRegions[column + static_cast<size_t>(row) * mWidth] = 0;
-    // A cell with at most one walkable straight neighbour cuts nothing off,
-    // unless a cut is unsettled: then a blocked neighbour may be one of the
-    // cut's, which still joins what lies beside it.
+    const uint32_t cellIndex = column + row * mWidth;
+    mRegions[cellIndex] = 0;
     const size_t centre = FlagIndex(column, row);
-    const size_t stride = mWidth + 2;
-    unsigned walkable = 0;
-    for (const size_t index : {centre - 1, centre + 1, centre - stride, centre + stride})
-        walkable += (mFlags[index] & kPassable) ? 1 : 0;
-    if (walkable < 2 && !mSplitPending)
-        return;
-    // The floods of an unsettled cut that have passed the cell may have
-    // joined pieces through it: they start again. Otherwise the cell's own
-    // floods join theirs, which meet the cell as blocked when they come.
-    const bool passed = mSplitPending && HasFlooded(centre);
-    mCutCells.Add(column + row * mWidth);
-    if (!mSplitPending || passed)
+    if (!mSplitPending)
+    {
+        // A cell with at most one walkable straight neighbour cuts nothing off.
+        const size_t stride = mWidth + 2;
+        unsigned walkable = 0;
+        for (const size_t index : {centre - 1, centre + 1, centre - stride, centre + stride})
+            walkable += (mFlags[index] & kPassable) ? 1 : 0;
+        if (walkable < 2)
+            return;
+        mCutCells.Clear();
+        mCutCells.Add(cellIndex);
         StartFloods();
-    else
-        AddFloods(column, row);
-    // Most cuts are settled within the first slice; a cut that halves a
-    // large region goes on in later searches and blockings.
+        // Most cuts are settled within the first slice; a cut that halves a
+        // large region goes on in later searches and blockings.
+        ContinueSplit(kSplitSlice);
+        return;
+    }
+    // While a cut is unsettled: a cell whose neighbours still join round it
+    // (the common case, over open ground or along a wall) cuts nothing, and
+    // the floods of the unsettled cut that have passed it still join what
+    // they joined, round it instead.
+    if (!TouchesCut(column, row) && NeighboursJoin(column, row, kSplitSlice))
+    {
+        ContinueSplit(kSplitSlice);
+        return;
+    }
+    mCutCells.Add(cellIndex);
+    if (HasFlooded(centre))
+    {
+        // Floods that passed a cell which may cut can have joined pieces
+        // through it: the cut starts again with the cell and is settled now.
+        StartFloods();
+        ContinueSplit(kUntouched);
+        return;
+    }
+    // The cell's own floods join the cut's, which meet the cell as blocked
+    // when they come.
+    AddFloods(column, row);
     ContinueSplit(kSplitSlice);
+}
+
+bool WalkableGrid::TouchesCut(uint32_t column, uint32_t row) const
+{
+    for (const uint32_t cell : mCutCells)
+    {
+        const uint32_t x = cell % mWidth, z = cell / mWidth;
+        if ((x == column && (z + 1 == row || row + 1 == z)) || (z == row && (x + 1 == column || column + 1 == x)))
+            return true;
+    }
+    return false;
+}
+
+bool WalkableGrid::NeighboursJoin(uint32_t column, uint32_t row, uint32_t budget)
+{
+    constexpr uint32_t kNeighbours = 4;
+    const uint32_t stride = mWidth + 2;
+    const uint32_t centre = uint32_t(FlagIndex(column, row));
+    uint32_t floods = 0;
+    if (mQuickStamp >= kUntouched - 2 * kNeighbours)
+    {
+        std::fill(mQuickMarks, mQuickMarks + static_cast<size_t>(mWidth + 2) * (mHeight + 2), 0u);
+        mQuickStamp = 0;
+    }
+    const uint32_t base = mQuickStamp;
+    mQuickStamp += kNeighbours;
+    uint32_t piece[kNeighbours];
+    uint32_t next[kNeighbours] = {};
+    for (const uint32_t index : {centre - 1, centre + 1, centre - stride, centre + stride})
+    {
+        if (!(mFlags[index] & kPassable))
+            continue;
+        piece[floods] = floods;
+        mQuickCells[floods].Clear();
+        mQuickCells[floods].Add(index);
+        mQuickMarks[index] = base + 1 + floods;
+        ++floods;
+    }
+    auto pieceOf = [&](uint32_t k)
+    {
+        while (piece[k] != k)
+            k = piece[k];
+        return k;
+    };
+    for (;;)
+    {
+        bool several = false;
+        uint32_t spreading = 0;
+        bool seen[kNeighbours] = {};
+        for (uint32_t k = 0; k < floods; ++k)
+        {
+            const uint32_t p = pieceOf(k);
+            several = several || p != pieceOf(0);
+            if (next[k] < mQuickCells[k].Size() && !seen[p])
+            {
+                seen[p] = true;
+                ++spreading;
+            }
+        }
+        if (!several)
+            return true;
+        // A piece that has stopped is enclosed; or the floods ran long.
+        if (spreading < floods || budget == 0)
+        {
+            bool stopped = false;
+            for (uint32_t k = 0; k < floods; ++k)
+                stopped = stopped || (pieceOf(k) == k && !seen[k]);
+            if (stopped || budget == 0)
+                return false;
+        }
+        for (uint32_t k = 0; k < floods; ++k)
+        {
+            if (next[k] >= mQuickCells[k].Size())
+                continue;
+            budget = budget > 0 ? budget - 1 : 0;
+            const uint32_t cell = mQuickCells[k][next[k]++];
+            for (const uint32_t index : {cell - 1, cell + 1, cell - stride, cell + stride})
+            {
+                if (!(mFlags[index] & kPassable))
+                    continue;
+                const uint32_t mark = mQuickMarks[index];
+                if (mark > base && mark <= base + kNeighbours)
+                {
+                    const uint32_t mine = pieceOf(k);
+                    const uint32_t theirs = pieceOf(mark - base - 1);
+                    if (mine != theirs)
+                        piece[theirs] = mine;
+                    continue;
+                }
+                mQuickMarks[index] = base + 1 + k;
+                mQuickCells[k].Add(index);
+            }
+        }
+    }
 }
 
 bool WalkableGrid::HasFlooded(size_t flagIndex) const
@@ -283,6 +406,10 @@ void WalkableGrid::ContinueSplit(uint32_t budget)
             if (budget != kUntouched && budget > 0)
                 --budget;
             const uint32_t cell = flood.mCells[flood.mNext++];
+            // A cell blocked since it was reached leads nowhere; what lay
+            // beyond it joins round it.
+            if (!(mFlags[cell] & kPassable))
+                continue;
             for (const uint32_t index : {cell - 1, cell + 1, cell - stride, cell + stride})
             {
                 // The blocked border keeps the floods on the grid.
@@ -320,7 +447,8 @@ void WalkableGrid::ContinueSplit(uint32_t budget)
         if (regions[p] == 0)
             regions[p] = NewRegion();
         for (const uint32_t cell : mFloods[k].mCells)
-            mRegions[(cell % stride - 1) + static_cast<size_t>(cell / stride - 1) * mWidth] = regions[p];
+            if (mFlags[cell] & kPassable)
+                mRegions[(cell % stride - 1) + static_cast<size_t>(cell / stride - 1) * mWidth] = regions[p];
     }
 }
 
@@ -563,11 +691,55 @@ int64_t WalkableGrid::JumpDiagonal(int64_t index, int64_t stepX, int64_t stepZ) 
     }
 }
 
-namespace
+void WalkableGrid::PushOpen(uint32_t cell, int32_t g, int32_t estimate)
 {
-// The order of the open heap: the standard heap puts the largest first.
-constexpr auto kLater = [](const auto& a, const auto& b) { return a.mKey > b.mKey; };
-} // namespace
+    assert(uint32_t(estimate) - mLeastEstimate <= mBucketMask && "an estimate within the ring of buckets");
+    const uint32_t bucket = uint32_t(estimate) & mBucketMask;
+    mOpen.Add(OpenEntry{cell, g, mBucketHeads[bucket]});
+    mBucketHeads[bucket] = mOpen.Size() - 1;
+    mBucketsInUse[bucket / 64] |= uint64_t(1) << (bucket % 64);
+    ++mOpenCount;
+}
+
+bool WalkableGrid::PopOpen(OpenEntry& entry)
+{
+    if (mOpenCount == 0)
+        return false;
+    uint32_t bucket = mLeastEstimate & mBucketMask;
+    if (mBucketHeads[bucket] == WalkableCell::kNoCell)
+    {
+        // The next bucket in use, round the ring from this one.
+        const uint32_t words = uint32_t(mBucketsInUse.size());
+        uint32_t word = bucket / 64;
+        uint64_t bits = mBucketsInUse[word] & (~uint64_t(0) << (bucket % 64));
+        while (bits == 0)
+        {
+            word = (word + 1) % words;
+            bits = mBucketsInUse[word];
+        }
+        const uint32_t next = word * 64 + uint32_t(__builtin_ctzll(bits));
+        mLeastEstimate += (next - bucket) & mBucketMask;
+        bucket = next;
+    }
+    entry = mOpen[mBucketHeads[bucket]];
+    mBucketHeads[bucket] = entry.mNext;
+    if (entry.mNext == WalkableCell::kNoCell)
+        mBucketsInUse[bucket / 64] &= ~(uint64_t(1) << (bucket % 64));
+    --mOpenCount;
+    return true;
+}
+
+void WalkableGrid::ClearOpen()
+{
+    for (size_t word = 0; word < mBucketsInUse.size(); ++word)
+    {
+        for (uint64_t bits = mBucketsInUse[word]; bits != 0; bits &= bits - 1)
+            mBucketHeads[word * 64 + size_t(__builtin_ctzll(bits))] = WalkableCell::kNoCell;
+        mBucketsInUse[word] = 0;
+    }
+    mOpen.Clear();
+    mOpenCount = 0;
+}
 
 void WalkableGrid::Reach(uint32_t from, int64_t to, uint32_t closed, uint32_t open)
 {
@@ -598,8 +770,7 @@ void WalkableGrid::Reach(uint32_t from, int64_t to, uint32_t closed, uint32_t op
     cell->mG = g;
     cell->mParent = from;
     cell->mListMark = open;
-    mOpen.Add(OpenEntry{(uint64_t(uint32_t(g + h)) << 32) | uint64_t(~uint32_t(g)), index});
-    std::push_heap(mOpen.begin(), mOpen.end(), kLater);
+    PushOpen(index, g, g + h);
 }
 
 bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t startRow, uint32_t goalColumn,
@@ -654,19 +825,22 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
     start->mG = 0;
     start->mParent = WalkableCell::kNoCell;
     start->mListMark = open;
-    mOpen.Clear();
-    mOpen.Add(OpenEntry{~uint64_t(0) >> 32, uint32_t(start - mCells)});
+    {
+        const int32_t gx = Distance(startColumn, goalColumn);
+        const int32_t gz = Distance(startRow, goalRow);
+        const int32_t diagonal = gx < gz ? gx : gz;
+        mLeastEstimate = uint32_t(kDiagonalStep * diagonal + kStraightStep * ((gx < gz ? gz : gx) - diagonal));
+    }
+    PushOpen(uint32_t(start - mCells), 0, int32_t(mLeastEstimate));
 
     const int64_t stride = int64_t(mWidth) + 2;
     bool found = false;
-    while (!mOpen.IsEmpty())
+    OpenEntry entry;
+    while (PopOpen(entry))
     {
-        std::pop_heap(mOpen.begin(), mOpen.end(), kLater);
-        const OpenEntry entry = mOpen[mOpen.Size() - 1];
-        mOpen.RemoveAt(mOpen.Size() - 1);
         WalkableCell* current = &mCells[entry.mCell];
         // Closed already, or pushed again since at a lower cost.
-        if (current->mListMark != open || uint32_t(entry.mKey) != ~uint32_t(current->mG))
+        if (current->mListMark != open || entry.mG != current->mG)
             continue;
         current->mListMark = closed;
         if (current == goal)
@@ -717,6 +891,7 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
         }
     }
 
+    ClearOpen();
     if (found)
     {
         // Every cell of each line between branch points, walked back.
