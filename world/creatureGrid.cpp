@@ -183,6 +183,11 @@ bool CreatureGrid::CollectCandidates(const Vector3* points, unsigned pointCount,
     const float wide = reach + mMaxRadius;
     if (!(wide < kCellSize * float(kMaxQueryCells) * 0.5f))
         return false; // a huge or unknown reach: a scan is as cheap and certainly right
+    // A query that would visit more buckets than there are creatures costs
+    // more than the scan it stands in for.
+    const float side = 2.0f * wide / kCellSize + 3.0f;
+    if (side * side * float(pointCount) > float(GetCount()))
+        return false;
     if (++mQueryStamp == 0)
     {
         for (Entry& entry : mEntries)

@@ -48,8 +48,9 @@ public:
 
     // Appends to out, in list order, every creature that may stand within
     // reach + its own radius of one of the points on x and z (a superset).
-    // False, with out untouched, when the grid cannot answer (inactive, or a
-    // reach so wide that a scan is as cheap); the caller then scans the list.
+    // False, with out untouched, when the grid cannot answer (inactive), or
+    // when the reach is so wide against the number of creatures that a scan
+    // is as cheap; the caller then scans the list.
     bool CollectCandidates(const Vector3* points, unsigned pointCount, float reach, Array<Creature*>& out);
 
     // The creatures a scan for those standing within reach of the point on

@@ -78,10 +78,11 @@ TEST_F(ControllerSearchScene, IndexedSearchesFindWhatTheFullScanFindsOnRandomSce
     for (unsigned scene = 1; scene <= 3; ++scene)
     {
         SeedRand15(500 + scene);
-        FillScene(120);
+        FillScene(300);
         CreatureGrid& grid = mWorld.mCreatureGrid;
         grid.Rebuild(mWorld.mCreatures);
-        // The searches must go through the grid's candidates, not fall back.
+        // The monsters' searches must go through the grid's candidates, not
+        // fall back; the bots' wider ones do either.
         Array<Creature*> scratch;
         ASSERT_EQ(&grid.Near(Vector3(110.0f, 0.0f, -110.0f), 16.0f, mWorld.mCreatures, scratch), &scratch);
         ASSERT_LT(scratch.Size(), mWorld.mCreatures.Size());
@@ -107,7 +108,7 @@ TEST_F(ControllerSearchScene, IndexedSearchesFindWhatTheFullScanFindsOnRandomSce
 TEST_F(ControllerSearchScene, SearchesAgreeAfterCreaturesMoveWithinATick)
 {
     SeedRand15(77);
-    FillScene(80);
+    FillScene(300);
     CreatureGrid& grid = mWorld.mCreatureGrid;
     grid.Rebuild(mWorld.mCreatures);
     for (Creature* creature : mCreatures)
