@@ -8,20 +8,22 @@ namespace
 {
 constexpr uint32_t kSize = 1024;
 
-// The largest level the editor makes. Open ground with a walled-in pocket
-// at the far corner and scattered half-walkable cells.
-std::unique_ptr<WalkableGrid> OpenLevel()
+// Open ground with a walled-in pocket near the far corner and scattered
+// half-walkable cells, which break the lines of free ground the search jumps
+// along; 1024 is the largest level the editor makes.
+std::unique_ptr<WalkableGrid> OpenLevel(uint32_t size = kSize)
 {
-    auto grid = std::make_unique<WalkableGrid>(kSize, kSize);
-    for (uint32_t z = 0; z < kSize; z += 7)
-        for (uint32_t x = (z * 13) % 11; x < kSize; x += 11)
+    auto grid = std::make_unique<WalkableGrid>(size, size);
+    for (uint32_t z = 0; z < size; z += 7)
+        for (uint32_t x = (z * 13) % 11; x < size; x += 11)
             grid->SetWalkability(x, z, 128);
-    for (uint32_t i = 1000; i <= 1010; ++i)
+    const uint32_t pocket = size - 24;
+    for (uint32_t i = pocket; i <= pocket + 10; ++i)
     {
-        grid->SetWalkability(i, 1000, 0);
-        grid->SetWalkability(i, 1010, 0);
-        grid->SetWalkability(1000, i, 0);
-        grid->SetWalkability(1010, i, 0);
+        grid->SetWalkability(i, pocket, 0);
+        grid->SetWalkability(i, pocket + 10, 0);
+        grid->SetWalkability(pocket, i, 0);
+        grid->SetWalkability(pocket + 10, i, 0);
     }
     return grid;
 }
@@ -63,12 +65,15 @@ void Search(benchmark::State& state, WalkableGrid& grid, uint32_t sx, uint32_t s
     state.counters["pathCells"] = result.mCells.Size();
 }
 
+// From one corner to beside the pocket at the other, on square grids of 128
+// to 1024 cells a side.
 void ReachableAcrossOpenGround(benchmark::State& state)
 {
-    auto grid = OpenLevel();
-    Search(state, *grid, 2, 2, 990, 1020, true);
+    const uint32_t size = uint32_t(state.range(0));
+    auto grid = OpenLevel(size);
+    Search(state, *grid, 2, 2, size - 34, size - 4, true);
 }
-BENCHMARK(ReachableAcrossOpenGround)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReachableAcrossOpenGround)->Arg(128)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 // The hard cases on square grids of 128 to 1024 cells a side, so that the
 // growth with the level's size shows.
@@ -94,14 +99,14 @@ BENCHMARK(ReachableThroughSerpentine)->Arg(128)->Arg(256)->Arg(512)->Arg(1024)->
 void RefusedWalledInGoal(benchmark::State& state)
 {
     auto grid = OpenLevel();
-    Search(state, *grid, 2, 2, 1005, 1005, false);
+    Search(state, *grid, 2, 2, kSize - 19, kSize - 19, false);
 }
 BENCHMARK(RefusedWalledInGoal)->Unit(benchmark::kMicrosecond);
 
 void RefusedBlockedGoal(benchmark::State& state)
 {
     auto grid = OpenLevel();
-    Search(state, *grid, 2, 2, 1000, 1005, false);
+    Search(state, *grid, 2, 2, kSize - 24, kSize - 19, false);
 }
 BENCHMARK(RefusedBlockedGoal)->Unit(benchmark::kMicrosecond);
 
@@ -117,7 +122,7 @@ void RelabelAfterBlocking(benchmark::State& state)
     {
         grid->SetWalkability(500, 500, 0);
         grid->SetWalkability(500, 500, 255);
-        benchmark::DoNotOptimize(grid->FindPath(result, 2, 2, 1005, 1005));
+        benchmark::DoNotOptimize(grid->FindPath(result, 2, 2, kSize - 19, kSize - 19));
     }
 }
 BENCHMARK(RelabelAfterBlocking)->Unit(benchmark::kMicrosecond);
@@ -141,4 +146,25 @@ void RelabelAfterHalving(benchmark::State& state)
     }
 }
 BENCHMARK(RelabelAfterHalving)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+namespace
+{
+// A second cell blocked while the halving cut is unsettled joins the cut, so
+// the blockings and the search still cost a slice each rather than the whole
+// cut.
+void RelabelAfterHalvingAndABlock(benchmark::State& state)
+{
+    auto grid = WalledLevel(kSize);
+    PathResult result;
+    for (auto _ : state)
+    {
+        grid->SetWalkability(kSize - 1, kSize / 2, 0);
+        grid->SetWalkability(kSize / 4, kSize / 4, 0);
+        benchmark::DoNotOptimize(grid->FindPath(result, 10, 10, 10, kSize - 10));
+        grid->SetWalkability(kSize / 4, kSize / 4, 255);
+        grid->SetWalkability(kSize - 1, kSize / 2, 255);
+    }
+}
+BENCHMARK(RelabelAfterHalvingAndABlock)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -11,6 +11,7 @@
 #include "world/world.h"
 #include "world/worldId.h"
 
+#include <cmath>
 #include <initializer_list>
 
 namespace
@@ -340,11 +341,21 @@ void BotController::SearchForTarget(float radius)
         if (radius <= 0.0f)
             return;
     }
-    if (bot->mWorld == nullptr)
-        return;
+    if (Creature* best = FindNearestEnemy(radius))
+        bot->SetTarget(best, true);
+}
+
+Creature* BotController::FindNearestEnemy(float radius)
+{
+    Creature* bot = mCreature;
+    World* world = bot->mWorld;
+    if (world == nullptr)
+        return nullptr;
     Creature* best = nullptr;
     float bestDistanceSquared = radius * radius;
-    for (Creature* other : bot->mWorld->mCreatures)
+    // Only creatures near the bot can be closer than the radius; the first
+    // of equals in the world's list wins, as the candidates keep its order.
+    for (Creature* other : world->mCreatureGrid.Near(bot->mPosition, std::fabs(radius), world->mCreatures, mNearby))
     {
         if (other == bot || !other->IsAlive() || !bot->CanSee(other) || !bot->IsEnemy(other) || other->mInanimate ||
             !other->mTargetable || IsProwlerPet(other))
@@ -356,8 +367,7 @@ void BotController::SearchForTarget(float radius)
             bestDistanceSquared = distanceSquared;
         }
     }
-    if (best != nullptr)
-        bot->SetTarget(best, true);
+    return best;
 }
 
 void BotController::FindObjective()

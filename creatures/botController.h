@@ -71,6 +71,9 @@ public:
     bool UseAtPosition(Action* action, const Vector3& position);
     void MoveToRandomPointNear(float radius, const Vector3& point);
     void SearchForTarget(float radius);
+    // The nearest living enemy the bot can see and target closer than the
+    // radius, or null.
+    Creature* FindNearestEnemy(float radius);
     void FindObjective();
     bool UseSupportSkills();
     // Fills mCandidates for the target at distance d (skills used on the bot
@@ -93,6 +96,8 @@ public:
     float mSupportDelay;
     // Not counted; refilled at every attack choice.
     Array<Action*> mCandidates;
+    // Not counted; the creatures near the bot while it looks for a target.
+    Array<Creature*> mNearby;
     // Owned blocks of kSkillSlots actions; only the bot's class has one.
     Action** mReaverSkills;
     Action** mSeekerSkills;

@@ -43,22 +43,7 @@ void DefaultController::Update(float dt)
         if (mSearchTimer > kSearchInterval && creature->mWorld != nullptr)
         {
             mSearchTimer = 0.0f;
-            Creature* best = nullptr;
-            float bestDistanceSquared = kSearchRadius * kSearchRadius;
-            for (Creature* other : creature->mWorld->mCreatures)
-            {
-                if (other == creature || other->mState == STATE_DEAD || other->mRemovedTime != -1.0f ||
-                    !creature->CanSee(other) || !creature->IsEnemy(other) || other->mInanimate || !other->mTargetable ||
-                    IsProwlerPet(other))
-                    continue;
-                const float distanceSquared = DistanceSquared(creature->mPosition, other->mPosition);
-                if (distanceSquared < bestDistanceSquared)
-                {
-                    best = other;
-                    bestDistanceSquared = distanceSquared;
-                }
-            }
-            if (best != nullptr)
+            if (Creature* best = FindNearestEnemy())
             {
                 creature->SetTarget(best, true);
                 target = best;
@@ -79,6 +64,32 @@ void DefaultController::Update(float dt)
         }
     }
     MoveDirectly(creature, dt);
+}
+
+Creature* DefaultController::FindNearestEnemy()
+{
+    Creature* creature = mCreature;
+    World* world = creature->mWorld;
+    if (world == nullptr)
+        return nullptr;
+    Creature* best = nullptr;
+    float bestDistanceSquared = kSearchRadius * kSearchRadius;
+    // Only creatures near this one can be within the radius; the first of
+    // equals in the world's list wins, as the candidates keep its order.
+    for (Creature* other : world->mCreatureGrid.Near(creature->mPosition, kSearchRadius, world->mCreatures, mNearby))
+    {
+        if (other == creature || other->mState == STATE_DEAD || other->mRemovedTime != -1.0f ||
+            !creature->CanSee(other) || !creature->IsEnemy(other) || other->mInanimate || !other->mTargetable ||
+            IsProwlerPet(other))
+            continue;
+        const float distanceSquared = DistanceSquared(creature->mPosition, other->mPosition);
+        if (distanceSquared < bestDistanceSquared)
+        {
+            best = other;
+            bestDistanceSquared = distanceSquared;
+        }
+    }
+    return best;
 }
 
 void DefaultController::OnAttacked(Action* action)

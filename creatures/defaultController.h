@@ -1,6 +1,9 @@
 #pragma once
 
 #include "creatures/creatureController.h"
+#include "util/array.h"
+
+class Creature;
 
 // The monsters' AI: about once per second it looks for the nearest enemy it
 // can see within 16 units and attacks it until the target dies, leaves or
@@ -18,6 +21,12 @@ public:
     // one (a trap) is not chased.
     void OnAttacked(Action* action) override;
 
+    // The nearest enemy it can see and target within the search radius, or
+    // null.
+    Creature* FindNearestEnemy();
+
     // Seconds since the last search.
     float mSearchTimer;
+    // Not counted; the creatures near it while it searches.
+    Array<Creature*> mNearby;
 };

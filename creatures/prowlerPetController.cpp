@@ -137,16 +137,8 @@ void ProwlerPetController::Update(float dt)
 
     if (mAttackTimer == 0.0f && pet->mWorld != nullptr)
     {
-        const float rangeSquared = mAttackRange * mAttackRange;
-        for (Creature* other : pet->mWorld->mCreatures)
-        {
-            if (other != pet && other->IsAlive() && !pet->IsAlly(other) &&
-                DistanceSquared(other->mPosition, master->mPosition) < rangeSquared)
-            {
-                pet->SetTarget(other, true);
-                break;
-            }
-        }
+        if (Creature* prey = FindPrey(master))
+            pet->SetTarget(prey, true);
         targetObject = pet->mTarget.Get();
         target = targetObject != nullptr && targetObject->mWorldId.GetType() == WorldId::CREATURE
                      ? static_cast<Creature*>(targetObject)
@@ -190,4 +182,24 @@ void ProwlerPetController::Update(float dt)
     }
 
     MoveDirectly(pet, dt);
+}
+
+Creature* ProwlerPetController::FindPrey(Creature* master)
+{
+    Creature* pet = mCreature;
+    World* world = pet->mWorld;
+    if (world == nullptr || master == nullptr)
+        return nullptr;
+    const float rangeSquared = mAttackRange * mAttackRange;
+    // Only creatures near the master can be in range (the range is squared,
+    // so its sign does not count); the first of them in the world's list is
+    // the prey, as the candidates keep its order.
+    for (Creature* other :
+         world->mCreatureGrid.Near(master->mPosition, std::fabs(mAttackRange), world->mCreatures, mNearby))
+    {
+        if (other != pet && other->IsAlive() && !pet->IsAlly(other) &&
+            DistanceSquared(other->mPosition, master->mPosition) < rangeSquared)
+            return other;
+    }
+    return nullptr;
 }

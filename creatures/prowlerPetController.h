@@ -2,6 +2,7 @@
 
 #include "creatures/actionModifier.h"
 #include "creatures/creatureController.h"
+#include "util/array.h"
 #include "util/math/vector3.h"
 #include "util/sharedObject.h"
 
@@ -36,6 +37,10 @@ public:
     // The pet does not answer being hit.
     void OnAttacked(Action*) override {}
 
+    // The first creature in the world's list that is alive, not the pet's
+    // ally and within the attack range of the master, or null.
+    Creature* FindPrey(Creature* master);
+
     float mAttackRange;
     float mAttackInterval;
     float mAttackTimer;
@@ -49,4 +54,6 @@ public:
     SmartPointer<Creature> mMaster;
     // One reference held; made at the first update with a daze duration.
     ProwlerPetOnDamageActionModifier* mModifier;
+    // Not counted; the creatures near the master while the pet looks for prey.
+    Array<Creature*> mNearby;
 };

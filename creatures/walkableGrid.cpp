@@ -24,6 +24,7 @@ WalkableGrid::WalkableGrid(uint32_t width, uint32_t height) : mWidth(width), mHe
     mCells = new WalkableCell[count];
     mRegions = new uint32_t[count];
     mFloodMarks = new uint32_t[static_cast<size_t>(width + 2) * (height + 2)]();
+    mQuickMarks = new uint32_t[static_cast<size_t>(width + 2) * (height + 2)]();
     mFlags = new uint8_t[static_cast<size_t>(width + 2) * (height + 2)];
     for (int32_t*& line : mLines)
         line = new int32_t[static_cast<size_t>(width + 2) * (height + 2)];
@@ -44,6 +45,14 @@ WalkableGrid::WalkableGrid(uint32_t width, uint32_t height) : mWidth(width), mHe
     mRegionParents.Add(0);
     mRegionParents.Add(1);
     UpdateAllFlags();
+    // One line costs at most a diagonal across the grid and a dear cell.
+    const uint64_t widestRise = 2 * (uint64_t(kDiagonalStep) * std::max(width, height) + 255) + 1;
+    uint64_t buckets = 64;
+    while (buckets <= widestRise)
+        buckets *= 2;
+    mBucketMask = uint32_t(buckets - 1);
+    mBucketHeads.assign(buckets, WalkableCell::kNoCell);
+    mBucketsInUse.assign(buckets / 64, 0);
 }
 
 WalkableGrid::~WalkableGrid()
@@ -54,6 +63,7 @@ WalkableGrid::~WalkableGrid()
     delete[] mCells;
     delete[] mRegions;
     delete[] mFloodMarks;
+    delete[] mQuickMarks;
 }
 
 WalkableCell& WalkableGrid::GetCell(uint32_t column, uint32_t row)
@@ -72,10 +82,6 @@ void WalkableGrid::SetWalkability(uint32_t column, uint32_t row, uint8_t walkabi
 {
     WalkableCell& cell = GetCell(column, row);
     const bool wasBlocked = cell.mWalkability == 0;
-    // The floods of an unsettled cut know nothing of a cell blocked behind
-    // them, so the cut is settled before the next one.
-    if (!wasBlocked && walkability == 0)
-        ContinueSplit(kUntouched);
     cell.mWalkability = walkability;
     UpdateFlags(column, row);
     // Only a change between blocked and walkable moves region borders.
@@ -83,13 +89,15 @@ void WalkableGrid::SetWalkability(uint32_t column, uint32_t row, uint8_t walkabi
     {
         JoinRegions(column, row);
         // The cell may join pieces of an unsettled cut behind its floods:
-        // they start again from the cut, over the grid as it is now.
-        if (mSplit.mPending)
+        // they start again, over the grid as it is now, without the cell.
+        if (mSplitPending)
         {
-            uint32_t seeds[kFloods];
-            for (uint32_t k = 0; k < mSplit.mFloods; ++k)
-                seeds[k] = mFloodCells[k][0];
-            StartFloods(seeds, mSplit.mFloods);
+            const uint32_t index = column + row * mWidth;
+            for (unsigned i = 0; i < mCutCells.Size(); ++i)
+                if (mCutCells[i] == index)
+                    mCutCells.RemoveAt(i--);
+            StartFloods();
+            ContinueSplit(kSplitSlice);
         }
     }
     else if (!wasBlocked && walkability == 0)
@@ -152,64 +160,86 @@ void WalkableGrid::JoinRegions(uint32_t column, uint32_t row)
 
 void WalkableGrid::SplitRegions(uint32_t column, uint32_t row)
 {
-    mRegions[column + static_cast<size_t>(row) * mWidth] = 0;
-    // The walkable straight neighbours shared the cell's region. One flood
-    // per neighbour spreads a cell at a time in turn; floods that meet are one
-    // piece. Once at most one piece is still spreading, every piece that has
-    // stopped is enclosed and gets a region of its own, and the one still
-    // spreading keeps the old region. So the work is that of the pieces cut
-    // off, usually a few cells round the blocked one, never the whole region
-    // unless the cut halves it.
-    const int64_t x = column;
-    const int64_t z = row;
-    const int64_t steps[4][2] = {{x - 1, z}, {x + 1, z}, {x, z - 1}, {x, z + 1}};
-    uint32_t seeds[kFloods];
-    uint32_t floods = 0;
-    for (const auto& step : steps)
+    const uint32_t cellIndex = column + row * mWidth;
+    mRegions[cellIndex] = 0;
+    const size_t centre = FlagIndex(column, row);
+    if (!mSplitPending)
     {
-        if (step[0] < 0 || step[1] < 0 || step[0] >= mWidth || step[1] >= mHeight)
-            continue;
-        const size_t index = FlagIndex(step[0], step[1]);
-        if (mFlags[index] & kPassable)
-            seeds[floods++] = uint32_t(index);
+        // A cell with at most one walkable straight neighbour cuts nothing off.
+        const size_t stride = mWidth + 2;
+        unsigned walkable = 0;
+        for (const size_t index : {centre - 1, centre + 1, centre - stride, centre + stride})
+            walkable += (mFlags[index] & kPassable) ? 1 : 0;
+        if (walkable < 2)
+            return;
+        mCutCells.Clear();
+        mCutCells.Add(cellIndex);
+        StartFloods();
+        // Most cuts are settled within the first slice; a cut that halves a
+        // large region goes on in later searches and blockings.
+        ContinueSplit(kSplitSlice);
+        return;
     }
-    if (floods >= 2)
-        StartFloods(seeds, floods);
-}
-
-void WalkableGrid::StartFloods(const uint32_t* seeds, uint32_t floods)
-{
-    if (mFloodStamp >= kUntouched - 2 * kFloods)
+    // While a cut is unsettled: a cell whose neighbours still join round it
+    // (the common case, over open ground or along a wall) cuts nothing, and
+    // the floods of the unsettled cut that have passed it still join what
+    // they joined, round it instead.
+    if (!TouchesCut(column, row) && NeighboursJoin(column, row, kSplitSlice))
     {
-        std::fill(mFloodMarks, mFloodMarks + static_cast<size_t>(mWidth + 2) * (mHeight + 2), 0u);
-        mFloodStamp = 0;
+        ContinueSplit(kSplitSlice);
+        return;
     }
-    mSplit.mBase = mFloodStamp;
-    mFloodStamp += kFloods;
-    mSplit.mFloods = floods;
-    for (uint32_t k = 0; k < floods; ++k)
+    mCutCells.Add(cellIndex);
+    if (HasFlooded(centre))
     {
-        mSplit.mPiece[k] = k;
-        mSplit.mNext[k] = 0;
-        mFloodCells[k].Clear();
-        mFloodCells[k].Add(seeds[k]);
-        mFloodMarks[seeds[k]] = mSplit.mBase + 1 + k;
+        // Floods that passed a cell which may cut can have joined pieces
+        // through it: the cut starts again with the cell and is settled now.
+        StartFloods();
+        ContinueSplit(kUntouched);
+        return;
     }
-    mSplit.mPending = true;
-    // Most cuts are settled within the first slice; a cut that halves a
-    // large region goes on in later searches.
+    // The cell's own floods join the cut's, which meet the cell as blocked
+    // when they come.
+    AddFloods(column, row);
     ContinueSplit(kSplitSlice);
 }
 
-void WalkableGrid::ContinueSplit(uint32_t budget)
+bool WalkableGrid::TouchesCut(uint32_t column, uint32_t row) const
 {
-    if (!mSplit.mPending)
-        return;
-    const uint32_t floods = mSplit.mFloods;
-    const uint32_t base = mSplit.mBase;
+    for (const uint32_t cell : mCutCells)
+    {
+        const uint32_t x = cell % mWidth, z = cell / mWidth;
+        if ((x == column && (z + 1 == row || row + 1 == z)) || (z == row && (x + 1 == column || column + 1 == x)))
+            return true;
+    }
+    return false;
+}
+
+bool WalkableGrid::NeighboursJoin(uint32_t column, uint32_t row, uint32_t budget)
+{
+    constexpr uint32_t kNeighbours = 4;
     const uint32_t stride = mWidth + 2;
-    uint32_t* piece = mSplit.mPiece; // the flood that names each flood's piece
-    uint32_t* next = mSplit.mNext;   // each flood's next cell to spread from
+    const uint32_t centre = uint32_t(FlagIndex(column, row));
+    uint32_t floods = 0;
+    if (mQuickStamp >= kUntouched - 2 * kNeighbours)
+    {
+        std::fill(mQuickMarks, mQuickMarks + static_cast<size_t>(mWidth + 2) * (mHeight + 2), 0u);
+        mQuickStamp = 0;
+    }
+    const uint32_t base = mQuickStamp;
+    mQuickStamp += kNeighbours;
+    uint32_t piece[kNeighbours];
+    uint32_t next[kNeighbours] = {};
+    for (const uint32_t index : {centre - 1, centre + 1, centre - stride, centre + stride})
+    {
+        if (!(mFlags[index] & kPassable))
+            continue;
+        piece[floods] = floods;
+        mQuickCells[floods].Clear();
+        mQuickCells[floods].Add(index);
+        mQuickMarks[index] = base + 1 + floods;
+        ++floods;
+    }
     auto pieceOf = [&](uint32_t k)
     {
         while (piece[k] != k)
@@ -220,39 +250,40 @@ void WalkableGrid::ContinueSplit(uint32_t budget)
     {
         bool several = false;
         uint32_t spreading = 0;
-        bool seen[kFloods] = {};
+        bool seen[kNeighbours] = {};
         for (uint32_t k = 0; k < floods; ++k)
         {
             const uint32_t p = pieceOf(k);
             several = several || p != pieceOf(0);
-            if (next[k] < mFloodCells[k].Size() && !seen[p])
+            if (next[k] < mQuickCells[k].Size() && !seen[p])
             {
                 seen[p] = true;
                 ++spreading;
             }
         }
         if (!several)
+            return true;
+        // A piece that has stopped is enclosed; or the floods ran long.
+        if (spreading < floods || budget == 0)
         {
-            mSplit.mPending = false; // the neighbours still hang together
-            return;
+            bool stopped = false;
+            for (uint32_t k = 0; k < floods; ++k)
+                stopped = stopped || (pieceOf(k) == k && !seen[k]);
+            if (stopped || budget == 0)
+                return false;
         }
-        if (spreading <= 1)
-            break;
-        if (budget == 0)
-            return;
-        --budget;
         for (uint32_t k = 0; k < floods; ++k)
         {
-            if (next[k] >= mFloodCells[k].Size())
+            if (next[k] >= mQuickCells[k].Size())
                 continue;
-            const uint32_t cell = mFloodCells[k][next[k]++];
+            budget = budget > 0 ? budget - 1 : 0;
+            const uint32_t cell = mQuickCells[k][next[k]++];
             for (const uint32_t index : {cell - 1, cell + 1, cell - stride, cell + stride})
             {
-                // The blocked border keeps the floods on the grid.
                 if (!(mFlags[index] & kPassable))
                     continue;
-                const uint32_t mark = mFloodMarks[index];
-                if (mark > base && mark <= base + kFloods)
+                const uint32_t mark = mQuickMarks[index];
+                if (mark > base && mark <= base + kNeighbours)
                 {
                     const uint32_t mine = pieceOf(k);
                     const uint32_t theirs = pieceOf(mark - base - 1);
@@ -260,29 +291,164 @@ void WalkableGrid::ContinueSplit(uint32_t budget)
                         piece[theirs] = mine;
                     continue;
                 }
+                mQuickMarks[index] = base + 1 + k;
+                mQuickCells[k].Add(index);
+            }
+        }
+    }
+}
+
+bool WalkableGrid::HasFlooded(size_t flagIndex) const
+{
+    const uint32_t mark = mFloodMarks[flagIndex];
+    return mark > mFloodBase && mark <= mFloodBase + mFloodCount;
+}
+
+uint32_t WalkableGrid::PieceOf(uint32_t flood)
+{
+    while (mFloods[flood].mPiece != flood)
+    {
+        mFloods[flood].mPiece = mFloods[mFloods[flood].mPiece].mPiece;
+        flood = mFloods[flood].mPiece;
+    }
+    return flood;
+}
+
+void WalkableGrid::StartFloods()
+{
+    // Every flood stamps afresh; before the stamps run out the marks are
+    // cleared once.
+    const size_t most = 4 * static_cast<size_t>(mCutCells.Size()) + 1;
+    if (mFloodStamp + most >= kUntouched - 1)
+    {
+        std::fill(mFloodMarks, mFloodMarks + static_cast<size_t>(mWidth + 2) * (mHeight + 2), 0u);
+        mFloodStamp = 0;
+    }
+    mFloodBase = mFloodStamp;
+    mFloodCount = 0;
+    mSplitPending = true;
+    for (unsigned i = 0; i < mCutCells.Size(); ++i)
+        AddFloods(mCutCells[i] % mWidth, mCutCells[i] / mWidth);
+}
+
+void WalkableGrid::AddFloods(uint32_t column, uint32_t row)
+{
+    if (mFloodBase + mFloodCount + 5 >= kUntouched)
+    {
+        StartFloods(); // the stamps ran out: every flood starts again
+        return;
+    }
+    const size_t centre = FlagIndex(column, row);
+    const size_t stride = mWidth + 2;
+    for (const size_t index : {centre - 1, centre + 1, centre - stride, centre + stride})
+    {
+        // A neighbour some flood has reached is that flood's already.
+        if (!(mFlags[index] & kPassable) || HasFlooded(index))
+            continue;
+        if (mFloodCount == mFloods.size())
+            mFloods.emplace_back();
+        Flood& flood = mFloods[mFloodCount];
+        flood.mCells.Clear();
+        flood.mCells.Add(uint32_t(index));
+        flood.mNext = 0;
+        flood.mPiece = mFloodCount;
+        ++mFloodCount;
+        mFloodMarks[index] = mFloodBase + mFloodCount;
+    }
+    mFloodStamp = std::max(mFloodStamp, mFloodBase + mFloodCount + 1);
+}
+
+void WalkableGrid::ContinueSplit(uint32_t budget)
+{
+    if (!mSplitPending)
+        return;
+    const uint32_t floods = mFloodCount;
+    const uint32_t base = mFloodBase;
+    const uint32_t stride = mWidth + 2;
+    std::vector<bool> seen;
+    // The pieces are counted every few rounds only: spreading on a little
+    // after the answer is known changes nothing but the cells reached.
+    for (uint32_t round = 0;; ++round)
+    {
+        if (round % 16 == 0)
+        {
+            bool several = false;
+            uint32_t spreading = 0;
+            const uint32_t first = floods != 0 ? PieceOf(0) : 0;
+            seen.assign(floods, false);
+            for (uint32_t k = 0; k < floods; ++k)
+            {
+                const uint32_t p = PieceOf(k);
+                several = several || p != first;
+                if (mFloods[k].mNext < mFloods[k].mCells.Size() && !seen[p])
+                {
+                    seen[p] = true;
+                    ++spreading;
+                }
+            }
+            if (!several)
+            {
+                // The neighbours still hang together.
+                mSplitPending = false;
+                mCutCells.Clear();
+                return;
+            }
+            if (spreading <= 1)
+                break;
+        }
+        if (budget == 0)
+            return;
+        for (uint32_t k = 0; k < floods; ++k)
+        {
+            Flood& flood = mFloods[k];
+            if (flood.mNext >= flood.mCells.Size())
+                continue;
+            if (budget != kUntouched && budget > 0)
+                --budget;
+            const uint32_t cell = flood.mCells[flood.mNext++];
+            // A cell blocked since it was reached leads nowhere; what lay
+            // beyond it joins round it.
+            if (!(mFlags[cell] & kPassable))
+                continue;
+            for (const uint32_t index : {cell - 1, cell + 1, cell - stride, cell + stride})
+            {
+                // The blocked border keeps the floods on the grid.
+                if (!(mFlags[index] & kPassable))
+                    continue;
+                const uint32_t mark = mFloodMarks[index];
+                if (mark > base && mark <= base + floods)
+                {
+                    const uint32_t mine = PieceOf(k);
+                    const uint32_t theirs = PieceOf(mark - base - 1);
+                    if (mine != theirs)
+                        mFloods[theirs].mPiece = mine;
+                    continue;
+                }
                 mFloodMarks[index] = base + 1 + k;
-                mFloodCells[k].Add(uint32_t(index));
+                flood.mCells.Add(uint32_t(index));
             }
         }
     }
 
-    // The piece still spreading, or any one when all have stopped, keeps the
-    // old region.
-    mSplit.mPending = false;
-    uint32_t keeper = pieceOf(0);
+    // The piece still spreading, or any one when all have stopped, keeps its
+    // label.
+    mSplitPending = false;
+    mCutCells.Clear();
+    uint32_t keeper = PieceOf(0);
     for (uint32_t k = 0; k < floods; ++k)
-        if (next[k] < mFloodCells[k].Size())
-            keeper = pieceOf(k);
-    uint32_t regions[kFloods] = {};
+        if (mFloods[k].mNext < mFloods[k].mCells.Size())
+            keeper = PieceOf(k);
+    std::vector<uint32_t> regions(floods, 0);
     for (uint32_t k = 0; k < floods; ++k)
     {
-        const uint32_t p = pieceOf(k);
+        const uint32_t p = PieceOf(k);
         if (p == keeper)
             continue;
         if (regions[p] == 0)
             regions[p] = NewRegion();
-        for (const uint32_t cell : mFloodCells[k])
-            mRegions[(cell % stride - 1) + static_cast<size_t>(cell / stride - 1) * mWidth] = regions[p];
+        for (const uint32_t cell : mFloods[k].mCells)
+            if (mFlags[cell] & kPassable)
+                mRegions[(cell % stride - 1) + static_cast<size_t>(cell / stride - 1) * mWidth] = regions[p];
     }
 }
 
@@ -317,14 +483,16 @@ void WalkableGrid::FillFromImage(const uint8_t* pixels, uint32_t imageWidth, uin
 
 void WalkableGrid::LabelRegions()
 {
-    // A flood fill per region; the first flood list, idle but for a blocked
-    // cell, holds the cells still to spread from.
+    // A flood fill per region.
     size_t count = static_cast<size_t>(mWidth) * mHeight;
     for (size_t i = 0; i < count; ++i)
         mRegions[i] = 0;
     mRegionParents.Clear();
     mRegionParents.Add(0);
-    mSplit.mPending = false;
+    mSplitPending = false;
+    mCutCells.Clear();
+    mFloodCount = 0;
+    Array<uint32_t> pending;
     uint32_t region = 0;
     for (size_t i = 0; i < count; ++i)
     {
@@ -332,7 +500,6 @@ void WalkableGrid::LabelRegions()
             continue;
         ++region;
         mRegions[i] = region;
-        Array<uint32_t>& pending = mFloodCells[0];
         pending.Clear();
         pending.Add(uint32_t(i));
         while (!pending.IsEmpty())
@@ -524,11 +691,55 @@ int64_t WalkableGrid::JumpDiagonal(int64_t index, int64_t stepX, int64_t stepZ) 
     }
 }
 
-namespace
+void WalkableGrid::PushOpen(uint32_t cell, int32_t g, int32_t estimate)
 {
-// The order of the open heap: the standard heap puts the largest first.
-constexpr auto kLater = [](const auto& a, const auto& b) { return a.mKey > b.mKey; };
-} // namespace
+    assert(uint32_t(estimate) - mLeastEstimate <= mBucketMask && "an estimate within the ring of buckets");
+    const uint32_t bucket = uint32_t(estimate) & mBucketMask;
+    mOpen.Add(OpenEntry{cell, g, mBucketHeads[bucket]});
+    mBucketHeads[bucket] = mOpen.Size() - 1;
+    mBucketsInUse[bucket / 64] |= uint64_t(1) << (bucket % 64);
+    ++mOpenCount;
+}
+
+bool WalkableGrid::PopOpen(OpenEntry& entry)
+{
+    if (mOpenCount == 0)
+        return false;
+    uint32_t bucket = mLeastEstimate & mBucketMask;
+    if (mBucketHeads[bucket] == WalkableCell::kNoCell)
+    {
+        // The next bucket in use, round the ring from this one.
+        const uint32_t words = uint32_t(mBucketsInUse.size());
+        uint32_t word = bucket / 64;
+        uint64_t bits = mBucketsInUse[word] & (~uint64_t(0) << (bucket % 64));
+        while (bits == 0)
+        {
+            word = (word + 1) % words;
+            bits = mBucketsInUse[word];
+        }
+        const uint32_t next = word * 64 + uint32_t(__builtin_ctzll(bits));
+        mLeastEstimate += (next - bucket) & mBucketMask;
+        bucket = next;
+    }
+    entry = mOpen[mBucketHeads[bucket]];
+    mBucketHeads[bucket] = entry.mNext;
+    if (entry.mNext == WalkableCell::kNoCell)
+        mBucketsInUse[bucket / 64] &= ~(uint64_t(1) << (bucket % 64));
+    --mOpenCount;
+    return true;
+}
+
+void WalkableGrid::ClearOpen()
+{
+    for (size_t word = 0; word < mBucketsInUse.size(); ++word)
+    {
+        for (uint64_t bits = mBucketsInUse[word]; bits != 0; bits &= bits - 1)
+            mBucketHeads[word * 64 + size_t(__builtin_ctzll(bits))] = WalkableCell::kNoCell;
+        mBucketsInUse[word] = 0;
+    }
+    mOpen.Clear();
+    mOpenCount = 0;
+}
 
 void WalkableGrid::Reach(uint32_t from, int64_t to, uint32_t closed, uint32_t open)
 {
@@ -559,8 +770,7 @@ void WalkableGrid::Reach(uint32_t from, int64_t to, uint32_t closed, uint32_t op
     cell->mG = g;
     cell->mParent = from;
     cell->mListMark = open;
-    mOpen.Add(OpenEntry{(uint64_t(uint32_t(g + h)) << 32) | uint64_t(~uint32_t(g)), index});
-    std::push_heap(mOpen.begin(), mOpen.end(), kLater);
+    PushOpen(index, g, g + h);
 }
 
 bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t startRow, uint32_t goalColumn,
@@ -615,19 +825,22 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
     start->mG = 0;
     start->mParent = WalkableCell::kNoCell;
     start->mListMark = open;
-    mOpen.Clear();
-    mOpen.Add(OpenEntry{~uint64_t(0) >> 32, uint32_t(start - mCells)});
+    {
+        const int32_t gx = Distance(startColumn, goalColumn);
+        const int32_t gz = Distance(startRow, goalRow);
+        const int32_t diagonal = gx < gz ? gx : gz;
+        mLeastEstimate = uint32_t(kDiagonalStep * diagonal + kStraightStep * ((gx < gz ? gz : gx) - diagonal));
+    }
+    PushOpen(uint32_t(start - mCells), 0, int32_t(mLeastEstimate));
 
     const int64_t stride = int64_t(mWidth) + 2;
     bool found = false;
-    while (!mOpen.IsEmpty())
+    OpenEntry entry;
+    while (PopOpen(entry))
     {
-        std::pop_heap(mOpen.begin(), mOpen.end(), kLater);
-        const OpenEntry entry = mOpen[mOpen.Size() - 1];
-        mOpen.RemoveAt(mOpen.Size() - 1);
         WalkableCell* current = &mCells[entry.mCell];
         // Closed already, or pushed again since at a lower cost.
-        if (current->mListMark != open || uint32_t(entry.mKey) != ~uint32_t(current->mG))
+        if (current->mListMark != open || entry.mG != current->mG)
             continue;
         current->mListMark = closed;
         if (current == goal)
@@ -678,6 +891,7 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
         }
     }
 
+    ClearOpen();
     if (found)
     {
         // Every cell of each line between branch points, walked back.

@@ -3,6 +3,7 @@
 #include "util/array.h"
 
 #include <cstdint>
+#include <vector>
 
 // One terrain sample of the level as the path finder sees it. The search
 // fields are only meaningful for cells whose list mark belongs to the search
@@ -68,7 +69,8 @@ public:
     // cell, so that searches need not. SetWalkability keeps the labels
     // current at the cost of the pieces a blocked cell cuts off, not of the
     // grid; a cut that halves a large region is settled in slices over the
-    // following searches.
+    // following searches and blockings, and cells blocked meanwhile join it
+    // rather than wait for it.
     //
     // Every cell gets the value (255 for a level without a walkability image).
     void FillAll(uint8_t walkability);
@@ -110,8 +112,21 @@ private:
     uint32_t NewRegion();
     void JoinRegions(uint32_t column, uint32_t row);
     void SplitRegions(uint32_t column, uint32_t row);
-    void StartFloods(const uint32_t* seeds, uint32_t floods);
-    // Spreads the floods of an unsettled cut by up to `budget` cells each.
+    // Starts the floods afresh from the cells beside every blocked cell of
+    // the unsettled cut, over the grid as it is now.
+    void StartFloods();
+    // Starts floods from the cells beside one more blocked cell.
+    void AddFloods(uint32_t column, uint32_t row);
+    bool HasFlooded(size_t flagIndex) const;
+    // Whether a straight neighbour is a blocked cell of the unsettled cut.
+    bool TouchesCut(uint32_t column, uint32_t row) const;
+    // Whether the walkable straight neighbours of a blocked cell still hang
+    // together, found by floods of their own within `budget` cells in all;
+    // false as soon as one of them turns out enclosed, or when the floods
+    // run out of budget.
+    bool NeighboursJoin(uint32_t column, uint32_t row, uint32_t budget);
+    uint32_t PieceOf(uint32_t flood);
+    // Spreads the floods of an unsettled cut by up to `budget` cells in all.
     void ContinueSplit(uint32_t budget);
 
     // The scanning state of a cell in mFlags, on a grid with a border of one
@@ -153,19 +168,34 @@ private:
     uint32_t mWidth;
     uint32_t mHeight;
     WalkableCell* mCells;
-    // The open list as a binary min-heap of small records of their own, so
-    // that ordering it reads no cell. An improved cost is pushed again rather
-    // than moved, and the outdated entry is dropped when it comes up: the
-    // key carries the cost it was pushed with.
+    // The open list as buckets of one estimate (G + H, a whole number) each,
+    // of small records of their own so that ordering it reads no cell. The
+    // estimate is consistent, so no entry falls below the bucket being taken
+    // from, and one line of the search raises it by at most twice the
+    // dearest line: a ring of buckets wider than that holds every entry in
+    // order, and a bit per bucket finds the next one in use without visiting
+    // the empty ones. Within a bucket the latest entry comes first, which
+    // keeps the search going deep along ground of equal estimates. An
+    // improved cost is pushed again rather than moved, and the outdated
+    // entry is dropped when it comes up: it carries the cost it was pushed
+    // with.
     struct OpenEntry
     {
-        // The estimate through the cell (G + H) above, the complement of G
-        // below: one comparison orders by estimate, and of equal estimates
-        // the cell further from the start comes first.
-        uint64_t mKey;
         uint32_t mCell;
+        int32_t mG;
+        uint32_t mNext; // the entry below in its bucket, or kNoCell
     };
+    void PushOpen(uint32_t cell, int32_t g, int32_t estimate);
+    // The entry of the least estimate; false when the list is empty.
+    bool PopOpen(OpenEntry& entry);
+    // Empties the buckets a search left, so the next starts clean.
+    void ClearOpen();
     Array<OpenEntry> mOpen;
+    std::vector<uint32_t> mBucketHeads;  // per bucket its latest entry
+    std::vector<uint64_t> mBucketsInUse; // a bit per bucket
+    uint32_t mBucketMask = 0;
+    uint32_t mOpenCount = 0;
+    uint32_t mLeastEstimate = 0;
     // The 4-connected region of walkable cells each cell belongs to (0 for a
     // blocked cell). No step of the search leaves its region, so a goal in
     // another region is refused without flooding the start's.
@@ -175,27 +205,39 @@ private:
     // union-find forest), so that joining never visits the cells.
     uint32_t* mRegions;
     Array<uint32_t> mRegionParents;
-    // The floods that look for the pieces a blocked cell may have cut a
-    // region into: the cells each flood reached (flag indices), which doubles
-    // as its queue, and per flag index the stamp of the flood that reached it
-    // last.
-    static constexpr uint32_t kFloods = 4;
-    Array<uint32_t> mFloodCells[kFloods];
+    // The floods that look for the pieces the blocked cells of a cut may have
+    // cut their regions into: one flood per walkable straight neighbour of
+    // each, spreading a cell at a time in turn; floods that meet are one
+    // piece. Once at most one piece is still spreading, every piece that has
+    // stopped is enclosed and gets a region of its own, and the one still
+    // spreading keeps its label. Any two cells that share a label are joined
+    // on the grid with the cut's cells walkable, so every piece that shares
+    // the keeper's label holds a flood, and the labels come out as a fresh
+    // labelling finds them. A cell blocked while a cut is unsettled joins it,
+    // unless its neighbours still hang together round it; one that the cut's
+    // floods have already passed and that may cut settles the cut at once.
+    struct Flood
+    {
+        Array<uint32_t> mCells; // the cells reached (flag indices), its queue too
+        uint32_t mNext = 0;     // the next cell to spread from
+        uint32_t mPiece = 0;    // the flood naming its piece, or itself
+    };
+    std::vector<Flood> mFloods;
+    uint32_t mFloodCount = 0;
+    // The grid indices of the blocked cells of the unsettled cut.
+    Array<uint32_t> mCutCells;
+    bool mSplitPending = false;
+    // Per flag index the stamp of the flood that reached it last; flood k of
+    // the cut stamps mFloodBase + 1 + k.
     uint32_t* mFloodMarks;
     uint32_t mFloodStamp = 0;
-    // The cut being settled: how many floods, the stamp below theirs, the
-    // flood naming each flood's piece and each flood's next cell.
-    struct Split
-    {
-        bool mPending = false;
-        uint32_t mFloods = 0;
-        uint32_t mBase = 0;
-        uint32_t mPiece[kFloods] = {};
-        uint32_t mNext[kFloods] = {};
-    };
-    Split mSplit;
-    // Cells per flood a blocking or a search spends on an unsettled cut: a
-    // few hundred microseconds.
-    static constexpr uint32_t kSplitSlice = 8192;
+    uint32_t mFloodBase = 0;
+    // The floods of NeighboursJoin: as the cut's, on marks of their own.
+    Array<uint32_t> mQuickCells[4];
+    uint32_t* mQuickMarks;
+    uint32_t mQuickStamp = 0;
+    // Cells a blocking or a search spends on an unsettled cut: a few hundred
+    // microseconds.
+    static constexpr uint32_t kSplitSlice = 16384;
     unsigned mRefusalWarnings = 0;
 };

@@ -43,7 +43,7 @@ void CreatureGrid::Deactivate()
             entry.mCreature->mCreatureGridSlot = kNoSlot;
     }
     mEntries.clear();
-    mFreeEntries.clear();
+    mHoles = 0;
     for (std::vector<uint32_t>& bucket : mBuckets)
         bucket.clear();
     mWide.clear();
@@ -62,7 +62,6 @@ void CreatureGrid::Rebuild(const Array<Creature*>& creatures)
     if (mBuckets.size() != bucketCount)
         mBuckets.assign(bucketCount, {});
     mActive = true;
-    mNextOrder = 0;
     for (Creature* creature : creatures)
         Add(creature);
 }
@@ -78,21 +77,13 @@ void CreatureGrid::Add(Creature* creature)
     if (!mActive || creature == nullptr)
         return;
     assert(creature->mCreatureGridSlot == kNoSlot && "a creature is filed once");
-    uint32_t index;
-    if (!mFreeEntries.empty())
-    {
-        index = mFreeEntries.back();
-        mFreeEntries.pop_back();
-    }
-    else
-    {
-        index = uint32_t(mEntries.size());
-        mEntries.emplace_back();
-    }
+    // Appended, never in a hole, so that the entries keep the list's order.
+    const uint32_t index = uint32_t(mEntries.size());
+    mEntries.emplace_back();
     Entry& entry = mEntries[index];
     entry.mCreature = creature;
-    entry.mOrder = mNextOrder++;
-    entry.mQueryStamp = mQueryStamp;
+    if (mFound.size() * 64 < mEntries.size())
+        mFound.resize(mEntries.size() / 64 + 1, 0);
     creature->mCreatureGridSlot = index;
     File(index);
     if (GetCount() > 2 * mBuckets.size())
@@ -106,7 +97,7 @@ void CreatureGrid::Remove(Creature* creature)
     const uint32_t index = creature->mCreatureGridSlot;
     Unfile(index);
     mEntries[index] = Entry();
-    mFreeEntries.push_back(index);
+    ++mHoles;
     creature->mCreatureGridSlot = kNoSlot;
 }
 
@@ -169,11 +160,11 @@ void CreatureGrid::Rehash(size_t bucketCount)
 
 void CreatureGrid::Take(uint32_t index)
 {
-    Entry& entry = mEntries[index];
-    if (entry.mQueryStamp == mQueryStamp)
-        return; // two cells sharing a bucket, or two points sharing a cell
-    entry.mQueryStamp = mQueryStamp;
-    mFound.push_back(index);
+    // Set twice for two cells sharing a bucket, or two points sharing a cell.
+    const uint32_t word = index / 64;
+    mFound[word] |= uint64_t(1) << (index % 64);
+    mFirstFoundWord = std::min(mFirstFoundWord, word);
+    mLastFoundWord = std::max(mLastFoundWord, word);
 }
 
 bool CreatureGrid::CollectCandidates(const Vector3* points, unsigned pointCount, float reach, Array<Creature*>& out)
@@ -183,13 +174,13 @@ bool CreatureGrid::CollectCandidates(const Vector3* points, unsigned pointCount,
     const float wide = reach + mMaxRadius;
     if (!(wide < kCellSize * float(kMaxQueryCells) * 0.5f))
         return false; // a huge or unknown reach: a scan is as cheap and certainly right
-    if (++mQueryStamp == 0)
-    {
-        for (Entry& entry : mEntries)
-            entry.mQueryStamp = 0;
-        mQueryStamp = 1;
-    }
-    mFound.clear();
+    // A query that would visit more buckets than there are creatures costs
+    // more than the scan it stands in for.
+    const float side = 2.0f * wide / kCellSize + 3.0f;
+    if (side * side * float(pointCount) > float(GetCount()))
+        return false;
+    mFirstFoundWord = uint32_t(mFound.size());
+    mLastFoundWord = 0;
     for (uint32_t index : mWide)
         Take(index);
     for (unsigned p = 0; p < pointCount; ++p)
@@ -200,7 +191,10 @@ bool CreatureGrid::CollectCandidates(const Vector3* points, unsigned pointCount,
             // Nothing filed can be within reach of a point that far out or
             // not a number, but a scan settles it without any doubt.
             if (std::isfinite(point.x) && std::isfinite(point.z))
+            {
+                TakeFound(nullptr);
                 return false;
+            }
             continue;
         }
         // One cell more on every side absorbs the rounding of the distance
@@ -216,9 +210,26 @@ bool CreatureGrid::CollectCandidates(const Vector3* points, unsigned pointCount,
             }
         }
     }
-    std::sort(mFound.begin(), mFound.end(),
-              [this](uint32_t a, uint32_t b) { return mEntries[a].mOrder < mEntries[b].mOrder; });
-    for (uint32_t index : mFound)
-        out.Add(mEntries[index].mCreature);
+    TakeFound(&out);
     return true;
+}
+
+void CreatureGrid::TakeFound(Array<Creature*>* out)
+{
+    for (uint32_t word = mFirstFoundWord; word <= mLastFoundWord && word < mFound.size(); ++word)
+    {
+        if (out != nullptr)
+        {
+            for (uint64_t bits = mFound[word]; bits != 0; bits &= bits - 1)
+                out->Add(mEntries[word * 64 + uint32_t(__builtin_ctzll(bits))].mCreature);
+        }
+        mFound[word] = 0;
+    }
+}
+
+const Array<Creature*>& CreatureGrid::Near(const Vector3& point, float reach, const Array<Creature*>& all,
+                                           Array<Creature*>& scratch)
+{
+    scratch.Clear();
+    return CollectCandidates(&point, 1, reach, scratch) ? scratch : all;
 }

@@ -48,22 +48,31 @@ public:
 
     // Appends to out, in list order, every creature that may stand within
     // reach + its own radius of one of the points on x and z (a superset).
-    // False, with out untouched, when the grid cannot answer (inactive, or a
-    // reach so wide that a scan is as cheap); the caller then scans the list.
+    // False, with out untouched, when the grid cannot answer (inactive), or
+    // when the reach is so wide against the number of creatures that a scan
+    // is as cheap; the caller then scans the list.
     bool CollectCandidates(const Vector3* points, unsigned pointCount, float reach, Array<Creature*>& out);
 
-    unsigned GetCount() const { return unsigned(mEntries.size()) - unsigned(mFreeEntries.size()); }
+    // The creatures a scan for those standing within reach of the point on
+    // x and z must look at: the candidates, filled into scratch, when the
+    // grid can answer, else the whole list. A test by flat or by full
+    // distance to the point, applied in the order given, finds in it exactly
+    // what it finds in the whole list.
+    const Array<Creature*>& Near(const Vector3& point, float reach, const Array<Creature*>& all,
+                                 Array<Creature*>& scratch);
+
+    unsigned GetCount() const { return unsigned(mEntries.size()) - mHoles; }
 
 private:
+    // The entries are in the order of the world's list: a rebuild files the
+    // list in its order and an addition appends, and the list itself only
+    // appends and removes, so its relative order never changes. A removal
+    // leaves a hole until the next rebuild.
     struct Entry
     {
         Creature* mCreature = nullptr;
-        // Rises with the creature's place in the world's list: the list only
-        // appends and removes, so the relative order never changes.
-        uint64_t mOrder = 0;
         uint32_t mBucket = kNoSlot; // kNoSlot: on the wide list
         uint32_t mBucketSlot = 0;
-        uint32_t mQueryStamp = 0;
     };
 
     void File(uint32_t entryIndex);
@@ -71,17 +80,23 @@ private:
     void Rehash(size_t bucketCount);
     uint32_t BucketOf(int32_t cellX, int32_t cellZ) const;
     void Take(uint32_t entryIndex);
+    // Appends the creatures found, in list order, to out (unless null) and
+    // clears the marks.
+    void TakeFound(Array<Creature*>* out);
 
     bool mActive = false;
-    uint64_t mNextOrder = 0;
-    uint32_t mQueryStamp = 0;
     // The largest radius of a creature filed in a bucket since the last
     // rebuild; creatures of a wider or unknown radius, or standing where
     // cells lose precision, are on the wide list and always candidates.
     float mMaxRadius = 0.0f;
     std::vector<Entry> mEntries;
-    std::vector<uint32_t> mFreeEntries;
+    uint32_t mHoles = 0;
     std::vector<std::vector<uint32_t>> mBuckets;
     std::vector<uint32_t> mWide;
-    std::vector<uint32_t> mFound;
+    // A bit per entry found by the query running, so that the candidates
+    // come out in list order by reading the words in turn, and the words
+    // the query touched.
+    std::vector<uint64_t> mFound;
+    uint32_t mFirstFoundWord = 0;
+    uint32_t mLastFoundWord = 0;
 };

@@ -540,3 +540,156 @@ TEST(WalkableGrid, AHalvingCutIsSettledOverLaterSearches)
     labelled.FillFromImage(image.data(), size, size);
     EXPECT_TRUE(SameRegions(grid, labelled));
 }
+
+// Cells blocked while a halving cut is unsettled join it instead of settling
+// it at once, so each blocking still costs a slice; the regions come out as a
+// fresh labelling finds them. Among the blockings is a corridor closed at
+// both ends while the cut spreads: the corridor and the halves beyond each
+// end are three regions.
+TEST(WalkableGrid, CellsBlockedWhileACutIsUnsettledJoinIt)
+{
+    const uint32_t size = 400;
+    std::vector<uint8_t> image(size * size, 255);
+    // A wall across the middle with its gap at the right end, and a corridor
+    // one cell wide along the left edge of the lower half, open at its top
+    // and bottom.
+    for (uint32_t x = 0; x + 1 < size; ++x)
+        image[x + (size / 2) * size] = 0;
+    for (uint32_t z = size / 2 + 20; z < size - 20; ++z)
+        image[1 + z * size] = 0;
+    WalkableGrid grid(size, size);
+    grid.FillFromImage(image.data(), size, size);
+    PathResult result;
+    ASSERT_TRUE(grid.FindPath(result, 5, 5, 5, size - 5));
+
+    auto block = [&](uint32_t x, uint32_t z)
+    {
+        grid.SetWalkability(x, z, 0);
+        image[x + z * size] = 0;
+    };
+    block(size - 1, size / 2); // halves the level
+    block(0, size / 2 + 30);   // closes the corridor's top...
+    block(0, size - 30);       // ...and its bottom
+    block(200, 100);           // a lone cell in open ground
+    // The halving cut is still unsettled: a goal beyond it is searched for.
+    const uint32_t stamp = grid.GetSearchStamp();
+    EXPECT_FALSE(grid.FindPath(result, 5, 5, 5, size - 5));
+    EXPECT_NE(grid.GetSearchStamp(), stamp) << "the cut was settled at once";
+    // The corridor is refused from both halves once everything is settled.
+    WalkableGrid labelled(size, size);
+    labelled.FillFromImage(image.data(), size, size);
+    EXPECT_TRUE(SameRegions(grid, labelled));
+    EXPECT_FALSE(grid.FindPath(result, 0, size / 2 + 40, 200, size - 5));
+    EXPECT_FALSE(grid.FindPath(result, 0, size / 2 + 40, 5, 5));
+    EXPECT_NE(grid.GetRegion(5, 5), grid.GetRegion(5, size - 5));
+}
+
+// Two changes beside an unsettled halving cut that must not be taken for
+// harmless: a box closed where the cut's floods have already passed (they
+// ran through its inside before it was closed), and a cell blocked next to
+// the cut's own cell, after which an opening elsewhere starts the cut's
+// floods again from what is left beside it.
+TEST(WalkableGrid, ChangesBesideAnUnsettledCutKeepRegionsExact)
+{
+    const uint32_t size = 400;
+    for (int scene = 0; scene < 2; ++scene)
+    {
+        SCOPED_TRACE(scene == 0 ? "box closed inside the floods" : "cell blocked beside the cut");
+        std::vector<uint8_t> image(size * size, 255);
+        for (uint32_t x = 0; x + 1 < size; ++x)
+            image[x + (size / 2) * size] = 0;
+        image[50 + 50 * size] = 0; // a lone blocked cell far from the cut
+        WalkableGrid grid(size, size);
+        grid.FillFromImage(image.data(), size, size);
+        auto set = [&](uint32_t x, uint32_t z, uint8_t value)
+        {
+            grid.SetWalkability(x, z, value);
+            image[x + z * size] = value;
+        };
+        // A box near the cut, open at one cell.
+        for (uint32_t x = 392; x <= 398; ++x)
+            for (uint32_t z = 187; z <= 193; ++z)
+                if ((x == 392 || x == 398 || z == 187 || z == 193) && !(x == 398 && z == 190))
+                    set(x, z, 0);
+        set(size - 1, size / 2, 0); // halves the level, unsettled
+        if (scene == 0)
+        {
+            set(398, 190, 0);
+        }
+        else
+        {
+            set(size - 1, size / 2 - 1, 0);
+            set(50, 50, 255);
+        }
+        WalkableGrid labelled(size, size);
+        labelled.FillFromImage(image.data(), size, size);
+        EXPECT_TRUE(SameRegions(grid, labelled));
+        EXPECT_NE(grid.GetRegion(5, 5), grid.GetRegion(5, size - 5));
+    }
+}
+
+// Random blockings and openings of wall gaps, of cells beside them and of
+// lone cells, with searches between them that settle unsettled cuts a slice
+// at a time: every search finds a path exactly when the goal is reachable,
+// and the regions match a fresh labelling whenever they are compared.
+TEST(WalkableGrid, RegionsStayExactUnderChangesDuringUnsettledCuts)
+{
+    SeedRand15(2024);
+    const uint32_t size = 300;
+    std::vector<uint8_t> image(size * size, 255);
+    // A wall across the middle with two gaps and one down the upper half with
+    // one: closing the last way between large parts leaves a cut unsettled
+    // over several slices, and the changes meanwhile fall inside and beside
+    // its floods.
+    std::vector<std::pair<uint32_t, uint32_t>> gaps = {{40, size / 2}, {250, size / 2}, {size / 2, 60}};
+    for (uint32_t i = 0; i < size; ++i)
+    {
+        image[i + (size / 2) * size] = 0;
+        if (i < size / 2)
+            image[size / 2 + i * size] = 0;
+    }
+    for (auto [x, z] : gaps)
+        image[x + z * size] = 255;
+    WalkableGrid grid(size, size);
+    grid.FillFromImage(image.data(), size, size);
+    WalkableGrid labelled(size, size);
+    int searches = 0;
+    for (int change = 1; change <= 600; ++change)
+    {
+        uint32_t x, z;
+        std::tie(x, z) = gaps[RandomInt(uint32_t(gaps.size()))];
+        const int kind = RandomInt(4);
+        if (kind == 1)
+        {
+            // Beside a gap, where the floods of its cut start.
+            x = std::min(size - 1, uint32_t(std::max(0, int(x) + RandomInt(7) - 3)));
+            z = std::min(size - 1, uint32_t(std::max(0, int(z) + RandomInt(7) - 3)));
+        }
+        else if (kind >= 2)
+        {
+            x = RandomInt(size);
+            z = RandomInt(size);
+        }
+        const uint8_t value = image[x + z * size] == 0 ? (RandomInt(4) == 0 ? 128 : 255) : 0;
+        grid.SetWalkability(x, z, value);
+        image[x + z * size] = value;
+        if (change % 10 != 0)
+            continue;
+        labelled.FillFromImage(image.data(), size, size);
+        for (int probe = 0; probe < 3; ++probe)
+        {
+            const uint32_t sx = RandomInt(size), sz = RandomInt(size), gx = RandomInt(size), gz = RandomInt(size);
+            if (image[sx + sz * size] == 0 || image[gx + gz * size] == 0)
+                continue;
+            const bool reachable = labelled.GetRegion(sx, sz) == labelled.GetRegion(gx, gz);
+            PathResult result;
+            EXPECT_EQ(grid.FindPath(result, sx, sz, gx, gz), reachable) << "change " << change;
+            ++searches;
+        }
+        if (change % 150 == 0)
+        {
+            ASSERT_TRUE(SameRegions(grid, labelled)) << "change " << change;
+        }
+    }
+    EXPECT_GT(searches, 60);
+}
