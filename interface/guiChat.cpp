@@ -12,6 +12,8 @@
 
 #include <cstdio>
 
+GUIChat* gGUIChat = nullptr;
+
 namespace
 {
 // Lines more than this far above the newest count as the user having

@@ -68,3 +68,6 @@ private:
     Rect mInputClip;
     std::vector<LayoutWord> mWords;
 };
+
+// The HUD's chat window while a game runs; null otherwise.
+extern GUIChat* gGUIChat;

@@ -3,10 +3,13 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "client/clientFonts.h"
+#include "client/clientText.h"
 #include "client/gameScreen.h"
+#include "interface/hudHooks.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiScrollbar.h"
+#include "world/globalState.h"
 
 #include <gtest/gtest.h>
 
@@ -141,4 +144,22 @@ TEST_F(ChatWindow, TheInputTextKeepsItsEndInView)
     gChatInputLine.mOpen = false;
     mChat->Update(0.0f);
     EXPECT_EQ(mChat->GetRect(), Rect(-1, -1, -1, -1));
+}
+
+TEST_F(ChatWindow, ClientMessagesReachTheChatWindowWithTheKindOfTheirColour)
+{
+    InstallHudHooks();
+    const int savedMode = gGlobalState.clientMode;
+    gGlobalState.clientMode = GlobalState::kNetworkGame;
+    // No chat window yet: the line is dropped.
+    AddMessage("lost", 0xFF00FF00);
+    gGUIChat = mChat;
+    AddMessage("whispered", 0xFFEC1CE0);
+    AddMessage("said", 0xFF123456);
+    gGUIChat = nullptr;
+    gGlobalState.clientMode = savedMode;
+    ASSERT_EQ(mChat->GetLines().size(), 2u);
+    EXPECT_STREQ(mChat->GetLines()[0]->mText.GetText(), "whispered");
+    EXPECT_EQ(mChat->GetLines()[0]->mKind, 5);
+    EXPECT_EQ(mChat->GetLines()[1]->mKind, 3);
 }
