@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+
+class FontDescription2;
+
 // What the client asks of the in-game interface. The interface sits beside
 // the client and installs these when the program starts; while a hook is
 // null the client behaves as without a HUD.
@@ -8,5 +12,7 @@ struct HudHooks
     // Adds a line of a kind to the chat window; false when there is no chat
     // window to take it.
     bool (*mAddChatLine)(const char* text, int kind) = nullptr;
+    // Appends a text wrapped to lines of at most a width in pixels in a font.
+    void (*mLayoutText)(const FontDescription2* font, float maxWidth, const char* text, std::string& out) = nullptr;
 };
 extern HudHooks gHudHooks;
