@@ -2,6 +2,7 @@
 
 #include <string>
 
+class Creature;
 class FontDescription2;
 
 // What the client asks of the in-game interface. The interface sits beside
@@ -14,5 +15,13 @@ struct HudHooks
     bool (*mAddChatLine)(const char* text, int kind) = nullptr;
     // Appends a text wrapped to lines of at most a width in pixels in a font.
     void (*mLayoutText)(const FontDescription2* font, float maxWidth, const char* text, std::string& out) = nullptr;
+    // An effect landed on or left a creature (any creature: the list shows
+    // the player's).
+    void (*mAddEffect)(Creature* owner, const char* name, const char* text) = nullptr;
+    void (*mRemoveEffect)(Creature* owner, const char* name) = nullptr;
+    // A countdown of the player's starts or ends; false when there is no
+    // HUD to show it.
+    bool (*mAddTimer)(const char* name, const char* text, float endTime) = nullptr;
+    bool (*mRemoveTimer)(const char* name) = nullptr;
 };
 extern HudHooks gHudHooks;

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+GUIEffectsList* gGUIEffectsList = nullptr;
+
 namespace
 {
 const char* const kHarmfulEffects[] = {

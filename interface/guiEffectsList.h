@@ -61,3 +61,6 @@ private:
     std::vector<Entry*> mEntries;
     std::vector<LayoutWord> mWords;
 };
+
+// The HUD's effects list while a game runs; null otherwise.
+extern GUIEffectsList* gGUIEffectsList;

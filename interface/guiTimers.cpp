@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 
+GUITimers* gGUITimers = nullptr;
+
 namespace
 {
 // The countdown stays up half a second past its end, so that "00:00" shows.

@@ -41,3 +41,6 @@ private:
     FontDescription2* mFont = nullptr;
     std::vector<Entry*> mEntries;
 };
+
+// The HUD's countdowns while a game runs; null otherwise.
+extern GUITimers* gGUITimers;

@@ -2,6 +2,8 @@
 
 #include "client/hudHooks.h"
 #include "interface/guiChat.h"
+#include "interface/guiEffectsList.h"
+#include "interface/guiTimers.h"
 #include "interface/layoutText.h"
 #include "util/string.h"
 
@@ -24,10 +26,42 @@ void LayoutTextHook(const FontDescription2* font, float maxWidth, const char* te
     LayoutText(words, font, maxWidth, text, wrapped);
     out += wrapped.GetText();
 }
+
+void AddEffect(Creature* owner, const char* name, const char* text)
+{
+    if (gGUIEffectsList != nullptr)
+        gGUIEffectsList->AddEffect(owner, name, text);
+}
+
+void RemoveEffect(Creature* owner, const char* name)
+{
+    if (gGUIEffectsList != nullptr)
+        gGUIEffectsList->RemoveEffect(owner, name);
+}
+
+bool AddTimer(const char* name, const char* text, float endTime)
+{
+    if (gGUITimers == nullptr)
+        return false;
+    gGUITimers->AddTimer(name, text, endTime);
+    return true;
+}
+
+bool RemoveTimer(const char* name)
+{
+    if (gGUITimers == nullptr)
+        return false;
+    gGUITimers->RemoveTimer(name);
+    return true;
+}
 } // namespace
 
 void InstallHudHooks()
 {
     gHudHooks.mAddChatLine = AddChatLine;
     gHudHooks.mLayoutText = LayoutTextHook;
+    gHudHooks.mAddEffect = AddEffect;
+    gHudHooks.mRemoveEffect = RemoveEffect;
+    gHudHooks.mAddTimer = AddTimer;
+    gHudHooks.mRemoveTimer = RemoveTimer;
 }
