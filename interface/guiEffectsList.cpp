@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "client/clientFonts.h"
 #include "creatures/skillIcons.h"
+#include "interface/guiToolTip.h"
 #include "platform/graphics/device3D.h"
 #include "platform/gui/guiManager2.h"
 #include "world/globalState.h"
@@ -158,6 +159,13 @@ void GUIEffectsList::Render()
                                GUIFilter::Linear);
         if (entry->mEnding)
             slide += kCellSize - kCellSize * entry->mAlpha;
+        const float mouseX = manager->GetMouseX(), mouseY = manager->GetMouseY();
+        if (gGUIToolTip != nullptr && cell.Contains(mouseX, mouseY))
+        {
+            gGUIToolTip->mX = mouseX;
+            gGUIToolTip->mY = mouseY;
+            gGUIToolTip->mPendingText = entry->mWrapped;
+        }
         manager->AddRenderItem(Rect(l + 7.0f, y + 7.0f, l + 55.0f, y + 55.0f), entry->mIcon.mTexture, GUIBlend::Alpha,
                                CellOf(entry->mIcon), colour, nullptr, GUIFilter::Linear);
         if (entry->mClass == kBeneficial)
