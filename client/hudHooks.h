@@ -23,5 +23,8 @@ struct HudHooks
     // HUD to show it.
     bool (*mAddTimer)(const char* name, const char* text, float endTime) = nullptr;
     bool (*mRemoveTimer)(const char* name) = nullptr;
+    // Drops a tool tip text set for the frame, so that nothing of the game
+    // that ends is shown after it.
+    void (*mClearToolTip)() = nullptr;
 };
 extern HudHooks gHudHooks;

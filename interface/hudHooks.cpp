@@ -4,6 +4,7 @@
 #include "interface/guiChat.h"
 #include "interface/guiEffectsList.h"
 #include "interface/guiTimers.h"
+#include "interface/guiToolTip.h"
 #include "interface/layoutText.h"
 #include "util/string.h"
 
@@ -54,6 +55,12 @@ bool RemoveTimer(const char* name)
     gGUITimers->RemoveTimer(name);
     return true;
 }
+
+void ClearToolTip()
+{
+    if (gGUIToolTip != nullptr)
+        gGUIToolTip->mPendingText = "";
+}
 } // namespace
 
 void InstallHudHooks()
@@ -64,4 +71,5 @@ void InstallHudHooks()
     gHudHooks.mRemoveEffect = RemoveEffect;
     gHudHooks.mAddTimer = AddTimer;
     gHudHooks.mRemoveTimer = RemoveTimer;
+    gHudHooks.mClearToolTip = ClearToolTip;
 }

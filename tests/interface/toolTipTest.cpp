@@ -2,6 +2,8 @@
 #include "interface/guiToolTip.h"
 
 #include "app/application.h"
+#include "client/client.h"
+#include "interface/hudHooks.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiRenderFrame.h"
@@ -80,4 +82,13 @@ TEST_F(ToolTip, AnEffectIconUnderThePointerShowsItsDescription)
     list->Destroy();
     list->Release();
     gGlobalState.playerCharacter = saved;
+}
+
+TEST_F(ToolTip, LeavingTheGameDropsATextSetForTheFrame)
+{
+    InstallHudHooks();
+    gGUIToolTip->mPendingText = "old game";
+    LeaveGameSession();
+    mManager.Render(nullptr);
+    EXPECT_TRUE(mManager.GetRenderItems().empty());
 }
