@@ -26,5 +26,9 @@ struct HudHooks
     // Drops a tool tip text set for the frame, so that nothing of the game
     // that ends is shown after it.
     void (*mClearToolTip)() = nullptr;
+    // The interface's sounds: the music volume follows the settings, and the
+    // samples go before the audio manager that made them.
+    void (*mApplyMusicVolume)() = nullptr;
+    void (*mUnloadSounds)() = nullptr;
 };
 extern HudHooks gHudHooks;

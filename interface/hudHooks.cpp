@@ -5,6 +5,7 @@
 #include "interface/guiEffectsList.h"
 #include "interface/guiTimers.h"
 #include "interface/guiToolTip.h"
+#include "interface/interfaceSounds.h"
 #include "interface/layoutText.h"
 #include "util/string.h"
 
@@ -72,4 +73,6 @@ void InstallHudHooks()
     gHudHooks.mAddTimer = AddTimer;
     gHudHooks.mRemoveTimer = RemoveTimer;
     gHudHooks.mClearToolTip = ClearToolTip;
+    gHudHooks.mApplyMusicVolume = InterfaceSounds::ApplyMusicVolume;
+    gHudHooks.mUnloadSounds = InterfaceSounds::Unload;
 }
