@@ -152,15 +152,18 @@ void GUIChat::Render()
     if (open)
     {
         mScrollbar->Show();
-        manager->AddRenderItem(mViewRect, mBackground.mTexture, GUIBlend::Alpha,
-                               Rect(mBackground.mLeft, mBackground.mTop, mBackground.mRight, mBackground.mBottom),
-                               0xFFFFFFFF, nullptr, GUIFilter::Linear);
+        // Without the interface sheet the cells would be flat white boxes.
+        if (mBackground.mTexture != nullptr)
+            manager->AddRenderItem(mViewRect, mBackground.mTexture, GUIBlend::Alpha,
+                                   Rect(mBackground.mLeft, mBackground.mTop, mBackground.mRight, mBackground.mBottom),
+                                   0xFFFFFFFF, nullptr, GUIFilter::Linear);
         mScrollbar->SetRect(Rect(9.0f, h - 250.0f, 32.0f, h - 125.0f));
         mScrollbar->SetParameters(kViewHeight, mTotalHeight, kScrollStep);
         mScrollbar->OnUpdate();
-        manager->AddRenderItem(Rect(33.0f, h - 120.0f, 459.0f, h - 92.0f), mInputBox.mTexture, GUIBlend::Alpha,
-                               Rect(mInputBox.mLeft, mInputBox.mTop, mInputBox.mRight, mInputBox.mBottom), 0xFFFFFFFF,
-                               nullptr, GUIFilter::Linear);
+        if (mInputBox.mTexture != nullptr)
+            manager->AddRenderItem(Rect(33.0f, h - 120.0f, 459.0f, h - 92.0f), mInputBox.mTexture, GUIBlend::Alpha,
+                                   Rect(mInputBox.mLeft, mInputBox.mTop, mInputBox.mRight, mInputBox.mBottom),
+                                   0xFFFFFFFF, nullptr, GUIFilter::Linear);
         mInputText = gChatInputLine.mText.c_str();
         if (font != nullptr)
         {
