@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "app/miniDump.h"
 #include "client/clientMain.h"
+#include "interface/hudHooks.h"
 #include "launcher/launcherHandOver.h"
 #include "util/string.h"
 
@@ -25,5 +26,6 @@ int main(int argc, char** argv)
         commandLine.Append(argv[i]);
     }
     gApplication.mCommandLine = commandLine.GetText();
+    InstallHudHooks();
     return ClientMain();
 }

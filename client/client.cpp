@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "client/gameScreen.h"
+#include "client/hudHooks.h"
 #include "client/loadMonitor.h"
 #include "client/loadingScreen.h"
 #include "creatures/creature.h"
@@ -132,6 +133,8 @@ void LeaveGameSession()
 {
     if (gApplication.mKeyboard != nullptr)
         gApplication.mKeyboard->SetInputString(nullptr);
+    if (gHudHooks.mClearToolTip != nullptr)
+        gHudHooks.mClearToolTip();
     gGlobalState.playerCharacter = nullptr;
     {
         ScopedLock hold(gClient.mLock);

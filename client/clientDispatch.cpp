@@ -6,6 +6,7 @@
 #include "client/clientText.h"
 #include "client/floatingTextOverlay.h"
 #include "client/gameScreen.h"
+#include "client/hudHooks.h"
 #include "client/loadMonitor.h"
 #include "client/loadingScreen.h"
 #include "client/screen.h"
@@ -106,6 +107,40 @@ const char* NameOf(Creature* creature)
 namespace
 {
 unsigned gDroppedMessages = 0;
+
+// Countdowns are the player's own; another creature's are not shown.
+void HandleAddTimer(World* world, NetPacket& packet)
+{
+    AddTimerMessage message;
+    if (!message.Read(packet) || !std::isfinite(message.mEndTime))
+    {
+        Refuse(packet, "malformed timer");
+        return;
+    }
+    Creature* creature = FindCreature(world, message.mId);
+    if (creature == nullptr || creature != gGlobalState.playerCharacter)
+        return;
+    std::string text = Language::Translate(message.mTextKey.c_str());
+    text += " ";
+    if (gHudHooks.mAddTimer == nullptr ||
+        !gHudHooks.mAddTimer(message.mTimerKey.c_str(), text.c_str(), message.mEndTime))
+        Refuse(packet, "no interface timers for it");
+}
+
+void HandleRemoveTimer(World* world, NetPacket& packet)
+{
+    IdTextMessage message;
+    if (!message.Read(packet))
+    {
+        Refuse(packet, "too short");
+        return;
+    }
+    Creature* creature = FindCreature(world, message.mId);
+    if (creature == nullptr || creature != gGlobalState.playerCharacter)
+        return;
+    if (gHudHooks.mRemoveTimer != nullptr)
+        gHudHooks.mRemoveTimer(message.mText.c_str());
+}
 } // namespace
 
 void LogDroppedServerMessage(unsigned type, const char* why)
@@ -280,9 +315,10 @@ bool Client::HandleWorldMessage(NetPacket& packet)
         HandlePlayAnimationScript(packet);
         return true;
     case PACKET_ADD_TIMER:
-        // The countdowns are the in-game interface's; without it they have
-        // nowhere to show.
-        Refuse(packet, "no interface timers for it");
+        HandleAddTimer(mWorld, packet);
+        return true;
+    case PACKET_REMOVE_TIMER:
+        HandleRemoveTimer(mWorld, packet);
         return true;
     default:
         // The interface's own messages (timers, options, pings), the
@@ -853,6 +889,8 @@ void Client::HandleAddEffect(NetPacket& packet)
     if (effect == nullptr)
         return;
     creature->AddEffect(effect);
+    if (gHudHooks.mAddEffect != nullptr)
+        gHudHooks.mAddEffect(creature, message.mText.c_str(), effect->mToolTip.GetText());
     effect->Release();
 }
 
@@ -869,6 +907,8 @@ void Client::HandleRemoveEffect(NetPacket& packet)
         return;
     if (Effect* effect = creature->GetEffect(message.mText.c_str(), nullptr))
         creature->RemoveEffect(effect);
+    if (gHudHooks.mRemoveEffect != nullptr)
+        gHudHooks.mRemoveEffect(creature, message.mText.c_str());
 }
 
 void Client::HandleCreateObject(NetPacket& packet)

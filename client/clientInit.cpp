@@ -11,6 +11,7 @@
 #include "client/clientTextures.h"
 #include "client/floatingTextOverlay.h"
 #include "client/graphicsDetection.h"
+#include "client/hudHooks.h"
 #include "client/preloader.h"
 #include "client/screen.h"
 #include "masterserver/localMasterServerConnection.h"
@@ -200,6 +201,8 @@ void ClientShutdown()
     ReleaseCursors();
     delete gGlobalState.guiManager;
     gGlobalState.guiManager = nullptr;
+    if (gHudHooks.mUnloadSounds != nullptr)
+        gHudHooks.mUnloadSounds();
     delete gGlobalState.audioManager;
     gGlobalState.audioManager = nullptr;
     delete gFloatingTextOverlay;

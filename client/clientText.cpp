@@ -2,6 +2,7 @@
 
 #include "app/language.h"
 #include "client/client.h"
+#include "client/hudHooks.h"
 #include "util/associativeArray.h"
 #include "util/string.h"
 #include "world/globalState.h"
@@ -110,6 +111,8 @@ void AddMessage(const char* text, uint32_t colour)
         gClient.mMessageLog.Add(expanded.c_str(), colour);
         return;
     }
-    // The chat window is the in-game interface's; until it exists the line
-    // has nowhere to go.
+    // Without a chat window (before the server names the player's
+    // creature) the line has nowhere to go and is dropped.
+    if (gHudHooks.mAddChatLine != nullptr)
+        gHudHooks.mAddChatLine(expanded.c_str(), ChatLineKindOfColour(colour));
 }

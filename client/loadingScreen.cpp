@@ -4,6 +4,7 @@
 #include "app/language.h"
 #include "client/clientFonts.h"
 #include "client/clientTextures.h"
+#include "client/hudHooks.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiElement2.h"
@@ -96,6 +97,13 @@ void OpenLoadingScreen(const char* picture)
     hint += ":|r ";
     if (!gLoadingScreen.mHintKey.empty())
         hint += Language::Translate(gLoadingScreen.mHintKey.c_str());
+    // The hint box is 480 pixels wide; a long hint wraps inside it.
+    if (gHudHooks.mLayoutText != nullptr && gClientFonts.mFont != nullptr)
+    {
+        std::string wrapped;
+        gHudHooks.mLayoutText(gClientFonts.mFont, 480.0f, hint.c_str(), wrapped);
+        hint = wrapped;
+    }
     gObjects.mHint = new GUIText(gObjects.mManager, "", Rect(0.0f, 0.0f, 480.0f, 60.0f), nullptr);
     gObjects.mHint->SetFont(gClientFonts.mFont);
     gObjects.mHint->SetText(hint.c_str());

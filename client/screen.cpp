@@ -6,6 +6,7 @@
 #include "client/clientFonts.h"
 #include "client/clientTextures.h"
 #include "client/gameScreen.h"
+#include "client/hudHooks.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiManager2.h"
@@ -108,6 +109,8 @@ void OnAppActivate()
     if (gSavedMasterVolume != -1.0f)
     {
         gSettings.mMasterVolume = gSavedMasterVolume;
+        if (gHudHooks.mApplyMusicVolume != nullptr)
+            gHudHooks.mApplyMusicVolume();
         gSavedMasterVolume = -1.0f;
     }
     if (gApplication.mMouse != nullptr)
@@ -129,6 +132,8 @@ void OnAppDeactivate()
     gSavedMasterVolume = gSettings.mMasterVolume;
     if (gSettings.mBlurVolume < gSettings.mMasterVolume)
         gSettings.mMasterVolume = gSettings.mBlurVolume;
+    if (gHudHooks.mApplyMusicVolume != nullptr)
+        gHudHooks.mApplyMusicVolume();
     if (gCurrentScreen != nullptr && gCurrentScreen->mOnDeactivate != nullptr)
         gCurrentScreen->mOnDeactivate();
 }

@@ -217,52 +217,61 @@ Canvas DecalCanvas(int kind)
     return decal;
 }
 
-// The 512 x 512 sheet of 64 x 64 icon cells (8 x 8): each cell a framed,
-// shaded field of its own hue with a simple shape, so that cells tell apart
-// without any lettering.
+// The 512 x 512 icon sheet: 48 x 48 icons on a 51-pixel pitch, 10 to a row,
+// numbered from 1 at the top left (the numbers of creatures/skillIcons.cpp).
+// Each icon is a framed, shaded field with a simple shape; shape and hue
+// together differ for every number, so that icons tell apart without any
+// lettering. The gaps between icons are dark.
 Canvas IconSheetCanvas()
 {
-    const unsigned size = 512, cell = 64;
-    Canvas sheet(size, size);
+    const unsigned size = 512, pitch = 51, cell = 48, perRow = 10;
+    Canvas sheet(size, size, ToArgb({0.04f, 0.04f, 0.05f, 1}));
     for (unsigned y = 0; y < size; ++y)
         for (unsigned x = 0; x < size; ++x)
         {
-            const unsigned index = (y / cell) * 8 + x / cell;
-            const float px = (float(x % cell) + 0.5f) / cell * 2 - 1, py = (float(y % cell) + 0.5f) / cell * 2 - 1;
-            const float hue = float((index * 5) % 64) / 64.0f * 6.0f;
+            const unsigned column = x / pitch, row = y / pitch;
+            const unsigned cx = x % pitch, cy = y % pitch;
+            if (column >= perRow || cx >= cell || cy >= cell)
+                continue;
+            const unsigned index = row * perRow + column; // icon number - 1
+            const float px = (float(cx) + 0.5f) / cell * 2 - 1, py = (float(cy) + 0.5f) / cell * 2 - 1;
+            // Six shapes; the hue steps on every sixth icon through 17 hues,
+            // spread so that neighbours in a row differ in both.
+            const unsigned shapeKind = index % 6;
+            const unsigned hueStep = ((index / 6) * 7) % 17;
+            const float hue = float(hueStep) / 17.0f * 6.0f;
             const Colour base{Clamp(std::fabs(hue - 3) - 1, 0, 1), Clamp(2 - std::fabs(hue - 2), 0, 1),
                               Clamp(2 - std::fabs(hue - 4), 0, 1), 1};
             // Background: the hue, darker towards the lower right.
             Colour c = Scale(MixColour(base, {0.1f, 0.1f, 0.12f, 1}, 0.55f), 1.1f - 0.35f * (px + py + 2) / 4);
             const float r = std::sqrt(px * px + py * py), angle = std::atan2(py, px);
             float shape = 0;
-            switch (index % 6)
+            switch (shapeKind)
             {
             case 0:
-                shape = 1 - SmoothStep(0.5f, 0.56f, r);
+                shape = 1 - SmoothStep(0.5f, 0.58f, r);
                 break; // disc
             case 1:
-                shape = 1 - SmoothStep(0.55f, 0.61f, std::fabs(px) + std::fabs(py));
+                shape = 1 - SmoothStep(0.55f, 0.63f, std::fabs(px) + std::fabs(py));
                 break; // diamond
             case 2:
-                shape = 1 - SmoothStep(0.4f, 0.46f, r / (0.6f + 0.4f * std::cos(angle * 5)));
+                shape = 1 - SmoothStep(0.4f, 0.48f, r / (0.6f + 0.4f * std::cos(angle * 5)));
                 break; // star
             case 3:
-                shape = SmoothStep(0.3f, 0.36f, r) * (1 - SmoothStep(0.55f, 0.61f, r));
+                shape = SmoothStep(0.28f, 0.36f, r) * (1 - SmoothStep(0.55f, 0.63f, r));
                 break; // ring
             case 4:    // cross
-                shape = (1 - SmoothStep(0.12f, 0.18f, std::min(std::fabs(px), std::fabs(py)))) *
-                        (1 - SmoothStep(0.6f, 0.66f, std::max(std::fabs(px), std::fabs(py))));
+                shape = (1 - SmoothStep(0.12f, 0.2f, std::min(std::fabs(px), std::fabs(py)))) *
+                        (1 - SmoothStep(0.6f, 0.68f, std::max(std::fabs(px), std::fabs(py))));
                 break;
             default: // arrow head pointing up
-                shape = (1 - SmoothStep(0.0f, 0.06f, 1.1f * std::fabs(px) - (py + 0.55f))) *
-                        (1 - SmoothStep(0.49f, 0.55f, py));
+                shape = (1 - SmoothStep(0.0f, 0.08f, 1.1f * std::fabs(px) - (py + 0.55f))) *
+                        (1 - SmoothStep(0.49f, 0.57f, py));
                 break;
             }
             const Colour light = MixColour(base, {1, 1, 1, 1}, 0.55f);
             c = MixColour(c, Scale(light, 1.05f - 0.3f * (py + 1) / 2), shape);
             // A two-pixel frame, lit on the upper left edge.
-            const unsigned cx = x % cell, cy = y % cell;
             if (cx < 2 || cy < 2)
                 c = Scale(light, 0.9f);
             else if (cx >= cell - 2 || cy >= cell - 2)

@@ -1,0 +1,3 @@
+#include "client/hudHooks.h"
+
+HudHooks gHudHooks;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+class Creature;
+class FontDescription2;
+
+// What the client asks of the in-game interface. The interface sits beside
+// the client and installs these when the program starts; while a hook is
+// null the client behaves as without a HUD.
+struct HudHooks
+{
+    // Adds a line of a kind to the chat window; false when there is no chat
+    // window to take it.
+    bool (*mAddChatLine)(const char* text, int kind) = nullptr;
+    // Appends a text wrapped to lines of at most a width in pixels in a font.
+    void (*mLayoutText)(const FontDescription2* font, float maxWidth, const char* text, std::string& out) = nullptr;
+    // An effect landed on or left a creature (any creature: the list shows
+    // the player's).
+    void (*mAddEffect)(Creature* owner, const char* name, const char* text) = nullptr;
+    void (*mRemoveEffect)(Creature* owner, const char* name) = nullptr;
+    // A countdown of the player's starts or ends; false when there is no
+    // HUD to show it.
+    bool (*mAddTimer)(const char* name, const char* text, float endTime) = nullptr;
+    bool (*mRemoveTimer)(const char* name) = nullptr;
+    // Drops a tool tip text set for the frame, so that nothing of the game
+    // that ends is shown after it.
+    void (*mClearToolTip)() = nullptr;
+    // The interface's sounds: the music volume follows the settings, and the
+    // samples go before the audio manager that made them.
+    void (*mApplyMusicVolume)() = nullptr;
+    void (*mUnloadSounds)() = nullptr;
+};
+extern HudHooks gHudHooks;

@@ -1,0 +1,78 @@
+#include "interface/hudHooks.h"
+
+#include "client/hudHooks.h"
+#include "interface/guiChat.h"
+#include "interface/guiEffectsList.h"
+#include "interface/guiTimers.h"
+#include "interface/guiToolTip.h"
+#include "interface/interfaceSounds.h"
+#include "interface/layoutText.h"
+#include "util/string.h"
+
+#include <vector>
+
+namespace
+{
+bool AddChatLine(const char* text, int kind)
+{
+    if (gGUIChat == nullptr)
+        return false;
+    gGUIChat->AddLine(text, kind);
+    return true;
+}
+
+void LayoutTextHook(const FontDescription2* font, float maxWidth, const char* text, std::string& out)
+{
+    std::vector<LayoutWord> words;
+    String wrapped;
+    LayoutText(words, font, maxWidth, text, wrapped);
+    out += wrapped.GetText();
+}
+
+void AddEffect(Creature* owner, const char* name, const char* text)
+{
+    if (gGUIEffectsList != nullptr)
+        gGUIEffectsList->AddEffect(owner, name, text);
+}
+
+void RemoveEffect(Creature* owner, const char* name)
+{
+    if (gGUIEffectsList != nullptr)
+        gGUIEffectsList->RemoveEffect(owner, name);
+}
+
+bool AddTimer(const char* name, const char* text, float endTime)
+{
+    if (gGUITimers == nullptr)
+        return false;
+    gGUITimers->AddTimer(name, text, endTime);
+    return true;
+}
+
+bool RemoveTimer(const char* name)
+{
+    if (gGUITimers == nullptr)
+        return false;
+    gGUITimers->RemoveTimer(name);
+    return true;
+}
+
+void ClearToolTip()
+{
+    if (gGUIToolTip != nullptr)
+        gGUIToolTip->mPendingText = "";
+}
+} // namespace
+
+void InstallHudHooks()
+{
+    gHudHooks.mAddChatLine = AddChatLine;
+    gHudHooks.mLayoutText = LayoutTextHook;
+    gHudHooks.mAddEffect = AddEffect;
+    gHudHooks.mRemoveEffect = RemoveEffect;
+    gHudHooks.mAddTimer = AddTimer;
+    gHudHooks.mRemoveTimer = RemoveTimer;
+    gHudHooks.mClearToolTip = ClearToolTip;
+    gHudHooks.mApplyMusicVolume = InterfaceSounds::ApplyMusicVolume;
+    gHudHooks.mUnloadSounds = InterfaceSounds::Unload;
+}
