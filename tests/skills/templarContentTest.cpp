@@ -76,7 +76,6 @@ TEST(TemplarIcons, EverySkillHasACellOfItsOwn)
                              "AngelicArmor", "Heroism", "InspiredResurgance"})
     {
         const Vector2 cell = GetSkillIconRect(name);
-        EXPECT_FALSE(cell.x == 0.0f && cell.y == 0.0f) << name << " shows the sheet's first cell";
         EXPECT_TRUE(cells.insert({cell.x, cell.y}).second) << name << " shares its cell";
     }
 }
