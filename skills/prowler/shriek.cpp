@@ -2,6 +2,7 @@
 
 #include "creatures/creature.h"
 #include "creatures/icon.h"
+#include "skills/Witch/manaVoid.h"
 #include "skills/prowler/prowlerRules.h"
 #include "skills/prowler/silencedEffect.h"
 #include "skills/skillRules.h"
@@ -113,6 +114,14 @@ void ShriekAction::ShriekAt(Creature* executor, Creature* pet)
         const float mana =
             w * mMinManaDamage + (1.0f - w) * mMaxManaDamage + pet->mHealth.current * mManaDamageBonusPerPetHealth;
         creature->mMana.current = std::clamp(creature->mMana.current - mana, 0.0f, creature->mMana.maximum);
+        // A Witch's void turns the mana the shriek takes into harm as well.
+        if (auto* voided = dynamic_cast<ManaVoidEffect*>(creature->GetEffect("ManaVoid", nullptr)))
+        {
+            Damage damage;
+            damage.mMagic = mana * voided->mDamagePerManaOnAction * 0.5f;
+            damage.mLethal = true;
+            creature->TakeDamage(damage, nullptr, voided->mSource.Get(), nullptr);
+        }
         const float silence = w * mMinSilencedDuration + (1.0f - w) * mMaxSilencedDuration;
         if (silence > 0.0f)
         {

@@ -1,6 +1,7 @@
 #include "support/skillHarness.h"
 
 #include "creatures/prowlerPetController.h"
+#include "skills/Witch/manaVoid.h"
 #include "skills/prowler/callCompanion.h"
 #include "skills/prowler/sacrifice.h"
 #include "skills/prowler/shriek.h"
@@ -327,6 +328,24 @@ TEST_F(ProwlerCompanion, AShriekTakesManaAndSilencesByDistance)
     EXPECT_FALSE(mProwler->HasPlayingAction("Shriek"));
     EXPECT_TRUE(PlayingCall()->IsActiveOn(mProwler));
     ExpectCountersAtZero();
+}
+
+TEST_F(ProwlerCompanion, AShriekHurtsThoseUnderAManaVoidByTheManaItTakes)
+{
+    auto* voided = new ManaVoidEffect(mEnemy, nullptr);
+    voided->mDamagePerManaOnAction = 2.0f;
+    voided->mDuration = 60.0f;
+    mEnemy->AddEffect(voided);
+    voided->Release();
+    Creature* plain = AddCreature(mEnemy->mPosition + Vector3(0, 0, 1), "Dark");
+    const float healthBefore = mEnemy->mHealth.current;
+    const float plainBefore = plain->mHealth.current;
+    ASSERT_NE(Summon(LearnCall()), nullptr);
+    ASSERT_TRUE(mProwler->UseAction(LearnAction<ShriekAction>("Shriek", kShriekLevel), AtPoint(mEnemy->mPosition), -1));
+    Tick(35);
+    // 50 at the centre and 20 for the pet's health, at half the void's rate.
+    EXPECT_NEAR(healthBefore - mEnemy->mHealth.current, 70.0f * 2.0f * 0.5f, 0.01f);
+    EXPECT_FLOAT_EQ(plain->mHealth.current, plainBefore) << "no void, no harm";
 }
 
 TEST_F(ProwlerCompanion, ALaterShriekSetsTheSilenceInsteadOfAddingToIt)
