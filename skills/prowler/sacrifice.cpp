@@ -14,20 +14,6 @@ namespace
 {
 // A target this far from where it stood at the launch has dodged the pet.
 constexpr float kMissDistance = 35.0f;
-
-// A bleed given again lasts the new time from now and keeps the stronger of
-// the old and the new damage.
-void RefreshBleed(BleedEffect* bleed, float damagePerSecond, float damagePerAction, float duration)
-{
-    bleed->mFinished = false;
-    bleed->mDuration = bleed->mElapsed + duration;
-    bleed->mDamagePerAction = std::max(bleed->mDamagePerAction, damagePerAction);
-    bleed->mDamagePerSecond = std::max(bleed->mDamagePerSecond, damagePerSecond);
-    if (bleed->mModifier != nullptr)
-    {
-        bleed->mModifier->mDamagePerAction = bleed->mDamagePerAction;
-    }
-}
 } // namespace
 
 SacrificeAction::SacrificeAction()
@@ -110,13 +96,13 @@ void SacrificeAction::Hit(Creature* executor, Creature* target)
         if (bleed == nullptr)
         {
             bleed = new BleedEffect(target, this);
-            RefreshBleed(bleed, perSecond, 0.0f, mBleedDuration);
+            bleed->Refresh(perSecond, 0.0f, mBleedDuration);
             target->AddEffect(bleed);
             bleed->Release();
         }
         else
         {
-            RefreshBleed(bleed, perSecond, 0.0f, mBleedDuration);
+            bleed->Refresh(perSecond, 0.0f, mBleedDuration);
         }
     }
     if (mDazedDuration > 0.0f)
