@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "client/clientText.h"
 #include "client/floatingTextOverlay.h"
+#include "client/gameFrameRender.h"
 #include "client/gameScreen.h"
 #include "client/loadMonitor.h"
 #include "client/loadingScreen.h"
@@ -400,6 +401,7 @@ void Client::HandleLoadLevel(NetPacket& packet)
     LogInfo("Level \"%s\" was loaded in %f seconds (O: %f, T: %f, M: %f)", name.c_str(), double(seconds),
             double(world->mObjectsLoadTime), double(world->mTerrainLoadTime), double(world->mMusicLoadTime));
     SendLevelLoaded();
+    WarmUpRender(gApplication.mDevice, world);
 }
 
 void Client::HandleCreateCreature(NetPacket& packet)

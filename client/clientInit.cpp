@@ -10,6 +10,7 @@
 #include "client/clientMain.h"
 #include "client/clientTextures.h"
 #include "client/floatingTextOverlay.h"
+#include "client/gameFrameRender.h"
 #include "client/graphicsDetection.h"
 #include "client/preloader.h"
 #include "client/screen.h"
@@ -150,6 +151,8 @@ void ClientInit()
     }
 
     gFloatingTextOverlay = new FloatingTextOverlay(gClientFonts.mChatFont);
+    // The renderer's programs follow the graphics settings found above.
+    StartGameFrameRender(gApplication.mDevice);
 
     if (Device3D* device = gApplication.mDevice)
     {
@@ -209,6 +212,7 @@ void ClientShutdown()
     FreeFont(gClientFonts.mSmallChatFont);
     FreeFont(gClientFonts.mSmallFont);
     FreeFont(gClientFonts.mHugeFont);
+    StopGameFrameRender();
     // The master server asked for a restart: the launcher brings the new
     // version in and starts the game again.
     if (gRestartRequested.load() || gServerRestartRequested.load())

@@ -6,6 +6,7 @@
 #include "client/clientText.h"
 #include "client/floatingTextOverlay.h"
 #include "client/frameRender.h"
+#include "client/renderer.h"
 #include "creatures/creature.h"
 #include "platform/graphics/device3D.h"
 #include "platform/gui/guiManager2.h"
@@ -190,6 +191,7 @@ void GameScreen::Frame()
     float dt = frameTime;
     if (gWorldStopped)
         dt = 0.0f;
+    UpdateWind(dt);
 
     if (gClient.mWorld != nullptr)
     {
