@@ -25,6 +25,7 @@
 #include "skills/skillFactories.h"
 #include "util/log.h"
 #include "util/timer.h"
+#include "world/camera.h"
 #include "world/compoundObject.h"
 #include "world/globalState.h"
 #include "world/world.h"
@@ -1004,7 +1005,13 @@ void Client::HandleThisIsYou(NetPacket& packet)
     mTravelDirection = Vector3(0.0f, 0.0f, 0.0f);
     gCameraTurnedByPlayer = false;
     if (gGlobalState.clientMode == GlobalState::kNetworkGame)
+    {
         gGlobalState.gameCameraActive = 1;
+        // A fresh game camera for every identity, as the game's camera file
+        // sets it; the frame turns it on the player's creature.
+        delete gCamera;
+        gCamera = LoadCamera("system/cameraGame.xml", Vector3(16.0f, 0.0f, -16.0f));
+    }
 }
 
 void Client::HandleSystemMessage(NetPacket& packet)

@@ -29,6 +29,7 @@
 #include "util/random.h"
 #include "util/thread.h"
 #include "util/timer.h"
+#include "world/camera.h"
 #include "world/globalState.h"
 
 #include <cstdio>
@@ -213,6 +214,8 @@ void ClientShutdown()
     FreeFont(gClientFonts.mSmallFont);
     FreeFont(gClientFonts.mHugeFont);
     StopGameFrameRender();
+    delete gCamera;
+    gCamera = nullptr;
     // The master server asked for a restart: the launcher brings the new
     // version in and starts the game again.
     if (gRestartRequested.load() || gServerRestartRequested.load())

@@ -19,19 +19,20 @@ namespace
 {
 Device3D* gFrameDevice = nullptr;
 
-FrameCamera CameraOfTheFrame()
+// The client camera places itself for the frame; the view looks from its
+// eye along its forward direction.
+FrameCamera CameraOfTheFrame(World* world, float dt)
 {
     FrameCamera frame;
-    if (gCamera != nullptr)
-    {
-        frame.mEye = gCamera->GetPosition();
-        frame.mTarget = gCamera->mTarget;
-        // A camera that has not been placed yet looks at its own eye, which
-        // has no view: keep the default view until it moves.
-        const Vector3 look = frame.mTarget - frame.mEye;
-        if (look.x * look.x + look.y * look.y + look.z * look.z < 1e-6f)
-            return FrameCamera();
-    }
+    if (gCamera == nullptr)
+        return frame;
+    gCamera->Update(dt, world, gGlobalState.clientMode == GlobalState::kNetworkGame);
+    Vector3 forward, up;
+    gCamera->mOrientationPart.GetForward(&forward);
+    gCamera->mOrientationPart.GetUp(&up);
+    frame.mEye = gCamera->GetPosition();
+    frame.mTarget = frame.mEye + forward;
+    frame.mUp = up;
     return frame;
 }
 } // namespace
@@ -73,7 +74,7 @@ void RenderGameFrame(int flags)
         return;
     const float dt = gApplication.mLastFrameTime;
     World* world = gClient.mWorld;
-    RenderScene(device, world, CameraOfTheFrame(), world != nullptr ? world->mTimeStep : dt);
+    RenderScene(device, world, CameraOfTheFrame(world, dt), world != nullptr ? world->mTimeStep : dt);
 
     Creature* player = gGlobalState.playerCharacter;
     // Blindness takes the scene away; the interface stays.

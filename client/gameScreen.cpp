@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "client/cameraInput.h"
 #include "client/client.h"
 #include "client/clientText.h"
 #include "client/floatingTextOverlay.h"
@@ -243,13 +244,19 @@ void GameScreen::Frame()
     // Everything written this frame leaves now, merged.
     gClient.FlushBatch();
 
-    // The game camera follows the player's creature, looking at its head.
+    UpdateCameraInput(GetGameCamera(), gApplication.mMouse, keyboard, frameTime);
+    // The game camera follows the player's creature, looking at its head,
+    // and swings behind it unless the player turned it by hand.
     Creature* player = gGlobalState.playerCharacter;
     if (gGlobalState.clientMode == GlobalState::kNetworkGame && gGlobalState.gameCameraActive == 1 && player != nullptr)
     {
         if (Camera* camera = GetGameCamera())
-            camera->mTarget = Vector3(player->mPosition.x, player->mPosition.y + player->mAttributes[ATTRIBUTE_HEIGHT],
-                                      player->mPosition.z);
+        {
+            camera->SetTarget(Vector3(player->mPosition.x, player->mPosition.y + player->mAttributes[ATTRIBUTE_HEIGHT],
+                                      player->mPosition.z));
+            if (gSettings.mCameraRotateWithCharacter && !gCameraTurnedByPlayer)
+                TurnCameraBehindCharacter(camera, frameTime);
+        }
     }
 
     Device3D* device = gApplication.mDevice;

@@ -88,6 +88,7 @@ protected:
         delete gClient.mPlayer;
         gClient.mPlayer = nullptr;
         mServer.StopThread();
+        delete gCamera;
         gCamera = nullptr;
         StopGameFrameRender();
         gParticleSystemManager.Clear();
@@ -167,9 +168,9 @@ protected:
 };
 } // namespace
 
-// The game frame draws the level: from a camera behind the player's creature
-// looking level over the ground, the window holds sky above and terrain
-// below, where before the frames it was black.
+// The game frame draws the level: from the game camera behind the player's
+// creature, the window holds sky above and terrain below, where before the
+// frames it was black.
 TEST_F(PlayedGame, TheGameFrameShowsSkyAboveAndTerrainBelow)
 {
     ASSERT_EQ(gFrameRender, &RenderGameFrame);
@@ -180,11 +181,11 @@ TEST_F(PlayedGame, TheGameFrameShowsSkyAboveAndTerrainBelow)
     device->SceneEnd();
     device->ScenePresent();
 
-    Camera camera;
-    gCamera = &camera;
-    const Vector3 player = gGlobalState.playerCharacter->GetPosition();
-    camera.SetPosition(Vector3(player.x, player.y + 4.0f, player.z + 14.0f));
-    camera.mTarget = Vector3(player.x, player.y + 3.0f, player.z);
+    // The game camera the identity made, lowered to its flattest pitch so
+    // that the horizon is in view.
+    Camera* camera = GetGameCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->mPitch = camera->mMinPitch;
     int frames = 0;
     FramesUntil([&] { return ++frames > 3; });
     const std::vector<uint32_t> pixels = Screen("gameFrame");
