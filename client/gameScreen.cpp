@@ -7,6 +7,7 @@
 #include "client/clientText.h"
 #include "client/floatingTextOverlay.h"
 #include "client/frameRender.h"
+#include "client/gameInput.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"
 #include "platform/graphics/device3D.h"
@@ -244,6 +245,8 @@ void GameScreen::Frame()
     // Everything written this frame leaves now, merged.
     gClient.FlushBatch();
 
+    if (gGlobalState.clientMode == GlobalState::kNetworkGame)
+        HandleGameInput(gApplication.mMouse, keyboard, frameTime);
     UpdateCameraInput(GetGameCamera(), gApplication.mMouse, keyboard, frameTime);
     // The game camera follows the player's creature, looking at its head,
     // and swings behind it unless the player turned it by hand.

@@ -4,13 +4,17 @@
 #include "client/client.h"
 #include "client/clientFonts.h"
 #include "client/frameRender.h"
+#include "client/gameInput.h"
 #include "client/gameScreen.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"
 #include "masterserver/localMasterServerConnection.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
+#include "platform/graphics/geometry.h"
 #include "platform/graphics/graphicsTestSupport.h"
+#include "platform/input/keyboard.h"
+#include "platform/input/mouse.h"
 #include "platform/storage/storage.h"
 #include "server/netLocalClient.h"
 #include "server/registeredServer.h"
@@ -82,6 +86,8 @@ protected:
             return;
         gCurrentScreen = nullptr;
         gPendingScreen = nullptr;
+        gApplication.mMouse = nullptr;
+        gApplication.mKeyboard = nullptr;
         GameScreen::Leave();
         delete gClient.mNet;
         gClient.mNet = nullptr;
@@ -106,6 +112,9 @@ protected:
         {
             if (condition())
                 return true;
+            // As the application's loop does: this frame's input, then the frame.
+            mMouse.Update();
+            mKeyboard.Update();
             GameScreen::Frame();
         }
         return condition();
@@ -116,8 +125,9 @@ protected:
     {
         mServer.StartThread();
         gClient.mNet = new NetLocalClient();
-        ASSERT_TRUE(FramesUntil([] { return gClient.mNet->Connect("", 0, 0); }));
-        ASSERT_TRUE(FramesUntil([] { return gGlobalState.playerCharacter != nullptr; }))
+        ASSERT_TRUE(FramesUntil([] { return gClient.mNet->Connect("", 0, 0); }, 20000));
+        // Frames without a world draw little and pass quickly: allow many.
+        ASSERT_TRUE(FramesUntil([] { return gGlobalState.playerCharacter != nullptr; }, 20000))
             << "the server never named the player's creature";
     }
 
@@ -159,7 +169,20 @@ protected:
         return mean;
     }
 
+    // A click of the left button at a screen point, over one frame.
+    void ClickAt(const Vector3& screen)
+    {
+        gApplication.mMouseX = int(screen.x);
+        gApplication.mMouseY = int(screen.y);
+        mMouse.OnButton(0, true);
+        int frames = 0;
+        FramesUntil([&] { return ++frames > 1; });
+        mMouse.OnButton(0, false);
+    }
+
     DeviceOnWindow mScreen;
+    Mouse mMouse;
+    Keyboard mKeyboard;
     FontDescription2 mFont;
     fs::path mPrevious;
     fs::path mFolder;
@@ -198,4 +221,62 @@ TEST_F(PlayedGame, TheGameFrameShowsSkyAboveAndTerrainBelow)
     const float difference = std::abs(sky.r - ground.r) + std::abs(sky.g - ground.g) + std::abs(sky.b - ground.b);
     EXPECT_GT(difference, 30.0f);
     EXPECT_GT(sky.b, sky.r) << "the sky is bluish";
+}
+
+// A click on the ground asks the server to walk the player's creature
+// there; the camera turns and zooms with the mouse.
+TEST_F(PlayedGame, AClickOnTheGroundAsksToWalkThereAndTheMouseTurnsAndZoomsTheCamera)
+{
+    gApplication.mMouse = &mMouse;
+    gApplication.mKeyboard = &mKeyboard;
+    Join();
+    Camera* camera = GetGameCamera();
+    ASSERT_NE(camera, nullptr);
+    // Let the camera settle behind the creature.
+    int frames = 0;
+    FramesUntil([&] { return ++frames > 30; });
+    const std::vector<uint32_t> before = Screen("beforeWalk");
+
+    // A walkable spot a few units ahead of the camera's view of the creature.
+    const Vector3 start = gGlobalState.playerCharacter->GetPosition();
+    Vector3 goal;
+    bool found = false;
+    for (float ahead = 6.0f; ahead < 14.0f && !found; ahead += 1.0f)
+    {
+        goal = start + camera->GetFlatForward() * ahead;
+        goal.y = gClient.mWorld->GetHeight(goal);
+        found = gClient.mWorld->IsWalkable(goal);
+    }
+    ASSERT_TRUE(found) << "no walkable ground ahead of the player";
+    Vector3 screen;
+    ASSERT_TRUE(Point3DToScreenSpace(gApplication.mDevice, goal, &screen));
+    ClickAt(screen);
+    // The click sent the ground point under the cursor as the creature's
+    // destination, once the frame's batch left.
+    auto distance = [](const Vector3& a, const Vector3& b)
+    { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z)); };
+    EXPECT_LT(distance(gClient.mLastSentDestination, goal), 0.5f);
+    EXPECT_LT(distance(gGameInput.mMouseGroundPoint, goal), 0.5f);
+    EXPECT_TRUE(gClient.mDestinationPathFinding) << "a click walks with path finding by default";
+
+    // The right button held turns the camera with the mouse, the wheel zooms.
+    gCameraTurnedByPlayer = false;
+    const float rotation = camera->mRotation;
+    const float desired = camera->mDesiredDistance;
+    mMouse.OnButton(int(gSettings.mRotateMouseKey), true);
+    mMouse.OnMotion(gApplication.mMouseX + 60, gApplication.mMouseY, 60, 0);
+    mMouse.OnWheel(1);
+    frames = 0;
+    FramesUntil([&] { return ++frames > 1; });
+    mMouse.OnButton(int(gSettings.mRotateMouseKey), false);
+    EXPECT_TRUE(gCameraTurnedByPlayer);
+    EXPECT_NE(camera->mRotation, rotation);
+    EXPECT_FLOAT_EQ(camera->mDesiredDistance, desired - camera->mMouseZoomSpeed);
+    frames = 0;
+    FramesUntil([&] { return ++frames > 20; });
+    const std::vector<uint32_t> after = Screen("afterTurn");
+    size_t changed = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        changed += before[i] != after[i] ? 1 : 0;
+    EXPECT_GT(changed, before.size() / 4) << "the view did not change";
 }
