@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "client/clientText.h"
 #include "client/floatingTextOverlay.h"
+#include "client/gameFrameRender.h"
 #include "client/gameScreen.h"
 #include "client/hudHooks.h"
 #include "client/loadMonitor.h"
@@ -25,6 +26,7 @@
 #include "skills/skillFactories.h"
 #include "util/log.h"
 #include "util/timer.h"
+#include "world/camera.h"
 #include "world/compoundObject.h"
 #include "world/globalState.h"
 #include "world/world.h"
@@ -436,6 +438,7 @@ void Client::HandleLoadLevel(NetPacket& packet)
     LogInfo("Level \"%s\" was loaded in %f seconds (O: %f, T: %f, M: %f)", name.c_str(), double(seconds),
             double(world->mObjectsLoadTime), double(world->mTerrainLoadTime), double(world->mMusicLoadTime));
     SendLevelLoaded();
+    WarmUpRender(gApplication.mDevice, world);
 }
 
 void Client::HandleCreateCreature(NetPacket& packet)
@@ -1042,7 +1045,13 @@ void Client::HandleThisIsYou(NetPacket& packet)
     mTravelDirection = Vector3(0.0f, 0.0f, 0.0f);
     gCameraTurnedByPlayer = false;
     if (gGlobalState.clientMode == GlobalState::kNetworkGame)
+    {
         gGlobalState.gameCameraActive = 1;
+        // A fresh game camera for every identity, as the game's camera file
+        // sets it; the frame turns it on the player's creature.
+        delete gCamera;
+        gCamera = LoadCamera("system/cameraGame.xml", Vector3(16.0f, 0.0f, -16.0f));
+    }
 }
 
 void Client::HandleSystemMessage(NetPacket& packet)

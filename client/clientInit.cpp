@@ -10,6 +10,7 @@
 #include "client/clientMain.h"
 #include "client/clientTextures.h"
 #include "client/floatingTextOverlay.h"
+#include "client/gameFrameRender.h"
 #include "client/graphicsDetection.h"
 #include "client/hudHooks.h"
 #include "client/preloader.h"
@@ -29,6 +30,7 @@
 #include "util/random.h"
 #include "util/thread.h"
 #include "util/timer.h"
+#include "world/camera.h"
 #include "world/globalState.h"
 
 #include <cstdio>
@@ -151,6 +153,8 @@ void ClientInit()
     }
 
     gFloatingTextOverlay = new FloatingTextOverlay(gClientFonts.mChatFont);
+    // The renderer's programs follow the graphics settings found above.
+    StartGameFrameRender(gApplication.mDevice);
 
     if (Device3D* device = gApplication.mDevice)
     {
@@ -212,6 +216,9 @@ void ClientShutdown()
     FreeFont(gClientFonts.mSmallChatFont);
     FreeFont(gClientFonts.mSmallFont);
     FreeFont(gClientFonts.mHugeFont);
+    StopGameFrameRender();
+    delete gCamera;
+    gCamera = nullptr;
     // The master server asked for a restart: the launcher brings the new
     // version in and starts the game again.
     if (gRestartRequested.load() || gServerRestartRequested.load())

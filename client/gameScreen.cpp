@@ -2,10 +2,13 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "client/cameraInput.h"
 #include "client/client.h"
 #include "client/clientText.h"
 #include "client/floatingTextOverlay.h"
 #include "client/frameRender.h"
+#include "client/gameInput.h"
+#include "client/renderer.h"
 #include "creatures/creature.h"
 #include "platform/graphics/device3D.h"
 #include "platform/gui/guiManager2.h"
@@ -190,6 +193,7 @@ void GameScreen::Frame()
     float dt = frameTime;
     if (gWorldStopped)
         dt = 0.0f;
+    UpdateWind(dt);
 
     if (gClient.mWorld != nullptr)
     {
@@ -241,13 +245,21 @@ void GameScreen::Frame()
     // Everything written this frame leaves now, merged.
     gClient.FlushBatch();
 
-    // The game camera follows the player's creature, looking at its head.
+    if (gGlobalState.clientMode == GlobalState::kNetworkGame)
+        HandleGameInput(gApplication.mMouse, keyboard, frameTime);
+    UpdateCameraInput(GetGameCamera(), gApplication.mMouse, keyboard, frameTime);
+    // The game camera follows the player's creature, looking at its head,
+    // and swings behind it unless the player turned it by hand.
     Creature* player = gGlobalState.playerCharacter;
     if (gGlobalState.clientMode == GlobalState::kNetworkGame && gGlobalState.gameCameraActive == 1 && player != nullptr)
     {
         if (Camera* camera = GetGameCamera())
-            camera->mTarget = Vector3(player->mPosition.x, player->mPosition.y + player->mAttributes[ATTRIBUTE_HEIGHT],
-                                      player->mPosition.z);
+        {
+            camera->SetTarget(Vector3(player->mPosition.x, player->mPosition.y + player->mAttributes[ATTRIBUTE_HEIGHT],
+                                      player->mPosition.z));
+            if (gSettings.mCameraRotateWithCharacter && !gCameraTurnedByPlayer)
+                TurnCameraBehindCharacter(camera, frameTime);
+        }
     }
 
     Device3D* device = gApplication.mDevice;

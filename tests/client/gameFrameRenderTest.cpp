@@ -1,0 +1,282 @@
+#include "client/gameFrameRender.h"
+#include "app/application.h"
+#include "app/settings.h"
+#include "client/client.h"
+#include "client/clientFonts.h"
+#include "client/frameRender.h"
+#include "client/gameInput.h"
+#include "client/gameScreen.h"
+#include "client/renderer.h"
+#include "creatures/creature.h"
+#include "masterserver/localMasterServerConnection.h"
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/fontDescription2.h"
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/graphicsTestSupport.h"
+#include "platform/input/keyboard.h"
+#include "platform/input/mouse.h"
+#include "platform/storage/storage.h"
+#include "server/netLocalClient.h"
+#include "server/registeredServer.h"
+#include "support/testPaths.h"
+#include "world/camera.h"
+#include "world/globalState.h"
+#include "world/particleSystemManager.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr unsigned kWidth = 400;
+constexpr unsigned kHeight = 300;
+
+// A game folder of the test's own with the shipped data, an in-process game
+// on a shipped level with bots, and the client on a real window with its
+// frame render started as the client's start-up starts it.
+class PlayedGame : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!mScreen.Open(true, kWidth, kHeight))
+            GTEST_SKIP() << "no display";
+        mPrevious = fs::current_path();
+        mFolder = mPrevious / (std::string("played_") + testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder / "localCharacters");
+        for (const char* sub : {"data", "levels", "system"})
+            fs::create_directory_symlink(fs::path(MIRELUNE_TEST_GAME_DIR) / sub, mFolder / sub);
+        std::ofstream(mFolder / "localCharacters" / "aldric.xml")
+            << "<character name=\"Aldric\" className=\"Templar\" experience=\"1200\" rating=\"1500\" />\n";
+        fs::current_path(mFolder);
+        mPreviousRoot = GetStorage()->GetRoot();
+        GetStorage()->SetRoot(mFolder.c_str());
+        LocalMasterServerConnection::ResetConfiguration();
+        LocalMasterServerConnection::SetMapCycle("crossing");
+        LocalMasterServerConnection::SetUseBotsUpTo(6);
+        mServer.mLocalMode = true;
+        mServer.mServerId = 0;
+
+        gApplication.mDevice = mScreen.mDevice.get();
+        gApplication.mClientWidth = kWidth;
+        gApplication.mClientHeight = kHeight;
+        gApplication.mActive = true;
+        gApplication.mLastFrameTime = 0.02f;
+        ASSERT_TRUE(mFont.Load("system/font.xml", gApplication.mDevice));
+        gClientFonts.mFont = &mFont;
+        gClient.mPlayer = new SessionAccount{7, "abc123"};
+        gClient.mMessageLog.Init(5);
+        gGlobalState.clientMode = GlobalState::kNetworkGame;
+        gCurrentScreen = &kGameScreen;
+        gPendingScreen = nullptr;
+        StartGameFrameRender(gApplication.mDevice);
+    }
+    void TearDown() override
+    {
+        if (gApplication.mDevice == nullptr)
+            return;
+        gCurrentScreen = nullptr;
+        gPendingScreen = nullptr;
+        gApplication.mMouse = nullptr;
+        gApplication.mKeyboard = nullptr;
+        GameScreen::Leave();
+        delete gClient.mNet;
+        gClient.mNet = nullptr;
+        delete gClient.mPlayer;
+        gClient.mPlayer = nullptr;
+        mServer.StopThread();
+        delete gCamera;
+        gCamera = nullptr;
+        StopGameFrameRender();
+        gParticleSystemManager.Clear();
+        gClientFonts.mFont = nullptr;
+        gApplication.mActive = false;
+        gApplication.mDevice = nullptr;
+        LocalMasterServerConnection::ResetConfiguration();
+        GetStorage()->SetRoot(mPreviousRoot.c_str());
+        fs::current_path(mPrevious);
+    }
+
+    template <class F> bool FramesUntil(F condition, int most = 600)
+    {
+        for (int frame = 0; frame < most; ++frame)
+        {
+            if (condition())
+                return true;
+            // As the application's loop does: this frame's input, then the frame.
+            mMouse.Update();
+            mKeyboard.Update();
+            GameScreen::Frame();
+        }
+        return condition();
+    }
+
+    // Joins the game and plays until the server has named the player.
+    void Join()
+    {
+        mServer.StartThread();
+        gClient.mNet = new NetLocalClient();
+        ASSERT_TRUE(FramesUntil([] { return gClient.mNet->Connect("", 0, 0); }, 20000));
+        // Frames without a world draw little and pass quickly: allow many.
+        ASSERT_TRUE(FramesUntil([] { return gGlobalState.playerCharacter != nullptr; }, 20000))
+            << "the server never named the player's creature";
+    }
+
+    // What the window shows, top row first; MIRELUNE_GALLERY names a folder
+    // where people can look at it.
+    std::vector<uint32_t> Screen(const char* name)
+    {
+        std::vector<uint32_t> pixels;
+        unsigned width = 0, height = 0;
+        EXPECT_TRUE(gApplication.mDevice->ReadPixels(pixels, width, height));
+        EXPECT_EQ(width, kWidth);
+        EXPECT_EQ(height, kHeight);
+        if (const char* gallery = std::getenv("MIRELUNE_GALLERY"))
+            WriteBmpFile((std::string(gallery) + "/" + name + ".bmp").c_str(), pixels.data(), width, height);
+        return pixels;
+    }
+
+    // Mean channels of a band of rows.
+    struct Mean
+    {
+        float r = 0, g = 0, b = 0;
+        float Brightness() const { return r + g + b; }
+    };
+    static Mean MeanOf(const std::vector<uint32_t>& pixels, unsigned top, unsigned bottom)
+    {
+        Mean mean;
+        for (unsigned y = top; y < bottom; ++y)
+            for (unsigned x = 0; x < kWidth; ++x)
+            {
+                const uint32_t c = pixels[size_t(y) * kWidth + x];
+                mean.r += float((c >> 16) & 0xFF);
+                mean.g += float((c >> 8) & 0xFF);
+                mean.b += float(c & 0xFF);
+            }
+        const float n = float((bottom - top) * kWidth);
+        mean.r /= n;
+        mean.g /= n;
+        mean.b /= n;
+        return mean;
+    }
+
+    // A click of the left button at a screen point, over one frame.
+    void ClickAt(const Vector3& screen)
+    {
+        gApplication.mMouseX = int(screen.x);
+        gApplication.mMouseY = int(screen.y);
+        mMouse.OnButton(0, true);
+        int frames = 0;
+        FramesUntil([&] { return ++frames > 1; });
+        mMouse.OnButton(0, false);
+    }
+
+    DeviceOnWindow mScreen;
+    Mouse mMouse;
+    Keyboard mKeyboard;
+    FontDescription2 mFont;
+    fs::path mPrevious;
+    fs::path mFolder;
+    std::string mPreviousRoot;
+    RegisteredServer mServer;
+};
+} // namespace
+
+// The game frame draws the level: from the game camera behind the player's
+// creature, the window holds sky above and terrain below, where before the
+// frames it was black.
+TEST_F(PlayedGame, TheGameFrameShowsSkyAboveAndTerrainBelow)
+{
+    ASSERT_EQ(gFrameRender, &RenderGameFrame);
+    Join();
+    Device3D* device = gApplication.mDevice;
+    ASSERT_TRUE(device->SceneBegin());
+    device->SceneClear(0xFF000000);
+    device->SceneEnd();
+    device->ScenePresent();
+
+    // The game camera the identity made, lowered to its flattest pitch so
+    // that the horizon is in view.
+    Camera* camera = GetGameCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->mPitch = camera->mMinPitch;
+    int frames = 0;
+    FramesUntil([&] { return ++frames > 3; });
+    const std::vector<uint32_t> pixels = Screen("gameFrame");
+
+    const Mean sky = MeanOf(pixels, 0, kHeight / 6);
+    const Mean ground = MeanOf(pixels, kHeight * 5 / 6, kHeight);
+    EXPECT_GT(sky.Brightness(), 60.0f);
+    EXPECT_GT(ground.Brightness(), 30.0f);
+    // Sky and ground are not one colour (a clear of the whole screen).
+    const float difference = std::abs(sky.r - ground.r) + std::abs(sky.g - ground.g) + std::abs(sky.b - ground.b);
+    EXPECT_GT(difference, 30.0f);
+    EXPECT_GT(sky.b, sky.r) << "the sky is bluish";
+}
+
+// A click on the ground asks the server to walk the player's creature
+// there; the camera turns and zooms with the mouse.
+TEST_F(PlayedGame, AClickOnTheGroundAsksToWalkThereAndTheMouseTurnsAndZoomsTheCamera)
+{
+    gApplication.mMouse = &mMouse;
+    gApplication.mKeyboard = &mKeyboard;
+    Join();
+    Camera* camera = GetGameCamera();
+    ASSERT_NE(camera, nullptr);
+    // Let the camera settle behind the creature.
+    int frames = 0;
+    FramesUntil([&] { return ++frames > 30; });
+    const std::vector<uint32_t> before = Screen("beforeWalk");
+
+    // A walkable spot a few units ahead of the camera's view of the creature.
+    const Vector3 start = gGlobalState.playerCharacter->GetPosition();
+    Vector3 goal;
+    bool found = false;
+    for (float ahead = 6.0f; ahead < 14.0f && !found; ahead += 1.0f)
+    {
+        goal = start + camera->GetFlatForward() * ahead;
+        goal.y = gClient.mWorld->GetHeight(goal);
+        found = gClient.mWorld->IsWalkable(goal);
+    }
+    ASSERT_TRUE(found) << "no walkable ground ahead of the player";
+    Vector3 screen;
+    ASSERT_TRUE(Point3DToScreenSpace(gApplication.mDevice, goal, &screen));
+    ClickAt(screen);
+    // The click sent the ground point under the cursor as the creature's
+    // destination, once the frame's batch left.
+    auto distance = [](const Vector3& a, const Vector3& b)
+    { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z)); };
+    EXPECT_LT(distance(gClient.mLastSentDestination, goal), 0.5f);
+    EXPECT_LT(distance(gGameInput.mMouseGroundPoint, goal), 0.5f);
+    EXPECT_TRUE(gClient.mDestinationPathFinding) << "a click walks with path finding by default";
+
+    // The right button held turns the camera with the mouse, the wheel zooms.
+    gCameraTurnedByPlayer = false;
+    const float rotation = camera->mRotation;
+    const float desired = camera->mDesiredDistance;
+    mMouse.OnButton(int(gSettings.mRotateMouseKey), true);
+    mMouse.OnMotion(gApplication.mMouseX + 60, gApplication.mMouseY, 60, 0);
+    mMouse.OnWheel(1);
+    frames = 0;
+    FramesUntil([&] { return ++frames > 1; });
+    mMouse.OnButton(int(gSettings.mRotateMouseKey), false);
+    EXPECT_TRUE(gCameraTurnedByPlayer);
+    EXPECT_NE(camera->mRotation, rotation);
+    EXPECT_FLOAT_EQ(camera->mDesiredDistance, desired - camera->mMouseZoomSpeed);
+    frames = 0;
+    FramesUntil([&] { return ++frames > 20; });
+    const std::vector<uint32_t> after = Screen("afterTurn");
+    size_t changed = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        changed += before[i] != after[i] ? 1 : 0;
+    EXPECT_GT(changed, before.size() / 4) << "the view did not change";
+}
