@@ -8,6 +8,12 @@
 #include "skills/dodge.h"
 #include "skills/emptyCharacterSlot.h"
 #include "skills/shadowImp.h"
+#include "skills/shadowblade/backStab.h"
+#include "skills/shadowblade/daggerStrike.h"
+#include "skills/shadowblade/hamstring.h"
+#include "skills/shadowblade/nervePoison.h"
+#include "skills/shadowblade/paralyzingPoison.h"
+#include "skills/shadowblade/poisonedStrike.h"
 #include "skills/skillFactories.h"
 #include "skills/templar/angelicArc.h"
 #include "skills/templar/angelicArmor.h"
@@ -232,7 +238,7 @@ const SkillRow kSkillRows[] = {
     {"AngelicArmor", "AngelicArmor", MakeSkill<AngelicArmor>},
     {"Prowl", "Prowl", nullptr},
     {"ArmorBreaker", "ArmorBreaker", nullptr},
-    {"BackStab", "BackStab", nullptr},
+    {"BackStab", "BackStab", MakeSkill<BackStab>},
     {"Bash", "Bash", MakeSkill<Bash>},
     {"BerserkerFury", "BerserkerFury", nullptr},
     {"BlessedStrike", "BlessedStrike", MakeSkill<BlessedStrike>},
@@ -250,7 +256,7 @@ const SkillRow kSkillRows[] = {
     {"CounterBlow", "CounterBlow", nullptr},
     {"Displace", "Displace", nullptr},
     {"DivineShield", "DivineShield", MakeSkill<DivineShield>},
-    {"DaggerStrike", "DaggerStrike", nullptr},
+    {"DaggerStrike", "DaggerStrike", MakeSkill<DaggerStrike>},
     {"Dodge", "Dodge", MakeSkill<Dodge>},
     {"EmptyCharacterSlot", "EmptyCharacterSlot", MakeSkill<EmptyCharacterSlot>},
     {"Endurance", "Endurance", MakeSkill<Endurance>},
@@ -260,7 +266,7 @@ const SkillRow kSkillRows[] = {
     {"FocusAttack", "FocusAttack", nullptr},
     {"FragMine", "FragMine", nullptr},
     {"Gash", "Gash", nullptr},
-    {"Hamstring", "Hamstring", nullptr},
+    {"Hamstring", "Hamstring", MakeSkill<Hamstring>},
     {"Heal", "Heal", MakeSkill<Heal>},
     {"Heroism", "Heroism", MakeSkill<Heroism>},
     {"InspiredResurgance", "InspiredResurgance", MakeSkill<InspiredResurgance>},
@@ -270,14 +276,14 @@ const SkillRow kSkillRows[] = {
     {"Thorns", "Thorns", MakeSkill<Thorns>},
     {"NaturesWrath", "NaturesWrath", nullptr},
     {"NetherGate", "NetherGate", nullptr},
-    {"NervePoison", "NervePoison", nullptr},
+    {"NervePoison", "NervePoison", MakeSkill<NervePoison>},
     {"ManaVoid", "ManaVoid", nullptr},
     {"Metabolism", "Metabolism", nullptr},
     {"MithralJaws", "MithralJaws", nullptr},
     {"Multishot", "MultiShot", nullptr},
-    {"ParalyzingPoison", "ParalyzingPoison", nullptr},
+    {"ParalyzingPoison", "ParalyzingPoison", MakeSkill<ParalyzingPoison>},
     {"PlagueOfWeakness", "PlagueOfWeakness", nullptr},
-    {"PoisonedStrike", "PoisonedStrike", nullptr},
+    {"PoisonedStrike", "PoisonedStrike", MakeSkill<PoisonedStrike>},
     {"Reinvigorate", "Reinvigorate", nullptr},
     {"Revive", "Revive", MakeSkill<Revive>},
     {"Scout", "Scout", nullptr},

@@ -10,6 +10,13 @@
 #include "skills/namedEffect.h"
 #include "skills/secondaryPoisonEffect.h"
 #include "skills/shadowImp.h"
+#include "skills/shadowblade/backStab.h"
+#include "skills/shadowblade/daggerStrike.h"
+#include "skills/shadowblade/hamstring.h"
+#include "skills/shadowblade/hamstringEffect.h"
+#include "skills/shadowblade/nervePoison.h"
+#include "skills/shadowblade/paralyzingPoison.h"
+#include "skills/shadowblade/poisonedStrike.h"
 #include "skills/slowedByEarthquakeEffect.h"
 #include "skills/stunEffect.h"
 #include "skills/templar/angelicArc.h"
@@ -50,7 +57,7 @@ const ActionRow kActionRows[] = {
     {"AngelicArmor", MakeAction<AngelicArmorAction>},
     {"Prowl", nullptr},
     {"ArmorBreaker", nullptr},
-    {"BackStab", nullptr},
+    {"BackStab", MakeAction<BackStabAction>},
     {"Bash", MakeAction<BashAction>},
     {"BerserkerFury", nullptr},
     {"BlessedStrike", MakeAction<BlessedStrikeAction>},
@@ -67,14 +74,14 @@ const ActionRow kActionRows[] = {
     {"CounterBlow", nullptr},
     {"Displace", nullptr},
     {"DivineShield", MakeAction<DivineShieldAction>},
-    {"DaggerStrike", nullptr},
+    {"DaggerStrike", MakeAction<DaggerStrikeAction>},
     {"Entangle", nullptr},
     {"EtherealForm", nullptr},
     {"Flurry", nullptr},
     {"FocusAttack", nullptr},
     {"FragMine", nullptr},
     {"Gash", nullptr},
-    {"Hamstring", nullptr},
+    {"Hamstring", MakeAction<HamstringAction>},
     {"Heal", MakeAction<HealAction>},
     {"Heroism", MakeAction<HeroismAction>},
     {"InspiredResurgance", MakeAction<InspiredResurganceAction>},
@@ -83,14 +90,14 @@ const ActionRow kActionRows[] = {
     {"KneecapBuster", nullptr},
     {"NaturesWrath", nullptr},
     {"NetherGate", nullptr},
-    {"NervePoison", nullptr},
+    {"NervePoison", MakeAction<NervePoisonAction>},
     {"ManaVoid", nullptr},
     {"Metabolism", nullptr},
     {"MithralJaws", nullptr},
     {"Multishot", nullptr},
-    {"ParalyzingPoison", nullptr},
+    {"ParalyzingPoison", MakeAction<ParalyzingPoisonAction>},
     {"PlagueOfWeakness", nullptr},
-    {"PoisonedStrike", nullptr},
+    {"PoisonedStrike", MakeAction<PoisonedStrikeAction>},
     {"Reinvigorate", nullptr},
     {"Revive", MakeAction<ReviveAction>},
     {"Scout", nullptr},
@@ -178,7 +185,7 @@ const EffectRow kEffectRows[] = {
     {"SummoningRelic", MakeLasting},
     {"SympathyRelic", MakeLasting},
     {"FireRelic", MakeLasting},
-    {"Hamstring", nullptr},
+    {"Hamstring", MakeCreatureEffect<HamstringEffect>},
     {"Heroism", MakeCreatureEffect<HeroismEffect>},
     {"InspiredResurgance", MakeCreatureEffect<InspiredResurganceEffect>},
     {"Invulnerable", MakeCreatureEffect<InvulnerableEffect>},
@@ -187,14 +194,14 @@ const EffectRow kEffectRows[] = {
     {"ManaVoid", nullptr},
     {"Metabolism", MakePlain},
     {"MithralJaws", nullptr},
-    {"NervePoison", nullptr},
+    {"NervePoison", MakeCreatureEffect<NervePoisonEffect>},
     {"NetherGateExit", nullptr},
     {"NetherRift", MakePlain},
     {"Plague", nullptr},
     {"SlowedByEarthquake", MakeCreatureEffect<SlowedByEarthquakeEffect>},
     {"SecondaryPoison", MakeCreatureEffect<SecondaryPoisonEffect>},
-    {"ParalyzingPoison", nullptr},
-    {"Poison", nullptr},
+    {"ParalyzingPoison", MakeCreatureEffect<ParalyzingPoisonEffect>},
+    {"Poison", MakeCreatureEffect<PoisonEffect>},
     {"Reinvigorate", nullptr},
     {"Scout", MakePlain},
     {"SeraphimBlade", MakeSeraphimBlade},

@@ -9,6 +9,10 @@
 #include "skills/namedEffect.h"
 #include "skills/secondaryPoisonEffect.h"
 #include "skills/shadowImp.h"
+#include "skills/shadowblade/hamstringEffect.h"
+#include "skills/shadowblade/nervePoison.h"
+#include "skills/shadowblade/paralyzingPoison.h"
+#include "skills/shadowblade/poisonedStrike.h"
 #include "skills/skillFactories.h"
 #include "skills/slowedByEarthquakeEffect.h"
 #include "skills/stunEffect.h"
@@ -215,8 +219,10 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
     EXPECT_EQ(CreateAction(nullptr), nullptr);
     // The Templar's actions are built.
     const std::set<std::string> builtActions = {
-        "CripplingShot", "AngelicArc", "AngelicArmor",       "Bash",  "BlessedStrike", "Cure", "DivineShield",
-        "Heal",          "Heroism",    "InspiredResurgance", "Revive"};
+        "CripplingShot", "AngelicArc", "AngelicArmor", "Bash", "BlessedStrike", "Cure", "DivineShield", "Heal",
+        "Heroism", "InspiredResurgance", "Revive",
+        // The Shadowblade's.
+        "BackStab", "DaggerStrike", "Hamstring", "NervePoison", "ParalyzingPoison", "PoisonedStrike"};
     for (const char* name : {"AngelicArc", "AngelicArmor", "Bash", "BlessedStrike", "Cure", "DivineShield", "Heal",
                              "Heroism", "InspiredResurgance", "Revive"})
     {
@@ -268,6 +274,10 @@ TEST_F(Factories, EveryBuiltEffectRowMakesItsClass)
         {"Heroism", Is<HeroismEffect>(), true},
         {"InspiredResurgance", Is<InspiredResurganceEffect>(), true},
         {"SeraphimBlade", Is<SeraphimBladeEffect>(), true},
+        {"Hamstring", Is<HamstringEffect>(), true},
+        {"NervePoison", Is<NervePoisonEffect>(), true},
+        {"ParalyzingPoison", Is<ParalyzingPoisonEffect>(), true},
+        {"Poison", Is<PoisonEffect>(), true},
     };
     std::set<std::string> builtNames;
     for (const BuiltEffect& row : built)
