@@ -14,6 +14,8 @@
 #include "skills/shadowblade/nervePoison.h"
 #include "skills/shadowblade/paralyzingPoison.h"
 #include "skills/shadowblade/poisonedStrike.h"
+#include "skills/shadowblade/shadowMeld.h"
+#include "skills/shadowblade/shadowStep.h"
 #include "skills/skillFactories.h"
 #include "skills/templar/angelicArc.h"
 #include "skills/templar/angelicArmor.h"
@@ -288,8 +290,8 @@ const SkillRow kSkillRows[] = {
     {"Revive", "Revive", MakeSkill<Revive>},
     {"Scout", "Scout", nullptr},
     {"ShadowImp", "ShadowImp", MakeSkill<ShadowImp>},
-    {"ShadowMeld", "ShadowMeld", nullptr},
-    {"ShadowStep", "ShadowStep", nullptr},
+    {"ShadowMeld", "ShadowMeld", MakeSkill<ShadowMeld>},
+    {"ShadowStep", "ShadowStep", MakeSkill<ShadowStep>},
     {"SoulTrap", "SoulTrap", nullptr},
     {"Sprint", "Sprint", nullptr},
     {"StickyBomb", "StickyBomb", nullptr},

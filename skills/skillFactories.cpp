@@ -17,6 +17,8 @@
 #include "skills/shadowblade/nervePoison.h"
 #include "skills/shadowblade/paralyzingPoison.h"
 #include "skills/shadowblade/poisonedStrike.h"
+#include "skills/shadowblade/shadowMeld.h"
+#include "skills/shadowblade/shadowStep.h"
 #include "skills/slowedByEarthquakeEffect.h"
 #include "skills/stunEffect.h"
 #include "skills/templar/angelicArc.h"
@@ -101,8 +103,8 @@ const ActionRow kActionRows[] = {
     {"Reinvigorate", nullptr},
     {"Revive", MakeAction<ReviveAction>},
     {"Scout", nullptr},
-    {"ShadowMeld", nullptr},
-    {"ShadowStep", nullptr},
+    {"ShadowMeld", MakeAction<ShadowMeldAction>},
+    {"ShadowStep", MakeAction<ShadowStepAction>},
     {"SoulTrap", nullptr},
     {"Sprint", nullptr},
     {"StickyBomb", nullptr},
@@ -211,7 +213,7 @@ const EffectRow kEffectRows[] = {
     {"SoulTrap", nullptr},
     {"Sprint", MakeLasting},
     {"SprintDamageBonus", nullptr},
-    {"StealthAdvantage", nullptr},
+    {"StealthAdvantage", MakeCreatureEffect<StealthAdvantageEffect>},
     {"StickyBomb", nullptr},
     {"Stun", MakeCreatureEffect<StunEffect>},
     {"Taunt", nullptr},

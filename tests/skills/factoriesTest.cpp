@@ -13,6 +13,7 @@
 #include "skills/shadowblade/nervePoison.h"
 #include "skills/shadowblade/paralyzingPoison.h"
 #include "skills/shadowblade/poisonedStrike.h"
+#include "skills/shadowblade/shadowMeld.h"
 #include "skills/skillFactories.h"
 #include "skills/slowedByEarthquakeEffect.h"
 #include "skills/stunEffect.h"
@@ -218,11 +219,12 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
     }
     EXPECT_EQ(CreateAction(nullptr), nullptr);
     // The Templar's actions are built.
-    const std::set<std::string> builtActions = {
-        "CripplingShot", "AngelicArc", "AngelicArmor", "Bash", "BlessedStrike", "Cure", "DivineShield", "Heal",
-        "Heroism", "InspiredResurgance", "Revive",
-        // The Shadowblade's.
-        "BackStab", "DaggerStrike", "Hamstring", "NervePoison", "ParalyzingPoison", "PoisonedStrike"};
+    const std::set<std::string> builtActions = {"CripplingShot", "AngelicArc", "AngelicArmor", "Bash", "BlessedStrike",
+                                                "Cure", "DivineShield", "Heal", "Heroism", "InspiredResurgance",
+                                                "Revive",
+                                                // The Shadowblade's.
+                                                "BackStab", "DaggerStrike", "Hamstring", "NervePoison",
+                                                "ParalyzingPoison", "PoisonedStrike", "ShadowMeld", "ShadowStep"};
     for (const char* name : {"AngelicArc", "AngelicArmor", "Bash", "BlessedStrike", "Cure", "DivineShield", "Heal",
                              "Heroism", "InspiredResurgance", "Revive"})
     {
@@ -278,6 +280,7 @@ TEST_F(Factories, EveryBuiltEffectRowMakesItsClass)
         {"NervePoison", Is<NervePoisonEffect>(), true},
         {"ParalyzingPoison", Is<ParalyzingPoisonEffect>(), true},
         {"Poison", Is<PoisonEffect>(), true},
+        {"StealthAdvantage", Is<StealthAdvantageEffect>(), true},
     };
     std::set<std::string> builtNames;
     for (const BuiltEffect& row : built)
