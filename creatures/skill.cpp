@@ -9,6 +9,7 @@
 #include "skills/emptyCharacterSlot.h"
 #include "skills/shadowImp.h"
 #include "skills/shadowblade/backStab.h"
+#include "skills/shadowblade/counterBlow.h"
 #include "skills/shadowblade/daggerStrike.h"
 #include "skills/shadowblade/hamstring.h"
 #include "skills/shadowblade/nervePoison.h"
@@ -16,6 +17,7 @@
 #include "skills/shadowblade/poisonedStrike.h"
 #include "skills/shadowblade/shadowMeld.h"
 #include "skills/shadowblade/shadowStep.h"
+#include "skills/shadowblade/veilOfDarkness.h"
 #include "skills/skillFactories.h"
 #include "skills/templar/angelicArc.h"
 #include "skills/templar/angelicArmor.h"
@@ -255,7 +257,7 @@ const SkillRow kSkillRows[] = {
     {"CripplingShot", "CripplingShot", MakeSkill<CripplingShot>},
     {"Cure", "Cure", MakeSkill<Cure>},
     {"CursedEarth", "CursedEarth", nullptr},
-    {"CounterBlow", "CounterBlow", nullptr},
+    {"CounterBlow", "CounterBlow", MakeSkill<CounterBlow>},
     {"Displace", "Displace", nullptr},
     {"DivineShield", "DivineShield", MakeSkill<DivineShield>},
     {"DaggerStrike", "DaggerStrike", MakeSkill<DaggerStrike>},
@@ -301,7 +303,7 @@ const SkillRow kSkillRows[] = {
     {"Taunt", "Taunt", nullptr},
     {"TelekineticHold", "TelekineticHold", nullptr},
     {"TelekineticPush", "TelekineticPush", nullptr},
-    {"VeilOfDarkness", "VeilOfDarkness", nullptr},
+    {"VeilOfDarkness", "VeilOfDarkness", MakeSkill<VeilOfDarkness>},
     {"Whirlwind", "Whirlwind", nullptr},
     {"Wisdom", "Wisdom", MakeSkill<Wisdom>},
 };

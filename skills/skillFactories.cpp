@@ -11,6 +11,7 @@
 #include "skills/secondaryPoisonEffect.h"
 #include "skills/shadowImp.h"
 #include "skills/shadowblade/backStab.h"
+#include "skills/shadowblade/counterBlow.h"
 #include "skills/shadowblade/daggerStrike.h"
 #include "skills/shadowblade/hamstring.h"
 #include "skills/shadowblade/hamstringEffect.h"
@@ -19,6 +20,7 @@
 #include "skills/shadowblade/poisonedStrike.h"
 #include "skills/shadowblade/shadowMeld.h"
 #include "skills/shadowblade/shadowStep.h"
+#include "skills/shadowblade/veilOfDarkness.h"
 #include "skills/slowedByEarthquakeEffect.h"
 #include "skills/stunEffect.h"
 #include "skills/templar/angelicArc.h"
@@ -73,7 +75,7 @@ const ActionRow kActionRows[] = {
     {"CripplingShot", MakeAction<CripplingShotAction>},
     {"Cure", MakeAction<CureAction>},
     {"CursedEarth", nullptr},
-    {"CounterBlow", nullptr},
+    {"CounterBlow", MakeAction<CounterBlowAction>},
     {"Displace", nullptr},
     {"DivineShield", MakeAction<DivineShieldAction>},
     {"DaggerStrike", MakeAction<DaggerStrikeAction>},
@@ -113,7 +115,7 @@ const ActionRow kActionRows[] = {
     {"Taunt", nullptr},
     {"TelekineticHold", nullptr},
     {"TelekineticPush", nullptr},
-    {"VeilOfDarkness", nullptr},
+    {"VeilOfDarkness", MakeAction<VeilOfDarknessAction>},
     {"Whirlwind", nullptr},
 };
 
@@ -221,7 +223,7 @@ const EffectRow kEffectRows[] = {
     {"Suppressed", nullptr},
     {"Taunted", nullptr},
     {"TelekineticHold", nullptr},
-    {"VeilOfDarkness", nullptr},
+    {"VeilOfDarkness", MakeCreatureEffect<VeilOfDarknessEffect>},
 };
 } // namespace
 

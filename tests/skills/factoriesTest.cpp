@@ -14,6 +14,7 @@
 #include "skills/shadowblade/paralyzingPoison.h"
 #include "skills/shadowblade/poisonedStrike.h"
 #include "skills/shadowblade/shadowMeld.h"
+#include "skills/shadowblade/veilOfDarkness.h"
 #include "skills/skillFactories.h"
 #include "skills/slowedByEarthquakeEffect.h"
 #include "skills/stunEffect.h"
@@ -219,12 +220,12 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
     }
     EXPECT_EQ(CreateAction(nullptr), nullptr);
     // The Templar's actions are built.
-    const std::set<std::string> builtActions = {"CripplingShot", "AngelicArc", "AngelicArmor", "Bash", "BlessedStrike",
-                                                "Cure", "DivineShield", "Heal", "Heroism", "InspiredResurgance",
-                                                "Revive",
-                                                // The Shadowblade's.
-                                                "BackStab", "DaggerStrike", "Hamstring", "NervePoison",
-                                                "ParalyzingPoison", "PoisonedStrike", "ShadowMeld", "ShadowStep"};
+    const std::set<std::string> builtActions = {
+        "CripplingShot", "AngelicArc", "AngelicArmor", "Bash", "BlessedStrike", "Cure", "DivineShield", "Heal",
+        "Heroism", "InspiredResurgance", "Revive",
+        // The Shadowblade's.
+        "BackStab", "DaggerStrike", "Hamstring", "NervePoison", "ParalyzingPoison", "PoisonedStrike", "ShadowMeld",
+        "ShadowStep", "CounterBlow", "VeilOfDarkness"};
     for (const char* name : {"AngelicArc", "AngelicArmor", "Bash", "BlessedStrike", "Cure", "DivineShield", "Heal",
                              "Heroism", "InspiredResurgance", "Revive"})
     {
@@ -281,6 +282,7 @@ TEST_F(Factories, EveryBuiltEffectRowMakesItsClass)
         {"ParalyzingPoison", Is<ParalyzingPoisonEffect>(), true},
         {"Poison", Is<PoisonEffect>(), true},
         {"StealthAdvantage", Is<StealthAdvantageEffect>(), true},
+        {"VeilOfDarkness", Is<VeilOfDarknessEffect>(), true},
     };
     std::set<std::string> builtNames;
     for (const BuiltEffect& row : built)
