@@ -242,3 +242,19 @@ TEST_F(ShadowbladePoisons, OnlyThePoisonedStrikeNeedsAMeleeWeapon)
     ASSERT_NE(costly, nullptr);
     EXPECT_FALSE(costly->CanUse(mBlade));
 }
+
+TEST_F(ShadowbladePoisons, AParalyzingPoisonWithNoSpasmsEndsAtItsFirstInsteadOfRunningOn)
+{
+    Action* paralyze = LearnAction("ParalyzingPoison", R"(<level castingTime="0.1" cooldown="1" range="2")"
+                                                       R"( paralyzeInterval="0.5" numberOfParalyzations="0")"
+                                                       R"( staminaDrainPerInterval="10"/>)");
+    ASSERT_NE(paralyze, nullptr);
+    Strike(paralyze);
+    EXPECT_EQ(Count("ParalyzingPoison"), 1);
+    Tick(int(0.8f / kTick));
+    EXPECT_EQ(Count("ParalyzingPoison"), 0);
+    EXPECT_NEAR(mVictim->mStamina.current, 190.0f, 0.01f);
+    Tick(int(2.0f / kTick));
+    EXPECT_NEAR(mVictim->mStamina.current, 190.0f, 0.01f);
+    ExpectCountersAtZero();
+}

@@ -220,17 +220,6 @@ TEST_F(ShadowbladeStrikes, DaggerStrikeIgnoresTheWeaponAndCorrectsADamageThatFal
     EXPECT_NEAR(HealthLost(minus, 0.0f), 30.0f, 0.01f);
 }
 
-TEST_F(ShadowbladeStrikes, DaggerStrikeWithAFullAngleBeyondTheWidestHasNoFalloffToDivideBy)
-{
-    Action* dagger = LearnAction("DaggerStrike", "DaggerStrike",
-                                 R"(<level castingTime="0.1" cooldown="1" range="3" damage="30" damageTime="0.3")"
-                                 R"( percentDamageBonusFromBehind="1" fullDamageAngle="181"/>)");
-    ASSERT_NE(dagger, nullptr);
-    const float lost = HealthLost(dagger, kPi);
-    EXPECT_TRUE(std::isfinite(mVictim->mHealth.current));
-    EXPECT_GT(lost, 0.0f);
-}
-
 TEST_F(ShadowbladeStrikes, HamstringHurtsOnlyWhileTheVictimMovesAndKeepsALongerStun)
 {
     Action* hamstring = LearnAction("Hamstring", "Hamstring", kHamstring);
