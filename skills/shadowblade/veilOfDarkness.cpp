@@ -1,5 +1,6 @@
 #include "skills/shadowblade/veilOfDarkness.h"
 
+#include "creatures/animationScript.h"
 #include "creatures/attack.h"
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
@@ -209,9 +210,11 @@ bool VeilOfDarknessAction::Update(float dt)
         mCasterTeam.Set(executor->mTeam != nullptr ? executor->mTeam->GetName() : "");
         // A caster without a team keeps no one out.
         mTracker.mExcludedTeam = mCasterTeam.GetLength() != 0 ? mCasterTeam.GetText() : nullptr;
-        if (executor->GetAnimationScript("VeilOfDarknessArea", true) != nullptr)
+        // The darkness shows over the chosen ground, not round the caster.
+        if (AnimationScript* area = executor->GetAnimationScript("VeilOfDarknessArea", true))
         {
-            executor->PlayAnimationScriptByName("VeilOfDarknessArea", 1.0f);
+            area->SetTarget(mTarget);
+            executor->PlayAnimationScript(area, 1.0f);
         }
     }
     if (!mEnded && mElapsed > mCastingTime)
