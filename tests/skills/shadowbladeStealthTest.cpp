@@ -244,12 +244,13 @@ TEST_F(ShadowbladeStealth, AStepBeyondItsRangeLandsAtTheRangeWhenThatIsWalkable)
     // Off the ground: neither the point nor the one at the range is walkable.
     EXPECT_FALSE(step->IsValidTarget(Point(Vector3(-30, 0, -16))));
     EXPECT_FALSE(step->IsInRange(Point(Vector3(-30, 0, -16))));
-    // A step onto its own spot keeps a facing that is a number.
+    // A step onto its own spot has no direction: the facing stays as it was.
     step->mRemainingCooldown = 0.0f;
     mBlade->mActionLockTime = 0.0f;
+    const float facing = mBlade->mRotation;
     ASSERT_TRUE(mBlade->UseAction(step, Point(mBlade->mPosition), -1));
     Tick(2);
-    EXPECT_TRUE(std::isfinite(mBlade->mRotation));
+    EXPECT_NEAR(mBlade->mRotation, facing, 0.0001f);
     EXPECT_TRUE(std::isfinite(mBlade->mPosition.x));
     ExpectCountersAtZero();
 }
