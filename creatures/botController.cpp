@@ -452,7 +452,7 @@ bool BotController::UseSupportSkills()
     }
     if (Action** skills = mShadowbladeSkills)
     {
-        if (skills[SHADOWMELD] != nullptr && !IsPlaying(bot, "Shadowmeld") && UseOnCreature(skills[SHADOWMELD], bot))
+        if (skills[SHADOWMELD] != nullptr && !IsPlaying(bot, "ShadowMeld") && UseOnCreature(skills[SHADOWMELD], bot))
             return true;
     }
     if (Action** skills = mReaverSkills)

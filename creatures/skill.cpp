@@ -37,6 +37,16 @@
 #include "skills/reaver/telekineticPush.h"
 #include "skills/reaver/whirlwind.h"
 #include "skills/shadowImp.h"
+#include "skills/shadowblade/backStab.h"
+#include "skills/shadowblade/counterBlow.h"
+#include "skills/shadowblade/daggerStrike.h"
+#include "skills/shadowblade/hamstring.h"
+#include "skills/shadowblade/nervePoison.h"
+#include "skills/shadowblade/paralyzingPoison.h"
+#include "skills/shadowblade/poisonedStrike.h"
+#include "skills/shadowblade/shadowMeld.h"
+#include "skills/shadowblade/shadowStep.h"
+#include "skills/shadowblade/veilOfDarkness.h"
 #include "skills/skillFactories.h"
 #include "skills/templar/angelicArc.h"
 #include "skills/templar/angelicArmor.h"
@@ -261,7 +271,7 @@ const SkillRow kSkillRows[] = {
     {"AngelicArmor", "AngelicArmor", MakeSkill<AngelicArmor>},
     {"Prowl", "Prowl", MakeSkill<Prowl>},
     {"ArmorBreaker", "ArmorBreaker", nullptr},
-    {"BackStab", "BackStab", nullptr},
+    {"BackStab", "BackStab", MakeSkill<BackStab>},
     {"Bash", "Bash", MakeSkill<Bash>},
     {"BerserkerFury", "BerserkerFury", nullptr},
     {"BlessedStrike", "BlessedStrike", MakeSkill<BlessedStrike>},
@@ -276,10 +286,10 @@ const SkillRow kSkillRows[] = {
     {"CripplingShot", "CripplingShot", MakeSkill<CripplingShot>},
     {"Cure", "Cure", MakeSkill<Cure>},
     {"CursedEarth", "CursedEarth", MakeSkill<CursedEarth>},
-    {"CounterBlow", "CounterBlow", nullptr},
+    {"CounterBlow", "CounterBlow", MakeSkill<CounterBlow>},
     {"Displace", "Displace", MakeSkill<Displace>},
     {"DivineShield", "DivineShield", MakeSkill<DivineShield>},
-    {"DaggerStrike", "DaggerStrike", nullptr},
+    {"DaggerStrike", "DaggerStrike", MakeSkill<DaggerStrike>},
     {"Dodge", "Dodge", MakeSkill<Dodge>},
     {"EmptyCharacterSlot", "EmptyCharacterSlot", MakeSkill<EmptyCharacterSlot>},
     {"Endurance", "Endurance", MakeSkill<Endurance>},
@@ -289,7 +299,7 @@ const SkillRow kSkillRows[] = {
     {"FocusAttack", "FocusAttack", MakeSkill<FocusAttack>},
     {"FragMine", "FragMine", nullptr},
     {"Gash", "Gash", MakeSkill<Gash>},
-    {"Hamstring", "Hamstring", nullptr},
+    {"Hamstring", "Hamstring", MakeSkill<Hamstring>},
     {"Heal", "Heal", MakeSkill<Heal>},
     {"Heroism", "Heroism", MakeSkill<Heroism>},
     {"InspiredResurgance", "InspiredResurgance", MakeSkill<InspiredResurgance>},
@@ -299,20 +309,20 @@ const SkillRow kSkillRows[] = {
     {"Thorns", "Thorns", MakeSkill<Thorns>},
     {"NaturesWrath", "NaturesWrath", MakeSkill<NaturesWrath>},
     {"NetherGate", "NetherGate", nullptr},
-    {"NervePoison", "NervePoison", nullptr},
+    {"NervePoison", "NervePoison", MakeSkill<NervePoison>},
     {"ManaVoid", "ManaVoid", MakeSkill<ManaVoid>},
     {"Metabolism", "Metabolism", MakeSkill<Metabolism>},
     {"MithralJaws", "MithralJaws", nullptr},
     {"Multishot", "MultiShot", MakeSkill<MultiShot>},
-    {"ParalyzingPoison", "ParalyzingPoison", nullptr},
+    {"ParalyzingPoison", "ParalyzingPoison", MakeSkill<ParalyzingPoison>},
     {"PlagueOfWeakness", "PlagueOfWeakness", MakeSkill<PlagueOfWeakness>},
-    {"PoisonedStrike", "PoisonedStrike", nullptr},
+    {"PoisonedStrike", "PoisonedStrike", MakeSkill<PoisonedStrike>},
     {"Reinvigorate", "Reinvigorate", MakeSkill<Reinvigorate>},
     {"Revive", "Revive", MakeSkill<Revive>},
     {"Scout", "Scout", MakeSkill<Scout>},
     {"ShadowImp", "ShadowImp", MakeSkill<ShadowImp>},
-    {"ShadowMeld", "ShadowMeld", nullptr},
-    {"ShadowStep", "ShadowStep", nullptr},
+    {"ShadowMeld", "ShadowMeld", MakeSkill<ShadowMeld>},
+    {"ShadowStep", "ShadowStep", MakeSkill<ShadowStep>},
     {"SoulTrap", "SoulTrap", MakeSkill<SoulTrap>},
     {"Sprint", "Sprint", MakeSkill<Sprint>},
     {"StickyBomb", "StickyBomb", nullptr},
@@ -322,7 +332,7 @@ const SkillRow kSkillRows[] = {
     {"Taunt", "Taunt", nullptr},
     {"TelekineticHold", "TelekineticHold", MakeSkill<TelekineticHold>},
     {"TelekineticPush", "TelekineticPush", MakeSkill<TelekineticPush>},
-    {"VeilOfDarkness", "VeilOfDarkness", nullptr},
+    {"VeilOfDarkness", "VeilOfDarkness", MakeSkill<VeilOfDarkness>},
     {"Whirlwind", "Whirlwind", MakeSkill<Whirlwind>},
     {"Wisdom", "Wisdom", MakeSkill<Wisdom>},
 };

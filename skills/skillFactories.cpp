@@ -44,6 +44,17 @@
 #include "skills/reaver/whirlwind.h"
 #include "skills/secondaryPoisonEffect.h"
 #include "skills/shadowImp.h"
+#include "skills/shadowblade/backStab.h"
+#include "skills/shadowblade/counterBlow.h"
+#include "skills/shadowblade/daggerStrike.h"
+#include "skills/shadowblade/hamstring.h"
+#include "skills/shadowblade/hamstringEffect.h"
+#include "skills/shadowblade/nervePoison.h"
+#include "skills/shadowblade/paralyzingPoison.h"
+#include "skills/shadowblade/poisonedStrike.h"
+#include "skills/shadowblade/shadowMeld.h"
+#include "skills/shadowblade/shadowStep.h"
+#include "skills/shadowblade/veilOfDarkness.h"
 #include "skills/slowedByEarthquakeEffect.h"
 #include "skills/stunEffect.h"
 #include "skills/templar/angelicArc.h"
@@ -84,7 +95,7 @@ const ActionRow kActionRows[] = {
     {"AngelicArmor", MakeAction<AngelicArmorAction>},
     {"Prowl", MakeAction<ProwlAction>},
     {"ArmorBreaker", nullptr},
-    {"BackStab", nullptr},
+    {"BackStab", MakeAction<BackStabAction>},
     {"Bash", MakeAction<BashAction>},
     {"BerserkerFury", nullptr},
     {"BlessedStrike", MakeAction<BlessedStrikeAction>},
@@ -98,17 +109,17 @@ const ActionRow kActionRows[] = {
     {"CripplingShot", MakeAction<CripplingShotAction>},
     {"Cure", MakeAction<CureAction>},
     {"CursedEarth", MakeAction<CursedEarthAction>},
-    {"CounterBlow", nullptr},
+    {"CounterBlow", MakeAction<CounterBlowAction>},
     {"Displace", MakeAction<DisplaceAction>},
     {"DivineShield", MakeAction<DivineShieldAction>},
-    {"DaggerStrike", nullptr},
+    {"DaggerStrike", MakeAction<DaggerStrikeAction>},
     {"Entangle", MakeAction<EntangleAction>},
     {"EtherealForm", MakeAction<EtherealFormAction>},
     {"Flurry", MakeAction<FlurryAction>},
     {"FocusAttack", MakeAction<FocusAttackAction>},
     {"FragMine", nullptr},
     {"Gash", MakeAction<GashAction>},
-    {"Hamstring", nullptr},
+    {"Hamstring", MakeAction<HamstringAction>},
     {"Heal", MakeAction<HealAction>},
     {"Heroism", MakeAction<HeroismAction>},
     {"InspiredResurgance", MakeAction<InspiredResurganceAction>},
@@ -117,19 +128,19 @@ const ActionRow kActionRows[] = {
     {"KneecapBuster", nullptr},
     {"NaturesWrath", MakeAction<NaturesWrathAction>},
     {"NetherGate", nullptr},
-    {"NervePoison", nullptr},
+    {"NervePoison", MakeAction<NervePoisonAction>},
     {"ManaVoid", MakeAction<ManaVoidAction>},
     {"Metabolism", MakeAction<MetabolismAction>},
     {"MithralJaws", nullptr},
     {"Multishot", MakeAction<MultishotAction>},
-    {"ParalyzingPoison", nullptr},
+    {"ParalyzingPoison", MakeAction<ParalyzingPoisonAction>},
     {"PlagueOfWeakness", MakeAction<PlagueOfWeaknessAction>},
-    {"PoisonedStrike", nullptr},
+    {"PoisonedStrike", MakeAction<PoisonedStrikeAction>},
     {"Reinvigorate", MakeAction<ReinvigorateAction>},
     {"Revive", MakeAction<ReviveAction>},
     {"Scout", MakeAction<ScoutAction>},
-    {"ShadowMeld", nullptr},
-    {"ShadowStep", nullptr},
+    {"ShadowMeld", MakeAction<ShadowMeldAction>},
+    {"ShadowStep", MakeAction<ShadowStepAction>},
     {"SoulTrap", MakeAction<SoulTrapAction>},
     {"Sprint", MakeAction<SprintAction>},
     {"StickyBomb", nullptr},
@@ -138,7 +149,7 @@ const ActionRow kActionRows[] = {
     {"Taunt", nullptr},
     {"TelekineticHold", MakeAction<TelekineticHoldAction>},
     {"TelekineticPush", MakeAction<TelekineticPushAction>},
-    {"VeilOfDarkness", nullptr},
+    {"VeilOfDarkness", MakeAction<VeilOfDarknessAction>},
     {"Whirlwind", MakeAction<WhirlwindAction>},
 };
 
@@ -219,7 +230,7 @@ const EffectRow kEffectRows[] = {
     {"SummoningRelic", MakeLasting},
     {"SympathyRelic", MakeLasting},
     {"FireRelic", MakeLasting},
-    {"Hamstring", nullptr},
+    {"Hamstring", MakeCreatureEffect<HamstringEffect>},
     {"Heroism", MakeCreatureEffect<HeroismEffect>},
     {"InspiredResurgance", MakeCreatureEffect<InspiredResurganceEffect>},
     {"Invulnerable", MakeCreatureEffect<InvulnerableEffect>},
@@ -228,14 +239,14 @@ const EffectRow kEffectRows[] = {
     {"ManaVoid", MakeCreatureEffect<ManaVoidEffect>},
     {"Metabolism", MakePlain},
     {"MithralJaws", nullptr},
-    {"NervePoison", nullptr},
+    {"NervePoison", MakeCreatureEffect<NervePoisonEffect>},
     {"NetherGateExit", nullptr},
     {"NetherRift", MakePlain},
     {"Plague", MakeCreatureEffect<PlagueEffect>},
     {"SlowedByEarthquake", MakeCreatureEffect<SlowedByEarthquakeEffect>},
     {"SecondaryPoison", MakeCreatureEffect<SecondaryPoisonEffect>},
-    {"ParalyzingPoison", nullptr},
-    {"Poison", nullptr},
+    {"ParalyzingPoison", MakeCreatureEffect<ParalyzingPoisonEffect>},
+    {"Poison", MakeCreatureEffect<PoisonEffect>},
     {"Reinvigorate", MakeCreatureEffect<ReinvigorateEffect>},
     {"Scout", MakePlain},
     {"SeraphimBlade", MakeSeraphimBlade},
@@ -245,7 +256,7 @@ const EffectRow kEffectRows[] = {
     {"SoulTrap", MakeSoulTrap},
     {"Sprint", MakeLasting},
     {"SprintDamageBonus", MakeCreatureEffect<SprintDamageBonusEffect>},
-    {"StealthAdvantage", nullptr},
+    {"StealthAdvantage", MakeCreatureEffect<StealthAdvantageEffect>},
     {"StickyBomb", nullptr},
     {"Stun", MakeCreatureEffect<StunEffect>},
     {"Taunt", nullptr},
@@ -253,7 +264,7 @@ const EffectRow kEffectRows[] = {
     {"Suppressed", MakeCreatureEffect<SuppressedEffect>},
     {"Taunted", nullptr},
     {"TelekineticHold", MakeCreatureEffect<TelekineticHoldEffect>},
-    {"VeilOfDarkness", nullptr},
+    {"VeilOfDarkness", MakeCreatureEffect<VeilOfDarknessEffect>},
 };
 } // namespace
 

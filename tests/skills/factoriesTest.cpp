@@ -19,6 +19,12 @@
 #include "skills/reaver/telekineticHold.h"
 #include "skills/secondaryPoisonEffect.h"
 #include "skills/shadowImp.h"
+#include "skills/shadowblade/hamstringEffect.h"
+#include "skills/shadowblade/nervePoison.h"
+#include "skills/shadowblade/paralyzingPoison.h"
+#include "skills/shadowblade/poisonedStrike.h"
+#include "skills/shadowblade/shadowMeld.h"
+#include "skills/shadowblade/veilOfDarkness.h"
 #include "skills/skillFactories.h"
 #include "skills/slowedByEarthquakeEffect.h"
 #include "skills/stunEffect.h"
@@ -270,6 +276,17 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
         "Entangle",
         "Multishot",
         "SuppressiveFire",
+        // The Shadowblade's.
+        "BackStab",
+        "DaggerStrike",
+        "Hamstring",
+        "NervePoison",
+        "ParalyzingPoison",
+        "PoisonedStrike",
+        "ShadowMeld",
+        "ShadowStep",
+        "CounterBlow",
+        "VeilOfDarkness",
     };
     for (const std::string& name : kActionNames)
     {
@@ -331,6 +348,12 @@ TEST_F(Factories, EveryBuiltEffectRowMakesItsClass)
         {"Reinvigorate", Is<ReinvigorateEffect>(), true},
         {"Entangle", Is<EntangleEffect>(), true},
         {"Suppressed", Is<SuppressedEffect>(), true},
+        {"Hamstring", Is<HamstringEffect>(), true},
+        {"NervePoison", Is<NervePoisonEffect>(), true},
+        {"ParalyzingPoison", Is<ParalyzingPoisonEffect>(), true},
+        {"Poison", Is<PoisonEffect>(), true},
+        {"StealthAdvantage", Is<StealthAdvantageEffect>(), true},
+        {"VeilOfDarkness", Is<VeilOfDarknessEffect>(), true},
     };
     std::set<std::string> builtNames;
     for (const BuiltEffect& row : built)

@@ -1,0 +1,93 @@
+#include "skills/shadowblade/backStab.h"
+
+#include "creatures/creature.h"
+#include "skills/skillRules.h"
+#include "world/serverInterface.h"
+
+#include <cassert>
+
+namespace
+{
+constexpr float kRadiansPerDegree = 0.017453292f;
+}
+
+BackStabAction::BackStabAction()
+    : ShadowbladeBlow("Backstab"), mDamageBonusAngle(0.0f), mDamageBonus(0.0f), mPercentArmorPenetration(0.0f)
+{
+}
+
+Action* BackStabAction::Clone()
+{
+    auto* clone = new BackStabAction();
+    CopyTo(*clone);
+    clone->mDamageBonusAngle = mDamageBonusAngle;
+    clone->mDamageBonus = mDamageBonus;
+    clone->mPercentArmorPenetration = mPercentArmorPenetration;
+    return clone;
+}
+
+bool BackStabAction::CanUse(Creature* creature)
+{
+    return IsUsableWithMeleeWeapon(this, creature);
+}
+
+void BackStabAction::Land(Creature* executor, Creature* victim)
+{
+    TakeWeaponDamage(executor);
+    const float angle = FacingAngle(executor, victim);
+    if (angle < mDamageBonusAngle)
+    {
+        AddPhysical(mDamageBonus * (1.0f - SafeDivide(angle, mDamageBonusAngle)));
+    }
+    mDamage.mArmorPenetration = mPercentArmorPenetration;
+    mDamage.mCritical = true;
+    mHitFactor = HitFactorWithin(victim, kEscapeDistance);
+    // A spinning victim turns the blade aside: part of the costs come back.
+    if (victim->HasPlayingAction("Whirlwind"))
+    {
+        if (ServerInterface* server = GetServer())
+        {
+            server->SendCombatText(executor, victim, 0, "Resisted", false);
+        }
+        End(END_INTERRUPTED);
+        mHitFactor = 0.0f;
+    }
+    DeliverAttack(this, victim);
+}
+
+void BackStab::LoadLevel(XMLNode* levelElement, int index)
+{
+    assert(index < kMaxSkillLevels && "level < 20");
+    if (index < 0 || index >= kMaxSkillLevels)
+    {
+        return;
+    }
+    Level& level = mLevels[index];
+    level.common.LoadCommon(*levelElement);
+    level.damageBonusAngle = levelElement->GetAttributeFloat("damageBonusAngle") * kRadiansPerDegree;
+    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
+    level.percentArmorPenetration = levelElement->GetAttributeFloat("percentArmorPenetration");
+}
+
+void BackStab::SetLevel(int level)
+{
+    Skill::SetLevel(level);
+    if (mOwner == nullptr)
+    {
+        return;
+    }
+    if (mAction == nullptr)
+    {
+        mAction = new BackStabAction();
+        mAction->mExecutor = mOwner;
+        mAction->mSkill = this;
+    }
+    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
+    if (BindOwnAction(*this, mAction, values != nullptr ? &values->common : nullptr))
+    {
+        auto* action = static_cast<BackStabAction*>(mAction);
+        action->mDamageBonusAngle = values->damageBonusAngle;
+        action->mDamageBonus = values->damageBonus;
+        action->mPercentArmorPenetration = values->percentArmorPenetration;
+    }
+}

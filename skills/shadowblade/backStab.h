@@ -1,0 +1,41 @@
+#pragma once
+
+#include "skills/shadowblade/shadowbladeBlow.h"
+
+// A weapon blow that pierces armor and gains damage the more squarely the
+// Shadowblade stands behind its victim. Its action name is "Backstab"; the
+// skill's key is "BackStab".
+class BackStabAction : public ShadowbladeBlow
+{
+public:
+    BackStabAction();
+
+    Action* Clone() override;
+    bool CanUse(Creature* creature) override;
+
+    // Radians: the widest facing angle that still gives a bonus.
+    float mDamageBonusAngle;
+    // Added at a facing angle of 0, falling to nothing at mDamageBonusAngle.
+    float mDamageBonus;
+    float mPercentArmorPenetration;
+
+protected:
+    void Land(Creature* executor, Creature* victim) override;
+};
+
+class BackStab : public Skill
+{
+public:
+    void LoadLevel(XMLNode* levelElement, int index) override;
+    void SetLevel(int level) override;
+
+    struct Level
+    {
+        SkillLevel common;
+        float damageBonusAngle = 0.0f;
+        float damageBonus = 0.0f;
+        float percentArmorPenetration = 0.0f;
+    };
+    Level mLevels[kMaxSkillLevels];
+    Action* mAction = nullptr;
+};

@@ -1,0 +1,106 @@
+#include "skills/shadowblade/hamstring.h"
+
+#include "creatures/creature.h"
+#include "skills/shadowblade/hamstringEffect.h"
+#include "skills/skillRules.h"
+#include "skills/stunEffect.h"
+
+#include <algorithm>
+#include <cassert>
+
+HamstringAction::HamstringAction()
+    : ShadowbladeBlow("Hamstring"), mDamageBonus(0.0f), mHamstringDuration(0.0f), mHamstringPercentSlow(0.0f),
+      mHamstringDamageOnMove(0.0f), mStunDuration(0.0f)
+{
+}
+
+Action* HamstringAction::Clone()
+{
+    auto* clone = new HamstringAction();
+    CopyTo(*clone);
+    clone->mDamageBonus = mDamageBonus;
+    clone->mHamstringDuration = mHamstringDuration;
+    clone->mHamstringPercentSlow = mHamstringPercentSlow;
+    clone->mHamstringDamageOnMove = mHamstringDamageOnMove;
+    clone->mStunDuration = mStunDuration;
+    return clone;
+}
+
+bool HamstringAction::CanUse(Creature* creature)
+{
+    return IsUsableWithMeleeWeapon(this, creature);
+}
+
+void HamstringAction::Land(Creature* executor, Creature* victim)
+{
+    TakeWeaponDamage(executor);
+    AddPhysical(mDamageBonus);
+    mDamage.mCritical = true;
+    mHitFactor = HitFactorWithin(victim, kEscapeDistance);
+    DeliverAttack(this, victim);
+    if (mHitFactor == 0.0f || !victim->IsAlive())
+    {
+        return;
+    }
+    auto* effect = static_cast<HamstringEffect*>(victim->GetEffect("Hamstring", nullptr));
+    if (effect == nullptr)
+    {
+        effect = new HamstringEffect(victim, this);
+        victim->AddEffect(effect);
+        effect->Release();
+    }
+    effect->Refresh(mHamstringDamageOnMove, mHamstringPercentSlow, mHamstringDuration);
+    if (mStunDuration != 0.0f && !victim->ResistsStun(GetName()))
+    {
+        Effect* stun = victim->GetEffect("Stun", nullptr);
+        if (stun == nullptr)
+        {
+            stun = new StunEffect(victim, this);
+            victim->AddEffect(stun);
+            stun->Release();
+        }
+        stun->mFinished = false;
+        stun->mDuration = std::max(stun->mDuration, stun->mElapsed + mStunDuration);
+    }
+}
+
+void Hamstring::LoadLevel(XMLNode* levelElement, int index)
+{
+    assert(index < kMaxSkillLevels && "level < 20");
+    if (index < 0 || index >= kMaxSkillLevels)
+    {
+        return;
+    }
+    Level& level = mLevels[index];
+    level.common.LoadCommon(*levelElement);
+    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
+    level.hamstringDuration = levelElement->GetAttributeFloat("hamstringDuration");
+    level.hamstringPercentSlow = levelElement->GetAttributeFloat("hamstringPercentSlow");
+    level.hamstringDamageOnMove = levelElement->GetAttributeFloat("hamstringDamageOnMove");
+    level.stunDuration = levelElement->GetAttributeFloat("stunDuration");
+}
+
+void Hamstring::SetLevel(int level)
+{
+    Skill::SetLevel(level);
+    if (mOwner == nullptr)
+    {
+        return;
+    }
+    if (mAction == nullptr)
+    {
+        mAction = new HamstringAction();
+        mAction->mExecutor = mOwner;
+        mAction->mSkill = this;
+    }
+    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
+    if (BindOwnAction(*this, mAction, values != nullptr ? &values->common : nullptr))
+    {
+        auto* action = static_cast<HamstringAction*>(mAction);
+        action->mDamageBonus = values->damageBonus;
+        action->mHamstringDuration = values->hamstringDuration;
+        action->mHamstringPercentSlow = values->hamstringPercentSlow;
+        action->mHamstringDamageOnMove = values->hamstringDamageOnMove;
+        action->mStunDuration = values->stunDuration;
+    }
+}

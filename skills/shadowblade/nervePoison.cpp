@@ -1,0 +1,214 @@
+#include "skills/shadowblade/nervePoison.h"
+
+#include "creatures/attributeBonuses.h"
+#include "creatures/creature.h"
+#include "creatures/damage.h"
+#include "skills/skillRules.h"
+
+#include <algorithm>
+#include <cassert>
+
+NervePoisonAction::NervePoisonAction()
+    : PoisonBlow("NervePoison"), mDamageBonus(0.0f), mPercentSlow(0.0f), mPercentDamage(0.0f),
+      mPercentAttackSpeedSlow(0.0f), mDuration(0.0f)
+{
+}
+
+Action* NervePoisonAction::Clone()
+{
+    auto* clone = new NervePoisonAction();
+    CopyTo(*clone);
+    clone->mDamageBonus = mDamageBonus;
+    clone->mPercentSlow = mPercentSlow;
+    clone->mPercentDamage = mPercentDamage;
+    clone->mPercentAttackSpeedSlow = mPercentAttackSpeedSlow;
+    clone->mDuration = mDuration;
+    return clone;
+}
+
+bool NervePoisonAction::CanUse(Creature* creature)
+{
+    return creature != nullptr && CanUseBase(creature);
+}
+
+float NervePoisonAction::GetPoisonBonus()
+{
+    return mDamageBonus;
+}
+
+void NervePoisonAction::Poison(Creature* victim)
+{
+    auto* effect = static_cast<NervePoisonEffect*>(victim->GetEffect("NervePoison", this));
+    if (effect == nullptr)
+    {
+        effect = new NervePoisonEffect(victim, this);
+        victim->AddEffect(effect);
+        effect->Release();
+    }
+    effect->Refresh(this, mPercentDamage, mPercentSlow, mPercentAttackSpeedSlow, mDuration);
+}
+
+void NervePoison::LoadLevel(XMLNode* levelElement, int index)
+{
+    assert(index < kMaxSkillLevels && "level < 20");
+    if (index < 0 || index >= kMaxSkillLevels)
+    {
+        return;
+    }
+    Level& level = mLevels[index];
+    level.common.LoadCommon(*levelElement);
+    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
+    level.percentSlow = levelElement->GetAttributeFloat("percentSlow");
+    level.percentDamage = levelElement->GetAttributeFloat("percentDamage");
+    level.percentAttackSpeedSlow = levelElement->GetAttributeFloat("percentAttackSpeedSlow");
+    level.duration = levelElement->GetAttributeFloat("duration");
+}
+
+void NervePoison::SetLevel(int level)
+{
+    Skill::SetLevel(level);
+    if (mOwner == nullptr)
+    {
+        return;
+    }
+    if (mAction == nullptr)
+    {
+        mAction = new NervePoisonAction();
+        mAction->mExecutor = mOwner;
+        mAction->mSkill = this;
+    }
+    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
+    if (BindOwnAction(*this, mAction, values != nullptr ? &values->common : nullptr))
+    {
+        auto* action = static_cast<NervePoisonAction*>(mAction);
+        action->mDamageBonus = values->damageBonus;
+        action->mPercentSlow = values->percentSlow;
+        action->mPercentDamage = values->percentDamage;
+        action->mPercentAttackSpeedSlow = values->percentAttackSpeedSlow;
+        action->mDuration = values->duration;
+    }
+}
+
+NervePoisonBonusModifier::NervePoisonBonusModifier()
+    : BonusModifier("NervePoisonBonusModifier"), mSlow(0.0f), mAttackSpeedSlow(0.0f)
+{
+}
+
+void NervePoisonBonusModifier::Apply(Creature*, AttributeBonuses* bonuses)
+{
+    bonuses->movementSpeedPercent -= mSlow;
+    bonuses->attackSpeedPercent -= mAttackSpeedSlow;
+}
+
+NervePoisonActionModifier::NervePoisonActionModifier(float staminaDamage, Action* source)
+    : ActionModifier("NervePoisonActionModifier"), mStaminaDamage(staminaDamage), mSource(source)
+{
+}
+
+void NervePoisonActionModifier::OnAction(Creature*, int event, Action* action, void*)
+{
+    if (event != MODIFIER_ACTION_STARTED || action == nullptr || action->mStaminaCost <= 0.0f)
+    {
+        return;
+    }
+    Creature* executor = action->GetExecutor();
+    if (executor == nullptr)
+    {
+        return;
+    }
+    Damage damage;
+    damage.ClearAmounts();
+    damage.mPoison = mStaminaDamage * action->mStaminaCost;
+    damage.mLethal = true;
+    damage.mCritical = false;
+    damage.mKind = DAMAGE_DIRECT;
+    Action* source = mSource.Get();
+    executor->TakeDamage(damage, source != nullptr ? source->GetExecutor() : nullptr, source, nullptr);
+    executor->PlayAnimationScriptByName("NervePoisonOnAction", 1.0f);
+}
+
+NervePoisonEffect::NervePoisonEffect(Creature* creature, Action* source)
+    : Effect("NervePoison", creature, source), mStaminaDamage(0.0f), mSlow(0.0f), mAttackSpeedSlow(0.0f),
+      mActionModifier(nullptr), mBonusModifier(nullptr)
+{
+    mMark.Raise(*this);
+}
+
+NervePoisonEffect::~NervePoisonEffect()
+{
+    Undo();
+}
+
+void NervePoisonEffect::Undo()
+{
+    Creature* creature = mCreature.Get();
+    if (mActionModifier != nullptr)
+    {
+        if (creature != nullptr && creature->HasActionModifier(mActionModifier))
+        {
+            creature->RemoveActionModifier(mActionModifier);
+        }
+        mActionModifier->Release();
+        mActionModifier = nullptr;
+    }
+    if (mBonusModifier != nullptr)
+    {
+        if (creature != nullptr && creature->HasBonusModifier(mBonusModifier))
+        {
+            creature->RemoveBonusModifier(mBonusModifier);
+        }
+        mBonusModifier->Release();
+        mBonusModifier = nullptr;
+    }
+    mMark.Lower(*this);
+}
+
+void NervePoisonEffect::Refresh(Action* source, float staminaDamage, float slow, float attackSpeedSlow, float duration)
+{
+    Creature* creature = mCreature.Get();
+    if (creature == nullptr)
+    {
+        return;
+    }
+    mSource = source;
+    mDuration = std::max(mDuration, duration);
+    mStaminaDamage = std::max(mStaminaDamage, staminaDamage);
+    mSlow = std::max(mSlow, slow);
+    mAttackSpeedSlow = std::max(mAttackSpeedSlow, attackSpeedSlow);
+    if (mActionModifier == nullptr && mStaminaDamage != 0.0f)
+    {
+        mActionModifier = new NervePoisonActionModifier(mStaminaDamage, source);
+        creature->AddActionModifier(mActionModifier);
+    }
+    if (mBonusModifier == nullptr)
+    {
+        creature->PlayAnimationScriptByName(mActionModifier != nullptr ? "NervePoisonEffect8" : "NervePoisonEffect",
+                                            1.0f);
+        mBonusModifier = new NervePoisonBonusModifier();
+        creature->AddBonusModifier(mBonusModifier);
+    }
+    if (mActionModifier != nullptr)
+    {
+        mActionModifier->mStaminaDamage = mStaminaDamage;
+        mActionModifier->mSource = source;
+    }
+    mBonusModifier->mSlow = mSlow;
+    mBonusModifier->mAttackSpeedSlow = mAttackSpeedSlow;
+    creature->RecalculateAttributes();
+    mFinished = false;
+}
+
+bool NervePoisonEffect::Update(float)
+{
+    Creature* creature = mCreature.Get();
+    if (!IsRunningOnServer() || creature == nullptr)
+    {
+        return !mFinished;
+    }
+    if (mFinished)
+    {
+        creature->StopAnimationScript(mActionModifier != nullptr ? "NervePoisonEffect8" : "NervePoisonEffect");
+        Undo();
+    }
+    return !mFinished;
+}
