@@ -37,6 +37,8 @@
 #include "skills/templar/seraphimBlade.h"
 #include "world/world.h"
 
+#include "util/string.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -294,7 +296,9 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
         {
             Action* action = CreateAction(name.c_str());
             ASSERT_NE(action, nullptr) << name;
-            EXPECT_EQ(name, action->GetName());
+            // The key is found without regard to case; some actions spell
+            // their own name differently ("BackStab" makes "Backstab").
+            EXPECT_TRUE(String::TextEqualsNoCase(name.c_str(), action->GetName())) << name;
             action->Release();
         }
         else
