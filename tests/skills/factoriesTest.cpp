@@ -35,9 +35,8 @@
 #include "skills/templar/heroism.h"
 #include "skills/templar/inspiredResurgance.h"
 #include "skills/templar/seraphimBlade.h"
-#include "world/world.h"
-
 #include "util/string.h"
+#include "world/world.h"
 
 #include <gtest/gtest.h>
 
