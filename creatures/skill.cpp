@@ -7,6 +7,11 @@
 #include "skills/cripplingShot.h"
 #include "skills/dodge.h"
 #include "skills/emptyCharacterSlot.h"
+#include "skills/seeker/armorBreaker.h"
+#include "skills/seeker/berserkerFury.h"
+#include "skills/seeker/brutalCombination.h"
+#include "skills/seeker/kneecapBuster.h"
+#include "skills/seeker/taunt.h"
 #include "skills/shadowImp.h"
 #include "skills/skillFactories.h"
 #include "skills/templar/angelicArc.h"
@@ -231,15 +236,15 @@ const SkillRow kSkillRows[] = {
     {"AngelicArc", "AngelicArc", MakeSkill<AngelicArc>},
     {"AngelicArmor", "AngelicArmor", MakeSkill<AngelicArmor>},
     {"Prowl", "Prowl", nullptr},
-    {"ArmorBreaker", "ArmorBreaker", nullptr},
+    {"ArmorBreaker", "ArmorBreaker", MakeSkill<ArmorBreaker>},
     {"BackStab", "BackStab", nullptr},
     {"Bash", "Bash", MakeSkill<Bash>},
-    {"BerserkerFury", "BerserkerFury", nullptr},
+    {"BerserkerFury", "BerserkerFury", MakeSkill<BerserkerFury>},
     {"BlessedStrike", "BlessedStrike", MakeSkill<BlessedStrike>},
     {"Bombard", "Bombard", nullptr},
     {"BoneArmor", "BoneArmor", nullptr},
     {"BoneBlades", "BoneBlades", nullptr},
-    {"BrutalCombination", "BrutalCombination", nullptr},
+    {"BrutalCombination", "BrutalCombination", MakeSkill<BrutalCombination>},
     {"Bullrush", "Bullrush", nullptr},
     {"ChannelLife", "ChannelLife", nullptr},
     {"ChannelMana", "ChannelMana", nullptr},
@@ -266,7 +271,7 @@ const SkillRow kSkillRows[] = {
     {"InspiredResurgance", "InspiredResurgance", MakeSkill<InspiredResurgance>},
     {"Sacrifice", "Sacrifice", nullptr},
     {"Shriek", "Shriek", nullptr},
-    {"KneecapBuster", "KneecapBuster", nullptr},
+    {"KneecapBuster", "KneecapBuster", MakeSkill<KneecapBuster>},
     {"Thorns", "Thorns", MakeSkill<Thorns>},
     {"NaturesWrath", "NaturesWrath", nullptr},
     {"NetherGate", "NetherGate", nullptr},
@@ -290,7 +295,7 @@ const SkillRow kSkillRows[] = {
     {"Strength", "Strength", MakeSkill<Strength>},
     {"CallCompanion", "CallCompanion", nullptr},
     {"SuppressiveFire", "SuppressiveFire", nullptr},
-    {"Taunt", "Taunt", nullptr},
+    {"Taunt", "Taunt", MakeSkill<Taunt>},
     {"TelekineticHold", "TelekineticHold", nullptr},
     {"TelekineticPush", "TelekineticPush", nullptr},
     {"VeilOfDarkness", "VeilOfDarkness", nullptr},

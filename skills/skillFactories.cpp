@@ -9,6 +9,11 @@
 #include "skills/invulnerableEffect.h"
 #include "skills/namedEffect.h"
 #include "skills/secondaryPoisonEffect.h"
+#include "skills/seeker/armorBreaker.h"
+#include "skills/seeker/berserkerFury.h"
+#include "skills/seeker/brutalCombination.h"
+#include "skills/seeker/kneecapBuster.h"
+#include "skills/seeker/taunt.h"
 #include "skills/shadowImp.h"
 #include "skills/slowedByEarthquakeEffect.h"
 #include "skills/stunEffect.h"
@@ -49,15 +54,15 @@ const ActionRow kActionRows[] = {
     {"AngelicArc", MakeAction<AngelicArcAction>},
     {"AngelicArmor", MakeAction<AngelicArmorAction>},
     {"Prowl", nullptr},
-    {"ArmorBreaker", nullptr},
+    {"ArmorBreaker", MakeAction<ArmorBreakerAction>},
     {"BackStab", nullptr},
     {"Bash", MakeAction<BashAction>},
-    {"BerserkerFury", nullptr},
+    {"BerserkerFury", MakeAction<BerserkerFuryAction>},
     {"BlessedStrike", MakeAction<BlessedStrikeAction>},
     {"Bombard", nullptr},
     {"BoneArmor", nullptr},
     {"BoneBlades", nullptr},
-    {"BrutalCombination", nullptr},
+    {"BrutalCombination", MakeAction<BrutalCombinationAction>},
     {"Bullrush", nullptr},
     {"ChannelLife", nullptr},
     {"ChannelMana", nullptr},
@@ -80,7 +85,7 @@ const ActionRow kActionRows[] = {
     {"InspiredResurgance", MakeAction<InspiredResurganceAction>},
     {"Sacrifice", nullptr},
     {"Shriek", nullptr},
-    {"KneecapBuster", nullptr},
+    {"KneecapBuster", MakeAction<KneecapBusterAction>},
     {"NaturesWrath", nullptr},
     {"NetherGate", nullptr},
     {"NervePoison", nullptr},
@@ -101,7 +106,7 @@ const ActionRow kActionRows[] = {
     {"StickyBomb", nullptr},
     {"CallCompanion", nullptr},
     {"SuppressiveFire", nullptr},
-    {"Taunt", nullptr},
+    {"Taunt", MakeAction<TauntAction>},
     {"TelekineticHold", nullptr},
     {"TelekineticPush", nullptr},
     {"VeilOfDarkness", nullptr},
@@ -159,8 +164,8 @@ Effect* MakeLasting(const char* name, WorldObject* worldObject)
 const EffectRow kEffectRows[] = {
     {"AngelicArmor", MakeCreatureEffect<AngelicArmorEffect>},
     {"Prowl", MakePlain},
-    {"ArmorBreak", nullptr},
-    {"BerserkerFury", nullptr},
+    {"ArmorBreak", MakeCreatureEffect<ArmorBreakEffect>},
+    {"BerserkerFury", MakeCreatureEffect<BerserkerFuryEffect>},
     {"Bleed", MakeCreatureEffect<BleedEffect>},
     {"BoneArmor", MakePlain},
     {"BoneBlades", MakePlain},
@@ -182,7 +187,7 @@ const EffectRow kEffectRows[] = {
     {"Heroism", MakeCreatureEffect<HeroismEffect>},
     {"InspiredResurgance", MakeCreatureEffect<InspiredResurganceEffect>},
     {"Invulnerable", MakeCreatureEffect<InvulnerableEffect>},
-    {"KneecapBuster", nullptr},
+    {"KneecapBuster", MakeCreatureEffect<KneecapBusterEffect>},
     {"Knockdown", MakeCreatureEffect<KnockdownEffect>},
     {"ManaVoid", nullptr},
     {"Metabolism", MakePlain},
@@ -207,10 +212,10 @@ const EffectRow kEffectRows[] = {
     {"StealthAdvantage", nullptr},
     {"StickyBomb", nullptr},
     {"Stun", MakeCreatureEffect<StunEffect>},
-    {"Taunt", nullptr},
+    {"Taunt", MakeCreatureEffect<TauntEffect>},
     {"CallCompanion", MakePlain},
     {"Suppressed", nullptr},
-    {"Taunted", nullptr},
+    {"Taunted", MakeCreatureEffect<TauntedEffect>},
     {"TelekineticHold", nullptr},
     {"VeilOfDarkness", nullptr},
 };
