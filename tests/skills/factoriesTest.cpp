@@ -8,6 +8,10 @@
 #include "skills/invulnerableEffect.h"
 #include "skills/namedEffect.h"
 #include "skills/secondaryPoisonEffect.h"
+#include "skills/seeker/armorBreaker.h"
+#include "skills/seeker/berserkerFury.h"
+#include "skills/seeker/kneecapBuster.h"
+#include "skills/seeker/taunt.h"
 #include "skills/shadowImp.h"
 #include "skills/skillFactories.h"
 #include "skills/slowedByEarthquakeEffect.h"
@@ -217,6 +221,16 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
     const std::set<std::string> builtActions = {
         "CripplingShot", "AngelicArc", "AngelicArmor",       "Bash",  "BlessedStrike", "Cure", "DivineShield",
         "Heal",          "Heroism",    "InspiredResurgance", "Revive"};
+    // The Seeker's, as far as they are built.
+    const std::set<std::string> builtSeekerActions = {"ArmorBreaker", "BerserkerFury", "BrutalCombination",
+                                                      "KneecapBuster", "Taunt"};
+    for (const std::string& name : builtSeekerActions)
+    {
+        Action* action = CreateAction(name.c_str());
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_STREQ(action->GetName(), name.c_str());
+        action->Release();
+    }
     for (const char* name : {"AngelicArc", "AngelicArmor", "Bash", "BlessedStrike", "Cure", "DivineShield", "Heal",
                              "Heroism", "InspiredResurgance", "Revive"})
     {
@@ -227,7 +241,7 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
     }
     for (const std::string& name : kActionNames)
     {
-        if (builtActions.count(name) == 0)
+        if (builtActions.count(name) == 0 && builtSeekerActions.count(name) == 0)
         {
             EXPECT_EQ(CreateAction(name.c_str()), nullptr) << name << " has no class yet";
         }
@@ -268,6 +282,11 @@ TEST_F(Factories, EveryBuiltEffectRowMakesItsClass)
         {"Heroism", Is<HeroismEffect>(), true},
         {"InspiredResurgance", Is<InspiredResurganceEffect>(), true},
         {"SeraphimBlade", Is<SeraphimBladeEffect>(), true},
+        {"ArmorBreak", Is<ArmorBreakEffect>(), true},
+        {"BerserkerFury", Is<BerserkerFuryEffect>(), true},
+        {"KneecapBuster", Is<KneecapBusterEffect>(), true},
+        {"Taunt", Is<TauntEffect>(), true},
+        {"Taunted", Is<TauntedEffect>(), true},
     };
     std::set<std::string> builtNames;
     for (const BuiltEffect& row : built)
