@@ -10,6 +10,7 @@
 #include "skills/seeker/armorBreaker.h"
 #include "skills/seeker/berserkerFury.h"
 #include "skills/seeker/brutalCombination.h"
+#include "skills/seeker/bullrush.h"
 #include "skills/seeker/kneecapBuster.h"
 #include "skills/seeker/taunt.h"
 #include "skills/shadowImp.h"
@@ -245,7 +246,7 @@ const SkillRow kSkillRows[] = {
     {"BoneArmor", "BoneArmor", nullptr},
     {"BoneBlades", "BoneBlades", nullptr},
     {"BrutalCombination", "BrutalCombination", MakeSkill<BrutalCombination>},
-    {"Bullrush", "Bullrush", nullptr},
+    {"Bullrush", "Bullrush", MakeSkill<Bullrush>},
     {"ChannelLife", "ChannelLife", nullptr},
     {"ChannelMana", "ChannelMana", nullptr},
     {"Constitution", "Constitution", MakeSkill<Constitution>},

@@ -12,6 +12,7 @@
 #include "skills/seeker/armorBreaker.h"
 #include "skills/seeker/berserkerFury.h"
 #include "skills/seeker/brutalCombination.h"
+#include "skills/seeker/bullrush.h"
 #include "skills/seeker/kneecapBuster.h"
 #include "skills/seeker/taunt.h"
 #include "skills/shadowImp.h"
@@ -63,7 +64,7 @@ const ActionRow kActionRows[] = {
     {"BoneArmor", nullptr},
     {"BoneBlades", nullptr},
     {"BrutalCombination", MakeAction<BrutalCombinationAction>},
-    {"Bullrush", nullptr},
+    {"Bullrush", MakeAction<BullrushAction>},
     {"ChannelLife", nullptr},
     {"ChannelMana", nullptr},
     {"CripplingShot", MakeAction<CripplingShotAction>},

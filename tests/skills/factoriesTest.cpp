@@ -223,7 +223,7 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
         "Heal",          "Heroism",    "InspiredResurgance", "Revive"};
     // The Seeker's, as far as they are built.
     const std::set<std::string> builtSeekerActions = {"ArmorBreaker", "BerserkerFury", "BrutalCombination",
-                                                      "KneecapBuster", "Taunt"};
+                                                      "Bullrush",     "KneecapBuster", "Taunt"};
     for (const std::string& name : builtSeekerActions)
     {
         Action* action = CreateAction(name.c_str());

@@ -308,7 +308,9 @@ const std::vector<SkillTable> kTables = {
      "A shield blow for %i.shieldDamage% damage, then a weapon blow with %i.damageBonus% more."},
     {"Seeker", "Bullrush",
      "castingTime=0 cooldown=20:12 manaCost=0 staminaCost=25:40 range=16:20 minRange=4 executionTime=0.5 "
-     "brushDamage=6:24 maxMovementSpeedRange=8:6 duration=2:3",
+     "brushDamage=6:24 minDamage=10:40 maxDamage=30:120 minKnockback=1:2 maxKnockback=3:6 minKnockdown=0.5:1 "
+     "maxKnockdown=1.5:3 minMovementSpeedBonus=0.2:0.4 maxMovementSpeedBonus=0.8:1.5 maxMovementSpeedRange=8:6 "
+     "duration=2:3",
      "Bullrush", "Charge through the line.",
      "Charge at an enemy, knocking aside those in your way for %i.brushDamage% damage."},
     {"Seeker", "BerserkerFury",
