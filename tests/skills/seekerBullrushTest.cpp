@@ -170,3 +170,17 @@ TEST_F(SeekerBullrush, AChargeEndedWhileCastingChangesNothing)
     EXPECT_FLOAT_EQ(Lost(enemy), 0.0f);
     ExpectChargeCleared();
 }
+
+TEST_F(SeekerBullrush, ARunWithNoBuildUpDistanceGoesAtFullSpeedAtOnce)
+{
+    Action* rush = LearnRush(R"(maxMovementSpeedRange="0" duration="2")");
+    ASSERT_NE(rush, nullptr);
+    Creature* enemy = AddCreature(mSeeker->mPosition + Vector3(0, 0, -12), "Dark");
+    ASSERT_TRUE(Rush(rush, enemy));
+    // Standing still, the run is 0 of 0: the bonus is the full one, not a
+    // number made of nothing.
+    Tick(3);
+    EXPECT_FLOAT_EQ(mSeeker->mBonuses.movementSpeedPercent, 1.0f);
+    PlayOut();
+    ExpectChargeCleared();
+}
