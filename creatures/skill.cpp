@@ -12,6 +12,7 @@
 #include "skills/seeker/brutalCombination.h"
 #include "skills/seeker/bullrush.h"
 #include "skills/seeker/kneecapBuster.h"
+#include "skills/seeker/stickyBomb.h"
 #include "skills/seeker/taunt.h"
 #include "skills/shadowImp.h"
 #include "skills/skillFactories.h"
@@ -292,7 +293,7 @@ const SkillRow kSkillRows[] = {
     {"ShadowStep", "ShadowStep", nullptr},
     {"SoulTrap", "SoulTrap", nullptr},
     {"Sprint", "Sprint", nullptr},
-    {"StickyBomb", "StickyBomb", nullptr},
+    {"StickyBomb", "StickyBomb", MakeSkill<StickyBomb>},
     {"Strength", "Strength", MakeSkill<Strength>},
     {"CallCompanion", "CallCompanion", nullptr},
     {"SuppressiveFire", "SuppressiveFire", nullptr},

@@ -14,6 +14,7 @@
 #include "skills/seeker/brutalCombination.h"
 #include "skills/seeker/bullrush.h"
 #include "skills/seeker/kneecapBuster.h"
+#include "skills/seeker/stickyBomb.h"
 #include "skills/seeker/taunt.h"
 #include "skills/shadowImp.h"
 #include "skills/slowedByEarthquakeEffect.h"
@@ -104,7 +105,7 @@ const ActionRow kActionRows[] = {
     {"ShadowStep", nullptr},
     {"SoulTrap", nullptr},
     {"Sprint", nullptr},
-    {"StickyBomb", nullptr},
+    {"StickyBomb", MakeAction<StickyBombAction>},
     {"CallCompanion", nullptr},
     {"SuppressiveFire", nullptr},
     {"Taunt", MakeAction<TauntAction>},
@@ -211,7 +212,7 @@ const EffectRow kEffectRows[] = {
     {"Sprint", MakeLasting},
     {"SprintDamageBonus", nullptr},
     {"StealthAdvantage", nullptr},
-    {"StickyBomb", nullptr},
+    {"StickyBomb", MakeCreatureEffect<StickyBombEffect>},
     {"Stun", MakeCreatureEffect<StunEffect>},
     {"Taunt", MakeCreatureEffect<TauntEffect>},
     {"CallCompanion", MakePlain},

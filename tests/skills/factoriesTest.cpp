@@ -11,6 +11,7 @@
 #include "skills/seeker/armorBreaker.h"
 #include "skills/seeker/berserkerFury.h"
 #include "skills/seeker/kneecapBuster.h"
+#include "skills/seeker/stickyBomb.h"
 #include "skills/seeker/taunt.h"
 #include "skills/shadowImp.h"
 #include "skills/skillFactories.h"
@@ -222,8 +223,8 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
         "CripplingShot", "AngelicArc", "AngelicArmor",       "Bash",  "BlessedStrike", "Cure", "DivineShield",
         "Heal",          "Heroism",    "InspiredResurgance", "Revive"};
     // The Seeker's, as far as they are built.
-    const std::set<std::string> builtSeekerActions = {"ArmorBreaker", "BerserkerFury", "BrutalCombination",
-                                                      "Bullrush",     "KneecapBuster", "Taunt"};
+    const std::set<std::string> builtSeekerActions = {
+        "ArmorBreaker", "BerserkerFury", "BrutalCombination", "Bullrush", "KneecapBuster", "StickyBomb", "Taunt"};
     for (const std::string& name : builtSeekerActions)
     {
         Action* action = CreateAction(name.c_str());
@@ -285,6 +286,7 @@ TEST_F(Factories, EveryBuiltEffectRowMakesItsClass)
         {"ArmorBreak", Is<ArmorBreakEffect>(), true},
         {"BerserkerFury", Is<BerserkerFuryEffect>(), true},
         {"KneecapBuster", Is<KneecapBusterEffect>(), true},
+        {"StickyBomb", Is<StickyBombEffect>(), false},
         {"Taunt", Is<TauntEffect>(), true},
         {"Taunted", Is<TauntedEffect>(), true},
     };

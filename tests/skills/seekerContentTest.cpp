@@ -42,7 +42,7 @@ TEST_F(ShippedSeeker, TheCreatureFileGivesEveryBuiltSkillItsActionAndScripts)
     mCreatures.emplace_back(seeker);
     seeker->Release();
     for (const char* name :
-         {"ArmorBreaker", "KneecapBuster", "BrutalCombination", "Bullrush", "BerserkerFury", "Taunt"})
+         {"ArmorBreaker", "KneecapBuster", "BrutalCombination", "Bullrush", "BerserkerFury", "StickyBomb", "Taunt"})
     {
         Action* action = seeker->GetAction(name);
         ASSERT_NE(action, nullptr) << name;

@@ -338,7 +338,9 @@ const std::vector<SkillTable> kTables = {
      "numberOfProjectiles=#3:8 projectileSpeed=20 minTravelTime=0.5 targetAreaRadius=3:5 interval=0.4:0.25 "
      "playHitSecondsBefore=0.2",
      "Bombard", "Shells on an area.", "Fires %i.numberOfProjectiles% shells at an area."},
-    {"Seeker", "StickyBomb", COMMON("0.3", "18:12", "0", "20:30", "6:8") "damage=30:100 triggerDelay=3:2",
+    {"Seeker", "StickyBomb",
+     COMMON("0.3", "18:12", "0", "20:30", "6:8") "damage=30:100 maxSplashDamage=15:50 minSplashDamage=5:20 "
+                                                 "maxSplashDamageRange=1.5:2 minSplashDamageRange=4:5 triggerDelay=3:2",
      "Sticky Bomb", "A bomb that clings.",
      "Sticks a bomb on an enemy that bursts for %i.damage% damage after %i.triggerDelay% seconds."},
     {"Seeker", "FragMine",
