@@ -36,6 +36,13 @@
 #include "skills/reaver/telekineticHold.h"
 #include "skills/reaver/telekineticPush.h"
 #include "skills/reaver/whirlwind.h"
+#include "skills/seeker/armorBreaker.h"
+#include "skills/seeker/berserkerFury.h"
+#include "skills/seeker/brutalCombination.h"
+#include "skills/seeker/bullrush.h"
+#include "skills/seeker/kneecapBuster.h"
+#include "skills/seeker/stickyBomb.h"
+#include "skills/seeker/taunt.h"
 #include "skills/shadowImp.h"
 #include "skills/shadowblade/backStab.h"
 #include "skills/shadowblade/counterBlow.h"
@@ -270,16 +277,16 @@ const SkillRow kSkillRows[] = {
     {"AngelicArc", "AngelicArc", MakeSkill<AngelicArc>},
     {"AngelicArmor", "AngelicArmor", MakeSkill<AngelicArmor>},
     {"Prowl", "Prowl", MakeSkill<Prowl>},
-    {"ArmorBreaker", "ArmorBreaker", nullptr},
+    {"ArmorBreaker", "ArmorBreaker", MakeSkill<ArmorBreaker>},
     {"BackStab", "BackStab", MakeSkill<BackStab>},
     {"Bash", "Bash", MakeSkill<Bash>},
-    {"BerserkerFury", "BerserkerFury", nullptr},
+    {"BerserkerFury", "BerserkerFury", MakeSkill<BerserkerFury>},
     {"BlessedStrike", "BlessedStrike", MakeSkill<BlessedStrike>},
     {"Bombard", "Bombard", nullptr},
     {"BoneArmor", "BoneArmor", MakeSkill<BoneArmor>},
     {"BoneBlades", "BoneBlades", MakeSkill<BoneBlades>},
-    {"BrutalCombination", "BrutalCombination", nullptr},
-    {"Bullrush", "Bullrush", nullptr},
+    {"BrutalCombination", "BrutalCombination", MakeSkill<BrutalCombination>},
+    {"Bullrush", "Bullrush", MakeSkill<Bullrush>},
     {"ChannelLife", "ChannelLife", MakeSkill<ChannelLife>},
     {"ChannelMana", "ChannelMana", MakeSkill<ChannelMana>},
     {"Constitution", "Constitution", MakeSkill<Constitution>},
@@ -305,7 +312,7 @@ const SkillRow kSkillRows[] = {
     {"InspiredResurgance", "InspiredResurgance", MakeSkill<InspiredResurgance>},
     {"Sacrifice", "Sacrifice", MakeSkill<Sacrifice>},
     {"Shriek", "Shriek", MakeSkill<Shriek>},
-    {"KneecapBuster", "KneecapBuster", nullptr},
+    {"KneecapBuster", "KneecapBuster", MakeSkill<KneecapBuster>},
     {"Thorns", "Thorns", MakeSkill<Thorns>},
     {"NaturesWrath", "NaturesWrath", MakeSkill<NaturesWrath>},
     {"NetherGate", "NetherGate", nullptr},
@@ -325,11 +332,11 @@ const SkillRow kSkillRows[] = {
     {"ShadowStep", "ShadowStep", MakeSkill<ShadowStep>},
     {"SoulTrap", "SoulTrap", MakeSkill<SoulTrap>},
     {"Sprint", "Sprint", MakeSkill<Sprint>},
-    {"StickyBomb", "StickyBomb", nullptr},
+    {"StickyBomb", "StickyBomb", MakeSkill<StickyBomb>},
     {"Strength", "Strength", MakeSkill<Strength>},
     {"CallCompanion", "CallCompanion", MakeSkill<CallCompanion>},
     {"SuppressiveFire", "SuppressiveFire", MakeSkill<SuppressiveFire>},
-    {"Taunt", "Taunt", nullptr},
+    {"Taunt", "Taunt", MakeSkill<Taunt>},
     {"TelekineticHold", "TelekineticHold", MakeSkill<TelekineticHold>},
     {"TelekineticPush", "TelekineticPush", MakeSkill<TelekineticPush>},
     {"VeilOfDarkness", "VeilOfDarkness", MakeSkill<VeilOfDarkness>},

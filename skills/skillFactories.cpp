@@ -43,6 +43,13 @@
 #include "skills/reaver/telekineticPush.h"
 #include "skills/reaver/whirlwind.h"
 #include "skills/secondaryPoisonEffect.h"
+#include "skills/seeker/armorBreaker.h"
+#include "skills/seeker/berserkerFury.h"
+#include "skills/seeker/brutalCombination.h"
+#include "skills/seeker/bullrush.h"
+#include "skills/seeker/kneecapBuster.h"
+#include "skills/seeker/stickyBomb.h"
+#include "skills/seeker/taunt.h"
 #include "skills/shadowImp.h"
 #include "skills/shadowblade/backStab.h"
 #include "skills/shadowblade/counterBlow.h"
@@ -94,16 +101,16 @@ const ActionRow kActionRows[] = {
     {"AngelicArc", MakeAction<AngelicArcAction>},
     {"AngelicArmor", MakeAction<AngelicArmorAction>},
     {"Prowl", MakeAction<ProwlAction>},
-    {"ArmorBreaker", nullptr},
+    {"ArmorBreaker", MakeAction<ArmorBreakerAction>},
     {"BackStab", MakeAction<BackStabAction>},
     {"Bash", MakeAction<BashAction>},
-    {"BerserkerFury", nullptr},
+    {"BerserkerFury", MakeAction<BerserkerFuryAction>},
     {"BlessedStrike", MakeAction<BlessedStrikeAction>},
     {"Bombard", nullptr},
     {"BoneArmor", MakeAction<BoneArmorAction>},
     {"BoneBlades", MakeAction<BoneBladesAction>},
-    {"BrutalCombination", nullptr},
-    {"Bullrush", nullptr},
+    {"BrutalCombination", MakeAction<BrutalCombinationAction>},
+    {"Bullrush", MakeAction<BullrushAction>},
     {"ChannelLife", MakeAction<ChannelLifeAction>},
     {"ChannelMana", MakeAction<ChannelManaAction>},
     {"CripplingShot", MakeAction<CripplingShotAction>},
@@ -125,7 +132,7 @@ const ActionRow kActionRows[] = {
     {"InspiredResurgance", MakeAction<InspiredResurganceAction>},
     {"Sacrifice", MakeAction<SacrificeAction>},
     {"Shriek", MakeAction<ShriekAction>},
-    {"KneecapBuster", nullptr},
+    {"KneecapBuster", MakeAction<KneecapBusterAction>},
     {"NaturesWrath", MakeAction<NaturesWrathAction>},
     {"NetherGate", nullptr},
     {"NervePoison", MakeAction<NervePoisonAction>},
@@ -143,10 +150,10 @@ const ActionRow kActionRows[] = {
     {"ShadowStep", MakeAction<ShadowStepAction>},
     {"SoulTrap", MakeAction<SoulTrapAction>},
     {"Sprint", MakeAction<SprintAction>},
-    {"StickyBomb", nullptr},
+    {"StickyBomb", MakeAction<StickyBombAction>},
     {"CallCompanion", MakeAction<CallCompanionAction>},
     {"SuppressiveFire", MakeAction<SuppressiveFireAction>},
-    {"Taunt", nullptr},
+    {"Taunt", MakeAction<TauntAction>},
     {"TelekineticHold", MakeAction<TelekineticHoldAction>},
     {"TelekineticPush", MakeAction<TelekineticPushAction>},
     {"VeilOfDarkness", MakeAction<VeilOfDarknessAction>},
@@ -211,8 +218,8 @@ Effect* MakeLasting(const char* name, WorldObject* worldObject)
 const EffectRow kEffectRows[] = {
     {"AngelicArmor", MakeCreatureEffect<AngelicArmorEffect>},
     {"Prowl", MakePlain},
-    {"ArmorBreak", nullptr},
-    {"BerserkerFury", nullptr},
+    {"ArmorBreak", MakeCreatureEffect<ArmorBreakEffect>},
+    {"BerserkerFury", MakeCreatureEffect<BerserkerFuryEffect>},
     {"Bleed", MakeCreatureEffect<BleedEffect>},
     {"BoneArmor", MakePlain},
     {"BoneBlades", MakePlain},
@@ -234,7 +241,7 @@ const EffectRow kEffectRows[] = {
     {"Heroism", MakeCreatureEffect<HeroismEffect>},
     {"InspiredResurgance", MakeCreatureEffect<InspiredResurganceEffect>},
     {"Invulnerable", MakeCreatureEffect<InvulnerableEffect>},
-    {"KneecapBuster", nullptr},
+    {"KneecapBuster", MakeCreatureEffect<KneecapBusterEffect>},
     {"Knockdown", MakeCreatureEffect<KnockdownEffect>},
     {"ManaVoid", MakeCreatureEffect<ManaVoidEffect>},
     {"Metabolism", MakePlain},
@@ -257,12 +264,12 @@ const EffectRow kEffectRows[] = {
     {"Sprint", MakeLasting},
     {"SprintDamageBonus", MakeCreatureEffect<SprintDamageBonusEffect>},
     {"StealthAdvantage", MakeCreatureEffect<StealthAdvantageEffect>},
-    {"StickyBomb", nullptr},
+    {"StickyBomb", MakeCreatureEffect<StickyBombEffect>},
     {"Stun", MakeCreatureEffect<StunEffect>},
-    {"Taunt", nullptr},
+    {"Taunt", MakeCreatureEffect<TauntEffect>},
     {"CallCompanion", MakePlain},
     {"Suppressed", MakeCreatureEffect<SuppressedEffect>},
-    {"Taunted", nullptr},
+    {"Taunted", MakeCreatureEffect<TauntedEffect>},
     {"TelekineticHold", MakeCreatureEffect<TelekineticHoldEffect>},
     {"VeilOfDarkness", MakeCreatureEffect<VeilOfDarknessEffect>},
 };

@@ -199,7 +199,9 @@ TEST_F(RelicConquestMatch, BotsOfBothTeamsPlayTheShippedLevelToTheEndOfTheRound)
             continue;
         }
         EXPECT_EQ(creature->mIncapacitated, 0) << creature->mName;
-        EXPECT_EQ(creature->mSilenced, 0) << creature->mName;
-        EXPECT_EQ(creature->mExhausted, 0) << creature->mName;
+        // A taunt still running when the round ends keeps its own hold.
+        const int taunted = creature->GetEffect("Taunted", nullptr) != nullptr ? 1 : 0;
+        EXPECT_EQ(creature->mSilenced, taunted) << creature->mName;
+        EXPECT_EQ(creature->mExhausted, taunted) << creature->mName;
     }
 }

@@ -18,6 +18,11 @@
 #include "skills/reaver/sprint.h"
 #include "skills/reaver/telekineticHold.h"
 #include "skills/secondaryPoisonEffect.h"
+#include "skills/seeker/armorBreaker.h"
+#include "skills/seeker/berserkerFury.h"
+#include "skills/seeker/kneecapBuster.h"
+#include "skills/seeker/stickyBomb.h"
+#include "skills/seeker/taunt.h"
 #include "skills/shadowImp.h"
 #include "skills/shadowblade/hamstringEffect.h"
 #include "skills/shadowblade/nervePoison.h"
@@ -288,6 +293,14 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
         "ShadowStep",
         "CounterBlow",
         "VeilOfDarkness",
+        // The Seeker's, as far as they are built.
+        "ArmorBreaker",
+        "BerserkerFury",
+        "BrutalCombination",
+        "Bullrush",
+        "KneecapBuster",
+        "StickyBomb",
+        "Taunt",
     };
     for (const std::string& name : kActionNames)
     {
@@ -357,6 +370,12 @@ TEST_F(Factories, EveryBuiltEffectRowMakesItsClass)
         {"Poison", Is<PoisonEffect>(), true},
         {"StealthAdvantage", Is<StealthAdvantageEffect>(), true},
         {"VeilOfDarkness", Is<VeilOfDarknessEffect>(), true},
+        {"ArmorBreak", Is<ArmorBreakEffect>(), true},
+        {"BerserkerFury", Is<BerserkerFuryEffect>(), true},
+        {"KneecapBuster", Is<KneecapBusterEffect>(), true},
+        {"StickyBomb", Is<StickyBombEffect>(), false},
+        {"Taunt", Is<TauntEffect>(), true},
+        {"Taunted", Is<TauntedEffect>(), true},
     };
     std::set<std::string> builtNames;
     for (const BuiltEffect& row : built)

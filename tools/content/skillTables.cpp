@@ -308,7 +308,9 @@ const std::vector<SkillTable> kTables = {
      "A shield blow for %i.shieldDamage% damage, then a weapon blow with %i.damageBonus% more."},
     {"Seeker", "Bullrush",
      "castingTime=0 cooldown=20:12 manaCost=0 staminaCost=25:40 range=16:20 minRange=4 executionTime=0.5 "
-     "brushDamage=6:24 maxMovementSpeedRange=8:6 duration=2:3",
+     "brushDamage=6:24 minDamage=10:40 maxDamage=30:120 minKnockback=1:2 maxKnockback=3:6 minKnockdown=0.5:1 "
+     "maxKnockdown=1.5:3 minMovementSpeedBonus=0.2:0.4 maxMovementSpeedBonus=0.8:1.5 maxMovementSpeedRange=8:6 "
+     "duration=2:3",
      "Bullrush", "Charge through the line.",
      "Charge at an enemy, knocking aside those in your way for %i.brushDamage% damage."},
     {"Seeker", "BerserkerFury",
@@ -336,7 +338,9 @@ const std::vector<SkillTable> kTables = {
      "numberOfProjectiles=#3:8 projectileSpeed=20 minTravelTime=0.5 targetAreaRadius=3:5 interval=0.4:0.25 "
      "playHitSecondsBefore=0.2",
      "Bombard", "Shells on an area.", "Fires %i.numberOfProjectiles% shells at an area."},
-    {"Seeker", "StickyBomb", COMMON("0.3", "18:12", "0", "20:30", "6:8") "damage=30:100 triggerDelay=3:2",
+    {"Seeker", "StickyBomb",
+     COMMON("0.3", "18:12", "0", "20:30", "6:8") "damage=30:100 maxSplashDamage=15:50 minSplashDamage=5:20 "
+                                                 "maxSplashDamageRange=1.5:2 minSplashDamageRange=4:5 triggerDelay=3:2",
      "Sticky Bomb", "A bomb that clings.",
      "Sticks a bomb on an enemy that bursts for %i.damage% damage after %i.triggerDelay% seconds."},
     {"Seeker", "FragMine",

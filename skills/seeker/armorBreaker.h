@@ -1,0 +1,71 @@
+#pragma once
+
+#include "creatures/attack.h"
+#include "creatures/bonusModifier.h"
+#include "creatures/effect.h"
+#include "creatures/skill.h"
+
+// Takes its value off the armor percent bonus.
+class ArmorBreakBonusModifier : public BonusModifier
+{
+public:
+    explicit ArmorBreakBonusModifier(float value);
+    void Apply(Creature* creature, AttributeBonuses* bonuses) override;
+
+    float mValue;
+};
+
+// "ArmorBreak": the armor one strike took away, for a while. Every strike
+// leaves its own, so that several strikes add up.
+class ArmorBreakEffect : public Effect
+{
+public:
+    ArmorBreakEffect(Creature* creature, Action* source);
+    ~ArmorBreakEffect() override;
+    bool Update(float dt) override;
+
+    // The larger reduction and the longer duration (from the effect's start)
+    // win.
+    void Extend(float reduction, float duration);
+
+    // Fraction taken off the armor percent bonus.
+    float mReduction;
+    // Owned; attached on the server from the first update to the end.
+    ArmorBreakBonusModifier* mBonusModifier;
+
+private:
+    void Detach();
+};
+
+// A weapon blow that lowers the victim's armor.
+class ArmorBreakerAction : public Attack
+{
+public:
+    ArmorBreakerAction();
+
+    Action* Clone() override;
+    bool Update(float dt) override;
+    bool Start(Creature* executor, const ActionTarget& target) override;
+    bool CanUse(Creature* creature) override;
+
+    float mDamageBonus;
+    float mArmorReductionDuration;
+    float mArmorReductionPercent;
+};
+
+class ArmorBreaker : public Skill
+{
+public:
+    void LoadLevel(XMLNode* levelElement, int index) override;
+    void SetLevel(int level) override;
+
+    struct Level
+    {
+        SkillLevel common;
+        float damageBonus = 0.0f;
+        float armorReductionDuration = 0.0f;
+        float armorReductionPercent = 0.0f;
+    };
+    Level mLevels[kMaxSkillLevels];
+    Action* mAction = nullptr;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "creatures/attack.h"
+#include "creatures/skill.h"
+
+// A shield blow that stuns for a moment, then a weapon blow. A missed or
+// fatal shield blow ends the combination without its second blow.
+class BrutalCombinationAction : public Attack
+{
+public:
+    BrutalCombinationAction();
+
+    Action* Clone() override;
+    bool Update(float dt) override;
+    bool Start(Creature* executor, const ActionTarget& target) override;
+    bool CanUse(Creature* creature) override;
+
+    float mDamageBonus;
+    float mShieldDamage;
+    // Seconds from the shield blow to the weapon blow.
+    float mAttackDelay;
+
+private:
+    void ShieldBlow(Creature* victim);
+    void WeaponBlow(Creature* victim);
+};
+
+class BrutalCombination : public Skill
+{
+public:
+    void LoadLevel(XMLNode* levelElement, int index) override;
+    void SetLevel(int level) override;
+
+    struct Level
+    {
+        SkillLevel common;
+        float damageBonus = 0.0f;
+        float shieldDamage = 0.0f;
+        float attackDelay = 0.0f;
+    };
+    Level mLevels[kMaxSkillLevels];
+    Action* mAction = nullptr;
+};

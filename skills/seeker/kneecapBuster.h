@@ -1,0 +1,59 @@
+#pragma once
+
+#include "creatures/attack.h"
+#include "creatures/effect.h"
+#include "creatures/skill.h"
+
+class SpeedBonusModifier;
+
+// "KneecapBuster": the victim walks slower for a while.
+class KneecapBusterEffect : public Effect
+{
+public:
+    KneecapBusterEffect(Creature* creature, Action* source);
+    ~KneecapBusterEffect() override;
+    bool Update(float dt) override;
+
+    // Sets the effect going again, lasting at least duration from now, and
+    // takes percent more off the victim's movement speed.
+    void Extend(float percent, float duration);
+
+    // Owned; the negative speed bonus, attached on the server once extended.
+    SpeedBonusModifier* mBonusModifier;
+
+private:
+    void Detach();
+};
+
+// A weapon blow that slows the victim.
+class KneecapBusterAction : public Attack
+{
+public:
+    KneecapBusterAction();
+
+    Action* Clone() override;
+    bool Update(float dt) override;
+    bool Start(Creature* executor, const ActionTarget& target) override;
+    bool CanUse(Creature* creature) override;
+
+    float mDamageBonus;
+    float mSlowDuration;
+    float mSlowPercent;
+};
+
+class KneecapBuster : public Skill
+{
+public:
+    void LoadLevel(XMLNode* levelElement, int index) override;
+    void SetLevel(int level) override;
+
+    struct Level
+    {
+        SkillLevel common;
+        float damageBonus = 0.0f;
+        float slowDuration = 0.0f;
+        float slowPercent = 0.0f;
+    };
+    Level mLevels[kMaxSkillLevels];
+    Action* mAction = nullptr;
+};

@@ -1,0 +1,169 @@
+#include "tools/content/seekerContent.h"
+
+#include "tools/content/humanoidRig.h"
+
+#include <string>
+
+namespace ContentSeeker
+{
+namespace
+{
+constexpr const char* kScriptFolder = "data/animationScripts/seeker/";
+
+// One script: what it shows, whether it runs until it is stopped, and its
+// events (time, type, name and any further attributes).
+struct Event
+{
+    const char* time;
+    const char* type;
+    const char* name;
+    const char* extra;
+};
+
+struct Script
+{
+    const char* name;
+    const char* comment;
+    bool lasting;
+    std::vector<Event> events;
+};
+
+const char* const kSparks = "data/particles/spark_hit.xml";
+const char* const kBlood = "data/particles/blood_hit.xml";
+const char* const kDust = "data/particles/footstep_dust.xml";
+const char* const kDebris = "data/particles/rock_debris.xml";
+const char* const kDark = "data/particles/cast_dark.xml";
+const char* const kImpact = "data/particles/impact_dark.xml";
+
+std::vector<Script> Scripts()
+{
+    return {
+        {"ArmorBreaker",
+         "A heavy overhead blow that bites through armor.",
+         false,
+         {{"0", "animation", "attack2h", " allowStop=\"true\""},
+          {"0.2", "sound", "swing", ""},
+          {"0.3", "particleSystem", kSparks, " playAt=\"target\""}}},
+        {"ArmorBreakEffect",
+         "Sparks off the cracked armor while it stays weakened.",
+         true,
+         {{"0", "particleSystem", kSparks, ""}}},
+        {"KneecapBuster",
+         "A low sweep at the legs.",
+         false,
+         {{"0", "animation", "attack1h", " allowStop=\"true\""},
+          {"0.2", "sound", "swing", ""},
+          {"0.3", "particleSystem", kBlood, " playAt=\"target\""}}},
+        {"KneecapBusterEffect", "The hurt leg drags in the dust.", true, {{"0", "particleSystem", kDust, ""}}},
+        {"BrutalCombination",
+         "A shield shove, then a swing of the blade.",
+         false,
+         {{"0", "animation", "attack1h", " allowStop=\"true\""},
+          {"0.1", "sound", "hitMetal", ""},
+          {"0.4", "animation", "attack2h", " allowStop=\"true\""},
+          {"0.5", "sound", "swing", ""}}},
+        {"BullrushMove",
+         "The charge: a headlong run that throws up dust.",
+         true,
+         {{"0", "animation", "run", ""}, {"0", "particleSystem", kDust, ""}}},
+        {"BullrushHit",
+         "The charge crashes into its target.",
+         false,
+         {{"0", "animation", "attack2h", " allowStop=\"true\""},
+          {"0", "sound", "hitMetal", ""},
+          {"0", "particleSystem", kDebris, " playAt=\"target\""}}},
+        {"BullrushBrush", "Thrown aside by a passing charge.", false, {{"0", "animation", "hit", ""}}},
+        {"BerserkerFury",
+         "A roar that starts the fury.",
+         false,
+         {{"0", "animation", "cast", " allowStop=\"true\""}, {"0.2", "sound", "cast", ""}}},
+        {"BerserkerFuryEffect",
+         "Red rage round the Seeker while the fury lasts.",
+         true,
+         {{"0", "particleSystem", kDark, ""}}},
+        {"Taunt",
+         "A shout and a rattle of the shield.",
+         false,
+         {{"0", "animation", "cast", " allowStop=\"true\""}, {"0.2", "sound", "hitMetal", ""}}},
+        {"StickyBomb",
+         "An underarm throw of the bomb.",
+         false,
+         {{"0", "animation", "cast", " allowStop=\"true\""}, {"0.2", "sound", "swing", ""}}},
+        {"StickyBombEffect", "The fuse fizzes on the bomb's bearer.", true, {{"0", "particleSystem", kSparks, ""}}},
+        {"StickyBombDetonate",
+         "The bomb bursts.",
+         false,
+         {{"0", "particleSystem", "data/particles/explosion.xml", ""}, {"0", "sound", "hitMetal", ""}}},
+        {"TauntedEffect",
+         "The taunted creature burns to go for its taunter.",
+         true,
+         {{"0", "particleSystem", kImpact, ""}}},
+    };
+}
+
+std::string ScriptText(const Script& script)
+{
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- Made by makeSeekerContent: " + std::string(script.comment) +
+        " -->\n<animationScript" + (script.lasting ? " loop=\"0\"" : "") + ">\n";
+    for (const Event& event : script.events)
+    {
+        text += "\t<event time=\"" + std::string(event.time) + "\" type=\"" + event.type + "\" name=\"" + event.name +
+                "\"" + event.extra + "/>\n";
+    }
+    return text + "</animationScript>\n";
+}
+
+// The bow-style humanoid skeleton with the Seeker's scripts in its map.
+std::string SkeletonText()
+{
+    const std::string folder = "data/creatures/humanoid/";
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                       "<!-- Made by makeSeekerContent: the bow-style humanoid skeleton with the Seeker's skill "
+                       "scripts. -->\n<skeletonFile>\n";
+    text += "  <skeleton file=\"" + folder + "humanoid.skeleton\"/>\n";
+    for (const HumanoidRig::AnimationFile& animation : HumanoidRig::Animations())
+    {
+        text += "  <animation name=\"" + std::string(animation.mName) + "\" file=\"" + folder + animation.mFile +
+                "\" type=\"" + animation.mType + "\"";
+        if (std::string(animation.mType) == "Action" && !animation.mBlocking)
+        {
+            text += " isBlocking=\"false\"";
+        }
+        text += "/>\n";
+    }
+    const std::string scripts = "data/animationScripts/humanoid/";
+    text += "  <animationScriptMap>\n    <Attack>\n      <unarmed><variation animationScript=\"" + scripts +
+            "attack1h.xml\"/></unarmed>\n      <default><variation animationScript=\"" + scripts +
+            "shoot.xml\"/></default>\n    </Attack>\n    <AttackProjectile><default><variation animationScript=\"" +
+            scripts + "attackProjectile.xml\"/></default></AttackProjectile>\n";
+    for (const Script& script : Scripts())
+    {
+        text += "    <" + std::string(script.name) + "><default><variation animationScript=\"" + kScriptFolder +
+                script.name + ".xml\"/></default></" + script.name + ">\n";
+    }
+    return text + "  </animationScriptMap>\n</skeletonFile>\n";
+}
+} // namespace
+
+std::vector<const char*> ScriptNames()
+{
+    std::vector<const char*> names;
+    for (const Script& script : Scripts())
+    {
+        names.push_back(script.name);
+    }
+    return names;
+}
+
+std::vector<ContentFiles::OutputFile> MakeAll()
+{
+    std::vector<ContentFiles::OutputFile> all;
+    for (const Script& script : Scripts())
+    {
+        all.push_back({std::string(kScriptFolder) + script.name + ".xml", ContentFiles::TextBytes(ScriptText(script))});
+    }
+    all.push_back({"data/creatures/humanoid/skeleton_seeker.xml", ContentFiles::TextBytes(SkeletonText())});
+    return all;
+}
+} // namespace ContentSeeker
