@@ -10,6 +10,7 @@
 #include "skills/Witch/etherealForm.h"
 #include "skills/Witch/manaVoid.h"
 #include "skills/Witch/naturesWrath.h"
+#include "skills/Witch/netherGate.h"
 #include "skills/Witch/plagueOfWeakness.h"
 #include "skills/Witch/soulTrap.h"
 #include "skills/attributeSkills.h"
@@ -298,7 +299,7 @@ const SkillRow kSkillRows[] = {
     {"KneecapBuster", "KneecapBuster", nullptr},
     {"Thorns", "Thorns", MakeSkill<Thorns>},
     {"NaturesWrath", "NaturesWrath", MakeSkill<NaturesWrath>},
-    {"NetherGate", "NetherGate", nullptr},
+    {"NetherGate", "NetherGate", MakeSkill<NetherGate>},
     {"NervePoison", "NervePoison", nullptr},
     {"ManaVoid", "ManaVoid", MakeSkill<ManaVoid>},
     {"Metabolism", "Metabolism", MakeSkill<Metabolism>},

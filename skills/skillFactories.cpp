@@ -11,6 +11,7 @@
 #include "skills/Witch/etherealForm.h"
 #include "skills/Witch/manaVoid.h"
 #include "skills/Witch/naturesWrath.h"
+#include "skills/Witch/netherGate.h"
 #include "skills/Witch/plagueOfWeakness.h"
 #include "skills/Witch/soulTrap.h"
 #include "skills/bleedEffect.h"
@@ -116,7 +117,7 @@ const ActionRow kActionRows[] = {
     {"Shriek", MakeAction<ShriekAction>},
     {"KneecapBuster", nullptr},
     {"NaturesWrath", MakeAction<NaturesWrathAction>},
-    {"NetherGate", nullptr},
+    {"NetherGate", MakeAction<NetherGateAction>},
     {"NervePoison", nullptr},
     {"ManaVoid", MakeAction<ManaVoidAction>},
     {"Metabolism", MakeAction<MetabolismAction>},
@@ -229,7 +230,7 @@ const EffectRow kEffectRows[] = {
     {"Metabolism", MakePlain},
     {"MithralJaws", nullptr},
     {"NervePoison", nullptr},
-    {"NetherGateExit", nullptr},
+    {"NetherGateExit", MakeCreatureEffect<NetherGateExitEffect>},
     {"NetherRift", MakePlain},
     {"Plague", MakeCreatureEffect<PlagueEffect>},
     {"SlowedByEarthquake", MakeCreatureEffect<SlowedByEarthquakeEffect>},
