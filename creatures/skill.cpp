@@ -10,6 +10,7 @@
 #include "skills/Witch/etherealForm.h"
 #include "skills/Witch/manaVoid.h"
 #include "skills/Witch/naturesWrath.h"
+#include "skills/Witch/netherGate.h"
 #include "skills/Witch/plagueOfWeakness.h"
 #include "skills/Witch/soulTrap.h"
 #include "skills/attributeSkills.h"
@@ -315,7 +316,7 @@ const SkillRow kSkillRows[] = {
     {"KneecapBuster", "KneecapBuster", MakeSkill<KneecapBuster>},
     {"Thorns", "Thorns", MakeSkill<Thorns>},
     {"NaturesWrath", "NaturesWrath", MakeSkill<NaturesWrath>},
-    {"NetherGate", "NetherGate", nullptr},
+    {"NetherGate", "NetherGate", MakeSkill<NetherGate>},
     {"NervePoison", "NervePoison", MakeSkill<NervePoison>},
     {"ManaVoid", "ManaVoid", MakeSkill<ManaVoid>},
     {"Metabolism", "Metabolism", MakeSkill<Metabolism>},

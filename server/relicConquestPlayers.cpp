@@ -613,6 +613,17 @@ bool RelicConquest::StartInteraction(Creature* creature, CompoundObject* object)
     {
         return true;
     }
+    // A relic may not be carried through the Witch's gate: its carrier's
+    // interaction with the gate never starts, so the gate never takes it in.
+    if (object->mFileName != nullptr && std::strcmp(object->mFileName, "data/objects/netherGate.cmp") == 0 &&
+        IsRelicCarrier(creature))
+    {
+        if (creature->mPlayer != nullptr)
+        {
+            TellCreature(creature, "You cannot use the Nether Gate while carrying a Relic", false);
+        }
+        return false;
+    }
     for (std::unique_ptr<RelicState>& relic : mRelics)
     {
         const bool lies = relic->mGroundObject.Get() == object;

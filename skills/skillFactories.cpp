@@ -11,6 +11,7 @@
 #include "skills/Witch/etherealForm.h"
 #include "skills/Witch/manaVoid.h"
 #include "skills/Witch/naturesWrath.h"
+#include "skills/Witch/netherGate.h"
 #include "skills/Witch/plagueOfWeakness.h"
 #include "skills/Witch/soulTrap.h"
 #include "skills/bleedEffect.h"
@@ -134,7 +135,7 @@ const ActionRow kActionRows[] = {
     {"Shriek", MakeAction<ShriekAction>},
     {"KneecapBuster", MakeAction<KneecapBusterAction>},
     {"NaturesWrath", MakeAction<NaturesWrathAction>},
-    {"NetherGate", nullptr},
+    {"NetherGate", MakeAction<NetherGateAction>},
     {"NervePoison", MakeAction<NervePoisonAction>},
     {"ManaVoid", MakeAction<ManaVoidAction>},
     {"Metabolism", MakeAction<MetabolismAction>},
@@ -247,7 +248,7 @@ const EffectRow kEffectRows[] = {
     {"Metabolism", MakePlain},
     {"MithralJaws", nullptr},
     {"NervePoison", MakeCreatureEffect<NervePoisonEffect>},
-    {"NetherGateExit", nullptr},
+    {"NetherGateExit", MakeCreatureEffect<NetherGateExitEffect>},
     {"NetherRift", MakePlain},
     {"Plague", MakeCreatureEffect<PlagueEffect>},
     {"SlowedByEarthquake", MakeCreatureEffect<SlowedByEarthquakeEffect>},

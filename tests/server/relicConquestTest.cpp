@@ -20,6 +20,7 @@
 #include "support/flatTerrain.h"
 #include "support/testPaths.h"
 #include "util/random.h"
+#include "util/string.h"
 #include "world/compoundObject.h"
 #include "world/globalState.h"
 #include "world/mapWindowInterface.h"
@@ -1081,4 +1082,34 @@ TEST_F(RelicConquestRules, ContentThatCannotServeIsRefusedWithALogLine)
     EXPECT_EQ(relic->mGroundObject.Get(), nullptr);
     EXPECT_FLOAT_EQ(relic->mPosition.x, 44.0f);
     EXPECT_NE(NewLog().find("stays at its last position"), std::string::npos);
+}
+
+TEST_F(RelicConquestRules, ARelicCarrierCannotStepIntoTheNetherGate)
+{
+    RelicConquest* mode = Build({});
+    mode->mStartCountdown = -1.0f;
+    Creature* bot = Join("Light", 50, -22, true);
+    Creature* rival = Join("Dark", 51, -22, false);
+    mode->UnlockNextRelic();
+    RelicSpawnPoint* point = nullptr;
+    for (auto& candidate : mode->mSpawnPoints)
+        if (!candidate->mLocked)
+            point = candidate.get();
+    ASSERT_NE(point, nullptr);
+    RelicState* relic = point->mRelic;
+    bot->SetPosition(point->mPosition);
+    ASSERT_TRUE(mode->StartInteraction(bot, point->mDisplay.Get()));
+    Tick(mode->mSettings.mSpawnPointPickupTime + 0.2f);
+    ASSERT_EQ(relic->mCarrier.Get(), bot);
+
+    // Only the file tells a gate from any other object.
+    auto* gate = new CompoundObject(bot->mWorld);
+    gate->mFileName = StringDuplicate("data/objects/netherGate.cmp");
+    auto* other = new CompoundObject(bot->mWorld);
+    other->mFileName = StringDuplicate("data/objects/torch.cmp");
+    EXPECT_FALSE(mode->StartInteraction(bot, gate));
+    EXPECT_TRUE(mode->StartInteraction(bot, other)) << "other objects stay open to a carrier";
+    EXPECT_TRUE(mode->StartInteraction(rival, gate)) << "anyone else may enter";
+    gate->Release();
+    other->Release();
 }

@@ -4,6 +4,7 @@
 #include "creatures/skill.h"
 #include "skills/Witch/ensnareEffect.h"
 #include "skills/Witch/manaVoid.h"
+#include "skills/Witch/netherGate.h"
 #include "skills/Witch/plagueOfWeakness.h"
 #include "skills/Witch/soulTrap.h"
 #include "skills/bleedEffect.h"
@@ -258,6 +259,7 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
         "EtherealForm",
         "ManaVoid",
         "NaturesWrath",
+        "NetherGate",
         "PlagueOfWeakness",
         "SoulTrap",
         // The Reaver's.
@@ -358,6 +360,7 @@ TEST_F(Factories, EveryBuiltEffectRowMakesItsClass)
         {"ManaVoid", Is<ManaVoidEffect>(), true},
         {"Plague", Is<PlagueEffect>(), true},
         {"SoulTrap", Is<SoulTrapEffect>(), true},
+        {"NetherGateExit", Is<NetherGateExitEffect>(), true},
         {"TelekineticHold", Is<TelekineticHoldEffect>(), true},
         {"SprintDamageBonus", Is<SprintDamageBonusEffect>(), true},
         {"Silenced", Is<SilencedEffect>(), true},

@@ -161,6 +161,7 @@ const std::set<std::string> kBuilt = {
     "SoulTrap",
     "CursedEarth",
     "NaturesWrath",
+    "NetherGate",
 };
 
 std::vector<std::string> Words(const std::string& text)

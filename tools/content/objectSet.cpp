@@ -952,6 +952,28 @@ bool MakeRelicObjects(ObjectFiles& out)
     return true;
 }
 
+// The Witch's gate: two leaning pillars under a lintel with a dark swirl
+// between them, interactive so that creatures can step in; and the rift at
+// the far end, a dark rune on the ground.
+bool MakeNetherObjects(ObjectFiles& out)
+{
+    Mesh gate;
+    gate.AddTube(-1.0f, 0, -0.3f, 2.6f, 0.22f, 0.16f, 6, 1.0f, true);
+    gate.AddTube(1.0f, 0, -0.3f, 2.6f, 0.22f, 0.16f, 6, 1.0f, true);
+    gate.AddTube(0, 0, 2.5f, 2.9f, 1.3f, 1.1f, 4, 0.5f, true);
+    if (!out.AddMesh("netherGate.itlb", gate))
+        return false;
+    std::string gateParts = MeshPartText(kMeshes + "netherGate.itlb", kTextures + "rock.dds", false);
+    gateParts += "  <object type=\"interactionBox\" id=\"gate\" isInteractive=\"true\" interactionBoxOffsetY=\"1.3\" "
+                 "interactionBoxSizeX=\"2.4\" interactionBoxSizeY=\"2.6\" interactionBoxSizeZ=\"1.2\" />\n";
+    gateParts += ParticlePartText("data/particles/cast_dark.xml", 0, 1.3f, 0);
+    out.mFiles.push_back({"data/objects/netherGate.cmp", TextBytes(ObjectFile("Nether Gate", gateParts))});
+    const std::string riftParts = ParticlePartText("data/particles/ground_rune.xml", 0, 0.1f, 0) +
+                                  ParticlePartText("data/particles/cast_dark.xml", 0, 0.8f, 0);
+    out.mFiles.push_back({"data/objects/netherRift.cmp", TextBytes(ObjectFile("Nether Rift", riftParts))});
+    return true;
+}
+
 } // namespace
 
 bool MakeAll(const SharedFiles& shared, std::vector<OutputFile>& files, std::string& error)
@@ -961,7 +983,7 @@ bool MakeAll(const SharedFiles& shared, std::vector<OutputFile>& files, std::str
     ObjectFiles out{shared, files, error};
     return MakeHouse(out) && MakeWatchtower(out) && MakeBridge(out) && MakeWall(out) && MakeRocks(out) &&
            MakeTrees(out) && MakeFires(out) && MakeRiverSound(out) && MakeOutposts(out) && MakeBanners(out) &&
-           MakeRelicObjects(out);
+           MakeRelicObjects(out) && MakeNetherObjects(out);
 }
 
 SharedFiles FindSharedFiles(const std::filesystem::path& gameFolder)
