@@ -127,6 +127,23 @@ void HandleAddTimer(World* world, NetPacket& packet)
         Refuse(packet, "no interface timers for it");
 }
 
+// An option button offered (31) or withdrawn (32) by its key; the button
+// shows the key's translation.
+void HandleOption(NetPacket& packet)
+{
+    const bool add = packet.GetType() == PACKET_ADD_OPTION;
+    TextMessage message;
+    if (!message.Read(packet) || message.mText.empty())
+    {
+        Refuse(packet, "malformed option");
+        return;
+    }
+    if (add && gHudHooks.mAddOptionButton != nullptr)
+        gHudHooks.mAddOptionButton(message.mText.c_str(), Language::Translate(message.mText.c_str()));
+    else if (!add && gHudHooks.mRemoveOptionButton != nullptr)
+        gHudHooks.mRemoveOptionButton(message.mText.c_str());
+}
+
 void HandleRemoveTimer(World* world, NetPacket& packet)
 {
     IdTextMessage message;
@@ -320,8 +337,12 @@ bool Client::HandleWorldMessage(NetPacket& packet)
     case PACKET_REMOVE_TIMER:
         HandleRemoveTimer(mWorld, packet);
         return true;
+    case PACKET_ADD_OPTION:
+    case PACKET_REMOVE_OPTION:
+        HandleOption(packet);
+        return true;
     default:
-        // The interface's own messages (timers, options, pings), the
+        // The interface's own messages (pings), the
         // projectiles and the recorded camera are applied by the parts of
         // the client that draw them; nothing else is known.
         return false;
@@ -1042,7 +1063,11 @@ void Client::HandleThisIsYou(NetPacket& packet)
     mTravelDirection = Vector3(0.0f, 0.0f, 0.0f);
     gCameraTurnedByPlayer = false;
     if (gGlobalState.clientMode == GlobalState::kNetworkGame)
+    {
         gGlobalState.gameCameraActive = 1;
+        if (gHudHooks.mCreateGameGUI != nullptr)
+            gHudHooks.mCreateGameGUI();
+    }
 }
 
 void Client::HandleSystemMessage(NetPacket& packet)

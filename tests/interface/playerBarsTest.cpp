@@ -5,6 +5,10 @@
 #include "world/globalState.h"
 #include "world/world.h"
 
+#include "app/language.h"
+#include "platform/storage/storage.h"
+#include "support/testPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +26,9 @@ struct PlayerBarsFixture : testing::Test
 
     void SetUp() override
     {
+        // The shipped texts, loaded for this test alone.
+        GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
+        Language::Unload();
         mPlayer = new Creature(&mWorld);
         mWorld.AddObject(mPlayer);
         gGlobalState.playerCharacter = mPlayer;
@@ -32,6 +39,8 @@ struct PlayerBarsFixture : testing::Test
         mBars->Destroy();
         mBars->Release();
         gGlobalState.playerCharacter = mSavedPlayer;
+        Language::Unload();
+        GetStorage()->SetRoot("");
     }
     void SetPools(float health, float maxHealth, float mana, float maxMana, float stamina, float maxStamina)
     {
