@@ -6,6 +6,7 @@
 #include "client/clientFonts.h"
 #include "client/gameScreen.h"
 #include "creatures/creature.h"
+#include "interface/guiCastingBar.h"
 #include "interface/guiChat.h"
 #include "interface/guiEffectsList.h"
 #include "interface/guiPlayerBars.h"
@@ -101,6 +102,7 @@ void CreateGameGUI()
 
     gGUIPlayerBars = new GUIPlayerBars(manager, "PlayerBars", Rect(0, 0, 192, 128), nullptr);
     gGUIPlayerBars->mTexture = gGameGUITexture;
+    gGUICastingBar = new GUICastingBar(manager, "CastingBar", Rect(0, 0, 157, 35), nullptr);
     gGUIChatButton = ImageButton(manager, "ChatButton", Rect(0, 0, 26, 22), 35, 823, 26, 22);
     gGUIChatButton->SetCallback(GUIEventType::Click, [](GUIElement2*, GUIEvent*) { OnChatButton(); });
     gGUIEffectsList = new GUIEffectsList(manager, "EffectsList", Rect(0, 0, 152, 25), nullptr);
@@ -139,6 +141,7 @@ void DestroyGameGUI()
         return;
     DestroyElement(gGUIBigText);
     DestroyElement(gGUIChatButton);
+    DestroyElement(gGUICastingBar);
     DestroyElement(gGUIMenuButton);
     DestroyElement(gGUITimers);
     DestroyElement(gGUIEffectsList);
@@ -202,6 +205,7 @@ void UpdateGameGUI(float dt, float w, float h)
 
     gGUIEffectsList->MoveTo(w - 74.0f, 10.0f);
     gGUIPlayerBars->MoveTo(5.0f, h - 90.0f);
+    gGUICastingBar->MoveTo(float(int(w) / 2 - 64), h - 120.0f);
     gGUIMenuButton->MoveTo(w - 64.0f, h - 33.0f);
     gGUIChatButton->MoveTo(10.0f, h - 115.0f);
     gGUIClock->MoveTo(w - 47.0f, h - 161.0f);
