@@ -135,6 +135,8 @@ void LeaveGameSession()
         gApplication.mKeyboard->SetInputString(nullptr);
     if (gHudHooks.mClearToolTip != nullptr)
         gHudHooks.mClearToolTip();
+    if (gHudHooks.mDestroyGameGUI != nullptr)
+        gHudHooks.mDestroyGameGUI();
     gGlobalState.playerCharacter = nullptr;
     {
         ScopedLock hold(gClient.mLock);

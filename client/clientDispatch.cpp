@@ -129,6 +129,23 @@ void HandleAddTimer(World* world, NetPacket& packet)
         Refuse(packet, "no interface timers for it");
 }
 
+// An option button offered (31) or withdrawn (32) by its key; the button
+// shows the key's translation.
+void HandleOption(NetPacket& packet)
+{
+    const bool add = packet.GetType() == PACKET_ADD_OPTION;
+    TextMessage message;
+    if (!message.Read(packet) || message.mText.empty())
+    {
+        Refuse(packet, "malformed option");
+        return;
+    }
+    if (add && gHudHooks.mAddOptionButton != nullptr)
+        gHudHooks.mAddOptionButton(message.mText.c_str(), Language::Translate(message.mText.c_str()));
+    else if (!add && gHudHooks.mRemoveOptionButton != nullptr)
+        gHudHooks.mRemoveOptionButton(message.mText.c_str());
+}
+
 void HandleRemoveTimer(World* world, NetPacket& packet)
 {
     IdTextMessage message;
@@ -322,8 +339,12 @@ bool Client::HandleWorldMessage(NetPacket& packet)
     case PACKET_REMOVE_TIMER:
         HandleRemoveTimer(mWorld, packet);
         return true;
+    case PACKET_ADD_OPTION:
+    case PACKET_REMOVE_OPTION:
+        HandleOption(packet);
+        return true;
     default:
-        // The interface's own messages (timers, options, pings), the
+        // The interface's own messages (pings), the
         // projectiles and the recorded camera are applied by the parts of
         // the client that draw them; nothing else is known.
         return false;
@@ -1051,6 +1072,8 @@ void Client::HandleThisIsYou(NetPacket& packet)
         // sets it; the frame turns it on the player's creature.
         delete gCamera;
         gCamera = LoadCamera("system/cameraGame.xml", Vector3(16.0f, 0.0f, -16.0f));
+        if (gHudHooks.mCreateGameGUI != nullptr)
+            gHudHooks.mCreateGameGUI();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "client/frameRender.h"
 #include "client/gameInput.h"
 #include "client/renderer.h"
+#include "client/hudHooks.h"
 #include "creatures/creature.h"
 #include "platform/graphics/device3D.h"
 #include "platform/gui/guiManager2.h"
@@ -265,6 +266,9 @@ void GameScreen::Frame()
     Device3D* device = gApplication.mDevice;
     if (gFrameRender != nullptr && gApplication.mActive && device != nullptr && device->HasDeviceAccess())
     {
+        // The HUD is laid out for this frame before the interface is drawn.
+        if (gHudHooks.mUpdateGameGUI != nullptr && gGlobalState.clientMode == GlobalState::kNetworkGame)
+            gHudHooks.mUpdateGameGUI(frameTime, float(device->GetViewportWidth()), float(device->GetViewportHeight()));
         gFrameRender(1);
         return;
     }

@@ -30,5 +30,17 @@ struct HudHooks
     // samples go before the audio manager that made them.
     void (*mApplyMusicVolume)() = nullptr;
     void (*mUnloadSounds)() = nullptr;
+    // The HUD is built when the server names the player's creature, laid
+    // out once a frame for the viewport, and torn down when the game ends.
+    void (*mCreateGameGUI)() = nullptr;
+    void (*mDestroyGameGUI)() = nullptr;
+    void (*mUpdateGameGUI)(float dt, float viewportWidth, float viewportHeight) = nullptr;
+    // Buttons the server offers and withdraws by their ids.
+    void (*mAddOptionButton)(const char* id, const char* caption) = nullptr;
+    void (*mRemoveOptionButton)(const char* id) = nullptr;
+    // The screen effects' levels: the red damage flash and the death
+    // dimming are drawn while above 0.
+    float (*mDamageFlash)() = nullptr;
+    float (*mDeathFade)() = nullptr;
 };
 extern HudHooks gHudHooks;

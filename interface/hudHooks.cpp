@@ -1,6 +1,7 @@
 #include "interface/hudHooks.h"
 
 #include "client/hudHooks.h"
+#include "interface/gameHud.h"
 #include "interface/guiChat.h"
 #include "interface/guiEffectsList.h"
 #include "interface/guiTimers.h"
@@ -57,6 +58,16 @@ bool RemoveTimer(const char* name)
     return true;
 }
 
+float DamageFlash()
+{
+    return gDamageFlash;
+}
+
+float DeathFade()
+{
+    return gDeathFade;
+}
+
 void ClearToolTip()
 {
     if (gGUIToolTip != nullptr)
@@ -75,4 +86,11 @@ void InstallHudHooks()
     gHudHooks.mClearToolTip = ClearToolTip;
     gHudHooks.mApplyMusicVolume = InterfaceSounds::ApplyMusicVolume;
     gHudHooks.mUnloadSounds = InterfaceSounds::Unload;
+    gHudHooks.mCreateGameGUI = CreateGameGUI;
+    gHudHooks.mDestroyGameGUI = DestroyGameGUI;
+    gHudHooks.mUpdateGameGUI = UpdateGameGUI;
+    gHudHooks.mAddOptionButton = AddOptionButton;
+    gHudHooks.mRemoveOptionButton = RemoveOptionButton;
+    gHudHooks.mDamageFlash = DamageFlash;
+    gHudHooks.mDeathFade = DeathFade;
 }

@@ -4,9 +4,12 @@
 #include "client/floatingTextOverlay.h"
 #include "client/screen.h"
 #include "creatures/creature.h"
+#include "interface/gameHud.h"
 #include "interface/guiEffectsList.h"
+#include "interface/guiPlayerBars.h"
 #include "interface/guiTimers.h"
 #include "interface/hudHooks.h"
+#include "platform/gui/guiButton.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/storage/storage.h"
 #include "server/packetType.h"
@@ -180,4 +183,49 @@ TEST_F(HudMessages, OnlyThePlayersWellFormedCountdownsAreShown)
     IdTextMessage{CreatureId(3), "core.respawn"}.Write(mMessage, PACKET_REMOVE_TIMER);
     Dispatch(mMessage);
     EXPECT_TRUE(gGUITimers->GetEntries()[0]->mEnding);
+}
+
+// The server naming the player's creature builds the HUD; its option
+// messages add and withdraw buttons by key, a click sends the key back, and
+// leaving the game takes the HUD down.
+TEST_F(HudMessages, TheHudFollowsTheServersIdentityAndOptionsAndEndsWithTheGame)
+{
+    GUIEffectsList* fixtureList = gGUIEffectsList;
+    GUITimers* fixtureTimers = gGUITimers;
+    GUIManager2* savedManager = gGlobalState.guiManager;
+    gGlobalState.guiManager = &mManager;
+    ThisIsYouMessage you;
+    you.mId = CreatureId(3);
+    you.mWorldTime = 41.0f;
+    you.Write(mMessage);
+    Dispatch(mMessage);
+    ASSERT_NE(gGUIPlayerBars, nullptr);
+    EXPECT_NE(gGUIEffectsList, fixtureList);
+
+    TwoTextMessage{"respawn", "ignored"}.Write(mMessage, PACKET_ADD_OPTION);
+    Dispatch(mMessage);
+    TextMessage{"surrender"}.Write(mMessage, PACKET_ADD_OPTION);
+    Dispatch(mMessage);
+    TextMessage{"respawn"}.Write(mMessage, PACKET_REMOVE_OPTION);
+    Dispatch(mMessage);
+    ASSERT_EQ(gOptionButtons.size(), 1u);
+    EXPECT_EQ(std::string(gOptionButtons[0]->GetName()), "surrender");
+
+    mNet->mSent.clear();
+    OnOptionButton(gOptionButtons[0]);
+    EXPECT_TRUE(gOptionButtons.empty());
+    ASSERT_EQ(mNet->mSent.size(), 1u);
+    NetPacket sent;
+    sent.SetBytes(mNet->mSent[0].data(), unsigned(mNet->mSent[0].size()));
+    TextMessage chosen;
+    EXPECT_EQ(sent.GetType(), PACKET_OPTION_CHOSEN);
+    ASSERT_TRUE(chosen.Read(sent));
+    EXPECT_EQ(chosen.mText, "surrender");
+
+    LeaveGameSession();
+    EXPECT_EQ(gGUIPlayerBars, nullptr);
+    EXPECT_EQ(gGUIEffectsList, nullptr);
+    gGlobalState.guiManager = savedManager;
+    gGUIEffectsList = fixtureList;
+    gGUITimers = fixtureTimers;
 }

@@ -1,0 +1,175 @@
+#include "interface/gameHud.h"
+
+#include "client/clientFonts.h"
+#include "client/gameScreen.h"
+#include "creatures/creature.h"
+#include "interface/guiChat.h"
+#include "interface/guiEffectsList.h"
+#include "interface/guiPlayerBars.h"
+#include "interface/guiTimers.h"
+#include "interface/guiToolTip.h"
+#include "platform/graphics/fontDescription2.h"
+#include "platform/gui/guiButton.h"
+#include "platform/gui/guiManager2.h"
+#include "platform/gui/guiText.h"
+#include "world/globalState.h"
+#include "world/world.h"
+
+#include "app/language.h"
+#include "platform/storage/storage.h"
+#include "support/testPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+struct GameHudFixture : testing::Test
+{
+    World mWorld{World::kClient};
+    Creature* mPlayer = nullptr;
+    GUIManager2 mManager;
+    FontDescription2 mHugeFont;
+    Creature* mSavedPlayer = gGlobalState.playerCharacter;
+    GUIManager2* mSavedManager = gGlobalState.guiManager;
+    FontDescription2* mSavedHugeFont = gClientFonts.mHugeFont;
+
+    void SetUp() override
+    {
+        // The shipped texts, loaded for this test alone.
+        GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
+        Language::Unload();
+        for (float& advance : mHugeFont.mAdvance)
+            advance = 10.0f;
+        gClientFonts.mHugeFont = &mHugeFont;
+        mPlayer = new Creature(&mWorld);
+        mWorld.AddObject(mPlayer);
+        mPlayer->mHealth.current = 50.0f;
+        mPlayer->mHealth.maximum = 100.0f;
+        gGlobalState.playerCharacter = mPlayer;
+        gGlobalState.guiManager = &mManager;
+        gDamageFlash = 0.0f;
+        gDeathFade = 0.0f;
+        gPreviousHealthFraction = -1.0f;
+        CreateGameGUI();
+    }
+    void TearDown() override
+    {
+        DestroyGameGUI();
+        gGlobalState.playerCharacter = mSavedPlayer;
+        gGlobalState.guiManager = mSavedManager;
+        gClientFonts.mHugeFont = mSavedHugeFont;
+        Language::Unload();
+        GetStorage()->SetRoot("");
+    }
+};
+} // namespace
+
+// Each build starts from scratch (the old HUD goes first) and the teardown
+// leaves no element of it behind in the manager.
+TEST_F(GameHudFixture, IsBuiltAgainFromScratchAndTornDownCompletely)
+{
+    GUIPlayerBars* first = gGUIPlayerBars;
+    ASSERT_NE(first, nullptr);
+    AddOptionButton("respawn", "Respawn");
+    CreateGameGUI();
+    EXPECT_TRUE(gOptionButtons.empty());
+    for (GUIElement2* element :
+         std::initializer_list<GUIElement2*>{gGUIPlayerBars, gGUIChatButton, gGUIEffectsList, gGUITimers, gGUIChat,
+                                             gGUIMenuButton, gGUIClock, gGUIBigText, gGUIToolTip})
+        ASSERT_NE(element, nullptr);
+    EXPECT_EQ(std::string(gGUIMenuButton->GetName()), "MenuButton");
+    EXPECT_EQ(std::string(gGUIToolTip->GetName()), "toolTip");
+
+    DestroyGameGUI();
+    for (GUIElement2* element :
+         std::initializer_list<GUIElement2*>{gGUIPlayerBars, gGUIChatButton, gGUIEffectsList, gGUITimers, gGUIChat,
+                                             gGUIMenuButton, gGUIClock, gGUIBigText, gGUIToolTip})
+        EXPECT_EQ(element, nullptr);
+    mManager.Render(nullptr);
+    EXPECT_TRUE(mManager.GetTopLevel().empty());
+    DestroyGameGUI(); // a second teardown does nothing
+}
+
+// A drop of more than a hundredth of the maximum in a frame flashes; the
+// flash then fades by a quarter a second. Death dims up to a half.
+TEST_F(GameHudFixture, DamageFlashesOnlyForADropOfMoreThanAHundredth)
+{
+    UpdateGameGUI(0.0f, 800, 600);
+    mPlayer->mHealth.current = 49.0f;
+    UpdateGameGUI(0.0f, 800, 600);
+    EXPECT_LE(gDamageFlash, 0.0f);
+    mPlayer->mHealth.current = 47.0f;
+    UpdateGameGUI(0.0f, 800, 600);
+    EXPECT_FLOAT_EQ(gDamageFlash, 0.4f);
+    UpdateGameGUI(0.4f, 800, 600);
+    EXPECT_FLOAT_EQ(gDamageFlash, 0.3f);
+
+    mPlayer->mState = STATE_DEAD;
+    UpdateGameGUI(0.3f, 800, 600);
+    EXPECT_FLOAT_EQ(gDeathFade, 0.3f);
+    UpdateGameGUI(0.3f, 800, 600);
+    EXPECT_FLOAT_EQ(gDeathFade, 0.5f);
+    mPlayer->mState = STATE_ALIVE;
+    UpdateGameGUI(0.4f, 800, 600);
+    EXPECT_NEAR(gDeathFade, 0.1f, 1e-6);
+}
+
+TEST_F(GameHudFixture, VisibleOptionButtonsAreCentredInARow)
+{
+    AddOptionButton("a", "A");
+    AddOptionButton("hidden", "H");
+    AddOptionButton("b", "B");
+    AddOptionButton("c", "C");
+    gOptionButtons[1]->Hide();
+    UpdateGameGUI(0.0f, 800, 600);
+    EXPECT_EQ(gOptionButtons[0]->GetRect(), Rect(155, 490, 305, 532));
+    EXPECT_EQ(gOptionButtons[2]->GetRect().left, 325.0f);
+    EXPECT_EQ(gOptionButtons[3]->GetRect().left, 495.0f);
+
+    RemoveOptionButton("nobody");
+    RemoveOptionButton("B"); // ids are exact
+    EXPECT_EQ(gOptionButtons.size(), 4u);
+    RemoveOptionButton("b");
+    ASSERT_EQ(gOptionButtons.size(), 3u);
+    EXPECT_EQ(std::string(gOptionButtons[2]->GetName()), "c");
+}
+
+// The big message stays fully opaque until its last second, fades over it,
+// and is then emptied and hidden; a stalled frame does not eat it.
+TEST_F(GameHudFixture, BigTextFadesOverItsLastSecondAndIgnoresLongFrames)
+{
+    ShowBigText("Victory", 3.0f);
+    FontDescription2* font = gGUIBigText->GetFont();
+    ASSERT_NE(font, &mHugeFont) << "the big text fades a copy of its own";
+    UpdateGameGUI(0.6f, 800, 600);
+    EXPECT_FLOAT_EQ(gBigTextTimeLeft, 3.0f);
+    UpdateGameGUI(0.4f, 800, 600);
+    UpdateGameGUI(0.4f, 800, 600);
+    UpdateGameGUI(0.4f, 800, 600);
+    UpdateGameGUI(0.4f, 800, 600);
+    EXPECT_NEAR(gBigTextTimeLeft, 1.4f, 1e-5);
+    EXPECT_EQ(font->mColour >> 24, 255u);
+    EXPECT_EQ(gGUIBigText->GetRect().left, 365.0f);
+    EXPECT_EQ(gGUIBigText->GetRect().top, 230.0f);
+    UpdateGameGUI(0.4f, 800, 600);
+    UpdateGameGUI(0.4f, 800, 600);
+    EXPECT_NEAR(double(font->mColour >> 24), 0.6 * 255.0, 1.0);
+    UpdateGameGUI(0.4f, 800, 600);
+    UpdateGameGUI(0.4f, 800, 600);
+    EXPECT_EQ(std::string(gGUIBigText->GetText()), "");
+    EXPECT_TRUE(gGUIBigText->IsHidden());
+}
+
+TEST_F(GameHudFixture, ChatButtonOpensTheTeamLineAndClosesAnOpenOne)
+{
+    gChatInputLine = ChatInputLine();
+    OnChatButton();
+    EXPECT_TRUE(gChatInputLine.mOpen);
+    EXPECT_EQ(gChatInputLine.mText, "/teamSay ");
+    OnChatButton();
+    EXPECT_FALSE(gChatInputLine.mOpen);
+    EXPECT_EQ(gChatInputLine.mText, "");
+    gChatInputLine = ChatInputLine();
+}

@@ -1,0 +1,337 @@
+#include "tools/content/hudSheet.h"
+
+#include "platform/graphics/ddsImage.h"
+#include "tools/content/textureSet.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace ContentHud
+{
+const Cell kHudCells[] = {
+    // Player bars: background, then the fills by pool and condition.
+    {"barBackground", 384, 262, 156, 34},
+    {"staminaFill", 384, 302, 140, 18},
+    {"manaFill", 384, 326, 140, 18},
+    {"healthFill", 384, 350, 140, 18},
+    {"allyHealthFill", 531, 302, 140, 18},
+    {"poisonedHealthFill", 531, 326, 140, 18},
+    {"bleedingHealthFill", 531, 350, 140, 18},
+    // Name plates and their thin pool lines.
+    {"plate", 544, 262, 156, 34},
+    {"targetPlate", 384, 643, 158, 52},
+    {"plateManaFill", 701, 262, 70, 3},
+    {"plateStaminaFill", 701, 267, 70, 3},
+    {"dropTargetButton", 339, 262, 35, 35},
+    // Allies list.
+    {"allyRow", 384, 374, 156, 34},
+    {"allyRowHealthFill", 384, 414, 118, 18},
+    // Slot and effect frames.
+    {"iconFrame", 384, 192, 64, 64},
+    {"beneficialRing", 236, 192, 64, 64},
+    {"harmfulRing", 310, 192, 64, 64},
+    {"activeTab", 294, 9, 54, 30},
+    {"orderTargetValid", 448, 454, 48, 48},
+    {"orderTargetInvalid", 384, 454, 48, 48},
+    // The slots' key numbers 1 to 9, ten pixels apart.
+    {"keyNumbers", 384, 438, 90, 10},
+    // Buttons.
+    {"chatButton", 35, 823, 26, 22},
+    {"menuButton", 222, 11, 64, 33},
+    {"clock", 492, 23, 56, 56},
+    {"closeSmall", 232, 84, 15, 15},
+    {"closeLarge", 480, 518, 34, 34},
+    // Cost icons of a skill's tool tip.
+    {"manaCost", 232, 64, 14, 14},
+    {"staminaCost", 252, 64, 14, 14},
+    {"range", 272, 64, 14, 14},
+    {"cooldown", 312, 64, 14, 14},
+    {"castingTime", 332, 64, 14, 14},
+    // Chat panel.
+    {"chatBackground", 34, 850, 426, 125},
+    {"chatInput", 34, 986, 426, 28},
+    // Score panels of the game modes.
+    {"upperPanel", 628, 400, 396, 216},
+    {"lowerPanel", 628, 630, 396, 216},
+    // Frames read by system/castingBarBehind.xml, castingBar.xml and
+    // frontEndBox.xml.
+    {"castingBarBehind", 10, 100, 48, 32},
+    {"castingBar", 70, 100, 24, 16},
+    {"frontEndBox", 10, 140, 48, 48},
+    {nullptr, 0, 0, 0, 0},
+};
+} // namespace ContentHud
+
+namespace
+{
+using ContentHud::kSheetSize;
+
+struct Sheet
+{
+    ContentTextures::Canvas mCanvas{kSheetSize, kSheetSize, 0};
+
+    void Put(int x, int y, uint32_t c)
+    {
+        if (x >= 0 && y >= 0 && x < int(kSheetSize) && y < int(kSheetSize))
+            mCanvas.At(unsigned(x), unsigned(y)) = c;
+    }
+    void Fill(int x, int y, int w, int h, uint32_t c)
+    {
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i)
+                Put(i, j, c);
+    }
+    // A box with a border, its inside running from the top colour down to
+    // the bottom one.
+    void Framed(int x, int y, int w, int h, int border, uint32_t edge, uint32_t top, uint32_t bottom)
+    {
+        Fill(x, y, w, h, edge);
+        for (int j = border; j < h - border; ++j)
+        {
+            const float t = h > 2 * border + 1 ? float(j - border) / float(h - 2 * border - 1) : 0.0f;
+            Fill(x + border, y + j, w - 2 * border, 1, Blend(top, bottom, t));
+        }
+    }
+    // A bar fill: lighter along its upper third so that it reads as rounded.
+    void Bar(int x, int y, int w, int h, uint32_t colour)
+    {
+        for (int j = 0; j < h; ++j)
+        {
+            const float t = h > 1 ? float(j) / float(h - 1) : 0.0f;
+            const float light = t < 0.35f ? 1.25f - 0.7f * t : 1.0f - 0.35f * (t - 0.35f);
+            Fill(x, y + j, w, 1, Shade(colour, light));
+        }
+    }
+    // A ring of a width inside a square cell; the middle stays clear.
+    void Ring(int x, int y, int size, int width, uint32_t colour)
+    {
+        for (int j = 0; j < size; ++j)
+            for (int i = 0; i < size; ++i)
+            {
+                const int d = std::min(std::min(i, j), std::min(size - 1 - i, size - 1 - j));
+                if (d < width)
+                    Put(x + i, y + j, d == 0 ? Shade(colour, 0.6f) : colour);
+            }
+    }
+    void Disc(float cx, float cy, float radius, uint32_t colour)
+    {
+        for (int j = int(cy - radius) - 1; j <= int(cy + radius) + 1; ++j)
+            for (int i = int(cx - radius) - 1; i <= int(cx + radius) + 1; ++i)
+                if ((float(i) + 0.5f - cx) * (float(i) + 0.5f - cx) + (float(j) + 0.5f - cy) * (float(j) + 0.5f - cy) <=
+                    radius * radius)
+                    Put(i, j, colour);
+    }
+    void Line(float x0, float y0, float x1, float y1, uint32_t colour)
+    {
+        const int steps = int(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)) * 2) + 1;
+        for (int s = 0; s <= steps; ++s)
+        {
+            const float t = float(s) / float(steps);
+            Put(int(x0 + (x1 - x0) * t), int(y0 + (y1 - y0) * t), colour);
+        }
+    }
+
+    static uint32_t Blend(uint32_t a, uint32_t b, float t)
+    {
+        uint32_t c = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            const float x = float((a >> shift) & 0xFF), y = float((b >> shift) & 0xFF);
+            c |= uint32_t(x + (y - x) * t + 0.5f) << shift;
+        }
+        return c;
+    }
+    static uint32_t Shade(uint32_t c, float k)
+    {
+        uint32_t out = c & 0xFF000000;
+        for (int shift = 0; shift < 24; shift += 8)
+        {
+            const float v = std::min(255.0f, float((c >> shift) & 0xFF) * k);
+            out |= uint32_t(v + 0.5f) << shift;
+        }
+        return out;
+    }
+};
+
+const ContentHud::Cell& CellNamed(const char* name)
+{
+    for (const ContentHud::Cell* c = ContentHud::kHudCells; c->mName != nullptr; ++c)
+        if (std::string(c->mName) == name)
+            return *c;
+    // The table above names every cell painted below.
+    static const ContentHud::Cell kNone = {"", 0, 0, 0, 0};
+    return kNone;
+}
+
+// Digits 1 to 9 in a 3 x 5 grid, one bit a pixel, rows top first.
+const uint16_t kDigits[9] = {
+    0b010110010010111, 0b111001111100111, 0b111001111001111, 0b101101111001001, 0b111100111001111,
+    0b111100111101111, 0b111001001001001, 0b111101111101111, 0b111101111001111,
+};
+
+void PaintDigit(Sheet& s, int x, int y, int digit)
+{
+    s.Framed(x, y, 10, 10, 1, 0xFF202430, 0xE0101418, 0xE0101418);
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 3; ++col)
+            if (kDigits[digit - 1] >> (14 - (row * 3 + col)) & 1)
+                s.Put(x + 3 + col, y + 2 + row, 0xFFF0E8C8);
+}
+
+void PaintClock(Sheet& s, const ContentHud::Cell& c)
+{
+    const float cx = float(c.mX) + c.mWidth * 0.5f, cy = float(c.mY) + c.mHeight * 0.5f;
+    s.Disc(cx, cy, 27.0f, 0xFF8A7440);
+    s.Disc(cx, cy, 24.0f, 0xFF1A1E2A);
+    for (int hour = 0; hour < 12; ++hour)
+    {
+        const float a = float(hour) * 3.14159265f / 6.0f;
+        s.Disc(cx + std::sin(a) * 20.0f, cy - std::cos(a) * 20.0f, hour % 3 == 0 ? 2.0f : 1.0f, 0xFFE0D0A0);
+    }
+    s.Line(cx, cy, cx, cy - 16.0f, 0xFFF0F0F0);
+    s.Line(cx, cy, cx + 10.0f, cy + 4.0f, 0xFFF0F0F0);
+    s.Disc(cx, cy, 2.0f, 0xFFF0D060);
+}
+
+void PaintChatButton(Sheet& s, const ContentHud::Cell& c)
+{
+    s.Framed(c.mX, c.mY, c.mWidth, c.mHeight, 1, 0xFF9AA8C8, 0xFF3A4868, 0xFF1E2638);
+    // A speech bubble with a tail at its lower left.
+    s.Fill(c.mX + 5, c.mY + 4, 16, 10, 0xFFF0F0F0);
+    s.Fill(c.mX + 7, c.mY + 14, 3, 2, 0xFFF0F0F0);
+    s.Fill(c.mX + 6, c.mY + 16, 2, 2, 0xFFF0F0F0);
+    for (int dot = 0; dot < 3; ++dot)
+        s.Fill(c.mX + 8 + 4 * dot, c.mY + 8, 2, 2, 0xFF3A4868);
+}
+
+void PaintClose(Sheet& s, const ContentHud::Cell& c)
+{
+    s.Framed(c.mX, c.mY, c.mWidth, c.mHeight, 1, 0xFFB0A080, 0xFF6A2020, 0xFF401010);
+    const float m = float(c.mWidth) * 0.25f;
+    for (int k = 0; k < 2; ++k)
+    {
+        s.Line(float(c.mX) + m + float(k), float(c.mY) + m, float(c.mX + c.mWidth) - m + float(k) - 1,
+               float(c.mY + c.mHeight) - m - 1, 0xFFF0F0F0);
+        s.Line(float(c.mX + c.mWidth) - m + float(k) - 1, float(c.mY) + m, float(c.mX) + m + float(k),
+               float(c.mY + c.mHeight) - m - 1, 0xFFF0F0F0);
+    }
+}
+
+void PaintCostIcons(Sheet& s)
+{
+    const ContentHud::Cell& mana = CellNamed("manaCost");
+    s.Disc(float(mana.mX) + 7.0f, float(mana.mY) + 8.0f, 5.0f, 0xFF3070F0); // a drop
+    s.Fill(mana.mX + 6, mana.mY + 1, 2, 3, 0xFF3070F0);
+    const ContentHud::Cell& stamina = CellNamed("staminaCost");
+    for (int j = 0; j < 14; ++j) // a bolt
+        s.Fill(stamina.mX + (j < 7 ? 8 - j / 2 : 11 - j / 2), stamina.mY + j, 3, 1, 0xFFF0C830);
+    const ContentHud::Cell& range = CellNamed("range");
+    s.Line(float(range.mX) + 1, float(range.mY) + 12, float(range.mX) + 12, float(range.mY) + 1, 0xFFE0E0E0);
+    s.Fill(range.mX + 8, range.mY + 1, 5, 2, 0xFFE0E0E0);
+    s.Fill(range.mX + 11, range.mY + 1, 2, 5, 0xFFE0E0E0);
+    const ContentHud::Cell& cooldown = CellNamed("cooldown");
+    s.Disc(float(cooldown.mX) + 7.0f, float(cooldown.mY) + 7.0f, 6.0f, 0xFFC0C8D8);
+    s.Disc(float(cooldown.mX) + 7.0f, float(cooldown.mY) + 7.0f, 4.5f, 0xFF202838);
+    s.Fill(cooldown.mX + 7, cooldown.mY + 3, 1, 5, 0xFFC0C8D8);
+    s.Fill(cooldown.mX + 7, cooldown.mY + 7, 3, 1, 0xFFC0C8D8);
+    const ContentHud::Cell& cast = CellNamed("castingTime");
+    for (int j = 1; j < 13; ++j) // an hourglass: wide at the ends, narrow in the middle
+    {
+        const int half = std::abs(2 * j - 13) / 2;
+        s.Fill(cast.mX + 7 - half, cast.mY + j, 2 * half + 1, 1, 0xFFE8C070);
+    }
+}
+
+// A nine-cell frame over a sheet cell with square corners of a size.
+ContentFiles::OutputFile FrameFile(const char* path, const ContentHud::Cell& c, int corner)
+{
+    const int xs[3] = {c.mX, c.mX + corner, c.mX + c.mWidth - corner};
+    const int ys[3] = {c.mY, c.mY + corner, c.mY + c.mHeight - corner};
+    const int ws[3] = {corner, c.mWidth - 2 * corner, corner};
+    const int hs[3] = {corner, c.mHeight - 2 * corner, corner};
+    const char* rows[3] = {"top", "middle", "bottom"};
+    const char* cols[3] = {"Left", "Middle", "Right"};
+    std::string text = "<guiRenderFrame texture=\"system/textures/gameGUI.dds\"";
+    for (int j = 0; j < 3; ++j)
+    {
+        text += "\n\t";
+        for (int i = 0; i < 3; ++i)
+            text += std::string(i ? " " : "") + rows[j] + cols[i] + "=\"" + std::to_string(xs[i]) + "," +
+                    std::to_string(ys[j]) + "," + std::to_string(ws[i]) + "," + std::to_string(hs[j]) + "\"";
+    }
+    text += "/>\n";
+    return {path, ContentFiles::TextBytes(text)};
+}
+} // namespace
+
+namespace ContentHud
+{
+std::vector<ContentFiles::OutputFile> MakeAll()
+{
+    Sheet s;
+    auto framed = [&](const char* name, int border, uint32_t edge, uint32_t top, uint32_t bottom)
+    {
+        const Cell& c = CellNamed(name);
+        s.Framed(c.mX, c.mY, c.mWidth, c.mHeight, border, edge, top, bottom);
+    };
+    auto bar = [&](const char* name, uint32_t colour)
+    {
+        const Cell& c = CellNamed(name);
+        s.Bar(c.mX, c.mY, c.mWidth, c.mHeight, colour);
+    };
+
+    // Bars and plates: dark troughs with a light rim; the fills are drawn
+    // over their inside, 7 pixels in.
+    framed("barBackground", 2, 0xFF7A8096, 0xE0181C28, 0xE00C0E16);
+    framed("allyRow", 2, 0xFF7A8096, 0xE0181C28, 0xE00C0E16);
+    framed("plate", 2, 0xFF8A8470, 0xD0141418, 0xD00A0A0E);
+    framed("targetPlate", 3, 0xFFC0A050, 0xE0181820, 0xE00C0C10);
+    bar("healthFill", 0xFFC82828);
+    bar("allyRowHealthFill", 0xFF28B040);
+    bar("allyHealthFill", 0xFF30C048);
+    bar("poisonedHealthFill", 0xFF78B020);
+    bar("bleedingHealthFill", 0xFF801018);
+    bar("manaFill", 0xFF2C58D0);
+    bar("staminaFill", 0xFFD8A820);
+    bar("plateManaFill", 0xFF3C70F0);
+    bar("plateStaminaFill", 0xFFF0C030);
+
+    // Frames of icons: a gold frame for slots and effects, the coloured
+    // rings that tell a good effect from a bad one, clear in the middle.
+    const Cell& frame = CellNamed("iconFrame");
+    s.Ring(frame.mX, frame.mY, frame.mWidth, 6, 0xFFB89848);
+    s.Ring(CellNamed("beneficialRing").mX, CellNamed("beneficialRing").mY, 64, 6, 0xFF40D060);
+    s.Ring(CellNamed("harmfulRing").mX, CellNamed("harmfulRing").mY, 64, 6, 0xFFE03030);
+    framed("activeTab", 2, 0xFFFFE080, 0xC0F0C040, 0x40F0C040);
+    framed("orderTargetValid", 2, 0xFF60F070, 0x6030C040, 0x6030C040);
+    framed("orderTargetInvalid", 2, 0xFFF06060, 0x80C03030, 0x80C03030);
+    framed("dropTargetButton", 2, 0xFFB0A080, 0xFF5A2020, 0xFF301010);
+    const Cell& drop = CellNamed("dropTargetButton");
+    s.Fill(drop.mX + 9, drop.mY + 16, 17, 3, 0xFFF0F0F0);
+
+    // Buttons.
+    framed("menuButton", 2, 0xFF9AA8C8, 0xFF4A5878, 0xFF262E44);
+    PaintChatButton(s, CellNamed("chatButton"));
+    PaintClock(s, CellNamed("clock"));
+    PaintClose(s, CellNamed("closeSmall"));
+    PaintClose(s, CellNamed("closeLarge"));
+    PaintCostIcons(s);
+    for (int digit = 1; digit <= 9; ++digit)
+        PaintDigit(s, CellNamed("keyNumbers").mX + 10 * (digit - 1), CellNamed("keyNumbers").mY, digit);
+
+    // Panels.
+    framed("chatBackground", 1, 0x80606878, 0x90101420, 0xA0080A10);
+    framed("chatInput", 1, 0xFF8A96B0, 0xE00C1018, 0xE00C1018);
+    framed("upperPanel", 3, 0xFFD8D0B0, 0xD0283450, 0xD0141C30);
+    framed("lowerPanel", 3, 0xFF9890A0, 0xD0382030, 0xD01C1018);
+    framed("castingBarBehind", 3, 0xFFA0A8B8, 0xE0101420, 0xE0101420);
+    framed("castingBar", 2, 0xFFFFE8A0, 0xFFF0C040, 0xFFB07810);
+    framed("frontEndBox", 3, 0xFF8A96B0, 0xF0202838, 0xF0101420);
+
+    return {ContentTextures::DdsFile("system/textures/gameGUI.dds", TextureFormat::A8R8G8B8, s.mCanvas, false),
+            FrameFile("system/castingBarBehind.xml", CellNamed("castingBarBehind"), 4),
+            FrameFile("system/castingBar.xml", CellNamed("castingBar"), 3),
+            FrameFile("system/frontEndBox.xml", CellNamed("frontEndBox"), 6)};
+}
+} // namespace ContentHud
