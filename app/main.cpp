@@ -2,6 +2,7 @@
 #include "app/miniDump.h"
 #include "client/clientMain.h"
 #include "interface/hudHooks.h"
+#include "interface/modeWindows.h"
 #include "launcher/launcherHandOver.h"
 #include "util/string.h"
 
@@ -27,5 +28,6 @@ int main(int argc, char** argv)
     }
     gApplication.mCommandLine = commandLine.GetText();
     InstallHudHooks();
+    InstallModeWindowMakers();
     return ClientMain();
 }
