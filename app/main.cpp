@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "app/miniDump.h"
 #include "client/clientMain.h"
+#include "frontend/frontEndScreens.h"
 #include "interface/hudHooks.h"
 #include "launcher/launcherHandOver.h"
 #include "util/string.h"
@@ -27,5 +28,6 @@ int main(int argc, char** argv)
     }
     gApplication.mCommandLine = commandLine.GetText();
     InstallHudHooks();
+    InstallFrontEndScreens();
     return ClientMain();
 }

@@ -1,11 +1,13 @@
 #include "client/gameScreen.h"
 
 #include "app/application.h"
+#include "app/language.h"
 #include "app/settings.h"
 #include "client/client.h"
 #include "client/clientText.h"
 #include "client/floatingTextOverlay.h"
 #include "client/frameRender.h"
+#include "client/frontEndHooks.h"
 #include "creatures/creature.h"
 #include "platform/graphics/device3D.h"
 #include "platform/gui/guiManager2.h"
@@ -93,6 +95,8 @@ void CloseChatInputLine()
 void OnServerFull()
 {
     LogInfo("Connection to server failed, the server is full");
+    if (gFrontEndHooks.mShowMessage != nullptr)
+        gFrontEndHooks.mShowMessage(Language::Translate("game.ui.serverIsFull"));
     gPendingScreen = gMessageScreen;
 }
 

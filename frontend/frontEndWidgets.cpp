@@ -9,6 +9,8 @@
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiRenderFrame.h"
 #include "platform/gui/guiText.h"
+#include "platform/input/keyboard.h"
+#include "platform/system/time.h"
 #include "server/masterServerCommands.h"
 #include "world/globalState.h"
 
@@ -89,4 +91,33 @@ void DrawFrontEndVersionText()
     const float x = float(gApplication.mClientWidth) - width - 10.0f;
     const float y = float(gApplication.mClientHeight) - height - 17.0f;
     RenderString2(device, font, x, y, kServerVersionText);
+}
+
+bool FrontEndFrameCanDraw()
+{
+    Device3D* device = gApplication.mDevice;
+    if (!gApplication.mActive || device == nullptr || !device->HasDeviceAccess())
+    {
+        SleepMs(10);
+        return false;
+    }
+    return true;
+}
+
+void FrontEndGuiInput()
+{
+    GUIManager2* gui = gGlobalState.guiManager;
+    if (gui == nullptr)
+        return;
+    gui->GetInput().FromMouse(gApplication.mMouse);
+    gui->SetMousePosition(float(gApplication.mMouseX), float(gApplication.mMouseY));
+    gui->UpdateInput();
+}
+
+void FrontEndScreenshotKey()
+{
+    constexpr int kSysRq = 183;
+    if (gApplication.mKeyboard != nullptr && gApplication.mKeyboard->WasKeyPressed(kSysRq) &&
+        gApplication.mDevice != nullptr)
+        gApplication.mDevice->SaveScreenshot("screenShots/%date%_%num3%.bmp");
 }

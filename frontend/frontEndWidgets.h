@@ -21,3 +21,12 @@ void ButtonMouseOut(GUIElement2* element, GUIEvent* event);
 
 // The program's version text in the lower right corner, in the main font.
 void DrawFrontEndVersionText();
+
+// The steps every front-end frame shares. The frame goes on only while the
+// window is active and the device can draw; otherwise this sleeps a little
+// and answers false.
+bool FrontEndFrameCanDraw();
+// The GUI reads the application's mouse.
+void FrontEndGuiInput();
+// SysRq saves a screenshot on every front-end screen.
+void FrontEndScreenshotKey();
