@@ -2,10 +2,12 @@
 
 #include "client/frontEndHooks.h"
 #include "client/screen.h"
+#include "frontend/loginScreen.h"
 #include "frontend/messageScreen.h"
 
 void InstallFrontEndScreens()
 {
     gMessageScreen = &kMessageScreen;
+    gLoginScreen = &kLoginScreen;
     gFrontEndHooks.mShowMessage = ShowMessage;
 }
