@@ -4,10 +4,12 @@
 #include "client/screen.h"
 #include "frontend/loginScreen.h"
 #include "frontend/messageScreen.h"
+#include "frontend/startScreen.h"
 
 void InstallFrontEndScreens()
 {
     gMessageScreen = &kMessageScreen;
     gLoginScreen = &kLoginScreen;
+    gStartScreen = &kStartScreen;
     gFrontEndHooks.mShowMessage = ShowMessage;
 }

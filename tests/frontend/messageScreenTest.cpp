@@ -39,9 +39,10 @@ protected:
         gGlobalState.guiManager = &mManager;
         gApplication.mClientWidth = 800;
         gApplication.mClientHeight = 600;
+        InstallFrontEndScreens();
+        // The message screen's way back, observed without entering it.
         gStartScreen = &kStandInStartScreen;
         gPendingScreen = nullptr;
-        InstallFrontEndScreens();
     }
     void TearDown() override
     {
