@@ -124,6 +124,15 @@ std::vector<OutputFile> MakeAll()
     files.push_back(ContentTextures::DdsFile("system/textures/frontEnd.dds", argb, BarSheet(), false));
     files.push_back(OutputFile{"system/frontEndTop.xml", ContentFiles::TextBytes(BarFrame(0))});
     files.push_back(OutputFile{"system/frontEndBottom.xml", ContentFiles::TextBytes(BarFrame(32))});
+    // The boxes of the screens' forms and lists take the window's cells.
+    files.push_back(
+        OutputFile{"system/frontEndBox.xml",
+                   ContentFiles::TextBytes("<guiRenderFrame texture=\"system/textures/window.dds\"\n"
+                                           "\ttopLeft=\"64,0,8,8\" topMiddle=\"72,0,48,8\" topRight=\"120,0,8,8\"\n"
+                                           "\tmiddleLeft=\"64,8,8,48\" middleMiddle=\"72,8,48,48\" "
+                                           "middleRight=\"120,8,8,48\"\n"
+                                           "\tbottomLeft=\"64,56,8,8\" bottomMiddle=\"72,56,48,8\" "
+                                           "bottomRight=\"120,56,8,8\"/>\n")});
     return files;
 }
 } // namespace ContentFrontEnd
