@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "app/miniDump.h"
 #include "client/clientMain.h"
+#include "frontend/frontEndScreens.h"
 #include "interface/hudHooks.h"
 #include "interface/modeWindows.h"
 #include "launcher/launcherHandOver.h"
@@ -29,5 +30,6 @@ int main(int argc, char** argv)
     gApplication.mCommandLine = commandLine.GetText();
     InstallHudHooks();
     InstallModeWindowMakers();
+    InstallFrontEndScreens();
     return ClientMain();
 }

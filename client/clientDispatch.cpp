@@ -6,6 +6,7 @@
 #include "client/clientText.h"
 #include "client/floatingTextOverlay.h"
 #include "client/gameFrameRender.h"
+#include "client/frontEndHooks.h"
 #include "client/gameScreen.h"
 #include "client/hudHooks.h"
 #include "client/loadMonitor.h"
@@ -394,6 +395,8 @@ void Client::HandleDisconnect(NetPacket& packet)
     {
         // A server's text, kept short in the log.
         LogInfo("Server's reason: %.200s", message.mReason.c_str());
+        if (gFrontEndHooks.mShowMessage != nullptr)
+            gFrontEndHooks.mShowMessage(message.mReason.c_str());
         gPendingScreen = gMessageScreen;
         return;
     }

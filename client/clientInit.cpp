@@ -175,6 +175,7 @@ void ClientInit()
     // Without a playback device it loads nothing and the game runs silent.
     gGlobalState.audioManager = new AudioManager3(gApplication.mWindow);
     gClient.mMessageLog.Init(5);
+    gPendingScreen = gLoginScreen;
 }
 
 void ClientShutdown()

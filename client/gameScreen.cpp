@@ -1,6 +1,7 @@
 #include "client/gameScreen.h"
 
 #include "app/application.h"
+#include "app/language.h"
 #include "app/settings.h"
 #include "client/cameraInput.h"
 #include "client/client.h"
@@ -10,6 +11,7 @@
 #include "client/gameInput.h"
 #include "client/renderer.h"
 #include "client/hudHooks.h"
+#include "client/frontEndHooks.h"
 #include "creatures/creature.h"
 #include "platform/graphics/device3D.h"
 #include "platform/gui/guiManager2.h"
@@ -97,6 +99,8 @@ void CloseChatInputLine()
 void OnServerFull()
 {
     LogInfo("Connection to server failed, the server is full");
+    if (gFrontEndHooks.mShowMessage != nullptr)
+        gFrontEndHooks.mShowMessage(Language::Translate("game.ui.serverIsFull"));
     gPendingScreen = gMessageScreen;
 }
 

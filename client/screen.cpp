@@ -23,6 +23,7 @@
 const Screen* gCurrentScreen = nullptr;
 const Screen* gStartScreen = nullptr;
 const Screen* gMessageScreen = nullptr;
+const Screen* gLoginScreen = nullptr;
 const Screen* gPendingScreen = nullptr;
 std::atomic<bool> gRestartRequested{false};
 

@@ -34,6 +34,8 @@ void RequestQuit();
 // end provides them (a request for a missing screen changes nothing).
 extern const Screen* gStartScreen;
 extern const Screen* gMessageScreen;
+// The first screen after start-up; null until the front end provides it.
+extern const Screen* gLoginScreen;
 
 // The two status lines shown while the client works (start-up, shutdown,
 // joining) are stored by DrawStatusScreen (world/renderContext.h), which any

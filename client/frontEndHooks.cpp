@@ -1,0 +1,3 @@
+#include "client/frontEndHooks.h"
+
+FrontEndHooks gFrontEndHooks;

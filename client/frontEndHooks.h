@@ -1,0 +1,11 @@
+#pragma once
+
+// What the client asks of the front end, which sits above it: the front end
+// installs these when the program starts; while a hook is null the client
+// only logs what it would have shown.
+struct FrontEndHooks
+{
+    // Sets the text of the message screen; the caller then asks for that screen.
+    void (*mShowMessage)(const char* text) = nullptr;
+};
+extern FrontEndHooks gFrontEndHooks;

@@ -1,0 +1,123 @@
+#include "frontend/frontEndWidgets.h"
+
+#include "app/application.h"
+#include "client/clientFonts.h"
+#include "interface/interfaceSounds.h"
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/fontDescription2.h"
+#include "platform/gui/guiButton.h"
+#include "platform/gui/guiManager2.h"
+#include "platform/gui/guiRenderFrame.h"
+#include "platform/gui/guiText.h"
+#include "platform/input/keyboard.h"
+#include "platform/system/time.h"
+#include "server/masterServerCommands.h"
+#include "world/globalState.h"
+
+namespace
+{
+void SetAlpha(GUIElement2* element, uint32_t alpha)
+{
+    element->mColour = (element->mColour & 0x00FFFFFFu) | (alpha << 24);
+}
+} // namespace
+
+void ButtonClickSound(GUIElement2*, GUIEvent*)
+{
+    InterfaceSounds::PlayClick();
+}
+
+void ButtonNoAction(GUIElement2*, GUIEvent*) {}
+
+void ButtonMouseOver(GUIElement2* element, GUIEvent*)
+{
+    if (element != nullptr && (element->mColour >> 24) == 255)
+        SetAlpha(element, 220);
+}
+
+void ButtonMouseOut(GUIElement2* element, GUIEvent*)
+{
+    if (element != nullptr && (element->mColour >> 24) == 220)
+        SetAlpha(element, 255);
+}
+
+GUIButton* CreateButton(const char* caption, Rect& rect, GUIElement2* parent)
+{
+    rect.bottom = rect.top + 42.0f;
+    GUIRenderFrame* frame = new GUIRenderFrame(gApplication.mDevice);
+    frame->FromFile("system/buttonActive.xml");
+    GUIButton* button = new GUIButton(gGlobalState.guiManager, caption, rect, parent);
+    button->mFont = gClientFonts.mSmallFont;
+    button->SetFrame(frame, true);
+    button->SetText(caption);
+    button->mTextOffsetX += 2.0f;
+    button->SetCallback(GUIEventType::MouseUp, ButtonNoAction);
+    button->SetCallback(GUIEventType::MouseDown, ButtonClickSound);
+    button->SetCallback(GUIEventType::MouseOver, ButtonMouseOver);
+    button->SetCallback(GUIEventType::MouseOut, ButtonMouseOut);
+    // Drawn in its colour, so that hovering and fades show.
+    button->mColourFlag = true;
+    return button;
+}
+
+GUIButton* CreateLinkButton(const char* caption, Rect& rect, GUIElement2* parent)
+{
+    float width = 0.0f;
+    float height = 0.0f;
+    if (gClientFonts.mFont != nullptr)
+        MeasureColouredText(gClientFonts.mFont, caption, width, height);
+    rect.bottom = rect.top + 16.0f;
+    rect.right = rect.left + width;
+    GUIRenderFrame* frame = new GUIRenderFrame(gApplication.mDevice);
+    frame->FromFile("system/linkButton.xml");
+    GUIButton* button = new GUIButton(gGlobalState.guiManager, caption, rect, parent);
+    button->mFont = gClientFonts.mFont;
+    button->SetFrame(frame, true);
+    button->SetText(caption);
+    button->SetCallback(GUIEventType::MouseUp, ButtonNoAction);
+    button->SetCallback(GUIEventType::MouseDown, ButtonClickSound);
+    return button;
+}
+
+void DrawFrontEndVersionText()
+{
+    Device3D* device = gApplication.mDevice;
+    FontDescription2* font = gClientFonts.mFont;
+    if (device == nullptr || font == nullptr)
+        return;
+    float width = 0.0f;
+    float height = 0.0f;
+    MeasureColouredText(font, kServerVersionText, width, height);
+    const float x = float(gApplication.mClientWidth) - width - 10.0f;
+    const float y = float(gApplication.mClientHeight) - height - 17.0f;
+    RenderString2(device, font, x, y, kServerVersionText);
+}
+
+bool FrontEndFrameCanDraw()
+{
+    Device3D* device = gApplication.mDevice;
+    if (!gApplication.mActive || device == nullptr || !device->HasDeviceAccess())
+    {
+        SleepMs(10);
+        return false;
+    }
+    return true;
+}
+
+void FrontEndGuiInput()
+{
+    GUIManager2* gui = gGlobalState.guiManager;
+    if (gui == nullptr)
+        return;
+    gui->GetInput().FromMouse(gApplication.mMouse);
+    gui->SetMousePosition(float(gApplication.mMouseX), float(gApplication.mMouseY));
+    gui->UpdateInput();
+}
+
+void FrontEndScreenshotKey()
+{
+    constexpr int kSysRq = 183;
+    if (gApplication.mKeyboard != nullptr && gApplication.mKeyboard->WasKeyPressed(kSysRq) &&
+        gApplication.mDevice != nullptr)
+        gApplication.mDevice->SaveScreenshot("screenShots/%date%_%num3%.bmp");
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+class GUIButton;
+class GUIElement2;
+struct GUIEvent;
+struct Rect;
+
+// The front end's standard button: its caption in the small font over the
+// active-button frame. The rect's bottom becomes top + 42. The action is the
+// mouse-up callback, which the caller sets.
+GUIButton* CreateButton(const char* caption, Rect& rect, GUIElement2* parent);
+// A text link in the main font; the rect becomes 16 high and as wide as the caption.
+GUIButton* CreateLinkButton(const char* caption, Rect& rect, GUIElement2* parent);
+
+// The default callbacks of those buttons.
+void ButtonClickSound(GUIElement2* element, GUIEvent* event);
+void ButtonNoAction(GUIElement2* element, GUIEvent* event);
+// Hovering dims an opaque button a little; a button still fading in is left alone.
+void ButtonMouseOver(GUIElement2* element, GUIEvent* event);
+void ButtonMouseOut(GUIElement2* element, GUIEvent* event);
+
+// The program's version text in the lower right corner, in the main font.
+void DrawFrontEndVersionText();
+
+// The steps every front-end frame shares. The frame goes on only while the
+// window is active and the device can draw; otherwise this sleeps a little
+// and answers false.
+bool FrontEndFrameCanDraw();
+// The GUI reads the application's mouse.
+void FrontEndGuiInput();
+// SysRq saves a screenshot on every front-end screen.
+void FrontEndScreenshotKey();

@@ -1,0 +1,336 @@
+#include "frontend/loginScreen.h"
+
+#include "app/application.h"
+#include "app/language.h"
+#include "app/settings.h"
+#include "client/client.h"
+#include "client/clientFonts.h"
+#include "client/clientTextures.h"
+#include "client/screen.h"
+#include "frontend/frontEndBackground.h"
+#include "frontend/frontEndWidgets.h"
+#include "frontend/playerAccount.h"
+#include "interface/guiFrameBox.h"
+#include "interface/interfaceSounds.h"
+#include "masterserver/masterServerConnection.h"
+#include "masterserver/masterServerQuery.h"
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/fontDescription2.h"
+#include "platform/gui/guiButton.h"
+#include "platform/gui/guiInput.h"
+#include "platform/gui/guiManager2.h"
+#include "platform/gui/guiRenderFrame.h"
+#include "platform/gui/guiText.h"
+#include "platform/input/keyboard.h"
+#include "util/log.h"
+#include "util/string.h"
+#include "util/xmlDocument.h"
+#include "world/globalState.h"
+
+#include <cstring>
+#include <string>
+
+const Screen kLoginScreen = {LoginScreen::Enter, LoginScreen::Frame, LoginScreen::Leave, nullptr, nullptr};
+
+namespace
+{
+constexpr int kEscape = 1;
+constexpr int kTab = 15;
+constexpr int kEnter = 28;
+constexpr int kLeftAlt = 56;
+constexpr int kNumpadEnter = 156;
+
+struct LoginScreenState
+{
+    GUIFrameBox* mLoginBox = nullptr;
+    GUIText* mUsernameLabel = nullptr;
+    GUIText* mPasswordLabel = nullptr;
+    GUIText* mErrorText = nullptr;
+    GUIButton* mLoginButton = nullptr;
+    GUIInput* mUsernameInput = nullptr;
+    GUIInput* mPasswordInput = nullptr;
+    // One frame for both inputs, owned here.
+    GUIRenderFrame* mInputFrame = nullptr;
+    std::string mStatusText;
+    std::string mContactingText;
+    std::string mError;
+    bool mCommandLineRead = false;
+};
+LoginScreenState gState;
+
+template <class T> void DestroyElement(T*& element)
+{
+    if (element == nullptr)
+        return;
+    element->Destroy();
+    element->Release();
+    element = nullptr;
+}
+
+void SetError(const char* text)
+{
+    gState.mError = text != nullptr ? text : "";
+    if (gState.mErrorText != nullptr)
+        gState.mErrorText->SetText(("|cffff0000" + gState.mError).c_str());
+}
+
+GUIText* MakeLabel(GUIManager2* gui, const char* name, const char* key)
+{
+    GUIText* label = new GUIText(gui, name, Rect(0, 0, 0, 0), gState.mLoginBox);
+    label->SetFont(gClientFonts.mChatFont);
+    label->SetText((std::string("|cffffcc00") + Language::Translate(key)).c_str());
+    return label;
+}
+
+GUIInput* MakeInput(GUIManager2* gui, unsigned maxLength, bool password)
+{
+    GUIInput* input = new GUIInput(gui, "", Rect(0, 0, 210, 20), gState.mLoginBox);
+    input->mFrame = gState.mInputFrame;
+    input->mFont = gClientFonts.mFont;
+    input->mKeyboard = gApplication.mKeyboard;
+    input->SetMaxLength(maxLength);
+    input->mTextOffsetX = 2.0f;
+    input->mTextOffsetY = 2.0f;
+    input->SetPasswordMode(password);
+    return input;
+}
+
+void Layout()
+{
+    if (gState.mLoginBox == nullptr)
+        return;
+    const float width = float(gApplication.mClientWidth);
+    const float height = float(gApplication.mClientHeight);
+    const float left = width / 2.0f - 140.0f;
+    const float top = height / 2.0f;
+    gState.mLoginBox->MoveTo(left, top);
+    gState.mUsernameLabel->MoveTo(left + 23.0f, top + 25.0f);
+    gState.mUsernameInput->MoveTo(left + 23.0f, top + 45.0f);
+    gState.mPasswordLabel->MoveTo(left + 23.0f, top + 75.0f);
+    gState.mPasswordInput->MoveTo(left + 23.0f, top + 95.0f);
+    gState.mLoginButton->MoveTo(left + 53.0f, top + 126.0f);
+    gState.mErrorText->MoveTo(left + 130.0f - gState.mErrorText->GetTextWidth() / 2.0f, top + 201.0f);
+}
+
+void PollMasterServer()
+{
+    MasterServerConnection* master = gClient.mMasterServer;
+    if (master == nullptr || !master->IsBusy())
+        return;
+    if (master->IsDone())
+    {
+        const std::string text = master->GetResponse().GetText();
+        master->Reset();
+        XMLDocument reply;
+        if (!reply.ParseText(text.c_str()))
+        {
+            LogWarning("The master server's login reply is not XML");
+            SetError(Language::Translate("loginScreen.invalidXML"));
+            return;
+        }
+        if (std::strcmp(reply.GetName(), "success") == 0)
+            LoginScreen::OnLoginResponse(reply);
+        else
+            SetError(reply.GetText());
+    }
+    else if (master->HasFailed())
+    {
+        SetError(master->GetErrorText().GetText());
+        master->ResetAll();
+    }
+}
+
+void HandleKeys()
+{
+    Keyboard* keyboard = gApplication.mKeyboard;
+    if (keyboard == nullptr)
+        return;
+    if (keyboard->WasKeyPressed(kEscape))
+        RequestQuit();
+    if (keyboard->WasKeyPressed(kEnter) || keyboard->WasKeyPressed(kNumpadEnter))
+        LoginScreen::SendLogin();
+    if (keyboard->WasKeyPressed(kTab) && !keyboard->IsKeyDown(kLeftAlt))
+    {
+        GUIManager2* gui = gGlobalState.guiManager;
+        if (gui->GetFocus() == gState.mUsernameInput)
+            gui->Focus(gState.mPasswordInput);
+        else
+            gui->Focus(gState.mUsernameInput);
+    }
+    FrontEndScreenshotKey();
+}
+
+void Draw()
+{
+    Device3D* device = gApplication.mDevice;
+    if (!device->SceneBegin())
+        return;
+    device->SceneClear(0, true, true, true);
+    device->Alpha(true);
+    device->SetAlphaCompare(0);
+    device->SetTextureFilterMode(0, 1);
+    gFrontEndBackground.Draw();
+    FrontEndMessageBox::Show(true, gState.mStatusText.c_str());
+    FrontEndBottomBar::Show(true);
+    DrawTitleLogo();
+    GUIManager2* gui = gGlobalState.guiManager;
+    gui->Update(gApplication.mLastFrameTime, nullptr);
+    gui->Render(device);
+    if (gClient.mMasterServer != nullptr && gClient.mMasterServer->IsBusy() && gClientFonts.mChatFont != nullptr)
+        RenderString2(device, gClientFonts.mChatFont, float(int(gApplication.mClientWidth / 2.0f - 120.0f)),
+                      float(int(gApplication.mClientHeight / 2.0f + 200.0f)), gState.mContactingText.c_str());
+    DrawFrontEndVersionText();
+    device->SceneEnd();
+    device->ScenePresent();
+}
+} // namespace
+
+namespace LoginScreen
+{
+void Enter()
+{
+    gState.mContactingText = std::string("|cFFFFCC00") + Language::Translate("loginScreen.contactingMaster");
+    gState.mStatusText = Language::Translate("loginScreen.top");
+    gFrontEndBackground.Load();
+    InterfaceSounds::StartMenuMusic();
+    gClient.mCursorId = 0;
+
+    GUIManager2* gui = gGlobalState.guiManager;
+    if (gui == nullptr)
+        return;
+    gState.mLoginBox = new GUIFrameBox(gui, "loginBox", Rect(0, 0, 260, 190), nullptr);
+    gState.mLoginBox->mFrame = new GUIRenderFrame(gApplication.mDevice);
+    gState.mLoginBox->mFrame->FromFile("system/frontEndBox.xml");
+    gState.mUsernameLabel = MakeLabel(gui, "loginScreenMembers.usernameText", "loginScreen.username");
+    gState.mPasswordLabel = MakeLabel(gui, "loginScreenMembers.passwordText", "loginScreen.password");
+    gState.mErrorText = new GUIText(gui, "loginErrorMessageText", Rect(0, 0, 0, 0), gState.mLoginBox);
+    gState.mErrorText->SetFont(gClientFonts.mChatFont);
+    SetError(gState.mError.c_str());
+    gState.mInputFrame = new GUIRenderFrame(gApplication.mDevice);
+    gState.mInputFrame->FromFile("system/input.xml");
+    gState.mUsernameInput = MakeInput(gui, 255, false);
+    gState.mUsernameInput->SetText(gSettings.mPlayerName != nullptr ? gSettings.mPlayerName : "");
+    gState.mPasswordInput = MakeInput(gui, 20, true);
+
+    GUIButton* button = new GUIButton(gui, "Login", Rect(0, 0, 150, 42), gState.mLoginBox);
+    GUIRenderFrame* frame = new GUIRenderFrame(gApplication.mDevice);
+    frame->FromFile("system/buttonSelected.xml");
+    button->SetFrame(frame, true);
+    button->mFont = gClientFonts.mChatFont;
+    button->SetText(Language::Translate("loginScreen.loginButton"));
+    button->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { SendLogin(); });
+    button->SetCallback(GUIEventType::MouseDown, ButtonClickSound);
+    button->SetCallback(GUIEventType::MouseOver, ButtonMouseOver);
+    button->SetCallback(GUIEventType::MouseOut, ButtonMouseOut);
+    button->mColourFlag = true;
+    gState.mLoginButton = button;
+
+    const char* name = gState.mUsernameInput->GetText();
+    gui->Focus(name != nullptr && name[0] != '\0' ? gState.mPasswordInput : gState.mUsernameInput);
+    Layout();
+}
+
+void Frame()
+{
+    if (gSettings.mLocalMode)
+        SendLogin();
+    if (!gState.mCommandLineRead)
+    {
+        gState.mCommandLineRead = true;
+        TakeCommandLine(gApplication.mCommandLine);
+    }
+    PollMasterServer();
+    if (gPendingScreen != nullptr)
+        return;
+    // Layout and input run without a device too, so that the form can be
+    // driven in a run without one.
+    if (gApplication.mLastFrameTime > 0.1f)
+        gApplication.mLastFrameTime = 0.1f;
+    Layout();
+    FrontEndGuiInput();
+    HandleKeys();
+    if (!FrontEndFrameCanDraw())
+        return;
+    Draw();
+}
+
+void Leave()
+{
+    DestroyElement(gState.mUsernameInput);
+    DestroyElement(gState.mPasswordInput);
+    DestroyElement(gState.mLoginButton);
+    DestroyElement(gState.mErrorText);
+    DestroyElement(gState.mUsernameLabel);
+    DestroyElement(gState.mPasswordLabel);
+    DestroyElement(gState.mLoginBox); // the box owns its frame
+    delete gState.mInputFrame;
+    gState.mInputFrame = nullptr;
+}
+
+void SendLogin()
+{
+    MasterServerConnection* master = gClient.mMasterServer;
+    if (master == nullptr || gState.mUsernameInput == nullptr)
+        return;
+    if (master->IsBusy())
+        master->Cancel();
+    delete gPlayerAccount;
+    gPlayerAccount = new PlayerAccount();
+    gPlayerAccount->mUsername = gState.mUsernameInput->GetText();
+    delete gClient.mPlayer;
+    gClient.mPlayer = new SessionAccount();
+    Settings::SetText(gSettings.mPlayerName, gPlayerAccount->mUsername.c_str());
+
+    String query("command=playerLogin");
+    const bool encoded =
+        AppendQueryValue(query, "username", gState.mUsernameInput->GetText()) &&
+        AppendQueryValue(query, "password", gState.mPasswordInput->GetText()) &&
+        AppendQueryValue(query, "languageCode", gSettings.mLanguageCode ? gSettings.mLanguageCode : "");
+    if (!encoded)
+    {
+        // Control characters cannot be part of a name or a password.
+        SetError(Language::Translate("loginScreen.invalidCharacters"));
+        return;
+    }
+    SetError(master->SendRequest(query.GetText(), nullptr) ? "" : master->GetErrorText().GetText());
+}
+
+void OnLoginResponse(XMLDocument& reply)
+{
+    if (gPlayerAccount == nullptr)
+        gPlayerAccount = new PlayerAccount();
+    if (gClient.mPlayer == nullptr)
+        gClient.mPlayer = new SessionAccount();
+    ReadLoginReply(reply, *gPlayerAccount, gSettings.mLocalMode);
+    LogInfo("Logged in with %d characters", int(gPlayerAccount->mCharacters.size()));
+    gPendingScreen = gStartScreen;
+}
+
+void TakeCommandLine(const char* commandLine)
+{
+    if (commandLine == nullptr || gState.mUsernameInput == nullptr)
+        return;
+    const char* found = std::strstr(commandLine, "-username ");
+    if (found == nullptr)
+        return;
+    std::string name = found + std::strlen("-username ");
+    name = name.substr(0, name.find(' '));
+    gState.mUsernameInput->SetText(name.c_str());
+    GUIManager2* gui = gGlobalState.guiManager;
+    if (gui != nullptr)
+        gui->Focus(gState.mPasswordInput);
+}
+
+const char* GetErrorText()
+{
+    return gState.mError.c_str();
+}
+
+void SetInputs(const char* username, const char* password)
+{
+    if (gState.mUsernameInput != nullptr)
+        gState.mUsernameInput->SetText(username);
+    if (gState.mPasswordInput != nullptr)
+        gState.mPasswordInput->SetText(password);
+}
+} // namespace LoginScreen

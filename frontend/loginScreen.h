@@ -1,0 +1,27 @@
+#pragma once
+
+class XMLDocument;
+struct Screen;
+
+// The first screen: a user name and a password sent to the master server;
+// a success reply fills the account and the start screen follows. In
+// offline play it logs in by itself with the stored user name.
+namespace LoginScreen
+{
+void Enter();
+void Frame();
+void Leave();
+// The Login button: starts a new attempt (an outstanding one is cancelled).
+void SendLogin();
+// Fills the account from a success reply and asks for the start screen.
+void OnLoginResponse(XMLDocument& reply);
+// Takes a user name given on the command line into the form. A password is
+// never taken from the command line, where other programs can read it.
+void TakeCommandLine(const char* commandLine);
+
+// The form's texts, for the screen's own drawing and for tests.
+const char* GetErrorText();
+void SetInputs(const char* username, const char* password);
+} // namespace LoginScreen
+
+extern const Screen kLoginScreen;

@@ -1,0 +1,171 @@
+#include "frontend/loginScreen.h"
+#include "frontend/frontEndBackground.h"
+#include "frontend/playerAccount.h"
+
+#include "app/application.h"
+#include "app/settings.h"
+#include "client/client.h"
+#include "client/screen.h"
+#include "masterserver/localMasterServerConnection.h"
+#include "masterserver/masterServerCommunicator.h"
+#include "platform/gui/guiManager2.h"
+#include "platform/system/time.h"
+#include "support/httpResponder.h"
+#include "support/scratchGameFolder.h"
+#include "world/globalState.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+const Screen kStandInStartScreen = {nullptr, nullptr, nullptr, nullptr, nullptr};
+
+class LoginScreenTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFolder = MakeScratchGameFolder("localCharacters");
+        gGlobalState.guiManager = &mManager;
+        gApplication.mClientWidth = 800;
+        gApplication.mClientHeight = 600;
+        gStartScreen = &kStandInStartScreen;
+        gPendingScreen = nullptr;
+        Settings::SetText(gSettings.mPlayerName, "Tester");
+    }
+    void TearDown() override
+    {
+        LoginScreen::Leave();
+        gFrontEndBackground.Unload();
+        delete gClient.mMasterServer;
+        gClient.mMasterServer = nullptr;
+        delete gClient.mPlayer;
+        gClient.mPlayer = nullptr;
+        delete gPlayerAccount;
+        gPlayerAccount = nullptr;
+        gSettings.mLocalMode = false;
+        gPendingScreen = nullptr;
+        gStartScreen = nullptr;
+        gGlobalState.guiManager = nullptr;
+    }
+    // Runs frames until the master server has answered (bounded).
+    void FramesUntilAnswered()
+    {
+        for (int i = 0; i < 500 && gPendingScreen == nullptr && std::string(LoginScreen::GetErrorText()).empty(); ++i)
+        {
+            LoginScreen::Frame();
+            SleepMs(10);
+        }
+    }
+    std::filesystem::path mFolder;
+    GUIManager2 mManager;
+};
+} // namespace
+
+TEST_F(LoginScreenTest, OfflineLogsInByItselfWithTheLocalCharacters)
+{
+    std::ofstream(mFolder / "localCharacters" / "a.xml") << "<character name=\"Wren\" className=\"Templar\" />";
+    std::ofstream(mFolder / "localCharacters" / "b.xml") << "<character name=\"Oswin\" className=\"Reaver\" />";
+    gSettings.mLocalMode = true;
+    gClient.mMasterServer = new LocalMasterServerConnection();
+    // The offline emulation reads the characters from the working folder.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(mFolder);
+    LoginScreen::Enter();
+    LoginScreen::Frame();
+    std::filesystem::current_path(previous);
+    ASSERT_EQ(gPendingScreen, &kStandInStartScreen) << LoginScreen::GetErrorText();
+    ASSERT_NE(gPlayerAccount, nullptr);
+    EXPECT_EQ(gPlayerAccount->mUsername, "Tester");
+    ASSERT_EQ(gPlayerAccount->mCharacters.size(), 2u);
+    EXPECT_EQ(gPlayerAccount->mCharacters[0].mName, "Wren");
+    EXPECT_EQ(gPlayerAccount->mCharacters[0].mClassName, "Templar");
+    EXPECT_EQ(gPlayerAccount->mCharacters[1].mName, "Oswin");
+    // Offline play hosts the in-process local server.
+    ASSERT_EQ(gPlayerAccount->mServers.size(), 1u);
+    EXPECT_EQ(gPlayerAccount->mServers[0].mId, 1);
+    EXPECT_EQ(gPlayerAccount->mServers[0].mName, "Local Server");
+    ASSERT_NE(gClient.mPlayer, nullptr);
+    EXPECT_FALSE(gClient.mPlayer->mSessionKey.empty());
+}
+
+TEST_F(LoginScreenTest, OnlineReplyFillsTheAccountAndAnErrorShowsItsText)
+{
+    bool refuse = false;
+    HttpResponder responder(
+        [&refuse](const std::string&)
+        {
+            if (refuse)
+                return HttpResponder::Reply{"<error>Wrong password</error>"};
+            return HttpResponder::Reply{"<success><sessionKey>k3y</sessionKey><playerId>42</playerId>"
+                                        "<numberOfCharacterSlots>4</numberOfCharacterSlots>"
+                                        "<character id=\"7\" name=\"Wren\" class=\"Templar\"/>"
+                                        "<character id=\"8\"/>"
+                                        "<server id=\"12\" name=\"Home\"/>"
+                                        "<guildGame id=\"3\" name=\"Cup\" serverId=\"12\"/></success>"};
+        });
+    MasterServerCommunicator* master = new MasterServerCommunicator();
+    master->SetAddress("127.0.0.1", "/", responder.GetPort());
+    gClient.mMasterServer = master;
+
+    LoginScreen::Enter();
+    LoginScreen::SetInputs("Wren Smith", "p&ss word");
+    LoginScreen::SendLogin();
+    FramesUntilAnswered();
+    ASSERT_EQ(gPendingScreen, &kStandInStartScreen) << LoginScreen::GetErrorText();
+    EXPECT_EQ(gPlayerAccount->mPlayerId, 42u);
+    EXPECT_EQ(gPlayerAccount->mNumberOfCharacterSlots, 4);
+    ASSERT_EQ(gPlayerAccount->mCharacters.size(), 2u);
+    EXPECT_EQ(gPlayerAccount->mCharacters[0].mId, 7);
+    EXPECT_EQ(gPlayerAccount->mCharacters[0].mClassName, "Templar");
+    EXPECT_FALSE(gPlayerAccount->mCharacters[1].mHasName);
+    ASSERT_EQ(gPlayerAccount->mServers.size(), 1u);
+    EXPECT_EQ(gPlayerAccount->mServers[0].mName, "Home");
+    ASSERT_EQ(gPlayerAccount->mGuildGames.size(), 1u);
+    EXPECT_EQ(gPlayerAccount->mGuildGames[0].mServerId, 12);
+    EXPECT_EQ(gClient.mPlayer->mSessionKey, "k3y");
+    EXPECT_EQ(gClient.mPlayer->mPlayerId, 42u);
+    // What was typed cannot add parameters to the request.
+    const std::vector<std::string> queries = responder.GetQueries();
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_NE(queries[0].find("username=Wren%20Smith&password=p%26ss%20word"), std::string::npos) << queries[0];
+    EXPECT_EQ(std::string(gSettings.mPlayerName), "Wren Smith");
+
+    refuse = true;
+    gPendingScreen = nullptr;
+    LoginScreen::SendLogin();
+    FramesUntilAnswered();
+    EXPECT_EQ(gPendingScreen, nullptr);
+    EXPECT_STREQ(LoginScreen::GetErrorText(), "Wrong password");
+}
+
+TEST_F(LoginScreenTest, MasterThatDoesNotAnswerShowsAnErrorAfterTheDeadline)
+{
+    HttpResponder responder([](const std::string&) { return HttpResponder::Reply{"", true}; });
+    MasterServerCommunicator* master = new MasterServerCommunicator();
+    master->SetAddress("127.0.0.1", "/", responder.GetPort());
+    master->SetRequestTimeout(0.2);
+    gClient.mMasterServer = master;
+    LoginScreen::Enter();
+    LoginScreen::SetInputs("Wren", "secret");
+    LoginScreen::SendLogin();
+    FramesUntilAnswered();
+    EXPECT_EQ(gPendingScreen, nullptr);
+    EXPECT_STRNE(LoginScreen::GetErrorText(), "");
+    EXPECT_FALSE(master->IsBusy());
+}
+
+TEST_F(LoginScreenTest, CommandLineGivesOnlyTheUserName)
+{
+    gClient.mMasterServer = new LocalMasterServerConnection();
+    LoginScreen::Enter();
+    LoginScreen::SetInputs("", "");
+    LoginScreen::TakeCommandLine("-username Wren more words -password secret");
+    LoginScreen::SendLogin();
+    ASSERT_NE(gPlayerAccount, nullptr);
+    EXPECT_EQ(gPlayerAccount->mUsername, "Wren");
+}

@@ -1,0 +1,95 @@
+#include "frontend/startScreen.h"
+#include "frontend/playerAccount.h"
+
+#include "app/settings.h"
+#include "client/client.h"
+#include "platform/gui/guiManager2.h"
+#include "world/globalState.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+PlayerAccount AccountWith(int characters, int slots)
+{
+    PlayerAccount account;
+    account.mNumberOfCharacterSlots = slots;
+    for (int i = 0; i < characters; ++i)
+        account.mCharacters.push_back(CharacterEntry{10 + i, "Name" + std::to_string(i), "Templar", true, true});
+    return account;
+}
+} // namespace
+
+TEST(StartScreenSlots, CharactersThenFreeSlots)
+{
+    struct Case
+    {
+        int mCharacters, mSlots;
+        std::vector<std::string> mIds;
+    };
+    const Case cases[] = {
+        {0, 3, {"4294967295", "4294967294", "4294967293"}},
+        {2, 3, {"10", "11", "4294967295"}},
+        // More characters than slots, or an absurd slot count: no free slots.
+        {3, 1, {"10", "11", "12"}},
+        {1, 500, {"10"}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<CharacterSlot> slots = StartScreen::MakeSlots(AccountWith(c.mCharacters, c.mSlots));
+        std::vector<std::string> ids;
+        for (const CharacterSlot& slot : slots)
+            ids.push_back(slot.mIdText);
+        EXPECT_EQ(ids, c.mIds) << c.mCharacters << " of " << c.mSlots;
+    }
+    EXPECT_FLOAT_EQ(StartScreen::RingStep(1), 3.14159265f / 2.0f);
+    EXPECT_FLOAT_EQ(StartScreen::RingStep(8), 2.0f * 3.14159265f / 8.0f);
+}
+
+TEST(StartScreenSlots, SelectionFollowsTheStoredIdOrFallsToTheFirst)
+{
+    GUIManager2 manager;
+    gGlobalState.guiManager = &manager;
+    gPlayerAccount = new PlayerAccount(AccountWith(2, 3));
+    Settings::SetText(gSettings.mPlayerCharacterFile, "11");
+    StartScreen::Enter();
+    EXPECT_EQ(StartScreen::GetSelectedIndex(), 1);
+    StartScreen::SelectCharacter(2);
+    EXPECT_STREQ(gSettings.mPlayerCharacterFile, "4294967295");
+    EXPECT_EQ(StartScreen::GetSelectedIndex(), 2);
+    StartScreen::Leave();
+
+    Settings::SetText(gSettings.mPlayerCharacterFile, "999");
+    StartScreen::Enter();
+    EXPECT_EQ(StartScreen::GetSelectedIndex(), 0);
+    EXPECT_STREQ(gSettings.mPlayerCharacterFile, "10");
+    StartScreen::Leave();
+    delete gPlayerAccount;
+    gPlayerAccount = nullptr;
+    gGlobalState.guiManager = nullptr;
+}
+
+TEST(StartScreenServers, ReplyBecomesTheListWithAnAutomaticChoiceFirst)
+{
+    std::vector<ServerListEntry> entries;
+    ASSERT_TRUE(StartScreen::ReadServerList("<success><server id=\"5\" name=\"North\" ip=\"10.0.0.1\" port=\"7000\" "
+                                            "canJoin=\"true\" players=\"3\" maxPlayers=\"16\" bots=\"2\" ranked=\"1\"/>"
+                                            "<server id=\"6\" name=\"Full\" canJoin=\"false\"/></success>",
+                                            entries));
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_TRUE(entries[0].mAddress.empty());
+    EXPECT_TRUE(entries[0].mCanJoin);
+    EXPECT_EQ(entries[1].mName, "North");
+    EXPECT_EQ(entries[1].mAddress, "10.0.0.1");
+    EXPECT_EQ(entries[1].mPort, 7000);
+    EXPECT_EQ(entries[1].mMaxPlayers, 16);
+    EXPECT_TRUE(entries[1].mRanked);
+    EXPECT_FALSE(entries[2].mCanJoin);
+
+    ASSERT_TRUE(StartScreen::ReadServerList("<success/>", entries));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_FALSE(StartScreen::ReadServerList("<success><server", entries));
+}
