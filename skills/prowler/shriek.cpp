@@ -2,10 +2,10 @@
 
 #include "creatures/creature.h"
 #include "creatures/icon.h"
-#include "skills/Witch/manaVoid.h"
 #include "skills/prowler/prowlerRules.h"
 #include "skills/prowler/silencedEffect.h"
 #include "skills/skillRules.h"
+#include "skills/witch/manaVoid.h"
 #include "world/serverInterface.h"
 #include "world/world.h"
 

@@ -6,8 +6,8 @@
 #include "creatures/effect.h"
 #include "creatures/interact.h"
 #include "platform/storage/storage.h"
-#include "skills/Witch/netherGate.h"
 #include "skills/namedEffect.h"
+#include "skills/witch/netherGate.h"
 #include "world/compoundObject.h"
 #include "world/liveCounts.h"
 

@@ -1,11 +1,11 @@
 #include "support/skillHarness.h"
 
 #include "creatures/prowlerPetController.h"
-#include "skills/Witch/manaVoid.h"
 #include "skills/prowler/callCompanion.h"
 #include "skills/prowler/sacrifice.h"
 #include "skills/prowler/shriek.h"
 #include "skills/prowler/silencedEffect.h"
+#include "skills/witch/manaVoid.h"
 
 #include <cstring>
 #include <filesystem>

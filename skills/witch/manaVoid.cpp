@@ -1,8 +1,8 @@
-#include "skills/Witch/manaVoid.h"
+#include "skills/witch/manaVoid.h"
 
 #include "creatures/creature.h"
 #include "creatures/damage.h"
-#include "skills/Witch/witchRules.h"
+#include "skills/witch/witchRules.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "skills/Witch/netherGate.h"
+#include "skills/witch/netherGate.h"
 
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
 #include "creatures/dazedEffect.h"
 #include "creatures/effectArea.h"
-#include "skills/Witch/witchRules.h"
 #include "skills/skillRules.h"
+#include "skills/witch/witchRules.h"
 #include "util/log.h"
 #include "util/string.h"
 #include "world/compoundObject.h"

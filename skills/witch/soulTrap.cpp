@@ -1,10 +1,10 @@
-#include "skills/Witch/soulTrap.h"
+#include "skills/witch/soulTrap.h"
 
 #include "creatures/animationScript.h"
 #include "creatures/creature.h"
 #include "creatures/damage.h"
-#include "skills/Witch/witchRules.h"
 #include "skills/speedBonusModifier.h"
+#include "skills/witch/witchRules.h"
 #include "util/string.h"
 #include "world/serverInterface.h"
 

@@ -1,4 +1,4 @@
-#include "skills/Witch/witchRules.h"
+#include "skills/witch/witchRules.h"
 
 #include "creatures/animationScript.h"
 #include "creatures/effectArea.h"

@@ -1,4 +1,4 @@
-#include "skills/Witch/ensnareEffect.h"
+#include "skills/witch/ensnareEffect.h"
 
 #include "creatures/creature.h"
 #include "creatures/damage.h"

@@ -1,9 +1,9 @@
-#include "skills/Witch/plagueOfWeakness.h"
+#include "skills/witch/plagueOfWeakness.h"
 
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
-#include "skills/Witch/witchRules.h"
 #include "skills/skillRules.h"
+#include "skills/witch/witchRules.h"
 #include "world/world.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "skills/Witch/channelAction.h"
+#include "skills/witch/channelAction.h"
 
 // Drains mana from the steal end and gives the give end mana at part of the
 // rate, however much the steal end had.

@@ -1,11 +1,11 @@
-#include "skills/Witch/naturesWrath.h"
+#include "skills/witch/naturesWrath.h"
 
 #include "creatures/creature.h"
 #include "creatures/damage.h"
 #include "creatures/effectArea.h"
-#include "skills/Witch/witchRules.h"
 #include "skills/skillRules.h"
 #include "skills/stunEffect.h"
+#include "skills/witch/witchRules.h"
 #include "util/string.h"
 #include "world/serverInterface.h"
 #include "world/world.h"

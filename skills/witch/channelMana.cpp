@@ -1,22 +1,22 @@
-#include "skills/Witch/channelLife.h"
+#include "skills/witch/channelMana.h"
 
-#include "skills/Witch/witchRules.h"
+#include "skills/witch/witchRules.h"
 
-ChannelLifeAction::ChannelLifeAction()
-    : ChannelAction("ChannelLife", {"StealLife", "GiveLife", "ChannelLifeActionModifier"}, false)
+ChannelManaAction::ChannelManaAction()
+    : ChannelAction("ChannelMana", {"StealMana", "GiveMana", "ChannelManaActionModifier"}, true)
 {
 }
 
-Action* ChannelLifeAction::Clone()
+Action* ChannelManaAction::Clone()
 {
-    auto* clone = new ChannelLifeAction();
+    auto* clone = new ChannelManaAction();
     CopyChannelTo(*clone);
     return clone;
 }
 
-ChannelLife::~ChannelLife() = default;
+ChannelMana::~ChannelMana() = default;
 
-void ChannelLife::LoadLevel(XMLNode* levelElement, int index)
+void ChannelMana::LoadLevel(XMLNode* levelElement, int index)
 {
     if (index < 0 || index >= kMaxSkillLevels)
     {
@@ -28,13 +28,14 @@ void ChannelLife::LoadLevel(XMLNode* levelElement, int index)
     level.percentGiven = levelElement->GetAttributeFloat("percentGiven");
     level.areaOfEffect = levelElement->GetAttributeFloat("areaOfEffect");
     level.areaPercent = levelElement->GetAttributeFloat("areaPercent");
+    level.staminaDrain = levelElement->GetAttributeFloat("staminaDrain");
     level.duration = levelElement->GetAttributeFloat("duration");
 }
 
-void ChannelLife::SetLevel(int level)
+void ChannelMana::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    ChannelLifeAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
+    ChannelManaAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
     if (action == nullptr)
     {
         return;
@@ -44,5 +45,6 @@ void ChannelLife::SetLevel(int level)
     action->mPercentGiven = values.percentGiven;
     action->mAreaOfEffect = values.areaOfEffect;
     action->mAreaPercent = values.areaPercent;
+    action->mStaminaDrain = values.staminaDrain;
     action->mDuration = values.duration;
 }

@@ -1,7 +1,7 @@
-#include "skills/Witch/displace.h"
+#include "skills/witch/displace.h"
 
 #include "creatures/creature.h"
-#include "skills/Witch/witchRules.h"
+#include "skills/witch/witchRules.h"
 #include "world/serverInterface.h"
 #include "world/world.h"
 

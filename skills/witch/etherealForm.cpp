@@ -1,11 +1,11 @@
-#include "skills/Witch/etherealForm.h"
+#include "skills/witch/etherealForm.h"
 
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
 #include "creatures/effect.h"
-#include "skills/Witch/witchRules.h"
 #include "skills/namedEffect.h"
 #include "skills/skillRules.h"
+#include "skills/witch/witchRules.h"
 #include "world/serverInterface.h"
 
 #include <cstring>

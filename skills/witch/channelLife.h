@@ -1,6 +1,6 @@
 #pragma once
 
-#include "skills/Witch/channelAction.h"
+#include "skills/witch/channelAction.h"
 
 // Drains health from the steal end as magic damage and heals the give end
 // by part of what was dealt.

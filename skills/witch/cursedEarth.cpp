@@ -1,10 +1,10 @@
-#include "skills/Witch/cursedEarth.h"
+#include "skills/witch/cursedEarth.h"
 
 #include "creatures/creature.h"
 #include "creatures/effectArea.h"
-#include "skills/Witch/ensnareEffect.h"
-#include "skills/Witch/witchRules.h"
 #include "skills/skillRules.h"
+#include "skills/witch/ensnareEffect.h"
+#include "skills/witch/witchRules.h"
 #include "util/string.h"
 #include "world/serverInterface.h"
 #include "world/world.h"

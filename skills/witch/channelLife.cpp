@@ -1,22 +1,22 @@
-#include "skills/Witch/channelMana.h"
+#include "skills/witch/channelLife.h"
 
-#include "skills/Witch/witchRules.h"
+#include "skills/witch/witchRules.h"
 
-ChannelManaAction::ChannelManaAction()
-    : ChannelAction("ChannelMana", {"StealMana", "GiveMana", "ChannelManaActionModifier"}, true)
+ChannelLifeAction::ChannelLifeAction()
+    : ChannelAction("ChannelLife", {"StealLife", "GiveLife", "ChannelLifeActionModifier"}, false)
 {
 }
 
-Action* ChannelManaAction::Clone()
+Action* ChannelLifeAction::Clone()
 {
-    auto* clone = new ChannelManaAction();
+    auto* clone = new ChannelLifeAction();
     CopyChannelTo(*clone);
     return clone;
 }
 
-ChannelMana::~ChannelMana() = default;
+ChannelLife::~ChannelLife() = default;
 
-void ChannelMana::LoadLevel(XMLNode* levelElement, int index)
+void ChannelLife::LoadLevel(XMLNode* levelElement, int index)
 {
     if (index < 0 || index >= kMaxSkillLevels)
     {
@@ -28,14 +28,13 @@ void ChannelMana::LoadLevel(XMLNode* levelElement, int index)
     level.percentGiven = levelElement->GetAttributeFloat("percentGiven");
     level.areaOfEffect = levelElement->GetAttributeFloat("areaOfEffect");
     level.areaPercent = levelElement->GetAttributeFloat("areaPercent");
-    level.staminaDrain = levelElement->GetAttributeFloat("staminaDrain");
     level.duration = levelElement->GetAttributeFloat("duration");
 }
 
-void ChannelMana::SetLevel(int level)
+void ChannelLife::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    ChannelManaAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
+    ChannelLifeAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
     if (action == nullptr)
     {
         return;
@@ -45,6 +44,5 @@ void ChannelMana::SetLevel(int level)
     action->mPercentGiven = values.percentGiven;
     action->mAreaOfEffect = values.areaOfEffect;
     action->mAreaPercent = values.areaPercent;
-    action->mStaminaDrain = values.staminaDrain;
     action->mDuration = values.duration;
 }

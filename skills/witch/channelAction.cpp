@@ -1,8 +1,8 @@
-#include "skills/Witch/channelAction.h"
+#include "skills/witch/channelAction.h"
 
 #include "creatures/creature.h"
 #include "creatures/damage.h"
-#include "skills/Witch/witchRules.h"
+#include "skills/witch/witchRules.h"
 #include "world/serverInterface.h"
 #include "world/world.h"
 
