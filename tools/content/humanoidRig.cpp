@@ -393,4 +393,21 @@ std::vector<AnimationFile> Animations()
     all.push_back({"dead", "dead.animation", "Cycle", false, Animate(1.0f, {lying(0), lying(1.0f)}, 2)});
     return all;
 }
+
+std::string SkeletonAndAnimationLines()
+{
+    const std::string folder = "data/creatures/humanoid/";
+    std::string text = "  <skeleton file=\"" + folder + "humanoid.skeleton\"/>\n";
+    for (const AnimationFile& animation : Animations())
+    {
+        text += "  <animation name=\"" + std::string(animation.mName) + "\" file=\"" + folder + animation.mFile +
+                "\" type=\"" + animation.mType + "\"";
+        if (std::string(animation.mType) == "Action" && !animation.mBlocking)
+        {
+            text += " isBlocking=\"false\"";
+        }
+        text += "/>\n";
+    }
+    return text;
+}
 } // namespace HumanoidRig

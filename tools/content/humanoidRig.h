@@ -13,6 +13,7 @@
 #include "platform/rigging/riggingFile.h"
 #include "tools/content/riggingBuilders.h"
 
+#include <string>
 #include <vector>
 
 namespace HumanoidRig
@@ -59,4 +60,8 @@ struct AnimationFile
 };
 
 std::vector<AnimationFile> Animations();
+
+// The lines of a humanoid skeleton file that every fighting style shares: the
+// skeleton and each of its animations, files in data/creatures/humanoid/.
+std::string SkeletonAndAnimationLines();
 } // namespace HumanoidRig

@@ -117,21 +117,10 @@ std::string ScriptText(const Script& script)
 // The bow-style humanoid skeleton with the Seeker's scripts in its map.
 std::string SkeletonText()
 {
-    const std::string folder = "data/creatures/humanoid/";
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                        "<!-- Made by makeSeekerContent: the bow-style humanoid skeleton with the Seeker's skill "
                        "scripts. -->\n<skeletonFile>\n";
-    text += "  <skeleton file=\"" + folder + "humanoid.skeleton\"/>\n";
-    for (const HumanoidRig::AnimationFile& animation : HumanoidRig::Animations())
-    {
-        text += "  <animation name=\"" + std::string(animation.mName) + "\" file=\"" + folder + animation.mFile +
-                "\" type=\"" + animation.mType + "\"";
-        if (std::string(animation.mType) == "Action" && !animation.mBlocking)
-        {
-            text += " isBlocking=\"false\"";
-        }
-        text += "/>\n";
-    }
+    text += HumanoidRig::SkeletonAndAnimationLines();
     const std::string scripts = "data/animationScripts/humanoid/";
     text += "  <animationScriptMap>\n    <Attack>\n      <unarmed><variation animationScript=\"" + scripts +
             "attack1h.xml\"/></unarmed>\n      <default><variation animationScript=\"" + scripts +

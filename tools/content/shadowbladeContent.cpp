@@ -137,22 +137,11 @@ std::string ScriptText(const Script& script)
 // The two-dagger humanoid skeleton with the Shadowblade's scripts in its map.
 std::string SkeletonText()
 {
-    const std::string folder = "data/creatures/humanoid/";
     std::string text =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
         "<!-- Made by makeShadowbladeContent: the two-dagger humanoid skeleton with the Shadowblade's skill "
         "scripts. -->\n<skeletonFile>\n";
-    text += "  <skeleton file=\"" + folder + "humanoid.skeleton\"/>\n";
-    for (const HumanoidRig::AnimationFile& animation : HumanoidRig::Animations())
-    {
-        text += "  <animation name=\"" + std::string(animation.mName) + "\" file=\"" + folder + animation.mFile +
-                "\" type=\"" + animation.mType + "\"";
-        if (std::string(animation.mType) == "Action" && !animation.mBlocking)
-        {
-            text += " isBlocking=\"false\"";
-        }
-        text += "/>\n";
-    }
+    text += HumanoidRig::SkeletonAndAnimationLines();
     const std::string attack = "<variation animationScript=\"data/animationScripts/humanoid/attackDual.xml\"/>";
     text += "  <animationScriptMap>\n    <Attack>\n      <unarmed>" + attack + "</unarmed>\n      <default>" + attack +
             "</default>\n    </Attack>\n";

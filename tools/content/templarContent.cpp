@@ -150,21 +150,10 @@ std::string ScriptText(const Script& script)
 // The one-handed humanoid skeleton with the Templar's scripts in its map.
 std::string SkeletonText()
 {
-    const std::string folder = "data/creatures/humanoid/";
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                        "<!-- Made by makeTemplarContent: the one-handed humanoid skeleton with the Templar's skill "
                        "scripts. -->\n<skeletonFile>\n";
-    text += "  <skeleton file=\"" + folder + "humanoid.skeleton\"/>\n";
-    for (const HumanoidRig::AnimationFile& animation : HumanoidRig::Animations())
-    {
-        text += "  <animation name=\"" + std::string(animation.mName) + "\" file=\"" + folder + animation.mFile +
-                "\" type=\"" + animation.mType + "\"";
-        if (std::string(animation.mType) == "Action" && !animation.mBlocking)
-        {
-            text += " isBlocking=\"false\"";
-        }
-        text += "/>\n";
-    }
+    text += HumanoidRig::SkeletonAndAnimationLines();
     const std::string attack = "<variation animationScript=\"data/animationScripts/humanoid/attack1h.xml\"/>";
     text += "  <animationScriptMap>\n    <Attack>\n      <unarmed>" + attack + "</unarmed>\n      <default>" + attack +
             "</default>\n    </Attack>\n";
