@@ -5,10 +5,13 @@
 #include "platform/storage/storage.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 bool ReadGameFile(const char* path, std::vector<uint8_t>& bytes, size_t maximumSize)
 {
@@ -29,13 +32,24 @@ bool WriteGameFile(const char* path, const void* bytes, size_t size)
         return false;
     for (size_t at = resolved.find('/', 1); at != std::string::npos; at = resolved.find('/', at + 1))
         mkdir(resolved.substr(0, at).c_str(), 0755);
-    FILE* file = fopen(resolved.c_str(), "wb");
+    // Written beside its name and renamed into place, so that a reader (another
+    // thread or program sharing the folder's cache) finds the old file or the
+    // whole new one, never one cut off mid-write.
+    static std::atomic<unsigned> sWrites{0};
+    const std::string part =
+        resolved + "." + std::to_string(getpid()) + "." + std::to_string(sWrites.fetch_add(1)) + ".part";
+    FILE* file = fopen(part.c_str(), "wb");
     if (file == nullptr)
         return false;
     bool written = size == 0 || fwrite(bytes, 1, size, file) == size;
     if (fclose(file) != 0)
         written = false;
-    return written;
+    if (!written || rename(part.c_str(), resolved.c_str()) != 0)
+    {
+        unlink(part.c_str());
+        return false;
+    }
+    return true;
 }
 
 Texture::Texture(unsigned width, unsigned height, Device3D* device, unsigned flags) : mDevice(device), mFlags(flags)

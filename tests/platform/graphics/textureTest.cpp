@@ -2,10 +2,17 @@
 
 #include "platform/graphics/ddsImage.h"
 #include "platform/graphics/texture.h"
+#include "platform/storage/storage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -234,5 +241,36 @@ TEST(Texture, MissingAndBrokenFilesGiveNullWithAReason)
     ASSERT_TRUE(WriteGameFile("junk.dds", junk, sizeof junk));
     EXPECT_EQ(open.mDevice->GetTexture("junk.dds"), nullptr);
     EXPECT_NE(std::string(open.mDevice->GetLastError()).find("shorter"), std::string::npos);
+}
+// Cache files are shared by every thread and program using the game folder: a
+// reader finds an old file or a whole new one, never one cut off mid-write.
+TEST(Texture, AGameFileBeingWrittenIsNeverReadHalfMade)
+{
+    const std::vector<uint8_t> small(1000, 'a');
+    const std::vector<uint8_t> large(300000, 'b');
+    ASSERT_TRUE(WriteGameFile("shared.bin", small.data(), small.size()));
+    std::atomic<bool> stop{false};
+    std::thread writer(
+        [&]
+        {
+            for (int i = 0; i < 200 && !stop; ++i)
+            {
+                const std::vector<uint8_t>& bytes = i % 2 == 0 ? large : small;
+                EXPECT_TRUE(WriteGameFile("shared.bin", bytes.data(), bytes.size()));
+            }
+            stop = true;
+        });
+    std::string resolved;
+    ASSERT_TRUE(GetStorage()->ResolvePath("shared.bin", resolved));
+    int reads = 0;
+    while (!stop)
+    {
+        std::ifstream file(resolved, std::ios::binary);
+        const std::vector<uint8_t> seen((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(seen == small || seen == large) << "read " << seen.size() << " bytes";
+        ++reads;
+    }
+    writer.join();
+    EXPECT_GT(reads, 0);
 }
 } // namespace
