@@ -1,5 +1,6 @@
 #include "tools/content/seekerContent.h"
 
+#include "tools/content/classScripts.h"
 #include "tools/content/humanoidRig.h"
 
 #include <string>
@@ -10,23 +11,8 @@ namespace
 {
 constexpr const char* kScriptFolder = "data/animationScripts/seeker/";
 
-// One script: what it shows, whether it runs until it is stopped, and its
-// events (time, type, name and any further attributes).
-struct Event
-{
-    const char* time;
-    const char* type;
-    const char* name;
-    const char* extra;
-};
-
-struct Script
-{
-    const char* name;
-    const char* comment;
-    bool lasting;
-    std::vector<Event> events;
-};
+using ContentClassScripts::Event;
+using ContentClassScripts::Script;
 
 const char* const kSparks = "data/particles/spark_hit.xml";
 const char* const kBlood = "data/particles/blood_hit.xml";
@@ -101,19 +87,6 @@ std::vector<Script> Scripts()
     };
 }
 
-std::string ScriptText(const Script& script)
-{
-    std::string text =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- Made by makeSeekerContent: " + std::string(script.comment) +
-        " -->\n<animationScript" + (script.lasting ? " loop=\"0\"" : "") + ">\n";
-    for (const Event& event : script.events)
-    {
-        text += "\t<event time=\"" + std::string(event.time) + "\" type=\"" + event.type + "\" name=\"" + event.name +
-                "\"" + event.extra + "/>\n";
-    }
-    return text + "</animationScript>\n";
-}
-
 // The bow-style humanoid skeleton with the Seeker's scripts in its map.
 std::string SkeletonText()
 {
@@ -126,32 +99,20 @@ std::string SkeletonText()
             "attack1h.xml\"/></unarmed>\n      <default><variation animationScript=\"" + scripts +
             "shoot.xml\"/></default>\n    </Attack>\n    <AttackProjectile><default><variation animationScript=\"" +
             scripts + "attackProjectile.xml\"/></default></AttackProjectile>\n";
-    for (const Script& script : Scripts())
-    {
-        text += "    <" + std::string(script.name) + "><default><variation animationScript=\"" + kScriptFolder +
-                script.name + ".xml\"/></default></" + script.name + ">\n";
-    }
+    text += ContentClassScripts::ScriptMapLines(kScriptFolder, Scripts());
     return text + "  </animationScriptMap>\n</skeletonFile>\n";
 }
 } // namespace
 
 std::vector<const char*> ScriptNames()
 {
-    std::vector<const char*> names;
-    for (const Script& script : Scripts())
-    {
-        names.push_back(script.name);
-    }
-    return names;
+    return ContentClassScripts::Names(Scripts());
 }
 
 std::vector<ContentFiles::OutputFile> MakeAll()
 {
     std::vector<ContentFiles::OutputFile> all;
-    for (const Script& script : Scripts())
-    {
-        all.push_back({std::string(kScriptFolder) + script.name + ".xml", ContentFiles::TextBytes(ScriptText(script))});
-    }
+    ContentClassScripts::AddScriptFiles(all, kScriptFolder, "makeSeekerContent", Scripts());
     all.push_back({"data/creatures/humanoid/skeleton_seeker.xml", ContentFiles::TextBytes(SkeletonText())});
     return all;
 }

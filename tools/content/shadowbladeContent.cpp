@@ -1,5 +1,6 @@
 #include "tools/content/shadowbladeContent.h"
 
+#include "tools/content/classScripts.h"
 #include "tools/content/humanoidRig.h"
 
 #include <string>
@@ -10,23 +11,8 @@ namespace
 {
 constexpr const char* kScriptFolder = "data/animationScripts/shadowblade/";
 
-// One script: what it shows, whether it runs until it is stopped, and its
-// events (time, type, name and any further attributes).
-struct Event
-{
-    const char* time;
-    const char* type;
-    const char* name;
-    const char* extra;
-};
-
-struct Script
-{
-    const char* name;
-    const char* comment;
-    bool lasting;
-    std::vector<Event> events;
-};
+using ContentClassScripts::Event;
+using ContentClassScripts::Script;
 
 const char* const kDark = "data/particles/cast_dark.xml";
 const char* const kDarkHit = "data/particles/impact_dark.xml";
@@ -121,19 +107,6 @@ std::vector<Script> Scripts()
     };
 }
 
-std::string ScriptText(const Script& script)
-{
-    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- Made by makeShadowbladeContent: " +
-                       std::string(script.comment) + " -->\n<animationScript" + (script.lasting ? " loop=\"0\"" : "") +
-                       ">\n";
-    for (const Event& event : script.events)
-    {
-        text += "\t<event time=\"" + std::string(event.time) + "\" type=\"" + event.type + "\" name=\"" + event.name +
-                "\"" + event.extra + "/>\n";
-    }
-    return text + "</animationScript>\n";
-}
-
 // The two-dagger humanoid skeleton with the Shadowblade's scripts in its map.
 std::string SkeletonText()
 {
@@ -145,32 +118,20 @@ std::string SkeletonText()
     const std::string attack = "<variation animationScript=\"data/animationScripts/humanoid/attackDual.xml\"/>";
     text += "  <animationScriptMap>\n    <Attack>\n      <unarmed>" + attack + "</unarmed>\n      <default>" + attack +
             "</default>\n    </Attack>\n";
-    for (const Script& script : Scripts())
-    {
-        text += "    <" + std::string(script.name) + "><default><variation animationScript=\"" + kScriptFolder +
-                script.name + ".xml\"/></default></" + script.name + ">\n";
-    }
+    text += ContentClassScripts::ScriptMapLines(kScriptFolder, Scripts());
     return text + "  </animationScriptMap>\n</skeletonFile>\n";
 }
 } // namespace
 
 std::vector<const char*> ScriptNames()
 {
-    std::vector<const char*> names;
-    for (const Script& script : Scripts())
-    {
-        names.push_back(script.name);
-    }
-    return names;
+    return ContentClassScripts::Names(Scripts());
 }
 
 std::vector<ContentFiles::OutputFile> MakeAll()
 {
     std::vector<ContentFiles::OutputFile> all;
-    for (const Script& script : Scripts())
-    {
-        all.push_back({std::string(kScriptFolder) + script.name + ".xml", ContentFiles::TextBytes(ScriptText(script))});
-    }
+    ContentClassScripts::AddScriptFiles(all, kScriptFolder, "makeShadowbladeContent", Scripts());
     all.push_back({"data/creatures/humanoid/skeleton_shadowblade.xml", ContentFiles::TextBytes(SkeletonText())});
     return all;
 }

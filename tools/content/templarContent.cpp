@@ -1,5 +1,6 @@
 #include "tools/content/templarContent.h"
 
+#include "tools/content/classScripts.h"
 #include "tools/content/humanoidRig.h"
 
 #include <string>
@@ -10,23 +11,8 @@ namespace
 {
 constexpr const char* kScriptFolder = "data/animationScripts/templar/";
 
-// One script: what it shows, whether it runs until it is stopped, and its
-// events (time, type, name and any further attributes).
-struct Event
-{
-    const char* time;
-    const char* type;
-    const char* name;
-    const char* extra;
-};
-
-struct Script
-{
-    const char* name;
-    const char* comment;
-    bool lasting;
-    std::vector<Event> events;
-};
+using ContentClassScripts::Event;
+using ContentClassScripts::Script;
 
 const char* const kLight = "data/particles/cast_light.xml";
 const char* const kGlow = "data/particles/aura_glow.xml";
@@ -134,19 +120,6 @@ std::vector<Script> Scripts()
     };
 }
 
-std::string ScriptText(const Script& script)
-{
-    std::string text =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- Made by makeTemplarContent: " + std::string(script.comment) +
-        " -->\n<animationScript" + (script.lasting ? " loop=\"0\"" : "") + ">\n";
-    for (const Event& event : script.events)
-    {
-        text += "\t<event time=\"" + std::string(event.time) + "\" type=\"" + event.type + "\" name=\"" + event.name +
-                "\"" + event.extra + "/>\n";
-    }
-    return text + "</animationScript>\n";
-}
-
 // The one-handed humanoid skeleton with the Templar's scripts in its map.
 std::string SkeletonText()
 {
@@ -157,32 +130,20 @@ std::string SkeletonText()
     const std::string attack = "<variation animationScript=\"data/animationScripts/humanoid/attack1h.xml\"/>";
     text += "  <animationScriptMap>\n    <Attack>\n      <unarmed>" + attack + "</unarmed>\n      <default>" + attack +
             "</default>\n    </Attack>\n";
-    for (const Script& script : Scripts())
-    {
-        text += "    <" + std::string(script.name) + "><default><variation animationScript=\"" + kScriptFolder +
-                script.name + ".xml\"/></default></" + script.name + ">\n";
-    }
+    text += ContentClassScripts::ScriptMapLines(kScriptFolder, Scripts());
     return text + "  </animationScriptMap>\n</skeletonFile>\n";
 }
 } // namespace
 
 std::vector<const char*> ScriptNames()
 {
-    std::vector<const char*> names;
-    for (const Script& script : Scripts())
-    {
-        names.push_back(script.name);
-    }
-    return names;
+    return ContentClassScripts::Names(Scripts());
 }
 
 std::vector<ContentFiles::OutputFile> MakeAll()
 {
     std::vector<ContentFiles::OutputFile> all;
-    for (const Script& script : Scripts())
-    {
-        all.push_back({std::string(kScriptFolder) + script.name + ".xml", ContentFiles::TextBytes(ScriptText(script))});
-    }
+    ContentClassScripts::AddScriptFiles(all, kScriptFolder, "makeTemplarContent", Scripts());
     all.push_back({"data/creatures/humanoid/skeleton_templar.xml", ContentFiles::TextBytes(SkeletonText())});
     return all;
 }
