@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -120,14 +121,27 @@ protected:
         return condition();
     }
 
+    // Runs frames until the condition holds or a minute has gone by: frames
+    // without a world pass quickly, and a loaded machine may take the server
+    // thread far longer than any frame count to load its level.
+    template <class F> bool FramesUntilWithinAMinute(F condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (FramesUntil(condition, 100))
+                return true;
+        }
+        return condition();
+    }
+
     // Joins the game and plays until the server has named the player.
     void Join()
     {
         mServer.StartThread();
         gClient.mNet = new NetLocalClient();
-        ASSERT_TRUE(FramesUntil([] { return gClient.mNet->Connect("", 0, 0); }, 20000));
-        // Frames without a world draw little and pass quickly: allow many.
-        ASSERT_TRUE(FramesUntil([] { return gGlobalState.playerCharacter != nullptr; }, 20000))
+        ASSERT_TRUE(FramesUntilWithinAMinute([] { return gClient.mNet->Connect("", 0, 0); }));
+        ASSERT_TRUE(FramesUntilWithinAMinute([] { return gGlobalState.playerCharacter != nullptr; }))
             << "the server never named the player's creature";
     }
 
