@@ -44,9 +44,8 @@ void CreatureGrid::Deactivate()
     }
     mEntries.clear();
     mHoles = 0;
-    for (std::vector<uint32_t>& bucket : mBuckets)
-        bucket.clear();
-    mWide.clear();
+    std::fill(mHeads.begin(), mHeads.end(), kNoSlot);
+    mWideHead = kNoSlot;
     mMaxRadius = 0.0f;
     mActive = false;
 }
@@ -56,11 +55,14 @@ void CreatureGrid::Rebuild(const Array<Creature*>& creatures)
     Deactivate();
     // About two buckets per creature keeps the buckets short without making
     // the rebuild clear many empty ones.
-    size_t bucketCount = 64;
-    while (bucketCount < 2 * size_t(creatures.Size()))
-        bucketCount *= 2;
-    if (mBuckets.size() != bucketCount)
-        mBuckets.assign(bucketCount, {});
+    uint32_t sideShift = 3;
+    while ((size_t(1) << (2 * sideShift)) < 2 * size_t(creatures.Size()))
+        ++sideShift;
+    if (mSideShift != sideShift || mHeads.empty())
+    {
+        mSideShift = sideShift;
+        mHeads.assign(size_t(1) << (2 * sideShift), kNoSlot);
+    }
     mActive = true;
     for (Creature* creature : creatures)
         Add(creature);
@@ -68,8 +70,12 @@ void CreatureGrid::Rebuild(const Array<Creature*>& creatures)
 
 uint32_t CreatureGrid::BucketOf(int32_t cellX, int32_t cellZ) const
 {
-    const uint32_t hash = uint32_t(cellX) * 73856093u ^ uint32_t(cellZ) * 19349663u;
-    return hash & uint32_t(mBuckets.size() - 1);
+    // The cells wrap round a square of buckets, so that cells side by side
+    // on x are side by side in memory and a query reads a few cache lines
+    // of list heads rather than one per cell; cells a whole square apart
+    // share a bucket, which only adds candidates.
+    const uint32_t mask = (uint32_t(1) << mSideShift) - 1;
+    return (uint32_t(cellX) & mask) | ((uint32_t(cellZ) & mask) << mSideShift);
 }
 
 void CreatureGrid::Add(Creature* creature)
@@ -86,8 +92,8 @@ void CreatureGrid::Add(Creature* creature)
         mFound.resize(mEntries.size() / 64 + 1, 0);
     creature->mCreatureGridSlot = index;
     File(index);
-    if (GetCount() > 2 * mBuckets.size())
-        Rehash(mBuckets.size() * 4);
+    if (GetCount() > 2 * mHeads.size())
+        Rehash(mSideShift + 1);
 }
 
 void CreatureGrid::Remove(Creature* creature)
@@ -106,11 +112,13 @@ void CreatureGrid::Refile(Creature* creature)
     if (!mActive || creature == nullptr || creature->mCreatureGridSlot == kNoSlot)
         return;
     const uint32_t index = creature->mCreatureGridSlot;
-    const Entry& entry = mEntries[index];
+    Entry& entry = mEntries[index];
     if (entry.mBucket != kNoSlot && IsFiled(creature))
     {
         const uint32_t bucket = BucketOf(CellOf(creature->mPosition.x), CellOf(creature->mPosition.z));
         mMaxRadius = std::max(mMaxRadius, creature->GetRadius());
+        entry.mX = creature->mPosition.x;
+        entry.mZ = creature->mPosition.z;
         if (bucket == entry.mBucket)
             return; // the common move, within its cell
     }
@@ -122,35 +130,41 @@ void CreatureGrid::File(uint32_t index)
 {
     Entry& entry = mEntries[index];
     const Creature* creature = entry.mCreature;
-    std::vector<uint32_t>* list = &mWide;
     entry.mBucket = kNoSlot;
+    entry.mX = creature->mPosition.x;
+    entry.mZ = creature->mPosition.z;
     if (IsFiled(creature))
     {
         entry.mBucket = BucketOf(CellOf(creature->mPosition.x), CellOf(creature->mPosition.z));
-        list = &mBuckets[entry.mBucket];
         mMaxRadius = std::max(mMaxRadius, creature->GetRadius());
     }
-    entry.mBucketSlot = uint32_t(list->size());
-    list->push_back(index);
+    uint32_t& head = HeadOf(entry.mBucket);
+    entry.mPrev = kNoSlot;
+    entry.mNext = head;
+    if (head != kNoSlot)
+        mEntries[head].mPrev = index;
+    head = index;
 }
 
 void CreatureGrid::Unfile(uint32_t index)
 {
     Entry& entry = mEntries[index];
-    std::vector<uint32_t>& list = entry.mBucket == kNoSlot ? mWide : mBuckets[entry.mBucket];
-    assert(entry.mBucketSlot < list.size() && list[entry.mBucketSlot] == index && "entry filed where it says");
-    const uint32_t last = list.back();
-    list[entry.mBucketSlot] = last;
-    mEntries[last].mBucketSlot = entry.mBucketSlot;
-    list.pop_back();
+    assert((entry.mPrev != kNoSlot ? mEntries[entry.mPrev].mNext : HeadOf(entry.mBucket)) == index &&
+           "entry linked where it says");
+    if (entry.mPrev != kNoSlot)
+        mEntries[entry.mPrev].mNext = entry.mNext;
+    else
+        HeadOf(entry.mBucket) = entry.mNext;
+    if (entry.mNext != kNoSlot)
+        mEntries[entry.mNext].mPrev = entry.mPrev;
+    entry.mNext = entry.mPrev = kNoSlot;
 }
 
-void CreatureGrid::Rehash(size_t bucketCount)
+void CreatureGrid::Rehash(uint32_t sideShift)
 {
-    for (std::vector<uint32_t>& bucket : mBuckets)
-        bucket.clear();
-    mWide.clear();
-    mBuckets.resize(bucketCount);
+    mSideShift = sideShift;
+    mHeads.assign(size_t(1) << (2 * sideShift), kNoSlot);
+    mWideHead = kNoSlot;
     for (uint32_t i = 0; i < mEntries.size(); ++i)
     {
         if (mEntries[i].mCreature != nullptr)
@@ -158,13 +172,27 @@ void CreatureGrid::Rehash(size_t bucketCount)
     }
 }
 
-void CreatureGrid::Take(uint32_t index)
+void CreatureGrid::TakeList(uint32_t index, const Vector3* point, float wideSquared)
 {
-    // Set twice for two cells sharing a bucket, or two points sharing a cell.
-    const uint32_t word = index / 64;
-    mFound[word] |= uint64_t(1) << (index % 64);
-    mFirstFoundWord = std::min(mFirstFoundWord, word);
-    mLastFoundWord = std::max(mLastFoundWord, word);
+    for (; index != kNoSlot; index = mEntries[index].mNext)
+    {
+        // The place kept in the entry spares reading the creature itself,
+        // which for most entries of the cells round a point is far out of
+        // reach.
+        if (point != nullptr)
+        {
+            const float dx = mEntries[index].mX - point->x, dz = mEntries[index].mZ - point->z;
+            if (dx * dx + dz * dz > wideSquared)
+                continue;
+        }
+        // Met twice for two cells sharing a bucket, or two points sharing a
+        // cell.
+        uint64_t& word = mFound[index / 64];
+        const uint64_t bit = uint64_t(1) << (index % 64);
+        word |= bit;
+        mFirstFoundWord = std::min(mFirstFoundWord, index / 64);
+        mLastFoundWord = std::max(mLastFoundWord, index / 64);
+    }
 }
 
 bool CreatureGrid::CollectCandidates(const Vector3* points, unsigned pointCount, float reach, Array<Creature*>& out)
@@ -181,8 +209,11 @@ bool CreatureGrid::CollectCandidates(const Vector3* points, unsigned pointCount,
         return false;
     mFirstFoundWord = uint32_t(mFound.size());
     mLastFoundWord = 0;
-    for (uint32_t index : mWide)
-        Take(index);
+    TakeList(mWideHead, nullptr, 0.0f);
+    // A little over the reach, so that the callers' own rounding of the
+    // same distance never loses a creature on the edge.
+    const float margin = wide * 1.0e-4f + 1.0e-3f;
+    const float wideSquared = (wide + margin) * (wide + margin);
     for (unsigned p = 0; p < pointCount; ++p)
     {
         const Vector3& point = points[p];
@@ -197,16 +228,14 @@ bool CreatureGrid::CollectCandidates(const Vector3* points, unsigned pointCount,
             }
             continue;
         }
-        // One cell more on every side absorbs the rounding of the distance
-        // tests the caller makes.
-        const int32_t x0 = CellOf(point.x - wide) - 1, x1 = CellOf(point.x + wide) + 1;
-        const int32_t z0 = CellOf(point.z - wide) - 1, z1 = CellOf(point.z + wide) + 1;
+        const float span = wide + margin;
+        const int32_t x0 = CellOf(point.x - span), x1 = CellOf(point.x + span);
+        const int32_t z0 = CellOf(point.z - span), z1 = CellOf(point.z + span);
         for (int32_t z = z0; z <= z1; ++z)
         {
             for (int32_t x = x0; x <= x1; ++x)
             {
-                for (uint32_t index : mBuckets[BucketOf(x, z)])
-                    Take(index);
+                TakeList(mHeads[BucketOf(x, z)], &point, wideSquared);
             }
         }
     }

@@ -67,19 +67,29 @@ private:
     // The entries are in the order of the world's list: a rebuild files the
     // list in its order and an addition appends, and the list itself only
     // appends and removes, so its relative order never changes. A removal
-    // leaves a hole until the next rebuild.
+    // leaves a hole until the next rebuild. Each entry is linked into the
+    // list of its bucket, or of the wide creatures, so that a bucket costs
+    // one word: a query touches mostly empty buckets, and a table of list
+    // heads stays in the cache where a table of vectors would not.
     struct Entry
     {
         Creature* mCreature = nullptr;
         uint32_t mBucket = kNoSlot; // kNoSlot: on the wide list
-        uint32_t mBucketSlot = 0;
+        uint32_t mNext = kNoSlot;
+        uint32_t mPrev = kNoSlot; // kNoSlot: the first of its list
+        // Where the creature stood when last filed: every move refiles it.
+        float mX = 0.0f;
+        float mZ = 0.0f;
     };
 
     void File(uint32_t entryIndex);
     void Unfile(uint32_t entryIndex);
-    void Rehash(size_t bucketCount);
+    void Rehash(uint32_t sideShift);
     uint32_t BucketOf(int32_t cellX, int32_t cellZ) const;
-    void Take(uint32_t entryIndex);
+    uint32_t& HeadOf(uint32_t bucket) { return bucket == kNoSlot ? mWideHead : mHeads[bucket]; }
+    // Takes the entries of a list within reach (squared) of the point on x
+    // and z, or all of them without a point.
+    void TakeList(uint32_t first, const Vector3* point, float wideSquared);
     // Appends the creatures found, in list order, to out (unless null) and
     // clears the marks.
     void TakeFound(Array<Creature*>* out);
@@ -91,8 +101,10 @@ private:
     float mMaxRadius = 0.0f;
     std::vector<Entry> mEntries;
     uint32_t mHoles = 0;
-    std::vector<std::vector<uint32_t>> mBuckets;
-    std::vector<uint32_t> mWide;
+    // The buckets form a square of 2^mSideShift on a side.
+    std::vector<uint32_t> mHeads;
+    uint32_t mSideShift = 3;
+    uint32_t mWideHead = kNoSlot;
     // A bit per entry found by the query running, so that the candidates
     // come out in list order by reading the words in turn, and the words
     // the query touched.

@@ -53,9 +53,13 @@ protected:
         return creature;
     }
 
-    // Within a 30-unit square round (40, -40), on cell borders now and then.
+    // Within a 30-unit square round (40, -40), on cell borders now and then,
+    // and now and then one or two grid squares (128 units at these counts)
+    // away, where cells share their buckets with the crowd's.
     Vector3 RandomPoint()
     {
+        if (Rand15() % 16 == 0)
+            return Vector3(Uniform(25, 55) + 128.0f * float(1 + Rand15() % 2), 0.0f, Uniform(-55, -25));
         if (Rand15() % 8 == 0)
             return Vector3(float(28 + 4 * (Rand15() % 7)), 0.0f, float(-28 - 4 * (Rand15() % 7)));
         return Vector3(Uniform(25, 55), 0.0f, Uniform(-55, -25));
