@@ -23,12 +23,12 @@
 #include "util/log.h"
 #include "world/camera.h"
 #include "world/globalState.h"
+#include "world/renderContext.h"
 #include "world/world.h"
 
 ChatInputLine gChatInputLine;
 FrameRenderFunction gFrameRender = nullptr;
 int gRenderInfoMode = 2;
-int gBoundingVolumeMode = 0;
 int gRenderLayerMode = 0;
 bool gWorldStopped = false;
 
@@ -217,11 +217,12 @@ void GameScreen::Frame()
     const bool debugKeys = !gChatInputLine.mOpen && !gChatInputLine.mJustSent;
     if (debugKeys && gSettings.mEditMode && Pressed(keyboard, kKeyB))
     {
-        gBoundingVolumeMode = (gBoundingVolumeMode + 1) % 5;
+        int& mode = gRendererState.mBoundingVolumeDebugMode;
+        mode = (mode + 1) % 5;
         static const char* const kTexts[] = {"Bounding volumes: off", "Bounding volumes: object spheres",
                                              "Bounding volumes: object boxes", "Bounding volumes: heightMap spheres",
                                              "Bounding volumes: heightMap boxes"};
-        AddMessage(kTexts[gBoundingVolumeMode], 0xFFFFFFFF);
+        AddMessage(kTexts[mode], 0xFFFFFFFF);
     }
     if (debugKeys && gSettings.mEditMode && gGlobalState.clientMode != GlobalState::kEditing &&
         Pressed(keyboard, kKeyL))

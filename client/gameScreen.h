@@ -49,10 +49,9 @@ void OnServerFull();
 void OnConnectionFailed();
 
 // The frame's debug switches, for the renderer: the information shown (0
-// frame rate, 1 extended, 2 nothing), the bounding volumes drawn (0 none to
-// 4) and the layer drawn over the terrain (0 default, 1 walkable, 2
-// collision).
+// frame rate, 1 extended, 2 nothing) and the layer drawn over the terrain (0
+// default, 1 walkable, 2 collision). The bounding volumes drawn are the
+// render state's, which the world's objects read as they draw.
 extern int gRenderInfoMode;
-extern int gBoundingVolumeMode;
 extern int gRenderLayerMode;
 extern bool gWorldStopped;

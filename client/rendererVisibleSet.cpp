@@ -1,6 +1,7 @@
 #include "app/settings.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"
+#include "graphics/debugDraw.h"
 #include "platform/graphics/indexBuffer.h"
 #include "platform/graphics/triangleList.h"
 #include "platform/graphics/vertexBuffer.h"
@@ -12,6 +13,7 @@
 #include "world/world.h"
 #include "world/worldObject.h"
 
+#include <cmath>
 #include <cstring>
 
 VisibleSet gVisibleSet;
@@ -28,6 +30,42 @@ void AddVisiblePatch(TerrainPatch* patch, const Vector3& eye)
     while (at < list.Size() && list[at].mDistance <= distance)
         ++at;
     list.Insert(at, VisibleSet::Patch{distance, patch});
+}
+
+// Circles face the camera, so a sphere reads as its outline.
+void AddSphereOutline(const Matrix& inverseView, float radius, const Vector3& centre, uint32_t colour)
+{
+    const Vector3 up(inverseView._21, inverseView._22, inverseView._23);
+    const Vector3 forward(inverseView._31, inverseView._32, inverseView._33);
+    DebugDraw::AddCircle(radius, centre, up, forward, colour);
+}
+
+bool SameBox(const BoundingBox& a, const BoundingBox& b)
+{
+    return a.min == b.min && a.max == b.max;
+}
+
+// The patch's bounds in the debug lines: its content sphere or boxes, and
+// the terrain's own where they differ (objects reach above the ground).
+void AddPatchBounds(const Matrix& inverseView, const BoundingBox& terrainBox, const BoundingBox& contentBox,
+                    float radius, const Vector3& centre, bool drawn)
+{
+    const int mode = gRendererState.mBoundingVolumeDebugMode;
+    if (mode == 3)
+    {
+        AddSphereOutline(inverseView, radius, centre, 0xFFFF7700u);
+        const Vector3 terrainCentre = (terrainBox.min + terrainBox.max) * 0.5f;
+        const Vector3 half = (terrainBox.max - terrainBox.min) * 0.5f;
+        const float terrainRadius = std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z);
+        if (drawn && (terrainRadius != radius || !(terrainCentre == centre)))
+            AddSphereOutline(inverseView, terrainRadius, terrainCentre, 0xFFFF0000u);
+    }
+    else if (mode == 4)
+    {
+        if (!SameBox(terrainBox, contentBox))
+            DebugDraw::AddBox(terrainBox, drawn ? 0xFFFF0000u : 0xFF000000u);
+        DebugDraw::AddBox(contentBox, 0xFFFF7700u);
+    }
 }
 
 int PatchIndex(float value)
@@ -120,18 +158,24 @@ void UpdateVisibleSet(World* world, const Matrix& cullViewProjection, const Matr
                             ExpandBoxByBox(gVisibleSet.mShadowCasterBox, caster->mBoundingBox);
                             caster->QueueForRender(&list);
                         }
-                    if (frustum.ClassifyBox(terrainBox) != Frustum::kOutside)
+                    const bool drawn = frustum.ClassifyBox(terrainBox) != Frustum::kOutside;
+                    if (drawn)
                         AddVisiblePatch(patch, eye);
+                    AddPatchBounds(inverseView, terrainBox, contentBox, radius, centre, drawn);
                 }
                 if (!patch->mVisible && patch->mWasVisible && patch->mVisibilityID != -1)
                     patch->ReleaseSlot();
             }
     }
+    if (gRendererState.mBoundingVolumeDebugMode == 4 && terrain != nullptr)
+        DebugDraw::AddBox(gVisibleSet.mTerrainBox, 0xFF00FF77u);
     if (world != nullptr)
         for (Creature* creature : world->mCreatures)
             if (creature->mRemovedTime == -1.0f && creature->mCastsShadow &&
                 frustum.ClassifyBox(creature->mBoundingBox) != Frustum::kOutside)
                 ExpandBoxByBox(gVisibleSet.mShadowCasterBox, creature->mBoundingBox);
+    if (gRendererState.mBoundingVolumeDebugMode == 4)
+        DebugDraw::AddBox(gVisibleSet.mShadowCasterBox, 0xFFFF0077u);
     if (terrain != nullptr)
     {
         Array<VisibleSet::Patch>& patches = gVisibleSet.mPatches;

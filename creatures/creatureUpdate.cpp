@@ -9,11 +9,13 @@
 #include "platform/rigging/model.h"
 #include "platform/rigging/skeleton.h"
 #include "platform/system/debug.h"
+#include "platform/system/time.h"
 #include "util/log.h"
 #include "util/mathHelpers.h"
 #include "util/string.h"
 #include "util/timer.h"
 #include "world/globalState.h"
+#include "world/renderContext.h"
 #include "world/serverInterface.h"
 #include "world/world.h"
 
@@ -224,7 +226,11 @@ bool Creature::Update(float dt)
     // points); the client also poses the skeleton for drawing.
     if (model != nullptr)
     {
+        // Only the client's posing is shown among the drawing statistics.
+        const uint64_t posingStart = onServer ? 0 : ReadTimeStampCounter();
         model->Update(dt, !onServer);
+        if (!onServer)
+            gRendererStatistics.mAnimationTicks += ReadTimeStampCounter() - posingStart;
     }
 
     // Whatever wrote them, a rotation or a position that is not a number

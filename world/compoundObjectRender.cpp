@@ -1,5 +1,8 @@
 #include "world/compoundObject.h"
+
+#include "graphics/debugDraw.h"
 #include "world/compoundObjectPart.h"
+#include "world/renderContext.h"
 #include "world/sortedRenderList.h"
 #include "world/world.h"
 
@@ -26,6 +29,8 @@ void CompoundObject::QueueForRender(SortedRenderList* list)
             return;
         }
     }
+    if (gRendererState.mBoundingVolumeDebugMode == 2 && mParts.Size() != 1)
+        DebugDraw::AddBox(mBoundingBox, 0xFFFF0000u);
     for (CompoundObjectPart* part : mParts)
     {
         if (part->mCastsShadow)

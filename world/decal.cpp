@@ -1,10 +1,12 @@
 #include "world/decal.h"
 
 #include "platform/graphics/triangleList.h"
+#include "platform/system/time.h"
 #include "util/array.h"
 #include "util/math/matrix.h"
 #include "world/compoundObject.h"
 #include "world/meshPart.h"
+#include "world/renderContext.h"
 #include "world/terrain.h"
 #include "world/terrainPatch.h"
 #include "world/worldId.h"
@@ -108,7 +110,13 @@ void Decal::Build(Terrain* terrain, const BoundingBox& box, TriangleList* list)
     {
         return;
     }
+    const uint64_t start = ReadTimeStampCounter();
+    BuildInto(terrain, box, list);
+    gRendererStatistics.mDecalTicks += ReadTimeStampCounter() - start;
+}
 
+void Decal::BuildInto(Terrain* terrain, const BoundingBox& box, TriangleList* list)
+{
     // Objects filed in several patches along the way give their meshes once.
     static thread_local Array<CompoundObject*> added;
     added.Clear();

@@ -33,4 +33,7 @@ public:
     // Appends a part's whole walkable mesh in world space, or nothing when
     // it does not fit.
     static void AddWalkableMesh(MeshPart* part, const BoundingBox& box, TriangleList* list);
+
+private:
+    static void BuildInto(Terrain* terrain, const BoundingBox& box, TriangleList* list);
 };

@@ -48,6 +48,8 @@ public:
     // Draws the part in the pass: culled against the view (and its mirror
     // image, and the light's slice), swayed when it is a plant.
     void Render(Device3D* device, int pass) override;
+    // Outlines the box its object casts its shadow from, when it casts one.
+    void AddShadowCasterBox() const;
 
     TriangleList* mMesh;
     TriangleList* mWalkableMesh;

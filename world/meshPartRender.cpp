@@ -1,5 +1,6 @@
 #include "app/settings.h"
 #include "creatures/creature.h"
+#include "graphics/debugDraw.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/geometry.h"
 #include "platform/graphics/texture.h"
@@ -239,6 +240,11 @@ void MeshPart::Render(Device3D* device, int pass)
         device->Render(mMesh);
         device->Alpha(false);
         device->SetAlphaCompare(0);
+        if (r.mBoundingVolumeDebugMode == 1)
+        {
+            DebugDraw::AddBox(mWorldBox, 0xFF00FF00u);
+            AddShadowCasterBox();
+        }
         return;
     }
 
@@ -307,4 +313,17 @@ void MeshPart::Render(Device3D* device, int pass)
     }
     device->SetTexture(0, mDiffuseTexture);
     device->Render(mMesh);
+    if (r.mBoundingVolumeDebugMode == 1)
+    {
+        DebugDraw::AddBox(mWorldBox, 0xFFFF0000u);
+        AddShadowCasterBox();
+    }
+}
+
+void MeshPart::AddShadowCasterBox() const
+{
+    // The box its object's shadow is cast from, which the renderer takes
+    // for the light's range.
+    if (mCastsShadow)
+        DebugDraw::AddBox(mShadowBox, 0xFF000000u);
 }

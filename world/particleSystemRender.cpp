@@ -328,8 +328,12 @@ void ParticleSystem::Render(Device3D* device, int pass)
     if (device == nullptr || mBatch == nullptr)
         return;
     const uint64_t start = ReadTimeStampCounter();
+    ++gRendererState.mDrawnParticleSystems;
     RenderKinds(device, pass);
     gRendererStatistics.mParticleTicks += ReadTimeStampCounter() - start;
+    // As a part of its object it is outlined once more, in white.
+    if (pass == RENDER_PASS_SCENE && gRendererState.mBoundingVolumeDebugMode == 1)
+        DebugDraw::AddBox(mBoundingBox, 0xFFFFFFFFu);
 }
 
 void ParticleSystem::RenderKinds(Device3D* device, int pass)

@@ -40,6 +40,9 @@ struct RendererStatistics
 {
     uint64_t mParticleTicks = 0;
     uint64_t mSoundTicks = 0;
+    // Building ground decals, and posing the client's creatures.
+    uint64_t mDecalTicks = 0;
+    uint64_t mAnimationTicks = 0;
 };
 extern RendererStatistics gRendererStatistics;
 
@@ -129,7 +132,9 @@ struct RendererState
     PixelShader* mParticlePixelShader = nullptr;
     PixelShader* mPointPixelShader = nullptr;
 
-    // 1 draws the boxes of the objects into the debug lines.
+    // What the debug lines show of the scene's bounds: 0 nothing, 1 the
+    // boxes of the objects' parts, 2 the boxes of objects of several parts,
+    // 3 the spheres and 4 the boxes of the terrain's patches.
     int mBoundingVolumeDebugMode = 0;
 
     // The pass being drawn, one of RenderPass.

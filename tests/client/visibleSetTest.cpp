@@ -1,5 +1,9 @@
 #include "app/settings.h"
 #include "client/renderer.h"
+#include "graphics/debugDraw.h"
+#include "world/compoundObject.h"
+#include "world/compoundObjectPart.h"
+#include "world/renderContext.h"
 #include "world/terrain.h"
 #include "world/terrainPatch.h"
 #include "world/world.h"
@@ -225,4 +229,77 @@ TEST(Wind, TurnsAndWalksWithinItsRangeAndLongFramesStandStill)
     // 200 seconds at 2 degrees a second about the x axis: the x part stays.
     EXPECT_FLOAT_EQ(gWindDirection.x, before.x);
     EXPECT_GT(std::fabs(gWindDirection.y - before.y) + std::fabs(gWindDirection.z - before.z), 0.1f);
+}
+
+namespace
+{
+// The debug lines of one colour, and where the first of them starts.
+unsigned LinesOfColour(uint32_t colour)
+{
+    unsigned count = 0;
+    for (unsigned i = 0; i < DebugDraw::GetLineCount(); ++i)
+        count += DebugDraw::GetLines()[i].mFromColour == colour ? 1 : 0;
+    return count;
+}
+} // namespace
+
+TEST(BoundingVolumes, EachModeOutlinesWhatItNames)
+{
+    FlatLevel level(8);
+    // An object of two parts and one of a single part, both in view.
+    auto addObject = [&](unsigned parts, const Vector3& at)
+    {
+        CompoundObject* object = new CompoundObject(&level.world);
+        for (unsigned i = 0; i < parts; ++i)
+            object->mParts.Add(new CompoundObjectPart(&level.world));
+        object->mBoundingBox = BoundingBox(at - Vector3(1, 0, 1), at + Vector3(1, 3, 1));
+        return object;
+    };
+    CompoundObject* pair = addObject(2, Vector3(60, 0, -60));
+    CompoundObject* single = addObject(1, Vector3(64, 0, -60));
+
+    struct Case
+    {
+        int mode;
+        uint32_t colour;
+        bool any; // some lines of the colour (or none at all)
+    };
+    const Case cases[] = {
+        {0, 0xFFFF7700u, false}, // off: nothing
+        {2, 0xFFFF0000u, true},  // the box of the object of several parts
+        {3, 0xFFFF7700u, true},  // the patches' spheres
+        {4, 0xFFFF7700u, true},  // the patches' boxes
+        {4, 0xFF00FF77u, true},  // and the box of the visible ground
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        gRendererState.mBoundingVolumeDebugMode = c.mode;
+        DebugDraw::Clear();
+        ++level.world.mFrameCounter;
+        level.Look(Vector3(20, 40, -20), Vector3(64, 0, -64));
+        pair->QueueForRender(&gRenderList);
+        single->QueueForRender(&gRenderList);
+        if (c.mode == 0)
+            EXPECT_EQ(DebugDraw::GetLineCount(), 0u);
+        else
+            EXPECT_GT(LinesOfColour(c.colour), 0u);
+        if (c.mode == 2)
+        {
+            // One box of twelve edges, round the object of two parts only.
+            EXPECT_EQ(LinesOfColour(0xFFFF0000u), 12u);
+            EXPECT_EQ(DebugDraw::GetLines()[0].mFrom.x, 59.0f);
+        }
+        if (c.mode == 3)
+        {
+            // Spheres are camera-facing circles of 32 edges each.
+            EXPECT_EQ(LinesOfColour(0xFFFF7700u) % 32, 0u);
+            EXPECT_EQ(LinesOfColour(0xFFFF7700u) / 32, gVisibleSet.mPatches.Size());
+        }
+        gRenderList.Clear();
+    }
+    gRendererState.mBoundingVolumeDebugMode = 0;
+    DebugDraw::Clear();
+    pair->Release();
+    single->Release();
 }

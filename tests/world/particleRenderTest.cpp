@@ -499,20 +499,25 @@ TEST_F(ParticleRender, EveryRenderCountsItsTicksAndTheScenePassShowsTheBoxWhenAs
         int pass;
         unsigned lines;
     };
-    const Case cases[] = {{1, RENDER_PASS_SCENE, 12}, {1, RENDER_PASS_GROUND_DECALS, 0}, {0, RENDER_PASS_SCENE, 0}};
+    // In the scene pass the system outlines its box in orange, and as a part
+    // of its object it is outlined once more in white.
+    const Case cases[] = {{1, RENDER_PASS_SCENE, 24}, {1, RENDER_PASS_GROUND_DECALS, 0}, {0, RENDER_PASS_SCENE, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " pass " << c.pass);
         gRendererState.mBoundingVolumeDebugMode = c.mode;
         const uint64_t before = gRendererStatistics.mParticleTicks;
+        const int drawnBefore = gRendererState.mDrawnParticleSystems;
         Draw(c.pass);
         EXPECT_GT(gRendererStatistics.mParticleTicks, before) << "even a frame that draws nothing takes time";
+        EXPECT_EQ(gRendererState.mDrawnParticleSystems, drawnBefore + 1);
         ASSERT_EQ(DebugDraw::GetLineCount(), c.lines);
         for (unsigned i = 0; i < c.lines; ++i)
         {
             const DebugLine& line = DebugDraw::GetLines()[i];
-            EXPECT_EQ(line.mFromColour, 0xFFFF7700u);
-            EXPECT_EQ(line.mToColour, 0xFFFF7700u);
+            const uint32_t colour = i < 12 ? 0xFFFF7700u : 0xFFFFFFFFu;
+            EXPECT_EQ(line.mFromColour, colour);
+            EXPECT_EQ(line.mToColour, colour);
             for (const Vector3& end : {line.mFrom, line.mTo})
             {
                 EXPECT_TRUE(end.x == 1 || end.x == 4);
