@@ -334,7 +334,7 @@ const std::vector<SkillTable> kTables = {
      "An enemy must come for you for %i.duration% seconds while your shield blocks %p.shieldBlockChanceBonus% "
      "more often."},
     {"Seeker", "Bombard",
-     "castingTime=0.8:0.5 cooldown=30:20 manaCost=0 staminaCost=30:45 range=20:26 minRange=5 executionTime=0.5 "
+     "castingTime=0.8:0.5 cooldown=30:20 manaCost=0 staminaCost=30:45 range=26:32 minRange=5 executionTime=0.5 "
      "numberOfProjectiles=#3:8 projectileSpeed=20 minTravelTime=0.5 targetAreaRadius=3:5 interval=0.4:0.25 "
      "playHitSecondsBefore=0.2 minDamage=5:20 minDamageRange=3:4 minDazeEffect=0.1:0.2 minDazeDuration=1:2 "
      "maxDamage=20:60 maxDamageRange=1:1.5 maxDazeEffect=0.3:0.5 maxDazeDuration=2:3",
