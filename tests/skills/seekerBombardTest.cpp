@@ -304,3 +304,23 @@ TEST_F(SeekerBombard, ACastIsRefusedTooCloseWithoutStaminaOrWhileOneIsFiring)
     EXPECT_FLOAT_EQ(mSeeker->mStamina.current, 10.0f);
     ExpectSeekerFreed();
 }
+
+TEST_F(SeekerBombard, ALevelWithoutAShellSpeedFliesForTheLeastTime)
+{
+    Learn(mSeeker, "Bombard",
+          R"(<level castingTime="0.1" range="20" minRange="5" numberOfProjectiles="1" minTravelTime="0.5" )"
+          R"(maxDamage="30" maxDamageRange="1" minDamage="10" minDamageRange="4"/>)",
+          1);
+    mSeeker->RecalculateAttributes();
+    Action* bombard = mSeeker->GetAction("Bombard");
+    ASSERT_NE(bombard, nullptr);
+    Creature* enemy = AddCreature(kTargetAt, "Dark");
+    ASSERT_TRUE(Fire(bombard, kTargetAt));
+    // Cast by 0.132 s, landed half a second later.
+    Tick(18);
+    EXPECT_FLOAT_EQ(Lost(enemy), 0.0f);
+    Tick(2);
+    EXPECT_NEAR(Lost(enemy), 30.0f, 0.01f);
+    EXPECT_FALSE(mSeeker->HasPlayingAction("Bombard"));
+    ExpectSeekerFreed();
+}
