@@ -411,3 +411,64 @@ TEST_F(SeekerTraps, ATrapWhoseFileFailsToLoadSpendsTheCastAndPlacesNothing)
     EXPECT_EQ(dynamic_cast<FragMineAction*>(seeker->GetAction("FragMine"))->mPlacedCount, 0);
     EXPECT_TRUE(Charges("FragMine").empty());
 }
+
+TEST_F(SeekerTraps, EveryEndOfTheHoldLetsTheVictimGo)
+{
+    const char* const ends[] = {"pulled free", "held to the end", "killed", "taken out of the world"};
+    float row = -4.0f;
+    for (const std::string end : ends)
+    {
+        SCOPED_TRACE(end);
+        Creature* seeker = NewSeeker(Vector3(16, 0, row));
+        const Vector3 at(16, 0, row);
+        row -= 7.0f;
+        ASSERT_TRUE(Lay(seeker, "MithralJaws", at));
+        seeker->SetPosition(seeker->mPosition + Vector3(10, 0, 0));
+        Creature* victim = AddCreature(at + Vector3(0, 0, 1.0f), "Dark");
+        Tick();
+        ASSERT_EQ(victim->mImmobilized, 1);
+        if (end == "pulled free")
+        {
+            victim->SetPosition(victim->mPosition + Vector3(0, 0, 0.6f));
+        }
+        else if (end == "killed")
+        {
+            victim->Die();
+        }
+        else if (end == "taken out of the world")
+        {
+            mWorld.RemoveObject(victim);
+        }
+        // Past the hold and the breakable time, and the jaws' last second.
+        Tick(110);
+        EXPECT_EQ(victim->mImmobilized, 0);
+        EXPECT_EQ(victim->GetEffect("MithralJaws", nullptr), nullptr);
+        EXPECT_EQ(TrapAt(victim->mPosition), nullptr) << "the jaws go with the hold";
+    }
+    ExpectCountersAtZero();
+}
+
+TEST_F(SeekerTraps, ACastStoppedBeforeTheTrapStandsPlacesNothingAndCostsNoCount)
+{
+    Creature* seeker = NewSeeker(Vector3(16, 0, -16));
+    // Too tired to lay one.
+    seeker->mStamina.current = 5.0f;
+    EXPECT_FALSE(seeker->GetAction("FragMine")->CanUse(seeker));
+    seeker->mStamina.current = seeker->mStamina.maximum;
+    // Interrupted while kneeling.
+    ActionTarget aim;
+    aim.mKind = TARGET_AREA;
+    aim.mPosition = seeker->mPosition;
+    aim.mRadius = 1.0f;
+    ASSERT_TRUE(seeker->UseAction(seeker->GetAction("FragMine"), aim, -1));
+    Tick();
+    ASSERT_TRUE(seeker->InterruptActions("HighDamage"));
+    Tick();
+    EXPECT_FALSE(seeker->HasPlayingAction("FragMine"));
+    EXPECT_EQ(TrapsInWorld(), 0);
+    EXPECT_GT(seeker->mActionLockTime, 0.4f) << "the Seeker gets up first";
+    EXPECT_EQ(dynamic_cast<FragMineAction*>(seeker->GetAction("FragMine"))->mPlacedCount, 0);
+    EXPECT_TRUE(Charges("FragMine").empty());
+    Tick(10);
+    EXPECT_EQ(TrapsInWorld(), 0);
+}
