@@ -118,17 +118,19 @@ std::vector<Script> Scripts()
     };
 }
 
-// The bow-style humanoid skeleton with the Seeker's scripts in its map.
+// The humanoid skeleton with the Seeker's scripts in its map. The Seeker
+// swings its blade; the bow of its second weapon set still shoots through
+// "AttackProjectile".
 std::string SkeletonText()
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                       "<!-- Made by makeSeekerContent: the bow-style humanoid skeleton with the Seeker's skill "
+                       "<!-- Made by makeSeekerContent: the blade-and-bow humanoid skeleton with the Seeker's skill "
                        "scripts. -->\n<skeletonFile>\n";
     text += HumanoidRig::SkeletonAndAnimationLines();
     const std::string scripts = "data/animationScripts/humanoid/";
     text += "  <animationScriptMap>\n    <Attack>\n      <unarmed><variation animationScript=\"" + scripts +
             "attack1h.xml\"/></unarmed>\n      <default><variation animationScript=\"" + scripts +
-            "shoot.xml\"/></default>\n    </Attack>\n    <AttackProjectile><default><variation animationScript=\"" +
+            "attack1h.xml\"/></default>\n    </Attack>\n    <AttackProjectile><default><variation animationScript=\"" +
             scripts + "attackProjectile.xml\"/></default></AttackProjectile>\n";
     text += ContentClassScripts::ScriptMapLines(kScriptFolder, Scripts());
     return text + "  </animationScriptMap>\n</skeletonFile>\n";
