@@ -29,9 +29,12 @@
 #include "skills/reaver/whirlwind.h"
 #include "skills/seeker/armorBreaker.h"
 #include "skills/seeker/berserkerFury.h"
+#include "skills/seeker/bombard.h"
 #include "skills/seeker/brutalCombination.h"
 #include "skills/seeker/bullrush.h"
+#include "skills/seeker/fragMine.h"
 #include "skills/seeker/kneecapBuster.h"
+#include "skills/seeker/mithralJaws.h"
 #include "skills/seeker/stickyBomb.h"
 #include "skills/seeker/taunt.h"
 #include "skills/shadowImp.h"
@@ -283,7 +286,7 @@ const SkillRow kSkillRows[] = {
     {"Bash", "Bash", MakeSkill<Bash>},
     {"BerserkerFury", "BerserkerFury", MakeSkill<BerserkerFury>},
     {"BlessedStrike", "BlessedStrike", MakeSkill<BlessedStrike>},
-    {"Bombard", "Bombard", nullptr},
+    {"Bombard", "Bombard", MakeSkill<Bombard>},
     {"BoneArmor", "BoneArmor", MakeSkill<BoneArmor>},
     {"BoneBlades", "BoneBlades", MakeSkill<BoneBlades>},
     {"BrutalCombination", "BrutalCombination", MakeSkill<BrutalCombination>},
@@ -305,7 +308,7 @@ const SkillRow kSkillRows[] = {
     {"EtherealForm", "EtheralForm", MakeSkill<EtheralForm>},
     {"Flurry", "Flurry", MakeSkill<Flurry>},
     {"FocusAttack", "FocusAttack", MakeSkill<FocusAttack>},
-    {"FragMine", "FragMine", nullptr},
+    {"FragMine", "FragMine", MakeSkill<FragMine>},
     {"Gash", "Gash", MakeSkill<Gash>},
     {"Hamstring", "Hamstring", MakeSkill<Hamstring>},
     {"Heal", "Heal", MakeSkill<Heal>},
@@ -320,7 +323,7 @@ const SkillRow kSkillRows[] = {
     {"NervePoison", "NervePoison", MakeSkill<NervePoison>},
     {"ManaVoid", "ManaVoid", MakeSkill<ManaVoid>},
     {"Metabolism", "Metabolism", MakeSkill<Metabolism>},
-    {"MithralJaws", "MithralJaws", nullptr},
+    {"MithralJaws", "MithralJaws", MakeSkill<MithralJaws>},
     {"Multishot", "MultiShot", MakeSkill<MultiShot>},
     {"ParalyzingPoison", "ParalyzingPoison", MakeSkill<ParalyzingPoison>},
     {"PlagueOfWeakness", "PlagueOfWeakness", MakeSkill<PlagueOfWeakness>},

@@ -35,9 +35,12 @@
 #include "skills/secondaryPoisonEffect.h"
 #include "skills/seeker/armorBreaker.h"
 #include "skills/seeker/berserkerFury.h"
+#include "skills/seeker/bombard.h"
 #include "skills/seeker/brutalCombination.h"
 #include "skills/seeker/bullrush.h"
+#include "skills/seeker/fragMine.h"
 #include "skills/seeker/kneecapBuster.h"
+#include "skills/seeker/mithralJaws.h"
 #include "skills/seeker/stickyBomb.h"
 #include "skills/seeker/taunt.h"
 #include "skills/shadowImp.h"
@@ -107,7 +110,7 @@ const ActionRow kActionRows[] = {
     {"Bash", MakeAction<BashAction>},
     {"BerserkerFury", MakeAction<BerserkerFuryAction>},
     {"BlessedStrike", MakeAction<BlessedStrikeAction>},
-    {"Bombard", nullptr},
+    {"Bombard", MakeAction<BombardAction>},
     {"BoneArmor", MakeAction<BoneArmorAction>},
     {"BoneBlades", MakeAction<BoneBladesAction>},
     {"BrutalCombination", MakeAction<BrutalCombinationAction>},
@@ -125,7 +128,7 @@ const ActionRow kActionRows[] = {
     {"EtherealForm", MakeAction<EtherealFormAction>},
     {"Flurry", MakeAction<FlurryAction>},
     {"FocusAttack", MakeAction<FocusAttackAction>},
-    {"FragMine", nullptr},
+    {"FragMine", MakeAction<FragMineAction>},
     {"Gash", MakeAction<GashAction>},
     {"Hamstring", MakeAction<HamstringAction>},
     {"Heal", MakeAction<HealAction>},
@@ -139,7 +142,7 @@ const ActionRow kActionRows[] = {
     {"NervePoison", MakeAction<NervePoisonAction>},
     {"ManaVoid", MakeAction<ManaVoidAction>},
     {"Metabolism", MakeAction<MetabolismAction>},
-    {"MithralJaws", nullptr},
+    {"MithralJaws", MakeAction<MithralJawsAction>},
     {"Multishot", MakeAction<MultishotAction>},
     {"ParalyzingPoison", MakeAction<ParalyzingPoisonAction>},
     {"PlagueOfWeakness", MakeAction<PlagueOfWeaknessAction>},
@@ -246,7 +249,7 @@ const EffectRow kEffectRows[] = {
     {"Knockdown", MakeCreatureEffect<KnockdownEffect>},
     {"ManaVoid", MakeCreatureEffect<ManaVoidEffect>},
     {"Metabolism", MakePlain},
-    {"MithralJaws", nullptr},
+    {"MithralJaws", MakeCreatureEffect<MithralJawsEffect>},
     {"NervePoison", MakeCreatureEffect<NervePoisonEffect>},
     {"NetherGateExit", MakeCreatureEffect<NetherGateExitEffect>},
     {"NetherRift", MakePlain},

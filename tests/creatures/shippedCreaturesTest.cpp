@@ -43,7 +43,7 @@ const ShippedCreature kShipped[] = {
     {"data/creatures/reaver.xml", "Reaver", {"Light", "Dark"}, 4, 1, false},
     {"data/creatures/witch.xml", "Witch", {"Light", "Dark"}, 2, 1, false},
     {"data/creatures/shadowblade.xml", "Shadowblade", {"Light", "Dark"}, 4, 2, true},
-    {"data/creatures/seeker.xml", "Seeker", {"Light", "Dark"}, 3, 1, false},
+    {"data/creatures/seeker.xml", "Seeker", {"Light", "Dark"}, 5, 2, false},
     {"data/creatures/prowler.xml", "Prowler", {"Light", "Dark"}, 3, 2, true},
     {"data/creatures/monsters/ghoul.xml", "Ghoul", {nullptr}, 0, 0, true},
 };

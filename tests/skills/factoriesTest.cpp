@@ -17,6 +17,7 @@
 #include "skills/seeker/armorBreaker.h"
 #include "skills/seeker/berserkerFury.h"
 #include "skills/seeker/kneecapBuster.h"
+#include "skills/seeker/mithralJaws.h"
 #include "skills/seeker/stickyBomb.h"
 #include "skills/seeker/taunt.h"
 #include "skills/shadowImp.h"
@@ -295,12 +296,15 @@ TEST_F(Factories, ActionsAreFoundWithoutRegardToCase)
         "ShadowStep",
         "CounterBlow",
         "VeilOfDarkness",
-        // The Seeker's, as far as they are built.
+        // The Seeker's.
         "ArmorBreaker",
         "BerserkerFury",
+        "Bombard",
         "BrutalCombination",
         "Bullrush",
+        "FragMine",
         "KneecapBuster",
+        "MithralJaws",
         "StickyBomb",
         "Taunt",
     };
@@ -376,6 +380,7 @@ TEST_F(Factories, EveryBuiltEffectRowMakesItsClass)
         {"ArmorBreak", Is<ArmorBreakEffect>(), true},
         {"BerserkerFury", Is<BerserkerFuryEffect>(), true},
         {"KneecapBuster", Is<KneecapBusterEffect>(), true},
+        {"MithralJaws", Is<MithralJawsEffect>(), true},
         {"StickyBomb", Is<StickyBombEffect>(), false},
         {"Taunt", Is<TauntEffect>(), true},
         {"Taunted", Is<TauntedEffect>(), true},

@@ -105,9 +105,11 @@ const std::map<std::string, std::string> kOwnKeys = {
                       "movementSpeedBonusIncreasePerAttack maxMovementSpeedBonus duration durationIncreasePerAttack"},
     {"Taunt", "percentMovementSpeedPenalty targetPercentMovementSpeedBonus shieldBlockChanceBonus "
               "shieldDamageAbsorbBonus duration"},
-    {"Bombard", "numberOfProjectiles projectileSpeed minTravelTime targetAreaRadius interval playHitSecondsBefore"},
+    {"Bombard", "numberOfProjectiles projectileSpeed minTravelTime targetAreaRadius interval playHitSecondsBefore "
+                "minDamage minDamageRange minDazeEffect minDazeDuration maxDamage maxDamageRange maxDazeEffect "
+                "maxDazeDuration"},
     {"StickyBomb", "damage triggerDelay"},
-    {"FragMine", "maximumNumberOfMines triggerRange triggerDelay"},
+    {"FragMine", "maximumNumberOfMines minDamage minDamageRange maxDamage maxDamageRange triggerRange triggerDelay"},
     {"MithralJaws", "maximumNumberOfJaws damageOnSnap damageOnBreak triggerRange heldDuration heldBreakableDuration"},
     {"BackStab", "damageBonusAngle damageBonus percentArmorPenetration"},
     {"DaggerStrike", "damage damageTime percentDamageBonusFromBehind fullDamageAngle"},

@@ -80,6 +80,37 @@ std::vector<Script> Scripts()
          "The bomb bursts.",
          false,
          {{"0", "particleSystem", "data/particles/explosion.xml", ""}, {"0", "sound", "hitMetal", ""}}},
+        {"Bombard",
+         "The Seeker plants its feet and readies the barrage.",
+         false,
+         {{"0", "animation", "cast", " allowStop=\"true\""}, {"0.3", "sound", "cast", ""}}},
+        {"BombardIdle",
+         "Rooted while the barrage lasts: dust at the Seeker's feet.",
+         true,
+         {{"0", "animation", "idle", ""}, {"0", "particleSystem", kDust, ""}}},
+        {"BombardFire",
+         "One shell leaves for its point.",
+         false,
+         {{"0", "animation", "shoot", " allowStop=\"true\""}, {"0", "sound", "swing", ""}}},
+        {"BombardHit",
+         "A shell bursts on its point.",
+         false,
+         {{"0", "particleSystem", "data/particles/explosion.xml", " playAt=\"target\""},
+          {"0", "particleSystem", kDebris, " playAt=\"target\""},
+          {"0", "sound", "hitMetal", ""}}},
+        {"FragMine",
+         "The Seeker kneels and buries a mine.",
+         false,
+         {{"0", "animation", "cast", " allowStop=\"true\""}, {"0.5", "particleSystem", kDust, " playAt=\"target\""}}},
+        {"MithralJaws",
+         "The Seeker kneels and sets the jaws.",
+         false,
+         {{"0", "animation", "cast", " allowStop=\"true\""}, {"0.6", "sound", "hitMetal", ""}}},
+        {"MithralJawsEffect", "Caught: blood round the jaws' teeth.", true, {{"0", "particleSystem", kBlood, ""}}},
+        {"MithralJawsBreak",
+         "Torn free of the jaws: blood and dust where the teeth let go.",
+         false,
+         {{"0", "particleSystem", kBlood, ""}, {"0", "particleSystem", kDust, ""}}},
         {"TauntedEffect",
          "The taunted creature burns to go for its taunter.",
          true,
@@ -87,17 +118,19 @@ std::vector<Script> Scripts()
     };
 }
 
-// The bow-style humanoid skeleton with the Seeker's scripts in its map.
+// The humanoid skeleton with the Seeker's scripts in its map. The Seeker
+// swings its blade; the bow of its second weapon set still shoots through
+// "AttackProjectile".
 std::string SkeletonText()
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                       "<!-- Made by makeSeekerContent: the bow-style humanoid skeleton with the Seeker's skill "
+                       "<!-- Made by makeSeekerContent: the blade-and-bow humanoid skeleton with the Seeker's skill "
                        "scripts. -->\n<skeletonFile>\n";
     text += HumanoidRig::SkeletonAndAnimationLines();
     const std::string scripts = "data/animationScripts/humanoid/";
     text += "  <animationScriptMap>\n    <Attack>\n      <unarmed><variation animationScript=\"" + scripts +
             "attack1h.xml\"/></unarmed>\n      <default><variation animationScript=\"" + scripts +
-            "shoot.xml\"/></default>\n    </Attack>\n    <AttackProjectile><default><variation animationScript=\"" +
+            "attack1h.xml\"/></default>\n    </Attack>\n    <AttackProjectile><default><variation animationScript=\"" +
             scripts + "attackProjectile.xml\"/></default></AttackProjectile>\n";
     text += ContentClassScripts::ScriptMapLines(kScriptFolder, Scripts());
     return text + "  </animationScriptMap>\n</skeletonFile>\n";

@@ -5,7 +5,7 @@
 #include <vector>
 
 // The Seeker's own content: the animation scripts its skills play
-// (data/animationScripts/seeker/) and its skeleton file, the bow-style
+// (data/animationScripts/seeker/) and its skeleton file, the blade-and-bow
 // humanoid skeleton whose script map names them
 // (data/creatures/humanoid/skeleton_seeker.xml).
 namespace ContentSeeker

@@ -334,18 +334,25 @@ const std::vector<SkillTable> kTables = {
      "An enemy must come for you for %i.duration% seconds while your shield blocks %p.shieldBlockChanceBonus% "
      "more often."},
     {"Seeker", "Bombard",
-     "castingTime=0.8:0.5 cooldown=30:20 manaCost=0 staminaCost=30:45 range=20:26 minRange=5 executionTime=0.5 "
+     "castingTime=0.8:0.5 cooldown=30:20 manaCost=0 staminaCost=30:45 range=26:32 minRange=5 executionTime=0.5 "
      "numberOfProjectiles=#3:8 projectileSpeed=20 minTravelTime=0.5 targetAreaRadius=3:5 interval=0.4:0.25 "
-     "playHitSecondsBefore=0.2",
-     "Bombard", "Shells on an area.", "Fires %i.numberOfProjectiles% shells at an area."},
+     "playHitSecondsBefore=0.2 minDamage=5:20 minDamageRange=3:4 minDazeEffect=0.1:0.2 minDazeDuration=1:2 "
+     "maxDamage=20:60 maxDamageRange=1:1.5 maxDazeEffect=0.3:0.5 maxDazeDuration=2:3",
+     "Bombard", "Shells on an area.",
+     "Fires %i.numberOfProjectiles% shells at an area, each bursting for up to %i.maxDamage% damage and dazing "
+     "those it hits. You stand still while you fire."},
     {"Seeker", "StickyBomb",
      COMMON("0.3", "18:12", "0", "20:30", "6:8") "damage=30:100 maxSplashDamage=15:50 minSplashDamage=5:20 "
                                                  "maxSplashDamageRange=1.5:2 minSplashDamageRange=4:5 triggerDelay=3:2",
      "Sticky Bomb", "A bomb that clings.",
      "Sticks a bomb on an enemy that bursts for %i.damage% damage after %i.triggerDelay% seconds."},
     {"Seeker", "FragMine",
-     COMMON("1:0.6", "15:10", "0", "15:25", "1") "maximumNumberOfMines=#1:4 triggerRange=2:3 triggerDelay=0.5:0.3",
-     "Frag Mine", "A hidden mine.", "Places a mine; up to %i.maximumNumberOfMines% may lie at once."},
+     COMMON("1:0.6", "15:10", "0", "15:25", "1") "maximumNumberOfMines=#1:4 minDamage=10:30 minDamageRange=4:5 "
+                                                 "maxDamage=40:120 maxDamageRange=1:1.5 triggerRange=2:3 "
+                                                 "triggerDelay=0.5:0.3",
+     "Frag Mine", "A hidden mine.",
+     "Places a mine that bursts for up to %i.maxDamage% damage when an enemy comes near; up to "
+     "%i.maximumNumberOfMines% may lie at once."},
     {"Seeker", "MithralJaws",
      COMMON("1:0.6", "20:12", "0", "15:25", "1") "maximumNumberOfJaws=#1:3 damageOnSnap=15:50 damageOnBreak=10:30 "
                                                  "triggerRange=1.5:2 heldDuration=1.5:3 heldBreakableDuration=1:2",

@@ -1,0 +1,185 @@
+#include "skills/seeker/fragMine.h"
+
+#include "creatures/creature.h"
+#include "creatures/damage.h"
+#include "skills/skillRules.h"
+#include "util/xmlDocument.h"
+#include "world/world.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr const char* kMineFile = "data/creatures/inanimate/fragMine.xml";
+
+Damage FireAndPhysical(float amount)
+{
+    Damage damage;
+    damage.ClearAmounts();
+    damage.mFire = amount / 2.0f;
+    const float sixth = amount / 6.0f;
+    damage.mPhysical = Vector3(sixth, sixth, sixth);
+    damage.mLethal = true;
+    damage.mKind = DAMAGE_WEAPON;
+    return damage;
+}
+} // namespace
+
+void FragMineLevel::Load(XMLNode& node)
+{
+    maximumNumberOfMines = node.GetAttributeInt("maximumNumberOfMines");
+    minDamage = node.GetAttributeFloat("minDamage");
+    minDamageRange = node.GetAttributeFloat("minDamageRange");
+    maxDamage = node.GetAttributeFloat("maxDamage");
+    maxDamageRange = node.GetAttributeFloat("maxDamageRange");
+    triggerRange = node.GetAttributeFloat("triggerRange");
+    triggerDelay = node.GetAttributeFloat("triggerDelay");
+}
+
+FragMineActionModifier::FragMineActionModifier(FragMineAction* placing)
+    : ActionModifier("FragMineActionModifier"), mPlacing(placing)
+{
+}
+
+void FragMineActionModifier::OnAction(Creature* creature, int event, Action* action, void*)
+{
+    if (event != MODIFIER_DAMAGE_IN || creature == nullptr || action == nullptr || !action->IsRunningOnServer() ||
+        mPlacing == nullptr)
+    {
+        return;
+    }
+    // A mine that is already fading away is spent.
+    if (mPlacing->mTriggerTime == -1.0f && creature->mRemovalCountdown == -1.0f)
+    {
+        mPlacing->Trigger();
+    }
+}
+
+FragMineAction::FragMineAction() : SeekerTrapAction("FragMine", kMineFile), mTriggerTime(-1.0f) {}
+
+Action* FragMineAction::Clone()
+{
+    auto* clone = new FragMineAction();
+    CopyTo(*clone);
+    clone->mValues = mValues;
+    clone->mMaximum = mMaximum;
+    return clone;
+}
+
+void FragMineAction::SetUpTrap(Creature*) {}
+
+ActionModifier* FragMineAction::MakeModifier()
+{
+    return new FragMineActionModifier(this);
+}
+
+void FragMineAction::Trigger()
+{
+    if (mTriggerTime != -1.0f)
+    {
+        return;
+    }
+    if (Creature* mine = mTrap.Get())
+    {
+        mine->PlayAnimationScriptByName("FragMineDetonate", 1.0f);
+    }
+    mTriggerTime = mValues.triggerDelay;
+}
+
+void FragMineAction::Explode(Creature* executor)
+{
+    World* world = executor->mWorld;
+    if (world == nullptr)
+    {
+        return;
+    }
+    const Vector3 point = mTarget.GetPosition();
+    for (const SmartPointer<Creature>& held :
+         CopyCreaturesInRange(*world, Sphere(point, mValues.minDamageRange), nullptr))
+    {
+        Creature* creature = held.Get();
+        if (executor->IsAlly(creature) || IsIdlePet(creature))
+        {
+            continue;
+        }
+        const Vector3 offset = creature->mPosition - point;
+        const float d = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
+        const float damage =
+            RampValue(mValues.maxDamageRange, mValues.minDamageRange, mValues.maxDamage, mValues.minDamage, d);
+        if (damage != 0.0f)
+        {
+            creature->TakeDamage(FireAndPhysical(damage), executor, this, nullptr);
+        }
+    }
+}
+
+bool FragMineAction::Update(float dt)
+{
+    Creature* executor = GetExecutor();
+    if (executor == nullptr)
+    {
+        return false;
+    }
+    if (!IsRunningOnServer())
+    {
+        return UpdateOnClient();
+    }
+    if (!PlaceWhenCast(executor))
+    {
+        return false;
+    }
+    World* world = executor->mWorld;
+    if (!mEnded && mTriggerTime == -1.0f && mElapsed > mCastingTime && world != nullptr)
+    {
+        for (const SmartPointer<Creature>& held :
+             CopyCreaturesInRange(*world, Sphere(mTarget.GetPosition(), mValues.triggerRange), nullptr))
+        {
+            if (CanTriggerTrap(executor, held.Get()))
+            {
+                Trigger();
+                break;
+            }
+        }
+    }
+    if (!mEnded && mTriggerTime != -1.0f)
+    {
+        mTriggerTime -= dt;
+        if (mTriggerTime < 0.0f)
+        {
+            Explode(executor);
+            End(END_DONE);
+        }
+    }
+    CleanUpWhenEnded(executor);
+    return !mEnded;
+}
+
+void FragMine::LoadLevel(XMLNode* levelElement, int index)
+{
+    if (index < 0 || index >= kMaxSkillLevels)
+    {
+        return;
+    }
+    Level& level = mLevels[index];
+    level.common.LoadCommon(*levelElement);
+    level.mine.Load(*levelElement);
+}
+
+void FragMine::SetLevel(int level)
+{
+    Skill::SetLevel(level);
+    if (mOwner == nullptr)
+    {
+        return;
+    }
+    const bool active = mLevel > 0;
+    CreateAction("FragMine", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
+    if (active && mAction != nullptr)
+    {
+        auto* action = static_cast<FragMineAction*>(mAction);
+        action->mValues = mLevels[mLevel - 1].mine;
+        action->mMaximum = action->mValues.maximumNumberOfMines;
+        // A mine is laid at the Seeker's feet, whatever the level says.
+        action->mRange = 1.0f;
+    }
+}
