@@ -469,18 +469,15 @@ bool Tutorial::StartInteraction(Creature* creature, CompoundObject* object)
 
 bool Tutorial::OnTerminateAction(Creature* creature, Action* action)
 {
-    if (action == nullptr || !String::TextEquals(action->GetName(), "Interact") || !IsCurrentStep("relicUnlock") ||
-        mPickupTimer == -1.0f)
+    // Only the player's own pickup is broken off, and only while it runs.
+    if (creature == nullptr || creature != GetPlayer() || action == nullptr ||
+        !String::TextEquals(action->GetName(), "Interact") || !IsCurrentStep("relicUnlock") || mPickupTimer == -1.0f)
     {
         return true;
     }
-    if (Creature* player = GetPlayer())
-    {
-        Release(player->mIncapacitated);
-        player->StopAnimationScript("RelicPickup");
-    }
+    Release(creature->mIncapacitated);
+    creature->StopAnimationScript("RelicPickup");
     mPickupTimer = -1.0f;
-    (void)creature;
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "server/tutorial.h"
 #include "util/crc32.h"
 #include "world/compoundObject.h"
+#include "world/mapWindowInterface.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +114,15 @@ public:
         gSendTutorialMessage = SendToServer;
         mClient = dynamic_cast<Tutorial*>(CreateGameMode("Tutorial", &mClientWorld));
         mBox = gBox;
-        gToServer = [this](NetPacket& packet) { Deliver(packet); };
+        gToServer = [this](NetPacket& packet)
+        {
+            const uint8_t* bytes = packet.GetMessageBytes();
+            if (packet.GetSize() > 2)
+            {
+                mPressed.emplace_back(reinterpret_cast<const char*>(bytes) + 2);
+            }
+            Deliver(packet);
+        };
     }
     ~TutorialGame()
     {
@@ -297,6 +306,8 @@ public:
     RecordingBox* mBox = nullptr;
     Creature* mPlayer = nullptr;
     size_t mRead = 0;
+    // The step ids of the next-step messages the client sent, in order.
+    std::vector<std::string> mPressed;
 };
 
 // A settings file of a few steps; the steps' texts are given whole.
@@ -483,6 +494,17 @@ TEST(Tutorial, APlayerWorksThroughEveryStepToTheEnd)
         ids.push_back(step->mId.GetText());
     }
     EXPECT_EQ(game.StepMessages(), ids);
+    // The client went on from every step with a continue button, once
+    // each, in order; the steps it could skip it did to the end.
+    std::vector<std::string> withButton;
+    for (const TutorialStep* step : mode.mSteps)
+    {
+        if (step->mCanContinue)
+        {
+            withButton.push_back(step->mId.GetText());
+        }
+    }
+    EXPECT_EQ(game.mPressed, withButton);
     ASSERT_EQ(game.mBox->mShown.size(), mode.mSteps.Size());
     for (unsigned i = 0; i < mode.mSteps.Size(); ++i)
     {
@@ -800,6 +822,68 @@ TEST(Tutorial, TheClientFollowsTheStepsTheServerNames)
     EXPECT_EQ(game.mBox->mShown.size(), 1u);
     game.mClient->NextStep();
     EXPECT_EQ(sent.size(), 1u);
+}
+
+// The client's map shows the relic until it is picked up, the drop point,
+// and the outpost, which is marked as taken while its step runs.
+TEST(Tutorial, TheMapShowsTheRelicTheDropPointAndTheOutpost)
+{
+    struct Ping
+    {
+        const TextureRect* icon;
+        float weight;
+        std::string label;
+    };
+    class RecordingMap : public MapWindowInterface
+    {
+    public:
+        void AddPing(float, float, float, const TextureRect* icon, float size, float weight, uint32_t colour, Creature*,
+                     const char* text) override
+        {
+            EXPECT_EQ(size, 24.0f);
+            EXPECT_EQ(colour, 0xFFFFFFFFu);
+            mPings.push_back({icon, weight, text});
+        }
+        int GetPingedCreatureCount() const override { return 0; }
+        Creature* GetPingedCreature(int) const override { return nullptr; }
+        std::vector<Ping> mPings;
+    };
+
+    TutorialGame game;
+    Tutorial& client = *game.mClient;
+    World& world = game.mClientWorld;
+    CompoundObject* placed[3] = {};
+    const String* files[3] = {&client.mRelic->mCompoundObjectFileName, &client.mDropPointFileName,
+                              &client.mOutpostFileName};
+    for (int i = 0; i < 3; ++i)
+    {
+        placed[i] = new CompoundObject(&world);
+        ASSERT_TRUE(placed[i]->LoadFile(files[i]->GetText())) << files[i]->GetText();
+        world.AddObject(placed[i]);
+        placed[i]->Release();
+    }
+
+    RecordingMap map;
+    client.DrawMapMarkers(&map);
+    ASSERT_EQ(map.mPings.size(), 3u);
+    EXPECT_EQ(map.mPings[0].icon, &client.mMapIcons[0]);
+    EXPECT_EQ(map.mPings[0].label, Language::Translate("rc.relic"));
+    EXPECT_EQ(map.mPings[1].icon, &client.mMapIcons[1]);
+    EXPECT_EQ(map.mPings[1].label, Language::Translate("rc.dropPoint"));
+    EXPECT_EQ(map.mPings[2].icon, &client.mMapIcons[2]);
+    EXPECT_EQ(map.mPings[2].label, placed[2]->mName);
+
+    placed[0]->StartAnimationByName("RelicPickedUp", 0.0f);
+    NetPacket conquered = ModeServer::AsReceived(Tutorial::kStepMessage, TextPayload("outpostConquered"));
+    client.HandlePacket(nullptr, &conquered);
+    map.mPings.clear();
+    client.DrawMapMarkers(&map);
+    ASSERT_EQ(map.mPings.size(), 3u);
+    EXPECT_EQ(map.mPings[0].icon, &client.mMapIcons[1]);
+    EXPECT_EQ(map.mPings[1].icon, &client.mMapIcons[3]);
+    EXPECT_EQ(map.mPings[1].weight, 0.5f);
+    EXPECT_EQ(map.mPings[2].icon, &client.mMapIcons[4]);
+    EXPECT_EQ(map.mPings[2].weight, 0.6f);
 }
 
 // The shipped settings hold every step the script knows, in its order, with
