@@ -941,6 +941,12 @@ TEST(Tutorial, TheShippedSettingsAreComplete)
             const std::string name = list.substr(start, end - start);
             start = end + 1;
             EXPECT_NE(GetSkillClassName(name.c_str()), nullptr) << kTutorialOpponents[i].name << ": " << name;
+            // Its table reaches the level the tutorial plays it at.
+            const std::string file =
+                std::string("data/skills/") + kTutorialOpponents[i].className + "/" + name + ".xml";
+            XMLDocument levels;
+            ASSERT_TRUE(levels.Load(file.c_str())) << file;
+            EXPECT_GE(levels.GetChildren("level")->Length(), Tutorial::kOpponentSkillLevel) << file;
         }
     }
     game.Join();
