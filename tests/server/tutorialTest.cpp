@@ -15,6 +15,7 @@
 #include "util/crc32.h"
 #include "world/compoundObject.h"
 #include "world/mapWindowInterface.h"
+#include "world/particleSystemManager.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,9 @@ public:
     ~TutorialGame()
     {
         delete mClient;
+        // A client world's objects cache their particle systems with the
+        // textures of this game's device, which goes with the server.
+        gParticleSystemManager.Clear();
         gCreateGUITutorialBox = nullptr;
         gSendTutorialMessage = nullptr;
         gToServer = nullptr;
