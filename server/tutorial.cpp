@@ -45,30 +45,30 @@ XMLNode* FirstElement(XMLDocument& document, const char* name)
 
 Vector3 ParseTutorialPosition(const char* text)
 {
-    std::vector<std::string> pieces;
-    std::string piece;
+    std::vector<std::string> fields;
+    std::string field;
     for (const char* c = text != nullptr ? text : ""; *c != '\0'; ++c)
     {
         if (*c == ',')
         {
-            pieces.push_back(piece);
-            piece.clear();
+            fields.push_back(field);
+            field.clear();
         }
         else
         {
-            piece += *c;
+            field += *c;
         }
     }
-    // A trailing separator adds no empty last piece.
-    if (!piece.empty())
+    // A trailing separator adds no empty last field.
+    if (!field.empty())
     {
-        pieces.push_back(piece);
+        fields.push_back(field);
     }
-    if (pieces.size() != 2)
+    if (fields.size() != 2)
     {
         return Vector3(0.0f, 0.0f, 0.0f);
     }
-    return Vector3(float(StringToFloat(pieces[0].c_str())), 0.0f, float(StringToFloat(pieces[1].c_str())));
+    return Vector3(float(StringToFloat(fields[0].c_str())), 0.0f, float(StringToFloat(fields[1].c_str())));
 }
 
 TutorialRelic::TutorialRelic() : mCarrierBonuses(new GenericBonusModifier()), mCarrierEffect(nullptr) {}

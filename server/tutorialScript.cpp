@@ -65,16 +65,16 @@ Skill* FindSkill(Creature* creature, const char* name)
 // raised to the level rather than given twice.
 void GiveSkills(Creature* creature, const char* className, const char* list, int level)
 {
-    std::string pieces = list != nullptr ? list : "";
+    std::string fields = list != nullptr ? list : "";
     size_t start = 0;
-    while (start <= pieces.size())
+    while (start <= fields.size())
     {
-        size_t end = pieces.find(',', start);
+        size_t end = fields.find(',', start);
         if (end == std::string::npos)
         {
-            end = pieces.size();
+            end = fields.size();
         }
-        const std::string name = pieces.substr(start, end - start);
+        const std::string name = fields.substr(start, end - start);
         start = end + 1;
         if (name.empty())
         {
