@@ -1,12 +1,24 @@
 #include "interface/modeWindows.h"
 
+#include "client/client.h"
 #include "interface/guiDeathmatchScore.h"
 #include "interface/guiLobbyWindow.h"
 #include "interface/guiLoungeWindow.h"
+#include "server/guiTutorialBoxInterface.h"
+
+namespace
+{
+void SendTutorialMessage(NetPacket& packet)
+{
+    gClient.Send(packet);
+}
+} // namespace
 
 void InstallModeWindowMakers()
 {
     gCreateGUIDeathmatchScore = &GUIDeathmatchScore::Create;
     gCreateGUILobbyWindow = &GUILobbyWindow::Create;
     gCreateGUILoungeWindow = &GUILoungeWindow::Create;
+    // The tutorial box's button tells the game server through the client.
+    gSendTutorialMessage = &SendTutorialMessage;
 }

@@ -5,6 +5,7 @@
 #include "server/lobby.h"
 #include "server/lounge.h"
 #include "server/relicConquest.h"
+#include "server/tutorial.h"
 
 #include "util/string.h"
 
@@ -25,7 +26,7 @@ struct ModeEntry
 
 const ModeEntry kModes[] = {
     {"RelicConquest", CreateRelicConquest}, {"Lobby", &Make<Lobby>},           {"Lounge", &Make<Lounge>},
-    {"Deathmatch", &Make<Deathmatch>},      {"Domination", &Make<Domination>}, {"Tutorial", nullptr},
+    {"Deathmatch", &Make<Deathmatch>},      {"Domination", &Make<Domination>}, {"Tutorial", &Make<Tutorial>},
 };
 } // namespace
 

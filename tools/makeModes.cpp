@@ -1,7 +1,8 @@
 // makeModes <game folder>: makes the game modes' settings, texts and
 // flourishes (system/deathmatchSettings.xml, system/dominationSettings.xml,
-// system/languages/en_modes.xml, data/animationScripts/modes/*.xml); see
-// tools/README.md.
+// system/languages/en_modes.xml, data/animationScripts/modes/*.xml) and the
+// tutorial's settings and marker (system/tutorialSettings.xml,
+// data/objects/pillarOfLight_01.cmp); see tools/README.md.
 
 #include "tools/content/contentFiles.h"
 #include "tools/content/modeSet.h"

@@ -52,7 +52,11 @@ TEST(GameModes, TheFactoryBuildsEachModeByNameInAnyCase)
     {
         const char* asked;
         const char* built;
-    } cases[] = {{"deathmatch", "Deathmatch"}, {"DOMINATION", "Domination"}, {"lObBy", "Lobby"}, {"Lounge", "Lounge"}};
+    } cases[] = {{"deathmatch", "Deathmatch"},
+                 {"DOMINATION", "Domination"},
+                 {"lObBy", "Lobby"},
+                 {"Lounge", "Lounge"},
+                 {"tutorial", "Tutorial"}};
     for (const auto& c : cases)
     {
         GameMode* mode = CreateGameMode(c.asked, &world);

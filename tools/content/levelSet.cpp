@@ -223,7 +223,14 @@ LevelDescription WaitingRoom(const char* name, const char* gameVariant, uint32_t
 
 std::vector<LevelDescription> Levels()
 {
-    return {Vale(), Crossing(), Shrines(), WaitingRoom("lobby", "Lobby", 5000), WaitingRoom("lounge", "Lounge", 6000)};
+    // The tutorial is played round the Light camp of a waiting room's valley
+    // of its own; its mode brings in everything else it needs.
+    return {Vale(),
+            Crossing(),
+            Shrines(),
+            WaitingRoom("lobby", "Lobby", 5000),
+            WaitingRoom("lounge", "Lounge", 6000),
+            WaitingRoom("tutorial", "Tutorial", 4000)};
 }
 
 float WaterDistance(const River& river, float sx, float sz)

@@ -1,5 +1,7 @@
 #include "tools/content/modeSet.h"
 
+#include "tools/content/tutorialSet.h"
+
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -108,6 +110,10 @@ std::string ModeTexts()
     {
         xml += std::string("\t<string id=\"") + text.mId + "\">" + text.mText + "</string>\n";
     }
+    for (const auto& [id, text] : ContentTutorial::Texts())
+    {
+        xml += "\t<string id=\"" + id + "\">" + text + "</string>\n";
+    }
     xml += "</language>\n";
     return xml;
 }
@@ -186,6 +192,10 @@ std::vector<OutputFile> MakeAll()
     for (const Script& script : kScripts)
     {
         files.push_back({ScriptPath(script.mName), TextBytes(ScriptText(script))});
+    }
+    for (OutputFile& file : ContentTutorial::MakeAll())
+    {
+        files.push_back(std::move(file));
     }
     return files;
 }
