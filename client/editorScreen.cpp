@@ -1,0 +1,214 @@
+#include "client/editorScreen.h"
+
+#include "app/application.h"
+#include "app/language.h"
+#include "client/cameraInput.h"
+#include "client/client.h"
+#include "client/clientCursors.h"
+#include "client/clientFonts.h"
+#include "client/clientText.h"
+#include "client/frontEndHooks.h"
+#include "client/minimapRender.h"
+#include "client/renderer.h"
+#include "creatures/creature.h"
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/fontDescription2.h"
+#include "platform/gui/guiManager2.h"
+#include "platform/input/keyboard.h"
+#include "platform/system/time.h"
+#include "server/registeredServer.h"
+#include "util/log.h"
+#include "world/camera.h"
+#include "world/compoundObject.h"
+#include "world/editorGUI.h"
+#include "world/globalState.h"
+#include "world/levelEditor.h"
+#include "world/renderContext.h"
+#include "world/sortedRenderList.h"
+#include "world/terrain.h"
+#include "world/world.h"
+
+const Screen kEditorScreen = {nullptr, EditorScreen::Frame, EditorScreen::Leave, nullptr, nullptr};
+const Screen* gEditorHomeScreen = nullptr;
+
+namespace
+{
+constexpr int kKeyF10 = 68;
+constexpr unsigned kIdleFrameMs = 50;
+
+void EditorMessage(const char* text, uint32_t colour)
+{
+    AddMessage(text, colour);
+}
+
+// What waits to be placed is in no world: it is queued by hand, unculled.
+void AddEditorPreviews(SortedRenderList& list)
+{
+    const LevelEditor& editor = gLevelEditor;
+    if (!editor.mPlacing)
+        return;
+    if (editor.mMode == LevelEditor::kModeObjects && !editor.mGhosts.IsEmpty())
+    {
+        list.mNoCulling = true;
+        for (CompoundObject* ghost : editor.mGhosts)
+            ghost->QueueForRender(&list);
+        list.mNoCulling = false;
+    }
+    if (editor.mMode == LevelEditor::kModeCreatures && editor.mCreatureGhost != nullptr)
+    {
+        editor.mCreatureGhost->Update(gApplication.mLastFrameTime);
+        list.Add(editor.mCreatureGhost);
+    }
+}
+
+FrameCamera EditorCamera(float dt)
+{
+    FrameCamera frame;
+    if (gCamera == nullptr)
+        return frame;
+    gCamera->Update(dt, gClient.mWorld, false);
+    Vector3 forward, up;
+    gCamera->mOrientationPart.GetForward(&forward);
+    gCamera->mOrientationPart.GetUp(&up);
+    frame.mEye = gCamera->GetPosition();
+    frame.mTarget = frame.mEye + forward;
+    frame.mUp = up;
+    return frame;
+}
+} // namespace
+
+void RenderEditorFrame()
+{
+    Device3D* device = gApplication.mDevice;
+    if (device == nullptr)
+        return;
+    const float dt = gApplication.mLastFrameTime;
+    World* world = gClient.mWorld;
+    gRendererState.mEditorMode = gLevelEditor.mMode;
+    gRendererState.mEditorSelectedCreature = gLevelEditor.mSelectedCreature;
+    RenderScene(device, world, EditorCamera(dt), world != nullptr ? world->mTimeStep : dt);
+    if (!gRendererState.mOrthographicView)
+    {
+        device->SetVertexShader(nullptr);
+        device->SetPixelShader(nullptr);
+        device->RenderSolid();
+        EditorGUI::OnResize();
+        if (GUIManager2* gui = gGlobalState.guiManager)
+        {
+            gui->Update(dt, nullptr);
+            gui->Render(device);
+        }
+        if (FontDescription2* font = gClientFonts.mChatFont != nullptr ? gClientFonts.mChatFont : gClientFonts.mFont)
+            RenderString2(device, font, 10.0f, 400.0f, gClient.mMessageLog.Format());
+        ApplyMouseCursor(false);
+    }
+    PresentFrame(device, true);
+}
+
+namespace EditorScreen
+{
+void Frame()
+{
+    Keyboard* keyboard = gApplication.mKeyboard;
+    if (gCamera != nullptr)
+        gCamera->mShake = 0.0f;
+    if (GUIManager2* gui = gGlobalState.guiManager)
+    {
+        gui->GetInput().FromMouse(gApplication.mMouse);
+        gui->SetMousePosition(float(gApplication.mMouseX), float(gApplication.mMouseY));
+        gui->UpdateInput();
+    }
+    if (gPendingScreen != nullptr)
+        return;
+    const float frameTime = gApplication.mLastFrameTime;
+    gClient.mMessageLog.Age(frameTime);
+    if (gClient.mWorld != nullptr)
+        gClient.mWorld->Update(frameTime);
+    if (keyboard != nullptr && keyboard->WasKeyPressed(kKeyF10))
+    {
+        gPendingScreen = gEditorHomeScreen;
+        return;
+    }
+    HandleEditorInput();
+    UpdateCameraInput(GetGameCamera(), gApplication.mMouse, keyboard, frameTime);
+    Device3D* device = gApplication.mDevice;
+    if (gApplication.mActive && device != nullptr && device->HasDeviceAccess())
+    {
+        RenderEditorFrame();
+        return;
+    }
+    SleepMs(kIdleFrameMs);
+}
+
+void Leave()
+{
+    EditorGUI::Destroy();
+    gAddEditorPreviews = nullptr;
+    gLevelEditor.mMessageHandler = nullptr;
+    gLevelEditor.mRenderMinimap = nullptr;
+    gLevelEditor.BeginLevel(nullptr);
+    LeaveGameSession();
+}
+} // namespace EditorScreen
+
+bool StartEditSession(const char* levelName)
+{
+    DrawStatusFrame(Language::Translate("game.ui.loadingLevel"), nullptr);
+    gGlobalState.gameCameraActive = 0;
+    Device3D* device = gApplication.mDevice;
+    if (gGlobalState.clientMode == GlobalState::kEditing)
+        EditorGUI::Create(gGlobalState.guiManager, device, gClientFonts.mFont);
+
+    delete gCamera;
+    gCamera = new Camera();
+
+    if (gGlobalState.clientMode == GlobalState::kNetworkGame)
+    {
+        SessionAccount* player = gClient.mPlayer;
+        if (player == nullptr || player->mHostedServers.empty())
+            LogError("No hosted server to serve the level %s", levelName != nullptr ? levelName : "");
+        else
+            player->mHostedServers.front()->StartThread();
+    }
+    else
+    {
+        // The history and object numbers of another level must not reach this one.
+        gLevelEditor.BeginLevel(nullptr);
+        World* world = new World(World::kEditor);
+        {
+            ScopedLock hold(gClient.mLock);
+            gClient.mWorld = world;
+        }
+        if (!world->Load(levelName, nullptr))
+        {
+            LogError("The level %s could not be loaded for editing", levelName != nullptr ? levelName : "");
+            ScopedLock hold(gClient.mLock);
+            delete gClient.mWorld;
+            gClient.mWorld = nullptr;
+        }
+        gLevelEditor.BeginLevel(gClient.mWorld);
+        gLevelEditor.RefreshTerrainColours();
+    }
+    if (gFrontEndHooks.mUnloadBackground != nullptr)
+        gFrontEndHooks.mUnloadBackground();
+
+    World* world = gClient.mWorld;
+    if (world != nullptr && world->mTerrain != nullptr)
+    {
+        const Vector3 middle(float(world->mTerrain->mPatchesX) * 8.0f, 0.0f, -float(world->mTerrain->mPatchesZ) * 8.0f);
+        if (Camera* camera = LoadCamera("system/cameraEdit.xml", middle))
+        {
+            delete gCamera;
+            gCamera = camera;
+        }
+    }
+
+    if (gGlobalState.clientMode == GlobalState::kEditing)
+    {
+        gLevelEditor.mMessageHandler = EditorMessage;
+        gLevelEditor.mRenderMinimap = [] { RenderMinimap(); };
+        gAddEditorPreviews = AddEditorPreviews;
+        gPendingScreen = &kEditorScreen;
+    }
+    return true;
+}
