@@ -94,6 +94,12 @@ bool ClientHasItsDisplay()
     return false;
 }
 
+const Screen* FirstClientScreen()
+{
+    // Editing needs no account: the level is edited locally.
+    return gSettings.mEditMode ? &kEditorLevelListScreen : gLoginScreen;
+}
+
 void ClientInit()
 {
     gApplication.SetTitle("Mirelune");
@@ -181,8 +187,7 @@ void ClientInit()
     if (!gLevelEditor.LoadBrushes(gApplication.mDevice, "system/textures/hmBrushes.dds", "system/hmBrushes.xml"))
         LogWarning("The terrain brushes could not be loaded");
     gLevelEditor.mCurrentStamp = &gLevelEditor.mStamps[gLevelEditor.mStampIndex];
-    // A program started for editing opens on the editor's level list.
-    gPendingScreen = gSettings.mEditMode ? &kEditorLevelListScreen : gLoginScreen;
+    gPendingScreen = FirstClientScreen();
 }
 
 void ClientShutdown()

@@ -85,6 +85,8 @@ void RenderEditorFrame()
     const float dt = gApplication.mLastFrameTime;
     World* world = gClient.mWorld;
     gRendererState.mEditorMode = gLevelEditor.mMode;
+    // The F key's fog switch.
+    gEditorFog = gLevelEditor.mFogEnabled;
     gRendererState.mEditorSelectedCreature = gLevelEditor.mSelectedCreature;
     RenderScene(device, world, EditorCamera(dt), world != nullptr ? world->mTimeStep : dt);
     if (!gRendererState.mOrthographicView)

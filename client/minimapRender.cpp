@@ -30,11 +30,15 @@ struct SavedRenderState
     float mProjectionDistance;
     bool mOrthographicView;
     float mFrameTime;
+    bool mEditorFog;
+    World* mWorld;
+    bool mNoSkyDome;
 
     SavedRenderState()
         : mCloudTexture(gCloudTexture), mCullDistance(gRenderList.mCullDistance),
           mProjectionDistance(gRenderList.mProjectionDistance), mOrthographicView(gRendererState.mOrthographicView),
-          mFrameTime(gApplication.mLastFrameTime)
+          mFrameTime(gApplication.mLastFrameTime), mEditorFog(gEditorFog), mWorld(gClient.mWorld),
+          mNoSkyDome(gClient.mWorld != nullptr && gClient.mWorld->mSkyDome.mNoSkyDome)
     {
     }
     void Restore() const
@@ -44,6 +48,9 @@ struct SavedRenderState
         gRenderList.mProjectionDistance = mProjectionDistance;
         gRendererState.mOrthographicView = mOrthographicView;
         gApplication.mLastFrameTime = mFrameTime;
+        gEditorFog = mEditorFog;
+        if (mWorld != nullptr)
+            mWorld->mSkyDome.mNoSkyDome = mNoSkyDome;
     }
 };
 
@@ -152,6 +159,10 @@ bool RenderMinimap()
     gRenderList.mProjectionDistance = 100000.0f;
     gRendererState.mOrthographicView = true;
     gApplication.mLastFrameTime = 0.0f;
+    // Seen from high above, the fog would hide the whole level and the sky
+    // dome would lie between the camera and the ground.
+    gEditorFog = false;
+    world->mSkyDome.mNoSkyDome = true;
 
     auto finish = [&](bool result)
     {

@@ -517,18 +517,14 @@ void OnCreatureListClick(GUIListBox&, GUIListBoxElement& element)
     World* world = gLevelEditor.mWorld;
     if (path == nullptr || path[0] == '\0' || world == nullptr)
         return;
-    if (gLevelEditor.mCreatureGhost != nullptr)
-    {
-        gLevelEditor.mCreatureGhost->Release();
-        gLevelEditor.mCreatureGhost = nullptr;
-    }
+    LevelEditor::ReleaseCreature(gLevelEditor.mCreatureGhost);
     // Folders are tried as well and simply do not load.
     if (strcmp(element.GetType(), "file") != 0)
         return;
     auto* creature = new Creature(world);
     if (!creature->Load(path))
     {
-        creature->Release();
+        LevelEditor::ReleaseCreature(creature);
         return;
     }
     gLevelEditor.mCreatureGhost = creature;

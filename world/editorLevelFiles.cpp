@@ -139,7 +139,16 @@ bool CreateNewLevel(const char* name, uint32_t patchesX, uint32_t patchesZ)
     MakeDirectory(folder.c_str());
     std::string heightMap;
     BuildNewHeightMap(patchesX, patchesZ, heightMap);
-    static const char kWorld[] = "<world></world>";
+    // The loader's defaults would leave a new level unlit in black fog and
+    // its flat ground under the water; it starts with a daylight sky and no
+    // water instead, which the designer changes in the settings.
+    static const char kWorld[] =
+        "<world>\n"
+        "\t<settings fogColorR=\"176\" fogColorG=\"192\" fogColorB=\"206\" fogStart=\"70\" fogEnd=\"260\"\n"
+        "\t\tambienceR=\"0.42\" ambienceG=\"0.44\" ambienceB=\"0.50\"\n"
+        "\t\tlightColorR=\"0.95\" lightColorG=\"0.90\" lightColorB=\"0.78\"\n"
+        "\t\tnoWater=\"true\" noSkyDome=\"false\" noClouds=\"false\" />\n"
+        "</world>\n";
     if (!WriteLevelFileSafely((folder + "/heightMap.hm").c_str(), heightMap.data(), heightMap.size()) ||
         !WriteLevelFileSafely((folder + "/world.xml").c_str(), kWorld, sizeof(kWorld) - 1))
     {

@@ -39,6 +39,7 @@ bool LevelExists(const char* name);
 // The bytes of a flat height map of the older layout: every height 0,
 // material 0 and colour index 255 (1036 + 400 bytes a patch).
 void BuildNewHeightMap(uint32_t patchesX, uint32_t patchesZ, std::string& bytes);
-// Makes levels/<name>/ with the flat height map and an empty world.xml.
+// Makes levels/<name>/ with the flat height map and a world.xml of a
+// daylight sky without water and nothing placed yet.
 // False, with a log line, when the folder or a file cannot be written.
 bool CreateNewLevel(const char* name, uint32_t patchesX, uint32_t patchesZ);

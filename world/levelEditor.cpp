@@ -196,11 +196,18 @@ void LevelEditor::ReleaseGhosts()
         ghost->Release();
     }
     mGhosts.Clear();
-    if (mCreatureGhost != nullptr)
-    {
-        mCreatureGhost->Release();
-        mCreatureGhost = nullptr;
-    }
+    ReleaseCreature(mCreatureGhost);
+}
+
+void LevelEditor::ReleaseCreature(Creature*& creature)
+{
+    if (creature == nullptr)
+        return;
+    // Its loaded actions hold it through their executor references, as a
+    // creature in a world is held until it leaves.
+    creature->OnRemovedFromWorld();
+    creature->Release();
+    creature = nullptr;
 }
 
 void LevelEditor::BeginLevel(World* world)

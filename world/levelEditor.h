@@ -106,6 +106,8 @@ public:
     bool IsSelected(CompoundObject* object) const { return mSelection.Contains(object); }
     // Releases every ghost object and the creature ghost.
     void ReleaseGhosts();
+    // Lets go of a creature that is in no world (a ghost) and clears the pointer.
+    static void ReleaseCreature(Creature*& creature);
 
     World* mWorld;
     int mMode;

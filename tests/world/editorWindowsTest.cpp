@@ -95,8 +95,8 @@ TEST_F(EditorWindows, EachModeButtonShowsItsWindowsAndLightsItself)
         {
             const bool lit = button->mTextureRect.top > 0.0f && button != g.mColour;
             const bool colourLit = button == g.mColour && button->mTextureRect.top > 64.5f / 256.0f;
-            const bool expected = strcmp(button->GetName(), c.button) == 0 ||
-                                  (button == g.mSelectPlace && gLevelEditor.mPlacing);
+            const bool expected =
+                strcmp(button->GetName(), c.button) == 0 || (button == g.mSelectPlace && gLevelEditor.mPlacing);
             EXPECT_EQ(lit || colourLit, expected) << button->GetName();
         }
     }
@@ -164,10 +164,10 @@ TEST_F(EditorWindows, ThePickersTakeTheCellUnderThePointer)
         float x, y;
         int material;
     } kMaterialCases[] = {
-        {3 * 32 + 5, 1 * 32 + 5, 7},  // row 1, column 3
-        {2 * 32 + 5, 2 * 32 + 5, 7},  // row 2, column 2: no material, unchanged
-        {0 * 32 + 5, 2 * 32 + 5, 8},  // row 2, column 0: the last material
-        {1 * 32 + 5, 2 * 32 + 5, 8},  // row 2, column 1 is beyond the terrain's nine
+        {3 * 32 + 5, 1 * 32 + 5, 7}, // row 1, column 3
+        {2 * 32 + 5, 2 * 32 + 5, 7}, // row 2, column 2: no material, unchanged
+        {0 * 32 + 5, 2 * 32 + 5, 8}, // row 2, column 0: the last material
+        {1 * 32 + 5, 2 * 32 + 5, 8}, // row 2, column 1 is beyond the terrain's nine
         {0 * 32 + 5, 0 * 32 + 5, 0},
     };
     for (const auto& c : kMaterialCases)
@@ -304,8 +304,8 @@ TEST(NewLevelRequest, AcceptsPlainNewNamesAndSizesInSteps)
 }
 
 // A new level of 16 x 16 patches is the older height-map layout of 1036 +
-// 400 x 256 bytes and an empty world; it loads as a flat terrain at height 0
-// of material 0 and colour 255.
+// 400 x 256 bytes and a world with nothing placed under a lit sky; it loads
+// as a flat terrain at height 0 of material 0 and colour 255.
 TEST(NewLevel, IsAFlatTerrainAndAnEmptyWorldThatLoads)
 {
     const fs::path previous = fs::current_path();
@@ -318,13 +318,16 @@ TEST(NewLevel, IsAFlatTerrainAndAnEmptyWorldThatLoads)
 
     ASSERT_TRUE(CreateNewLevel("flat one", 16, 16));
     EXPECT_EQ(fs::file_size("levels/flat one/heightMap.hm"), 1036u + 400u * 256u);
-    std::ifstream world("levels/flat one/world.xml");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(world), {}), "<world></world>");
+
     EXPECT_FALSE(CreateNewLevel("../outside", 16, 16));
     EXPECT_FALSE(fs::exists(folder.parent_path() / "outside"));
     {
         World loaded(World::kServer);
         ASSERT_TRUE(loaded.Load("flat one", nullptr));
+        EXPECT_TRUE(loaded.mObjects.IsEmpty());
+        EXPECT_TRUE(loaded.mCreatures.IsEmpty());
+        EXPECT_TRUE(loaded.mSkyDome.mNoWater) << "the flat ground is not under water";
+        EXPECT_GT(loaded.mSkyDome.mFogEnd, loaded.mSkyDome.mFogStart);
         const Terrain& terrain = *loaded.mTerrain;
         ASSERT_EQ(terrain.sizeX, 128u);
         ASSERT_EQ(terrain.sizeZ, 128u);
