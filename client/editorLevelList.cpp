@@ -1,6 +1,7 @@
 #include "client/editorLevelList.h"
 
 #include "app/application.h"
+#include "app/language.h"
 #include "client/clientCursors.h"
 #include "client/clientFonts.h"
 #include "client/editorNewLevel.h"
@@ -28,7 +29,6 @@ const Screen kEditorLevelListScreen = {EditorLevelList::Enter, EditorLevelList::
 namespace
 {
 constexpr int kKeyEscape = 1;
-constexpr const char* kNewEntry = "New level...";
 
 struct LevelListElements
 {
@@ -75,7 +75,7 @@ void Enter()
     g.mWindow->LoadWindowStyle("system/window.xml", device);
     g.mTitle = new GUIText(gui, "levelListWindowText", Rect(0.0f, 0.0f, 240.0f, 250.0f), g.mWindow);
     g.mTitle->SetFont(gClientFonts.mFont);
-    g.mTitle->SetText("Levels");
+    g.mTitle->SetText(Language::Translate("editor.ui.levels"));
     g.mTitle->MoveBy(15.0f, 10.0f);
     g.mList = new GUIListBox(gui, "levelList", Rect(0.0f, 0.0f, 190.0f, 200.0f), g.mWindow);
     g.mList->MoveBy(20.0f, 35.0f);
@@ -92,7 +92,7 @@ void Enter()
     if (icons != nullptr)
         device->Release(icons);
     g.mList->mOnDoubleClick = OnChoose;
-    g.mList->AddElement("new", kNewEntry, nullptr);
+    g.mList->AddElement("new", Language::Translate("editor.ui.newLevelEntry"), nullptr);
     DirectoryListing levels("levels/*.");
     for (unsigned i = 0; i < levels.GetNumDirectories(); ++i)
     {

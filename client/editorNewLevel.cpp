@@ -1,6 +1,7 @@
 #include "client/editorNewLevel.h"
 
 #include "app/application.h"
+#include "app/language.h"
 #include "client/clientCursors.h"
 #include "client/clientFonts.h"
 #include "client/editorScreen.h"
@@ -114,7 +115,7 @@ void Enter()
     g.mWindow->LoadWindowStyle("system/window.xml", device);
     g.mTitle = new GUIText(gui, "newWorldWindowText", Rect(0.0f, 0.0f, 200.0f, 145.0f), g.mWindow);
     g.mTitle->SetFont(gClientFonts.mFont);
-    g.mTitle->SetText("New Level");
+    g.mTitle->SetText(Language::Translate("editor.ui.newLevel"));
     g.mTitle->MoveBy(15.0f, 10.0f);
     g.mInputFrame = new GUIRenderFrame(device);
     g.mInputFrame->FromXML(kInputFrame);
@@ -123,8 +124,8 @@ void Enter()
     g.mName = CreateInput("newWorldName", 160.0f, NewLevelRequest::kMaxNewLevelName, kNamePlaceholder, 20.0f, 35.0f);
     g.mSizeX = CreateInput("newWorldSizeX", 75.0f, 8, kSizeXPlaceholder, 20.0f, 65.0f);
     g.mSizeZ = CreateInput("newWorldSizeZ", 75.0f, 8, kSizeZPlaceholder, 105.0f, 65.0f);
-    g.mOk = CreateButton("newWorldOkButton", "Ok", 20.0f, 105.0f);
-    g.mCancel = CreateButton("newWorldCancelButton", "Cancel", 105.0f, 105.0f);
+    g.mOk = CreateButton("newWorldOkButton", Language::Translate("editor.ui.ok"), 20.0f, 105.0f);
+    g.mCancel = CreateButton("newWorldCancelButton", Language::Translate("cancel"), 105.0f, 105.0f);
     g.mError = new GUIText(gui, "newWorldErrorText", Rect(0.0f, 0.0f, 75.0f, 20.0f), g.mWindow);
     g.mError->SetFont(gClientFonts.mFont);
     g.mError->SetText("");

@@ -1,5 +1,6 @@
 #include "world/editorGUI.h"
 
+#include "app/language.h"
 #include "creatures/creature.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"
@@ -238,28 +239,28 @@ void EditorGUI::Create(GUIManager2* manager, Device3D* device, FontDescription2*
     const float w = ViewportWidth();
     const float h = ViewportHeight();
     g.mPaletteWindow = CreateToolWindow("paletteWindow", 160.0f, 175.0f);
-    g.mPaletteTitle = CreateTitle(g.mPaletteWindow, "paletteWindowText", "Palette");
+    g.mPaletteTitle = CreateTitle(g.mPaletteWindow, "paletteWindowText", Language::Translate("editor.ui.palette"));
     g.mPalette = new GUIPalette(manager, "palette", Rect(0.0f, 0.0f, 128.0f, 128.0f), g.mPaletteWindow, device);
     g.mPalette->MoveBy(17.0f, 30.0f);
     g.mPaletteWindow->MoveBy(w - 385.0f, h - 195.0f);
 
     g.mMaterialWindow = CreateToolWindow("materialWindow", 160.0f, 175.0f);
-    g.mMaterialTitle = CreateTitle(g.mMaterialWindow, "materialWindowText", "Material");
+    g.mMaterialTitle = CreateTitle(g.mMaterialWindow, "materialWindowText", Language::Translate("editor.ui.material"));
     g.mMaterialPicker =
         new GUIMaterial(manager, "material", Rect(0.0f, 0.0f, 128.0f, 128.0f), g.mMaterialWindow, device);
     g.mMaterialPicker->MoveBy(17.0f, 30.0f);
     g.mMaterialWindow->MoveBy(w - 185.0f, h - 195.0f);
 
     g.mHeightWindow = CreateToolWindow("heightMapWindow", 160.0f, 175.0f);
-    g.mHeightTitle = CreateTitle(g.mHeightWindow, "heightMapWindowText", "HeightMap");
+    g.mHeightTitle = CreateTitle(g.mHeightWindow, "heightMapWindowText", Language::Translate("editor.ui.heightMap"));
     g.mBrushPicker = new GUIHeightBrush(manager, "height", Rect(0.0f, 0.0f, 128.0f, 128.0f), g.mHeightWindow, device);
     g.mBrushPicker->MoveBy(17.0f, 30.0f);
     g.mHeightWindow->MoveBy(w - 185.0f, h - 195.0f);
 
-    CreateBrowser(g.mObjectBrowser, "object", "Objects", 400.0f, kObjectFolder, "*.cmp", OnObjectListClick,
-                  OnObjectListDoubleClick);
-    CreateBrowser(g.mCreatureBrowser, "creature", "Creatures", 200.0f, kCreatureFolder, "*.xml", OnCreatureListClick,
-                  OnCreatureListDoubleClick);
+    CreateBrowser(g.mObjectBrowser, "object", Language::Translate("editor.ui.objects"), 400.0f, kObjectFolder, "*.cmp",
+                  OnObjectListClick, OnObjectListDoubleClick);
+    CreateBrowser(g.mCreatureBrowser, "creature", Language::Translate("editor.ui.creatures"), 200.0f, kCreatureFolder,
+                  "*.xml", OnCreatureListClick, OnCreatureListDoubleClick);
 
     gLevelEditor.mGuiManager = manager;
     gLevelEditor.mButtonHandler = [](const char* caption) { EditorGUI::PressButton(caption); };
