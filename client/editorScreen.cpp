@@ -18,6 +18,7 @@
 #include "platform/system/time.h"
 #include "server/registeredServer.h"
 #include "util/log.h"
+#include "world/boundaryLines.h"
 #include "world/camera.h"
 #include "world/compoundObject.h"
 #include "world/editorGUI.h"
@@ -27,6 +28,8 @@
 #include "world/sortedRenderList.h"
 #include "world/terrain.h"
 #include "world/world.h"
+
+#include <algorithm>
 
 const Screen kEditorScreen = {nullptr, EditorScreen::Frame, EditorScreen::Leave, nullptr, nullptr};
 const Screen* gEditorHomeScreen = nullptr;
@@ -61,6 +64,53 @@ void AddEditorPreviews(SortedRenderList& list)
     }
 }
 
+// The objects whose box, seen on the screen, meets the rectangle being
+// dragged: the drag's release selects them.
+void CollectRectangleCandidates(Device3D* device)
+{
+    LevelEditor& editor = gLevelEditor;
+    World* world = editor.mWorld;
+    if (!editor.mDragging || world == nullptr || device == nullptr)
+        return;
+    const float w = float(device->GetViewportWidth()), h = float(device->GetViewportHeight());
+    const float left = std::min(editor.mDragStart[0], editor.mDragEnd[0]);
+    const float right = std::max(editor.mDragStart[0], editor.mDragEnd[0]);
+    const float top = std::min(editor.mDragStart[1], editor.mDragEnd[1]);
+    const float bottom = std::max(editor.mDragStart[1], editor.mDragEnd[1]);
+    Matrix viewProjection;
+    MatrixMultiply(&viewProjection, &device->GetViewMatrix(), &device->GetProjectionMatrix());
+    const Matrix& view = device->GetViewMatrix();
+    for (WorldObject* object : world->mObjects)
+    {
+        if (object->mWorldId.GetType() != WorldId::COMPOUND_OBJECT)
+            continue;
+        const BoundingBox box = object->GetBoundingBox();
+        float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+        bool behind = false;
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const Vector3 p((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                            (corner & 4) ? box.max.z : box.min.z);
+            Vector3 inView, projected;
+            Vec3TransformCoord(&inView, &p, &view);
+            // A box reaching behind the eye has no sound outline on the screen.
+            if (inView.z <= 0.0f)
+            {
+                behind = true;
+                break;
+            }
+            Vec3TransformCoord(&projected, &p, &viewProjection);
+            const float x = (projected.x + 1.0f) * 0.5f * w, y = (1.0f - projected.y) * 0.5f * h;
+            minX = std::min(minX, x), maxX = std::max(maxX, x);
+            minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+        auto* compound = static_cast<CompoundObject*>(object);
+        if (!behind && maxX >= left && minX <= right && maxY >= top && minY <= bottom &&
+            !editor.mRectangleCandidates.Contains(compound))
+            editor.mRectangleCandidates.Add(compound);
+    }
+}
+
 FrameCamera EditorCamera(float dt)
 {
     FrameCamera frame;
@@ -74,6 +124,11 @@ FrameCamera EditorCamera(float dt)
     frame.mTarget = frame.mEye + forward;
     frame.mUp = up;
     return frame;
+}
+void QueueEditorExtras(SortedRenderList& list)
+{
+    CollectRectangleCandidates(gApplication.mDevice);
+    AddEditorPreviews(list);
 }
 } // namespace
 
@@ -89,6 +144,12 @@ void RenderEditorFrame()
     gEditorFog = gLevelEditor.mFogEnabled;
     gRendererState.mEditorSelectedCreature = gLevelEditor.mSelectedCreature;
     RenderScene(device, world, EditorCamera(dt), world != nullptr ? world->mTimeStep : dt);
+    // Where the playable level ends.
+    if (world != nullptr && world->mTerrain != nullptr && !gRendererState.mOrthographicView)
+    {
+        BoundaryLines::Rebuild(world->mTerrain);
+        BoundaryLines::Render(device);
+    }
     if (!gRendererState.mOrthographicView)
     {
         device->SetVertexShader(nullptr);
@@ -145,6 +206,7 @@ void Frame()
 void Leave()
 {
     EditorGUI::Destroy();
+    BoundaryLines::Destroy();
     gAddEditorPreviews = nullptr;
     gLevelEditor.mMessageHandler = nullptr;
     gLevelEditor.mRenderMinimap = nullptr;
@@ -207,9 +269,11 @@ bool StartEditSession(const char* levelName)
 
     if (gGlobalState.clientMode == GlobalState::kEditing)
     {
+        if (BoundaryLines::GetBatch() == nullptr)
+            BoundaryLines::Create();
         gLevelEditor.mMessageHandler = EditorMessage;
         gLevelEditor.mRenderMinimap = [] { RenderMinimap(); };
-        gAddEditorPreviews = AddEditorPreviews;
+        gAddEditorPreviews = QueueEditorExtras;
         gPendingScreen = &kEditorScreen;
     }
     return true;

@@ -58,7 +58,8 @@ namespace fs = std::filesystem;
 
 constexpr unsigned kWidth = 800;
 constexpr unsigned kHeight = 600;
-constexpr int kKeyCtrl = 0x1D, kKeyShift = 0x2A, kKeyS = 0x1F, kKeyZ = 0x2C, kKey4 = 0x05, kKeyM = 0x32, kKeyF10 = 68;
+constexpr int kKeySpace = 0x39, kKeyDelete = 0xD3, kKeyCtrl = 0x1D, kKeyShift = 0x2A, kKeyS = 0x1F, kKeyZ = 0x2C,
+              kKey4 = 0x05, kKeyM = 0x32, kKeyF10 = 68;
 
 // A program started for editing on a real window, over a game folder of the
 // test's own: the shipped data and system folders and an empty levels
@@ -396,6 +397,26 @@ TEST_F(EditorSession, ALevelIsMadeEditedSavedAndPlayed)
     Tap(kKeyZ, {kKeyCtrl});
     EXPECT_EQ(CompoundObjects(), objectsBefore);
     Tap(kKeyZ, {kKeyCtrl, kKeyShift});
+    EXPECT_EQ(CompoundObjects(), objectsBefore + 1);
+
+    // In select mode a rectangle dragged over the view selects the bush;
+    // Delete takes it away, undoably.
+    ClickBarButton("Objects");
+    Tap(kKeySpace);
+    ASSERT_FALSE(gLevelEditor.mPlacing);
+    MoveTo(20.0f, 20.0f);
+    mMouse.OnButton(0, true);
+    Frames(1);
+    for (float t = 0.25f; t <= 1.0f; t += 0.25f)
+        MoveTo(20.0f + 520.0f * t, 20.0f + 330.0f * t);
+    EXPECT_TRUE(gLevelEditor.mDragging);
+    mMouse.OnButton(0, false);
+    Frames(1);
+    ASSERT_EQ(gLevelEditor.mSelection.Size(), 1u);
+    EXPECT_STREQ(gLevelEditor.mSelection[0]->mFileName, "data\\objects\\bush.cmp");
+    Tap(kKeyDelete);
+    EXPECT_EQ(CompoundObjects(), objectsBefore);
+    Tap(kKeyZ, {kKeyCtrl});
     EXPECT_EQ(CompoundObjects(), objectsBefore + 1);
 
     // Every mode drew its own windows over the view: the material window's
