@@ -298,8 +298,19 @@ TEST_F(EditorSession, ALevelIsMadeEditedSavedAndPlayed)
     ASSERT_NE(levels, nullptr);
     ASSERT_EQ(levels->GetElementCount(), 1u) << "only the new-level entry in an empty levels folder";
 
-    // New level: a name and sizes typed into the window, then OK.
+    // Cancel in the new-level window writes nothing.
     float x = 0, y = 0;
+    ASSERT_TRUE(RowPoint(levels, "New level...", &x, &y));
+    DoubleClick(x, y);
+    Frames(1);
+    ASSERT_EQ(gCurrentScreen, &kNewLevelScreen);
+    ClickElement(this, NewLevelWindow::GetCancelButton());
+    Frames(1);
+    ASSERT_EQ(gCurrentScreen, &kEditorLevelListScreen);
+    EXPECT_TRUE(fs::is_empty("levels"));
+
+    // New level: a name and sizes typed into the window, then OK.
+    levels = EditorLevelList::GetList();
     ASSERT_TRUE(RowPoint(levels, "New level...", &x, &y));
     DoubleClick(x, y);
     Frames(1);

@@ -341,3 +341,24 @@ TEST(NewLevel, IsAFlatTerrainAndAnEmptyWorldThatLoads)
     GetStorage()->SetRoot(root.c_str());
     fs::current_path(previous);
 }
+
+// A level file is replaced whole or not at all: a write that cannot finish
+// leaves the old file as it was and nothing beside it.
+TEST(LevelFiles, AreReplacedWholeOrNotAtAll)
+{
+    fs::remove_all("safeWrite");
+    fs::create_directories("safeWrite");
+    std::ofstream("safeWrite/world.xml") << "<world>old</world>";
+    const std::string text = "<world>new</world>";
+    ASSERT_TRUE(WriteLevelFileSafely("safeWrite/world.xml", text.data(), text.size()));
+    std::ifstream replaced("safeWrite/world.xml");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(replaced), {}), text);
+
+    // The temporary file's name is taken by a folder: the write fails.
+    fs::create_directories("safeWrite/world.xml.saving");
+    EXPECT_FALSE(WriteLevelFileSafely("safeWrite/world.xml", "x", 1));
+    std::ifstream kept("safeWrite/world.xml");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text);
+    EXPECT_FALSE(WriteLevelFileSafely("noSuchFolder/world.xml", "x", 1));
+    EXPECT_FALSE(fs::exists("noSuchFolder"));
+}
