@@ -16,6 +16,7 @@
 #include "platform/input/keyboard.h"
 #include "platform/system/time.h"
 #include "util/file.h"
+#include "util/log.h"
 #include "util/string.h"
 #include "world/globalState.h"
 #include "world/world.h"
@@ -100,6 +101,7 @@ void Enter()
         if (World::IsValidLevelName(name))
             g.mList->AddElement("directory", name, nullptr);
     }
+    LogInfo("The editor lists %u levels", g.mList->GetElementCount() - 1);
     g.mScrollbar = new GUIScrollbar(gui, "levelListScrollbar", Rect(0.0f, 0.0f, 13.0f, 210.0f), g.mWindow);
     if (g.mScrollbar->Load("system/scrollBar.xml", device))
     {

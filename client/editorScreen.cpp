@@ -8,6 +8,7 @@
 #include "client/clientFonts.h"
 #include "client/clientText.h"
 #include "client/frontEndHooks.h"
+#include "client/gameScreen.h"
 #include "client/minimapRender.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"
@@ -37,6 +38,10 @@ const Screen* gEditorHomeScreen = nullptr;
 namespace
 {
 constexpr int kKeyF10 = 68;
+constexpr int kKeyB = 48;
+constexpr int kKeyV = 47;
+constexpr int kKeySysRq = 183;
+constexpr int kKeyLeftShift = 42;
 constexpr unsigned kIdleFrameMs = 50;
 
 void EditorMessage(const char* text, uint32_t colour)
@@ -192,7 +197,28 @@ void Frame()
         gPendingScreen = gEditorHomeScreen;
         return;
     }
+    if (keyboard != nullptr && keyboard->WasKeyPressed(kKeySysRq) && !keyboard->IsKeyDown(kKeyLeftShift) &&
+        gApplication.mDevice != nullptr)
+        gApplication.mDevice->SaveScreenshot("screenShots/%date%_%num3%.bmp");
+    // The renderer's debug switches, as in a game started for editing.
+    if (keyboard != nullptr && keyboard->WasKeyPressed(kKeyB))
+    {
+        gBoundingVolumeMode = (gBoundingVolumeMode + 1) % 5;
+        static const char* const kTexts[] = {"Bounding volumes: off", "Bounding volumes: object spheres",
+                                             "Bounding volumes: object boxes", "Bounding volumes: heightMap spheres",
+                                             "Bounding volumes: heightMap boxes"};
+        AddMessage(kTexts[gBoundingVolumeMode], 0xFFFFFFFF);
+    }
+    if (keyboard != nullptr && keyboard->WasKeyPressed(kKeyV))
+    {
+        gRenderInfoMode = (gRenderInfoMode + 1) % 3;
+        static const char* const kModeTexts[] = {"Render mode: fps", "Render mode: extended debug",
+                                                 "Render mode: nothing"};
+        AddMessage(kModeTexts[gRenderInfoMode], 0xFFFFFFFF);
+    }
     HandleEditorInput();
+    // L switches the editor's layer (the game screen's own L is off while editing).
+    gRenderLayerMode = gLevelEditor.mRenderLayer;
     UpdateCameraInput(GetGameCamera(), gApplication.mMouse, keyboard, frameTime);
     Device3D* device = gApplication.mDevice;
     if (gApplication.mActive && device != nullptr && device->HasDeviceAccess())
