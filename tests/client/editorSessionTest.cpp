@@ -297,6 +297,7 @@ TEST_F(EditorSession, ALevelIsMadeEditedSavedAndPlayed)
     GUIListBox* levels = EditorLevelList::GetList();
     ASSERT_NE(levels, nullptr);
     ASSERT_EQ(levels->GetElementCount(), 1u) << "only the new-level entry in an empty levels folder";
+    Screenshot("editorLevelList");
 
     // Cancel in the new-level window writes nothing.
     float x = 0, y = 0;
@@ -318,6 +319,7 @@ TEST_F(EditorSession, ALevelIsMadeEditedSavedAndPlayed)
     ClickElement(this, NewLevelWindow::GetNameInput());
     EXPECT_STREQ(NewLevelWindow::GetNameInput()->GetText(), "") << "the placeholder goes on focus";
     Type("Meadow 2");
+    Screenshot("editorNewLevelWindow");
     ClickElement(this, NewLevelWindow::GetSizeXInput());
     Type("256");
     ClickElement(this, NewLevelWindow::GetSizeZInput());
