@@ -9,6 +9,7 @@
 #include "client/clientFonts.h"
 #include "client/clientMain.h"
 #include "client/clientTextures.h"
+#include "client/editorLevelList.h"
 #include "client/floatingTextOverlay.h"
 #include "client/gameFrameRender.h"
 #include "client/graphicsDetection.h"
@@ -32,6 +33,7 @@
 #include "util/timer.h"
 #include "world/camera.h"
 #include "world/globalState.h"
+#include "world/levelEditor.h"
 
 #include <cstdio>
 #include <cstring>
@@ -90,6 +92,12 @@ bool ClientHasItsDisplay()
                     "\"noDevice\" to run without one\n");
     LogFatal("No display to open the game's window on; the program ends (\"noDevice\" runs without one)");
     return false;
+}
+
+const Screen* FirstClientScreen()
+{
+    // Editing needs no account: the level is edited locally.
+    return gSettings.mEditMode ? &kEditorLevelListScreen : gLoginScreen;
 }
 
 void ClientInit()
@@ -175,7 +183,11 @@ void ClientInit()
     // Without a playback device it loads nothing and the game runs silent.
     gGlobalState.audioManager = new AudioManager3(gApplication.mWindow);
     gClient.mMessageLog.Init(5);
-    gPendingScreen = gLoginScreen;
+    // The editor's terrain brushes; without them strokes change nothing.
+    if (!gLevelEditor.LoadBrushes(gApplication.mDevice, "system/textures/hmBrushes.dds", "system/hmBrushes.xml"))
+        LogWarning("The terrain brushes could not be loaded");
+    gLevelEditor.mCurrentStamp = &gLevelEditor.mStamps[gLevelEditor.mStampIndex];
+    gPendingScreen = FirstClientScreen();
 }
 
 void ClientShutdown()

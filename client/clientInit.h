@@ -12,3 +12,8 @@ void ClientShutdown();
 // False (said on stderr and in the log) when the program was to show a
 // window but there is no display for one.
 bool ClientHasItsDisplay();
+
+// The first screen after start-up: the editor's level list when the program
+// was started for editing, else the login screen.
+struct Screen;
+const Screen* FirstClientScreen();

@@ -7,5 +7,8 @@ struct FrontEndHooks
 {
     // Sets the text of the message screen; the caller then asks for that screen.
     void (*mShowMessage)(const char* text) = nullptr;
+    // Frees the front end's background picture (a game or editing session
+    // is entered).
+    void (*mUnloadBackground)() = nullptr;
 };
 extern FrontEndHooks gFrontEndHooks;

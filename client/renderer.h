@@ -121,6 +121,9 @@ void PresentFrame(Device3D* device, bool clearRenderList);
 // Set to save the next presented frame (screenShots/noUI_...) and skip the
 // interface; cleared when saved.
 extern bool gScreenshotWithoutInterface;
+// Installed while a level is edited: queues what waits to be placed, which
+// is in no world, after the visible set (null: nothing).
+extern void (*gAddEditorPreviews)(SortedRenderList& list);
 
 // Clip plane index from a world-space point and normal, or a view-space one,
 // into the clip space the programs clip in.

@@ -23,6 +23,7 @@
 SortedRenderList gRenderList;
 PassTimes gPassTimes;
 bool gScreenshotWithoutInterface = false;
+void (*gAddEditorPreviews)(SortedRenderList& list) = nullptr;
 
 namespace
 {
@@ -249,6 +250,8 @@ void RenderScene(Device3D* device, World* world, const FrameCamera& camera, floa
         for (Creature* creature : world->mCreatures)
             if (creature->mRemovedTime == -1.0f)
                 list.Add(creature);
+    if (gAddEditorPreviews != nullptr)
+        gAddEditorPreviews(list);
     SetClipPlaneView(device, 0, Vector3(0, 0, list.mCullDistance), Vector3(0, 0, -1));
     UpdateTerrainBuffers(world, camera.mEye);
 

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "creatures/creature.h"
+#include "graphics/debugDraw.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"
 #include "platform/gui/guiManager2.h"
@@ -10,6 +11,7 @@
 #include "util/log.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
+#include "world/camera.h"
 #include "world/compoundObject.h"
 #include "world/compoundObjectPart.h"
 #include "world/editorAction.h"
@@ -41,6 +43,7 @@ constexpr int kKeyF = 0x21;
 constexpr int kKeyK = 0x25;
 constexpr int kKeyL = 0x26;
 constexpr int kKeyShift = 0x2A;
+constexpr int kKeyM = 0x32;
 constexpr int kKeyZ = 0x2C;
 constexpr int kKeyX = 0x2D;
 constexpr int kKeyC = 0x2E;
@@ -167,7 +170,8 @@ LevelEditor::LevelEditor()
       mMaterial(0), mSelectedCreature(nullptr), mCreatureGhost(nullptr), mLastRotation(0.0f), mStampCount(0),
       mStampIndex(0), mStampSize(0), mBrushTool(kToolRaiseLower), mFlattenHeight(0), mCurrentStamp(&mStamps[0]),
       mBrushPause(0.0f), mNextObjectNumber(0), mDragging(false), mDragStart{0, 0}, mDragEnd{0, 0},
-      mCursorPoint(0.0f, 0.0f, 0.0f), mRenderLayer(0), mButtonHandler(nullptr), mGuiManager(nullptr)
+      mCursorPoint(0.0f, 0.0f, 0.0f), mRenderLayer(0), mButtonHandler(nullptr), mGuiManager(nullptr),
+      mMessageHandler(nullptr), mRenderMinimap(nullptr)
 {
     memset(mStamps, 0, sizeof(mStamps));
 }
@@ -192,11 +196,18 @@ void LevelEditor::ReleaseGhosts()
         ghost->Release();
     }
     mGhosts.Clear();
-    if (mCreatureGhost != nullptr)
-    {
-        mCreatureGhost->Release();
-        mCreatureGhost = nullptr;
-    }
+    ReleaseCreature(mCreatureGhost);
+}
+
+void LevelEditor::ReleaseCreature(Creature*& creature)
+{
+    if (creature == nullptr)
+        return;
+    // Its loaded actions hold it through their executor references, as a
+    // creature in a world is held until it leaves.
+    creature->OnRemovedFromWorld();
+    creature->Release();
+    creature = nullptr;
 }
 
 void LevelEditor::BeginLevel(World* world)
@@ -265,6 +276,17 @@ void LevelEditor::ShowMessage(const char* text)
 {
     mLastMessage.Set(text);
     LogInfo("%s", text);
+    if (mMessageHandler != nullptr)
+        mMessageHandler(text, 0xFFFFFFFF);
+}
+
+void LevelEditor::RefreshTerrainColours()
+{
+    Terrain* terrain = mWorld != nullptr ? mWorld->mTerrain : nullptr;
+    if (terrain == nullptr || terrain->sizeX == 0 || terrain->sizeZ == 0)
+        return;
+    terrain->mShowWalkable = mMode == kModeWalkable;
+    terrain->InvalidateRegion(0, 0, terrain->sizeX, terrain->sizeZ);
 }
 
 void LevelEditor::PressButton(const char* caption)
@@ -290,6 +312,7 @@ void LevelEditor::PressButton(const char* caption)
             if (mMode == kModeCreatures && entry.mode != kModeCreatures)
                 mSelectedCreature = nullptr;
             mMode = entry.mode;
+            RefreshTerrainColours();
             return;
         }
     }
@@ -598,6 +621,9 @@ void ObjectsMode(LevelEditor& editor, const EditorInput& input, const Keys& keys
             {
                 editor.mDragEnd[0] = input.mMouseX;
                 editor.mDragEnd[1] = input.mMouseY;
+                const float rectangle[4] = {editor.mDragStart[0], editor.mDragStart[1], editor.mDragEnd[0],
+                                            editor.mDragEnd[1]};
+                DebugDraw::AddRectangle(rectangle, 0xFFFFFFFF);
             }
         }
         else
@@ -764,6 +790,8 @@ void HandleEditorInput(const EditorInput& input, const Ray* mouseRay)
 
     if (keys.Pressed(kKeyF))
         editor.mFogEnabled = !editor.mFogEnabled;
+    if (keys.Pressed(kKeyM) && editor.mRenderMinimap != nullptr && world != nullptr)
+        editor.mRenderMinimap();
     if (keys.Pressed(kKeyK))
         GenerateWalkableTexture(input.mDevice);
     if (ctrl && keys.Pressed(kKeyS))
@@ -801,6 +829,14 @@ void HandleEditorInput(const EditorInput& input, const Ray* mouseRay)
         if (editor.mCreatureGhost != nullptr)
         {
             editor.mCreatureGhost->SetPosition(hit);
+        }
+        // A vertical line through the sample under the mouse shows where a
+        // brush would land.
+        uint32_t sx, sz;
+        if (onTerrain && world->mTerrain->WorldToSample(hit, &sx, &sz))
+        {
+            DebugDraw::AddLine(2.0f * float(sx), -1000.0f, -2.0f * float(sz), 2.0f * float(sx), 1000.0f,
+                               -2.0f * float(sz), 0xFFFFFFFF, 0xFFFFFFFF);
         }
 
         if (editor.mMode == LevelEditor::kModeCreatures)
@@ -870,7 +906,19 @@ void HandleEditorInput()
     input.mFrameTime = gApplication.mLastFrameTime;
     input.mDevice = gApplication.mDevice;
     input.mGuiInteraction = gLevelEditor.mGuiManager != nullptr && gLevelEditor.mGuiManager->InteractionOccured();
+    // The flight keys move the game camera's target.
+    Camera* camera = GetGameCamera();
+    Vector3 target;
+    if (camera != nullptr)
+    {
+        input.mFlatForward = camera->GetFlatForward();
+        input.mFlatRight = camera->GetFlatRight();
+        target = camera->GetTarget();
+        input.mCameraTarget = &target;
+    }
     HandleEditorInput(input);
+    if (camera != nullptr && GetGameCamera() == camera)
+        camera->SetTarget(target);
 }
 
 bool GenerateWalkableTexture(Device3D* device)

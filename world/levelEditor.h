@@ -98,11 +98,16 @@ public:
     void PressButton(const char* caption);
     // A line for the editor's message log (also written to the program log).
     void ShowMessage(const char* text);
+    // The edited terrain draws walkability in walkable mode and its colours
+    // otherwise; every patch is built again in the colours of the mode.
+    void RefreshTerrainColours();
 
     void ClearSelection() { mSelection.Clear(); }
     bool IsSelected(CompoundObject* object) const { return mSelection.Contains(object); }
     // Releases every ghost object and the creature ghost.
     void ReleaseGhosts();
+    // Lets go of a creature that is in no world (a ghost) and clears the pointer.
+    static void ReleaseCreature(Creature*& creature);
 
     World* mWorld;
     int mMode;
@@ -141,6 +146,11 @@ public:
     void (*mButtonHandler)(const char* caption);
     // The GUI whose interaction keeps the mouse from the world this frame.
     GUIManager2* mGuiManager;
+    // Installed by the client: puts a line into the on-screen message log.
+    void (*mMessageHandler)(const char* text, uint32_t colour);
+    // Installed by the client's renderer: renders the level's map picture
+    // (the M key).
+    void (*mRenderMinimap)();
     String mLastMessage;
 };
 

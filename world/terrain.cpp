@@ -11,6 +11,7 @@
 #include "util/file.h"
 #include "util/log.h"
 #include "util/string.h"
+#include "world/editorLevelFiles.h"
 #include "world/levelEditor.h"
 #include "world/terrainPatch.h"
 #include "world/terrainTextures.h"
@@ -481,7 +482,8 @@ bool Terrain::Save()
         Array<uint8_t> bytes;
         Serialize(bytes);
         const std::string path = std::string(mLevelPath) + "/heightMap.hm";
-        result = WriteBinaryFile(path.c_str(), bytes.GetData(), int(bytes.Size()));
+        // Through a temporary file: a crash while saving keeps the old map whole.
+        result = WriteLevelFileSafely(path.c_str(), bytes.GetData(), bytes.Size());
     }
     OutputDebugText("Saved terrain\n");
     return result;

@@ -13,6 +13,7 @@
 #include "util/timer.h"
 #include "util/xmlDocument.h"
 #include "world/compoundObject.h"
+#include "world/editorLevelFiles.h"
 #include "world/renderContext.h"
 #include "world/terrain.h"
 #include "world/terrainPatch.h"
@@ -678,5 +679,5 @@ bool World::SaveWorldXml()
     String text;
     BuildWorldXml(text);
     const std::string path = std::string("levels\\") + mLevelName + "\\world.xml";
-    return WriteTextFile(path.c_str(), text.GetText());
+    return WriteLevelFileSafely(path.c_str(), text.GetText(), text.GetLength());
 }
