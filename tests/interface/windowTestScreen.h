@@ -252,3 +252,12 @@ inline std::vector<uint8_t> ChoiceMessage(uint8_t subType, uint32_t id)
     PutU32(bytes, id);
     return bytes;
 }
+
+// A packet as the other side reads it: the bytes of a sent message.
+inline NetPacket AsReceivedPacket(const std::vector<uint8_t>& bytes)
+{
+    NetPacket packet;
+    packet.SetBytes(bytes.data(), unsigned(bytes.size()));
+    packet.MarkReceived();
+    return packet;
+}
