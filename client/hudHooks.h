@@ -42,5 +42,8 @@ struct HudHooks
     // dimming are drawn while above 0.
     float (*mDamageFlash)() = nullptr;
     float (*mDeathFade)() = nullptr;
+    // A ping of a creature's player for the map window; false when there is
+    // no map to show it.
+    bool (*mAddMapPing)(Creature* creature, float x, float y, float z, unsigned kind) = nullptr;
 };
 extern HudHooks gHudHooks;

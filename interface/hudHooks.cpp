@@ -4,6 +4,7 @@
 #include "interface/gameHud.h"
 #include "interface/guiChat.h"
 #include "interface/guiEffectsList.h"
+#include "interface/guiMapWindow.h"
 #include "interface/guiTimers.h"
 #include "interface/guiToolTip.h"
 #include "interface/interfaceSounds.h"
@@ -68,6 +69,14 @@ float DeathFade()
     return gDeathFade;
 }
 
+bool AddMapPing(Creature* creature, float x, float y, float z, unsigned kind)
+{
+    if (gGUIMap == nullptr)
+        return false;
+    gGUIMap->AddCreaturePing(creature, x, y, z, kind);
+    return true;
+}
+
 void ClearToolTip()
 {
     if (gGUIToolTip != nullptr)
@@ -93,4 +102,5 @@ void InstallHudHooks()
     gHudHooks.mRemoveOptionButton = RemoveOptionButton;
     gHudHooks.mDamageFlash = DamageFlash;
     gHudHooks.mDeathFade = DeathFade;
+    gHudHooks.mAddMapPing = AddMapPing;
 }

@@ -1,6 +1,9 @@
 #include "interface/guiMapWindow.h"
 
 #include "interface/guiTabWindow.h"
+#include "interface/hudHooks.h"
+
+#include "client/hudHooks.h"
 #include "interface/windowTestScreen.h"
 #include "server/protocolMessages.h"
 #include "support/flatTerrain.h"
@@ -209,13 +212,16 @@ TEST(MapWindow, APingSentByAClickArrivesAtAllies)
     const std::vector<std::vector<uint8_t>> toBo = game.MessagesTo(boPlayer, PACKET_MAP_PING);
     ASSERT_EQ(toBo.size(), 1u);
 
-    // Bo's map takes the ping and pulses it.
+    // Bo's client takes the ping to its map, which pulses it; from a muted
+    // player it is dropped.
     gGlobalState.playerCharacter = bo;
     screen.mCamera.mTarget = bo->mPosition;
-    NetPacket arrived = AsReceivedPacket(toBo[0]);
-    MapPingMessage forwarded;
-    ASSERT_TRUE(forwarded.Read(arrived));
-    EXPECT_EQ(forwarded.mId, ann->mWorldId.GetValue());
+    InstallHudHooks();
+    gClient.mMuteList.push_back("ann");
+    NetPacket muted = AsReceivedPacket(toBo[0]);
+    gClient.HandlePacket(muted);
+    EXPECT_TRUE(gGUIMap->GetPings().empty());
+    gClient.mMuteList.clear();
     const Rect ringBox(map.left + 130.0f, map.top, map.left + 170.0f, map.top + 20.0f);
     // White pixels: the ping of this kind is drawn in white over the map.
     auto white = [&]()
@@ -227,7 +233,11 @@ TEST(MapWindow, APingSentByAClickArrivesAtAllies)
         return n;
     };
     const int before = white();
-    gGUIMap->AddCreaturePing(ann, forwarded.mPosition.x, forwarded.mPosition.y, forwarded.mPosition.z, forwarded.mKind);
+    NetPacket arrived = AsReceivedPacket(toBo[0]);
+    gClient.HandlePacket(arrived);
+    gHudHooks = HudHooks();
+    ASSERT_EQ(gGUIMap->GetPings().size(), 1u);
+    EXPECT_EQ(gGUIMap->GetPingedCreature(0), ann);
     screen.Draw();
     std::vector<const GUIRenderItem*> rings = screen.CellItems(gGUIMap->mPingCell);
     ASSERT_FALSE(rings.empty());
