@@ -343,8 +343,12 @@ void PaintWindowCells(Sheet& s)
     const ContentHud::Cell& north = CellNamed("compassNorth");
     s.Fill(north.mX + 7, north.mY + 4, 2, 8, 0xFF402010);
     const ContentHud::Cell& ping = CellNamed("mapPing");
-    s.Ring(ping.mX, ping.mY, ping.mWidth, 3, 0xFFFFFFFF);
-    s.Disc(float(ping.mX) + 16.0f, float(ping.mY) + 16.0f, 4.0f, 0xFFFFFFFF);
+    // A round ring, clear inside, round a dot: the map tints it by kind.
+    const float px = float(ping.mX) + 16.0f;
+    const float py = float(ping.mY) + 16.0f;
+    s.Disc(px, py, 15.0f, 0xFFFFFFFF);
+    s.Disc(px, py, 12.0f, 0x00000000);
+    s.Disc(px, py, 4.0f, 0xFFFFFFFF);
 
     Diamond(s, CellNamed("outpostFree"), 2, 0xFFB0B0B0);
     Diamond(s, CellNamed("outpostOther"), 2, 0xFFE04030);
