@@ -117,8 +117,22 @@ void RespawnPointRow::Update(GUIElement2* parent, Creature* player, const std::v
                                              { return distance < other->mDistance; });
             mButtons.insert(at, button);
         }
-        if (!mButtons.empty() && gSettings.mAutoSpawn)
-            Choose(mButtons.front()->mPoint);
+        // The automatic choice is the nearest point the team holds: a point
+        // it does not hold could not be chosen by a click either.
+        if (gSettings.mAutoSpawn)
+        {
+            for (GUIRespawnPointButton* button : mButtons)
+            {
+                const auto held = std::find_if(entries.begin(), entries.end(),
+                                               [button](const RespawnPointEntry& e)
+                                               { return e.point == button->mPoint && e.owner == 1; });
+                if (held != entries.end())
+                {
+                    Choose(button->mPoint);
+                    break;
+                }
+            }
+        }
         mJustBuilt = true;
     }
     const float n = float(mButtons.size());

@@ -4,6 +4,7 @@
 #include "interface/gameHud.h"
 #include "interface/guiChat.h"
 #include "interface/guiEffectsList.h"
+#include "interface/guiIngameMenu.h"
 #include "interface/guiMapWindow.h"
 #include "interface/guiTimers.h"
 #include "interface/guiToolTip.h"
@@ -77,6 +78,14 @@ bool AddMapPing(Creature* creature, float x, float y, float z, unsigned kind)
     return true;
 }
 
+void ToggleBigMap()
+{
+    if (gGUIMap == nullptr)
+        CreateMapWindow();
+    if (gGUIMap != nullptr)
+        gGUIMap->mBigMapOpen = !gGUIMap->mBigMapOpen;
+}
+
 void ClearToolTip()
 {
     if (gGUIToolTip != nullptr)
@@ -103,4 +112,6 @@ void InstallHudHooks()
     gHudHooks.mDamageFlash = DamageFlash;
     gHudHooks.mDeathFade = DeathFade;
     gHudHooks.mAddMapPing = AddMapPing;
+    gHudHooks.mToggleIngameMenu = ToggleIngameMenu;
+    gHudHooks.mToggleBigMap = ToggleBigMap;
 }

@@ -6,8 +6,10 @@
 #include "interface/guiTabWindow.h"
 #include "interface/guiTutorialBox.h"
 #include "interface/guiTutorialPopUp.h"
+#include "interface/hudHooks.h"
 
 #include "client/gameInput.h"
+#include "client/hudHooks.h"
 #include "client/screen.h"
 #include "interface/windowTestScreen.h"
 #include "platform/gui/guiButton.h"
@@ -408,4 +410,19 @@ TEST(IngameMenu, TheHudEndsItsWindowsWithItself)
     screen.Draw();
     EXPECT_TRUE(screen.mManager.GetTopLevel().empty());
     UnloadTutorialPopups();
+
+    // The keys reach the menu and the map through the client's hooks; the
+    // map key makes a map where there is no HUD.
+    InstallHudHooks();
+    gHudHooks.mToggleIngameMenu();
+    EXPECT_NE(gGUIIngameMenu, nullptr);
+    gHudHooks.mToggleIngameMenu();
+    EXPECT_EQ(gGUIIngameMenu, nullptr);
+    gHudHooks.mToggleBigMap();
+    ASSERT_NE(gGUIMap, nullptr);
+    EXPECT_TRUE(gGUIMap->mBigMapOpen);
+    gHudHooks.mToggleBigMap();
+    EXPECT_FALSE(gGUIMap->mBigMapOpen);
+    DestroyMapWindow();
+    gHudHooks = HudHooks();
 }

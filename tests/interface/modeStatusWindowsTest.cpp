@@ -232,6 +232,7 @@ TEST(ModeStatusWindows, RelicConquestShowsTheRelicTracksAndTheScoreTable)
     WindowTestScreen::AddCreature(client, kCyd, "Cyd", "Dark");
     WindowTestScreen::AddObject(client, kLightBase, "Light Camp", Vector3(0, 0, 0));
     WindowTestScreen::AddObject(client, kRidge, "Ridge", Vector3(50, 0, 0));
+    WindowTestScreen::AddObject(client, kFord, "Well", Vector3(47, 0, 0));
     WindowTestScreen::AddObject(client, kDarkBase, "Dark Camp", Vector3(100, 0, 0));
     gGlobalState.playerCharacter = ann;
     gSettings.mAutoSpawn = false;
@@ -297,11 +298,11 @@ TEST(ModeStatusWindows, RelicConquestShowsTheRelicTracksAndTheScoreTable)
     NetPacket againPacket = ModeMessage(RC_MESSAGE_STATE, state);
     mode->HandlePacket(nullptr, &againPacket);
 
-    // Dead: Light's camp and ridge, not Dark's camp; a click chooses with
-    // sub-type 5 and a second click withdraws.
+    // Dead: Light's camp, the open well and the ridge, not Dark's camp; a
+    // click chooses with sub-type 5 and a second click withdraws.
     std::vector<uint8_t> groups;
     for (auto [id, owner, conquerable] :
-         {std::tuple{kLightBase, 1, 0}, std::tuple{kRidge, 1, 1}, std::tuple{kDarkBase, 2, 0}})
+         {std::tuple{kLightBase, 1, 0}, std::tuple{kFord, 0, 1}, std::tuple{kRidge, 1, 1}, std::tuple{kDarkBase, 2, 0}})
     {
         PutU32(groups, id);
         groups.push_back(uint8_t(owner));
@@ -312,13 +313,33 @@ TEST(ModeStatusWindows, RelicConquestShowsTheRelicTracksAndTheScoreTable)
     ann->SetState(STATE_DEAD);
     screen.Draw();
     RespawnPointRow& row = window->GetRespawnRow();
-    ASSERT_EQ(row.GetButtons().size(), 2u);
+    ASSERT_EQ(row.GetButtons().size(), 3u);
     EXPECT_EQ(ButtonFor(row, kDarkBase), nullptr);
     EXPECT_TRUE(screen.TakeSent().empty());
     Click(ButtonFor(row, kRidge)->GetLookButton(GUIRespawnPointButton::kAvailable));
     screen.Draw();
     Click(ButtonFor(row, kRidge)->GetLookButton(GUIRespawnPointButton::kChosen));
     EXPECT_EQ(screen.TakeSent(), (std::vector<std::vector<uint8_t>>{ChoiceMessage(5, kRidge), ChoiceMessage(5, 0)}));
+    ann->SetState(STATE_ALIVE);
+    screen.Draw();
+    EXPECT_TRUE(row.Empty());
+
+    // With the automatic choice, dying next to the open well chooses the
+    // nearest point Light holds, the ridge.
+    std::vector<uint8_t> marker;
+    PutFloat(marker, 48.0f);
+    PutFloat(marker, 0.0f);
+    PutFloat(marker, 0.0f);
+    NetPacket markerPacket = ModeMessage(RC_MESSAGE_SPAWN_CHOICE, marker);
+    mode->HandlePacket(nullptr, &markerPacket);
+    gSettings.mAutoSpawn = true;
+    ann->SetState(STATE_DEAD);
+    screen.Draw();
+    ASSERT_EQ(row.GetButtons().size(), 3u);
+    EXPECT_EQ(row.GetButtons()[0]->mPoint->mWorldId.GetValue(), kFord);
+    EXPECT_EQ(screen.TakeSent(), (std::vector<std::vector<uint8_t>>{ChoiceMessage(5, kRidge)}));
+    screen.Draw();
+    EXPECT_EQ(ShownLook(ButtonFor(row, kRidge)), GUIRespawnPointButton::kChosen);
     ann->SetState(STATE_ALIVE);
 
     // The score table: captures, kills and deaths under their titles and the
