@@ -1142,6 +1142,9 @@ void Client::HandleChat(NetPacket& packet)
     Creature* speaker = FindCreature(mWorld, message.mId);
     if (speaker == nullptr || IsMuted(speaker))
         return;
+    // The first words from another player bring up the hint on chatting.
+    if (gHudHooks.mShowTutorialPopUp != nullptr)
+        gHudHooks.mShowTutorialPopUp("Chat", 30.0f);
     const unsigned char type = packet.GetType();
     if (type == PACKET_TEAM_SAY &&
         (gGlobalState.playerCharacter == nullptr || !speaker->IsAlly(gGlobalState.playerCharacter)))

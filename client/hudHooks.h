@@ -50,5 +50,7 @@ struct HudHooks
     // no HUD (the editor, a playback).
     void (*mToggleIngameMenu)() = nullptr;
     void (*mToggleBigMap)() = nullptr;
+    // Asks for a hint by its id, shown for some seconds once per run.
+    void (*mShowTutorialPopUp)(const char* id, float seconds) = nullptr;
 };
 extern HudHooks gHudHooks;

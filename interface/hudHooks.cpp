@@ -8,6 +8,7 @@
 #include "interface/guiMapWindow.h"
 #include "interface/guiTimers.h"
 #include "interface/guiToolTip.h"
+#include "interface/guiTutorialPopUp.h"
 #include "interface/interfaceSounds.h"
 #include "interface/layoutText.h"
 #include "util/string.h"
@@ -114,4 +115,5 @@ void InstallHudHooks()
     gHudHooks.mAddMapPing = AddMapPing;
     gHudHooks.mToggleIngameMenu = ToggleIngameMenu;
     gHudHooks.mToggleBigMap = ToggleBigMap;
+    gHudHooks.mShowTutorialPopUp = ShowTutorialPopUp;
 }

@@ -15,6 +15,7 @@
 #include "platform/gui/guiButton.h"
 #include "platform/gui/guiText.h"
 #include "platform/input/keyboard.h"
+#include "server/protocolMessages.h"
 #include "support/hostedGame.h"
 #include "support/scratchGameFolder.h"
 #include "world/camera.h"
@@ -351,7 +352,24 @@ TEST(TutorialPopups, QueueShowsEachHintOnceInTurn)
     ASSERT_EQ(gTutorialPopups.size(), 2u);
     gGUITutorialPopUp = new GUITutorialPopUp(&screen.mManager, "guiTutorialPopUp", Rect(0, 0, 0, 0), nullptr);
 
-    ShowTutorialPopUp("Chat", 30.0f);
+    // A chat line from a muted player asks for nothing; from another player
+    // it brings up the chat hint, once.
+    World client(World::kClient);
+    WindowTestScreen::AddCreature(client, 0x43000002, "Bo", "Light");
+    gClient.mWorld = &client;
+    InstallHudHooks();
+    NetPacket said;
+    IdTextMessage{0x43000002, "hello"}.Write(said, PACKET_SAY);
+    const std::vector<uint8_t> bytes(said.GetMessageBytes(), said.GetMessageBytes() + said.GetSize());
+    gClient.mMuteList.push_back("Bo");
+    NetPacket muted = AsReceivedPacket(bytes);
+    gClient.HandlePacket(muted);
+    EXPECT_TRUE(gTutorialPopupQueue.empty());
+    gClient.mMuteList.clear();
+    NetPacket heard = AsReceivedPacket(bytes);
+    gClient.HandlePacket(heard);
+    gHudHooks = HudHooks();
+    gClient.mWorld = nullptr;
     ShowTutorialPopUp("Chat", 30.0f);
     ShowTutorialPopUp("Bare", 30.0f);
     ShowTutorialPopUp("Nothing", 30.0f);
