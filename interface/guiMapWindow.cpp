@@ -63,6 +63,19 @@ void TurnFlat(float angle, float x, float z, float* outX, float* outZ)
     *outZ = x * s + z * c;
 }
 
+bool InClientWorld(const Creature* creature)
+{
+    World* world = ClientWorld();
+    if (world == nullptr || creature == nullptr)
+        return false;
+    for (const Creature* present : world->mCreatures)
+    {
+        if (present == creature)
+            return true;
+    }
+    return false;
+}
+
 bool IsTeam(const Creature* creature, const char* name)
 {
     return creature->mTeam != nullptr && std::strcmp(creature->mTeam->GetName(), name) == 0;
@@ -182,6 +195,14 @@ void GUIMapWindow::AddCreaturePing(Creature* creature, float x, float y, float z
     found->kind = kind;
 }
 
+Creature* GUIMapWindow::GetPingedCreature(int index) const
+{
+    if (index < 0 || size_t(index) >= mPings.size())
+        return nullptr;
+    Creature* creature = mPings[size_t(index)].creature;
+    return InClientWorld(creature) ? creature : nullptr;
+}
+
 float GUIMapWindow::PingSize(float t)
 {
     float pulse = 0.0f;
@@ -270,7 +291,7 @@ void GUIMapWindow::Update(float dt)
     for (size_t i = 0; i < mPings.size();)
     {
         mPings[i].timeLeft -= dt;
-        if (mPings[i].timeLeft < 0.0f)
+        if (mPings[i].timeLeft < 0.0f || !InClientWorld(mPings[i].creature))
             mPings.erase(mPings.begin() + long(i));
         else
             ++i;

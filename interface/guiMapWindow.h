@@ -25,7 +25,8 @@ struct MapMarker
     const char* text = nullptr;
 };
 
-// A ping a player sent, pulsing for four seconds from its last refresh.
+// A ping a player sent, pulsing for four seconds from its last refresh. The
+// creature is not counted: a ping whose creature has left the world goes.
 struct MapPing
 {
     Creature* creature = nullptr;
@@ -54,7 +55,8 @@ public:
     void AddPing(float x, float y, float z, const TextureRect* icon, float size, float weight, uint32_t colour,
                  Creature* creature, const char* text) override;
     int GetPingedCreatureCount() const override { return int(mPings.size()); }
-    Creature* GetPingedCreature(int index) const override { return mPings[size_t(index)].creature; }
+    // Null for a creature that has left the client world since it pinged.
+    Creature* GetPingedCreature(int index) const override;
 
     // A ping the server passed on: one entry per creature, refreshed; the
     // sound plays unless the creature pinged within the last quarter second.

@@ -260,8 +260,9 @@ TEST(MapWindow, APingSentByAClickArrivesAtAllies)
 }
 
 // Repeated pings of one player keep one entry; the sound plays again only
-// once the last ping is a quarter second old; a ping ends after 4 s, fading
-// over its last second as its ring pulses.
+// once the last ping is a quarter second old; a ping ends after 4 s, or at
+// once when its player leaves, fading over its last second as its ring
+// pulses.
 TEST(MapWindow, PingsRefreshOneEntryAndFade)
 {
     MapScreen screen;
@@ -281,6 +282,15 @@ TEST(MapWindow, PingsRefreshOneEntryAndFade)
     gGUIMap->Update(3.9f);
     EXPECT_EQ(gGUIMap->GetPings().size(), 1u);
     gGUIMap->Update(0.2f);
+    EXPECT_TRUE(gGUIMap->GetPings().empty());
+
+    // A player who leaves takes its ping along: the modes that ask for the
+    // pinged creatures never get one that is gone.
+    Creature* bo = screen.Add(0x43000002, "Bo", "Light", 120.0f, -100.0f);
+    gGUIMap->AddCreaturePing(bo, 20.0f, 0.0f, -20.0f, 1);
+    screen.mWorld.RemoveObject(bo);
+    EXPECT_EQ(gGUIMap->GetPingedCreature(0), nullptr);
+    gGUIMap->Update(0.1f);
     EXPECT_TRUE(gGUIMap->GetPings().empty());
 
     struct Case
