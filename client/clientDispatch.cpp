@@ -130,6 +130,23 @@ void HandleAddTimer(World* world, NetPacket& packet)
         Refuse(packet, "no interface timers for it");
 }
 
+// A ping of a team mate's player (48): shown on the map unless its player
+// is muted or the creature is unknown here.
+void HandleMapPing(World* world, NetPacket& packet)
+{
+    MapPingMessage message;
+    if (!message.Read(packet) || !Finite(message.mPosition))
+    {
+        Refuse(packet, "malformed map ping");
+        return;
+    }
+    Creature* creature = FindCreature(world, message.mId);
+    if (creature == nullptr || gClient.IsMuted(creature))
+        return;
+    if (gHudHooks.mAddMapPing != nullptr)
+        gHudHooks.mAddMapPing(creature, message.mPosition.x, message.mPosition.y, message.mPosition.z, message.mKind);
+}
+
 // An option button offered (31) or withdrawn (32) by its key; the button
 // shows the key's translation.
 void HandleOption(NetPacket& packet)
@@ -344,8 +361,11 @@ bool Client::HandleWorldMessage(NetPacket& packet)
     case PACKET_REMOVE_OPTION:
         HandleOption(packet);
         return true;
+    case PACKET_MAP_PING:
+        HandleMapPing(mWorld, packet);
+        return true;
     default:
-        // The interface's own messages (pings), the
+        // The
         // projectiles and the recorded camera are applied by the parts of
         // the client that draw them; nothing else is known.
         return false;
@@ -1122,6 +1142,9 @@ void Client::HandleChat(NetPacket& packet)
     Creature* speaker = FindCreature(mWorld, message.mId);
     if (speaker == nullptr || IsMuted(speaker))
         return;
+    // The first words from another player bring up the hint on chatting.
+    if (gHudHooks.mShowTutorialPopUp != nullptr)
+        gHudHooks.mShowTutorialPopUp("Chat", 30.0f);
     const unsigned char type = packet.GetType();
     if (type == PACKET_TEAM_SAY &&
         (gGlobalState.playerCharacter == nullptr || !speaker->IsAlly(gGlobalState.playerCharacter)))

@@ -42,5 +42,15 @@ struct HudHooks
     // dimming are drawn while above 0.
     float (*mDamageFlash)() = nullptr;
     float (*mDeathFade)() = nullptr;
+    // A ping of a creature's player for the map window; false when there is
+    // no map to show it.
+    bool (*mAddMapPing)(Creature* creature, float x, float y, float z, unsigned kind) = nullptr;
+    // The in-game menu key (F10) opens or closes the menu; the map key opens
+    // or closes the big map, making the map window first where the game has
+    // no HUD (the editor, a playback).
+    void (*mToggleIngameMenu)() = nullptr;
+    void (*mToggleBigMap)() = nullptr;
+    // Asks for a hint by its id, shown for some seconds once per run.
+    void (*mShowTutorialPopUp)(const char* id, float seconds) = nullptr;
 };
 extern HudHooks gHudHooks;

@@ -9,9 +9,13 @@
 #include "interface/guiCastingBar.h"
 #include "interface/guiChat.h"
 #include "interface/guiEffectsList.h"
+#include "interface/guiIngameMenu.h"
+#include "interface/guiMapWindow.h"
 #include "interface/guiPlayerBars.h"
+#include "interface/guiPlayersOverlay.h"
 #include "interface/guiTimers.h"
 #include "interface/guiToolTip.h"
+#include "interface/guiTutorialPopUp.h"
 #include "interface/interfaceSounds.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
@@ -133,6 +137,11 @@ void CreateGameGUI()
             LogWarning("The tool tip's frame system/toolTip.xml could not be read");
         gGUIToolTip->mFrame = gToolTipFrame;
     }
+    gGUIMenuButton->SetCallback(GUIEventType::Click, [](GUIElement2*, GUIEvent*) { ToggleIngameMenu(); });
+    CreateMapWindow();
+    LoadTutorialPopups();
+    gGUITutorialPopUp = new GUITutorialPopUp(manager, "guiTutorialPopUp", Rect(0, 0, 0, 0), nullptr);
+    gGUITutorialPopUp->Hide();
 }
 
 void DestroyGameGUI()
@@ -148,6 +157,10 @@ void DestroyGameGUI()
     DestroyElement(gGUIClock);
     DestroyElement(gGUIPlayerBars);
     DestroyElement(gGUIChat);
+    DestroyMapWindow();
+    DestroyElement(gGUITutorialPopUp);
+    CloseIngameMenu();
+    DestroyPlayersOverlay();
     // The tool tip borrows its frame: the element goes first.
     DestroyElement(gGUIToolTip);
     delete gToolTipFrame;
@@ -209,6 +222,9 @@ void UpdateGameGUI(float dt, float w, float h)
     gGUIMenuButton->MoveTo(w - 64.0f, h - 33.0f);
     gGUIChatButton->MoveTo(10.0f, h - 115.0f);
     gGUIClock->MoveTo(w - 47.0f, h - 161.0f);
+    if (gGUIMap != nullptr)
+        gGUIMap->MoveTo(w - 157.0f, h - 157.0f);
+    UpdateTutorialPopups(dt);
 
     GUIManager2* manager = gGlobalState.guiManager;
     if (gGUIToolTip != nullptr && manager != nullptr)

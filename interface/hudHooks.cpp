@@ -4,8 +4,11 @@
 #include "interface/gameHud.h"
 #include "interface/guiChat.h"
 #include "interface/guiEffectsList.h"
+#include "interface/guiIngameMenu.h"
+#include "interface/guiMapWindow.h"
 #include "interface/guiTimers.h"
 #include "interface/guiToolTip.h"
+#include "interface/guiTutorialPopUp.h"
 #include "interface/interfaceSounds.h"
 #include "interface/layoutText.h"
 #include "util/string.h"
@@ -68,6 +71,22 @@ float DeathFade()
     return gDeathFade;
 }
 
+bool AddMapPing(Creature* creature, float x, float y, float z, unsigned kind)
+{
+    if (gGUIMap == nullptr)
+        return false;
+    gGUIMap->AddCreaturePing(creature, x, y, z, kind);
+    return true;
+}
+
+void ToggleBigMap()
+{
+    if (gGUIMap == nullptr)
+        CreateMapWindow();
+    if (gGUIMap != nullptr)
+        gGUIMap->mBigMapOpen = !gGUIMap->mBigMapOpen;
+}
+
 void ClearToolTip()
 {
     if (gGUIToolTip != nullptr)
@@ -93,4 +112,8 @@ void InstallHudHooks()
     gHudHooks.mRemoveOptionButton = RemoveOptionButton;
     gHudHooks.mDamageFlash = DamageFlash;
     gHudHooks.mDeathFade = DeathFade;
+    gHudHooks.mAddMapPing = AddMapPing;
+    gHudHooks.mToggleIngameMenu = ToggleIngameMenu;
+    gHudHooks.mToggleBigMap = ToggleBigMap;
+    gHudHooks.mShowTutorialPopUp = ShowTutorialPopUp;
 }

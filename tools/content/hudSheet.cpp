@@ -3,6 +3,7 @@
 #include "platform/graphics/ddsImage.h"
 #include "tools/content/textureSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -59,6 +60,53 @@ const Cell kHudCells[] = {
     {"castingBarBehind", 10, 100, 48, 32},
     {"castingBar", 70, 100, 24, 16},
     {"frontEndBox", 10, 140, 48, 48},
+    // The map: the minimap's frame, the creature markers, the compass marks
+    // (+z, -z, +x, -x) and the ping ring.
+    {"mapFrame", 9, 366, 172, 162},
+    {"mapTeam", 200, 425, 32, 32},
+    {"mapEnemy", 264, 425, 32, 32},
+    {"mapInanimate", 296, 425, 32, 32},
+    {"mapAlly", 264, 457, 32, 32},
+    {"mapInanimateAlly", 296, 457, 32, 32},
+    {"compassNorth", 274, 496, 16, 16},
+    {"compassSouth", 210, 496, 16, 16},
+    {"compassEast", 306, 496, 16, 16},
+    {"compassWest", 242, 496, 16, 16},
+    {"mapPing", 210, 570, 32, 32},
+    // The modes' map markers: an outpost with no owner, the other team's,
+    // the own team's, the Light and the Dark emblem; a relic's places.
+    {"outpostFree", 303, 528, 24, 24},
+    {"outpostOther", 303, 560, 24, 24},
+    {"outpostOwn", 303, 592, 24, 24},
+    {"emblemLight", 303, 624, 24, 24},
+    {"emblemDark", 303, 656, 24, 24},
+    // The mode reads it 24 wide; its last two columns are the next cell's.
+    {"relicDropped", 281, 528, 22, 24},
+    {"relicFriendCarrier", 206, 528, 24, 24},
+    {"relicEnemyCarrier", 231, 528, 24, 24},
+    {"relicSpawnPoint", 256, 528, 24, 24},
+    {"dropPoint", 332, 560, 24, 24},
+    // The relic track: open, carried and captured, Dark above Light.
+    {"darkRelicOpen", 976, 256, 48, 48},
+    {"darkRelicCarried", 880, 256, 48, 48},
+    {"darkRelicCaptured", 928, 256, 48, 48},
+    {"lightRelicOpen", 976, 304, 48, 48},
+    {"lightRelicCarried", 880, 304, 48, 48},
+    {"lightRelicCaptured", 928, 304, 48, 48},
+    // Domination's blessing slots: background, frames and level bars of the
+    // own and the other team, and the four gods.
+    {"blessingSlot", 702, 976, 38, 46},
+    {"blessingFrameOwn", 869, 992, 27, 24},
+    {"blessingFrameOther", 900, 992, 27, 24},
+    {"blessingBarOwn", 780, 981, 24, 5},
+    {"blessingBarOther", 750, 981, 24, 5},
+    {"godOshtar", 750, 992, 24, 24},
+    {"godVulmek", 780, 992, 24, 24},
+    {"godSelAurin", 810, 992, 24, 24},
+    {"godThamra", 840, 992, 24, 24},
+    // The 25 rank icons, 16 x 16 from x 694: ranks 1 to 7 on y 358, 8 to 15
+    // on 342, 16 to 23 on 326, 24 at the start of 310 and 25 at (808, 326).
+    {"rankIcons", 678, 310, 146, 64},
     {nullptr, 0, 0, 0, 0},
 };
 } // namespace ContentHud
@@ -243,6 +291,149 @@ void PaintCostIcons(Sheet& s)
     }
 }
 
+// A filled diamond centred in a cell.
+void Diamond(Sheet& s, const ContentHud::Cell& c, int inset, uint32_t colour)
+{
+    const float cx = float(c.mX) + float(c.mWidth) * 0.5f;
+    const float cy = float(c.mY) + float(c.mHeight) * 0.5f;
+    const float r = float(std::min(c.mWidth, c.mHeight)) * 0.5f - float(inset);
+    for (int j = c.mY; j < c.mY + c.mHeight; ++j)
+        for (int i = c.mX; i < c.mX + c.mWidth; ++i)
+            if (std::fabs(float(i) + 0.5f - cx) + std::fabs(float(j) + 0.5f - cy) <= r)
+                s.Put(i, j, colour);
+}
+
+// A disc with a darker rim centred in a cell.
+void Dot(Sheet& s, const ContentHud::Cell& c, float radius, uint32_t colour)
+{
+    const float cx = float(c.mX) + float(c.mWidth) * 0.5f;
+    const float cy = float(c.mY) + float(c.mHeight) * 0.5f;
+    s.Disc(cx, cy, radius, Sheet::Shade(colour, 0.45f));
+    s.Disc(cx, cy, radius - 2.0f, colour);
+}
+
+// The pieces the map, the mode windows and the score tables draw.
+void PaintWindowCells(Sheet& s)
+{
+    // The minimap frame: a ring round the disc at (84, 79) from the frame's
+    // corner less its 10-pixel overhang, and a plate under it.
+    const ContentHud::Cell& frame = CellNamed("mapFrame");
+    const float cx = float(frame.mX) + 94.0f;
+    const float cy = float(frame.mY) + 89.0f;
+    for (int j = frame.mY; j < frame.mY + frame.mHeight; ++j)
+        for (int i = frame.mX; i < frame.mX + frame.mWidth; ++i)
+        {
+            const float d = std::sqrt((float(i) + 0.5f - cx) * (float(i) + 0.5f - cx) +
+                                      (float(j) + 0.5f - cy) * (float(j) + 0.5f - cy));
+            if (d >= 54.0f && d < 58.0f)
+                s.Put(i, j, 0xFF2A2418);
+            else if (d >= 58.0f && d < 64.0f)
+                s.Put(i, j, Sheet::Blend(0xFFD8C078, 0xFF8A7038, (d - 58.0f) / 6.0f));
+            else if (d >= 64.0f && d < 66.0f)
+                s.Put(i, j, 0xFF3A3020);
+        }
+    Dot(s, CellNamed("mapTeam"), 9.0f, 0xFF50A0FF);
+    Dot(s, CellNamed("mapEnemy"), 8.0f, 0xFFE04030);
+    Diamond(s, CellNamed("mapInanimate"), 8, 0xFFC07050);
+    Dot(s, CellNamed("mapAlly"), 8.0f, 0xFF40D060);
+    Diamond(s, CellNamed("mapInanimateAlly"), 8, 0xFF60B070);
+    for (const char* mark : {"compassNorth", "compassSouth", "compassEast", "compassWest"})
+        Diamond(s, CellNamed(mark), 2, 0xFFE8DCB0);
+    // North carries a dark notch so that it reads apart from the others.
+    const ContentHud::Cell& north = CellNamed("compassNorth");
+    s.Fill(north.mX + 7, north.mY + 4, 2, 8, 0xFF402010);
+    const ContentHud::Cell& ping = CellNamed("mapPing");
+    // A round ring, clear inside, round a dot: the map tints it by kind.
+    const float px = float(ping.mX) + 16.0f;
+    const float py = float(ping.mY) + 16.0f;
+    s.Disc(px, py, 15.0f, 0xFFFFFFFF);
+    s.Disc(px, py, 12.0f, 0x00000000);
+    s.Disc(px, py, 4.0f, 0xFFFFFFFF);
+
+    Diamond(s, CellNamed("outpostFree"), 2, 0xFFB0B0B0);
+    Diamond(s, CellNamed("outpostOther"), 2, 0xFFE04030);
+    Diamond(s, CellNamed("outpostOwn"), 2, 0xFF40A0F0);
+    Dot(s, CellNamed("emblemLight"), 10.0f, 0xFFF0E0A0);
+    Dot(s, CellNamed("emblemDark"), 10.0f, 0xFF6A3C8A);
+    Diamond(s, CellNamed("relicDropped"), 4, 0xFFF0C040);
+    Dot(s, CellNamed("relicFriendCarrier"), 9.0f, 0xFF40D060);
+    Dot(s, CellNamed("relicEnemyCarrier"), 9.0f, 0xFFE04030);
+    Diamond(s, CellNamed("relicSpawnPoint"), 3, 0xFFA0A0C0);
+    Diamond(s, CellNamed("dropPoint"), 2, 0xFF50C0C0);
+
+    // Relics: a gem, dim while open, ringed while carried, bright once taken.
+    const struct
+    {
+        const char* name;
+        uint32_t colour;
+        float light;
+        bool ring;
+    } relics[] = {
+        {"darkRelicOpen", 0xFF8A5CB0, 0.45f, false},    {"darkRelicCarried", 0xFF8A5CB0, 0.8f, true},
+        {"darkRelicCaptured", 0xFF8A5CB0, 1.2f, false}, {"lightRelicOpen", 0xFFE8C060, 0.45f, false},
+        {"lightRelicCarried", 0xFFE8C060, 0.8f, true},  {"lightRelicCaptured", 0xFFE8C060, 1.2f, false},
+    };
+    for (const auto& relic : relics)
+    {
+        const ContentHud::Cell& c = CellNamed(relic.name);
+        if (relic.ring)
+            s.Ring(c.mX + 2, c.mY + 2, c.mWidth - 4, 3, 0xFFF0F0F0);
+        Diamond(s, c, 8, Sheet::Shade(relic.colour, relic.light));
+        Diamond(s, c, 16, Sheet::Shade(relic.colour, relic.light * 1.3f));
+    }
+
+    const ContentHud::Cell& slot = CellNamed("blessingSlot");
+    s.Framed(slot.mX, slot.mY, slot.mWidth, slot.mHeight, 2, 0xFF8A8470, 0xE0202430, 0xE0101218);
+    const ContentHud::Cell& own = CellNamed("blessingFrameOwn");
+    s.Ring(own.mX, own.mY, std::min(own.mWidth, own.mHeight), 2, 0xFF40A0F0);
+    const ContentHud::Cell& other = CellNamed("blessingFrameOther");
+    s.Ring(other.mX, other.mY, std::min(other.mWidth, other.mHeight), 2, 0xFFE04030);
+    s.Bar(CellNamed("blessingBarOwn").mX, CellNamed("blessingBarOwn").mY, 24, 5, 0xFF40A0F0);
+    s.Bar(CellNamed("blessingBarOther").mX, CellNamed("blessingBarOther").mY, 24, 5, 0xFFE04030);
+    const struct
+    {
+        const char* name;
+        uint32_t colour;
+    } gods[] = {
+        {"godOshtar", 0xFFE0A040}, {"godVulmek", 0xFFD04030}, {"godSelAurin", 0xFF60B0E0}, {"godThamra", 0xFF60C060}};
+    for (const auto& god : gods)
+        Dot(s, CellNamed(god.name), 10.0f, god.colour);
+
+    // Ranks: chevrons that gain a stripe every rank and turn from bronze
+    // through silver to gold by row.
+    const ContentHud::Cell& ranks = CellNamed("rankIcons");
+    for (int n = 1; n <= 25; ++n)
+    {
+        int x = 0;
+        int y = 0;
+        if (n == 25)
+        {
+            x = 808;
+            y = 326;
+        }
+        else if (n < 8)
+        {
+            x = 678 + 16 * n;
+            y = 358;
+        }
+        else
+        {
+            const int r = (n - 8) / 8 + 1;
+            x = 678 + 16 * (n - 8 * r);
+            y = 358 - 16 * r;
+        }
+        if (x < ranks.mX || y < ranks.mY)
+            continue;
+        const uint32_t metal = n < 8 ? 0xFFB07840 : n < 16 ? 0xFFC8C8D0 : n < 24 ? 0xFFE8C040 : 0xFFFFE890;
+        s.Framed(x, y, 16, 16, 1, Sheet::Shade(metal, 0.5f), 0xC0181820, 0xC0101014);
+        const int stripes = 1 + (n - 1) % 8;
+        for (int k = 0; k < stripes && k < 6; ++k)
+            s.Fill(x + 3, y + 12 - 2 * k, 10, 1, metal);
+        if (stripes > 6)
+            s.Disc(float(x) + 8.0f, float(y) + 3.5f, 1.5f, metal);
+    }
+}
+
 // A nine-cell frame over a sheet cell with square corners of a size.
 ContentFiles::OutputFile FrameFile(const char* path, const ContentHud::Cell& c, int corner)
 {
@@ -328,6 +519,8 @@ std::vector<ContentFiles::OutputFile> MakeAll()
     framed("castingBarBehind", 3, 0xFFA0A8B8, 0xE0101420, 0xE0101420);
     framed("castingBar", 2, 0xFFFFE8A0, 0xFFF0C040, 0xFFB07810);
     framed("frontEndBox", 3, 0xFF8A96B0, 0xF0202838, 0xF0101420);
+
+    PaintWindowCells(s);
 
     return {ContentTextures::DdsFile("system/textures/gameGUI.dds", TextureFormat::A8R8G8B8, s.mCanvas, false),
             FrameFile("system/castingBarBehind.xml", CellNamed("castingBarBehind"), 4),

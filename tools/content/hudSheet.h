@@ -2,7 +2,9 @@
 
 // The HUD sheet system/textures/gameGUI.dds (1024 x 1024): bars and their
 // fills, name plates, slot and effect frames, buttons, the clock, the chat
-// panel, cost icons, key numbers, the score panels, and the frames that the
+// panel, cost icons, key numbers, the score panels, the map's frame, markers,
+// compass and ping, the modes' markers, relic track, blessing slots and rank
+// icons, and the frames that the
 // casting bar and the front-end boxes are drawn with. Every cell sits at the
 // pixel rectangle the HUD reads it from; kHudCells lists them.
 
