@@ -202,20 +202,9 @@ void Frame()
         gApplication.mDevice->SaveScreenshot("screenShots/%date%_%num3%.bmp");
     // The renderer's debug switches, as in a game started for editing.
     if (keyboard != nullptr && keyboard->WasKeyPressed(kKeyB))
-    {
-        gBoundingVolumeMode = (gBoundingVolumeMode + 1) % 5;
-        static const char* const kTexts[] = {"Bounding volumes: off", "Bounding volumes: object spheres",
-                                             "Bounding volumes: object boxes", "Bounding volumes: heightMap spheres",
-                                             "Bounding volumes: heightMap boxes"};
-        AddMessage(kTexts[gBoundingVolumeMode], 0xFFFFFFFF);
-    }
+        AdvanceBoundingVolumeMode();
     if (keyboard != nullptr && keyboard->WasKeyPressed(kKeyV))
-    {
-        gRenderInfoMode = (gRenderInfoMode + 1) % 3;
-        static const char* const kModeTexts[] = {"Render mode: fps", "Render mode: extended debug",
-                                                 "Render mode: nothing"};
-        AddMessage(kModeTexts[gRenderInfoMode], 0xFFFFFFFF);
-    }
+        AdvanceRenderInfoMode();
     HandleEditorInput();
     // L switches the editor's layer (the game screen's own L is off while editing).
     gRenderLayerMode = gLevelEditor.mRenderLayer;

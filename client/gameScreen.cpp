@@ -96,6 +96,23 @@ void CloseChatInputLine()
     gChatInputLine.mText.clear();
 }
 
+void AdvanceBoundingVolumeMode()
+{
+    int& mode = gRendererState.mBoundingVolumeDebugMode;
+    mode = (mode + 1) % 5;
+    static const char* const kTexts[] = {"Bounding volumes: off", "Bounding volumes: object spheres",
+                                         "Bounding volumes: object boxes", "Bounding volumes: heightMap spheres",
+                                         "Bounding volumes: heightMap boxes"};
+    AddMessage(kTexts[mode], 0xFFFFFFFF);
+}
+
+void AdvanceRenderInfoMode()
+{
+    gRenderInfoMode = (gRenderInfoMode + 1) % 3;
+    static const char* const kModeTexts[] = {"Render mode: fps", "Render mode: extended debug", "Render mode: nothing"};
+    AddMessage(kModeTexts[gRenderInfoMode], 0xFFFFFFFF);
+}
+
 void OnServerFull()
 {
     LogInfo("Connection to server failed, the server is full");
@@ -216,14 +233,7 @@ void GameScreen::Frame()
 
     const bool debugKeys = !gChatInputLine.mOpen && !gChatInputLine.mJustSent;
     if (debugKeys && gSettings.mEditMode && Pressed(keyboard, kKeyB))
-    {
-        int& mode = gRendererState.mBoundingVolumeDebugMode;
-        mode = (mode + 1) % 5;
-        static const char* const kTexts[] = {"Bounding volumes: off", "Bounding volumes: object spheres",
-                                             "Bounding volumes: object boxes", "Bounding volumes: heightMap spheres",
-                                             "Bounding volumes: heightMap boxes"};
-        AddMessage(kTexts[mode], 0xFFFFFFFF);
-    }
+        AdvanceBoundingVolumeMode();
     if (debugKeys && gSettings.mEditMode && gGlobalState.clientMode != GlobalState::kEditing &&
         Pressed(keyboard, kKeyL))
     {
@@ -241,12 +251,7 @@ void GameScreen::Frame()
     }
 
     if (debugKeys && Pressed(keyboard, kKeyV))
-    {
-        gRenderInfoMode = (gRenderInfoMode + 1) % 3;
-        static const char* const kModeTexts[] = {"Render mode: fps", "Render mode: extended debug",
-                                                 "Render mode: nothing"};
-        AddMessage(kModeTexts[gRenderInfoMode], 0xFFFFFFFF);
-    }
+        AdvanceRenderInfoMode();
 
     // Everything written this frame leaves now, merged.
     gClient.FlushBatch();

@@ -55,3 +55,7 @@ void OnConnectionFailed();
 extern int gRenderInfoMode;
 extern int gRenderLayerMode;
 extern bool gWorldStopped;
+// The B and V keys: the next bounding-volume mode and the next information
+// mode, each told in the message log.
+void AdvanceBoundingVolumeMode();
+void AdvanceRenderInfoMode();

@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "client/gameScreen.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"
 #include "graphics/debugDraw.h"
@@ -204,6 +205,7 @@ void RenderScene(Device3D* device, World* world, const FrameCamera& camera, floa
     r.mCulledMeshReflections = r.mCulledMeshShadows = 0;
     r.mCulledVegetationReflections = r.mCulledVegetationShadows = 0;
     r.mDrawnMeshes = r.mDrawnVegetation = r.mDrawnParticleSystems = r.mDrawnCreatures = 0;
+    r.mRenderLayer = gRenderLayerMode;
 
     Matrix view;
     MatrixLookAtLH(&view, &camera.mEye, &camera.mTarget, &camera.mUp);

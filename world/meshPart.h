@@ -50,6 +50,9 @@ public:
     void Render(Device3D* device, int pass) override;
     // Outlines the box its object casts its shadow from, when it casts one.
     void AddShadowCasterBox() const;
+    // The mesh the renderer's layer switch shows: the drawn one, the
+    // walkable one or the collision one (null when the part has none).
+    TriangleList* LayerMesh() const;
 
     TriangleList* mMesh;
     TriangleList* mWalkableMesh;

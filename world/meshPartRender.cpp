@@ -8,6 +8,7 @@
 #include "world/compoundObject.h"
 #include "world/frustum.h"
 #include "world/globalState.h"
+#include "world/levelEditor.h"
 #include "world/meshPart.h"
 #include "world/renderContext.h"
 #include "world/terrain.h"
@@ -63,7 +64,30 @@ void PartColours(const MeshPart& part, bool vegetation, float ambient[4], float 
         tint[i] = 1.0f;
     }
     ambient[3] = light[3] = 1.0f;
-    const CompoundObject* owner = part.mOwner;
+    CompoundObject* owner = part.mOwner;
+    // In the editor the selection shows yellow and the objects being placed
+    // green, or red when their place is locked; plants take the colour in
+    // all three, so that it reads whatever the light.
+    if (world != nullptr && world->mMode == World::kEditor && owner != nullptr)
+    {
+        const LevelEditor& editor = gLevelEditor;
+        const float* colour = nullptr;
+        static const float kSelected[4] = {1, 1, 0, 1}, kLocked[4] = {1, 0, 0, 1}, kPlacing[4] = {0, 1, 0, 1};
+        if (editor.mSelection.Contains(owner))
+            colour = kSelected;
+        else if (editor.mPlacing && editor.mGhosts.Contains(owner))
+            colour = owner->mPositionLocked ? kLocked : kPlacing;
+        if (colour != nullptr)
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                tint[i] = colour[i];
+                if (vegetation)
+                    ambient[i] = light[i] = colour[i];
+            }
+            return;
+        }
+    }
     if (owner != nullptr && owner->mColorIndex != 255 && world != nullptr && world->mTerrain != nullptr)
         ToColorF(world->mTerrain->mPalette[owner->mColorIndex], tint);
     if (vegetation && !part.mIsLit)
@@ -102,7 +126,8 @@ void SetLitConstants(Device3D* device, const float ambient[4], const float light
 void MeshPart::Render(Device3D* device, int pass)
 {
     RendererState& r = gRendererState;
-    if (mMesh == nullptr || pass == RENDER_PASS_GROUND_DECALS || pass == RENDER_PASS_CREATURE_SHADOW_CASTERS)
+    if (mMesh == nullptr || LayerMesh() == nullptr || pass == RENDER_PASS_GROUND_DECALS ||
+        pass == RENDER_PASS_CREATURE_SHADOW_CASTERS)
         return;
     ApplyFog(device);
     const bool vegetation = mShader == 1;
@@ -162,7 +187,7 @@ void MeshPart::Render(Device3D* device, int pass)
             device->SetPixelShader(r.mDepthMapTexturedPixelShader);
             SetPixelFloatConstant(device, 0, 0.25f);
             device->SetTexture(0, mDiffuseTexture);
-            device->Render(mMesh);
+            device->Render(LayerMesh());
             return;
         }
         if (pass == RENDER_PASS_DEPTH_OF_FIELD)
@@ -178,7 +203,7 @@ void MeshPart::Render(Device3D* device, int pass)
             device->SetPixelShader(r.mDofTexturedPixelShader);
             SetPixelFloatConstant(device, 0, 0.25f);
             device->SetTexture(0, mDiffuseTexture);
-            device->Render(mMesh);
+            device->Render(LayerMesh());
             return;
         }
         if (pass != RENDER_PASS_REFLECTION && pass != RENDER_PASS_SCENE)
@@ -237,7 +262,7 @@ void MeshPart::Render(Device3D* device, int pass)
             device->SetVertexShaderConstant(14, ambient, 1);
             device->SetVertexShaderConstant(15, light, 1);
         }
-        device->Render(mMesh);
+        device->Render(LayerMesh());
         device->Alpha(false);
         device->SetAlphaCompare(0);
         if (r.mBoundingVolumeDebugMode == 1)
@@ -263,7 +288,7 @@ void MeshPart::Render(Device3D* device, int pass)
         SetVertexMatrixConstant(device, 0, wvp);
         SetVertexFloatConstant(device, 4, 0.001f);
         device->SetPixelShader(r.mDepthMapPixelShader);
-        device->Render(mMesh);
+        device->Render(LayerMesh());
         return;
     }
     if (pass == RENDER_PASS_DEPTH_OF_FIELD)
@@ -278,7 +303,7 @@ void MeshPart::Render(Device3D* device, int pass)
         MatrixMultiply(&worldView, &world, &device->GetViewMatrix());
         SetVertexMatrixConstant(device, 4, worldView);
         device->SetPixelShader(r.mDofPixelShader);
-        device->Render(mMesh);
+        device->Render(LayerMesh());
         return;
     }
     if (pass != RENDER_PASS_REFLECTION && pass != RENDER_PASS_SCENE)
@@ -312,11 +337,24 @@ void MeshPart::Render(Device3D* device, int pass)
         device->SetVertexShaderConstant(14, ambient, 1);
     }
     device->SetTexture(0, mDiffuseTexture);
-    device->Render(mMesh);
+    device->Render(LayerMesh());
     if (r.mBoundingVolumeDebugMode == 1)
     {
         DebugDraw::AddBox(mWorldBox, 0xFFFF0000u);
         AddShadowCasterBox();
+    }
+}
+
+TriangleList* MeshPart::LayerMesh() const
+{
+    switch (gRendererState.mRenderLayer)
+    {
+    case 1:
+        return mWalkableMesh;
+    case 2:
+        return mCollisionMesh;
+    default:
+        return mMesh;
     }
 }
 

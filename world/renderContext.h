@@ -136,6 +136,9 @@ struct RendererState
     // boxes of the objects' parts, 2 the boxes of objects of several parts,
     // 3 the spheres and 4 the boxes of the terrain's patches.
     int mBoundingVolumeDebugMode = 0;
+    // Which of their meshes the objects' parts draw: 0 what they look like,
+    // 1 where one may walk, 2 what stands in the way.
+    int mRenderLayer = 0;
 
     // The pass being drawn, one of RenderPass.
     int mRenderPass = RENDER_PASS_SCENE;

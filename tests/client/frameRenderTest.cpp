@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/settings.h"
+#include "client/gameScreen.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"
 #include "platform/graphics/device3D.h"
@@ -8,6 +9,7 @@
 #include "platform/storage/storage.h"
 #include "support/testPaths.h"
 #include "world/compoundObject.h"
+#include "world/levelEditor.h"
 #include "world/meshPart.h"
 #include "world/particleSystemManager.h"
 #include "world/renderContext.h"
@@ -335,4 +337,36 @@ TEST_F(ShippedLevelFrame, DepthOfFieldBlursTheDistanceAtTheHighestQuality)
     const double farSharp = Detail(sharp, 0, 50, 160, 80), farBlurred = Detail(blurred, 0, 50, 160, 80);
     EXPECT_LT(farBlurred, farSharp * 0.8) << farSharp << " " << farBlurred;
     EXPECT_GT(Detail(blurred, 200, 160, 319, 230), Detail(sharp, 200, 160, 319, 230) * 0.8);
+}
+
+TEST_F(ShippedLevelFrame, TheEditorTintsItsSelectionAndTheLayerSwitchDrawsTheOtherMeshes)
+{
+    Load(1, false, false);
+    const std::vector<uint32_t> plain = Frame(RiverCamera(), 0.0f);
+    const int meshesDrawn = gRendererState.mDrawnMeshes;
+    ASSERT_GT(meshesDrawn, 0);
+
+    // Selected, every object turns yellow: red and green without blue.
+    for (WorldObject* object : mWorld->mObjects)
+        if (CompoundObject* compound = dynamic_cast<CompoundObject*>(object))
+            gLevelEditor.mSelection.Add(compound);
+    const std::vector<uint32_t> selected = Frame(RiverCamera(), 0.0f);
+    gLevelEditor.mSelection.Clear();
+    auto yellowish = [](const std::vector<uint32_t>& pixels)
+    {
+        unsigned count = 0;
+        for (uint32_t colour : pixels)
+            count += Channel(colour, 0) < 24 && Channel(colour, 16) > 60 && Channel(colour, 8) > 60 ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(yellowish(selected), yellowish(plain) + 300u);
+
+    // The walkable layer: parts without a walkable mesh draw nothing.
+    gRenderLayerMode = 1;
+    Frame(RiverCamera(), 0.0f);
+    const int walkableDrawn = gRendererState.mDrawnMeshes;
+    gRenderLayerMode = 0;
+    Frame(RiverCamera(), 0.0f);
+    EXPECT_LT(walkableDrawn, meshesDrawn);
+    EXPECT_EQ(gRendererState.mDrawnMeshes, meshesDrawn);
 }
