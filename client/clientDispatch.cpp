@@ -11,6 +11,8 @@
 #include "client/hudHooks.h"
 #include "client/loadMonitor.h"
 #include "client/loadingScreen.h"
+#include "client/playback.h"
+#include "client/recording.h"
 #include "client/screen.h"
 #include "creatures/action.h"
 #include "creatures/animationScript.h"
@@ -214,6 +216,8 @@ void Client::HandlePacket(NetPacket& packet)
 {
     // Whatever arrives is outside input: reads are checked from here on.
     packet.MarkReceived();
+    // A recording keeps every message as it came.
+    RecordReceivedMessage(packet);
     const unsigned char type = packet.GetType();
     if (type == PACKET_PROTOCOL_VERSION)
     {
@@ -343,6 +347,9 @@ bool Client::HandleWorldMessage(NetPacket& packet)
     case PACKET_ADD_OPTION:
     case PACKET_REMOVE_OPTION:
         HandleOption(packet);
+        return true;
+    case PACKET_RECORDED_CAMERA:
+        ApplyRecordedCamera(packet);
         return true;
     default:
         // The interface's own messages (pings), the
@@ -568,6 +575,8 @@ void Client::HandleSnapshot(NetPacket& packet)
             interpolation->PushUnreportedSnapshot(message.mWorldTime);
     }
     mUnchangedCreatures.clear();
+    // The camera as it saw this snapshot, for the playback.
+    RecordCameraKey(message.mWorldTime);
 }
 
 void Client::HandleCreatureState(NetPacket& packet)
