@@ -223,7 +223,7 @@ void PlaybackCamera::UpdateAt(float time)
     QuaternionSlerp(&rotation, &later->rotation, &earlier->rotation, c);
     // A recorded quaternion need not be of unit length; one of none turns
     // nothing.
-    if (QuaternionLengthSq(&rotation) < 1e-12f)
+    if (!(QuaternionLengthSq(&rotation) > 1e-12f))
         QuaternionIdentity(&rotation);
     else
         QuaternionNormalize(&rotation, &rotation);
