@@ -89,6 +89,14 @@ void BenchmarkRecorder::RecordFrame(float time, Device3D* device)
     mLastVertices = statistics.mVertices;
 }
 
+void BenchmarkRecorder::SkipFrame(Device3D* device)
+{
+    const RenderStatistics& statistics = device->GetStatistics();
+    mLastDraws = statistics.mDraws;
+    mLastTriangles = statistics.mTriangles;
+    mLastVertices = statistics.mVertices;
+}
+
 std::string BenchmarkRecorder::GetText() const
 {
     return "<benchmark>" + mHeader + "<frames>" + mFrames + "</frames></benchmark>";

@@ -22,6 +22,8 @@ public:
     // One frame line with what the device drew since the last one: its
     // counters grow over the whole run, so the line takes the difference.
     void RecordFrame(float time, Device3D* device);
+    // A drawn frame that is not measured: the next line counts from here.
+    void SkipFrame(Device3D* device);
 
     // The whole result text.
     std::string GetText() const;

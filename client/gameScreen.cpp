@@ -288,9 +288,12 @@ void GameScreen::Frame()
         // The HUD is laid out for this frame before the interface is drawn.
         if (gHudHooks.mUpdateGameGUI != nullptr && gGlobalState.clientMode == GlobalState::kNetworkGame)
             gHudHooks.mUpdateGameGUI(frameTime, float(device->GetViewportWidth()), float(device->GetViewportHeight()));
+        // A benchmark measures what this frame's render draws (not the
+        // level's warm-up before it), from the recorded identity on, when
+        // the game is fully there.
+        if (gBenchmarkRecorder != nullptr)
+            gBenchmarkRecorder->SkipFrame(device);
         gFrameRender(1);
-        // A benchmark measures the playback's frames from the recorded
-        // identity on, when the game is fully there.
         if (gBenchmarkRecorder != nullptr && (gGameRecorder == nullptr || gGameRecorder->mStarted))
             gBenchmarkRecorder->RecordFrame(gApplication.mLastFrameTime, device);
         return;

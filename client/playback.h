@@ -8,6 +8,9 @@ class NetPacket;
 // follows the recorded camera (or, switched with C, moves freely), P pauses
 // and the keypad's plus and minus change the speed.
 
+// The shipped recording the benchmark plays (a bot match on a shipped level).
+constexpr const char* kBenchmarkRecordingFile = "data/recordings/benchmark.mlr";
+
 // Starts playing a recording back: any running recording or benchmark ends,
 // the camera becomes a playback camera, the client goes into playback mode
 // and, with the "benchmark" setting on, a benchmark starts. The game screen
