@@ -28,8 +28,10 @@ void BenchmarkScreen::Enter()
     // A file that cannot be read leaves the figures of the previous run.
     if (!gBenchmarkStatistics.Load(BenchmarkRecorder::kFileName))
         LogWarning("The benchmark result \"%s\" could not be read", BenchmarkRecorder::kFileName);
-    const std::string text = gBenchmarkStatistics.Format();
-    LogInfo("%s", text.c_str());
+    const BenchmarkStatistics& s = gBenchmarkStatistics;
+    LogInfo("Benchmark: %u frames in %f seconds, %f frames per second (%f to %f)", s.countedFrames, double(s.totalTime),
+            double(s.averageFramesPerSecond), double(s.countedFrames != 0 ? s.minFramesPerSecond : 0.0f),
+            double(s.maxFramesPerSecond));
 }
 
 void BenchmarkScreen::Frame()
