@@ -78,11 +78,18 @@ void ReplaceCamera(Camera* camera)
 
 void ToggleManualCamera()
 {
-    gSettings.mUseManualPlaybackCamera = !gSettings.mUseManualPlaybackCamera;
     if (gSettings.mUseManualPlaybackCamera)
-        ReplaceCamera(MakeManualCamera());
-    else
+    {
+        gSettings.mUseManualPlaybackCamera = false;
         ReplaceCamera(new PlaybackCamera());
+        return;
+    }
+    // Without the free camera's file the recorded camera stays.
+    Camera* manual = MakeManualCamera();
+    if (manual == nullptr)
+        return;
+    gSettings.mUseManualPlaybackCamera = true;
+    ReplaceCamera(manual);
 }
 
 void MoveManualCamera(Keyboard* keyboard, float frameTime)
