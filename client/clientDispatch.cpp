@@ -352,9 +352,9 @@ bool Client::HandleWorldMessage(NetPacket& packet)
         ApplyRecordedCamera(packet);
         return true;
     default:
-        // The interface's own messages (pings), the
-        // projectiles and the recorded camera are applied by the parts of
-        // the client that draw them; nothing else is known.
+        // The interface's own messages (pings) and the
+        // projectiles are applied by the parts of the client that draw
+        // them; nothing else is known.
         return false;
     }
 }
