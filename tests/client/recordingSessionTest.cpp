@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -254,7 +255,13 @@ protected:
         fs::path recording;
         for (const auto& entry : fs::directory_iterator(mFolder / "recordedGames"))
             recording = entry.path();
-        EXPECT_EQ(recording.extension(), ".mlr");
+        // The date and the first free number of three digits.
+        const std::string name = recording.filename().string();
+        const std::string shape = "dddd-dd-dd_000.mlr";
+        bool named = name.size() == shape.size();
+        for (size_t i = 0; named && i < name.size(); ++i)
+            named = shape[i] == 'd' ? std::isdigit(static_cast<unsigned char>(name[i])) != 0 : name[i] == shape[i];
+        EXPECT_TRUE(named) << recording;
         return recording;
     }
 
