@@ -11,6 +11,8 @@
 #include "client/hudHooks.h"
 #include "client/loadMonitor.h"
 #include "client/loadingScreen.h"
+#include "client/playback.h"
+#include "client/recording.h"
 #include "client/screen.h"
 #include "creatures/action.h"
 #include "creatures/animationScript.h"
@@ -231,6 +233,8 @@ void Client::HandlePacket(NetPacket& packet)
 {
     // Whatever arrives is outside input: reads are checked from here on.
     packet.MarkReceived();
+    // A recording keeps every message as it came.
+    RecordReceivedMessage(packet);
     const unsigned char type = packet.GetType();
     if (type == PACKET_PROTOCOL_VERSION)
     {
@@ -364,10 +368,12 @@ bool Client::HandleWorldMessage(NetPacket& packet)
     case PACKET_MAP_PING:
         HandleMapPing(mWorld, packet);
         return true;
+    case PACKET_RECORDED_CAMERA:
+        ApplyRecordedCamera(packet);
+        return true;
     default:
-        // The
-        // projectiles and the recorded camera are applied by the parts of
-        // the client that draw them; nothing else is known.
+        // The projectiles are applied by the part of the client that draws
+        // them; nothing else is known.
         return false;
     }
 }
@@ -588,6 +594,8 @@ void Client::HandleSnapshot(NetPacket& packet)
             interpolation->PushUnreportedSnapshot(message.mWorldTime);
     }
     mUnchangedCreatures.clear();
+    // The camera as it saw this snapshot, for the playback.
+    RecordCameraKey(message.mWorldTime);
 }
 
 void Client::HandleCreatureState(NetPacket& packet)

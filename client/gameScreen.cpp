@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/language.h"
 #include "app/settings.h"
+#include "client/benchmarkRecorder.h"
 #include "client/cameraInput.h"
 #include "client/client.h"
 #include "client/clientText.h"
@@ -11,6 +12,8 @@
 #include "client/frontEndHooks.h"
 #include "client/gameInput.h"
 #include "client/hudHooks.h"
+#include "client/playback.h"
+#include "client/recording.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"
 #include "platform/graphics/device3D.h"
@@ -156,9 +159,12 @@ void HandleReceivedMessage(NetPacket& packet)
     switch (packet.GetType())
     {
     case PACKET_CONNECTED:
+        if (gSettings.mRecordGame)
+            StartGameRecording();
         gClient.SendJoin();
         return;
     case PACKET_DISCONNECTED:
+        LeaveRecordingSession();
         OnDisconnected();
         return;
     case PACKET_CONNECTION_FAILED:
@@ -213,6 +219,8 @@ void GameScreen::Frame()
     gClient.mMessageLog.Age(frameTime);
 
     float dt = frameTime;
+    if (gGlobalState.clientMode == GlobalState::kPlayback)
+        dt = GetPlaybackStep(frameTime);
     if (gWorldStopped)
         dt = 0.0f;
     UpdateWind(dt);
@@ -256,6 +264,13 @@ void GameScreen::Frame()
     // Everything written this frame leaves now, merged.
     gClient.FlushBatch();
 
+    if (gGlobalState.clientMode == GlobalState::kPlayback && RunPlaybackFrame(keyboard, frameTime, dt))
+    {
+        if (gClient.mWorld == nullptr)
+            SleepMs(10);
+        return;
+    }
+
     if (gGlobalState.clientMode == GlobalState::kNetworkGame)
         HandleGameInput(gApplication.mMouse, keyboard, frameTime);
     UpdateCameraInput(GetGameCamera(), gApplication.mMouse, keyboard, frameTime);
@@ -279,7 +294,14 @@ void GameScreen::Frame()
         // The HUD is laid out for this frame before the interface is drawn.
         if (gHudHooks.mUpdateGameGUI != nullptr && gGlobalState.clientMode == GlobalState::kNetworkGame)
             gHudHooks.mUpdateGameGUI(frameTime, float(device->GetViewportWidth()), float(device->GetViewportHeight()));
+        // A benchmark measures what this frame's render draws (not the
+        // level's warm-up before it), from the recorded identity on, when
+        // the game is fully there.
+        if (gBenchmarkRecorder != nullptr)
+            gBenchmarkRecorder->SkipFrame(device);
         gFrameRender(1);
+        if (gBenchmarkRecorder != nullptr && (gGameRecorder == nullptr || gGameRecorder->mStarted))
+            gBenchmarkRecorder->RecordFrame(gApplication.mLastFrameTime, device);
         return;
     }
     // Nothing draws this frame (no renderer, no device, an inactive window):
@@ -289,5 +311,6 @@ void GameScreen::Frame()
 
 void GameScreen::Leave()
 {
+    LeaveRecordingSession();
     LeaveGameSession();
 }

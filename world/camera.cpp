@@ -31,7 +31,7 @@ Vector3 Flat(Vector3 v)
 
 Camera* GetGameCamera()
 {
-    return gCamera != nullptr && !gCamera->mDetached ? gCamera : nullptr;
+    return gCamera != nullptr && !gCamera->mDetached && !gCamera->mPlayback ? gCamera : nullptr;
 }
 
 void Camera::FromXML(const XMLNode& node)
@@ -177,4 +177,58 @@ Camera* LoadCamera(const char* file, const Vector3& target)
     camera->SetTarget(target);
     camera->FromXML(*cameras->Get(0));
     return camera;
+}
+
+void PlaybackCamera::AddKey(float time, const Vector3& position, const Quaternion& rotation)
+{
+    const float values[] = {time, position.x, position.y, position.z, rotation.x, rotation.y, rotation.z, rotation.w};
+    for (float value : values)
+    {
+        if (!std::isfinite(value))
+            return;
+    }
+    for (int i = 0; i < 3; ++i)
+        mKeys[i] = mKeys[i + 1];
+    mKeys[3].time = time;
+    mKeys[3].position = position;
+    mKeys[3].rotation = rotation;
+}
+
+void PlaybackCamera::Update(float dt, World* world, bool smoothZoom)
+{
+    (void)dt;
+    (void)smoothZoom;
+    if (world != nullptr)
+        UpdateAt(float(world->mTime) - kDelay);
+}
+
+void PlaybackCamera::UpdateAt(float time)
+{
+    const Key* earlier = nullptr;
+    const Key* later = nullptr;
+    for (const Key& key : mKeys)
+    {
+        if (key.time <= time)
+            earlier = &key;
+        else
+        {
+            later = &key;
+            break;
+        }
+    }
+    if (earlier == nullptr || later == nullptr)
+        return;
+    const float c = (later->time - time) / (later->time - earlier->time);
+    Quaternion rotation;
+    QuaternionSlerp(&rotation, &later->rotation, &earlier->rotation, c);
+    // A recorded quaternion need not be of unit length; one of none turns
+    // nothing.
+    if (!(QuaternionLengthSq(&rotation) > 1e-12f))
+        QuaternionIdentity(&rotation);
+    else
+        QuaternionNormalize(&rotation, &rotation);
+    Matrix matrix;
+    MatrixRotationQuaternion(&matrix, &rotation);
+    mOrientationPart.SetRotationMatrix(&matrix);
+    SetPosition(later->position * (1.0f - c) + earlier->position * c);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/math/matrix.h"
+#include "util/math/quaternion.h"
 #include "world/position3D.h"
 
 class World;
@@ -43,7 +44,7 @@ public:
     // the rotation and pitch, and the eye stands back from the target,
     // lifted over the ground between eye and target and, on a level with
     // water, kept above its surface. world may be null (nothing to clear).
-    void Update(float dt, World* world, bool smoothZoom);
+    virtual void Update(float dt, World* world, bool smoothZoom);
 
     // The left-handed look-at view from the eye along the forward direction.
     Matrix GetViewMatrix();
@@ -51,6 +52,8 @@ public:
     Vector3 mTarget = Vector3(0, 0, 0);
     // Set while the camera is detached from the character.
     bool mDetached = false;
+    // Set in a camera that replays a recording's keys instead of orbiting.
+    bool mPlayback = false;
     float mShake = 0.0f;
 
     float mMouseZoomSpeed = 0.0f;
@@ -70,10 +73,41 @@ public:
     float mDesiredDistance = 0.0f;
 };
 
+// The camera of a recording's playback: it follows the camera keys the
+// recording holds, interpolating between the last four it was given, a
+// little behind the world clock so that the next key has usually arrived.
+class PlaybackCamera : public Camera
+{
+public:
+    struct Key
+    {
+        Quaternion rotation = Quaternion(0.0f, 0.0f, 0.0f, 1.0f);
+        Vector3 position = Vector3(0.0f, 0.0f, 0.0f);
+        float time = 0.0f;
+    };
+    // How far behind the world time the camera is shown, seconds.
+    static constexpr float kDelay = 0.15f;
+
+    PlaybackCamera() { mPlayback = true; }
+
+    // The newest key; the oldest of the four is dropped. Keys that are not
+    // finite are the recording's fault and are ignored.
+    void AddKey(float time, const Vector3& position, const Quaternion& rotation);
+    // Between the last key at or before the world time less the delay and
+    // the first after it; without both the camera stays where it is. dt and
+    // smoothZoom are not used.
+    void Update(float dt, World* world, bool smoothZoom) override;
+    // The same at a given time.
+    void UpdateAt(float time);
+
+    Key mKeys[4];
+};
+
 // Set by the client (declared here so that sounds and shakes need nothing of
 // the client); null when the client has no camera.
 extern Camera* gCamera;
-// The client camera, or null when there is none or it is detached.
+// The client camera, or null when there is none, it is detached or it plays
+// a recording back.
 Camera* GetGameCamera();
 
 // A game camera read from a camera file (system/cameraGame.xml in play) and

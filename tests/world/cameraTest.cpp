@@ -154,3 +154,49 @@ TEST(Camera, AFileWithoutACameraMakesNone)
 {
     EXPECT_EQ(LoadCamera("no/such/camera.xml", Vector3(0, 0, 0)), nullptr);
 }
+
+TEST(PlaybackCamera, FollowsTheKeysAroundTheTimeShown)
+{
+    PlaybackCamera camera;
+    const Quaternion identity(0.0f, 0.0f, 0.0f, 1.0f);
+    Quaternion quarter;
+    QuaternionRotationYawPitchRoll(&quarter, 1.5707964f, 0.0f, 0.0f);
+    camera.AddKey(1.0f, Vector3(0.0f, 10.0f, 0.0f), identity);
+    camera.AddKey(2.0f, Vector3(10.0f, 10.0f, 0.0f), quarter);
+
+    camera.UpdateAt(1.25f);
+    EXPECT_NEAR(camera.GetPosition().x, 2.5f, 1e-4f);
+    Vector3 forward;
+    camera.mOrientationPart.GetForward(&forward);
+    // A quarter of the way from looking along z to looking along x.
+    EXPECT_NEAR(std::atan2(forward.x, forward.z), 1.5707964f * 0.25f, 1e-3f);
+
+    // Past the newest key the camera stays put.
+    camera.UpdateAt(5.0f);
+    EXPECT_NEAR(camera.GetPosition().x, 2.5f, 1e-4f);
+
+    // Four keys are kept: the fifth pushes the first out.
+    for (int i = 3; i <= 5; ++i)
+        camera.AddKey(float(i), Vector3(float(i) * 10.0f, 0.0f, 0.0f), identity);
+    EXPECT_FLOAT_EQ(camera.mKeys[0].time, 2.0f);
+    // A key that is not a number is the recording's fault and is ignored.
+    camera.AddKey(std::nanf(""), Vector3(0.0f, 0.0f, 0.0f), identity);
+    camera.AddKey(6.0f, Vector3(0.0f, 0.0f, 0.0f), Quaternion(0.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(camera.mKeys[3].time, 6.0f);
+    camera.UpdateAt(5.5f);
+    EXPECT_TRUE(std::isfinite(camera.GetPosition().x));
+    camera.mOrientationPart.GetForward(&forward);
+    EXPECT_TRUE(std::isfinite(forward.x));
+}
+
+TEST(PlaybackCamera, IsTheClientCameraButNotTheGameCamera)
+{
+    PlaybackCamera playback;
+    Camera game;
+    Camera* previous = gCamera;
+    gCamera = &playback;
+    EXPECT_EQ(GetGameCamera(), nullptr);
+    gCamera = &game;
+    EXPECT_EQ(GetGameCamera(), &game);
+    gCamera = previous;
+}
