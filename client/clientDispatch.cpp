@@ -147,6 +147,34 @@ void HandleOption(NetPacket& packet)
         gHudHooks.mRemoveOptionButton(message.mText.c_str());
 }
 
+// The timers of the player's own actions: a channel's time or a count of
+// charges, shown on the quick slot of the action.
+void HandleActionTimer(World* world, NetPacket& packet)
+{
+    ActionTimerMessage message;
+    if (!message.Read(packet))
+    {
+        Refuse(packet, "malformed action timer");
+        return;
+    }
+    Creature* creature = FindCreature(world, message.mId);
+    if (creature == nullptr || creature != gGlobalState.playerCharacter || gHudHooks.mSetActionTimer == nullptr)
+        return;
+    float channelTime = 0.0f, channelTimeLeft = 0.0f;
+    unsigned count = 0, maximum = 0;
+    if (message.mKind == ActionTimerMessage::kCooldown)
+    {
+        channelTime = float(message.mTotal) * 0.001f;
+        channelTimeLeft = float(message.mRemaining) * 0.003921569f * channelTime;
+    }
+    else
+    {
+        count = message.mFirst;
+        maximum = message.mSecond;
+    }
+    gHudHooks.mSetActionTimer(message.mHash, channelTime, channelTimeLeft, count, maximum);
+}
+
 void HandleRemoveTimer(World* world, NetPacket& packet)
 {
     IdTextMessage message;
@@ -343,6 +371,9 @@ bool Client::HandleWorldMessage(NetPacket& packet)
     case PACKET_ADD_OPTION:
     case PACKET_REMOVE_OPTION:
         HandleOption(packet);
+        return true;
+    case PACKET_ACTION_TIMER:
+        HandleActionTimer(mWorld, packet);
         return true;
     default:
         // The interface's own messages (pings), the

@@ -4,6 +4,7 @@
 #include "interface/gameHud.h"
 #include "interface/guiChat.h"
 #include "interface/guiEffectsList.h"
+#include "interface/guiQuickslot.h"
 #include "interface/guiTimers.h"
 #include "interface/guiToolTip.h"
 #include "interface/interfaceSounds.h"
@@ -68,6 +69,25 @@ float DeathFade()
     return gDeathFade;
 }
 
+bool SetActionTimer(uint32_t actionCrc, float channelTime, float channelTimeLeft, unsigned chargeCount,
+                    unsigned chargeMaximum)
+{
+    GUIQuickslot* slot = FindQuickslotByCrc(actionCrc);
+    if (slot == nullptr)
+        return false;
+    slot->mChannelTime = channelTime;
+    slot->mChannelTimeLeft = channelTimeLeft;
+    slot->mChargeCount = chargeCount;
+    slot->mChargeMaximum = chargeMaximum;
+    return true;
+}
+
+void PressQuickslot(int number, int key)
+{
+    if (number >= 0 && number < kQuickslotCount)
+        PressQuickSlot(gGUIQuickslots[number], key);
+}
+
 void ClearToolTip()
 {
     if (gGUIToolTip != nullptr)
@@ -93,4 +113,6 @@ void InstallHudHooks()
     gHudHooks.mRemoveOptionButton = RemoveOptionButton;
     gHudHooks.mDamageFlash = DamageFlash;
     gHudHooks.mDeathFade = DeathFade;
+    gHudHooks.mSetActionTimer = SetActionTimer;
+    gHudHooks.mPressQuickslot = PressQuickslot;
 }
