@@ -232,21 +232,19 @@ void GUIQuickslot::DrawToolTip(Action& action)
     // The slot drew the tool tip itself; the shared one stays empty.
     gGUIToolTip->mPendingText = "";
 
-    // The costs stand in the empty line under the name, each behind its icon.
+    // The costs stand in the empty line under the name, each value right of
+    // its icon, so that the icons and values line up in every font.
     float x = left + 8.0f;
     const float y = top + 22.0f;
-    String costText;
     for (const Cost& cost : CostsOf(action))
     {
         manager->AddRenderItem(Rect(x, y, x + 14.0f, y + 14.0f), mFrameCell.mTexture, GUIBlend::Alpha,
                                SheetCell(cost.iconColumn, 64.0f, 14.0f, 14.0f), 0xFFFFFFFF, nullptr, GUIFilter::Linear);
         String value;
         FormatNumber(cost.value, value);
-        costText.Append(value.GetText());
-        costText.Append("\t\t  ");
+        manager->AddRenderItem(font, value.GetText(), x + 18.0f, y, 0xFFFFFFFF, nullptr);
         x += font->GetStringSize(value.GetText()).x + 36.0f;
     }
-    manager->AddRenderItem(font, costText.GetText(), left + 26.0f, y, 0xFFFFFFFF, nullptr);
 }
 
 void GUIQuickslot::SetTargetHints(Creature& player, Action& action)
