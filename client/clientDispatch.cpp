@@ -1163,6 +1163,8 @@ void Client::HandleChat(NetPacket& packet)
     {
         if (gGlobalState.clientMode == GlobalState::kEditing)
             mMessageLog.Add(line.c_str(), 0xFFEC1CE0);
+        else if (gHudHooks.mAddChatLine != nullptr)
+            gHudHooks.mAddChatLine(line.c_str(), 5);
         return;
     }
     AddMessage(line.c_str(), type == PACKET_SAY ? 0xFFFFBB23 : 0xFF00FF00);

@@ -32,6 +32,8 @@
 #include "platform/input/mouse.h"
 #include "platform/storage/storage.h"
 #include "server/netLocalClient.h"
+#include "server/packetType.h"
+#include "server/protocolMessages.h"
 #include "server/registeredServer.h"
 #include "support/testPaths.h"
 #include "world/camera.h"
@@ -510,4 +512,153 @@ TEST_F(HudInGame, TheHudShowsThePlayedGame)
                      item.mText.find("Hello from the HUD") != std::string::npos && item.mRect.left < w / 2.0f &&
                      item.mRect.top > h / 2.0f;
     EXPECT_TRUE(lineDrawn) << "the line is drawn in the chat's corner";
+}
+
+namespace
+{
+// A second player in the same game, speaking the protocol by hand: it
+// joins, then keeps the whispers it receives and can whisper itself.
+class SecondPlayer
+{
+public:
+    bool Connect() { return mNet.Connect("", 0, 0); }
+    // Takes what arrived: answers the connection and the level, notes its
+    // creature and the whispers.
+    void Receive()
+    {
+        NetPacket packet;
+        while (mNet.Receive(packet))
+            Handle(packet);
+    }
+    void Whisper(const char* text)
+    {
+        NetPacket packet;
+        IdTextMessage{mId, text}.Write(packet, PACKET_WHISPER);
+        mNet.Send(packet, 0, 0);
+    }
+    bool Joined() const { return mId != 0; }
+
+    std::vector<std::string> mWhispers;
+
+private:
+    void Handle(NetPacket& packet)
+    {
+        NetPacket reply;
+        switch (packet.GetType())
+        {
+        case PACKET_CONNECTED:
+        {
+            JoinMessage join;
+            join.mPlayerId = 8;
+            join.mCharacterId = 1; // brenna.xml, after aldric.xml
+            join.mSessionKey = "abc123";
+            join.Write(reply);
+            mNet.Send(reply, 0, 0);
+            return;
+        }
+        case PACKET_LOAD_LEVEL:
+            reply.Reset(PACKET_LEVEL_LOADED);
+            mNet.Send(reply, 0, 0);
+            return;
+        case PACKET_THIS_IS_YOU:
+        {
+            ThisIsYouMessage you;
+            if (you.Read(packet))
+                mId = you.mId;
+            return;
+        }
+        case PACKET_WHISPER:
+        {
+            IdTextMessage whisper;
+            if (whisper.Read(packet))
+                mWhispers.push_back(whisper.mText);
+            return;
+        }
+        case PACKET_BATCH:
+        {
+            packet.ReadFloat();
+            while (packet.GetRemaining() > 0)
+            {
+                const uint8_t size = packet.ReadUInt8();
+                const unsigned char* bytes = size != 0 ? packet.ReadBytes(size) : nullptr;
+                if (bytes == nullptr)
+                    return;
+                NetPacket entry;
+                entry.SetBytes(bytes, size);
+                Handle(entry);
+            }
+            return;
+        }
+        default:
+            return;
+        }
+    }
+
+    NetLocalClient mNet;
+    uint32_t mId = 0;
+};
+
+bool HasLineWith(const char* text)
+{
+    for (const GUIChat::Line* line : gGUIChat->GetLines())
+        if (std::string(line->mText.GetText()).find(text) != std::string::npos)
+            return true;
+    return false;
+}
+} // namespace
+
+// A whisper reaches its recipient's chat window (and its sender), and no one
+// else's.
+TEST_F(HudInGame, AWhisperShowsOnlyAtItsRecipient)
+{
+    std::ofstream("localCharacters/brenna.xml")
+        << "<character name=\"Brenna\" className=\"Templar\" experience=\"0\" rating=\"1500\" />\n";
+    Join();
+    SecondPlayer brenna;
+    ASSERT_TRUE(FramesUntilWithinAMinute([&] { return brenna.Connect(); }));
+    ASSERT_TRUE(FramesUntilWithinAMinute(
+        [&]
+        {
+            brenna.Receive();
+            return brenna.Joined() && gClient.mWorld->FindCreatureByName("Brenna") != nullptr;
+        }))
+        << "the second player never joined";
+
+    // To oneself: only the whisperer hears it.
+    brenna.Whisper("Brenna note to self");
+    // To the HUD's player: it shows in its chat window.
+    brenna.Whisper("Aldric meet at the bridge");
+    ASSERT_TRUE(FramesUntilWithinAMinute(
+        [&]
+        {
+            brenna.Receive();
+            return HasLineWith("meet at the bridge");
+        }))
+        << "the whisper never reached its recipient";
+    EXPECT_FALSE(HasLineWith("note to self"));
+    // The whisperer hears its own whispers back.
+    const auto heard = [&](const char* text)
+    { return std::find(brenna.mWhispers.begin(), brenna.mWhispers.end(), text) != brenna.mWhispers.end(); };
+    EXPECT_TRUE(heard("Brenna note to self"));
+    EXPECT_TRUE(heard("Aldric meet at the bridge"));
+    for (const GUIChat::Line* line : gGUIChat->GetLines())
+    {
+        if (std::string(line->mText.GetText()).find("meet at the bridge") != std::string::npos)
+        {
+            EXPECT_EQ(line->mKind, 5) << "a whisper's kind of line";
+        }
+    }
+    Frames(1);
+    Screen("hudWhisper");
+
+    // The HUD's player whispers back: the reply reaches the second player.
+    gClient.SendWhisper("Brenna on my way");
+    ASSERT_TRUE(FramesUntilWithinAMinute(
+        [&]
+        {
+            brenna.Receive();
+            return heard("Brenna on my way");
+        }))
+        << "the reply never reached the second player";
+    EXPECT_TRUE(FramesUntil([] { return HasLineWith("on my way"); }, 20)) << "the whisperer sees its own whisper";
 }
