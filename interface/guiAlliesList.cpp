@@ -4,6 +4,7 @@
 #include "client/client.h"
 #include "client/clientCursors.h"
 #include "client/clientFonts.h"
+#include "client/clientText.h"
 #include "creatures/action.h"
 #include "creatures/actionTarget.h"
 #include "creatures/creature.h"
@@ -198,9 +199,10 @@ void GUIAlliesList::Render()
         }
 
         mNameClips[i] = Rect(l + 29.0f, y + 7.0f, l + 149.0f, y + 26.0f);
+        // Names come from other players: their markup is not drawn.
         if (gClientFonts.mSmallFont != nullptr)
-            manager->AddRenderItem(gClientFonts.mSmallFont, NameOf(*creature), l + 33.0f, y + 8.0f, 0xFFFFFFFF,
-                                   &mNameClips[i]);
+            manager->AddRenderItem(gClientFonts.mSmallFont, StripChatMarkup(NameOf(*creature)).c_str(), l + 33.0f,
+                                   y + 8.0f, 0xFFFFFFFF, &mNameClips[i]);
 
         if (creature->mWorldId.GetValue() == mHoveredAlly.GetValue() && gGUIEffectsList != nullptr)
         {

@@ -1,6 +1,7 @@
 #include "interface/guiCreatureOver.h"
 
 #include "client/clientFonts.h"
+#include "client/clientText.h"
 #include "creatures/creature.h"
 #include "interface/hudSheet.h"
 #include "platform/graphics/device3D.h"
@@ -83,10 +84,11 @@ void GUICreatureOver::Render()
         return;
 
     mNameText = mTarget && player != nullptr && !player->mAttackTarget ? "|cffaaaaaa" : "";
+    // Names come from other players: their markup is not drawn.
     if (creature != nullptr && creature->mName != nullptr)
-        mNameText.Append(creature->mName);
+        mNameText.Append(StripChatMarkup(creature->mName).c_str());
     if (object != nullptr && object->mName != nullptr)
-        mNameText.Append(object->mName);
+        mNameText.Append(StripChatMarkup(object->mName).c_str());
     FontDescription2* font = gClientFonts.mSmallFont;
     GUIManager2* manager = GetManager();
     Device3D* device = gApplication.mDevice;

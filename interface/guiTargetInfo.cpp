@@ -3,6 +3,7 @@
 #include "client/client.h"
 #include "client/clientCursors.h"
 #include "client/clientFonts.h"
+#include "client/clientText.h"
 #include "creatures/action.h"
 #include "creatures/actionTarget.h"
 #include "creatures/creature.h"
@@ -140,10 +141,11 @@ void GUITargetInfo::Render()
             manager->AddRenderItem(Rect(l + 78.0f, t + 23.0f, l + 78.0f + 70.0f * stamina, t + 26.0f), mTexture,
                                    GUIBlend::Alpha, HudSheetCell(701, 267, 70, 3), 0xFFFFFFFF, nullptr,
                                    GUIFilter::Linear);
-        mNameText.Append(NameOf(creature->mName));
+        // Names come from other players: their markup is not drawn.
+        mNameText.Append(StripChatMarkup(NameOf(creature->mName)).c_str());
     }
     else if (target->mWorldId.GetType() == 'O')
-        mNameText.Append(NameOf(static_cast<CompoundObject*>(target)->mName));
+        mNameText.Append(StripChatMarkup(NameOf(static_cast<CompoundObject*>(target)->mName)).c_str());
 
     mNameClip = Rect(l + 12.0f, t, r - 47.0f, b);
     FontDescription2* font = gClientFonts.mSmallFont;

@@ -1,5 +1,6 @@
 #include "interface/guiQuickslot.h"
 
+#include "app/application.h"
 #include "client/clientFonts.h"
 #include "client/hudHooks.h"
 #include "creatures/skill.h"
@@ -7,6 +8,7 @@
 #include "interface/guiCastingBar.h"
 #include "interface/hudHooks.h"
 #include "platform/graphics/fontDescription2.h"
+#include "platform/input/keyboard.h"
 #include "server/packetType.h"
 #include "server/protocolMessages.h"
 #include "util/crc32.h"
@@ -423,4 +425,35 @@ TEST_F(HudWorldFixture, TheHudMakesASlotForEachActionUpToNineAndCentresTheRow)
         EXPECT_EQ(slot, nullptr);
     EXPECT_TRUE(gQuickslotRow.empty());
     gGlobalState.guiManager = savedManager;
+}
+
+// A quick-slot key is a click on the slot for every press the keyboard
+// counted; with left Shift held it is one release on the tab, which ends an
+// active action.
+TEST_F(Quickslots, AKeyPressesTheSlotOncePerPressAndShiftEndsTheAction)
+{
+    Keyboard keyboard;
+    Keyboard* savedKeyboard = gApplication.mKeyboard;
+    gApplication.mKeyboard = &keyboard;
+    Creature* enemy = AddCreature("Mordrek", "Dark");
+    mPlayer->mTarget = enemy;
+    ScriptedAction* bash = Bind("Bash", TARGET_ENEMY);
+
+    constexpr int kKey = 3;
+    keyboard.OnKeyEvent(kKey, true, false);
+    keyboard.OnKeyEvent(kKey, true, true);
+    keyboard.Update();
+    ASSERT_EQ(keyboard.GetKeyPressCount(kKey), 2);
+    PressQuickSlot(mSlot, kKey);
+    EXPECT_EQ(SentTypes(), (std::vector<int>{PACKET_QUEUE_ACTION, PACKET_SET_QUEUED_ACTION_TARGET}));
+
+    mPlayer->ClearOrder();
+    bash->mActive = true;
+    keyboard.OnKeyEvent(42, true, false);
+    keyboard.Update();
+    PressQuickSlot(mSlot, kKey);
+    EXPECT_EQ(SentTypes(), std::vector<int>{PACKET_TERMINATE_ACTION});
+    PressQuickSlot(nullptr, kKey);
+    EXPECT_TRUE(SentTypes().empty());
+    gApplication.mKeyboard = savedKeyboard;
 }

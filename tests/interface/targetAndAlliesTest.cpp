@@ -180,6 +180,13 @@ TEST_F(TargetAndAllies, TargetPlateTogglesEngagingAndDropsTheTarget)
     EXPECT_EQ(SentTypes(), std::vector<int>{PACKET_SET_TARGET});
     plate.Render();
     EXPECT_EQ(std::string(plate.GetNameText().GetText()), "Mordrek");
+    // A name's own colour codes are not drawn: they would pass for the grey
+    // of a target not engaged, or any other colour.
+    Creature* spoof = AddCreature("|cFF00FF00Friendly", "Dark");
+    mPlayer->mTarget = spoof;
+    plate.Render();
+    EXPECT_EQ(std::string(plate.GetNameText().GetText()), "Friendly");
+    mPlayer->mTarget = enemy;
 
     GUIEvent onButton = At(513 - 20, 20);
     plate.OnMouseDown(&onButton);
