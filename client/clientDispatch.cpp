@@ -166,6 +166,34 @@ void HandleOption(NetPacket& packet)
         gHudHooks.mRemoveOptionButton(message.mText.c_str());
 }
 
+// The timers of the player's own actions: a channel's time or a count of
+// charges, shown on the quick slot of the action.
+void HandleActionTimer(World* world, NetPacket& packet)
+{
+    ActionTimerMessage message;
+    if (!message.Read(packet))
+    {
+        Refuse(packet, "malformed action timer");
+        return;
+    }
+    Creature* creature = FindCreature(world, message.mId);
+    if (creature == nullptr || creature != gGlobalState.playerCharacter || gHudHooks.mSetActionTimer == nullptr)
+        return;
+    float channelTime = 0.0f, channelTimeLeft = 0.0f;
+    unsigned count = 0, maximum = 0;
+    if (message.mKind == ActionTimerMessage::kCooldown)
+    {
+        channelTime = float(message.mTotal) * 0.001f;
+        channelTimeLeft = float(message.mRemaining) * 0.003921569f * channelTime;
+    }
+    else
+    {
+        count = message.mFirst;
+        maximum = message.mSecond;
+    }
+    gHudHooks.mSetActionTimer(message.mHash, channelTime, channelTimeLeft, count, maximum);
+}
+
 void HandleRemoveTimer(World* world, NetPacket& packet)
 {
     IdTextMessage message;
@@ -370,6 +398,9 @@ bool Client::HandleWorldMessage(NetPacket& packet)
         return true;
     case PACKET_RECORDED_CAMERA:
         ApplyRecordedCamera(packet);
+        return true;
+    case PACKET_ACTION_TIMER:
+        HandleActionTimer(mWorld, packet);
         return true;
     default:
         // The projectiles are applied by the part of the client that draws
@@ -1163,6 +1194,8 @@ void Client::HandleChat(NetPacket& packet)
     {
         if (gGlobalState.clientMode == GlobalState::kEditing)
             mMessageLog.Add(line.c_str(), 0xFFEC1CE0);
+        else if (gHudHooks.mAddChatLine != nullptr)
+            gHudHooks.mAddChatLine(line.c_str(), 5);
         return;
     }
     AddMessage(line.c_str(), type == PACKET_SAY ? 0xFFFFBB23 : 0xFF00FF00);

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "client/client.h"
 #include "client/gameScreen.h"
+#include "client/hudHooks.h"
 #include "creatures/action.h"
 #include "creatures/actionTarget.h"
 #include "creatures/animationScript.h"
@@ -290,6 +291,16 @@ void HandleGameInput(Mouse* mouse, Keyboard* keyboard, float frameTime)
                     gClient.SetDestination(point, s.mPathfindWalking);
                 PlayWalkScript(player, "WalkTo", point);
             }
+        }
+    }
+    // The quick-slot keys use the slots as clicks would.
+    if (!typing && keyboard != nullptr && gHudHooks.mPressQuickslot != nullptr)
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            const int key = int(gSettings.mKeyMap.mQuickSlot[i]);
+            if (key != 0 && keyboard->WasKeyPressed(key))
+                gHudHooks.mPressQuickslot(i, key);
         }
     }
     gClient.SendSetDesiredPosition(frameTime);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class Creature;
@@ -52,5 +53,14 @@ struct HudHooks
     void (*mToggleBigMap)() = nullptr;
     // Asks for a hint by its id, shown for some seconds once per run.
     void (*mShowTutorialPopUp)(const char* id, float seconds) = nullptr;
+    // The timer the server keeps for one of the player's actions reaches the
+    // quick slot that shows it: a channel's length and what is left of it,
+    // or a count of charges out of a maximum (the other pair is 0). False
+    // when no slot shows the action.
+    bool (*mSetActionTimer)(uint32_t actionCrc, float channelTime, float channelTimeLeft, unsigned chargeCount,
+                            unsigned chargeMaximum) = nullptr;
+    // A quick-slot key was pressed: the slot of that number (0 for the first)
+    // is used as by a click, once per press of the key.
+    void (*mPressQuickslot)(int number, int key) = nullptr;
 };
 extern HudHooks gHudHooks;

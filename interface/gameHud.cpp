@@ -4,15 +4,22 @@
 #include "app/language.h"
 #include "client/client.h"
 #include "client/clientFonts.h"
+#include "client/gameInput.h"
 #include "client/gameScreen.h"
+#include "creatures/action.h"
 #include "creatures/creature.h"
+#include "interface/guiAlliesList.h"
 #include "interface/guiCastingBar.h"
 #include "interface/guiChat.h"
+#include "interface/guiCreatureOver.h"
 #include "interface/guiEffectsList.h"
 #include "interface/guiIngameMenu.h"
 #include "interface/guiMapWindow.h"
 #include "interface/guiPlayerBars.h"
+#include "interface/guiPlayerContextMenu.h"
 #include "interface/guiPlayersOverlay.h"
+#include "interface/guiQuickslot.h"
+#include "interface/guiTargetInfo.h"
 #include "interface/guiTimers.h"
 #include "interface/guiToolTip.h"
 #include "interface/guiTutorialPopUp.h"
@@ -27,11 +34,13 @@
 #include "util/log.h"
 #include "util/string.h"
 #include "world/globalState.h"
+#include "world/world.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 GUIButton* gGUIChatButton = nullptr;
 GUIButton* gGUIMenuButton = nullptr;
@@ -86,6 +95,32 @@ template <typename T> void DestroyElement(T*& element)
     element = nullptr;
 }
 
+// One slot for each of the player's actions in list order, up to the row's
+// nine; the plain attack and interacting are used by clicking the world.
+void CreateQuickslots(GUIManager2* manager)
+{
+    Creature* player = gGlobalState.playerCharacter;
+    if (player == nullptr)
+        return;
+    for (Action* action : player->mOwnActions)
+    {
+        if (gQuickslotRow.size() >= size_t(kQuickslotCount))
+            break;
+        const char* name = action->GetName();
+        if (name == nullptr || String::TextEqualsNoCase(name, "Attack") || String::TextEqualsNoCase(name, "Interact"))
+            continue;
+        const int n = int(gQuickslotRow.size());
+        const std::string slotName = "Quickslot " + std::to_string(n + 1);
+        GUIQuickslot* slot = new GUIQuickslot(manager, slotName.c_str(), Rect(0, 0, 64, 94), nullptr);
+        slot->SetActionName(name);
+        SetCell(slot->mFrameCell, 384, 192, 64, 64);
+        SetCell(slot->mActiveTabCell, 294, 9, 54, 30);
+        slot->mSlotIndex = n;
+        gGUIQuickslots[n] = slot;
+        gQuickslotRow.push_back(slot);
+    }
+}
+
 bool ShiftDown()
 {
     const Keyboard* keyboard = gApplication.mKeyboard;
@@ -109,11 +144,17 @@ void CreateGameGUI()
     gGUICastingBar = new GUICastingBar(manager, "CastingBar", Rect(0, 0, 157, 35), nullptr);
     gGUIChatButton = ImageButton(manager, "ChatButton", Rect(0, 0, 26, 22), 35, 823, 26, 22);
     gGUIChatButton->SetCallback(GUIEventType::Click, [](GUIElement2*, GUIEvent*) { OnChatButton(); });
+    gGUIAlliesList = new GUIAlliesList(manager, "AlliesList", Rect(0, 0, 152, 25), nullptr);
+    SetCell(gGUIAlliesList->mRowCell, 384, 374, 156, 34);
     gGUIEffectsList = new GUIEffectsList(manager, "EffectsList", Rect(0, 0, 152, 25), nullptr);
     SetCell(gGUIEffectsList->mFrameCell, 384, 192, 64, 64);
     SetCell(gGUIEffectsList->mBeneficialCell, 236, 192, 64, 64);
     SetCell(gGUIEffectsList->mHarmfulCell, 310, 192, 64, 64);
     gGUITimers = new GUITimers(manager, "Timers", Rect(0, 0, 152, 25), nullptr);
+    gGUITargetInfo = new GUITargetInfo(manager, "TargetInfo", Rect(0, 0, 191, 34), nullptr);
+    gGUICreatureOverTarget = new GUICreatureOver(manager, "GUICreatureOverTarget", Rect(10, 10, 200, 100), nullptr);
+    gGUICreatureOverTarget->mTarget = true;
+    gGUICreatureOver = new GUICreatureOver(manager, "GUICreatureOver", Rect(10, 10, 200, 100), nullptr);
     gGUIChat = new GUIChat(manager, "Chat", Rect(0, 0, 450, 170), nullptr);
     gGUIMenuButton = ImageButton(manager, "MenuButton", Rect(0, 0, 64, 33), 222, 11, 64, 33);
     gGUIMenuButton->mFont = gClientFonts.mFont;
@@ -128,6 +169,7 @@ void CreateGameGUI()
         gGUIBigText->SetFont(new FontDescription2(*gClientFonts.mHugeFont));
         gGUIBigText->mFontFlag = true;
     }
+    CreateQuickslots(manager);
     gGUIToolTip = new GUIToolTip(manager, "toolTip", Rect(0, 0, 0, 0), nullptr);
     gGUIToolTip->mFont = gClientFonts.mSmallFont;
     if (device != nullptr)
@@ -148,14 +190,22 @@ void DestroyGameGUI()
 {
     if (gGUIPlayerBars == nullptr)
         return;
+    ClosePlayerContextMenu();
+    DestroyElement(gGUICreatureOver);
+    DestroyElement(gGUICreatureOverTarget);
     DestroyElement(gGUIBigText);
     DestroyElement(gGUIChatButton);
     DestroyElement(gGUICastingBar);
     DestroyElement(gGUIMenuButton);
     DestroyElement(gGUITimers);
     DestroyElement(gGUIEffectsList);
+    DestroyElement(gGUIAlliesList);
     DestroyElement(gGUIClock);
     DestroyElement(gGUIPlayerBars);
+    for (GUIQuickslot*& slot : gGUIQuickslots)
+        DestroyElement(slot);
+    gQuickslotRow.clear();
+    DestroyElement(gGUITargetInfo);
     DestroyElement(gGUIChat);
     DestroyMapWindow();
     DestroyElement(gGUITutorialPopUp);
@@ -216,6 +266,8 @@ void UpdateGameGUI(float dt, float w, float h)
         }
     }
 
+    gGUITargetInfo->MoveTo(float(int(w) / 2 - 78), 10.0f);
+    gGUIAlliesList->MoveTo(10.0f, 35.0f);
     gGUIEffectsList->MoveTo(w - 74.0f, 10.0f);
     gGUIPlayerBars->MoveTo(5.0f, h - 90.0f);
     gGUICastingBar->MoveTo(float(int(w) / 2 - 64), h - 120.0f);
@@ -225,6 +277,15 @@ void UpdateGameGUI(float dt, float w, float h)
     if (gGUIMap != nullptr)
         gGUIMap->MoveTo(w - 157.0f, h - 157.0f);
     UpdateTutorialPopups(dt);
+
+    // The hover label shows the creature the game input found under the
+    // pointer, while that one is still in the world (the input keeps its
+    // last find in frames it does not run).
+    Creature* hovered = gGameInput.mHoveredCreature;
+    const World* world = gClient.mWorld;
+    if (hovered != nullptr && (world == nullptr || !world->mCreatures.Contains(hovered)))
+        hovered = nullptr;
+    gGUICreatureOver->mCreature = hovered;
 
     GUIManager2* manager = gGlobalState.guiManager;
     if (gGUIToolTip != nullptr && manager != nullptr)
@@ -248,6 +309,13 @@ void UpdateGameGUI(float dt, float w, float h)
             gGUIToolTip->mX = manager->GetMouseX();
             gGUIToolTip->mY = manager->GetMouseY();
         }
+    }
+
+    float slotX = (w - 58.0f * float(gQuickslotRow.size()) + 16.0f) * 0.5f;
+    for (GUIQuickslot* slot : gQuickslotRow)
+    {
+        slot->MoveTo(slotX, h - 94.0f);
+        slotX += 58.0f;
     }
 
     int visible = 0;

@@ -6,10 +6,12 @@
 #include "client/clientFonts.h"
 #include "creatures/action.h"
 #include "creatures/creature.h"
+#include "interface/guiQuickslot.h"
 #include "platform/graphics/device3D.h"
 #include "platform/gui/guiButton.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiRenderFrame.h"
+#include "util/crc32.h"
 #include "util/log.h"
 #include "world/globalState.h"
 
@@ -82,7 +84,12 @@ float GUICastingBar::Progress(Creature& creature, Action* shown)
     // The channel's time is kept by its quick slot; with none showing the
     // action there is nothing to read it from.
     if (shown == creature.mChannelingAction)
-        return 0.0f;
+    {
+        const GUIQuickslot* slot = FindQuickslotByCrc(Crc32(shown->GetName()));
+        if (slot == nullptr || slot->mChannelTime <= 0.0f)
+            return 0.0f;
+        return slot->mChannelTimeLeft / slot->mChannelTime;
+    }
     if (shown->mCastingTime <= 0.0f)
         return 0.0f;
     return std::clamp(shown->mElapsed / shown->mCastingTime, 0.0f, 1.0f);

@@ -51,6 +51,8 @@ public:
     static int ClassOfEffect(const char* name);
 
     const std::vector<Entry*>& GetEntries() const { return mEntries; }
+    // The icon sheet the list draws its icons from (null without a device).
+    Texture* GetIconSheet() const { return mIconSheet; }
 
     TextureRect mFrameCell;
     TextureRect mBeneficialCell;

@@ -6,6 +6,7 @@
 #include "interface/guiEffectsList.h"
 #include "interface/guiIngameMenu.h"
 #include "interface/guiMapWindow.h"
+#include "interface/guiQuickslot.h"
 #include "interface/guiTimers.h"
 #include "interface/guiToolTip.h"
 #include "interface/guiTutorialPopUp.h"
@@ -87,6 +88,25 @@ void ToggleBigMap()
         gGUIMap->mBigMapOpen = !gGUIMap->mBigMapOpen;
 }
 
+bool SetActionTimer(uint32_t actionCrc, float channelTime, float channelTimeLeft, unsigned chargeCount,
+                    unsigned chargeMaximum)
+{
+    GUIQuickslot* slot = FindQuickslotByCrc(actionCrc);
+    if (slot == nullptr)
+        return false;
+    slot->mChannelTime = channelTime;
+    slot->mChannelTimeLeft = channelTimeLeft;
+    slot->mChargeCount = chargeCount;
+    slot->mChargeMaximum = chargeMaximum;
+    return true;
+}
+
+void PressQuickslot(int number, int key)
+{
+    if (number >= 0 && number < kQuickslotCount)
+        PressQuickSlot(gGUIQuickslots[number], key);
+}
+
 void ClearToolTip()
 {
     if (gGUIToolTip != nullptr)
@@ -116,4 +136,6 @@ void InstallHudHooks()
     gHudHooks.mToggleIngameMenu = ToggleIngameMenu;
     gHudHooks.mToggleBigMap = ToggleBigMap;
     gHudHooks.mShowTutorialPopUp = ShowTutorialPopUp;
+    gHudHooks.mSetActionTimer = SetActionTimer;
+    gHudHooks.mPressQuickslot = PressQuickslot;
 }
