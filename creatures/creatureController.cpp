@@ -124,10 +124,11 @@ void MoveAlongWaypoints(Creature* creature, float dt)
         creature->PlayMoveAnimation();
         break;
     case MOVE_DONE:
-        // A creature held where it stands (a match's start, a stun) has not
-        // arrived: it keeps its way and walks on once it is let go. Clients
-        // send a destination only once, so one forgotten here is lost.
-        if (!IsHeldInPlace(creature) || HasArrived(creature, point))
+        // A player's creature held where it stands (a match's start, a
+        // stun) has not arrived: it keeps its way and walks on once it is
+        // let go. Clients send a destination only once, so one forgotten
+        // here is lost; other controllers choose theirs anew as they think.
+        if (!creature->mIsPlayer || !IsHeldInPlace(creature) || HasArrived(creature, point))
             creature->SetDestination(Vector3(0.0f, 0.0f, 0.0f), true);
         creature->PlayIdleAnimation();
         creature->mBlockedRecoveries = 0;

@@ -333,8 +333,8 @@ ServerCreature ServerCopyOf(RegisteredServer& registered, uint32_t id)
 }
 
 // Brings the living enemy of the player nearest to it to a point on the
-// server, so that a test need not wait for the teams to meet. Its id, 0
-// when there is none.
+// server and holds it there, so that a test need not wait for the teams to
+// meet. Its id, 0 when there is none.
 uint32_t BringAnEnemyTo(RegisteredServer& registered, uint32_t playerId, const Vector3& point)
 {
     Server* server = registered.mRunningServer.load();
@@ -354,6 +354,8 @@ uint32_t BringAnEnemyTo(RegisteredServer& registered, uint32_t playerId, const V
         return 0;
     nearest->SetPosition(point);
     nearest->SetDestination(point, false);
+    // Held there, as at a match's start, so that it waits to be hit.
+    ++nearest->mImmobilized;
     return nearest->mWorldId.GetValue();
 }
 

@@ -247,14 +247,15 @@ TEST_F(Controllers, ArrivingClearsTheDestination)
     EXPECT_EQ(creature->mBaseAnimationState, 0);
 }
 
-// A destination given while the creature is held (a match's start, a stun)
-// is not dropped: the creature walks there once it is let go.
+// A destination given to a player's creature while it is held (a match's
+// start, a stun) is not dropped: the creature walks there once it is let go.
 TEST_F(Controllers, AHeldCreatureKeepsItsDestinationAndWalksWhenLetGo)
 {
     const Vector3 goal(20.0f, 0.0f, -10.0f);
     for (int Creature::*hold : {&Creature::mImmobilized, &Creature::mIncapacitated})
     {
         Creature* creature = AddCreature(mLight, Vector3(10.0f, 0.0f, -10.0f));
+        creature->mIsPlayer = true;
         creature->mDestination = goal;
         ++(creature->*hold);
         for (int tick = 0; tick < 20; ++tick)
