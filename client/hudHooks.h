@@ -2,6 +2,7 @@
 
 #include <string>
 
+class CompoundObject;
 class Creature;
 class FontDescription2;
 
@@ -42,5 +43,16 @@ struct HudHooks
     // dimming are drawn while above 0.
     float (*mDamageFlash)() = nullptr;
     float (*mDeathFade)() = nullptr;
+    // The label over what the cursor points at: a creature, an interactive
+    // object, or neither (both null).
+    void (*mShowMouseOver)(Creature* creature, CompoundObject* object) = nullptr;
+    // The map key: the big map opens or closes.
+    void (*mToggleBigMap)() = nullptr;
+    // The abort key asks the casting bar to cancel the cast; false when no
+    // cast can be cancelled there.
+    bool (*mCancelCast)() = nullptr;
+    // The drop key clicks the first button the server offers; false when
+    // there is none.
+    bool (*mPressFirstOptionButton)() = nullptr;
 };
 extern HudHooks gHudHooks;
