@@ -1,4 +1,5 @@
 #include "client/client.h"
+#include "client/projectileVisual.h"
 
 #include "app/application.h"
 #include "app/language.h"
@@ -337,6 +338,9 @@ bool Client::HandleWorldMessage(NetPacket& packet)
     case PACKET_ADD_TIMER:
         HandleAddTimer(mWorld, packet);
         return true;
+    case PACKET_SPAWN_PROJECTILE:
+        HandleSpawnProjectile(mWorld, packet);
+        return true;
     case PACKET_REMOVE_TIMER:
         HandleRemoveTimer(mWorld, packet);
         return true;
@@ -345,9 +349,9 @@ bool Client::HandleWorldMessage(NetPacket& packet)
         HandleOption(packet);
         return true;
     default:
-        // The interface's own messages (pings), the
-        // projectiles and the recorded camera are applied by the parts of
-        // the client that draw them; nothing else is known.
+        // The interface's own messages (pings) and the recorded camera are
+        // applied by the parts of the client that draw them; nothing else
+        // is known.
         return false;
     }
 }
