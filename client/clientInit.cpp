@@ -9,6 +9,7 @@
 #include "client/clientFonts.h"
 #include "client/clientMain.h"
 #include "client/clientTextures.h"
+#include "client/cursorClip.h"
 #include "client/floatingTextOverlay.h"
 #include "client/gameFrameRender.h"
 #include "client/graphicsDetection.h"
@@ -161,6 +162,11 @@ void ClientInit()
         gClientTextures.mTitle = device->GetTexture("system/textures/start.dds", 4);
         gClientTextures.mPublisherLogo = device->GetTexture(PublisherLogoFile(gSettings.mPublisher.GetText()), 4);
     }
+    if (Device3D* device = gApplication.mDevice)
+    {
+        gCursorClip = new CursorClip(device);
+        gCursorClip->AcquireDevice3DResource();
+    }
     if (!LoadCursors())
     {
         LogCritical("Failed to load cursors");
@@ -186,6 +192,8 @@ void ClientShutdown()
     if (gCurrentScreen != nullptr && gCurrentScreen->mLeave != nullptr)
         gCurrentScreen->mLeave();
     gCurrentScreen = nullptr;
+    delete gCursorClip;
+    gCursorClip = nullptr;
     delete gClient.mPreloader;
     gClient.mPreloader = nullptr;
     if (gClient.mPlayer != nullptr)
