@@ -12,6 +12,7 @@
 #include "client/cursorClip.h"
 #include "client/floatingTextOverlay.h"
 #include "client/gameFrameRender.h"
+#include "client/gameInput.h"
 #include "client/graphicsDetection.h"
 #include "client/hudHooks.h"
 #include "client/preloader.h"
@@ -194,6 +195,7 @@ void ClientShutdown()
     gCurrentScreen = nullptr;
     delete gCursorClip;
     gCursorClip = nullptr;
+    ReleaseGameInput();
     delete gClient.mPreloader;
     gClient.mPreloader = nullptr;
     if (gClient.mPlayer != nullptr)

@@ -26,10 +26,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <vector>
 
 GameInputState gGameInput;
+
+namespace
+{
+// Made on its first use, released at the client's shutdown.
+FriendAction* gFriendPicker = nullptr;
+} // namespace
+
+void ReleaseGameInput()
+{
+    if (gFriendPicker != nullptr)
+        gFriendPicker->Release();
+    gFriendPicker = nullptr;
+}
 
 namespace
 {
@@ -609,10 +621,9 @@ void HandleGameInput(Mouse* mouse, Keyboard* keyboard, float frameTime)
         Creature* friendly = nullptr;
         if (hovered == nullptr)
         {
-            static std::unique_ptr<FriendAction> sFriendPicker;
-            if (!sFriendPicker)
-                sFriendPicker = std::make_unique<FriendAction>();
-            friendly = PickObjectUnderRay(world, ray, &limit, sFriendPicker.get(), eye, forward);
+            if (gFriendPicker == nullptr)
+                gFriendPicker = new FriendAction();
+            friendly = PickObjectUnderRay(world, ray, &limit, gFriendPicker, eye, forward);
         }
 
         ClickContext context;

@@ -126,6 +126,10 @@ ClickChoice ChooseClick(const ClickContext& context);
 // False when none of the points tried is walkable.
 bool FindWalkablePoint(World* world, const Vector3& from, const Vector3& clicked, Vector3* point);
 
+// Lets go of what the game input keeps between games (the friend picker);
+// the client's shutdown calls it.
+void ReleaseGameInput();
+
 // The player's mouse and keyboard in a networked game, once a frame: the
 // movement keys, the creature and object under the cursor, selecting,
 // attacking and aiming skills by click, walking by click and by holding the

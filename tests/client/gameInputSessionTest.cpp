@@ -69,6 +69,7 @@ protected:
     }
     void TearDown() override
     {
+        ReleaseGameInput();
         LeaveGameSession();
         delete gClient.mNet;
         gClient.mNet = nullptr;

@@ -4,6 +4,7 @@
 #include "creatures/creature.h"
 #include "creatures/team.h"
 #include "world/compoundObject.h"
+#include "world/compoundObjectPart.h"
 #include "world/globalState.h"
 #include "world/world.h"
 
@@ -233,4 +234,46 @@ TEST_F(ClickChoices, OnlyAQueuedSkillWithoutATargetIsPending)
     mPlayer->mOrderAction = &self;
     EXPECT_EQ(PendingTargetedAction(mPlayer), nullptr);
     mPlayer->mOrderAction = nullptr;
+}
+
+namespace
+{
+CompoundObject* AddUsable(World& world, float z, bool interactive)
+{
+    auto* object = new CompoundObject(&world);
+    object->mPosition = Vector3(0.0f, 0.0f, z);
+    auto* part = new CompoundObjectPart(&world);
+    part->mOwner = object;
+    part->mWorldPosition = object->mPosition;
+    part->mIsInteractive = interactive;
+    part->mInteractionBoxSize = Vector3(2.0f, 2.0f, 2.0f);
+    object->mParts.Add(part);
+    world.AddObject(object);
+    object->Release();
+    return object;
+}
+} // namespace
+
+// Of the objects the player may use, the nearest under the ray; parts that
+// are not for use, and objects the player may not use, are not picked.
+TEST_F(Picking, TheNearestUsableObjectUnderTheRayIsPicked)
+{
+    Creature* player = Add(-5.0f);
+    CompoundObject* far = AddUsable(mWorld, 30.0f, true);
+    CompoundObject* near = AddUsable(mWorld, 20.0f, true);
+    CompoundObject* decoration = AddUsable(mWorld, 10.0f, false);
+    CompoundObject* foreign = AddUsable(mWorld, 15.0f, true);
+    for (CompoundObject* object : {far, near, decoration})
+        player->SetInteractivity(object, true);
+    Ray ray;
+    ray.mOrigin = Vector3(0.0f, 1.0f, 0.0f);
+    ray.mDirection = Vector3(0.0f, 0.0f, 1.0f);
+    float distance = 0.0f;
+    EXPECT_EQ(PickInteractiveObject(player, ray, ray.mOrigin, &distance), near);
+    EXPECT_NEAR(distance, 19.0f * 19.0f, 0.01f) << "to where the ray enters the box";
+    (void)foreign;
+    player->SetInteractivity(near, false);
+    EXPECT_EQ(PickInteractiveObject(player, ray, ray.mOrigin, &distance), far);
+    ray.mOrigin.x = 5.0f;
+    EXPECT_EQ(PickInteractiveObject(player, ray, ray.mOrigin, &distance), nullptr);
 }
