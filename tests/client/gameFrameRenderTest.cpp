@@ -428,7 +428,17 @@ TEST_F(PlayedGame, AClickWalksTheCreatureOnTheServerAndAClickOnAnEnemyAttacksIt)
     FramesUntil([&] { return ++frames > 1; });
     EXPECT_EQ(gGameInput.mHoveredCreature, enemy) << "the enemy is under the cursor";
     ClickAt(screen);
-    EXPECT_TRUE(FramesUntilWithinAMinute([&] { return ServerCopyOf(mServer, enemyId).mHealth < health; }))
-        << "the enemy took no damage on the server";
-    EXPECT_EQ(player->mTarget.Get(), enemy) << "the server made the enemy the player's target";
+    // The server makes the enemy the player's target, and the enemy takes
+    // damage (it may fall, and the target with it, before both are seen).
+    bool targeted = false;
+    bool damaged = false;
+    FramesUntilWithinAMinute(
+        [&]
+        {
+            targeted = targeted || (player->mTarget.Get() == enemy && player->mAttackTarget);
+            damaged = damaged || ServerCopyOf(mServer, enemyId).mHealth < health;
+            return targeted && damaged;
+        });
+    EXPECT_TRUE(targeted) << "the server never made the enemy the player's target to attack";
+    EXPECT_TRUE(damaged) << "the enemy took no damage on the server";
 }
