@@ -399,6 +399,7 @@ TEST_F(PlayedGame, AClickWalksTheCreatureOnTheServerAndAClickOnAnEnemyAttacksIt)
     ASSERT_TRUE(GroundAhead(start.mPosition, 8.0f, 16.0f, &goal)) << "no walkable ground ahead of the player";
     Vector3 screen;
     ASSERT_TRUE(Point3DToScreenSpace(gApplication.mDevice, goal, &screen));
+    const std::vector<uint32_t> before = Screen("beforeWalkClick");
     ClickAt(screen);
     const float away = FlatDistance(start.mPosition, goal);
     ASSERT_TRUE(
@@ -408,6 +409,12 @@ TEST_F(PlayedGame, AClickWalksTheCreatureOnTheServerAndAClickOnAnEnemyAttacksIt)
     EXPECT_FALSE(moved.mHeld);
     EXPECT_TRUE(FramesUntilWithinAMinute([&] { return FlatDistance(player->mPosition, moved.mPosition) < 1.5f; }))
         << "the client's copy stayed behind";
+    // The camera followed the creature: the view is another.
+    const std::vector<uint32_t> after = Screen("afterWalk");
+    size_t changed = 0;
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+        changed += before[i] != after[i] ? 1 : 0;
+    EXPECT_GT(changed, before.size() / 10) << "the view did not follow the walk";
 
     // An enemy a few steps ahead: a click on it walks up and attacks.
     ASSERT_TRUE(FramesUntilWithinAMinute([&] { return gClient.mDestination == Vector3(0, 0, 0); }));
