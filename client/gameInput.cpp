@@ -645,9 +645,8 @@ void HandleGameInput(Mouse* mouse, Keyboard* keyboard, float frameTime)
             ShowMouseOver(choice.mLabelCreature, choice.mLabelObject);
             if (choice.mCursorId != 0)
                 gClient.mCursorId = choice.mCursorId;
-            // Objects take the click without the modifier test.
-            const bool takes = selectClicked && !gGameInput.mButtonUsed[select] &&
-                               (choice.mClick == ClickChoice::kUseObject || !control);
+            // Control with the select button pings the map instead.
+            const bool takes = selectClicked && !gGameInput.mButtonUsed[select] && !control;
             if (takes && choice.mClick != ClickChoice::kNothing)
             {
                 gGameInput.mButtonUsed[select] = true;
