@@ -164,10 +164,10 @@ bool TriangleTriangleIntersect(const Vector3 v[3], const Vector3 u[3])
     const float vp[3] = {Component(v[0], axis), Component(v[1], axis), Component(v[2], axis)};
     const float up[3] = {Component(u[0], axis), Component(u[1], axis), Component(u[2], axis)};
 
-    float a, b, c, x0, x1;
+    float a = 0.0f, b = 0.0f, c = 0.0f, x0 = 0.0f, x1 = 0.0f;
     if (!Interval(vp, dv, &a, &b, &c, &x0, &x1))
         return CoplanarTrianglesMeet(n1, v, u);
-    float d, e, f, y0, y1;
+    float d = 0.0f, e = 0.0f, f = 0.0f, y0 = 0.0f, y1 = 0.0f;
     if (!Interval(up, du, &d, &e, &f, &y0, &y1))
         return CoplanarTrianglesMeet(n1, v, u);
 
