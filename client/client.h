@@ -17,6 +17,7 @@ class NetClientInterface;
 class Preloader;
 class RegisteredServer;
 class World;
+class WorldObject;
 
 // The logged-in account as far as the game session needs it: who joins and
 // with which key. The front end fills it in at login and clears it at logout.
@@ -62,7 +63,8 @@ public:
     // The client-to-server messages. Those that speak for the player's
     // creature send nothing while there is none.
     void SendSetDesiredPosition(float frameTime);
-    void SendSetTarget(Creature* target, bool engage);
+    // A creature to attack or follow, or an interactive object to use.
+    void SendSetTarget(WorldObject* target, bool engage);
     void SendQueueAction(Action* action);
     void SendUnQueueAction();
     void SendSetQueuedActionTarget(const ActionTarget& target);

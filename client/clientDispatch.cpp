@@ -1,4 +1,5 @@
 #include "client/client.h"
+#include "client/projectileVisual.h"
 
 #include "app/application.h"
 #include "app/language.h"
@@ -386,6 +387,9 @@ bool Client::HandleWorldMessage(NetPacket& packet)
     case PACKET_ADD_TIMER:
         HandleAddTimer(mWorld, packet);
         return true;
+    case PACKET_SPAWN_PROJECTILE:
+        HandleSpawnProjectile(mWorld, packet);
+        return true;
     case PACKET_REMOVE_TIMER:
         HandleRemoveTimer(mWorld, packet);
         return true;
@@ -403,8 +407,7 @@ bool Client::HandleWorldMessage(NetPacket& packet)
         HandleActionTimer(mWorld, packet);
         return true;
     default:
-        // The projectiles are applied by the part of the client that draws
-        // them; nothing else is known.
+        // Nothing else is known.
         return false;
     }
 }

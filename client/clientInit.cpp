@@ -9,9 +9,11 @@
 #include "client/clientFonts.h"
 #include "client/clientMain.h"
 #include "client/clientTextures.h"
+#include "client/cursorClip.h"
 #include "client/editorLevelList.h"
 #include "client/floatingTextOverlay.h"
 #include "client/gameFrameRender.h"
+#include "client/gameInput.h"
 #include "client/graphicsDetection.h"
 #include "client/hudHooks.h"
 #include "client/preloader.h"
@@ -169,6 +171,11 @@ void ClientInit()
         gClientTextures.mTitle = device->GetTexture("system/textures/start.dds", 4);
         gClientTextures.mPublisherLogo = device->GetTexture(PublisherLogoFile(gSettings.mPublisher.GetText()), 4);
     }
+    if (Device3D* device = gApplication.mDevice)
+    {
+        gCursorClip = new CursorClip(device);
+        gCursorClip->AcquireDevice3DResource();
+    }
     if (!LoadCursors())
     {
         LogCritical("Failed to load cursors");
@@ -198,6 +205,9 @@ void ClientShutdown()
     if (gCurrentScreen != nullptr && gCurrentScreen->mLeave != nullptr)
         gCurrentScreen->mLeave();
     gCurrentScreen = nullptr;
+    delete gCursorClip;
+    gCursorClip = nullptr;
+    ReleaseGameInput();
     delete gClient.mPreloader;
     gClient.mPreloader = nullptr;
     if (gClient.mPlayer != nullptr)

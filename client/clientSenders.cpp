@@ -103,15 +103,15 @@ void Client::SendSetDesiredPosition(float frameTime)
     mDesiredPositionTimer = 0.0f;
 }
 
-void Client::SendSetTarget(Creature* target, bool engage)
+void Client::SendSetTarget(WorldObject* target, bool engage)
 {
     Creature* creature = Own();
     if (creature == nullptr)
         return;
     if (target != nullptr)
     {
-        mDestination = target->mPosition;
-        mLastSentDestination = target->mPosition;
+        mDestination = target->GetPosition();
+        mLastSentDestination = mDestination;
     }
     else
     {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class Device3D;
 class FontDescription2;
 
 // The short-lived texts that rise over creatures (combat texts): each rises
@@ -32,6 +33,12 @@ public:
     // text may be null.
     void Add(const Vector3& position, uint32_t value, uint32_t colour, const char* text, bool large);
     void Update(float seconds);
+    // Draws every text over the scene where its place falls on the screen,
+    // fading out over its life; large ones half as big again.
+    void Render(Device3D* device);
+    // The alpha a text of an age is drawn with: opaque when new, gone at
+    // the end of its life.
+    static uint32_t AlphaAtAge(float age);
 
     const std::vector<FloatingText>& GetTexts() const { return mTexts; }
     FontDescription2* GetFont() const { return mFont; }

@@ -3,6 +3,8 @@
 #include "app/application.h"
 #include "client/client.h"
 #include "client/clientCursors.h"
+#include "client/floatingTextOverlay.h"
+#include "client/frameOverlays.h"
 #include "client/frameRender.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"
@@ -81,17 +83,23 @@ void RenderGameFrame(int flags)
     if (player != nullptr && player->mBlinded != 0)
         device->SceneClear(0, true, true, true);
 
+    if (gFloatingTextOverlay != nullptr)
+        gFloatingTextOverlay->Render(device);
+
     if (!gRendererState.mOrthographicView && !gScreenshotWithoutInterface)
     {
         device->SetVertexShader(nullptr);
         device->SetPixelShader(nullptr);
         device->RenderSolid();
+        // The hit and death effects lie over the scene, under the interface.
+        RenderFrameOverlays(device);
         if (GUIManager2* gui = gGlobalState.guiManager)
         {
             gui->Update(dt, nullptr);
             gui->Render(device);
         }
         ApplyMouseCursor(false);
+        RenderDebugText(device);
     }
     PresentFrame(device, true);
 }

@@ -9,14 +9,22 @@
 #include "creatures/actionTarget.h"
 #include "creatures/animationScript.h"
 #include "creatures/creature.h"
+#include "creatures/creatureModel.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/net/netClientInterface.h"
+#include "platform/rigging/model.h"
+#include "util/math/matrix.h"
+#include "util/mathHelpers.h"
 #include "world/camera.h"
+#include "world/compoundObject.h"
+#include "world/compoundObjectPart.h"
+#include "world/gameMode.h"
 #include "world/globalState.h"
 #include "world/world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -24,8 +32,35 @@ GameInputState gGameInput;
 
 namespace
 {
+// Made on its first use, released at the client's shutdown.
+FriendAction* gFriendPicker = nullptr;
+} // namespace
+
+void ReleaseGameInput()
+{
+    if (gFriendPicker != nullptr)
+        gFriendPicker->Release();
+    gFriendPicker = nullptr;
+}
+
+namespace
+{
 constexpr int kKeyLeftShift = 42;
+constexpr int kKeyRightShift = 54;
 constexpr int kKeyLeftControl = 29;
+constexpr int kKeyLeftAlt = 56;
+constexpr int kKeyReturn = 28;
+constexpr int kKeyPadEnter = 156;
+// Held with a select click, these ping the map instead of (or besides)
+// selecting.
+constexpr int kKeyPingAttack = 23; // I
+constexpr int kKeyPingDefend = 34; // G
+constexpr int kKeyPingAssist = 30; // A
+// Holding the move button longer than this steers the creature towards the
+// cursor.
+constexpr float kSteeringDelay = 0.5f;
+// Squared camera distance beyond which nothing counts as a target.
+constexpr float kFarthestTargetSq = 10000000.0f;
 // How far the cursor's ray looks for the ground.
 constexpr float kRayLength = 200.0f;
 
@@ -139,6 +174,100 @@ void MoveByKeys(Keyboard* keyboard, Creature* player, float frameTime)
 }
 } // namespace
 
+bool FriendAction::IsValidTarget(const ActionTarget& target)
+{
+    return target.GetCreature() != nullptr && target.mKind == TARGET_FRIEND;
+}
+
+Action* PendingTargetedAction(Creature* player)
+{
+    if (player == nullptr)
+        return nullptr;
+    Action* order = player->mOrderAction;
+    // Queued without a target yet, and one it must be given.
+    if (order == nullptr || player->mOrderTarget.mKind != TARGET_POSITION || order->mTargetKind == TARGET_SELF)
+        return nullptr;
+    return order;
+}
+
+Creature* AllyOfNumber(World* world, Creature* player, int number)
+{
+    if (world == nullptr || player == nullptr || number < 1)
+        return nullptr;
+    if (number == 1)
+        return player;
+    int seen = 1;
+    for (Creature* c : world->mCreatures)
+    {
+        if (c == player || c->mRemovedTime != -1.0f || !player->IsAlly(c))
+            continue;
+        if (++seen == number)
+            return c;
+    }
+    return nullptr;
+}
+
+unsigned PickLevelOf(Creature* c, const Ray& ray, float frameTime)
+{
+    const Vector3 at = c->GetPosition();
+    const float r = c->GetRadius();
+    const float h = c->mAttributes[ATTRIBUTE_HEIGHT];
+
+    // A moving creature is drawn a little behind or ahead of where the
+    // cursor saw it: its box is stretched along its recent movement.
+    Vector3 moved(0, 0, 0);
+    const Vector3 drawn = c->mLastRenderedPosition;
+    if (!(drawn.x == 0.0f && drawn.y == 0.0f && drawn.z == 0.0f))
+        moved = Vector3(at.x - drawn.x, 0.0f, at.z - drawn.z);
+    float speed = Vec3Length(&moved);
+    const float unit = speed;
+    speed = std::min(speed, 0.5f);
+    const float k = frameTime > 0.0f ? speed / frameTime : 0.0f;
+    const BoundingBox movementBox(Vector3(-r, 0.0f, -r - 0.2f * k), Vector3(r, h, r + 0.1f * k));
+    float yaw = 0.0f;
+    if (speed > 0.0001f)
+    {
+        const Vector3 direction = moved / unit;
+        yaw = AngleBetween(direction, Vector3(0.0f, 0.0f, 1.0f));
+        if (moved.x < 0.0f)
+            yaw = -yaw;
+    }
+    Matrix rotation, translation, movementMatrix;
+    MatrixRotationY(&rotation, yaw);
+    MatrixTranslation(&translation, at.x, at.y, at.z);
+    MatrixMultiply(&movementMatrix, &rotation, &translation);
+
+    unsigned level = kPickNone;
+    if (RayTransformedBoxIntersect(ray, movementBox, movementMatrix))
+        level = kPickMovementBox;
+    const BoundingBox box(Vector3(at.x - r, at.y, at.z - r), Vector3(at.x + r, at.y + h, at.z + r));
+    if (!RayBoxIntersect(ray, box, nullptr, nullptr, nullptr))
+        return level;
+    level = kPickBox;
+    Model* model = c->mModel != nullptr ? c->mModel->mModel : nullptr;
+    if (model == nullptr)
+        return level;
+    const Matrix* world = c->mPosition3D.ComputeWorldMatrix();
+    Skeleton* skeleton = model->GetSkeleton();
+    for (Bone* bone : skeleton->GetVectorBone())
+    {
+        Bone* parent = bone->GetParentId() >= 0 ? skeleton->GetBone(bone->GetParentId()) : nullptr;
+        if (parent == nullptr)
+            continue;
+        Vector3 toParent = parent->GetPosition() - bone->GetPosition();
+        const float length = Vec3Length(&toParent);
+        const BoundingBox boneBox(Vector3(-0.25f, -0.25f, -0.25f), Vector3(0.25f, length + 0.25f, 0.25f));
+        Matrix place, local, boneMatrix;
+        const Vector3& p = bone->GetPosition();
+        MatrixTranslation(&place, p.x, p.y, p.z);
+        MatrixMultiply(&local, &bone->GetRotationMatrix(), &place);
+        MatrixMultiply(&boneMatrix, &local, world);
+        if (RayTransformedBoxIntersect(ray, boneBox, boneMatrix))
+            return kPickBone;
+    }
+    return level;
+}
+
 Creature* PickObjectUnderRay(World* world, const Ray& ray, const Vector3* limit, Action* action,
                              const Vector3& cameraPosition, const Vector3& cameraForward)
 {
@@ -146,13 +275,15 @@ Creature* PickObjectUnderRay(World* world, const Ray& ray, const Vector3* limit,
         return nullptr;
     Creature* player = gGlobalState.playerCharacter;
     const float most = limit != nullptr ? DistanceSq(cameraPosition, *limit) : 1e9f;
+    const float frameTime = gApplication.mLastFrameTime;
     Creature* best = nullptr;
     float bestDistance = 0.0f;
+    unsigned bestLevel = kPickNone;
     for (Creature* c : world->mCreatures)
     {
         if (c->mRemovedTime != -1.0f)
             continue;
-        if (player != nullptr && c != player && !player->CanSee(c))
+        if (player != nullptr && c != player && (!player->CanSee(c) || !c->mTargetable))
             continue;
         if (action != nullptr)
         {
@@ -162,25 +293,57 @@ Creature* PickObjectUnderRay(World* world, const Ray& ray, const Vector3* limit,
             if (!action->IsValidTarget(target))
                 continue;
         }
-        const Vector3 at = c->GetPosition();
-        const float r = c->GetRadius();
-        const float h = c->mAttributes[ATTRIBUTE_HEIGHT];
         // Measured to the creature's near side, so that a big creature in
-        // front of the ground the ray hits still counts.
-        const float d = DistanceSq(cameraPosition, at - cameraForward * r);
+        // front of the ground the ray hits still counts. The distance test
+        // comes before any box test: this runs over every creature each frame.
+        const float d = DistanceSq(cameraPosition, c->GetPosition() - cameraForward * c->GetRadius());
         if (d > most)
             continue;
-        BoundingBox box;
-        box.min = Vector3(at.x - r, at.y, at.z - r);
-        box.max = Vector3(at.x + r, at.y + h, at.z + r);
-        if (!RayBoxIntersect(ray, box, nullptr, nullptr, nullptr))
+        const unsigned level = PickLevelOf(c, ray, frameTime);
+        if (level == kPickNone)
             continue;
-        if (best == nullptr || d < bestDistance)
+        if (best == nullptr || level > bestLevel || (level == bestLevel && d < bestDistance))
         {
             best = c;
             bestDistance = d;
+            bestLevel = level;
         }
     }
+    return best;
+}
+
+CompoundObject* PickInteractiveObject(Creature* player, const Ray& ray, const Vector3& cameraPosition,
+                                      float* distanceSq)
+{
+    CompoundObject* best = nullptr;
+    float bestDistance = 0.0f;
+    if (player == nullptr)
+        return nullptr;
+    for (CompoundObject* object : player->mInteractiveObjects)
+    {
+        if (object == nullptr)
+            continue;
+        for (CompoundObjectPart* part : object->mParts)
+        {
+            if (!part->mIsInteractive)
+                continue;
+            BoundingBox box;
+            Matrix matrix;
+            part->GetInteractionBox(&box, &matrix);
+            float entry = 0.0f;
+            if (!RayTransformedBoxIntersect(ray, box, matrix, &entry))
+                continue;
+            const Vector3 hit = ray.mOrigin + ray.mDirection * entry;
+            const float d = DistanceSq(cameraPosition, hit);
+            if (best == nullptr || d < bestDistance)
+            {
+                best = object;
+                bestDistance = d;
+            }
+        }
+    }
+    if (distanceSq != nullptr)
+        *distanceSq = best != nullptr ? bestDistance : kFarthestTargetSq;
     return best;
 }
 
@@ -208,6 +371,194 @@ bool FindWalkablePoint(World* world, const Vector3& from, const Vector3& clicked
     return true;
 }
 
+ClickChoice ChooseClick(const ClickContext& c)
+{
+    ClickChoice choice;
+    if (c.mOnInterface)
+        return choice;
+    Action* current = c.mCurrent;
+    // The hovered creature, or the ground for a skill aimed at a place,
+    // whichever is nearer the camera.
+    ActionTarget chosen;
+    float best = kFarthestTargetSq;
+    if (current != nullptr && c.mHovered != nullptr)
+    {
+        ActionTarget candidate;
+        candidate.mKind = TargetKindOf(c.mPlayer, c.mHovered);
+        candidate.mCreature = c.mHovered;
+        const float d = DistanceSq(c.mEye, c.mHovered->GetPosition());
+        if (current->IsValidTarget(candidate) && d < kFarthestTargetSq)
+        {
+            chosen = candidate;
+            best = d;
+        }
+    }
+    if (current != nullptr)
+    {
+        ActionTarget ground;
+        ground.mKind = TARGET_AREA;
+        ground.mPosition = c.mGroundPoint;
+        ground.mRadius = 1.0f;
+        if (current->IsValidTarget(ground) && DistanceSq(c.mEye, ground.mPosition) < best)
+        {
+            chosen = ground;
+            best = DistanceSq(c.mEye, ground.mPosition);
+        }
+    }
+    const bool selfOnly = current != nullptr && current->mTargetKind == TARGET_SELF;
+    if (chosen.mKind == TARGET_POSITION && c.mObject != nullptr && c.mObjectDistanceSq < best)
+    {
+        choice.mLabelObject = c.mObject;
+        choice.mCursorId = 6;
+        choice.mClick = ClickChoice::kUseObject;
+    }
+    else if (chosen.mKind == TARGET_POSITION || selfOnly)
+    {
+        choice.mLabelCreature = c.mFriend;
+        if (c.mFriend != nullptr && c.mFriend->IsAlive())
+        {
+            choice.mClick = ClickChoice::kSelect;
+            choice.mTarget.mKind = TARGET_FRIEND;
+            choice.mTarget.mCreature = c.mFriend;
+        }
+        else if (c.mPending != nullptr)
+            choice.mClick = ClickChoice::kUnQueue;
+    }
+    else if (c.mPending != nullptr)
+    {
+        choice.mLabelCreature = chosen.GetCreature();
+        choice.mCursorId = chosen.mKind == TARGET_SELF || chosen.mKind == TARGET_FRIEND ? 4 : 3;
+        if (c.mPending->IsValidTarget(chosen))
+        {
+            choice.mClick = ClickChoice::kAim;
+            choice.mTarget = chosen;
+        }
+    }
+    else
+    {
+        choice.mLabelCreature = chosen.GetCreature();
+        choice.mCursorId = 1;
+        choice.mClick = ClickChoice::kSelect;
+        choice.mTarget = chosen;
+    }
+    return choice;
+}
+
+namespace
+{
+bool Held(Keyboard* keyboard, int key)
+{
+    return keyboard != nullptr && key != 0 && keyboard->IsKeyDown(key);
+}
+
+bool Pressed(Keyboard* keyboard, unsigned key)
+{
+    return keyboard != nullptr && key != 0 && keyboard->WasKeyPressed(int(key));
+}
+
+int PressCount(Keyboard* keyboard, unsigned key)
+{
+    return keyboard != nullptr && key != 0 ? keyboard->GetKeyPressCount(int(key)) : 0;
+}
+
+void ShowMouseOver(Creature* creature, CompoundObject* object)
+{
+    if (gHudHooks.mShowMouseOver != nullptr)
+        gHudHooks.mShowMouseOver(creature, object);
+}
+
+// The game keys that do not move the creature: the map, engaging, the ally
+// targets, the offered button, cancelling a cast and dropping the target.
+void HandleGameKeys(Keyboard* keyboard, Creature* player, World* world, Action* pending)
+{
+    const KeyBindings& keys = gSettings.mKeyMap;
+    if (Pressed(keyboard, keys.mToggleMap) && gHudHooks.mToggleBigMap != nullptr)
+        gHudHooks.mToggleBigMap();
+
+    if (Pressed(keyboard, keys.mToggleEngageTarget))
+    {
+        const bool engaged = player->mAttackTarget;
+        gClient.SendSetTarget(player->mTarget.Get(), !engaged);
+        if (engaged)
+            gClient.SendStopCharacter();
+    }
+
+    // The highest number pressed wins.
+    int number = 0;
+    for (int i = 0; i < 8; ++i)
+    {
+        if (Pressed(keyboard, keys.mTargetAlly[i]))
+            number = i + 1;
+    }
+    if (Creature* ally = number != 0 ? AllyOfNumber(world, player, number) : nullptr)
+    {
+        if (pending != nullptr)
+        {
+            ActionTarget target;
+            target.mKind = ally == player ? TARGET_SELF : TARGET_FRIEND;
+            target.mCreature = ally;
+            if (pending->IsValidTarget(target))
+                gClient.SendSetQueuedActionTarget(target);
+        }
+        else
+            gClient.SendSetTarget(ally, false);
+    }
+
+    if (Pressed(keyboard, keys.mDropItem) && gHudHooks.mPressFirstOptionButton != nullptr)
+        gHudHooks.mPressFirstOptionButton();
+
+    for (int press = PressCount(keyboard, keys.mAbort); press > 0; --press)
+    {
+        // A cast the casting bar can cancel is cancelled there; otherwise
+        // the creature stops.
+        if (gHudHooks.mCancelCast == nullptr || !gHudHooks.mCancelCast())
+            gClient.SendStopCharacter();
+    }
+
+    for (int press = PressCount(keyboard, keys.mUnQueueUnTarget); press > 0; --press)
+    {
+        if (PendingTargetedAction(player) != nullptr)
+            gClient.SendUnQueueAction();
+        else if (player->mTarget.Get() != nullptr)
+            gClient.SendSetTarget(nullptr, false);
+    }
+}
+
+// Holding the move button steers: the creature walks towards the cursor as
+// long as it is held; letting go stops it.
+void Steer(Mouse* mouse, Device3D* device, Creature* player, float frameTime)
+{
+    const int move = int(gSettings.mMoveMouseKey);
+    if (mouse->IsButtonDown(move))
+    {
+        gGameInput.mSteeringTime += frameTime;
+        Camera* camera = GetGameCamera();
+        if (gGameInput.mSteeringTime <= kSteeringDelay || camera == nullptr)
+            return;
+        gCameraTurnedByPlayer = false;
+        const Vector3 at = player->GetPosition();
+        Vector3 screen;
+        Point3DToScreenSpace(device, at, &screen);
+        Vector3 toCursor(float(gApplication.mMouseX) - screen.x, float(gApplication.mMouseY) - screen.y, -screen.z);
+        Vector3 v;
+        Vec3Normalize(&v, &toCursor);
+        const Vector3 ahead(10.0f * v.x, 0.0f, -10.0f * v.y);
+        Matrix turn;
+        MatrixRotationYawPitchRoll(&turn, camera->mRotation, 0.0f, 0.0f);
+        Vector3 w;
+        Vec3TransformNormal(&w, &ahead, &turn);
+        gClient.SetDestination(Vector3(at.x + w.x, at.y, at.z + w.z), false);
+        return;
+    }
+    if (gGameInput.mSteeringTime > kSteeringDelay)
+    {
+        gClient.SetDestination(gClient.mLastSentDestination, true);
+        gClient.SendStopCharacter();
+    }
+    gGameInput.mSteeringTime = 0.0f;
+}
+} // namespace
+
 void HandleGameInput(Mouse* mouse, Keyboard* keyboard, float frameTime)
 {
     Creature* player = gGlobalState.playerCharacter;
@@ -228,9 +579,10 @@ void HandleGameInput(Mouse* mouse, Keyboard* keyboard, float frameTime)
     if (gApplication.mActive && device != nullptr && camera != nullptr && mouse != nullptr)
     {
         const Settings& s = gSettings;
-        const bool shift = keyboard != nullptr && keyboard->IsKeyDown(kKeyLeftShift);
-        const bool control = keyboard != nullptr && keyboard->IsKeyDown(kKeyLeftControl);
+        const bool shift = Held(keyboard, kKeyLeftShift);
+        const bool control = Held(keyboard, kKeyLeftControl);
         GUIManager2* gui = gGlobalState.guiManager;
+        // The interface took the pointer this frame: the world gets no click.
         const bool onInterface = gui != nullptr && gui->InteractionOccured();
 
         // The cursor's ray, and where it meets the ground.
@@ -251,33 +603,105 @@ void HandleGameInput(Mouse* mouse, Keyboard* keyboard, float frameTime)
         }
         const Vector3 limit = grounded ? hit : Vector3(50000.0f, 0.0f, 50000.0f);
 
-        // What a click would do: attack the creature under the cursor.
-        Action* attack = player->GetAction("Attack");
+        // What a click would do: aim the skill that waits for a target, or
+        // attack.
+        Action* pending = PendingTargetedAction(player);
+        Action* current = pending != nullptr ? pending : player->GetAction("Attack");
         Vector3 forward;
         camera->mOrientationPart.GetForward(&forward);
         const Vector3 eye = camera->GetPosition();
-        Creature* hovered = attack != nullptr ? PickObjectUnderRay(world, ray, &limit, attack, eye, forward) : nullptr;
+        Creature* hovered =
+            current != nullptr ? PickObjectUnderRay(world, ray, &limit, current, eye, forward) : nullptr;
         gGameInput.mHoveredCreature = hovered;
-
-        const int select = int(s.mSelectMouseKey);
-        if (!onInterface && hovered != nullptr && mouse->WasButtonPressed(select) && !control &&
-            !gGameInput.mButtonUsed[select & 7])
+        float objectDistance = kFarthestTargetSq;
+        CompoundObject* object = PickInteractiveObject(player, ray, eye, &objectDistance);
+        if (pending != nullptr)
+            object = nullptr;
+        gGameInput.mHoveredObject = object;
+        Creature* friendly = nullptr;
+        if (hovered == nullptr)
         {
-            gGameInput.mButtonUsed[select & 7] = true;
-            gClient.mCursorId = 1;
-            gClient.SendSetTarget(hovered, !shift);
+            if (gFriendPicker == nullptr)
+                gFriendPicker = new FriendAction();
+            friendly = PickObjectUnderRay(world, ray, &limit, gFriendPicker, eye, forward);
         }
-        else if (hovered != nullptr)
-            gClient.mCursorId = 1;
 
-        if (!typing && keyboard != nullptr && keyboard->WasKeyPressed(int(s.mKeyMap.mUnQueueUnTarget)) &&
-            player->mTarget.Get() != nullptr)
-            gClient.SendSetTarget(nullptr, false);
-
-        const int move = int(s.mMoveMouseKey);
-        if (!onInterface && mouse->WasButtonPressed(move) && !gGameInput.mButtonUsed[move & 7])
+        ClickContext context;
+        context.mPlayer = player;
+        context.mCurrent = current;
+        context.mPending = pending;
+        context.mHovered = hovered;
+        context.mFriend = friendly;
+        context.mObject = object;
+        context.mObjectDistanceSq = objectDistance;
+        context.mEye = eye;
+        context.mGroundPoint = gGameInput.mMouseGroundPoint;
+        context.mOnInterface = onInterface;
+        const ClickChoice choice = ChooseClick(context);
+        const int select = int(s.mSelectMouseKey) & 7;
+        const bool selectClicked = mouse->WasButtonPressed(select);
+        if (!onInterface)
         {
-            gGameInput.mButtonUsed[move & 7] = true;
+            ShowMouseOver(choice.mLabelCreature, choice.mLabelObject);
+            if (choice.mCursorId != 0)
+                gClient.mCursorId = choice.mCursorId;
+            // Control with the select button pings the map instead.
+            const bool takes = selectClicked && !gGameInput.mButtonUsed[select] && !control;
+            if (takes && choice.mClick != ClickChoice::kNothing)
+            {
+                gGameInput.mButtonUsed[select] = true;
+                switch (choice.mClick)
+                {
+                case ClickChoice::kUseObject:
+                    gClient.SendSetTarget(object, !shift);
+                    break;
+                case ClickChoice::kSelect:
+                    gClient.SendSetTarget(choice.mTarget.GetCreature(), !shift);
+                    break;
+                case ClickChoice::kAim:
+                    gClient.SendSetQueuedActionTarget(choice.mTarget);
+                    break;
+                case ClickChoice::kUnQueue:
+                    gClient.SendUnQueueAction();
+                    break;
+                default:
+                    break;
+                }
+            }
+
+            // Map pings at the ground under the cursor, by the key held.
+            if (selectClicked)
+            {
+                const struct
+                {
+                    int key;
+                    uint8_t kind;
+                } pings[] = {{kKeyLeftControl, 3}, {kKeyPingAttack, 0}, {kKeyPingDefend, 1}, {kKeyPingAssist, 2}};
+                for (const auto& ping : pings)
+                {
+                    if (!Held(keyboard, ping.key))
+                        continue;
+                    gClient.SendMapPing(gGameInput.mMouseGroundPoint, ping.kind);
+                    gGameInput.mButtonUsed[select] = true;
+                }
+            }
+
+            // A click on nothing drops the target, when selecting and moving
+            // are different buttons.
+            if (s.mMouseClickDeselectTarget && !gGameInput.mButtonUsed[select] &&
+                s.mSelectMouseKey != s.mMoveMouseKey && selectClicked)
+                gClient.SendSetTarget(nullptr, true);
+        }
+
+        if (!typing)
+            HandleGameKeys(keyboard, player, world, pending);
+
+        const int move = int(s.mMoveMouseKey) & 7;
+        bool moveClicked = false;
+        if (!onInterface && mouse->WasButtonPressed(move) && !gGameInput.mButtonUsed[move])
+        {
+            moveClicked = true;
+            gGameInput.mButtonUsed[move] = true;
             gCameraTurnedByPlayer = false;
             const Vector3 clicked = gGameInput.mMouseGroundPoint;
             Vector3 point;
@@ -288,8 +712,37 @@ void HandleGameInput(Mouse* mouse, Keyboard* keyboard, float frameTime)
                 if (shift)
                     gClient.AddWaypoint(point);
                 else
+                {
                     gClient.SetDestination(point, s.mPathfindWalking);
+                    // Walking away gives up the place a skill was aimed at.
+                    if (pending != nullptr)
+                        gClient.SendSetQueuedActionTarget(ActionTarget());
+                }
                 PlayWalkScript(player, "WalkTo", point);
+            }
+        }
+        if (!moveClicked)
+            Steer(mouse, device, player, frameTime);
+
+        if (!gChatInputLine.mJustSent)
+        {
+            if (Pressed(keyboard, kKeyReturn) || Pressed(keyboard, kKeyPadEnter))
+            {
+                if (!gChatInputLine.mOpen)
+                {
+                    gChatInputLine.mOpen = true;
+                    const bool say = Held(keyboard, kKeyLeftShift) || Held(keyboard, kKeyRightShift);
+                    gChatInputLine.mText = say ? "/say " : "/teamSay ";
+                }
+            }
+            if (!gChatInputLine.mOpen && !Held(keyboard, kKeyLeftAlt) &&
+                Pressed(keyboard, s.mKeyMap.mToggleGameModeOverlay) && world->mGameMode != nullptr)
+            {
+                if (!gGameInput.mOverlayShown)
+                    world->mGameMode->ShowOverlay();
+                else
+                    world->mGameMode->HideOverlay();
+                gGameInput.mOverlayShown = !gGameInput.mOverlayShown;
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "client/benchmarkRecorder.h"
 #include "client/cameraInput.h"
+#include "client/chatCommands.h"
 #include "client/client.h"
 #include "client/clientText.h"
 #include "client/floatingTextOverlay.h"
@@ -81,9 +82,9 @@ void UpdateChatInputLine(Keyboard* keyboard, float frameTime)
     }
     if (Pressed(keyboard, kKeyReturn) || Pressed(keyboard, kKeyPadEnter))
     {
-        // A typed line is said to everyone in the game.
-        if (!line.mText.empty())
-            gClient.SendSay(line.mText.c_str());
+        // The line is a command of this client's, a chat message, or a line
+        // for the server.
+        HandleChatCommand();
         CloseChatInputLine();
         line.mJustSent = true;
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+class CompoundObject;
 class Creature;
 class FontDescription2;
 
@@ -62,5 +63,14 @@ struct HudHooks
     // A quick-slot key was pressed: the slot of that number (0 for the first)
     // is used as by a click, once per press of the key.
     void (*mPressQuickslot)(int number, int key) = nullptr;
+    // The label over what the cursor points at: a creature, an interactive
+    // object, or neither (both null).
+    void (*mShowMouseOver)(Creature* creature, CompoundObject* object) = nullptr;
+    // The abort key asks the casting bar to cancel the cast; false when no
+    // cast can be cancelled there.
+    bool (*mCancelCast)() = nullptr;
+    // The drop key clicks the first button the server offers; false when
+    // there is none.
+    bool (*mPressFirstOptionButton)() = nullptr;
 };
 extern HudHooks gHudHooks;

@@ -5,6 +5,7 @@
 #include "client/client.h"
 #include "client/clientFonts.h"
 #include "client/clientTextures.h"
+#include "client/cursorClip.h"
 #include "client/gameScreen.h"
 #include "client/hudHooks.h"
 #include "platform/graphics/device3D.h"
@@ -107,6 +108,8 @@ void DrawStatusFrame(const char* line1, const char* line2)
 
 void OnAppActivate()
 {
+    if (gCursorClip != nullptr)
+        gCursorClip->AcquireDevice3DResource();
     if (gSavedMasterVolume != -1.0f)
     {
         gSettings.mMasterVolume = gSavedMasterVolume;

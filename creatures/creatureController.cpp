@@ -88,6 +88,19 @@ void RecoverBlockedWalk(Creature* creature)
     creature->mDestination = creature->mPosition;
     creature->mBlockedRecoveries = 0;
 }
+
+bool IsHeldInPlace(const Creature* creature)
+{
+    return creature->mImmobilized > 0 || creature->mIncapacitated > 0;
+}
+
+// Within the distance at which a walk counts as done.
+bool HasArrived(const Creature* creature, const Vector3& point)
+{
+    const float dx = point.x - creature->mPosition.x;
+    const float dz = point.z - creature->mPosition.z;
+    return dx * dx + dz * dz < 0.0001f;
+}
 } // namespace
 
 void MoveAlongWaypoints(Creature* creature, float dt)
@@ -111,7 +124,12 @@ void MoveAlongWaypoints(Creature* creature, float dt)
         creature->PlayMoveAnimation();
         break;
     case MOVE_DONE:
-        creature->SetDestination(Vector3(0.0f, 0.0f, 0.0f), true);
+        // A player's creature held where it stands (a match's start, a
+        // stun) has not arrived: it keeps its way and walks on once it is
+        // let go. Clients send a destination only once, so one forgotten
+        // here is lost; other controllers choose theirs anew as they think.
+        if (!creature->mIsPlayer || !IsHeldInPlace(creature) || HasArrived(creature, point))
+            creature->SetDestination(Vector3(0.0f, 0.0f, 0.0f), true);
         creature->PlayIdleAnimation();
         creature->mBlockedRecoveries = 0;
         break;

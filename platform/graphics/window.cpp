@@ -20,6 +20,7 @@ public:
     unsigned mWidth = 0;
     unsigned mHeight = 0;
     bool mMinimized = false;
+    bool mCursorConfined = false;
 };
 
 namespace
@@ -211,6 +212,24 @@ void ShowSystemCursor(bool show)
 bool IsSystemCursorShown()
 {
     return gVideoAvailable && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+}
+
+void ConfineCursorToWindow(Window* window, bool confined)
+{
+    if (window == nullptr)
+        return;
+    window->mCursorConfined = confined;
+    if (window->mSdlWindow != nullptr)
+        SDL_SetWindowGrab(window->mSdlWindow, confined ? SDL_TRUE : SDL_FALSE);
+}
+
+bool IsCursorConfinedToWindow(const Window* window)
+{
+    if (window == nullptr)
+        return false;
+    if (window->mSdlWindow != nullptr)
+        return SDL_GetWindowGrab(window->mSdlWindow) == SDL_TRUE;
+    return window->mCursorConfined;
 }
 
 void* GetNativeWindow(const Window* window)

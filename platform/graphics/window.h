@@ -48,6 +48,11 @@ void ShowSystemCursor(bool show);
 // Whether a pointer is shown over the window (false headless).
 bool IsSystemCursorShown();
 
+// Keeps the pointer inside the window (the window grabs it) or lets it go.
+void ConfineCursorToWindow(Window* window, bool confined);
+// Whether the window keeps the pointer (as asked, for a headless window).
+bool IsCursorConfinedToWindow(const Window* window);
+
 // The underlying SDL_Window* (null for a headless window); only the platform
 // layers use it.
 void* GetNativeWindow(const Window* window);

@@ -16,8 +16,10 @@
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/storage/storage.h"
+#include "platform/system/lock.h"
 #include "server/netLocalClient.h"
 #include "server/registeredServer.h"
+#include "server/server.h"
 #include "support/testPaths.h"
 #include "world/camera.h"
 #include "world/globalState.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -293,4 +296,156 @@ TEST_F(PlayedGame, AClickOnTheGroundAsksToWalkThereAndTheMouseTurnsAndZoomsTheCa
     for (size_t i = 0; i < before.size(); ++i)
         changed += before[i] != after[i] ? 1 : 0;
     EXPECT_GT(changed, before.size() / 4) << "the view did not change";
+}
+
+namespace
+{
+float FlatDistance(const Vector3& a, const Vector3& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
+}
+
+// The server's copy of a creature, read under the server's lock.
+struct ServerCreature
+{
+    bool mFound = false;
+    Vector3 mPosition;
+    float mHealth = 0.0f;
+    bool mHeld = false;
+};
+
+ServerCreature ServerCopyOf(RegisteredServer& registered, uint32_t id)
+{
+    ServerCreature copy;
+    Server* server = registered.mRunningServer.load();
+    if (server == nullptr)
+        return copy;
+    ScopedLock hold(server->mLock);
+    WorldObject* object = server->mWorld != nullptr ? server->mWorld->GetObject(WorldId(id)) : nullptr;
+    if (object == nullptr || object->mWorldId.GetType() != WorldId::CREATURE)
+        return copy;
+    auto* creature = static_cast<Creature*>(object);
+    copy.mFound = true;
+    copy.mPosition = creature->mPosition;
+    copy.mHealth = creature->mHealth.current;
+    copy.mHeld = creature->mImmobilized > 0;
+    return copy;
+}
+
+// Brings the living enemy of the player nearest to it to a point on the
+// server and holds it there, so that a test need not wait for the teams to
+// meet. Its id, 0 when there is none.
+uint32_t BringAnEnemyTo(RegisteredServer& registered, uint32_t playerId, const Vector3& point)
+{
+    Server* server = registered.mRunningServer.load();
+    if (server == nullptr)
+        return 0;
+    ScopedLock hold(server->mLock);
+    auto* player = static_cast<Creature*>(server->mWorld->GetObject(WorldId(playerId)));
+    Creature* nearest = nullptr;
+    for (Creature* creature : server->mWorld->mCreatures)
+    {
+        if (creature->mRemovedTime != -1.0f || !creature->IsAlive() || !creature->IsEnemy(player))
+            continue;
+        if (nearest == nullptr || FlatDistance(creature->mPosition, point) < FlatDistance(nearest->mPosition, point))
+            nearest = creature;
+    }
+    if (nearest == nullptr)
+        return 0;
+    nearest->SetPosition(point);
+    nearest->SetDestination(point, false);
+    // Held there, as at a match's start, so that it waits to be hit.
+    ++nearest->mImmobilized;
+    return nearest->mWorldId.GetValue();
+}
+
+// A walkable ground point ahead of a place along the camera's view.
+bool GroundAhead(const Vector3& from, float nearest, float farthest, Vector3* point)
+{
+    for (float ahead = nearest; ahead < farthest; ahead += 1.0f)
+    {
+        Vector3 p = from + GetGameCamera()->GetFlatForward() * ahead;
+        p.y = gClient.mWorld->GetHeight(p);
+        if (gClient.mWorld->IsWalkable(p))
+        {
+            *point = p;
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+// A click on walkable ground walks the player's creature there on the
+// server, even when it comes while the match's start still holds the
+// creature, and the client's copy follows; a click on an enemy walks up to
+// it and hits it.
+TEST_F(PlayedGame, AClickWalksTheCreatureOnTheServerAndAClickOnAnEnemyAttacksIt)
+{
+    gApplication.mMouse = &mMouse;
+    gApplication.mKeyboard = &mKeyboard;
+    Join();
+    ASSERT_NE(GetGameCamera(), nullptr);
+    int frames = 0;
+    FramesUntil([&] { return ++frames > 10; });
+    Creature* player = gGlobalState.playerCharacter;
+    const uint32_t id = player->mWorldId.GetValue();
+    const ServerCreature start = ServerCopyOf(mServer, id);
+    ASSERT_TRUE(start.mFound);
+    if (!start.mHeld)
+        std::printf("the match had started before the click: the walk after a hold is not shown\n");
+
+    Vector3 goal;
+    ASSERT_TRUE(GroundAhead(start.mPosition, 8.0f, 16.0f, &goal)) << "no walkable ground ahead of the player";
+    Vector3 screen;
+    ASSERT_TRUE(Point3DToScreenSpace(gApplication.mDevice, goal, &screen));
+    const std::vector<uint32_t> before = Screen("beforeWalkClick");
+    ClickAt(screen);
+    const float away = FlatDistance(start.mPosition, goal);
+    ASSERT_TRUE(
+        FramesUntilWithinAMinute([&] { return FlatDistance(ServerCopyOf(mServer, id).mPosition, goal) < away * 0.5f; }))
+        << "the creature never walked towards the point on the server";
+    const ServerCreature moved = ServerCopyOf(mServer, id);
+    EXPECT_FALSE(moved.mHeld);
+    EXPECT_TRUE(FramesUntilWithinAMinute([&] { return FlatDistance(player->mPosition, moved.mPosition) < 1.5f; }))
+        << "the client's copy stayed behind";
+    // The camera followed the creature: the view is another.
+    const std::vector<uint32_t> after = Screen("afterWalk");
+    size_t changed = 0;
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+        changed += before[i] != after[i] ? 1 : 0;
+    EXPECT_GT(changed, before.size() / 10) << "the view did not follow the walk";
+
+    // An enemy a few steps ahead: a click on it walks up and attacks.
+    ASSERT_TRUE(FramesUntilWithinAMinute([&] { return gClient.mDestination == Vector3(0, 0, 0); }));
+    Vector3 place;
+    ASSERT_TRUE(GroundAhead(player->mPosition, 4.0f, 10.0f, &place));
+    const uint32_t enemyId = BringAnEnemyTo(mServer, id, place);
+    ASSERT_NE(enemyId, 0u) << "no enemy in the game";
+    auto* enemy = static_cast<Creature*>(gClient.mWorld->GetObject(WorldId(enemyId)));
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_TRUE(FramesUntilWithinAMinute([&] { return FlatDistance(enemy->mPosition, place) < 0.5f; }));
+    const float health = ServerCopyOf(mServer, enemyId).mHealth;
+    Vector3 chest = enemy->mPosition;
+    chest.y += enemy->mAttributes[ATTRIBUTE_HEIGHT] * 0.5f;
+    ASSERT_TRUE(Point3DToScreenSpace(gApplication.mDevice, chest, &screen));
+    gApplication.mMouseX = int(screen.x);
+    gApplication.mMouseY = int(screen.y);
+    frames = 0;
+    FramesUntil([&] { return ++frames > 1; });
+    EXPECT_EQ(gGameInput.mHoveredCreature, enemy) << "the enemy is under the cursor";
+    ClickAt(screen);
+    // The server makes the enemy the player's target, and the enemy takes
+    // damage (it may fall, and the target with it, before both are seen).
+    bool targeted = false;
+    bool damaged = false;
+    FramesUntilWithinAMinute(
+        [&]
+        {
+            targeted = targeted || (player->mTarget.Get() == enemy && player->mAttackTarget);
+            damaged = damaged || ServerCopyOf(mServer, enemyId).mHealth < health;
+            return targeted && damaged;
+        });
+    EXPECT_TRUE(targeted) << "the server never made the enemy the player's target to attack";
+    EXPECT_TRUE(damaged) << "the enemy took no damage on the server";
 }

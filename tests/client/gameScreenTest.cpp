@@ -125,7 +125,7 @@ TEST_F(GameFrame, TheChatLineOpensWithTheGraveKeyAndClosesWithEscapeOrSends)
     EXPECT_FALSE(gChatInputLine.mOpen);
     EXPECT_EQ(gChatInputLine.mText, "");
 
-    // Return sends the line as said by the player's creature.
+    // Return sends the line.
     Creature* player = new Creature(gClient.mWorld);
     WorldId id;
     id.SetType(WorldId::CREATURE);
@@ -151,13 +151,14 @@ TEST_F(GameFrame, TheChatLineOpensWithTheGraveKeyAndClosesWithEscapeOrSends)
     ASSERT_EQ(mNet->mSent.size(), 1u) << "the frame's flush sent the batch";
     NetPacket batch = AsReceived(mNet->mSent[0]);
     ASSERT_EQ(batch.GetType(), PACKET_BATCH);
+    // A line that is no command of the client's goes to the server as typed.
     std::string said;
     SplitBatch(batch,
                [&](NetPacket& entry)
                {
-                   IdTextMessage say;
-                   if (entry.GetType() == PACKET_SAY && say.Read(entry))
-                       said = say.mText;
+                   TextMessage line;
+                   if (entry.GetType() == PACKET_CHAT_LINE && line.Read(entry))
+                       said = line.mText;
                });
     EXPECT_EQ(said, "go");
     mKeyboard->OnKeyEvent(kReturn, false, false);

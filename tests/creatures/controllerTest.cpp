@@ -247,6 +247,28 @@ TEST_F(Controllers, ArrivingClearsTheDestination)
     EXPECT_EQ(creature->mBaseAnimationState, 0);
 }
 
+// A destination given to a player's creature while it is held (a match's
+// start, a stun) is not dropped: the creature walks there once it is let go.
+TEST_F(Controllers, AHeldCreatureKeepsItsDestinationAndWalksWhenLetGo)
+{
+    const Vector3 goal(20.0f, 0.0f, -10.0f);
+    for (int Creature::*hold : {&Creature::mImmobilized, &Creature::mIncapacitated})
+    {
+        Creature* creature = AddCreature(mLight, Vector3(10.0f, 0.0f, -10.0f));
+        creature->mIsPlayer = true;
+        creature->mDestination = goal;
+        ++(creature->*hold);
+        for (int tick = 0; tick < 20; ++tick)
+            MoveAlongWaypoints(creature, 0.05f);
+        EXPECT_EQ(creature->mDestination, goal);
+        EXPECT_EQ(creature->mPosition, Vector3(10.0f, 0.0f, -10.0f));
+        --(creature->*hold);
+        for (int tick = 0; tick < 20; ++tick)
+            MoveAlongWaypoints(creature, 0.05f);
+        EXPECT_GT(creature->mPosition.x, 10.5f) << "walks on once let go";
+    }
+}
+
 class OrderControllers : public ControllerFixture
 {
 protected:

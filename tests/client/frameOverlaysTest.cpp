@@ -1,0 +1,120 @@
+#include "client/frameOverlays.h"
+
+#include "app/application.h"
+#include "app/settings.h"
+#include "client/floatingTextOverlay.h"
+#include "client/hudHooks.h"
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/graphicsTestSupport.h"
+#include "platform/graphics/triangleList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+float gFlash = 0.0f;
+float gFade = 0.0f;
+float Flash()
+{
+    return gFlash;
+}
+float Fade()
+{
+    return gFade;
+}
+
+uint32_t ColourOf(const TriangleList& list, unsigned vertex)
+{
+    uint32_t colour = 0;
+    std::memcpy(&colour,
+                list.mVertices + size_t(vertex) * list.mVertexStride + list.GetVertexComponentOffset("diffuse"),
+                sizeof colour);
+    return colour;
+}
+} // namespace
+
+// Eight triangles along the edges, a seventeenth of the width deep: red in
+// the flash's strength at the screen's edge, clear inside.
+TEST(DamageFrame, EdgesCarryTheFlashAndTheInsideIsClear)
+{
+    TriangleList list(64, 192, 0x144);
+    BuildDamageFrame(&list, 850.0f, 600.0f, 0.5f);
+    ASSERT_EQ(list.mNumTriangles, 8u);
+    ASSERT_EQ(list.mNumVertices, 24u);
+    const float b = 850.0f / 17.0f;
+    for (unsigned v = 0; v < list.mNumVertices; ++v)
+    {
+        float p[4];
+        std::memcpy(p, list.mVertices + size_t(v) * list.mVertexStride, sizeof p);
+        const bool onEdge = p[0] == 0.0f || p[0] == 850.0f || p[1] == 0.0f || p[1] == 600.0f;
+        const bool inside = (p[0] == b || p[0] == 850.0f - b) && (p[1] == b || p[1] == 600.0f - b);
+        ASSERT_TRUE(onEdge != inside) << v << ": " << p[0] << ", " << p[1];
+        EXPECT_EQ(ColourOf(list, v), onEdge ? 0x7F880000u : 0u) << v;
+        EXPECT_FLOAT_EQ(p[3], 1.0f) << "pre-transformed";
+    }
+}
+
+TEST(FloatingTexts, FadeOutOverTheirTwoSeconds)
+{
+    EXPECT_EQ(FloatingTextOverlay::AlphaAtAge(0.0f), 255u);
+    EXPECT_EQ(FloatingTextOverlay::AlphaAtAge(1.0f), 192u);
+    EXPECT_EQ(FloatingTextOverlay::AlphaAtAge(2.0f), 0u);
+}
+
+TEST(DebugText, ModeTwoShowsNothingAndModeZeroTheFrameRate)
+{
+    gApplication.mFramesPerSecond = 59.7f;
+    std::string text = "old";
+    BuildDebugText(text, 2);
+    EXPECT_EQ(text, "");
+    BuildDebugText(text, 0);
+    EXPECT_EQ(text, "59 |cFFFFCC00fps|r\n\n");
+    BuildDebugText(text, 1);
+    EXPECT_EQ(text.rfind("59 |cFFFFCC00fps|r", 0), 0u);
+    EXPECT_NE(text.find("Time unaccounted for: "), std::string::npos);
+}
+
+// On a real window: the damage frame reddens the edges and leaves the
+// middle; the death fade covers everything, even with the frame switched
+// off in the settings.
+TEST(FrameOverlays, TheDamageFrameAndTheDeathFadeAreDrawn)
+{
+    DeviceOnWindow screen;
+    if (!screen.Open(true, 170, 100))
+        GTEST_SKIP() << "no display";
+    Device3D* device = screen.mDevice.get();
+    gHudHooks.mDamageFlash = Flash;
+    gHudHooks.mDeathFade = Fade;
+    auto draw = [&](float flash, float fade, bool setting)
+    {
+        gFlash = flash;
+        gFade = fade;
+        gSettings.mRenderDamageFade = setting;
+        EXPECT_TRUE(device->SceneBegin());
+        device->SceneClear(0xFF000000);
+        RenderFrameOverlays(device);
+        device->SceneEnd();
+        std::vector<uint32_t> pixels;
+        unsigned width = 0, height = 0;
+        EXPECT_TRUE(device->ReadPixels(pixels, width, height));
+        device->ScenePresent();
+        return pixels;
+    };
+    auto red = [](uint32_t c) { return int((c >> 16) & 0xFF); };
+    const std::vector<uint32_t> hit = draw(1.0f, 0.0f, true);
+    ASSERT_EQ(hit.size(), 170u * 100u);
+    EXPECT_GT(red(hit[50 * 170 + 1]), 60) << "the left edge is red";
+    EXPECT_EQ(red(hit[50 * 170 + 85]), 0) << "the middle is clear";
+
+    const std::vector<uint32_t> off = draw(1.0f, 0.0f, false);
+    EXPECT_EQ(red(off[50 * 170 + 1]), 0) << "the setting turns the frame off";
+
+    const std::vector<uint32_t> dead = draw(0.0f, 1.0f, false);
+    EXPECT_NEAR(red(dead[50 * 170 + 85]), 51, 3) << "the death fade covers the middle";
+    gHudHooks.mDamageFlash = nullptr;
+    gHudHooks.mDeathFade = nullptr;
+    gSettings.mRenderDamageFade = true;
+}
