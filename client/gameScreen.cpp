@@ -252,11 +252,16 @@ void GameScreen::Frame()
         AddMessage(kTexts[gRenderLayerMode], 0xFFFFFFFF);
     }
 
-    if (Pressed(keyboard, kKeyF10) && gClient.mNet != nullptr && !gClient.mNet->IsConnected())
+    if (Pressed(keyboard, kKeyF10))
     {
-        gClient.mNet->Disconnect();
-        gPendingScreen = gStartScreen;
-        return;
+        if (gClient.mNet != nullptr && !gClient.mNet->IsConnected())
+        {
+            gClient.mNet->Disconnect();
+            gPendingScreen = gStartScreen;
+            return;
+        }
+        if (gHudHooks.mToggleIngameMenu != nullptr)
+            gHudHooks.mToggleIngameMenu();
     }
 
     if (debugKeys && Pressed(keyboard, kKeyV))

@@ -1,11 +1,15 @@
 #include "interface/hudHooks.h"
 
+#include "client/chatCommands.h"
 #include "client/hudHooks.h"
+#include "creatures/creature.h"
 #include "interface/gameHud.h"
+#include "interface/guiCastingBar.h"
 #include "interface/guiChat.h"
 #include "interface/guiEffectsList.h"
 #include "interface/guiIngameMenu.h"
 #include "interface/guiMapWindow.h"
+#include "interface/guiPlayerContextMenu.h"
 #include "interface/guiQuickslot.h"
 #include "interface/guiTimers.h"
 #include "interface/guiToolTip.h"
@@ -13,6 +17,7 @@
 #include "interface/interfaceSounds.h"
 #include "interface/layoutText.h"
 #include "util/string.h"
+#include "world/globalState.h"
 
 #include <vector>
 
@@ -107,6 +112,23 @@ void PressQuickslot(int number, int key)
         PressQuickSlot(gGUIQuickslots[number], key);
 }
 
+bool CancelCast()
+{
+    Creature* player = gGlobalState.playerCharacter;
+    if (player == nullptr || GUICastingBar::ShownAction(*player) == nullptr)
+        return false;
+    GUICastingBar::CancelShownAction();
+    return true;
+}
+
+bool PressFirstOptionButton()
+{
+    if (gOptionButtons.empty())
+        return false;
+    OnOptionButton(gOptionButtons.front());
+    return true;
+}
+
 void ClearToolTip()
 {
     if (gGUIToolTip != nullptr)
@@ -138,4 +160,8 @@ void InstallHudHooks()
     gHudHooks.mShowTutorialPopUp = ShowTutorialPopUp;
     gHudHooks.mSetActionTimer = SetActionTimer;
     gHudHooks.mPressQuickslot = PressQuickslot;
+    gHudHooks.mCancelCast = CancelCast;
+    gHudHooks.mPressFirstOptionButton = PressFirstOptionButton;
+    // The player menu's commands run as if typed into the chat line.
+    gRunChatInputLine = HandleChatCommand;
 }

@@ -489,10 +489,11 @@ TEST_F(HudInGame, TheHudShowsThePlayedGame)
         ExpectSheetPixel(pixels, sheet, label.left + 1.0f, label.top + 26.0f, 384 + 1, 643 + 26, "the name plate");
     }
 
-    // A line typed and sent comes back into the chat window.
+    // A line typed and said comes back into the chat window (a line
+    // without a command goes to the server's own commands instead).
     Press(kKeyGrave);
     ASSERT_TRUE(gChatInputLine.mOpen);
-    for (const char c : std::string("Hello from the HUD"))
+    for (const char c : std::string("/say Hello from the HUD"))
         OnAppChar(c);
     Press(kKeyReturn);
     ASSERT_TRUE(FramesUntilWithinAMinute(
