@@ -72,12 +72,9 @@ TEST_F(LoginScreenTest, OfflineLogsInByItselfWithTheLocalCharacters)
     std::ofstream(mFolder / "localCharacters" / "b.xml") << "<character name=\"Oswin\" className=\"Reaver\" />";
     gSettings.mLocalMode = true;
     gClient.mMasterServer = new LocalMasterServerConnection();
-    // The offline emulation reads the characters from the working folder.
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(mFolder);
+    // The offline emulation reads the characters from the game folder.
     LoginScreen::Enter();
     LoginScreen::Frame();
-    std::filesystem::current_path(previous);
     ASSERT_EQ(gPendingScreen, &kStandInStartScreen) << LoginScreen::GetErrorText();
     ASSERT_NE(gPlayerAccount, nullptr);
     EXPECT_EQ(gPlayerAccount->mUsername, "Tester");
