@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "client/client.h"
 #include "client/clientFonts.h"
+#include "client/gameScreen.h"
 #include "client/screen.h"
 #include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
@@ -37,6 +38,8 @@ namespace
 constexpr int kEscape = 1;
 constexpr int kLeft = 203;
 constexpr int kRight = 205;
+constexpr int kUp = 200;
+constexpr int kDown = 208;
 constexpr float kPi = 3.14159265f;
 
 struct StartScreenState
@@ -49,10 +52,15 @@ struct StartScreenState
     std::string mListStatus;
     std::string mStatusText;
     bool mAwaitingServers = false;
+    int mSelectedServer = 0;
     GUIButton* mPlayNow = nullptr;
     GUIButton* mCreateCharacter = nullptr;
+    GUIButton* mTutorial = nullptr;
+    GUIButton* mPractice = nullptr;
 };
 StartScreenState gState;
+// The command line's switches act once per run, at the first visit.
+bool gCommandLineParsed = false;
 
 template <class T> void DestroyElement(T*& element)
 {
@@ -97,6 +105,7 @@ void PollServerList()
         const std::string text = master->GetResponse().GetText();
         master->Reset();
         gState.mAwaitingServers = false;
+        gState.mSelectedServer = 0;
         if (!StartScreen::ReadServerList(text.c_str(), gState.mServers))
         {
             LogWarning("The master server's server list is not XML");
@@ -106,6 +115,19 @@ void PollServerList()
             gState.mListStatus = std::string("|cffcccccc") + Language::Translate("startScreen.noServersFound");
         else
             gState.mListStatus.clear();
+        // The server "-connectToServer" names is joined once, when it can be.
+        for (size_t i = 0; i < gState.mServers.size(); ++i)
+        {
+            const ServerListEntry& entry = gState.mServers[i];
+            if (entry.mAddress.empty() || !StartScreen::TakeCommandLineServerId(entry.mId))
+                continue;
+            if (entry.mCanJoin)
+            {
+                gState.mServers.resize(i + 1);
+                StartScreen::ConnectToServer(gState.mServers[i]);
+            }
+            break;
+        }
     }
     else if (master->HasFailed())
     {
@@ -124,6 +146,10 @@ void Layout()
         gState.mPlayNow->MoveTo(w / 2.0f - 120.0f, h / 2.0f + 44.0f);
     if (gState.mCreateCharacter != nullptr)
         gState.mCreateCharacter->MoveTo(w / 2.0f - 129.0f, h / 2.0f + 38.0f);
+    if (gState.mTutorial != nullptr)
+        gState.mTutorial->MoveTo(w / 2.0f - 214.0f, h / 2.0f + 48.0f);
+    if (gState.mPractice != nullptr)
+        gState.mPractice->MoveTo(w / 2.0f + 66.0f, h / 2.0f + 48.0f);
 }
 
 // Without the character previews the ring shows each place's name and class.
@@ -274,10 +300,23 @@ const std::string& GetListStatus()
     return gState.mListStatus;
 }
 
+void SelectServer(int index)
+{
+    if (index >= 0 && index < int(gState.mServers.size()))
+        gState.mSelectedServer = index;
+}
+
+int GetSelectedServer()
+{
+    return gState.mServers.empty() ? -1 : gState.mSelectedServer;
+}
+
 void Enter()
 {
     gState.mStatusText = Language::Translate("mainMenu");
     gSettings.mFrontEndShowServers = true;
+    // A local game that was left is over: its server stops here.
+    RemoveLocalServers();
     gFrontEndBackground.Load();
     InterfaceSounds::StartMenuMusic();
     gClient.mCursorId = 0;
@@ -290,6 +329,15 @@ void Enter()
         rect = Rect(0.0f, 0.0f, 240.0f, 0.0f);
         gState.mCreateCharacter = CreateButton(Language::Translate("startScreen.createCharacter"), rect, nullptr);
         gState.mCreateCharacter->Hide();
+        gState.mPlayNow->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { JoinSelectedServer(); });
+        rect = Rect(0.0f, 0.0f, 148.0f, 0.0f);
+        gState.mTutorial =
+            CreateButton((std::string(Language::Translate("startScreen.tutorial")) + "     ").c_str(), rect, nullptr);
+        gState.mTutorial->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { StartTutorial(); });
+        rect = Rect(0.0f, 0.0f, 148.0f, 0.0f);
+        gState.mPractice =
+            CreateButton((std::string("    ") + Language::Translate("startScreen.practice")).c_str(), rect, nullptr);
+        gState.mPractice->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { StartPractice(); });
     }
     SelectCharacter(-1);
     Layout();
@@ -297,6 +345,11 @@ void Enter()
 
 void Frame()
 {
+    if (!gCommandLineParsed)
+    {
+        gCommandLineParsed = true;
+        ParseCommandLine(gApplication.mCommandLine);
+    }
     PollServerList();
     if (gApplication.mLastFrameTime > 0.1f)
         gApplication.mLastFrameTime = 0.1f;
@@ -315,6 +368,11 @@ void Frame()
             SelectCharacter(gState.mSelected <= 0 ? count - 1 : gState.mSelected - 1);
         if (count > 0 && keyboard->WasKeyPressed(kLeft))
             SelectCharacter(gState.mSelected >= count - 1 ? 0 : gState.mSelected + 1);
+        // The server list without a pointer: up and down move its selection.
+        if (keyboard->WasKeyPressed(kUp))
+            SelectServer(gState.mSelectedServer - 1);
+        if (keyboard->WasKeyPressed(kDown))
+            SelectServer(gState.mSelectedServer + 1);
     }
     // The ring turns toward the selection.
     const float k = std::clamp(1.0f - 2.0f * gApplication.mLastFrameTime, 0.0f, 1.0f);
@@ -339,8 +397,20 @@ void Frame()
         const float w = float(gApplication.mClientWidth);
         const float h = float(gApplication.mClientHeight);
         std::string list = gState.mListStatus;
-        for (const ServerListEntry& entry : gState.mServers)
-            list += "\n" + entry.mName;
+        for (size_t i = 0; i < gState.mServers.size(); ++i)
+        {
+            const ServerListEntry& entry = gState.mServers[i];
+            list += "\n";
+            if (int(i) == gState.mSelectedServer)
+                list += "|cffffcc00";
+            list += entry.mName;
+            // Players and bots only for a server that can be joined.
+            if (!entry.mAddress.empty() && entry.mCanJoin)
+                list += "   " + std::to_string(entry.mPlayers) + " / " + std::to_string(entry.mMaxPlayers) + "   " +
+                        std::to_string(entry.mBots);
+            if (int(i) == gState.mSelectedServer)
+                list += "|r";
+        }
         RenderString2(device, gClientFonts.mFont, w / 2.0f - 205.0f, h / 2.0f + 130.0f, list.c_str());
     }
     GUIManager2* gui = gGlobalState.guiManager;
@@ -355,11 +425,17 @@ void Leave()
 {
     DestroyElement(gState.mPlayNow);
     DestroyElement(gState.mCreateCharacter);
+    DestroyElement(gState.mTutorial);
+    DestroyElement(gState.mPractice);
+    // Into a game: the next visit shows a new picture.
+    if (gPendingScreen == &kGameScreen)
+        gFrontEndBackground.Unload();
     gState.mSlots.clear();
     gState.mServers.clear();
     gState.mSelected = -1;
     gState.mCurrentAngle = 0.0f;
     gState.mTargetAngle = 0.0f;
     gState.mAwaitingServers = false;
+    gState.mSelectedServer = 0;
 }
 } // namespace StartScreen

@@ -238,7 +238,7 @@ std::vector<LevelDescription> Levels()
             WaitingRoom("lobby", "Lobby", 5000),
             WaitingRoom("lounge", "Lounge", 6000),
             Renamed(Crossing(), "Fenholt Crossing", 7100),
-            Renamed(Vale(), "Ruins of Oldmere", 9100),
+            Renamed(Shrines(), "Ruins of Oldmere", 5100),
             Renamed(Crossing(), "Marrowbrook", 7300)};
 }
 
