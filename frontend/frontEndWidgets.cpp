@@ -6,6 +6,7 @@
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiButton.h"
+#include "platform/gui/guiCheckBox.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiRenderFrame.h"
 #include "platform/gui/guiText.h"
@@ -77,6 +78,23 @@ GUIButton* CreateLinkButton(const char* caption, Rect& rect, GUIElement2* parent
     button->SetCallback(GUIEventType::MouseUp, ButtonNoAction);
     button->SetCallback(GUIEventType::MouseDown, ButtonClickSound);
     return button;
+}
+
+GUICheckBox* CreateCheckBox(const char* name, GUIElement2* parent)
+{
+    GUICheckBox* box = new GUICheckBox(gGlobalState.guiManager, name, Rect(0.0f, 0.0f, 12.0f, 12.0f), parent);
+    if (Device3D* device = gApplication.mDevice)
+    {
+        Texture* sheet = device->GetTexture("system/textures/window.dds", 4);
+        box->SetTexture(sheet);
+        if (sheet != nullptr)
+            device->Release(sheet);
+    }
+    // Unticked normal, hover, pressed; then ticked.
+    const float cells[GUICheckBox::CellCount][2] = {{80.0f, 224.0f}, {80.0f, 240.0f}, {80.0f, 240.0f},
+                                                    {64.0f, 224.0f}, {64.0f, 240.0f}, {64.0f, 240.0f}};
+    box->SetTextureCoords(cells);
+    return box;
 }
 
 void DrawFrontEndVersionText()

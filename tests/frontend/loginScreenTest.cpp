@@ -1,4 +1,5 @@
 #include "frontend/loginScreen.h"
+#include "frontend/createAccountScreen.h"
 #include "frontend/frontEndBackground.h"
 #include "frontend/playerAccount.h"
 
@@ -165,4 +166,15 @@ TEST_F(LoginScreenTest, CommandLineGivesOnlyTheUserName)
     LoginScreen::SendLogin();
     ASSERT_NE(gPlayerAccount, nullptr);
     EXPECT_EQ(gPlayerAccount->mUsername, "Wren");
+}
+
+TEST_F(LoginScreenTest, LinksLeadToTheNewAccountFormAndTheWebSitesPages)
+{
+    LoginScreen::Enter();
+    LoginScreen::OnCreateAccount();
+    EXPECT_EQ(gPendingScreen, &kCreateAccountScreen);
+    EXPECT_EQ(LoginScreen::LostPasswordAddress("https://www.mirelune.example/"),
+              "https://www.mirelune.example/lostPassword/");
+    EXPECT_EQ(LoginScreen::LostPasswordAddress("https://www.mirelune.example"),
+              "https://www.mirelune.example/lostPassword/");
 }
