@@ -10,6 +10,7 @@
 #include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
 #include "frontend/playerAccount.h"
+#include "frontend/serversScreen.h"
 #include "interface/interfaceSounds.h"
 #include "masterserver/masterServerConnection.h"
 #include "masterserver/masterServerQuery.h"
@@ -57,6 +58,7 @@ struct StartScreenState
     GUIButton* mCreateCharacter = nullptr;
     GUIButton* mTutorial = nullptr;
     GUIButton* mPractice = nullptr;
+    GUIButton* mHost = nullptr;
 };
 StartScreenState gState;
 // The command line's switches act once per run, at the first visit.
@@ -150,6 +152,8 @@ void Layout()
         gState.mTutorial->MoveTo(w / 2.0f - 214.0f, h / 2.0f + 48.0f);
     if (gState.mPractice != nullptr)
         gState.mPractice->MoveTo(w / 2.0f + 66.0f, h / 2.0f + 48.0f);
+    if (gState.mHost != nullptr)
+        gState.mHost->MoveTo(w / 2.0f + 150.0f, h - 50.0f);
 }
 
 // Without the character previews the ring shows each place's name and class.
@@ -338,6 +342,11 @@ void Enter()
         gState.mPractice =
             CreateButton((std::string("    ") + Language::Translate("startScreen.practice")).c_str(), rect, nullptr);
         gState.mPractice->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { StartPractice(); });
+        // Hosting the account's registered servers.
+        rect = Rect(0.0f, 0.0f, 148.0f, 0.0f);
+        gState.mHost = CreateButton(Language::Translate("host"), rect, nullptr);
+        gState.mHost->SetCallback(GUIEventType::MouseUp,
+                                  [](GUIElement2*, GUIEvent*) { gPendingScreen = &kServersScreen; });
     }
     SelectCharacter(-1);
     Layout();
@@ -427,6 +436,7 @@ void Leave()
     DestroyElement(gState.mCreateCharacter);
     DestroyElement(gState.mTutorial);
     DestroyElement(gState.mPractice);
+    DestroyElement(gState.mHost);
     // Into a game: the next visit shows a new picture.
     if (gPendingScreen == &kGameScreen)
         gFrontEndBackground.Unload();

@@ -8,6 +8,7 @@
 #include "client/gameConnection.h"
 #include "client/gameScreen.h"
 #include "client/screen.h"
+#include "frontend/hostedServers.h"
 #include "frontend/playerAccount.h"
 #include "interface/interfaceSounds.h"
 #include "masterserver/localMasterServerConnection.h"
@@ -24,7 +25,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 
 namespace
 {
@@ -34,30 +34,10 @@ constexpr const char* kLocalServerName = "Local Server";
 constexpr int kLocalAnswerPolls = 500;
 
 int gCommandLineServerId = -1;
-// The guild-game ids handed to hosted server threads: a thread reads its id
-// while it starts, so the ids stay for the whole run (a new login replaces
-// the account the games came from).
-std::deque<int> gHostedGuildGameIds;
 
-std::vector<RegisteredServer*>* HostedServers()
+std::vector<RegisteredServer*>* HostedServerList()
 {
     return gClient.mPlayer != nullptr ? &gClient.mPlayer->mHostedServers : nullptr;
-}
-
-// The thread holder of a registered server, made on first use.
-RegisteredServer* HostedServerFor(unsigned id)
-{
-    std::vector<RegisteredServer*>* servers = HostedServers();
-    if (servers == nullptr)
-        return nullptr;
-    for (RegisteredServer* server : *servers)
-        if (server->mServerId == id)
-            return server;
-    RegisteredServer* server = new RegisteredServer();
-    server->mServerId = id;
-    server->mLocalMode = gSettings.mLocalMode;
-    servers->push_back(server);
-    return server;
 }
 
 void AppendAttribute(std::string& out, const char* name, const std::string& value)
@@ -207,7 +187,7 @@ void JoinSelectedServer()
 
 void RemoveLocalServers()
 {
-    if (std::vector<RegisteredServer*>* servers = HostedServers())
+    if (std::vector<RegisteredServer*>* servers = HostedServerList())
     {
         for (size_t i = 0; i < servers->size();)
         {
@@ -321,7 +301,7 @@ void ParseCommandLine(const char* commandLine)
                 if (!names.empty())
                     names += ", ";
                 names += server.mName;
-                StartServerThread(HostedServerFor(unsigned(server.mId)));
+                StartServerThread(HostedServers::Get(unsigned(server.mId)));
             }
         }
         if (gSettings.mNoDeviceMode)
@@ -341,11 +321,10 @@ void ParseCommandLine(const char* commandLine)
                 {
                     if (server.mId != game.mServerId)
                         continue;
-                    RegisteredServer* hosted = HostedServerFor(unsigned(server.mId));
+                    RegisteredServer* hosted = HostedServers::Get(unsigned(server.mId));
                     if (hosted != nullptr && hosted->mThread == nullptr)
                     {
-                        gHostedGuildGameIds.push_back(game.mId);
-                        hosted->mGuildGameId = &gHostedGuildGameIds.back();
+                        HostedServers::SetGuildGame(hosted, game.mId);
                         hosted->StartThread();
                     }
                     if (!names.empty())
