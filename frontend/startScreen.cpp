@@ -11,12 +11,14 @@
 #include "frontend/frontEndWidgets.h"
 #include "frontend/playerAccount.h"
 #include "frontend/serversScreen.h"
+#include "graphics/textureRect.h"
 #include "interface/interfaceSounds.h"
 #include "masterserver/masterServerConnection.h"
 #include "masterserver/masterServerQuery.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiButton.h"
+#include "platform/gui/guiCheckBox.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiText.h"
 #include "platform/input/keyboard.h"
@@ -59,6 +61,10 @@ struct StartScreenState
     GUIButton* mTutorial = nullptr;
     GUIButton* mPractice = nullptr;
     GUIButton* mHost = nullptr;
+    GUIButton* mRefresh = nullptr;
+    GUIText* mRefreshText = nullptr;
+    GUICheckBox* mRecordGame = nullptr;
+    GUIText* mRecordGameText = nullptr;
 };
 StartScreenState gState;
 // The command line's switches act once per run, at the first visit.
@@ -154,6 +160,21 @@ void Layout()
         gState.mPractice->MoveTo(w / 2.0f + 66.0f, h / 2.0f + 48.0f);
     if (gState.mHost != nullptr)
         gState.mHost->MoveTo(w / 2.0f + 150.0f, h - 50.0f);
+    // Under the server list, which grows on tall windows.
+    const float extra = std::max(0.0f, (h - 600.0f) * 0.5f - 30.0f);
+    const float listLeft = w / 2.0f - 215.0f;
+    const float listTop = h / 2.0f + 100.0f;
+    if (gState.mRefresh != nullptr)
+        gState.mRefresh->MoveTo(listLeft + 10.0f, listTop + extra + 106.0f);
+    if (gState.mRefreshText != nullptr)
+    {
+        gState.mRefreshText->MoveTo(listLeft + 30.0f, listTop + extra + 105.0f);
+        const float x = gState.mRefreshText->GetTextWidth() + 38.0f;
+        if (gState.mRecordGame != nullptr)
+            gState.mRecordGame->MoveTo(listLeft + x, listTop + extra + 107.0f);
+        if (gState.mRecordGameText != nullptr)
+            gState.mRecordGameText->MoveTo(listLeft + x + 18.0f, listTop + extra + 105.0f);
+    }
 }
 
 // Without the character previews the ring shows each place's name and class.
@@ -294,6 +315,13 @@ void RequestServerList()
     gState.mAwaitingServers = encoded && master->SendRequest(query.GetText(), nullptr);
 }
 
+void RefreshServerList()
+{
+    gState.mServers.clear();
+    gState.mSelectedServer = 0;
+    RequestServerList();
+}
+
 const std::vector<ServerListEntry>& GetServers()
 {
     return gState.mServers;
@@ -347,6 +375,28 @@ void Enter()
         gState.mHost = CreateButton(Language::Translate("host"), rect, nullptr);
         gState.mHost->SetCallback(GUIEventType::MouseUp,
                                   [](GUIElement2*, GUIEvent*) { gPendingScreen = &kServersScreen; });
+
+        gState.mRefresh = new GUIButton(gui, "refreshButton", Rect(0.0f, 0.0f, 15.0f, 15.0f), nullptr);
+        if (Device3D* device = gApplication.mDevice)
+        {
+            TextureRect cell;
+            cell.mTexture = device->GetTexture("system/textures/gameGUI.dds", 4);
+            cell.SetPixels(496.0f, 872.0f, 15.0f, 15.0f);
+            gState.mRefresh->mTexture = cell.mTexture;
+            gState.mRefresh->mTextureRect = Rect(cell.mLeft, cell.mTop, cell.mRight, cell.mBottom);
+        }
+        gState.mRefresh->SetCallback(GUIEventType::MouseDown, ButtonClickSound);
+        gState.mRefresh->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { RefreshServerList(); });
+        gState.mRefreshText = new GUIText(gui, "refreshText", Rect(0.0f, 0.0f, 0.0f, 0.0f), nullptr);
+        gState.mRefreshText->SetFont(gClientFonts.mFont);
+        gState.mRefreshText->SetText(Language::Translate("startScreen.refresh"));
+        gState.mRecordGame = CreateCheckBox("hostSearchRecordGameCheckBox", nullptr);
+        gState.mRecordGame->SetChecked(gSettings.mRecordGame);
+        gState.mRecordGame->mOnChange = [](GUICheckBox*, bool checked) { gSettings.mRecordGame = checked; };
+        gState.mRecordGameText =
+            new GUIText(gui, "hostSearchRecordGameCheckBoxText", Rect(0.0f, 0.0f, 0.0f, 0.0f), nullptr);
+        gState.mRecordGameText->SetFont(gClientFonts.mFont);
+        gState.mRecordGameText->SetText(Language::Translate("startScreen.recordGame"));
     }
     SelectCharacter(-1);
     Layout();
@@ -437,6 +487,16 @@ void Leave()
     DestroyElement(gState.mTutorial);
     DestroyElement(gState.mPractice);
     DestroyElement(gState.mHost);
+    if (gState.mRefresh != nullptr)
+    {
+        Texture* sheet = gState.mRefresh->mTexture;
+        DestroyElement(gState.mRefresh);
+        if (sheet != nullptr && gApplication.mDevice != nullptr)
+            gApplication.mDevice->Release(sheet);
+    }
+    DestroyElement(gState.mRefreshText);
+    DestroyElement(gState.mRecordGame);
+    DestroyElement(gState.mRecordGameText);
     // Into a game: the next visit shows a new picture.
     if (gPendingScreen == &kGameScreen)
         gFrontEndBackground.Unload();

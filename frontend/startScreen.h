@@ -52,6 +52,8 @@ const std::vector<CharacterSlot>& GetSlots();
 // starts with an entry without address that lets the master choose.
 bool ReadServerList(const char* text, std::vector<ServerListEntry>& entries);
 void RequestServerList();
+// The refresh button: the list is emptied and asked for again.
+void RefreshServerList();
 const std::vector<ServerListEntry>& GetServers();
 const std::string& GetListStatus();
 // The list's selected element (0, the automatic choice, after each reply).

@@ -1,4 +1,5 @@
 #include "frontend/frontEndScreens.h"
+#include "frontend/hostedServers.h"
 #include "frontend/playerAccount.h"
 #include "frontend/startScreen.h"
 
@@ -11,6 +12,7 @@
 #include "creatures/creature.h"
 #include "interface/hudHooks.h"
 #include "interface/modeWindows.h"
+#include "masterserver/localMasterServerConnection.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/net/netClientInterface.h"
@@ -264,4 +266,68 @@ TEST(LocalGameRoute, OfflineFromTheLoginIntoAPracticeGameAndBack)
     // Quitting saved the settings, with the character chosen.
     const std::string settings = ReadFile(folder / "settings.xml");
     EXPECT_NE(settings.find("playerCharacterFile = \"1\""), std::string::npos) << settings;
+}
+
+namespace
+{
+bool gHostedServerAccepted = false;
+std::string gHeadlessTitle;
+
+void WatchHostedServers()
+{
+    TickScreens();
+    if (gApplication.mEnded)
+        return;
+    RegisteredServer* hosted = HostedServers::Find(1);
+    if (hosted != nullptr && hosted->mAcceptingPlayers.load())
+    {
+        gHostedServerAccepted = true;
+        gHeadlessTitle = gApplication.mWindowTitle.GetText();
+        RequestQuit();
+        return;
+    }
+    if (++gFrames > kFrameLimit)
+        RequestQuit();
+}
+
+void EnterWatchedLoginHeadless()
+{
+    gApplication.mOnFrame = WatchHostedServers;
+    gRealLogin->mEnter();
+}
+} // namespace
+
+// "-startServers" on a run without a device: the offline account's server
+// starts at the start screen's first frame and the title names it.
+TEST(LocalGameRoute, StartServersRunsTheNamedServersWithoutADevice)
+{
+    const fs::path previous = fs::current_path();
+    const fs::path folder = previous / "startServersHeadless";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const char* sub : {"data", "levels", "system", "localCharacters"})
+        fs::create_directory_symlink(fs::path(MIRELUNE_TEST_GAME_DIR) / sub, folder / sub);
+    fs::current_path(folder);
+    const std::string previousRoot = GetStorage()->GetRoot();
+    GetStorage()->SetRoot(folder.c_str());
+    // What the offline emulation hands the hosted game to play.
+    LocalMasterServerConnection::SetMapCycle("lobby");
+
+    InstallHudHooks();
+    InstallModeWindowMakers();
+    InstallFrontEndScreens();
+    gRealLogin = gLoginScreen;
+    gWatchedLogin = *gRealLogin;
+    gWatchedLogin.mEnter = EnterWatchedLoginHeadless;
+    gLoginScreen = &gWatchedLogin;
+    gApplication.mExitProcess = StayInProcess;
+    gApplication.mCommandLine = "local noDevice -startServers 1";
+
+    EXPECT_EQ(ClientMain(), 0);
+
+    fs::current_path(previous);
+    GetStorage()->SetRoot(previousRoot.c_str());
+    LocalMasterServerConnection::ResetConfiguration();
+    EXPECT_TRUE(gHostedServerAccepted) << "the hosted server never took players, after " << gFrames << " frames";
+    EXPECT_EQ(gHeadlessTitle, "Mirelune - Running Server(s): Local Server");
 }
