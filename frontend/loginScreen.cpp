@@ -7,6 +7,7 @@
 #include "client/clientFonts.h"
 #include "client/clientTextures.h"
 #include "client/screen.h"
+#include "frontend/alphaFade.h"
 #include "frontend/createAccountScreen.h"
 #include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
@@ -53,6 +54,7 @@ struct LoginScreenState
     GUIInput* mPasswordInput = nullptr;
     // Create an account, lost password, support: in a row along the bottom.
     GUIButton* mLinks[3] = {};
+    AlphaFade mLinkFades[3];
     // One frame for both inputs, owned here.
     GUIRenderFrame* mInputFrame = nullptr;
     std::string mStatusText;
@@ -244,11 +246,26 @@ void Enter()
     button->mColourFlag = true;
     gState.mLoginButton = button;
 
-    const char* const linkKeys[3] = {"loginScreen.createAccount", "loginScreen.lostPassword", "loginScreen.support"};
+    // The links fade in one after another.
+    const struct
+    {
+        const char* mKey;
+        float mWidth;
+        float mFadeStart;
+    } links[3] = {{"loginScreen.createFreeAccount", 210.0f, 0.5f},
+                  {"loginScreen.lostPassword", 180.0f, 0.7f},
+                  {"loginScreen.support", 150.0f, 0.9f}};
     for (int i = 0; i < 3; ++i)
     {
-        Rect rect(0.0f, 0.0f, 0.0f, 0.0f);
-        gState.mLinks[i] = CreateLinkButton(Language::Translate(linkKeys[i]), rect, nullptr);
+        Rect rect(0.0f, 0.0f, links[i].mWidth, 0.0f);
+        gState.mLinks[i] = CreateButton(Language::Translate(links[i].mKey), rect, nullptr);
+        AlphaFade& fade = gState.mLinkFades[i];
+        fade = AlphaFade();
+        fade.mColour = &gState.mLinks[i]->mColour;
+        fade.mStart = links[i].mFadeStart;
+        fade.mEnd = links[i].mFadeStart + 0.5f;
+        fade.mFrom = 0.0f;
+        fade.mTo = 1.0f;
     }
     gState.mLinks[0]->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnCreateAccount(); });
     gState.mLinks[1]->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnLostPassword(); });
@@ -278,6 +295,8 @@ void Frame()
     Layout();
     FrontEndGuiInput();
     HandleKeys();
+    for (AlphaFade& fade : gState.mLinkFades)
+        fade.Step(gApplication.mLastFrameTime);
     if (!FrontEndFrameCanDraw())
         return;
     Draw();
@@ -293,6 +312,8 @@ void Leave()
     DestroyElement(gState.mPasswordLabel);
     for (GUIButton*& link : gState.mLinks)
         DestroyElement(link);
+    for (AlphaFade& fade : gState.mLinkFades)
+        fade = AlphaFade();
     DestroyElement(gState.mLoginBox); // the box owns its frame
     delete gState.mInputFrame;
     gState.mInputFrame = nullptr;

@@ -7,6 +7,7 @@
 #include "client/clientFonts.h"
 #include "client/gameScreen.h"
 #include "client/screen.h"
+#include "frontend/alphaFade.h"
 #include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
 #include "frontend/playerAccount.h"
@@ -61,6 +62,7 @@ struct StartScreenState
     GUIButton* mTutorial = nullptr;
     GUIButton* mPractice = nullptr;
     GUIButton* mHost = nullptr;
+    AlphaFade mHostFade;
     GUIButton* mRefresh = nullptr;
     GUIText* mRefreshText = nullptr;
     GUICheckBox* mRecordGame = nullptr;
@@ -375,6 +377,10 @@ void Enter()
         gState.mHost = CreateButton(Language::Translate("host"), rect, nullptr);
         gState.mHost->SetCallback(GUIEventType::MouseUp,
                                   [](GUIElement2*, GUIEvent*) { gPendingScreen = &kServersScreen; });
+        gState.mHostFade = AlphaFade();
+        gState.mHostFade.mColour = &gState.mHost->mColour;
+        gState.mHostFade.mStart = 0.8f;
+        gState.mHostFade.mEnd = 1.3f;
 
         gState.mRefresh = new GUIButton(gui, "refreshButton", Rect(0.0f, 0.0f, 15.0f, 15.0f), nullptr);
         if (Device3D* device = gApplication.mDevice)
@@ -433,6 +439,7 @@ void Frame()
         if (keyboard->WasKeyPressed(kDown))
             SelectServer(gState.mSelectedServer + 1);
     }
+    gState.mHostFade.Step(gApplication.mLastFrameTime);
     // The ring turns toward the selection.
     const float k = std::clamp(1.0f - 2.0f * gApplication.mLastFrameTime, 0.0f, 1.0f);
     if (std::fabs(gState.mCurrentAngle - gState.mTargetAngle) > 0.01f)
@@ -487,6 +494,7 @@ void Leave()
     DestroyElement(gState.mTutorial);
     DestroyElement(gState.mPractice);
     DestroyElement(gState.mHost);
+    gState.mHostFade = AlphaFade();
     if (gState.mRefresh != nullptr)
     {
         Texture* sheet = gState.mRefresh->mTexture;
