@@ -13,6 +13,7 @@
 #include "frontend/playerAccount.h"
 #include "frontend/serversScreen.h"
 #include "graphics/textureRect.h"
+#include "interface/guiTabWindow.h"
 #include "interface/interfaceSounds.h"
 #include "masterserver/masterServerConnection.h"
 #include "masterserver/masterServerQuery.h"
@@ -20,9 +21,12 @@
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiButton.h"
 #include "platform/gui/guiCheckBox.h"
+#include "platform/gui/guiListBox.h"
 #include "platform/gui/guiManager2.h"
+#include "platform/gui/guiScrollbar.h"
 #include "platform/gui/guiText.h"
 #include "platform/input/keyboard.h"
+#include "platform/storage/storage.h"
 #include "server/masterServerCommands.h"
 #include "util/log.h"
 #include "util/string.h"
@@ -34,6 +38,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 const Screen kStartScreen = {StartScreen::Enter, StartScreen::Frame, StartScreen::Leave, nullptr, nullptr};
 
@@ -67,10 +72,106 @@ struct StartScreenState
     GUIText* mRefreshText = nullptr;
     GUICheckBox* mRecordGame = nullptr;
     GUIText* mRecordGameText = nullptr;
+    // Edit mode: the level window with its list and choices.
+    GUITabWindow* mLevelWindow = nullptr;
+    GUIListBox* mLevelList = nullptr;
+    GUIScrollbar* mLevelScrollbar = nullptr;
+    GUICheckBox* mEditBox = nullptr;
+    GUIText* mEditText = nullptr;
+    GUICheckBox* mAdvertiseBox = nullptr;
+    GUIText* mAdvertiseText = nullptr;
 };
 StartScreenState gState;
 // The command line's switches act once per run, at the first visit.
 bool gCommandLineParsed = false;
+// The Edit box's state between visits (and runs: temporary/startScreenSettings).
+bool gEditBoxState = false;
+constexpr const char* kStartScreenSettingsFile = "temporary/startScreenSettings";
+
+void ReadStartScreenSettings()
+{
+    std::unique_ptr<File> file(GetStorage()->OpenFile(kStartScreenSettingsFile, "rb"));
+    if (file != nullptr && file->Size() >= 1)
+        gEditBoxState = file->ReadByte() != 0;
+}
+
+void WriteStartScreenSettings()
+{
+    std::unique_ptr<File> file(GetStorage()->OpenFile(kStartScreenSettingsFile, "wb"));
+    if (file == nullptr)
+    {
+        LogWarning("%s cannot be written", kStartScreenSettingsFile);
+        return;
+    }
+    const unsigned char byte = gEditBoxState ? 1 : 0;
+    file->Write(&byte, 1);
+}
+
+// Each level element owns its folder's path; "New" has none.
+void ClearLevelList()
+{
+    GUIListBox* list = gState.mLevelList;
+    if (list == nullptr)
+        return;
+    for (unsigned i = 0; i < list->GetElementCount(); ++i)
+        delete static_cast<std::string*>(list->GetElement(i)->GetData());
+    list->ClearElements();
+}
+
+GUIText* MakeText(GUIManager2* gui, const char* name, const char* text, GUIElement2* parent)
+{
+    GUIText* label = new GUIText(gui, name, Rect(0.0f, 0.0f, 0.0f, 0.0f), parent);
+    label->SetFont(gClientFonts.mFont);
+    label->SetText(text);
+    return label;
+}
+
+void MakeLevelWindow(GUIManager2* gui)
+{
+    gState.mLevelWindow = new GUITabWindow(gui, "levelListWindow", Rect(0.0f, 0.0f, 200.0f, 145.0f), nullptr);
+    GUIElement2* page = gState.mLevelWindow->AddTab("Levels", "Levels");
+    gState.mEditBox = CreateCheckBox("levelListCheckBox", page);
+    gState.mEditBox->MoveBy(10.0f, 140.0f);
+    gState.mEditBox->SetChecked(gEditBoxState);
+    gState.mEditText = MakeText(gui, "", "Edit", page);
+    gState.mEditText->MoveBy(25.0f, 139.0f);
+    gState.mAdvertiseBox = CreateCheckBox("advertiseServerCheckBox", nullptr);
+    gState.mAdvertiseBox->SetChecked(gSettings.mAdvertiseServer);
+    gState.mAdvertiseBox->mOnChange = [](GUICheckBox*, bool checked) { gSettings.mAdvertiseServer = checked; };
+    gState.mAdvertiseText = MakeText(gui, "", "Advertise Server", nullptr);
+
+    GUIListBox* list = new GUIListBox(gui, "objectListBox", Rect(0.0f, 0.0f, 150.0f, 90.0f), page);
+    list->mFont = gClientFonts.mFont;
+    list->mFontColours[0] = 0xFFCDC6C3;
+    list->mFontColours[1] = 0xFFFFFFFF;
+    list->mFontColours[2] = 0xFFFFFFFF;
+    list->mBackgroundColours[1] = 0x11FFFFFF;
+    list->mBackgroundColours[2] = 0x44FFFFFF;
+    Texture* sheet = nullptr;
+    if (Device3D* device = gApplication.mDevice)
+        sheet = device->GetTexture("system/textures/window.dds", 4);
+    list->AddElementType("directory", sheet, "0,191,16,16", "16,191,16,16", "32,191,16,16");
+    list->AddElementType("new", sheet, "0,207,16,16", "16,207,16,16", "32,207,16,16");
+    if (sheet != nullptr)
+        gApplication.mDevice->Release(sheet);
+    list->MoveBy(20.0f, 35.0f);
+    list->mOnDoubleClick = [](GUIListBox&, GUIListBoxElement& element)
+    {
+        const std::string type = element.GetType();
+        const std::string name = element.GetText();
+        StartScreen::LaunchLevel(type.c_str(), name.c_str());
+    };
+    gState.mLevelList = list;
+    gState.mLevelScrollbar =
+        new GUIScrollbar(gui, "levelListScrollbar", Rect(0.0f, 0.0f, 13.0f, 105.0f), gState.mLevelWindow);
+    if (gState.mLevelScrollbar->Load("system/scrollBar.xml", gApplication.mDevice))
+    {
+        gState.mLevelScrollbar->MoveBy(173.0f, 24.0f);
+        gState.mLevelScrollbar->mOnScroll = [list](GUIElement2*, float position) { list->SetPosition(position); };
+    }
+    StartScreen::FillLevelList("levels/");
+    gui->Focus(gState.mLevelWindow);
+}
 
 template <class T> void DestroyElement(T*& element)
 {
@@ -162,6 +263,12 @@ void Layout()
         gState.mPractice->MoveTo(w / 2.0f + 66.0f, h / 2.0f + 48.0f);
     if (gState.mHost != nullptr)
         gState.mHost->MoveTo(w / 2.0f + 150.0f, h - 50.0f);
+    if (gState.mLevelWindow != nullptr)
+        gState.mLevelWindow->MoveTo(w / 2.0f - 430.0f, h / 2.0f - 100.0f);
+    if (gState.mAdvertiseBox != nullptr)
+        gState.mAdvertiseBox->MoveTo(w / 2.0f - 420.0f, h / 2.0f + 20.0f);
+    if (gState.mAdvertiseText != nullptr)
+        gState.mAdvertiseText->MoveTo(w / 2.0f - 405.0f, h / 2.0f + 19.0f);
     // Under the server list, which grows on tall windows.
     const float extra = std::max(0.0f, (h - 600.0f) * 0.5f - 30.0f);
     const float listLeft = w / 2.0f - 215.0f;
@@ -317,6 +424,48 @@ void RequestServerList()
     gState.mAwaitingServers = encoded && master->SendRequest(query.GetText(), nullptr);
 }
 
+void FillLevelList(const char* folder)
+{
+    GUIListBox* list = gState.mLevelList;
+    if (list == nullptr)
+        return;
+    ClearLevelList();
+    list->AddElement("new", "New", nullptr);
+    std::unique_ptr<FileNameCollection> names(GetStorage()->OpenDirectory(folder));
+    for (unsigned i = 0; names != nullptr && i < names->GetCount(); ++i)
+    {
+        const char* name = names->GetName(i);
+        if (String::TextEqualsNoCase(name, ".svn") || !names->IsDirectory(i))
+            continue;
+        list->AddElement("directory", name, new std::string(std::string(folder) + name + "/"));
+    }
+    if (gState.mLevelScrollbar != nullptr && gState.mLevelScrollbar->IsLoaded())
+    {
+        gState.mLevelScrollbar->SetParameters(list->GetViewSize(), list->GetScrollSize(), list->GetItemSize());
+        gState.mLevelScrollbar->OnUpdate();
+    }
+    list->SetPosition(0.0f);
+}
+
+std::vector<std::string> GetLevelNames()
+{
+    std::vector<std::string> names;
+    for (unsigned i = 0; gState.mLevelList != nullptr && i < gState.mLevelList->GetElementCount(); ++i)
+        names.push_back(gState.mLevelList->GetElement(i)->GetText());
+    return names;
+}
+
+bool EditBoxChecked()
+{
+    return gState.mEditBox != nullptr && gState.mEditBox->IsChecked();
+}
+
+void SetEditBoxChecked(bool checked)
+{
+    if (gState.mEditBox != nullptr)
+        gState.mEditBox->SetChecked(checked);
+}
+
 void RefreshServerList()
 {
     gState.mServers.clear();
@@ -351,6 +500,7 @@ void Enter()
     gSettings.mFrontEndShowServers = true;
     // A local game that was left is over: its server stops here.
     RemoveLocalServers();
+    ReadStartScreenSettings();
     gFrontEndBackground.Load();
     InterfaceSounds::StartMenuMusic();
     gClient.mCursorId = 0;
@@ -403,6 +553,8 @@ void Enter()
             new GUIText(gui, "hostSearchRecordGameCheckBoxText", Rect(0.0f, 0.0f, 0.0f, 0.0f), nullptr);
         gState.mRecordGameText->SetFont(gClientFonts.mFont);
         gState.mRecordGameText->SetText(Language::Translate("startScreen.recordGame"));
+        if (gSettings.mEditMode)
+            MakeLevelWindow(gui);
     }
     SelectCharacter(-1);
     Layout();
@@ -505,6 +657,23 @@ void Leave()
     DestroyElement(gState.mRefreshText);
     DestroyElement(gState.mRecordGame);
     DestroyElement(gState.mRecordGameText);
+    // The Edit box is kept for the next run; without edit mode it did not
+    // change, and the file read at Enter still holds it.
+    if (gState.mEditBox != nullptr)
+    {
+        gEditBoxState = gState.mEditBox->IsChecked();
+        WriteStartScreenSettings();
+    }
+    if (gState.mAdvertiseBox != nullptr)
+        gSettings.mAdvertiseServer = gState.mAdvertiseBox->IsChecked();
+    ClearLevelList();
+    DestroyElement(gState.mLevelScrollbar);
+    DestroyElement(gState.mLevelList);
+    DestroyElement(gState.mEditBox);
+    DestroyElement(gState.mEditText);
+    DestroyElement(gState.mAdvertiseBox);
+    DestroyElement(gState.mAdvertiseText);
+    DestroyElement(gState.mLevelWindow);
     // Into a game: the next visit shows a new picture.
     if (gPendingScreen == &kGameScreen)
         gFrontEndBackground.Unload();

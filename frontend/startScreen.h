@@ -81,6 +81,16 @@ extern const char* const kPracticeLevels[3];
 // The tutorial's level and mode; the message screen when either is missing.
 void StartTutorial();
 extern const char* const kTutorialLevel;
+// The edit-mode level list's double click: the level plays on the account's
+// first registered server, hosted here and joined over the network. Editing
+// (the Edit box, or the "new" element) needs the level editor. False, with
+// the message screen, when the route is refused.
+bool LaunchLevel(const char* type, const char* levelName);
+// Edit mode's level list: "New", then the level folders.
+void FillLevelList(const char* folder);
+std::vector<std::string> GetLevelNames();
+bool EditBoxChecked();
+void SetEditBoxChecked(bool checked);
 // Stops and forgets the local game's server (id 0), if any.
 void RemoveLocalServers();
 // The setServerConfig form value for a registered server.

@@ -12,6 +12,7 @@
 #include "frontend/playerAccount.h"
 #include "interface/interfaceSounds.h"
 #include "masterserver/localMasterServerConnection.h"
+#include "masterserver/masterServerCommunicator.h"
 #include "platform/net/netClient.h"
 #include "platform/storage/storage.h"
 #include "platform/system/time.h"
@@ -20,6 +21,8 @@
 #include "server/registeredServer.h"
 #include "util/log.h"
 #include "util/random.h"
+#include "util/string.h"
+#include "util/xmlDocument.h"
 #include "world/globalState.h"
 
 #include <algorithm>
@@ -283,6 +286,68 @@ void StartTutorial()
         return;
     }
     StartLocalGame(kTutorialLevel);
+}
+
+bool LaunchLevel(const char* type, const char* levelName)
+{
+    // Making a level and editing one are the level editor's, which this
+    // program does not have yet.
+    if (std::strcmp(type, "new") == 0 || EditBoxChecked())
+    {
+        LogWarning("Editing levels is not available in this program");
+        ShowRefusal(Language::Translate("startScreen.editorNotAvailable"));
+        return false;
+    }
+    if (gPlayerAccount == nullptr || gPlayerAccount->mServers.empty() || gClient.mPlayer == nullptr)
+    {
+        LogWarning("A level can only be launched on a registered server, and the account has none");
+        ShowRefusal(Language::Translate("startScreen.noRegisteredServer"));
+        return false;
+    }
+    const AccountServer& host = gPlayerAccount->mServers[0];
+    String query("command=setServerConfig&serverId=");
+    query.AppendUnsigned(unsigned(host.mId));
+    MasterServerFormFields form;
+    form.Add(
+        String("config"),
+        String(
+            BuildServerConfig(unsigned(host.mId), host.mName.c_str(), !gSettings.mAdvertiseServer, levelName).c_str()));
+    // The configuration must be stored before the server asks for its game.
+    MasterServerConnection* master = gSettings.mLocalMode
+                                         ? static_cast<MasterServerConnection*>(new LocalMasterServerConnection())
+                                         : new MasterServerCommunicator();
+    bool accepted = false;
+    if (master->SendRequest(query.GetText(), &form))
+    {
+        // The connection's own time limits end a master server that does
+        // not answer.
+        while (!master->IsDone() && !master->HasFailed())
+            SleepMs(10);
+        if (master->IsDone())
+        {
+            XMLDocument reply;
+            accepted = reply.ParseText(master->GetResponse().GetText()) &&
+                       String::TextEqualsNoCase(reply.GetName(), "success");
+        }
+        else
+            LogWarning("setServerConfig failed: %s", master->GetErrorText().GetText());
+        master->ResetAll();
+    }
+    delete master;
+    if (!accepted)
+    {
+        LogWarning("The master server did not take the level's configuration");
+        ShowRefusal(Language::Translate("startScreen.levelNotLaunched"));
+        return false;
+    }
+
+    // The player's own hosted server, joined over the network.
+    StartServerThread(HostedServers::Get(unsigned(host.mId)));
+    ServerListEntry own;
+    own.mAddress = "localhost";
+    own.mPort = 3170;
+    ConnectToServer(own);
+    return true;
 }
 
 void ParseCommandLine(const char* commandLine)

@@ -1,3 +1,4 @@
+#include "frontend/hostedServers.h"
 #include "frontend/playerAccount.h"
 #include "frontend/startScreen.h"
 
@@ -9,6 +10,7 @@
 #include "client/gameScreen.h"
 #include "client/screen.h"
 #include "masterserver/localMasterServerConnection.h"
+#include "platform/gui/guiManager2.h"
 #include "platform/net/netClientInterface.h"
 #include "platform/storage/storage.h"
 #include "platform/system/time.h"
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -240,4 +243,57 @@ TEST_F(StartScreenRoutes, CommandLineStartsTheNamedServersAndSelects)
     EXPECT_TRUE(Hosted()[0]->mAcceptingPlayers.load());
     EXPECT_TRUE(Hosted()[1]->mAcceptingPlayers.load());
     EXPECT_NE(Hosted()[0]->mListeningPort.load(), 0u);
+}
+
+TEST_F(StartScreenRoutes, EditModeLaunchesALevelOnTheFirstRegisteredServer)
+{
+    GUIManager2 manager;
+    gGlobalState.guiManager = &manager;
+    gSettings.mEditMode = true;
+    gSettings.mAdvertiseServer = false;
+    fs::create_directories(mFolder / "temporary");
+    // The account's first server plays the level, on a port of its own here.
+    HostedServers::Get(7)->mPortOverride = 0;
+    StartScreen::Enter();
+    const std::vector<std::string> names = StartScreen::GetLevelNames();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names[0], "New");
+    EXPECT_NE(std::find(names.begin(), names.end(), "crossing"), names.end());
+
+    // Editing needs the level editor: refused with a message, nothing starts.
+    EXPECT_FALSE(StartScreen::LaunchLevel("new", "New"));
+    EXPECT_EQ(gPendingScreen, &kStandInMessageScreen);
+    gPendingScreen = nullptr;
+    StartScreen::SetEditBoxChecked(true);
+    EXPECT_FALSE(StartScreen::LaunchLevel("directory", "crossing"));
+    EXPECT_FALSE(HostedServers::IsRunning(7));
+    gPendingScreen = nullptr;
+
+    StartScreen::SetEditBoxChecked(false);
+    ASSERT_TRUE(StartScreen::LaunchLevel("directory", "crossing"));
+    EXPECT_EQ(gPendingScreen, &kGameScreen);
+    EXPECT_EQ(gServerToJoin.mAddress, "localhost");
+    EXPECT_EQ(gServerToJoin.mPort, 3170);
+    EXPECT_EQ(dynamic_cast<NetLocalClient*>(gClient.mNet), nullptr);
+    EXPECT_TRUE(HostedServers::IsRunning(7));
+    String mapCycle;
+    LocalMasterServerConnection::GetMapCycle(mapCycle);
+    EXPECT_STREQ(mapCycle.GetText(), "crossing");
+
+    // The Edit box's state outlives the visit.
+    StartScreen::SetEditBoxChecked(true);
+    StartScreen::Leave();
+    StartScreen::Enter();
+    EXPECT_TRUE(StartScreen::EditBoxChecked());
+    StartScreen::Leave();
+    gSettings.mEditMode = false;
+    gGlobalState.guiManager = nullptr;
+}
+
+TEST_F(StartScreenRoutes, ALevelNeedsARegisteredServer)
+{
+    gPlayerAccount->mServers.clear();
+    EXPECT_FALSE(StartScreen::LaunchLevel("directory", "crossing"));
+    EXPECT_EQ(gPendingScreen, &kStandInMessageScreen);
+    EXPECT_EQ(gClient.mNet, nullptr);
 }
