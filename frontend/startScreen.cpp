@@ -13,6 +13,7 @@
 #include "frontend/playerAccount.h"
 #include "frontend/serversScreen.h"
 #include "graphics/textureRect.h"
+#include "interface/guiFrameBox.h"
 #include "interface/guiTabWindow.h"
 #include "interface/interfaceSounds.h"
 #include "masterserver/masterServerConnection.h"
@@ -23,6 +24,7 @@
 #include "platform/gui/guiCheckBox.h"
 #include "platform/gui/guiListBox.h"
 #include "platform/gui/guiManager2.h"
+#include "platform/gui/guiRenderFrame.h"
 #include "platform/gui/guiScrollbar.h"
 #include "platform/gui/guiText.h"
 #include "platform/input/keyboard.h"
@@ -36,6 +38,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -72,6 +75,12 @@ struct StartScreenState
     GUIText* mRefreshText = nullptr;
     GUICheckBox* mRecordGame = nullptr;
     GUIText* mRecordGameText = nullptr;
+    // The server list: a box with its column headers, status line and list.
+    GUIFrameBox* mServerListFrame = nullptr;
+    GUIListBox* mServerList = nullptr;
+    GUIScrollbar* mServerScrollbar = nullptr;
+    GUIText* mListStatusText = nullptr;
+    GUIText* mHeaders[4] = {};
     // Edit mode: the level window with its list and choices.
     GUITabWindow* mLevelWindow = nullptr;
     GUIListBox* mLevelList = nullptr;
@@ -124,6 +133,104 @@ GUIText* MakeText(GUIManager2* gui, const char* name, const char* text, GUIEleme
     label->SetFont(gClientFonts.mFont);
     label->SetText(text);
     return label;
+}
+
+int ServerIndexOf(const GUIListBoxElement& element)
+{
+    return int(reinterpret_cast<intptr_t>(element.GetData()));
+}
+
+void MakeServerList(GUIManager2* gui)
+{
+    const float extra = std::max(0.0f, (float(gApplication.mClientHeight) - 600.0f) * 0.5f - 30.0f);
+    GUIFrameBox* frame = new GUIFrameBox(gui, "serverListFrame", Rect(0.0f, 0.0f, 430.0f, extra + 128.0f), nullptr);
+    frame->mFrame = new GUIRenderFrame(gApplication.mDevice);
+    frame->mFrame->FromFile("system/frontEndBox.xml");
+    gState.mServerListFrame = frame;
+    const char* const headerKeys[4] = {"startScreen.serverName", "startScreen.serverPlayers", "startScreen.serverBots",
+                                       "startScreen.serverRanked"};
+    const float headerX[4] = {9.0f, 250.0f, 321.0f, 370.0f};
+    for (int i = 0; i < 4; ++i)
+    {
+        gState.mHeaders[i] = new GUIText(gui, "", Rect(0.0f, 0.0f, 0.0f, 0.0f), frame);
+        gState.mHeaders[i]->SetFont(gClientFonts.mSmallFont);
+        gState.mHeaders[i]->SetText(Language::Translate(headerKeys[i]));
+        gState.mHeaders[i]->MoveBy(headerX[i], 8.0f);
+    }
+    gState.mListStatusText = new GUIText(gui, "hostSearchStatusText", Rect(0.0f, 0.0f, 0.0f, 0.0f), frame);
+    gState.mListStatusText->SetFont(gClientFonts.mFont);
+    gState.mListStatusText->MoveBy(10.0f, 30.0f);
+
+    GUIListBox* list = new GUIListBox(gui, "objectListBox", Rect(0.0f, 0.0f, 405.0f, extra + 70.0f), frame);
+    list->mFont = gClientFonts.mSmallFont;
+    list->mFontColours[0] = 0xFFCDC6C3;
+    list->mFontColours[1] = 0xFFFFFFFF;
+    list->mFontColours[2] = 0xFFFFFFFF;
+    list->mBackgroundColours[1] = 0x11FFFFFF;
+    list->mBackgroundColours[2] = 0x44FFFFFF;
+    list->mItemRect = Rect(0.0f, 0.0f, 405.0f, 20.0f);
+    list->mTextRect = Rect(22.0f, 3.0f, 245.0f, 19.0f);
+    Texture* sheet = nullptr;
+    if (Device3D* device = gApplication.mDevice)
+        sheet = device->GetTexture("system/textures/gameGUI.dds", 4);
+    list->AddElementType("server", sheet, "515,872,16,16", "515,872,16,16", "515,872,16,16");
+    if (sheet != nullptr)
+        gApplication.mDevice->Release(sheet);
+    for (float x : {250.0f, 320.0f, 370.0f})
+        list->AddColumn(x);
+    list->MoveBy(5.0f, 28.0f);
+    list->mOnClick = [](GUIListBox&, GUIListBoxElement& element) { gState.mSelectedServer = ServerIndexOf(element); };
+    list->mOnDoubleClick = [](GUIListBox&, GUIListBoxElement& element)
+    {
+        const int index = ServerIndexOf(element);
+        if (index >= 0 && index < int(gState.mServers.size()) && gState.mServers[size_t(index)].mCanJoin)
+            StartScreen::JoinServer(index);
+    };
+    gState.mServerList = list;
+    gState.mServerScrollbar = new GUIScrollbar(gui, "hostListScrollbar", Rect(0.0f, 0.0f, 13.0f, extra + 70.0f), frame);
+    if (gState.mServerScrollbar->Load("system/scrollBar.xml", gApplication.mDevice))
+    {
+        gState.mServerScrollbar->MoveBy(413.0f, 28.0f);
+        gState.mServerScrollbar->mOnScroll = [list](GUIElement2*, float position) { list->SetPosition(position); };
+    }
+    frame->SetCallback(GUIEventType::MouseWheel,
+                       [](GUIElement2*, GUIEvent* event)
+                       {
+                           if (gState.mServerScrollbar != nullptr && gState.mServerScrollbar->IsLoaded())
+                               gState.mServerScrollbar->OnMouseWheel(event);
+                       });
+}
+
+// The list box shows the entries of the last reply.
+void FillServerListBox()
+{
+    if (gState.mListStatusText != nullptr)
+        gState.mListStatusText->SetText(gState.mListStatus.c_str());
+    GUIListBox* list = gState.mServerList;
+    if (list == nullptr)
+        return;
+    list->ClearElements();
+    for (size_t i = 0; i < gState.mServers.size(); ++i)
+    {
+        const ServerListEntry& entry = gState.mServers[i];
+        GUIListBoxElement* element =
+            list->AddElement("server", entry.mName.c_str(), reinterpret_cast<void*>(static_cast<intptr_t>(i)));
+        // A server that cannot be joined is listed with its name only.
+        if (entry.mAddress.empty() || !entry.mCanJoin)
+            continue;
+        list->SetColumnText(element, 0,
+                            (std::to_string(entry.mPlayers) + " / " + std::to_string(entry.mMaxPlayers)).c_str());
+        list->SetColumnText(element, 1, std::to_string(entry.mBots).c_str());
+        list->SetColumnText(element, 2, Language::Translate(entry.mRanked ? "yes" : "no"));
+    }
+    if (!gState.mServers.empty())
+        list->SetSelectedIndex(gState.mSelectedServer);
+    if (gState.mServerScrollbar != nullptr && gState.mServerScrollbar->IsLoaded())
+    {
+        gState.mServerScrollbar->SetParameters(list->GetViewSize(), list->GetScrollSize(), list->GetItemSize());
+        gState.mServerScrollbar->OnUpdate();
+    }
+    list->SetPosition(0.0f);
 }
 
 void MakeLevelWindow(GUIManager2* gui)
@@ -239,6 +346,7 @@ void PollServerList()
             }
             break;
         }
+        FillServerListBox();
     }
     else if (master->HasFailed())
     {
@@ -246,6 +354,7 @@ void PollServerList()
         LogWarning("The server list could not be fetched: %s", master->GetErrorText().GetText());
         master->ResetAll();
         gState.mListStatus = std::string("|cffcccccc") + Language::Translate("startScreen.failedToGetServerList");
+        FillServerListBox();
     }
 }
 
@@ -265,6 +374,8 @@ void Layout()
         gState.mHost->MoveTo(w / 2.0f + 150.0f, h - 50.0f);
     if (gState.mLevelWindow != nullptr)
         gState.mLevelWindow->MoveTo(w / 2.0f - 430.0f, h / 2.0f - 100.0f);
+    if (gState.mServerListFrame != nullptr)
+        gState.mServerListFrame->MoveTo(w / 2.0f - 215.0f, h / 2.0f + 100.0f);
     if (gState.mAdvertiseBox != nullptr)
         gState.mAdvertiseBox->MoveTo(w / 2.0f - 420.0f, h / 2.0f + 20.0f);
     if (gState.mAdvertiseText != nullptr)
@@ -421,6 +532,7 @@ void RequestServerList()
         AppendQueryValue(query, "version", kServerVersionText) &&
         AppendQueryValue(query, "languageCode", gSettings.mLanguageCode ? gSettings.mLanguageCode : "");
     gState.mListStatus = std::string("|cffcccccc") + Language::Translate("startScreen.searching");
+    FillServerListBox();
     gState.mAwaitingServers = encoded && master->SendRequest(query.GetText(), nullptr);
 }
 
@@ -485,8 +597,16 @@ const std::string& GetListStatus()
 
 void SelectServer(int index)
 {
-    if (index >= 0 && index < int(gState.mServers.size()))
-        gState.mSelectedServer = index;
+    if (index < 0 || index >= int(gState.mServers.size()))
+        return;
+    gState.mSelectedServer = index;
+    if (gState.mServerList != nullptr)
+        gState.mServerList->SetSelectedIndex(index);
+}
+
+GUIListBox* GetServerListBox()
+{
+    return gState.mServerList;
 }
 
 int GetSelectedServer()
@@ -553,6 +673,7 @@ void Enter()
             new GUIText(gui, "hostSearchRecordGameCheckBoxText", Rect(0.0f, 0.0f, 0.0f, 0.0f), nullptr);
         gState.mRecordGameText->SetFont(gClientFonts.mFont);
         gState.mRecordGameText->SetText(Language::Translate("startScreen.recordGame"));
+        MakeServerList(gui);
         if (gSettings.mEditMode)
             MakeLevelWindow(gui);
     }
@@ -610,27 +731,6 @@ void Frame()
     FrontEndBottomBar::Show(true);
     FrontEndMessageBox::Show(true, gState.mStatusText.c_str());
     DrawRing(device);
-    if (gClientFonts.mFont != nullptr)
-    {
-        const float w = float(gApplication.mClientWidth);
-        const float h = float(gApplication.mClientHeight);
-        std::string list = gState.mListStatus;
-        for (size_t i = 0; i < gState.mServers.size(); ++i)
-        {
-            const ServerListEntry& entry = gState.mServers[i];
-            list += "\n";
-            if (int(i) == gState.mSelectedServer)
-                list += "|cffffcc00";
-            list += entry.mName;
-            // Players and bots only for a server that can be joined.
-            if (!entry.mAddress.empty() && entry.mCanJoin)
-                list += "   " + std::to_string(entry.mPlayers) + " / " + std::to_string(entry.mMaxPlayers) + "   " +
-                        std::to_string(entry.mBots);
-            if (int(i) == gState.mSelectedServer)
-                list += "|r";
-        }
-        RenderString2(device, gClientFonts.mFont, w / 2.0f - 205.0f, h / 2.0f + 130.0f, list.c_str());
-    }
     GUIManager2* gui = gGlobalState.guiManager;
     gui->Update(gApplication.mLastFrameTime, nullptr);
     gui->Render(device);
@@ -666,6 +766,12 @@ void Leave()
     }
     if (gState.mAdvertiseBox != nullptr)
         gSettings.mAdvertiseServer = gState.mAdvertiseBox->IsChecked();
+    DestroyElement(gState.mServerScrollbar);
+    DestroyElement(gState.mServerList);
+    DestroyElement(gState.mListStatusText);
+    for (GUIText*& header : gState.mHeaders)
+        DestroyElement(header);
+    DestroyElement(gState.mServerListFrame); // the box owns its frame
     ClearLevelList();
     DestroyElement(gState.mLevelScrollbar);
     DestroyElement(gState.mLevelList);

@@ -4,6 +4,7 @@
 #include <vector>
 
 class GUIButton;
+class GUIListBox;
 struct PlayerAccount;
 struct Screen;
 
@@ -59,6 +60,8 @@ const std::string& GetListStatus();
 // The list's selected element (0, the automatic choice, after each reply).
 void SelectServer(int index);
 int GetSelectedServer();
+// The list box that shows them.
+GUIListBox* GetServerListBox();
 
 // The routes into a game. Each ends with a new network client, the server
 // to join named and the game screen asked for.

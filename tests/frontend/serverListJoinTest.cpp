@@ -10,6 +10,7 @@
 #include "creatures/creature.h"
 #include "masterserver/localMasterServerConnection.h"
 #include "masterserver/masterServerCommunicator.h"
+#include "platform/gui/guiListBox.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/net/netClientInterface.h"
 #include "platform/system/time.h"
@@ -96,7 +97,20 @@ TEST(ServerListJoin, AListedServerOfThisProcessIsJoinedOverTheNetwork)
     ASSERT_EQ(StartScreen::GetServers().size(), 3u) << StartScreen::GetListStatus();
     EXPECT_NE(responder.GetQueries()[0].find("playerId=77&characterId=0"), std::string::npos)
         << responder.GetQueries()[0];
-    // A server that cannot be joined: the "no" signal, nothing more.
+    // The list box: the automatic choice first, a server that cannot be
+    // joined with its name only.
+    GUIListBox* list = StartScreen::GetServerListBox();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetElementCount(), 3u);
+    EXPECT_STREQ(list->GetElement(1)->GetText(), "Full");
+    EXPECT_TRUE(list->GetElement(1)->mColumnTexts.empty() || list->GetElement(1)->mColumnTexts[0].IsEmpty());
+    EXPECT_STREQ(list->GetElement(2)->GetText(), "Here");
+    ASSERT_FALSE(list->GetElement(2)->mColumnTexts.empty());
+    EXPECT_STREQ(list->GetElement(2)->mColumnTexts[0].GetText(), "0 / 16");
+    // A double click on a server that cannot be joined does nothing; Play
+    // Now on it gives the "no" signal, nothing more.
+    list->mOnDoubleClick(*list, *list->GetElement(1));
+    EXPECT_EQ(gPendingScreen, nullptr);
     StartScreen::SelectServer(1);
     StartScreen::JoinSelectedServer();
     EXPECT_EQ(gPendingScreen, nullptr);
