@@ -628,13 +628,9 @@ void Enter()
     GUIManager2* gui = gGlobalState.guiManager;
     if (gui != nullptr)
     {
-        Rect rect(0.0f, 0.0f, 240.0f, 0.0f);
-        gState.mPlayNow = CreateButton(Language::Translate("startScreen.playNow"), rect, nullptr);
-        rect = Rect(0.0f, 0.0f, 240.0f, 0.0f);
-        gState.mCreateCharacter = CreateButton(Language::Translate("startScreen.createCharacter"), rect, nullptr);
-        gState.mCreateCharacter->Hide();
-        gState.mPlayNow->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { JoinSelectedServer(); });
-        rect = Rect(0.0f, 0.0f, 148.0f, 0.0f);
+        // Play Now lies over the inner ends of these two, whose captions keep
+        // clear of it.
+        Rect rect(0.0f, 0.0f, 148.0f, 0.0f);
         gState.mTutorial =
             CreateButton((std::string(Language::Translate("startScreen.tutorial")) + "     ").c_str(), rect, nullptr);
         gState.mTutorial->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { StartTutorial(); });
@@ -642,6 +638,12 @@ void Enter()
         gState.mPractice =
             CreateButton((std::string("    ") + Language::Translate("startScreen.practice")).c_str(), rect, nullptr);
         gState.mPractice->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { StartPractice(); });
+        rect = Rect(0.0f, 0.0f, 240.0f, 0.0f);
+        gState.mPlayNow = CreateButton(Language::Translate("startScreen.playNow"), rect, nullptr);
+        rect = Rect(0.0f, 0.0f, 240.0f, 0.0f);
+        gState.mCreateCharacter = CreateButton(Language::Translate("startScreen.createCharacter"), rect, nullptr);
+        gState.mCreateCharacter->Hide();
+        gState.mPlayNow->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { JoinSelectedServer(); });
         // Hosting the account's registered servers.
         rect = Rect(0.0f, 0.0f, 148.0f, 0.0f);
         gState.mHost = CreateButton(Language::Translate("host"), rect, nullptr);
@@ -651,6 +653,8 @@ void Enter()
         gState.mHostFade.mColour = &gState.mHost->mColour;
         gState.mHostFade.mStart = 0.8f;
         gState.mHostFade.mEnd = 1.3f;
+        // The refresh line stands inside the list's frame, over it.
+        MakeServerList(gui);
 
         gState.mRefresh = new GUIButton(gui, "refreshButton", Rect(0.0f, 0.0f, 15.0f, 15.0f), nullptr);
         if (Device3D* device = gApplication.mDevice)
@@ -673,7 +677,6 @@ void Enter()
             new GUIText(gui, "hostSearchRecordGameCheckBoxText", Rect(0.0f, 0.0f, 0.0f, 0.0f), nullptr);
         gState.mRecordGameText->SetFont(gClientFonts.mFont);
         gState.mRecordGameText->SetText(Language::Translate("startScreen.recordGame"));
-        MakeServerList(gui);
         if (gSettings.mEditMode)
             MakeLevelWindow(gui);
     }
