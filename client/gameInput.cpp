@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "client/client.h"
+#include "client/gameConnection.h"
 #include "client/gameScreen.h"
 #include "client/hudHooks.h"
 #include "creatures/action.h"
@@ -563,7 +564,9 @@ void HandleGameInput(Mouse* mouse, Keyboard* keyboard, float frameTime)
 {
     Creature* player = gGlobalState.playerCharacter;
     World* world = gClient.mWorld;
-    if (gClient.mNet == nullptr || !gClient.mNet->IsConnected() || player == nullptr || world == nullptr)
+    if (!KeepConnecting())
+        return;
+    if (player == nullptr || world == nullptr)
         return;
     const Vector3 at = player->GetPosition();
     if (at.x == 0.0f && at.z == 0.0f)

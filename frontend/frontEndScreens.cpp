@@ -2,6 +2,7 @@
 
 #include "client/frontEndHooks.h"
 #include "client/screen.h"
+#include "frontend/createAccountScreen.h"
 #include "frontend/loginScreen.h"
 #include "frontend/messageScreen.h"
 #include "frontend/startScreen.h"

@@ -6,8 +6,11 @@
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiButton.h"
+#include "platform/gui/guiCheckBox.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiRenderFrame.h"
+#include "platform/gui/guiSelectBox.h"
+#include "platform/gui/guiSlider.h"
 #include "platform/gui/guiText.h"
 #include "platform/input/keyboard.h"
 #include "platform/system/time.h"
@@ -77,6 +80,66 @@ GUIButton* CreateLinkButton(const char* caption, Rect& rect, GUIElement2* parent
     button->SetCallback(GUIEventType::MouseUp, ButtonNoAction);
     button->SetCallback(GUIEventType::MouseDown, ButtonClickSound);
     return button;
+}
+
+GUICheckBox* CreateCheckBox(const char* name, GUIElement2* parent)
+{
+    GUICheckBox* box = new GUICheckBox(gGlobalState.guiManager, name, Rect(0.0f, 0.0f, 12.0f, 12.0f), parent);
+    if (Device3D* device = gApplication.mDevice)
+    {
+        Texture* sheet = device->GetTexture("system/textures/window.dds", 4);
+        box->SetTexture(sheet);
+        if (sheet != nullptr)
+            device->Release(sheet);
+    }
+    // Unticked normal, hover, pressed; then ticked.
+    const float cells[GUICheckBox::CellCount][2] = {{80.0f, 224.0f}, {80.0f, 240.0f}, {80.0f, 240.0f},
+                                                    {64.0f, 224.0f}, {64.0f, 240.0f}, {64.0f, 240.0f}};
+    box->SetTextureCoords(cells);
+    return box;
+}
+
+GUISlider* CreateSlider(const char* name, GUIElement2* parent)
+{
+    GUISlider* slider = new GUISlider(gGlobalState.guiManager, name, Rect(0.0f, 0.0f, 200.0f, 36.0f), parent);
+    GUIRenderFrame* background = new GUIRenderFrame(gApplication.mDevice);
+    background->FromFile("system/sliderBackground.xml");
+    GUIRenderFrame* handle = new GUIRenderFrame(gApplication.mDevice);
+    handle->FromFile("system/sliderHandle.xml");
+    slider->SetFrames(background, handle);
+    slider->mTrackStartX = 10.0f;
+    slider->mTrackStartY = 18.0f;
+    slider->mTrackEndX = 190.0f;
+    slider->mTrackEndY = 18.0f;
+    slider->Init();
+    slider->MoveBy(-5.0f, -10.0f);
+    return slider;
+}
+
+GUISelectBox* CreateSelectBox(const char* name, const Rect& rect, GUIElement2* parent)
+{
+    GUISelectBox* box = new GUISelectBox(gGlobalState.guiManager, name, rect, parent);
+    box->mFont = gClientFonts.mFont;
+    const char* const files[4] = {"system/selectBoxOut.xml", "system/selectBoxOver.xml", "system/selectBoxDown.xml",
+                                  "system/input.xml"};
+    GUIRenderFrame* frames[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        frames[i] = new GUIRenderFrame(gApplication.mDevice);
+        frames[i]->FromFile(files[i]);
+    }
+    box->SetFrames(frames[0], frames[1], frames[2], frames[3]);
+    box->mItemHeight = 14.0f;
+    box->mTextOffsetX = 8.0f;
+    box->mTextOffsetY = 10.0f;
+    // The list is a little narrower than the closed box.
+    box->mListWidth -= 20.0f;
+    box->mMaxListHeight = 1000.0f;
+    box->mListTextX = 6.0f;
+    box->mListTextY = 6.0f;
+    box->mListMargin = 8.0f;
+    box->mOpensDown = true;
+    return box;
 }
 
 void DrawFrontEndVersionText()

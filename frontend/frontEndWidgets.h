@@ -1,7 +1,10 @@
 #pragma once
 
 class GUIButton;
+class GUICheckBox;
 class GUIElement2;
+class GUISelectBox;
+class GUISlider;
 struct GUIEvent;
 struct Rect;
 
@@ -11,6 +14,14 @@ struct Rect;
 GUIButton* CreateButton(const char* caption, Rect& rect, GUIElement2* parent);
 // A text link in the main font; the rect becomes 16 high and as wide as the caption.
 GUIButton* CreateLinkButton(const char* caption, Rect& rect, GUIElement2* parent);
+
+// The front end's 12 x 12 check box on the window sheet.
+GUICheckBox* CreateCheckBox(const char* name, GUIElement2* parent);
+
+// The front end's 200 pixels wide slider; its track runs along the middle.
+GUISlider* CreateSlider(const char* name, GUIElement2* parent);
+// The front end's drop-down choice in the main font, its list opening below.
+GUISelectBox* CreateSelectBox(const char* name, const Rect& rect, GUIElement2* parent);
 
 // The default callbacks of those buttons.
 void ButtonClickSound(GUIElement2* element, GUIEvent* event);

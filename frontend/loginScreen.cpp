@@ -7,6 +7,8 @@
 #include "client/clientFonts.h"
 #include "client/clientTextures.h"
 #include "client/screen.h"
+#include "frontend/alphaFade.h"
+#include "frontend/createAccountScreen.h"
 #include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
 #include "frontend/playerAccount.h"
@@ -16,6 +18,7 @@
 #include "masterserver/masterServerQuery.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
+#include "platform/graphics/webPage.h"
 #include "platform/gui/guiButton.h"
 #include "platform/gui/guiInput.h"
 #include "platform/gui/guiManager2.h"
@@ -49,6 +52,9 @@ struct LoginScreenState
     GUIButton* mLoginButton = nullptr;
     GUIInput* mUsernameInput = nullptr;
     GUIInput* mPasswordInput = nullptr;
+    // Create an account, lost password, support: in a row along the bottom.
+    GUIButton* mLinks[3] = {};
+    AlphaFade mLinkFades[3];
     // One frame for both inputs, owned here.
     GUIRenderFrame* mInputFrame = nullptr;
     std::string mStatusText;
@@ -110,6 +116,21 @@ void Layout()
     gState.mPasswordInput->MoveTo(left + 23.0f, top + 95.0f);
     gState.mLoginButton->MoveTo(left + 53.0f, top + 126.0f);
     gState.mErrorText->MoveTo(left + 130.0f - gState.mErrorText->GetTextWidth() / 2.0f, top + 201.0f);
+    float x = width / 2.0f - 270.0f;
+    for (GUIButton* link : gState.mLinks)
+    {
+        if (link == nullptr)
+            continue;
+        link->MoveTo(x, height - 50.0f);
+        x += link->GetRect().GetWidth();
+    }
+}
+
+// The page opens in the desktop's browser; the game steps out of its way.
+void OpenPageAndMinimize(const std::string& url)
+{
+    if (OpenWebPage(url.c_str()))
+        gApplication.Minimize();
 }
 
 void PollMasterServer()
@@ -225,6 +246,31 @@ void Enter()
     button->mColourFlag = true;
     gState.mLoginButton = button;
 
+    // The links fade in one after another.
+    const struct
+    {
+        const char* mKey;
+        float mWidth;
+        float mFadeStart;
+    } links[3] = {{"loginScreen.createFreeAccount", 210.0f, 0.5f},
+                  {"loginScreen.lostPassword", 180.0f, 0.7f},
+                  {"loginScreen.support", 150.0f, 0.9f}};
+    for (int i = 0; i < 3; ++i)
+    {
+        Rect rect(0.0f, 0.0f, links[i].mWidth, 0.0f);
+        gState.mLinks[i] = CreateButton(Language::Translate(links[i].mKey), rect, nullptr);
+        AlphaFade& fade = gState.mLinkFades[i];
+        fade = AlphaFade();
+        fade.mColour = &gState.mLinks[i]->mColour;
+        fade.mStart = links[i].mFadeStart;
+        fade.mEnd = links[i].mFadeStart + 0.5f;
+        fade.mFrom = 0.0f;
+        fade.mTo = 1.0f;
+    }
+    gState.mLinks[0]->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnCreateAccount(); });
+    gState.mLinks[1]->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnLostPassword(); });
+    gState.mLinks[2]->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnSupport(); });
+
     const char* name = gState.mUsernameInput->GetText();
     gui->Focus(name != nullptr && name[0] != '\0' ? gState.mPasswordInput : gState.mUsernameInput);
     Layout();
@@ -249,6 +295,8 @@ void Frame()
     Layout();
     FrontEndGuiInput();
     HandleKeys();
+    for (AlphaFade& fade : gState.mLinkFades)
+        fade.Step(gApplication.mLastFrameTime);
     if (!FrontEndFrameCanDraw())
         return;
     Draw();
@@ -262,9 +310,36 @@ void Leave()
     DestroyElement(gState.mErrorText);
     DestroyElement(gState.mUsernameLabel);
     DestroyElement(gState.mPasswordLabel);
+    for (GUIButton*& link : gState.mLinks)
+        DestroyElement(link);
+    for (AlphaFade& fade : gState.mLinkFades)
+        fade = AlphaFade();
     DestroyElement(gState.mLoginBox); // the box owns its frame
     delete gState.mInputFrame;
     gState.mInputFrame = nullptr;
+}
+
+void OnCreateAccount()
+{
+    gPendingScreen = &kCreateAccountScreen;
+}
+
+std::string LostPasswordAddress(const char* webSite)
+{
+    std::string url = webSite != nullptr ? webSite : "";
+    if (!url.empty() && url.back() == '/')
+        url.pop_back();
+    return url + "/lostPassword/";
+}
+
+void OnLostPassword()
+{
+    OpenPageAndMinimize(LostPasswordAddress(gSettings.mWebSiteURL));
+}
+
+void OnSupport()
+{
+    OpenPageAndMinimize(gSettings.mSupportLinkURL != nullptr ? gSettings.mSupportLinkURL : "");
 }
 
 void SendLogin()

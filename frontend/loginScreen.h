@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class XMLDocument;
 struct Screen;
 
@@ -13,6 +15,13 @@ void Frame();
 void Leave();
 // The Login button: starts a new attempt (an outstanding one is cancelled).
 void SendLogin();
+// The links: the create-account screen, and the web site's lost-password
+// and support pages in the desktop's browser (the game then minimizes).
+void OnCreateAccount();
+void OnLostPassword();
+void OnSupport();
+// The lost-password page of the web site's address.
+std::string LostPasswordAddress(const char* webSite);
 // Fills the account from a success reply and asks for the start screen.
 void OnLoginResponse(XMLDocument& reply);
 // Takes a user name given on the command line into the form. A password is

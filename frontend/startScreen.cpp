@@ -5,19 +5,30 @@
 #include "app/settings.h"
 #include "client/client.h"
 #include "client/clientFonts.h"
+#include "client/gameScreen.h"
 #include "client/screen.h"
+#include "frontend/alphaFade.h"
 #include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
 #include "frontend/playerAccount.h"
+#include "frontend/serversScreen.h"
+#include "graphics/textureRect.h"
+#include "interface/guiFrameBox.h"
+#include "interface/guiTabWindow.h"
 #include "interface/interfaceSounds.h"
 #include "masterserver/masterServerConnection.h"
 #include "masterserver/masterServerQuery.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiButton.h"
+#include "platform/gui/guiCheckBox.h"
+#include "platform/gui/guiListBox.h"
 #include "platform/gui/guiManager2.h"
+#include "platform/gui/guiRenderFrame.h"
+#include "platform/gui/guiScrollbar.h"
 #include "platform/gui/guiText.h"
 #include "platform/input/keyboard.h"
+#include "platform/storage/storage.h"
 #include "server/masterServerCommands.h"
 #include "util/log.h"
 #include "util/string.h"
@@ -27,8 +38,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 const Screen kStartScreen = {StartScreen::Enter, StartScreen::Frame, StartScreen::Leave, nullptr, nullptr};
 
@@ -37,6 +50,8 @@ namespace
 constexpr int kEscape = 1;
 constexpr int kLeft = 203;
 constexpr int kRight = 205;
+constexpr int kUp = 200;
+constexpr int kDown = 208;
 constexpr float kPi = 3.14159265f;
 
 struct StartScreenState
@@ -49,10 +64,221 @@ struct StartScreenState
     std::string mListStatus;
     std::string mStatusText;
     bool mAwaitingServers = false;
+    int mSelectedServer = 0;
     GUIButton* mPlayNow = nullptr;
     GUIButton* mCreateCharacter = nullptr;
+    GUIButton* mTutorial = nullptr;
+    GUIButton* mPractice = nullptr;
+    GUIButton* mHost = nullptr;
+    AlphaFade mHostFade;
+    GUIButton* mRefresh = nullptr;
+    GUIText* mRefreshText = nullptr;
+    GUICheckBox* mRecordGame = nullptr;
+    GUIText* mRecordGameText = nullptr;
+    // The server list: a box with its column headers, status line and list.
+    GUIFrameBox* mServerListFrame = nullptr;
+    GUIListBox* mServerList = nullptr;
+    GUIScrollbar* mServerScrollbar = nullptr;
+    GUIText* mListStatusText = nullptr;
+    GUIText* mHeaders[4] = {};
+    // Edit mode: the level window with its list and choices.
+    GUITabWindow* mLevelWindow = nullptr;
+    GUIListBox* mLevelList = nullptr;
+    GUIScrollbar* mLevelScrollbar = nullptr;
+    GUICheckBox* mEditBox = nullptr;
+    GUIText* mEditText = nullptr;
+    GUICheckBox* mAdvertiseBox = nullptr;
+    GUIText* mAdvertiseText = nullptr;
 };
 StartScreenState gState;
+// The command line's switches act once per run, at the first visit.
+bool gCommandLineParsed = false;
+// The Edit box's state between visits (and runs: temporary/startScreenSettings).
+bool gEditBoxState = false;
+constexpr const char* kStartScreenSettingsFile = "temporary/startScreenSettings";
+
+void ReadStartScreenSettings()
+{
+    std::unique_ptr<File> file(GetStorage()->OpenFile(kStartScreenSettingsFile, "rb"));
+    if (file != nullptr && file->Size() >= 1)
+        gEditBoxState = file->ReadByte() != 0;
+}
+
+void WriteStartScreenSettings()
+{
+    std::unique_ptr<File> file(GetStorage()->OpenFile(kStartScreenSettingsFile, "wb"));
+    if (file == nullptr)
+    {
+        LogWarning("%s cannot be written", kStartScreenSettingsFile);
+        return;
+    }
+    const unsigned char byte = gEditBoxState ? 1 : 0;
+    file->Write(&byte, 1);
+}
+
+// Each level element owns its folder's path; "New" has none.
+void ClearLevelList()
+{
+    GUIListBox* list = gState.mLevelList;
+    if (list == nullptr)
+        return;
+    for (unsigned i = 0; i < list->GetElementCount(); ++i)
+        delete static_cast<std::string*>(list->GetElement(i)->GetData());
+    list->ClearElements();
+}
+
+GUIText* MakeText(GUIManager2* gui, const char* name, const char* text, GUIElement2* parent)
+{
+    GUIText* label = new GUIText(gui, name, Rect(0.0f, 0.0f, 0.0f, 0.0f), parent);
+    label->SetFont(gClientFonts.mFont);
+    label->SetText(text);
+    return label;
+}
+
+int ServerIndexOf(const GUIListBoxElement& element)
+{
+    return int(reinterpret_cast<intptr_t>(element.GetData()));
+}
+
+void MakeServerList(GUIManager2* gui)
+{
+    const float extra = std::max(0.0f, (float(gApplication.mClientHeight) - 600.0f) * 0.5f - 30.0f);
+    GUIFrameBox* frame = new GUIFrameBox(gui, "serverListFrame", Rect(0.0f, 0.0f, 430.0f, extra + 128.0f), nullptr);
+    frame->mFrame = new GUIRenderFrame(gApplication.mDevice);
+    frame->mFrame->FromFile("system/frontEndBox.xml");
+    gState.mServerListFrame = frame;
+    const char* const headerKeys[4] = {"startScreen.serverName", "startScreen.serverPlayers", "startScreen.serverBots",
+                                       "startScreen.serverRanked"};
+    const float headerX[4] = {9.0f, 250.0f, 321.0f, 370.0f};
+    for (int i = 0; i < 4; ++i)
+    {
+        gState.mHeaders[i] = new GUIText(gui, "", Rect(0.0f, 0.0f, 0.0f, 0.0f), frame);
+        gState.mHeaders[i]->SetFont(gClientFonts.mSmallFont);
+        gState.mHeaders[i]->SetText(Language::Translate(headerKeys[i]));
+        gState.mHeaders[i]->MoveBy(headerX[i], 8.0f);
+    }
+    gState.mListStatusText = new GUIText(gui, "hostSearchStatusText", Rect(0.0f, 0.0f, 0.0f, 0.0f), frame);
+    gState.mListStatusText->SetFont(gClientFonts.mFont);
+    gState.mListStatusText->MoveBy(10.0f, 30.0f);
+
+    GUIListBox* list = new GUIListBox(gui, "objectListBox", Rect(0.0f, 0.0f, 405.0f, extra + 70.0f), frame);
+    list->mFont = gClientFonts.mSmallFont;
+    list->mFontColours[0] = 0xFFCDC6C3;
+    list->mFontColours[1] = 0xFFFFFFFF;
+    list->mFontColours[2] = 0xFFFFFFFF;
+    list->mBackgroundColours[1] = 0x11FFFFFF;
+    list->mBackgroundColours[2] = 0x44FFFFFF;
+    list->mItemRect = Rect(0.0f, 0.0f, 405.0f, 20.0f);
+    list->mTextRect = Rect(22.0f, 3.0f, 245.0f, 19.0f);
+    Texture* sheet = nullptr;
+    if (Device3D* device = gApplication.mDevice)
+        sheet = device->GetTexture("system/textures/gameGUI.dds", 4);
+    list->AddElementType("server", sheet, "515,872,16,16", "515,872,16,16", "515,872,16,16");
+    if (sheet != nullptr)
+        gApplication.mDevice->Release(sheet);
+    for (float x : {250.0f, 320.0f, 370.0f})
+        list->AddColumn(x);
+    list->MoveBy(5.0f, 28.0f);
+    list->mOnClick = [](GUIListBox&, GUIListBoxElement& element) { gState.mSelectedServer = ServerIndexOf(element); };
+    list->mOnDoubleClick = [](GUIListBox&, GUIListBoxElement& element)
+    {
+        const int index = ServerIndexOf(element);
+        if (index >= 0 && index < int(gState.mServers.size()) && gState.mServers[size_t(index)].mCanJoin)
+            StartScreen::JoinServer(index);
+    };
+    gState.mServerList = list;
+    gState.mServerScrollbar = new GUIScrollbar(gui, "hostListScrollbar", Rect(0.0f, 0.0f, 13.0f, extra + 70.0f), frame);
+    if (gState.mServerScrollbar->Load("system/scrollBar.xml", gApplication.mDevice))
+    {
+        gState.mServerScrollbar->MoveBy(413.0f, 28.0f);
+        gState.mServerScrollbar->mOnScroll = [list](GUIElement2*, float position) { list->SetPosition(position); };
+    }
+    frame->SetCallback(GUIEventType::MouseWheel,
+                       [](GUIElement2*, GUIEvent* event)
+                       {
+                           if (gState.mServerScrollbar != nullptr && gState.mServerScrollbar->IsLoaded())
+                               gState.mServerScrollbar->OnMouseWheel(event);
+                       });
+}
+
+// The list box shows the entries of the last reply.
+void FillServerListBox()
+{
+    if (gState.mListStatusText != nullptr)
+        gState.mListStatusText->SetText(gState.mListStatus.c_str());
+    GUIListBox* list = gState.mServerList;
+    if (list == nullptr)
+        return;
+    list->ClearElements();
+    for (size_t i = 0; i < gState.mServers.size(); ++i)
+    {
+        const ServerListEntry& entry = gState.mServers[i];
+        GUIListBoxElement* element =
+            list->AddElement("server", entry.mName.c_str(), reinterpret_cast<void*>(static_cast<intptr_t>(i)));
+        // A server that cannot be joined is listed with its name only.
+        if (entry.mAddress.empty() || !entry.mCanJoin)
+            continue;
+        list->SetColumnText(element, 0,
+                            (std::to_string(entry.mPlayers) + " / " + std::to_string(entry.mMaxPlayers)).c_str());
+        list->SetColumnText(element, 1, std::to_string(entry.mBots).c_str());
+        list->SetColumnText(element, 2, Language::Translate(entry.mRanked ? "yes" : "no"));
+    }
+    if (!gState.mServers.empty())
+        list->SetSelectedIndex(gState.mSelectedServer);
+    if (gState.mServerScrollbar != nullptr && gState.mServerScrollbar->IsLoaded())
+    {
+        gState.mServerScrollbar->SetParameters(list->GetViewSize(), list->GetScrollSize(), list->GetItemSize());
+        gState.mServerScrollbar->OnUpdate();
+    }
+    list->SetPosition(0.0f);
+}
+
+void MakeLevelWindow(GUIManager2* gui)
+{
+    gState.mLevelWindow = new GUITabWindow(gui, "levelListWindow", Rect(0.0f, 0.0f, 200.0f, 145.0f), nullptr);
+    GUIElement2* page = gState.mLevelWindow->AddTab("Levels", "Levels");
+    gState.mEditBox = CreateCheckBox("levelListCheckBox", page);
+    gState.mEditBox->MoveBy(10.0f, 140.0f);
+    gState.mEditBox->SetChecked(gEditBoxState);
+    gState.mEditText = MakeText(gui, "", "Edit", page);
+    gState.mEditText->MoveBy(25.0f, 139.0f);
+    gState.mAdvertiseBox = CreateCheckBox("advertiseServerCheckBox", nullptr);
+    gState.mAdvertiseBox->SetChecked(gSettings.mAdvertiseServer);
+    gState.mAdvertiseBox->mOnChange = [](GUICheckBox*, bool checked) { gSettings.mAdvertiseServer = checked; };
+    gState.mAdvertiseText = MakeText(gui, "", "Advertise Server", nullptr);
+
+    GUIListBox* list = new GUIListBox(gui, "objectListBox", Rect(0.0f, 0.0f, 150.0f, 90.0f), page);
+    list->mFont = gClientFonts.mFont;
+    list->mFontColours[0] = 0xFFCDC6C3;
+    list->mFontColours[1] = 0xFFFFFFFF;
+    list->mFontColours[2] = 0xFFFFFFFF;
+    list->mBackgroundColours[1] = 0x11FFFFFF;
+    list->mBackgroundColours[2] = 0x44FFFFFF;
+    Texture* sheet = nullptr;
+    if (Device3D* device = gApplication.mDevice)
+        sheet = device->GetTexture("system/textures/window.dds", 4);
+    list->AddElementType("directory", sheet, "0,191,16,16", "16,191,16,16", "32,191,16,16");
+    list->AddElementType("new", sheet, "0,207,16,16", "16,207,16,16", "32,207,16,16");
+    if (sheet != nullptr)
+        gApplication.mDevice->Release(sheet);
+    list->MoveBy(20.0f, 35.0f);
+    list->mOnDoubleClick = [](GUIListBox&, GUIListBoxElement& element)
+    {
+        const std::string type = element.GetType();
+        const std::string name = element.GetText();
+        StartScreen::LaunchLevel(type.c_str(), name.c_str());
+    };
+    gState.mLevelList = list;
+    gState.mLevelScrollbar =
+        new GUIScrollbar(gui, "levelListScrollbar", Rect(0.0f, 0.0f, 13.0f, 105.0f), gState.mLevelWindow);
+    if (gState.mLevelScrollbar->Load("system/scrollBar.xml", gApplication.mDevice))
+    {
+        gState.mLevelScrollbar->MoveBy(173.0f, 24.0f);
+        gState.mLevelScrollbar->mOnScroll = [list](GUIElement2*, float position) { list->SetPosition(position); };
+    }
+    StartScreen::FillLevelList("levels/");
+    gui->Focus(gState.mLevelWindow);
+}
 
 template <class T> void DestroyElement(T*& element)
 {
@@ -97,6 +323,7 @@ void PollServerList()
         const std::string text = master->GetResponse().GetText();
         master->Reset();
         gState.mAwaitingServers = false;
+        gState.mSelectedServer = 0;
         if (!StartScreen::ReadServerList(text.c_str(), gState.mServers))
         {
             LogWarning("The master server's server list is not XML");
@@ -106,6 +333,20 @@ void PollServerList()
             gState.mListStatus = std::string("|cffcccccc") + Language::Translate("startScreen.noServersFound");
         else
             gState.mListStatus.clear();
+        // The server "-connectToServer" names is joined once, when it can be.
+        for (size_t i = 0; i < gState.mServers.size(); ++i)
+        {
+            const ServerListEntry& entry = gState.mServers[i];
+            if (entry.mAddress.empty() || !StartScreen::TakeCommandLineServerId(entry.mId))
+                continue;
+            if (entry.mCanJoin)
+            {
+                gState.mServers.resize(i + 1);
+                StartScreen::ConnectToServer(gState.mServers[i]);
+            }
+            break;
+        }
+        FillServerListBox();
     }
     else if (master->HasFailed())
     {
@@ -113,6 +354,7 @@ void PollServerList()
         LogWarning("The server list could not be fetched: %s", master->GetErrorText().GetText());
         master->ResetAll();
         gState.mListStatus = std::string("|cffcccccc") + Language::Translate("startScreen.failedToGetServerList");
+        FillServerListBox();
     }
 }
 
@@ -124,6 +366,35 @@ void Layout()
         gState.mPlayNow->MoveTo(w / 2.0f - 120.0f, h / 2.0f + 44.0f);
     if (gState.mCreateCharacter != nullptr)
         gState.mCreateCharacter->MoveTo(w / 2.0f - 129.0f, h / 2.0f + 38.0f);
+    if (gState.mTutorial != nullptr)
+        gState.mTutorial->MoveTo(w / 2.0f - 214.0f, h / 2.0f + 48.0f);
+    if (gState.mPractice != nullptr)
+        gState.mPractice->MoveTo(w / 2.0f + 66.0f, h / 2.0f + 48.0f);
+    if (gState.mHost != nullptr)
+        gState.mHost->MoveTo(w / 2.0f + 150.0f, h - 50.0f);
+    if (gState.mLevelWindow != nullptr)
+        gState.mLevelWindow->MoveTo(w / 2.0f - 430.0f, h / 2.0f - 100.0f);
+    if (gState.mServerListFrame != nullptr)
+        gState.mServerListFrame->MoveTo(w / 2.0f - 215.0f, h / 2.0f + 100.0f);
+    if (gState.mAdvertiseBox != nullptr)
+        gState.mAdvertiseBox->MoveTo(w / 2.0f - 420.0f, h / 2.0f + 20.0f);
+    if (gState.mAdvertiseText != nullptr)
+        gState.mAdvertiseText->MoveTo(w / 2.0f - 405.0f, h / 2.0f + 19.0f);
+    // Under the server list, which grows on tall windows.
+    const float extra = std::max(0.0f, (h - 600.0f) * 0.5f - 30.0f);
+    const float listLeft = w / 2.0f - 215.0f;
+    const float listTop = h / 2.0f + 100.0f;
+    if (gState.mRefresh != nullptr)
+        gState.mRefresh->MoveTo(listLeft + 10.0f, listTop + extra + 106.0f);
+    if (gState.mRefreshText != nullptr)
+    {
+        gState.mRefreshText->MoveTo(listLeft + 30.0f, listTop + extra + 105.0f);
+        const float x = gState.mRefreshText->GetTextWidth() + 38.0f;
+        if (gState.mRecordGame != nullptr)
+            gState.mRecordGame->MoveTo(listLeft + x, listTop + extra + 107.0f);
+        if (gState.mRecordGameText != nullptr)
+            gState.mRecordGameText->MoveTo(listLeft + x + 18.0f, listTop + extra + 105.0f);
+    }
 }
 
 // Without the character previews the ring shows each place's name and class.
@@ -261,7 +532,57 @@ void RequestServerList()
         AppendQueryValue(query, "version", kServerVersionText) &&
         AppendQueryValue(query, "languageCode", gSettings.mLanguageCode ? gSettings.mLanguageCode : "");
     gState.mListStatus = std::string("|cffcccccc") + Language::Translate("startScreen.searching");
+    FillServerListBox();
     gState.mAwaitingServers = encoded && master->SendRequest(query.GetText(), nullptr);
+}
+
+void FillLevelList(const char* folder)
+{
+    GUIListBox* list = gState.mLevelList;
+    if (list == nullptr)
+        return;
+    ClearLevelList();
+    list->AddElement("new", "New", nullptr);
+    std::unique_ptr<FileNameCollection> names(GetStorage()->OpenDirectory(folder));
+    for (unsigned i = 0; names != nullptr && i < names->GetCount(); ++i)
+    {
+        const char* name = names->GetName(i);
+        if (String::TextEqualsNoCase(name, ".svn") || !names->IsDirectory(i))
+            continue;
+        list->AddElement("directory", name, new std::string(std::string(folder) + name + "/"));
+    }
+    if (gState.mLevelScrollbar != nullptr && gState.mLevelScrollbar->IsLoaded())
+    {
+        gState.mLevelScrollbar->SetParameters(list->GetViewSize(), list->GetScrollSize(), list->GetItemSize());
+        gState.mLevelScrollbar->OnUpdate();
+    }
+    list->SetPosition(0.0f);
+}
+
+std::vector<std::string> GetLevelNames()
+{
+    std::vector<std::string> names;
+    for (unsigned i = 0; gState.mLevelList != nullptr && i < gState.mLevelList->GetElementCount(); ++i)
+        names.push_back(gState.mLevelList->GetElement(i)->GetText());
+    return names;
+}
+
+bool EditBoxChecked()
+{
+    return gState.mEditBox != nullptr && gState.mEditBox->IsChecked();
+}
+
+void SetEditBoxChecked(bool checked)
+{
+    if (gState.mEditBox != nullptr)
+        gState.mEditBox->SetChecked(checked);
+}
+
+void RefreshServerList()
+{
+    gState.mServers.clear();
+    gState.mSelectedServer = 0;
+    RequestServerList();
 }
 
 const std::vector<ServerListEntry>& GetServers()
@@ -274,10 +595,32 @@ const std::string& GetListStatus()
     return gState.mListStatus;
 }
 
+void SelectServer(int index)
+{
+    if (index < 0 || index >= int(gState.mServers.size()))
+        return;
+    gState.mSelectedServer = index;
+    if (gState.mServerList != nullptr)
+        gState.mServerList->SetSelectedIndex(index);
+}
+
+GUIListBox* GetServerListBox()
+{
+    return gState.mServerList;
+}
+
+int GetSelectedServer()
+{
+    return gState.mServers.empty() ? -1 : gState.mSelectedServer;
+}
+
 void Enter()
 {
     gState.mStatusText = Language::Translate("mainMenu");
     gSettings.mFrontEndShowServers = true;
+    // A local game that was left is over: its server stops here.
+    RemoveLocalServers();
+    ReadStartScreenSettings();
     gFrontEndBackground.Load();
     InterfaceSounds::StartMenuMusic();
     gClient.mCursorId = 0;
@@ -285,11 +628,57 @@ void Enter()
     GUIManager2* gui = gGlobalState.guiManager;
     if (gui != nullptr)
     {
-        Rect rect(0.0f, 0.0f, 240.0f, 0.0f);
+        // Play Now lies over the inner ends of these two, whose captions keep
+        // clear of it.
+        Rect rect(0.0f, 0.0f, 148.0f, 0.0f);
+        gState.mTutorial =
+            CreateButton((std::string(Language::Translate("startScreen.tutorial")) + "     ").c_str(), rect, nullptr);
+        gState.mTutorial->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { StartTutorial(); });
+        rect = Rect(0.0f, 0.0f, 148.0f, 0.0f);
+        gState.mPractice =
+            CreateButton((std::string("    ") + Language::Translate("startScreen.practice")).c_str(), rect, nullptr);
+        gState.mPractice->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { StartPractice(); });
+        rect = Rect(0.0f, 0.0f, 240.0f, 0.0f);
         gState.mPlayNow = CreateButton(Language::Translate("startScreen.playNow"), rect, nullptr);
         rect = Rect(0.0f, 0.0f, 240.0f, 0.0f);
         gState.mCreateCharacter = CreateButton(Language::Translate("startScreen.createCharacter"), rect, nullptr);
         gState.mCreateCharacter->Hide();
+        gState.mPlayNow->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { JoinSelectedServer(); });
+        // Hosting the account's registered servers.
+        rect = Rect(0.0f, 0.0f, 148.0f, 0.0f);
+        gState.mHost = CreateButton(Language::Translate("host"), rect, nullptr);
+        gState.mHost->SetCallback(GUIEventType::MouseUp,
+                                  [](GUIElement2*, GUIEvent*) { gPendingScreen = &kServersScreen; });
+        gState.mHostFade = AlphaFade();
+        gState.mHostFade.mColour = &gState.mHost->mColour;
+        gState.mHostFade.mStart = 0.8f;
+        gState.mHostFade.mEnd = 1.3f;
+        // The refresh line stands inside the list's frame, over it.
+        MakeServerList(gui);
+
+        gState.mRefresh = new GUIButton(gui, "refreshButton", Rect(0.0f, 0.0f, 15.0f, 15.0f), nullptr);
+        if (Device3D* device = gApplication.mDevice)
+        {
+            TextureRect cell;
+            cell.mTexture = device->GetTexture("system/textures/gameGUI.dds", 4);
+            cell.SetPixels(496.0f, 872.0f, 15.0f, 15.0f);
+            gState.mRefresh->mTexture = cell.mTexture;
+            gState.mRefresh->mTextureRect = Rect(cell.mLeft, cell.mTop, cell.mRight, cell.mBottom);
+        }
+        gState.mRefresh->SetCallback(GUIEventType::MouseDown, ButtonClickSound);
+        gState.mRefresh->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { RefreshServerList(); });
+        gState.mRefreshText = new GUIText(gui, "refreshText", Rect(0.0f, 0.0f, 0.0f, 0.0f), nullptr);
+        gState.mRefreshText->SetFont(gClientFonts.mFont);
+        gState.mRefreshText->SetText(Language::Translate("startScreen.refresh"));
+        gState.mRecordGame = CreateCheckBox("hostSearchRecordGameCheckBox", nullptr);
+        gState.mRecordGame->SetChecked(gSettings.mRecordGame);
+        gState.mRecordGame->mOnChange = [](GUICheckBox*, bool checked) { gSettings.mRecordGame = checked; };
+        gState.mRecordGameText =
+            new GUIText(gui, "hostSearchRecordGameCheckBoxText", Rect(0.0f, 0.0f, 0.0f, 0.0f), nullptr);
+        gState.mRecordGameText->SetFont(gClientFonts.mFont);
+        gState.mRecordGameText->SetText(Language::Translate("startScreen.recordGame"));
+        if (gSettings.mEditMode)
+            MakeLevelWindow(gui);
     }
     SelectCharacter(-1);
     Layout();
@@ -297,6 +686,11 @@ void Enter()
 
 void Frame()
 {
+    if (!gCommandLineParsed)
+    {
+        gCommandLineParsed = true;
+        ParseCommandLine(gApplication.mCommandLine);
+    }
     PollServerList();
     if (gApplication.mLastFrameTime > 0.1f)
         gApplication.mLastFrameTime = 0.1f;
@@ -315,7 +709,13 @@ void Frame()
             SelectCharacter(gState.mSelected <= 0 ? count - 1 : gState.mSelected - 1);
         if (count > 0 && keyboard->WasKeyPressed(kLeft))
             SelectCharacter(gState.mSelected >= count - 1 ? 0 : gState.mSelected + 1);
+        // The server list without a pointer: up and down move its selection.
+        if (keyboard->WasKeyPressed(kUp))
+            SelectServer(gState.mSelectedServer - 1);
+        if (keyboard->WasKeyPressed(kDown))
+            SelectServer(gState.mSelectedServer + 1);
     }
+    gState.mHostFade.Step(gApplication.mLastFrameTime);
     // The ring turns toward the selection.
     const float k = std::clamp(1.0f - 2.0f * gApplication.mLastFrameTime, 0.0f, 1.0f);
     if (std::fabs(gState.mCurrentAngle - gState.mTargetAngle) > 0.01f)
@@ -334,15 +734,6 @@ void Frame()
     FrontEndBottomBar::Show(true);
     FrontEndMessageBox::Show(true, gState.mStatusText.c_str());
     DrawRing(device);
-    if (gClientFonts.mFont != nullptr)
-    {
-        const float w = float(gApplication.mClientWidth);
-        const float h = float(gApplication.mClientHeight);
-        std::string list = gState.mListStatus;
-        for (const ServerListEntry& entry : gState.mServers)
-            list += "\n" + entry.mName;
-        RenderString2(device, gClientFonts.mFont, w / 2.0f - 205.0f, h / 2.0f + 130.0f, list.c_str());
-    }
     GUIManager2* gui = gGlobalState.guiManager;
     gui->Update(gApplication.mLastFrameTime, nullptr);
     gui->Render(device);
@@ -355,11 +746,52 @@ void Leave()
 {
     DestroyElement(gState.mPlayNow);
     DestroyElement(gState.mCreateCharacter);
+    DestroyElement(gState.mTutorial);
+    DestroyElement(gState.mPractice);
+    DestroyElement(gState.mHost);
+    gState.mHostFade = AlphaFade();
+    if (gState.mRefresh != nullptr)
+    {
+        Texture* sheet = gState.mRefresh->mTexture;
+        DestroyElement(gState.mRefresh);
+        if (sheet != nullptr && gApplication.mDevice != nullptr)
+            gApplication.mDevice->Release(sheet);
+    }
+    DestroyElement(gState.mRefreshText);
+    DestroyElement(gState.mRecordGame);
+    DestroyElement(gState.mRecordGameText);
+    // The Edit box is kept for the next run; without edit mode it did not
+    // change, and the file read at Enter still holds it.
+    if (gState.mEditBox != nullptr)
+    {
+        gEditBoxState = gState.mEditBox->IsChecked();
+        WriteStartScreenSettings();
+    }
+    if (gState.mAdvertiseBox != nullptr)
+        gSettings.mAdvertiseServer = gState.mAdvertiseBox->IsChecked();
+    DestroyElement(gState.mServerScrollbar);
+    DestroyElement(gState.mServerList);
+    DestroyElement(gState.mListStatusText);
+    for (GUIText*& header : gState.mHeaders)
+        DestroyElement(header);
+    DestroyElement(gState.mServerListFrame); // the box owns its frame
+    ClearLevelList();
+    DestroyElement(gState.mLevelScrollbar);
+    DestroyElement(gState.mLevelList);
+    DestroyElement(gState.mEditBox);
+    DestroyElement(gState.mEditText);
+    DestroyElement(gState.mAdvertiseBox);
+    DestroyElement(gState.mAdvertiseText);
+    DestroyElement(gState.mLevelWindow);
+    // Into a game: the next visit shows a new picture.
+    if (gPendingScreen == &kGameScreen)
+        gFrontEndBackground.Unload();
     gState.mSlots.clear();
     gState.mServers.clear();
     gState.mSelected = -1;
     gState.mCurrentAngle = 0.0f;
     gState.mTargetAngle = 0.0f;
     gState.mAwaitingServers = false;
+    gState.mSelectedServer = 0;
 }
 } // namespace StartScreen

@@ -4,6 +4,7 @@
 #include <vector>
 
 class GUIButton;
+class GUIListBox;
 struct PlayerAccount;
 struct Screen;
 
@@ -52,8 +53,58 @@ const std::vector<CharacterSlot>& GetSlots();
 // starts with an entry without address that lets the master choose.
 bool ReadServerList(const char* text, std::vector<ServerListEntry>& entries);
 void RequestServerList();
+// The refresh button: the list is emptied and asked for again.
+void RefreshServerList();
 const std::vector<ServerListEntry>& GetServers();
 const std::string& GetListStatus();
+// The list's selected element (0, the automatic choice, after each reply).
+void SelectServer(int index);
+int GetSelectedServer();
+// The list box that shows them.
+GUIListBox* GetServerListBox();
+
+// The routes into a game. Each ends with a new network client, the server
+// to join named and the game screen asked for.
+void ConnectToServer(const ServerListEntry& entry);
+// "Play Now!": the selected server, or for the automatic choice the one
+// PickBestServer names; with none, the "no" signal and nothing else.
+void JoinSelectedServer();
+void JoinServer(int index);
+// Of the joinable servers with room, the one with the most players (among
+// empty ones the last); -1 when none has room.
+int PickBestServer(const std::vector<ServerListEntry>& entries);
+// A game of the player's own in this process on the level named: the
+// previous local server is stopped first. False without a logged-in player.
+bool StartLocalGame(const char* levelName);
+// Against bots at full strength on one of the practice levels.
+void StartPractice();
+// The practice level a random value in 0..32767 picks.
+int PracticeLevelIndex(int randomValue);
+extern const char* const kPracticeLevels[3];
+// The tutorial's level and mode; the message screen when either is missing.
+void StartTutorial();
+extern const char* const kTutorialLevel;
+// The edit-mode level list's double click: the level plays on the account's
+// first registered server, hosted here and joined over the network. Editing
+// (the Edit box, or the "new" element) needs the level editor. False, with
+// the message screen, when the route is refused.
+bool LaunchLevel(const char* type, const char* levelName);
+// Edit mode's level list: "New", then the level folders.
+void FillLevelList(const char* folder);
+std::vector<std::string> GetLevelNames();
+bool EditBoxChecked();
+void SetEditBoxChecked(bool checked);
+// Stops and forgets the local game's server (id 0), if any.
+void RemoveLocalServers();
+// The setServerConfig form value for a registered server.
+std::string BuildServerConfig(unsigned id, const char* name, bool privateGame, const char* mapCycle);
+// The switches "-startServers ", "-startGuildGames ", "-selectCharacter " and
+// "-connectToServer ", each followed by its value (cut at the next blank).
+void ParseCommandLine(const char* commandLine);
+// True once for the server "-connectToServer " names, which the next list
+// then joins.
+bool TakeCommandLineServerId(int id);
+void ResetCommandLineServerId();
 } // namespace StartScreen
 
 extern const Screen kStartScreen;

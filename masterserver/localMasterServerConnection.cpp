@@ -1,8 +1,8 @@
 #include "masterserver/localMasterServerConnection.h"
 
 #include "masterserver/characterSummary.h"
+#include "platform/storage/storage.h"
 #include "platform/system/lock.h"
-#include "util/file.h"
 #include "util/log.h"
 #include "util/xmlDocument.h"
 
@@ -10,6 +10,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -48,12 +51,47 @@ int ReadCharacterId(const char* text)
     return static_cast<int>(value);
 }
 
-void ReadCharacterFile(const char* name, String& text)
+bool EndsWithXmlIgnoringCase(const std::string& name)
 {
-    String path(LocalMasterServerConnection::kCharacterFolder);
-    path.Append("/");
-    path.Append(name);
-    text.Adopt(ReadTextFile(path.GetText()));
+    if (name.size() < 4)
+        return false;
+    const char* tail = name.c_str() + name.size() - 4;
+    return tail[0] == '.' && (tail[1] | 0x20) == 'x' && (tail[2] | 0x20) == 'm' && (tail[3] | 0x20) == 'l';
+}
+
+// The character files of the game folder (the storage root, which is where
+// the game is installed whatever the process's working folder), sorted
+// without regard to case: a character's id is its index here.
+std::vector<std::string> ListCharacterFiles()
+{
+    std::vector<std::string> names;
+    std::unique_ptr<FileNameCollection> folder(
+        GetStorage()->OpenDirectory(LocalMasterServerConnection::kCharacterFolder));
+    if (folder == nullptr)
+        return names;
+    for (unsigned i = 0; i < folder->GetCount(); ++i)
+    {
+        if (!folder->IsDirectory(i) && EndsWithXmlIgnoringCase(folder->GetName(i)))
+            names.push_back(folder->GetName(i));
+    }
+    return names;
+}
+
+// The file's text; empty when it cannot be read.
+void ReadCharacterFile(const std::string& name, String& text)
+{
+    text.Set("");
+    const std::string path = std::string(LocalMasterServerConnection::kCharacterFolder) + "/" + name;
+    std::unique_ptr<File> file(GetStorage()->OpenFile(path.c_str(), "rb"));
+    if (file == nullptr)
+    {
+        LogWarning("Local character file %s cannot be read", path.c_str());
+        return;
+    }
+    std::vector<char> bytes(file->Size() + 1, 0);
+    const unsigned got = file->Read(bytes.data(), unsigned(bytes.size() - 1));
+    bytes[got] = 0;
+    text.Set(bytes.data());
 }
 } // namespace
 
@@ -218,17 +256,15 @@ void LocalMasterServerConnection::AnswerGetCharacter()
     const int id = ReadCharacterId(idText.GetText());
 
     // The id comes from a joining client: only entries of the listing are read.
-    String pattern(kCharacterFolder);
-    pattern.Append("/*.xml");
-    DirectoryListing listing(pattern.GetText());
-    if (id < 0 || static_cast<unsigned>(id) >= listing.GetNumFiles())
+    const std::vector<std::string> listing = ListCharacterFiles();
+    if (id < 0 || static_cast<size_t>(id) >= listing.size())
     {
-        LogWarning("Local character %d requested, but there are %u", id, listing.GetNumFiles());
+        LogWarning("Local character %d requested, but there are %u", id, unsigned(listing.size()));
         mResponse.Set("<error>Unknown character</error>");
         return;
     }
     String file;
-    ReadCharacterFile(listing.GetFile(static_cast<unsigned>(id)), file);
+    ReadCharacterFile(listing[static_cast<size_t>(id)], file);
     mResponse.Set("<success>");
     mResponse.Append(SkipProlog(file.GetText()));
     mResponse.Append("</success>");
@@ -241,14 +277,12 @@ void LocalMasterServerConnection::AnswerLogin()
     mResponse.Append(kLoginSessionKey);
     mResponse.Append("</sessionKey>");
 
-    String pattern(kCharacterFolder);
-    pattern.Append("/*.xml");
-    DirectoryListing listing(pattern.GetText());
+    const std::vector<std::string> listing = ListCharacterFiles();
     CharacterSummary summary;
-    for (unsigned i = 0; i < listing.GetNumFiles(); ++i)
+    for (unsigned i = 0; i < listing.size(); ++i)
     {
         String file;
-        ReadCharacterFile(listing.GetFile(i), file);
+        ReadCharacterFile(listing[i], file);
         // A file that does not parse leaves an entry with an empty name and
         // class.
         summary.Parse(file.GetText());

@@ -4,8 +4,9 @@
 
 // The master-server connection of offline play: it answers the commands a
 // game server sends, the login and "setServerConfig" at once with fixed
-// texts, and reads characters from localCharacters/*.xml (a character's id is
-// its index in that folder's listing, sorted by name without regard to case).
+// texts, and reads characters from localCharacters/*.xml of the game folder
+// (the storage root; a character's id is its index in that folder's listing,
+// sorted by name without regard to case).
 // Commands it does not know get an "error" reply: offline there is no account
 // to change.
 //

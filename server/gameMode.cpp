@@ -45,3 +45,19 @@ GameMode* CreateGameMode(const char* name, World* world)
     }
     return nullptr;
 }
+
+bool IsGameModeAvailable(const char* name)
+{
+    if (name == nullptr)
+    {
+        return false;
+    }
+    for (const ModeEntry& mode : kModes)
+    {
+        if (String::TextEqualsNoCase(name, mode.name))
+        {
+            return mode.create != nullptr;
+        }
+    }
+    return false;
+}

@@ -1,6 +1,6 @@
 // makeLevel <game folder>: makes the shipped levels levels/vale/,
 // levels/crossing/, levels/shrines/, the waiting rooms levels/lobby/ and
-// levels/lounge/ and the tutorial's levels/tutorial/ (their terrain, walkability image, map, world.xml and
+// levels/lounge/, the tutorial's levels/tutorial/ and the three practice levels (their terrain, walkability image, map, world.xml and
 // music.xml) and the RelicConquest settings of the shrines into the game
 // folder. The levels come from code and fixed seeds, so running it again
 // gives the same bytes; see tools/README.md.
@@ -12,6 +12,6 @@ int main(int argc, char** argv)
 {
     return ContentFiles::RunContentTool(
         argc, argv, "makeLevel",
-        "levels/vale, crossing, shrines, lobby, lounge, tutorial and system/relicConquestSettings.xml",
+        "levels/vale, crossing, shrines, lobby, lounge, tutorial, the practice levels and system/relicConquestSettings.xml",
         ContentLevel::MakeAll);
 }

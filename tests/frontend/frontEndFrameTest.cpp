@@ -6,8 +6,11 @@
 #include "interface/guiFrameBox.h"
 #include "interface/guiImage.h"
 #include "platform/gui/guiButton.h"
+#include "platform/gui/guiCheckBox.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiRenderFrame.h"
+#include "platform/gui/guiSelectBox.h"
+#include "platform/gui/guiSlider.h"
 #include "platform/gui/guiText.h"
 #include "platform/storage/storage.h"
 #include "support/testPaths.h"
@@ -171,4 +174,35 @@ TEST_F(FrontEndFrame, ButtonsHoverOnlyWhenOpaque)
     button->Release();
     link->Destroy();
     link->Release();
+}
+
+TEST_F(FrontEndFrame, WidgetFactoriesGiveTheSharedStyles)
+{
+    GUICheckBox* box = CreateCheckBox("box", nullptr);
+    EXPECT_EQ(box->GetRect(), Rect(0, 0, 12, 12));
+    // Unticked and ticked looks are different cells of the window sheet.
+    EXPECT_EQ(box->GetCellRect(GUICheckBox::UncheckedNormal), Rect(80, 224, 92, 236));
+    EXPECT_EQ(box->GetCellRect(GUICheckBox::CheckedNormal), Rect(64, 224, 76, 236));
+    EXPECT_EQ(box->GetCellRect(GUICheckBox::CheckedHover), Rect(64, 240, 76, 252));
+
+    GUISlider* slider = CreateSlider("slider", nullptr);
+    EXPECT_EQ(slider->GetRect(), Rect(-5, -10, 195, 26));
+    EXPECT_FLOAT_EQ(slider->mTrackStartX, 10.0f);
+    EXPECT_FLOAT_EQ(slider->mTrackEndX, 190.0f);
+    EXPECT_FLOAT_EQ(slider->GetSliderPosition(), 0.0f);
+
+    GUISelectBox* select = CreateSelectBox("select", Rect(0, 0, 200, 35), nullptr);
+    EXPECT_FLOAT_EQ(select->mListWidth, 180.0f);
+    EXPECT_TRUE(select->mOpensDown);
+    select->AddItem("1", "One");
+    select->AddItem("2", "Two");
+    EXPECT_TRUE(select->SetSelected("2"));
+    EXPECT_STREQ(select->GetSelected(), "2");
+
+    for (GUIElement2* element :
+         {static_cast<GUIElement2*>(box), static_cast<GUIElement2*>(slider), static_cast<GUIElement2*>(select)})
+    {
+        element->Destroy();
+        element->Release();
+    }
 }

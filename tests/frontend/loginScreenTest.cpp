@@ -1,4 +1,5 @@
 #include "frontend/loginScreen.h"
+#include "frontend/createAccountScreen.h"
 #include "frontend/frontEndBackground.h"
 #include "frontend/playerAccount.h"
 
@@ -72,12 +73,9 @@ TEST_F(LoginScreenTest, OfflineLogsInByItselfWithTheLocalCharacters)
     std::ofstream(mFolder / "localCharacters" / "b.xml") << "<character name=\"Oswin\" className=\"Reaver\" />";
     gSettings.mLocalMode = true;
     gClient.mMasterServer = new LocalMasterServerConnection();
-    // The offline emulation reads the characters from the working folder.
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(mFolder);
+    // The offline emulation reads the characters from the game folder.
     LoginScreen::Enter();
     LoginScreen::Frame();
-    std::filesystem::current_path(previous);
     ASSERT_EQ(gPendingScreen, &kStandInStartScreen) << LoginScreen::GetErrorText();
     ASSERT_NE(gPlayerAccount, nullptr);
     EXPECT_EQ(gPlayerAccount->mUsername, "Tester");
@@ -168,4 +166,15 @@ TEST_F(LoginScreenTest, CommandLineGivesOnlyTheUserName)
     LoginScreen::SendLogin();
     ASSERT_NE(gPlayerAccount, nullptr);
     EXPECT_EQ(gPlayerAccount->mUsername, "Wren");
+}
+
+TEST_F(LoginScreenTest, LinksLeadToTheNewAccountFormAndTheWebSitesPages)
+{
+    LoginScreen::Enter();
+    LoginScreen::OnCreateAccount();
+    EXPECT_EQ(gPendingScreen, &kCreateAccountScreen);
+    EXPECT_EQ(LoginScreen::LostPasswordAddress("https://www.mirelune.example/"),
+              "https://www.mirelune.example/lostPassword/");
+    EXPECT_EQ(LoginScreen::LostPasswordAddress("https://www.mirelune.example"),
+              "https://www.mirelune.example/lostPassword/");
 }

@@ -1,4 +1,5 @@
 #include "masterserver/localMasterServerConnection.h"
+#include "platform/storage/storage.h"
 #include "support/testPaths.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,11 @@
 
 namespace
 {
-// Runs each test in a scratch folder holding a copy of the fixture's
+// Makes a scratch game folder holding a copy of the fixture's
 // localCharacters/: two characters (alpha.xml, Bravo.xml) and a file that is
-// not a character. The log lines the tests cause land there too.
+// not a character. It is the storage root, while the tests run in a folder
+// of it without characters: the emulation reads the game folder, not the
+// working folder. The log lines the tests cause land there too.
 class LocalMasterServer : public ::testing::Test
 {
 protected:
@@ -24,11 +27,15 @@ protected:
         std::filesystem::remove_all(scratch);
         std::filesystem::create_directories(scratch / "empty");
         std::filesystem::copy(MIRELUNE_TEST_FIXTURES_DIR "/masterserver/localCharacters", scratch / "localCharacters");
-        std::filesystem::current_path(scratch);
+        mPreviousRoot = GetStorage()->GetRoot();
+        GetStorage()->SetRoot(scratch.c_str());
+        std::filesystem::current_path(scratch / "empty");
+        mScratch = scratch;
         LocalMasterServerConnection::ResetConfiguration();
     }
     void TearDown() override
     {
+        GetStorage()->SetRoot(mPreviousRoot.c_str());
         std::filesystem::current_path(mPrevious);
         LocalMasterServerConnection::ResetConfiguration();
     }
@@ -45,6 +52,8 @@ protected:
     }
 
     std::filesystem::path mPrevious;
+    std::filesystem::path mScratch;
+    std::string mPreviousRoot;
     LocalMasterServerConnection mConnection;
 };
 
@@ -187,7 +196,7 @@ TEST_F(LocalMasterServer, ResetAndCancelMakeItIdle)
 
 TEST_F(LocalMasterServer, WithoutCharactersTheLoginHasNone)
 {
-    std::filesystem::current_path("empty");
+    GetStorage()->SetRoot((mScratch / "empty").c_str());
     EXPECT_EQ(Ask("command=playerLogin&user=a&password=b"),
               "<success><sessionKey>5fd02b61ce83a4f7905dbe1a6c27f348</sessionKey></success>");
     EXPECT_EQ(Ask("command=serverGetCharacter&characterId=0&playerSessionKey=k"), "<error>Unknown character</error>");

@@ -219,6 +219,15 @@ LevelDescription WaitingRoom(const char* name, const char* gameVariant, uint32_t
             .mOutposts = {},
             .mMonsters = {}};
 }
+// The practice games' levels: the valleys again under other hills, so that
+// a practice round against bots is not always the same ground.
+LevelDescription Renamed(LevelDescription d, const char* name, uint32_t seed)
+{
+    d.mName = name;
+    d.mSeed = seed;
+    return d;
+}
+
 } // namespace
 
 std::vector<LevelDescription> Levels()
@@ -230,7 +239,10 @@ std::vector<LevelDescription> Levels()
             Shrines(),
             WaitingRoom("lobby", "Lobby", 5000),
             WaitingRoom("lounge", "Lounge", 6000),
-            WaitingRoom("tutorial", "Tutorial", 4000)};
+            WaitingRoom("tutorial", "Tutorial", 4000),
+            Renamed(Crossing(), "Fenholt Crossing", 7100),
+            Renamed(Shrines(), "Ruins of Oldmere", 5100),
+            Renamed(Crossing(), "Marrowbrook", 7300)};
 }
 
 float WaterDistance(const River& river, float sx, float sz)

@@ -1,0 +1,401 @@
+#include "frontend/serversScreen.h"
+
+#include "app/application.h"
+#include "app/language.h"
+#include "client/client.h"
+#include "client/clientFonts.h"
+#include "client/screen.h"
+#include "frontend/frontEndBackground.h"
+#include "frontend/frontEndWidgets.h"
+#include "frontend/hostedServers.h"
+#include "frontend/playerAccount.h"
+#include "interface/guiTabWindow.h"
+#include "interface/interfaceSounds.h"
+#include "interface/layoutText.h"
+#include "platform/graphics/device3D.h"
+#include "platform/gui/guiButton.h"
+#include "platform/gui/guiListBox.h"
+#include "platform/gui/guiManager2.h"
+#include "platform/gui/guiScrollbar.h"
+#include "platform/gui/guiText.h"
+#include "platform/input/keyboard.h"
+#include "server/registeredServer.h"
+#include "util/string.h"
+#include "world/globalState.h"
+
+#include <string>
+#include <vector>
+
+const Screen kServersScreen = {ServersScreen::Enter, ServersScreen::Frame, ServersScreen::Leave, nullptr, nullptr};
+
+namespace
+{
+constexpr int kEscape = 1;
+constexpr int kF10 = 68;
+
+struct ServersScreenState
+{
+    GUITabWindow* mServersWindow = nullptr;
+    GUIListBox* mServersList = nullptr;
+    GUIScrollbar* mServersScrollbar = nullptr;
+    GUIText* mInfoText = nullptr;
+    GUIText* mHeadlineText = nullptr;
+    GUIButton* mBackButton = nullptr;
+    GUIButton* mStartButton = nullptr;
+    GUIButton* mStopButton = nullptr;
+    GUITabWindow* mGuildWindow = nullptr;
+    GUIListBox* mGuildList = nullptr;
+    GUIScrollbar* mGuildScrollbar = nullptr;
+    std::string mStatusText;
+};
+ServersScreenState gState;
+
+template <class T> void DestroyElement(T*& element)
+{
+    if (element == nullptr)
+        return;
+    element->Destroy();
+    element->Release();
+    element = nullptr;
+}
+
+// Every element carries the id of its server or guild game, owned here.
+int ElementId(const GUIListBoxElement& element)
+{
+    return element.GetData() != nullptr ? *static_cast<int*>(element.GetData()) : -1;
+}
+
+void ClearList(GUIListBox* list)
+{
+    if (list == nullptr)
+        return;
+    for (unsigned i = 0; i < list->GetElementCount(); ++i)
+        delete static_cast<int*>(list->GetElement(i)->GetData());
+    list->ClearElements();
+}
+
+GUIListBox* MakeList(GUIManager2* gui, GUIElement2* parent)
+{
+    GUIListBox* list = new GUIListBox(gui, "objectListBox", Rect(0.0f, 0.0f, 350.0f, 90.0f), parent);
+    list->mFont = gClientFonts.mFont;
+    list->mFontColours[0] = 0xFFCDC6C3;
+    list->mFontColours[1] = 0xFFFFFFFF;
+    list->mFontColours[2] = 0xFFFFFFFF;
+    list->mBackgroundColours[0] = 0;
+    list->mBackgroundColours[1] = 0x11FFFFFF;
+    list->mBackgroundColours[2] = 0x44FFFFFF;
+    list->mItemRect = Rect(0.0f, 0.0f, 350.0f, 20.0f);
+    list->mIconRect = Rect(2.0f, 2.0f, 18.0f, 18.0f);
+    list->mTextRect = Rect(22.0f, 3.0f, 332.0f, 19.0f);
+    Texture* sheet = nullptr;
+    if (Device3D* device = gApplication.mDevice)
+        sheet = device->GetTexture("system/textures/gameGUI.dds", 4);
+    list->AddElementType("directory", sheet, "515,872,16,16", "515,872,16,16", "515,872,16,16");
+    if (sheet != nullptr)
+        gApplication.mDevice->Release(sheet);
+    list->MoveBy(20.0f, 35.0f);
+    return list;
+}
+
+GUIScrollbar* MakeScrollbar(GUIManager2* gui, const char* name, GUIElement2* parent, GUIListBox* list)
+{
+    GUIScrollbar* bar = new GUIScrollbar(gui, name, Rect(0.0f, 0.0f, 13.0f, 105.0f), parent);
+    // Without its style the bar stays unplaced: the list works unscrolled.
+    if (bar->Load("system/scrollBar.xml", gApplication.mDevice))
+    {
+        bar->MoveBy(374.0f, 24.0f);
+        bar->SetParameters(list->GetViewSize(), list->GetScrollSize(), list->GetItemSize());
+        bar->mOnScroll = [list](GUIElement2*, float position) { list->SetPosition(position); };
+        bar->OnUpdate();
+    }
+    return bar;
+}
+
+GUITabWindow* MakeWindow(GUIManager2* gui, const char* name, const char* tab, const char* caption)
+{
+    GUITabWindow* window = new GUITabWindow(gui, name, Rect(0.0f, 0.0f, 400.0f, 145.0f), nullptr);
+    window->AddTab(tab, caption);
+    return window;
+}
+
+void UpdateScrollbar(GUIScrollbar* bar, GUIListBox* list)
+{
+    if (bar == nullptr || list == nullptr || !bar->IsLoaded())
+        return;
+    bar->SetParameters(list->GetViewSize(), list->GetScrollSize(), list->GetItemSize());
+    bar->OnUpdate();
+    bar->ScrollTo(0.0f);
+    list->SetPosition(0.0f);
+}
+
+void StopServer(RegisteredServer* server)
+{
+    // Waits until the game server has told the master server and ended.
+    if (server->mThread != nullptr)
+        server->StopThread();
+}
+
+// Every holder of the id: one action reaches each server registered under it.
+std::vector<RegisteredServer*> ServersWithId(int id)
+{
+    std::vector<RegisteredServer*> found;
+    if (gPlayerAccount == nullptr)
+        return found;
+    bool listed = false;
+    for (const AccountServer& server : gPlayerAccount->mServers)
+        listed = listed || server.mId == id;
+    if (listed)
+        if (RegisteredServer* hosted = HostedServers::Get(unsigned(id)))
+            found.push_back(hosted);
+    return found;
+}
+
+int SelectedServerId()
+{
+    GUIListBoxElement* selected = gState.mServersList != nullptr ? gState.mServersList->GetSelectedElement() : nullptr;
+    return selected != nullptr ? ElementId(*selected) : -1;
+}
+
+void Layout()
+{
+    const float w = float(gApplication.mClientWidth);
+    const float h = float(gApplication.mClientHeight);
+    const float cx = float(int(w / 2.0f));
+    const float cy = float(int(h / 2.0f));
+    if (gState.mHeadlineText != nullptr)
+        gState.mHeadlineText->MoveTo(float(int(cx - gState.mHeadlineText->GetTextWidth() / 2.0f)) - 210.0f,
+                                     cy - 250.0f);
+    if (gState.mInfoText != nullptr)
+        gState.mInfoText->MoveTo(float(int(cx - gState.mInfoText->GetTextWidth() / 2.0f)), cy - 180.0f);
+    if (gState.mServersWindow != nullptr)
+        gState.mServersWindow->MoveTo(cx - 260.0f, cy - 80.0f);
+    if (gState.mGuildWindow != nullptr)
+        gState.mGuildWindow->MoveTo(cx - 260.0f, cy + 80.0f);
+}
+
+void Draw()
+{
+    Device3D* device = gApplication.mDevice;
+    if (!device->SceneBegin())
+        return;
+    device->SceneClear(0, true, true, true);
+    device->Alpha(true);
+    device->SetAlphaCompare(0);
+    device->SetTextureFilterMode(0, 1);
+    gFrontEndBackground.Draw();
+    FrontEndBottomBar::Show(true);
+    FrontEndMessageBox::Show(true, gState.mStatusText.c_str());
+    GUIManager2* gui = gGlobalState.guiManager;
+    gui->Update(gApplication.mLastFrameTime, nullptr);
+    gui->Render(device);
+    DrawFrontEndVersionText();
+    device->SceneEnd();
+    device->ScenePresent();
+}
+} // namespace
+
+namespace ServersScreen
+{
+void Enter()
+{
+    gState.mStatusText = Language::Translate("hostScreen.top");
+    gFrontEndBackground.Load();
+    InterfaceSounds::StartMenuMusic();
+    gClient.mCursorId = 0;
+    GUIManager2* gui = gGlobalState.guiManager;
+    if (gui == nullptr)
+        return;
+
+    gState.mServersWindow =
+        MakeWindow(gui, "serversScreenMembers.window", "Servers", Language::Translate("hostScreen.yourServers"));
+    GUIElement2* serversPage = gState.mServersWindow->GetTabs()[0];
+    gState.mHeadlineText =
+        new GUIText(gui, "serversScreenMembers.headlineText", Rect(0.0f, 0.0f, 400.0f, 145.0f), nullptr);
+    gState.mHeadlineText->SetFont(gClientFonts.mHugeFont);
+    gState.mHeadlineText->SetText((std::string("|cffffcc00") + Language::Translate("hostScreen.host")).c_str());
+    String info;
+    if (gClientFonts.mSmallFont != nullptr)
+    {
+        std::vector<LayoutWord> words;
+        LayoutText(words, gClientFonts.mSmallFont, 500.0f, Language::Translate("hostScreen.info"), info);
+    }
+    else
+        info.Set(Language::Translate("hostScreen.info"));
+    gState.mInfoText = new GUIText(gui, "serversScreenMembers.descriptionText", Rect(0.0f, 0.0f, 0.0f, 0.0f), nullptr);
+    gState.mInfoText->SetFont(gClientFonts.mSmallFont);
+    gState.mInfoText->SetText(info.GetText());
+
+    gState.mServersList = MakeList(gui, serversPage);
+    gState.mServersList->mOnDoubleClick = OnServerDoubleClick;
+    gState.mServersScrollbar = MakeScrollbar(gui, "serversScreenMembers.scrollbar", serversPage, gState.mServersList);
+    RefreshServers();
+
+    // The captions are the same in every language.
+    Rect rect(0.0f, 0.0f, 150.0f, 35.0f);
+    gState.mStartButton = CreateButton("start", rect, gState.mServersWindow);
+    gState.mStartButton->MoveBy(410.0f, 0.0f);
+    gState.mStartButton->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnStart(); });
+    rect = Rect(0.0f, 0.0f, 150.0f, 35.0f);
+    gState.mStopButton = CreateButton("stop", rect, gState.mServersWindow);
+    gState.mStopButton->MoveBy(410.0f, 40.0f);
+    gState.mStopButton->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnStop(); });
+    rect = Rect(0.0f, 0.0f, 150.0f, 35.0f);
+    gState.mBackButton = CreateButton("back", rect, gState.mServersWindow);
+    gState.mBackButton->MoveBy(410.0f, 80.0f);
+    gState.mBackButton->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
+
+    gState.mGuildWindow = MakeWindow(gui, "serversScreenMembers.guildGameWindow", "GuildGames",
+                                     Language::Translate("hostScreen.guildGames"));
+    GUIElement2* guildPage = gState.mGuildWindow->GetTabs()[0];
+    gState.mGuildList = MakeList(gui, guildPage);
+    gState.mGuildList->mOnDoubleClick = OnGuildGameDoubleClick;
+    gState.mGuildScrollbar =
+        MakeScrollbar(gui, "serversScreenMembers.guildGamescrollbar", guildPage, gState.mGuildList);
+    RefreshGuildGames();
+    gui->Focus(gState.mGuildWindow);
+    Layout();
+}
+
+void Frame()
+{
+    Layout();
+    FrontEndGuiInput();
+    Keyboard* keyboard = gApplication.mKeyboard;
+    if (keyboard != nullptr && gPendingScreen == nullptr)
+    {
+        if (keyboard->WasKeyPressed(kEscape))
+        {
+            RequestQuit();
+            return;
+        }
+        if (keyboard->WasKeyPressed(kF10))
+            OnBack();
+    }
+    if (!FrontEndFrameCanDraw())
+        return;
+    FrontEndScreenshotKey();
+    Draw();
+}
+
+void Leave()
+{
+    ClearList(gState.mServersList);
+    ClearList(gState.mGuildList);
+    DestroyElement(gState.mServersScrollbar);
+    DestroyElement(gState.mServersList);
+    DestroyElement(gState.mBackButton);
+    DestroyElement(gState.mStartButton);
+    DestroyElement(gState.mStopButton);
+    DestroyElement(gState.mServersWindow);
+    DestroyElement(gState.mGuildScrollbar);
+    DestroyElement(gState.mGuildList);
+    DestroyElement(gState.mGuildWindow);
+    DestroyElement(gState.mInfoText);
+    DestroyElement(gState.mHeadlineText);
+}
+
+void RefreshServers()
+{
+    GUIListBox* list = gState.mServersList;
+    if (list == nullptr)
+        return;
+    ClearList(list);
+    if (gPlayerAccount != nullptr)
+    {
+        for (const AccountServer& server : gPlayerAccount->mServers)
+        {
+            std::string text = server.mName;
+            if (HostedServers::IsRunning(unsigned(server.mId)))
+                text += " (Active)";
+            list->AddElement("directory", text.c_str(), new int(server.mId));
+        }
+    }
+    UpdateScrollbar(gState.mServersScrollbar, list);
+}
+
+void RefreshGuildGames()
+{
+    GUIListBox* list = gState.mGuildList;
+    if (list == nullptr)
+        return;
+    ClearList(list);
+    if (gPlayerAccount != nullptr)
+        for (const GuildGame& game : gPlayerAccount->mGuildGames)
+            list->AddElement("directory", game.mName.c_str(), new int(game.mId));
+    UpdateScrollbar(gState.mGuildScrollbar, list);
+}
+
+void OnServerDoubleClick(GUIListBox&, GUIListBoxElement& element)
+{
+    for (RegisteredServer* server : ServersWithId(ElementId(element)))
+    {
+        if (server->mThread != nullptr)
+            StopServer(server);
+        else
+            server->StartThread();
+    }
+    RefreshServers();
+}
+
+void OnStart()
+{
+    if (gState.mServersList == nullptr || gState.mServersList->GetSelectedElement() == nullptr)
+        return;
+    // A running server keeps running.
+    for (RegisteredServer* server : ServersWithId(SelectedServerId()))
+        server->StartThread();
+    RefreshServers();
+}
+
+void OnStop()
+{
+    if (gState.mServersList == nullptr || gState.mServersList->GetSelectedElement() == nullptr)
+        return;
+    for (RegisteredServer* server : ServersWithId(SelectedServerId()))
+        StopServer(server);
+    RefreshServers();
+}
+
+void OnBack()
+{
+    gPendingScreen = gStartScreen;
+}
+
+void OnGuildGameDoubleClick(GUIListBox&, GUIListBoxElement& element)
+{
+    const int id = ElementId(element);
+    if (gPlayerAccount == nullptr)
+        return;
+    for (const GuildGame& game : gPlayerAccount->mGuildGames)
+    {
+        if (game.mId != id)
+            continue;
+        for (RegisteredServer* server : ServersWithId(game.mServerId))
+        {
+            const bool hostsIt = HostedServers::GetGuildGame(server) == game.mId;
+            StopServer(server);
+            if (hostsIt)
+            {
+                // Taken off: the server stays stopped.
+                HostedServers::SetGuildGame(server, -1);
+            }
+            else
+            {
+                HostedServers::SetGuildGame(server, game.mId);
+                server->StartThread();
+            }
+        }
+    }
+    RefreshServers();
+}
+
+GUIListBox* GetServersList()
+{
+    return gState.mServersList;
+}
+
+GUIListBox* GetGuildGamesList()
+{
+    return gState.mGuildList;
+}
+} // namespace ServersScreen

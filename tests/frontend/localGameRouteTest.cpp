@@ -1,0 +1,333 @@
+#include "frontend/frontEndScreens.h"
+#include "frontend/hostedServers.h"
+#include "frontend/playerAccount.h"
+#include "frontend/startScreen.h"
+
+#include "app/application.h"
+#include "app/settings.h"
+#include "client/client.h"
+#include "client/clientMain.h"
+#include "client/gameScreen.h"
+#include "client/screen.h"
+#include "creatures/creature.h"
+#include "interface/hudHooks.h"
+#include "interface/modeWindows.h"
+#include "masterserver/localMasterServerConnection.h"
+#include "platform/input/keyboard.h"
+#include "platform/input/mouse.h"
+#include "platform/net/netClientInterface.h"
+#include "platform/storage/storage.h"
+#include "server/registeredServer.h"
+#include "support/testPaths.h"
+#include "world/globalState.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr int kKeyEscape = 1;
+constexpr int kKeyLeft = 203;
+// Bounds the whole run: the level load under the sanitizers takes a few
+// hundred frames at most.
+constexpr int kFrameLimit = 3000;
+
+// What the driven run went through, checked after the program has ended.
+struct RouteRecord
+{
+    bool mSawLogin = false;
+    int mSlotsAtStart = 0;
+    std::string mChosenName;
+    std::string mPlayerName;
+    int mBots = 0;
+    bool mLocalServerRanDuringGame = false;
+    bool mBackAtStart = false;
+    bool mLocalServerGoneAfterwards = false;
+    std::string mFailure;
+};
+RouteRecord gRecord;
+
+enum class Stage
+{
+    Login,
+    Start,
+    Choose,
+    PressPractice,
+    ReleasePractice,
+    InGame,
+    Leaving,
+    Back,
+    Done,
+};
+Stage gStage = Stage::Login;
+int gFrames = 0;
+int gWait = 0;
+
+const Screen* gRealLogin = nullptr;
+Screen gWatchedLogin;
+
+bool LocalServerRunning()
+{
+    if (gClient.mPlayer == nullptr)
+        return false;
+    for (RegisteredServer* server : gClient.mPlayer->mHostedServers)
+        if (server->mServerId == 0 && server->IsThreadRunning())
+            return true;
+    return false;
+}
+
+bool HasLocalServer()
+{
+    if (gClient.mPlayer == nullptr)
+        return false;
+    for (RegisteredServer* server : gClient.mPlayer->mHostedServers)
+        if (server->mServerId == 0)
+            return true;
+    return false;
+}
+
+void Press(int key)
+{
+    Keyboard* keyboard = gApplication.mKeyboard;
+    keyboard->OnKeyEvent(key, true, false);
+    keyboard->OnKeyEvent(key, false, false);
+}
+
+void Fail(const char* why)
+{
+    gRecord.mFailure = why;
+    gStage = Stage::Done;
+    RequestQuit();
+}
+
+// One program frame, then the player's next move, as a person at the
+// keyboard and mouse would make it.
+void DriveFrame()
+{
+    TickScreens();
+    if (gApplication.mEnded)
+        return;
+    if (++gFrames > kFrameLimit)
+    {
+        Fail("the run did not get through in time");
+        return;
+    }
+    const float w = float(gApplication.mClientWidth);
+    const float h = float(gApplication.mClientHeight);
+    switch (gStage)
+    {
+    case Stage::Login:
+        // Offline the login screen logs in by itself.
+        if (gCurrentScreen == gStartScreen)
+            gStage = Stage::Start;
+        break;
+    case Stage::Start:
+        gRecord.mSlotsAtStart = int(StartScreen::GetSlots().size());
+        if (gRecord.mSlotsAtStart < 2)
+        {
+            Fail("the carousel has too few characters");
+            return;
+        }
+        // The ring turns to the next character.
+        Press(kKeyLeft);
+        gStage = Stage::Choose;
+        break;
+    case Stage::Choose:
+        if (StartScreen::GetSelectedIndex() != 1)
+        {
+            Fail("the arrow key did not select the next character");
+            return;
+        }
+        gRecord.mChosenName = StartScreen::GetSlots()[1].mName;
+        // Over the practice button (laid out beside the ring's centre).
+        gApplication.mMouseX = int(w / 2.0f + 66.0f + 74.0f);
+        gApplication.mMouseY = int(h / 2.0f + 48.0f + 21.0f);
+        gStage = Stage::PressPractice;
+        break;
+    case Stage::PressPractice:
+        gApplication.mMouse->OnButton(0, true);
+        gStage = Stage::ReleasePractice;
+        break;
+    case Stage::ReleasePractice:
+        gApplication.mMouse->OnButton(0, false);
+        gStage = Stage::InGame;
+        break;
+    case Stage::InGame:
+    {
+        if (gCurrentScreen != &kGameScreen)
+        {
+            if (++gWait > 10)
+                Fail("the practice button did not start a game");
+            return;
+        }
+        Creature* player = gGlobalState.playerCharacter;
+        World* world = gClient.mWorld;
+        if (player == nullptr || world == nullptr)
+            return;
+        int bots = 0;
+        for (Creature* creature : world->mCreatures)
+            if (creature != player && creature->mIsBot)
+                ++bots;
+        if (bots == 0)
+            return;
+        gRecord.mPlayerName = player->mName != nullptr ? player->mName : "";
+        gRecord.mBots = bots;
+        gRecord.mLocalServerRanDuringGame = LocalServerRunning();
+        // The in-game menu's disconnect: the player leaves the game.
+        gGlobalState.playerCharacter = nullptr;
+        gClient.mNet->Disconnect();
+        gPendingScreen = gStartScreen;
+        gStage = Stage::Leaving;
+        break;
+    }
+    case Stage::Leaving:
+        if (gCurrentScreen == gStartScreen)
+        {
+            gRecord.mBackAtStart = true;
+            gRecord.mLocalServerGoneAfterwards = !HasLocalServer();
+            gStage = Stage::Back;
+        }
+        break;
+    case Stage::Back:
+        // Escape on the start screen ends the program.
+        Press(kKeyEscape);
+        gStage = Stage::Done;
+        break;
+    case Stage::Done:
+        break;
+    }
+}
+
+void EnterWatchedLogin()
+{
+    gRecord.mSawLogin = true;
+    // From here on every frame is driven.
+    gApplication.mOnFrame = DriveFrame;
+    gRealLogin->mEnter();
+}
+
+void StayInProcess(int) {}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+} // namespace
+
+// The whole program as "Mirelune local" runs it, in a game folder of the
+// shipped content, played through the keyboard and mouse from the login to
+// a practice game against bots and back, then quit.
+TEST(LocalGameRoute, OfflineFromTheLoginIntoAPracticeGameAndBack)
+{
+    const fs::path previous = fs::current_path();
+    const fs::path folder = previous / "localGameRoute";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const char* sub : {"data", "levels", "system", "localCharacters"})
+        fs::create_directory_symlink(fs::path(MIRELUNE_TEST_GAME_DIR) / sub, folder / sub);
+    fs::current_path(folder);
+    const std::string previousRoot = GetStorage()->GetRoot();
+    GetStorage()->SetRoot(folder.c_str());
+
+    InstallHudHooks();
+    InstallModeWindowMakers();
+    InstallFrontEndScreens();
+    gRealLogin = gLoginScreen;
+    gWatchedLogin = *gRealLogin;
+    gWatchedLogin.mEnter = EnterWatchedLogin;
+    gLoginScreen = &gWatchedLogin;
+    gApplication.mExitProcess = StayInProcess;
+    gApplication.mCommandLine = "local";
+
+    EXPECT_EQ(ClientMain(), 0);
+
+    fs::current_path(previous);
+    GetStorage()->SetRoot(previousRoot.c_str());
+    ASSERT_EQ(gRecord.mFailure, "") << "stopped at stage " << int(gStage) << " after " << gFrames << " frames";
+    EXPECT_TRUE(gRecord.mSawLogin);
+    // The shipped offline characters, one of each class.
+    EXPECT_EQ(gRecord.mSlotsAtStart, 6);
+    EXPECT_FALSE(gRecord.mChosenName.empty());
+    EXPECT_EQ(gRecord.mPlayerName, gRecord.mChosenName) << "the game does not play the chosen character";
+    EXPECT_GT(gRecord.mBots, 0);
+    EXPECT_TRUE(gRecord.mLocalServerRanDuringGame);
+    EXPECT_TRUE(gRecord.mBackAtStart);
+    EXPECT_TRUE(gRecord.mLocalServerGoneAfterwards) << "the left game's server still runs";
+    // Quitting saved the settings, with the character chosen.
+    const std::string settings = ReadFile(folder / "settings.xml");
+    EXPECT_NE(settings.find("playerCharacterFile = \"1\""), std::string::npos) << settings;
+}
+
+namespace
+{
+bool gHostedServerAccepted = false;
+std::string gHeadlessTitle;
+
+void WatchHostedServers()
+{
+    TickScreens();
+    if (gApplication.mEnded)
+        return;
+    RegisteredServer* hosted = HostedServers::Find(1);
+    if (hosted != nullptr && hosted->mAcceptingPlayers.load())
+    {
+        gHostedServerAccepted = true;
+        gHeadlessTitle = gApplication.mWindowTitle.GetText();
+        RequestQuit();
+        return;
+    }
+    if (++gFrames > kFrameLimit)
+        RequestQuit();
+}
+
+void EnterWatchedLoginHeadless()
+{
+    gApplication.mOnFrame = WatchHostedServers;
+    gRealLogin->mEnter();
+}
+} // namespace
+
+// "-startServers" on a run without a device: the offline account's server
+// starts at the start screen's first frame and the title names it.
+TEST(LocalGameRoute, StartServersRunsTheNamedServersWithoutADevice)
+{
+    const fs::path previous = fs::current_path();
+    const fs::path folder = previous / "startServersHeadless";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const char* sub : {"data", "levels", "system", "localCharacters"})
+        fs::create_directory_symlink(fs::path(MIRELUNE_TEST_GAME_DIR) / sub, folder / sub);
+    fs::current_path(folder);
+    const std::string previousRoot = GetStorage()->GetRoot();
+    GetStorage()->SetRoot(folder.c_str());
+    // What the offline emulation hands the hosted game to play.
+    LocalMasterServerConnection::SetMapCycle("lobby");
+
+    InstallHudHooks();
+    InstallModeWindowMakers();
+    InstallFrontEndScreens();
+    gRealLogin = gLoginScreen;
+    gWatchedLogin = *gRealLogin;
+    gWatchedLogin.mEnter = EnterWatchedLoginHeadless;
+    gLoginScreen = &gWatchedLogin;
+    gApplication.mExitProcess = StayInProcess;
+    gApplication.mCommandLine = "local noDevice -startServers 1";
+
+    EXPECT_EQ(ClientMain(), 0);
+
+    fs::current_path(previous);
+    GetStorage()->SetRoot(previousRoot.c_str());
+    LocalMasterServerConnection::ResetConfiguration();
+    EXPECT_TRUE(gHostedServerAccepted) << "the hosted server never took players, after " << gFrames << " frames";
+    EXPECT_EQ(gHeadlessTitle, "Mirelune - Running Server(s): Local Server");
+}
