@@ -417,7 +417,13 @@ TEST_F(PlayedGame, AClickWalksTheCreatureOnTheServerAndAClickOnAnEnemyAttacksIt)
     EXPECT_GT(changed, before.size() / 10) << "the view did not follow the walk";
 
     // An enemy a few steps ahead: a click on it walks up and attacks.
-    ASSERT_TRUE(FramesUntilWithinAMinute([&] { return gClient.mDestination == Vector3(0, 0, 0); }));
+    // Arrived, or near enough when another creature stands on the point.
+    ASSERT_TRUE(FramesUntilWithinAMinute(
+        [&]
+        {
+            return gClient.mDestination == Vector3(0, 0, 0) ||
+                   FlatDistance(ServerCopyOf(mServer, id).mPosition, goal) < 2.0f;
+        }));
     Vector3 place;
     ASSERT_TRUE(GroundAhead(player->mPosition, 4.0f, 10.0f, &place));
     const uint32_t enemyId = BringAnEnemyTo(mServer, id, place);

@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "client/client.h"
+#include "client/editorNewLevel.h"
 #include "client/frontEndHooks.h"
 #include "client/gameConnection.h"
 #include "client/gameScreen.h"
@@ -189,6 +190,8 @@ TEST_F(StartScreenRoutes, PracticeSetsTheBotsAndAMissingTutorialShowsAMessage)
 
     // It keeps the practice's bot settings; without its level it tells the
     // player and starts nothing.
+    StartScreen::RemoveLocalServers();
+    StartScreen::StartPractice();
     gPendingScreen = nullptr;
     fs::remove(mFolder / "levels");
     fs::create_directory(mFolder / "levels");
@@ -267,12 +270,9 @@ TEST_F(StartScreenRoutes, EditModeLaunchesALevelOnTheFirstRegisteredServer)
     EXPECT_EQ(names[0], "New");
     EXPECT_NE(std::find(names.begin(), names.end(), "crossing"), names.end());
 
-    // Editing needs the level editor: refused with a message, nothing starts.
-    EXPECT_FALSE(StartScreen::LaunchLevel("new", "New"));
-    EXPECT_EQ(gPendingScreen, &kStandInMessageScreen);
-    gPendingScreen = nullptr;
-    StartScreen::SetEditBoxChecked(true);
-    EXPECT_FALSE(StartScreen::LaunchLevel("directory", "crossing"));
+    // A new level is the level editor's window; no server starts for it.
+    EXPECT_TRUE(StartScreen::LaunchLevel("new", "New"));
+    EXPECT_EQ(gPendingScreen, &kNewLevelScreen);
     EXPECT_FALSE(HostedServers::IsRunning(7));
     gPendingScreen = nullptr;
 

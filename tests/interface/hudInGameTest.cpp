@@ -460,10 +460,22 @@ TEST_F(HudInGame, TheHudShowsThePlayedGame)
     EXPECT_TRUE(iconDrawn) << "the effect's icon in the top right corner";
 
     // A creature targeted: its plate at the top and its name over it.
-    Creature* enemy = ACreatureInView();
-    ASSERT_NE(enemy, nullptr);
-    gClient.SendSetTarget(enemy, false);
-    ASSERT_TRUE(FramesUntilWithinAMinute([&] { return player->mTarget.Get() == enemy; }));
+    // Asked again now and then: on a loaded machine the creature first
+    // chosen may fall or respawn before the server hears of it.
+    Creature* enemy = nullptr;
+    int asked = 0;
+    ASSERT_TRUE(FramesUntilWithinAMinute(
+        [&]
+        {
+            if (enemy != nullptr && player->mTarget.Get() == enemy)
+                return true;
+            if (asked++ % 30 != 0)
+                return false;
+            enemy = ACreatureInView();
+            if (enemy != nullptr)
+                gClient.SendSetTarget(enemy, false);
+            return false;
+        }));
     Frames(2);
     pixels = Screen("hudTarget");
     const std::string greyName = std::string("|cffaaaaaa") + enemy->mName;
