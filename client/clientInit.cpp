@@ -18,6 +18,7 @@
 #include "client/hudHooks.h"
 #include "client/preloader.h"
 #include "client/screen.h"
+#include "creatures/animationScriptCache.h"
 #include "masterserver/localMasterServerConnection.h"
 #include "masterserver/masterServerCommunicator.h"
 #include "platform/graphics/device3D.h"
@@ -36,6 +37,7 @@
 #include "world/camera.h"
 #include "world/globalState.h"
 #include "world/levelEditor.h"
+#include "world/particleSystemManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -114,6 +116,10 @@ void ClientInit()
     }
     if (gSettings.mNoDeviceMode)
         gApplication.Minimize();
+    // The process is not tied to one processor: the hosted servers' threads
+    // and the loaders would then take their time from the frame's, and the
+    // time-stamp counter the timer reads runs in step on every core of the
+    // processors the game runs on.
     gTimerCalibration = new Thread();
     gTimerCalibration->Start(TimerCalibrationThread);
     SeedRand15(unsigned(TimeGetTimeMs()));
@@ -162,6 +168,10 @@ void ClientInit()
         }
     }
 
+    // The run starts with nothing cached: what an earlier device loaded is
+    // not this one's.
+    gParticleSystemManager.Clear();
+    gAnimationScriptCache.Clear();
     gFloatingTextOverlay = new FloatingTextOverlay(gClientFonts.mChatFont);
     // The renderer's programs follow the graphics settings found above.
     StartGameFrameRender(gApplication.mDevice);
@@ -225,6 +235,10 @@ void ClientShutdown()
         delete gClient.mNet;
         gClient.mNet = nullptr;
     }
+    // The cached particle systems hold the device's textures and meshes:
+    // they go while the device is still there to take them back.
+    gParticleSystemManager.Clear();
+    gAnimationScriptCache.Clear();
     ReleaseCursors();
     delete gGlobalState.guiManager;
     gGlobalState.guiManager = nullptr;

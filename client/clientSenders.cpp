@@ -52,8 +52,9 @@ bool EqualsNoCase(const char* a, const char* b)
 }
 
 // Restarts a range circle script, or only stops it when the range is not
-// one worth showing.
-void ShowRangeScript(Creature* creature, const char* name, bool show)
+// one worth showing. The circle is drawn one unit across from the centre and
+// scaled to the range.
+void ShowRangeScript(Creature* creature, const char* name, float range, bool show)
 {
     AnimationScript* script = creature->GetAnimationScript(name, true);
     if (script == nullptr)
@@ -61,6 +62,7 @@ void ShowRangeScript(Creature* creature, const char* name, bool show)
     creature->StopAnimationScript(name);
     if (!show)
         return;
+    script->SetParticleScale(range);
     creature->PlayAnimationScript(script, 1.0f);
 }
 } // namespace
@@ -137,9 +139,9 @@ void Client::SendQueueAction(Action* action)
     {
         const float range = action->GetRange();
         const bool onSelf = action->mTargetKind == TARGET_SELF;
-        ShowRangeScript(creature, "Range", range > 3.0f && range < 33.0f && !onSelf);
+        ShowRangeScript(creature, "Range", range, range > 3.0f && range < 33.0f && !onSelf);
         const float minimum = action->mMinRange;
-        ShowRangeScript(creature, "MinRange",
+        ShowRangeScript(creature, "MinRange", minimum,
                         minimum > 0.0f && minimum < 33.0f && !onSelf &&
                             !EqualsNoCase(TextOrEmpty(action->GetName()), "Shadowstep"));
     }

@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "client/clientText.h"
 #include "client/gameScreen.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"
@@ -62,6 +63,8 @@ void ShadowFailure()
     gFrameTargets.mShadowMap = nullptr;
     gRendererState.mSceneShadowMap = nullptr;
     gRendererState.mShadowMapSize = 0;
+    // The player sees why the shadows went: in the editor's log, else in the chat.
+    AddMessage("ERROR :  Failed to render to shadowmap", 0xFFFF0000);
 }
 
 // The light's depth into the shadow map with the light matrices of the

@@ -8,6 +8,8 @@
 #include "util/log.h"
 #include "util/random.h"
 #include "util/xmlDocument.h"
+#include "world/particleSystem.h"
+#include "world/particleSystemObject.h"
 
 #include <algorithm>
 #include <chrono>
@@ -96,6 +98,7 @@ AnimationScript* AnimationScript::Clone() const
     copy->mLength = mLength;
     copy->mTime = mTime;
     copy->mSpeed = mSpeed;
+    copy->mParticleScale = mParticleScale;
     copy->mLoop = mLoop;
     copy->mFirstUpdate = mFirstUpdate;
     copy->mStopped = mStopped;
@@ -106,6 +109,19 @@ AnimationScript* AnimationScript::Clone() const
     for (const AnimationEvent* event : mEvents)
         copy->mEvents.Add(event->Clone());
     return copy;
+}
+
+void AnimationScript::SetParticleScale(float scale)
+{
+    if (!std::isfinite(scale) || !(scale > 0.0f))
+    {
+        LogWarning("particle scale %g refused for animation script \"%s\"", double(scale), GetName());
+        return;
+    }
+    mParticleScale = scale;
+    for (ParticleSystemObject* carrier : mLoopingCarriers)
+        if (carrier != nullptr && carrier->mParticleSystem != nullptr)
+            carrier->mParticleSystem->SetScale(scale);
 }
 
 float AnimationScript::AnimationLength() const

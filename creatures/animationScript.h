@@ -60,6 +60,12 @@ public:
     const ActionTarget& GetTarget() const { return mTarget; }
     ActionTarget& GetTarget() { return mTarget; }
     void SetTarget(const ActionTarget& target) { mTarget = target; }
+    // The size the particle systems the script starts from now on are drawn
+    // at (1 as in their files); the running ones spawn at it from now on.
+    // A ground marker of a reach is drawn for one unit and scaled to it.
+    // Values that are not finite and above 0 are refused.
+    void SetParticleScale(float scale);
+    float GetParticleScale() const { return mParticleScale; }
     const Array<AnimationEvent*>& GetEvents() const { return mEvents; }
     Array<ParticleSystemObject*>& GetLoopingCarriers() { return mLoopingCarriers; }
 
@@ -74,6 +80,7 @@ private:
     float mLength = 0.0f;
     float mTime = 0.0f;
     float mSpeed = 1.0f;
+    float mParticleScale = 1.0f;
     int mLoop = 1;
     bool mFirstUpdate = false;
     bool mStopped = false;

@@ -50,10 +50,13 @@ Creature::Creature(World* world)
     {
         slot = nullptr;
     }
-    for (float& value : mShadowMapRegion)
-    {
-        value = 0.0f;
-    }
+    // No cell of the renderer's shadow atlas until the atlas gives it one: a
+    // creature skipped there (unseen, or outside the view) draws its round
+    // ground shadow, not the picture of whoever holds the first cell.
+    mShadowMapRegion[0] = 0.0f;
+    mShadowMapRegion[1] = -1.0f;
+    mShadowMapRegion[2] = 0.0f;
+    mShadowMapRegion[3] = 0.0f;
     ++gLiveCreatures;
 }
 

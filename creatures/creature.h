@@ -491,7 +491,8 @@ public:
     // Bodies (owned) and the one drawn.
     Array<Body*> mBodies;
     Body* mCurrentBody;
-    // The renderer's shadow-map cell: u, v offsets and two more values.
+    // The renderer's shadow-atlas cell: left, top, right, bottom in atlas
+    // texture coordinates; top -1 when the creature has none.
     float mShadowMapRegion[4];
 
     // Movement, target and orders.

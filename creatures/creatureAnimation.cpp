@@ -254,6 +254,9 @@ bool Creature::StartParticleSystem(AnimationScript* script, const AnimationParti
     ParticleSystem* system = gParticleSystemManager.Load(mWorld, event.mName, false);
     if (system == nullptr)
         return false; // the script reports the missing system
+    // Scaled before its first step, so that its first particles are too.
+    if (script != nullptr && script->GetParticleScale() != 1.0f)
+        system->SetScale(script->GetParticleScale());
     ParticleSystemObject* carrier = new ParticleSystemObject(mWorld);
     system->SetPosition(mPosition);
     carrier->Attach(system, this, script != nullptr ? &script->GetTarget() : nullptr);

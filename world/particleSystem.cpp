@@ -30,14 +30,11 @@ Device3D* GetDevice()
     return gApplication.mDevice;
 }
 
-void ReleaseMesh(TriangleList*& mesh)
+// A device that has gone has freed its resources itself; they are only
+// forgotten then.
+void ReleaseMesh(Device3D* device, TriangleList*& mesh)
 {
-    if (mesh == nullptr)
-    {
-        return;
-    }
-    Device3D* device = GetDevice();
-    if (device != nullptr)
+    if (mesh != nullptr && device != nullptr)
     {
         device->Release(mesh);
     }
@@ -46,9 +43,8 @@ void ReleaseMesh(TriangleList*& mesh)
 
 // One more counted use of a shared mesh, through its name as the device
 // files it.
-TriangleList* AcquireMeshAgain(const TriangleList* mesh)
+TriangleList* AcquireMeshAgain(Device3D* device, const TriangleList* mesh)
 {
-    Device3D* device = GetDevice();
     if (mesh == nullptr || device == nullptr)
     {
         return nullptr;
@@ -351,6 +347,7 @@ bool LoadKind(ParticleKind* kind, XMLNode* element, const char* fileName, int* s
     }
 
     Device3D* device = GetDevice();
+    kind->SetResourceDevice(device);
     float width = 512.0f;
     float height = 512.0f;
     if (device != nullptr && texture->AttributeExists("diffuseTexture"))
@@ -455,19 +452,31 @@ bool ParticleBatchExists()
     return gBatch != nullptr;
 }
 
+Device3D* ParticleKind::GetResourceDevice() const
+{
+    return Device3D::IsAlive(mDevice, mDeviceSerial) ? mDevice : nullptr;
+}
+
+void ParticleKind::SetResourceDevice(Device3D* device)
+{
+    mDevice = device;
+    mDeviceSerial = device != nullptr ? device->GetSerial() : 0;
+}
+
 ParticleKind::~ParticleKind()
 {
     delete[] mAttractionSource0;
     delete[] mAttractionSource1;
-    Device3D* device = GetDevice();
+    Device3D* device = GetResourceDevice();
     if (mTexture != nullptr && device != nullptr)
     {
         device->Release(mTexture);
     }
-    ReleaseMesh(mMesh);
+    mTexture = nullptr;
+    ReleaseMesh(device, mMesh);
     for (MorphFrame& frame : mMorphFrames)
     {
-        ReleaseMesh(frame.mMesh);
+        ReleaseMesh(device, frame.mMesh);
     }
 }
 
@@ -689,18 +698,22 @@ ParticleSystem* ParticleSystem::Clone(World* world)
             k->mSpreadPitch = kind->mSpreadPitch;
             k->mNodes = kind->mNodes;
             k->mParticles = kind->mParticles;
-            if (kind->mTexture != nullptr && device != nullptr)
+            // Resources of another device, or of one that has gone, cannot
+            // be shared: the copy draws without them.
+            k->SetResourceDevice(device);
+            Device3D* shared = kind->GetResourceDevice() == device ? device : nullptr;
+            if (kind->mTexture != nullptr && shared != nullptr)
             {
-                k->mTexture = device->GetTexture(kind->mTexture->GetName(), 0);
+                k->mTexture = shared->GetTexture(kind->mTexture->GetName(), 0);
             }
-            k->mMesh = AcquireMeshAgain(kind->mMesh);
+            k->mMesh = AcquireMeshAgain(shared, kind->mMesh);
             k->mMeshRadius = kind->mMeshRadius;
             k->mBlendMode = kind->mBlendMode;
             k->mAnimationFrames = kind->mAnimationFrames;
             for (const MorphFrame& frame : kind->mMorphFrames)
             {
                 MorphFrame again = frame;
-                again.mMesh = AcquireMeshAgain(frame.mMesh);
+                again.mMesh = AcquireMeshAgain(shared, frame.mMesh);
                 if (again.mMesh != nullptr)
                 {
                     k->mMorphFrames.Add(again);

@@ -127,6 +127,11 @@ public:
     float mSpreadPitch = 0.0f;
     Array<ParticleNode> mNodes;
     Array<Particle> mParticles;
+    // The device the resources below are counted uses of, while it lives;
+    // null once it has gone (it frees them itself).
+    Device3D* GetResourceDevice() const;
+    void SetResourceDevice(Device3D* device);
+
     // Counted uses of the device's resources.
     Texture* mTexture = nullptr;
     TriangleList* mMesh = nullptr;
@@ -145,6 +150,10 @@ public:
     bool mWriteZ = false;
     bool mIsLit = false;
     int mType = kTypeBillboard;
+
+private:
+    Device3D* mDevice = nullptr;
+    uint64_t mDeviceSerial = 0;
 };
 
 // Moves along its own timed path and spawns the particles of its kinds.

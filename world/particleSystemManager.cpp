@@ -1,6 +1,8 @@
 #include "world/particleSystemManager.h"
 
+#include "app/application.h"
 #include "app/settings.h"
+#include "platform/graphics/device3D.h"
 #include "platform/storage/storage.h"
 #include "util/log.h"
 #include "util/string.h"
@@ -37,6 +39,11 @@ ParticleSystem* ParticleSystemManager::Load(World* world, const char* fileName, 
     }
     const unsigned hash = FileNameTo32BitHash(fileName);
     const bool useCache = gSettings.mUseParticleSystemCache;
+    Device3D* device = gApplication.mDevice;
+    if (!mEntries.IsEmpty() && !(device == mDevice && Device3D::IsAlive(mDevice, mDeviceSerial)))
+    {
+        Clear();
+    }
     if (useCache)
     {
         for (Entry& entry : mEntries)
@@ -59,6 +66,11 @@ ParticleSystem* ParticleSystemManager::Load(World* world, const char* fileName, 
         ParticleSystem* clone = loaded->Clone(world);
         loaded->Release();
         return clone;
+    }
+    if (mEntries.IsEmpty())
+    {
+        mDevice = device;
+        mDeviceSerial = device != nullptr ? device->GetSerial() : 0;
     }
     mEntries.Add(Entry{loaded, StringDuplicate(fileName), hash});
     return cacheOnly ? nullptr : loaded->Clone(world);

@@ -2,12 +2,18 @@
 
 #include "util/array.h"
 
+#include <cstdint>
+
+class Device3D;
 class ParticleSystem;
 class World;
 
 // The cache of loaded particle systems. Every user gets a clone; the cached
 // prototypes are never updated or drawn. With the setting
-// useParticleSystemCache off, every load reads the file again.
+// useParticleSystemCache off, every load reads the file again. The
+// prototypes hold the textures and meshes of the device they were loaded
+// with: once that device has gone, or another one has taken its place, they
+// are forgotten at the next load and read again for the device of the day.
 class ParticleSystemManager
 {
 public:
@@ -34,6 +40,9 @@ private:
         unsigned mHash;
     };
     Array<Entry> mEntries;
+    // The device the entries were loaded with.
+    Device3D* mDevice = nullptr;
+    uint64_t mDeviceSerial = 0;
 };
 
 extern ParticleSystemManager gParticleSystemManager;

@@ -2,8 +2,12 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "client/clientInit.h"
+#include "creatures/animationScript.h"
+#include "creatures/animationScriptCache.h"
 #include "platform/graphics/window.h"
 #include "platform/system/time.h"
+#include "world/particleSystemManager.h"
+#include "world/world.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +147,26 @@ TEST_F(ClientStart, BrokenInstallationEndsWithOneBeforeAnythingElse)
                 "Mirelune - Error : Failed to load system/settings.xml\\.\nPossible corrupt installation, try "
                 "reinstalling\\.\n\nFor a fresh download");
     EXPECT_FALSE(fs::exists("arguments.txt")); // the launcher was never started
+}
+
+TEST_F(ClientStart, ShutdownEmptiesTheCaches)
+{
+    fs::create_directories("data/particles");
+    fs::create_directories("data/scripts");
+    WriteFile("data/particles/spark.xml",
+              "<particleSystem><emitter><emitterNode time=\"0\" /><emitterNode time=\"1\" /><particle>"
+              "<particleNode time=\"0\" /><particleNode time=\"1\" /><render><texture /></render></particle>"
+              "</emitter></particleSystem>");
+    WriteFile("data/scripts/flash.xml", "<s><event time=\"0\" type=\"sound\" name=\"a\"/></s>");
+    World client(World::kClient);
+    EXPECT_EQ(gParticleSystemManager.Load(&client, "data/particles/spark.xml", true), nullptr);
+    delete gAnimationScriptCache.Load(nullptr, "data/scripts/flash.xml");
+    ASSERT_EQ(gParticleSystemManager.GetCachedCount(), 1u);
+    ASSERT_EQ(gAnimationScriptCache.GetNumEntries(), 1u);
+
+    ClientShutdown();
+    EXPECT_EQ(gParticleSystemManager.GetCachedCount(), 0u);
+    EXPECT_EQ(gAnimationScriptCache.GetNumEntries(), 0u);
 }
 
 namespace

@@ -4,12 +4,20 @@
 #include "clientTestSupport.h"
 #include "creatures/action.h"
 #include "creatures/actionTarget.h"
+#include "creatures/animationScript.h"
+#include "creatures/animationScriptSet.h"
 #include "creatures/creature.h"
+#include "platform/storage/storage.h"
 #include "server/packetType.h"
 #include "server/protocolMessages.h"
+#include "support/testPaths.h"
 #include "util/crc32.h"
 #include "util/string.h"
+#include "util/xmlDocument.h"
 #include "world/globalState.h"
+#include "world/particleSystem.h"
+#include "world/particleSystemManager.h"
+#include "world/particleSystemObject.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +29,19 @@
 
 namespace
 {
+// An action of no kind in particular: only its reach matters here.
+class ReachingAction : public Action
+{
+public:
+    ReachingAction() : Action("Leap") {}
+    Action* Clone() override
+    {
+        ReachingAction* clone = new ReachingAction();
+        CopyTo(*clone);
+        return clone;
+    }
+};
+
 WorldId CreatureId(uint32_t number)
 {
     WorldId id;
@@ -446,4 +467,66 @@ TEST_F(ClientSession, WritersRefuseWithoutTheirPreconditions)
     player->mState = STATE_DEAD;
     gClient.SendChangeWeaponSet();
     EXPECT_EQ(mNet->mSent.size(), 1u) << "a dead creature keeps its weapons";
+}
+
+TEST_F(ClientSession, RangeCirclesAreDrawnAtTheQueuedSkillsReach)
+{
+    GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
+    const bool indicator = gSettings.mShowCastingRangeIndicator;
+    gSettings.mShowCastingRangeIndicator = true;
+    Creature* player = MakePlayer();
+    XMLDocument map;
+    ASSERT_TRUE(
+        map.ParseText("<animationScriptMap>"
+                      "<Range><default><variation animationScript=\"data/animationScripts/humanoid/range.xml\"/>"
+                      "</default></Range>"
+                      "<MinRange><default><variation "
+                      "animationScript=\"data/animationScripts/humanoid/minRange.xml\"/></default></MinRange>"
+                      "</animationScriptMap>"));
+    player->mAnimationScripts = new AnimationScriptSet(player);
+    player->mAnimationScripts->LoadEntries(map);
+    // The ring's width across as the circle's file draws it, for a reach of one.
+    const float unitWidth = 2.0f / 0.9f;
+    auto ringWidth = [&](const char* name)
+    {
+        AnimationScript* script = player->GetPlayingAnimationScript(name);
+        if (script == nullptr || script->GetLoopingCarriers().Size() != 1)
+            return -1.0f;
+        ParticleSystem* system = script->GetLoopingCarriers()[0]->mParticleSystem;
+        system->Update(0.1f);
+        for (const Particle& particle : system->mEmitters[0]->mKinds[0]->mParticles)
+            if (particle.mLife > 0.0f)
+                return particle.mSize.x;
+        return 0.0f;
+    };
+
+    struct Case
+    {
+        float range, minimum;
+    } cases[] = {{10.0f, 4.0f}, {25.0f, 0.0f}, {6.0f, 2.5f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.range);
+        Action* action = new ReachingAction();
+        action->mRange = c.range;
+        action->mMinRange = c.minimum;
+        gClient.SendQueueAction(action);
+        for (int i = 0; i < 3; ++i)
+            for (AnimationScript* script : player->GetPlayingScripts())
+                script->Update(0.1f);
+        EXPECT_NEAR(ringWidth("Range"), c.range * unitWidth, 0.01f);
+        if (c.minimum > 0.0f)
+            EXPECT_NEAR(ringWidth("MinRange"), c.minimum * unitWidth, 0.01f);
+        else
+        {
+            const AnimationScript* shortest = player->GetPlayingAnimationScript("MinRange");
+            EXPECT_TRUE(shortest == nullptr || shortest->IsStopped()) << "no shortest reach, no circle";
+        }
+        gClient.SendUnQueueAction();
+        action->Release();
+    }
+    gSettings.mShowCastingRangeIndicator = indicator;
+    LeaveGameSession();
+    gParticleSystemManager.Clear();
+    GetStorage()->SetRoot("");
 }

@@ -1,6 +1,8 @@
 #include "app/application.h"
 #include "app/settings.h"
+#include "client/client.h"
 #include "client/gameScreen.h"
+#include "client/hudHooks.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"
 #include "platform/graphics/device3D.h"
@@ -9,10 +11,11 @@
 #include "platform/storage/storage.h"
 #include "support/testPaths.h"
 #include "world/compoundObject.h"
+#include "world/globalState.h"
 #include "world/levelEditor.h"
 #include "world/meshPart.h"
-#include "world/particleSystemManager.h"
 #include "world/renderContext.h"
+#include "world/terrain.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -65,8 +69,7 @@ protected:
         gRenderList.mHasFrustum = false;
         gRendererState.mCullFrustum = nullptr;
         gApplication.mDevice = nullptr;
-        // The particle templates and the level's sky hold the device's textures.
-        gParticleSystemManager.Clear();
+        // The level's sky holds the device's textures.
         if (mDevice != nullptr)
         {
             mDevice->Release(gSkyDomeTexture);
@@ -133,7 +136,7 @@ protected:
     {
         float mLight[3];
         unsigned mReflection, mShadowSize, mQuality;
-        bool mGrass, mShadows, mDof, mClouds;
+        bool mGrass, mShadows, mDof, mClouds, mCreatureShadows;
         void Take()
         {
             const Settings& s = gSettings;
@@ -146,6 +149,7 @@ protected:
             mShadows = s.mUseShadowMapping;
             mDof = s.mRenderDOF;
             mClouds = s.mRenderCloudShadows;
+            mCreatureShadows = s.mRenderHighQualityCreatureShadows;
         }
         void Put() const
         {
@@ -159,6 +163,7 @@ protected:
             s.mUseShadowMapping = mShadows;
             s.mRenderDOF = mDof;
             s.mRenderCloudShadows = mClouds;
+            s.mRenderHighQualityCreatureShadows = mCreatureShadows;
         }
     } mSaved;
     std::filesystem::path mPrevious;
@@ -369,4 +374,118 @@ TEST_F(ShippedLevelFrame, TheEditorTintsItsSelectionAndTheLayerSwitchDrawsTheOth
     Frame(RiverCamera(), 0.0f);
     EXPECT_LT(walkableDrawn, meshesDrawn);
     EXPECT_EQ(gRendererState.mDrawnMeshes, meshesDrawn);
+}
+
+namespace
+{
+std::vector<std::pair<std::string, int>> gChatLines;
+
+bool KeepChatLine(const char* text, int kind)
+{
+    gChatLines.emplace_back(text, kind);
+    return true;
+}
+} // namespace
+
+TEST_F(ShippedLevelFrame, AShadowMapThatFailsIsDroppedAndThePlayerIsToldOnce)
+{
+    const int mode = gGlobalState.clientMode;
+    auto* const addChatLine = gHudHooks.mAddChatLine;
+    gHudHooks.mAddChatLine = KeepChatLine;
+    gChatLines.clear();
+    const char* const text = "ERROR :  Failed to render to shadowmap";
+
+    Load(1, true, false);
+    ASSERT_NE(gFrameTargets.mShadowMap, nullptr);
+    gGlobalState.clientMode = GlobalState::kNetworkGame;
+    // A target whose GPU side is gone cannot be drawn into.
+    gFrameTargets.mShadowMap->ReleaseDevice3DResource();
+    const std::vector<uint32_t> failed = Frame(RiverCamera(), 0.0f);
+    EXPECT_EQ(gFrameTargets.mShadowMap, nullptr);
+    Frame(RiverCamera(), 0.0f);
+    // The frame went on without shadows, and the chat heard of it once, as an error.
+    ASSERT_EQ(gChatLines.size(), 1u);
+    EXPECT_EQ(gChatLines[0].first, text);
+    EXPECT_EQ(gChatLines[0].second, 4);
+    const uint32_t meadow = At(failed, 270, 150);
+    EXPECT_GT(Channel(meadow, 8), Channel(meadow, 0)) << std::hex << meadow;
+
+    // In the editor the line goes to its log, in red.
+    gGlobalState.clientMode = GlobalState::kEditing;
+    gClient.mMessageLog.Init(5);
+    bool changed = false;
+    RecreateRenderTargets(&changed);
+    ASSERT_NE(gFrameTargets.mShadowMap, nullptr);
+    gFrameTargets.mShadowMap->ReleaseDevice3DResource();
+    Frame(RiverCamera(), 0.0f);
+    EXPECT_EQ(gChatLines.size(), 1u);
+    EXPECT_EQ(gClient.mMessageLog.GetLines()[0].mText, text);
+    EXPECT_EQ(gClient.mMessageLog.GetLines()[0].mColour, 0xFFFF0000u);
+    EXPECT_TRUE(gClient.mMessageLog.GetLines()[1].mText.empty());
+
+    gGlobalState.clientMode = mode;
+    gHudHooks.mAddChatLine = addChatLine;
+}
+
+TEST_F(ShippedLevelFrame, ACreatureTheAtlasSkipsHasNoCellOfIt)
+{
+    gSettings.mRenderHighQualityCreatureShadows = true;
+    Load(1, false, false);
+    ASSERT_NE(gFrameTargets.mCreatureShadows, nullptr);
+    ASSERT_GE(mWorld->mCreatures.Size(), 2u);
+    // The first creature is unseen, so the atlas passes it over on its first frame.
+    Creature* unseen = mWorld->mCreatures[0];
+    unseen->mInvisible = 1;
+    const Vector3 eye = unseen->mPosition + Vector3(0, 5, 5);
+    RenderCreatureShadowAtlas(mDevice.get(), mWorld.get(), eye);
+    unseen->mInvisible = 0;
+    ASSERT_FALSE(gShadowAtlasCreatures.IsEmpty());
+    EXPECT_FLOAT_EQ(gShadowAtlasCreatures[0]->mShadowMapRegion[1], 0.0f);
+    EXPECT_FLOAT_EQ(gShadowAtlasCreatures[0]->mShadowMapRegion[0], 0.0f);
+    // It draws its round shadow, not the picture in the nearest creature's cell.
+    EXPECT_FLOAT_EQ(unseen->mShadowMapRegion[1], -1.0f);
+}
+
+TEST_F(ShippedLevelFrame, TheLevelMapViewFromAboveFollowsTheTerrain)
+{
+    Load(1, false, false);
+    gRendererState.mOrthographicView = true;
+    // Straight down on the river: x to the right, z up the picture, 85 by 64
+    // units across the viewport.
+    FrameCamera camera;
+    camera.mEye = Vector3(140, 100, -85);
+    camera.mTarget = Vector3(140, 0, -85);
+    camera.mUp = Vector3(0, 0, 1);
+    const std::vector<uint32_t> pixels = Frame(camera, 0.0f);
+    gRendererState.mOrthographicView = false;
+
+    // Where the ground lies under the water the picture is water, elsewhere
+    // ground; a few points on the edge, under trees or the bridge may differ.
+    unsigned wet = 0, dry = 0, wetAgree = 0, dryAgree = 0;
+    for (unsigned py = 4; py < kHeight; py += 8)
+        for (unsigned px = 4; px < kWidth; px += 8)
+        {
+            const float x = camera.mEye.x + (float(px) + 0.5f - kWidth * 0.5f) * 85.0f / kWidth;
+            const float z = camera.mEye.z + (kHeight * 0.5f - float(py) - 0.5f) * 64.0f / kHeight;
+            const Vector3 point(x, 0, z);
+            float height = 0.0f;
+            ASSERT_TRUE(mWorld->mTerrain->GetHeight(&point, &height));
+            const uint32_t colour = At(pixels, px, py);
+            const bool bluest =
+                Channel(colour, 0) > Channel(colour, 16) && Channel(colour, 0) > Channel(colour, 8) - 10;
+            if (height < -0.5f)
+            {
+                ++wet;
+                wetAgree += bluest ? 1 : 0;
+            }
+            else if (height > 0.5f)
+            {
+                ++dry;
+                dryAgree += bluest ? 0 : 1;
+            }
+        }
+    ASSERT_GT(wet, 40u);
+    ASSERT_GT(dry, 40u);
+    EXPECT_GT(wetAgree, wet * 8 / 10) << wetAgree << " of " << wet;
+    EXPECT_GT(dryAgree, dry * 8 / 10) << dryAgree << " of " << dry;
 }

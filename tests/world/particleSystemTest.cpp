@@ -520,3 +520,57 @@ TEST_F(ParticleFiles, ManagerCachesOnePrototypePerFile)
     cached->Release();
 }
 } // namespace
+
+namespace
+{
+TEST_F(ParticleFiles, TheCacheLetsGoOfADeviceThatHasGone)
+{
+    Texture texture(64, 32, mDevice.get(), TextureFlags::Lockable | TextureFlags::ThirtyTwoBit);
+    ASSERT_TRUE(texture.Save("data/textures/spark.dds"));
+    TriangleList mesh(1, 3, 0x152);
+    mesh.mNumTriangles = 1;
+    mesh.mNumVertices = 3;
+    ASSERT_TRUE(mesh.Save("data/meshes/shard.itlb"));
+    const char* name = "data/particles/shard.xml";
+    WriteFile(name, OneKind("", kTwoEmitterNodes, "type=\"mesh\" maxNumParticles=\"2\"", kTwoParticleNodes,
+                            "<render><texture diffuseTexture=\"data/textures/spark.dds\" />"
+                            "<mesh file=\"data/meshes/shard.itlb\" /></render>"));
+    gSettings.mUseParticleSystemCache = true;
+    World client(World::kClient);
+    // A system of the first device that outlives it, beside the cached prototype.
+    ParticleSystem* survivor = gParticleSystemManager.Load(&client, name, false);
+    ASSERT_NE(survivor, nullptr);
+    ASSERT_NE(survivor->mEmitters[0]->mKinds[0]->mTexture, nullptr);
+    ASSERT_EQ(gParticleSystemManager.GetCachedCount(), 1u);
+
+    // The device goes, with the textures and meshes it loaded, and another
+    // takes its place.
+    gApplication.mDevice = nullptr;
+    mDevice.reset();
+    mDevice = std::make_unique<Device3D>(mWindow, true);
+    gApplication.mDevice = mDevice.get();
+
+    ParticleSystem* fresh = gParticleSystemManager.Load(&client, name, false);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(gParticleSystemManager.GetCachedCount(), 1u);
+    ParticleKind* kind = fresh->mEmitters[0]->mKinds[0];
+    ASSERT_NE(kind->mTexture, nullptr);
+    ASSERT_NE(kind->mMesh, nullptr);
+    // They are the new device's own: the same name there gives the same object.
+    Texture* again = mDevice->GetTexture("data/textures/spark.dds", 0);
+    EXPECT_EQ(again, kind->mTexture);
+    EXPECT_EQ(kind->mTexture->GetWidth(), 64u);
+    mDevice->Release(again);
+
+    // A copy of the survivor cannot share what is gone: it draws without it.
+    ParticleSystem* copy = survivor->Clone(&client);
+    EXPECT_EQ(copy->mEmitters[0]->mKinds[0]->mTexture, nullptr);
+    EXPECT_EQ(copy->mEmitters[0]->mKinds[0]->mMesh, nullptr);
+    copy->Release();
+    const unsigned uses = kind->mTexture->mUses;
+    survivor->Release();
+    EXPECT_EQ(kind->mTexture->mUses, uses) << "the gone device's uses must not be taken from the new one";
+    fresh->Release();
+    gParticleSystemManager.Clear();
+}
+} // namespace
