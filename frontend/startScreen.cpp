@@ -6,9 +6,13 @@
 #include "client/client.h"
 #include "client/clientFonts.h"
 #include "client/screen.h"
+#include "frontend/characterScreenEntry.h"
+#include "frontend/createCharacterScreen.h"
+#include "frontend/creditsScreen.h"
 #include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
 #include "frontend/playerAccount.h"
+#include "frontend/viewCharacterScreen.h"
 #include "interface/interfaceSounds.h"
 #include "masterserver/masterServerConnection.h"
 #include "masterserver/masterServerQuery.h"
@@ -51,6 +55,8 @@ struct StartScreenState
     bool mAwaitingServers = false;
     GUIButton* mPlayNow = nullptr;
     GUIButton* mCreateCharacter = nullptr;
+    GUIButton* mEditCharacter = nullptr;
+    GUIButton* mCredits = nullptr;
 };
 StartScreenState gState;
 
@@ -124,6 +130,10 @@ void Layout()
         gState.mPlayNow->MoveTo(w / 2.0f - 120.0f, h / 2.0f + 44.0f);
     if (gState.mCreateCharacter != nullptr)
         gState.mCreateCharacter->MoveTo(w / 2.0f - 129.0f, h / 2.0f + 38.0f);
+    if (gState.mEditCharacter != nullptr)
+        gState.mEditCharacter->MoveTo(w / 2.0f - gState.mEditCharacter->GetRect().GetWidth() / 2.0f, h / 2.0f + 92.0f);
+    if (gState.mCredits != nullptr)
+        gState.mCredits->MoveTo(20.0f, h - 80.0f);
 }
 
 // Without the character previews the ring shows each place's name and class.
@@ -193,6 +203,8 @@ void SelectCharacter(int index)
                 SetShown(gState.mPlayNow, character);
             if (gState.mCreateCharacter != nullptr)
                 SetShown(gState.mCreateCharacter, !character);
+            if (gState.mEditCharacter != nullptr)
+                SetShown(gState.mEditCharacter, character);
             RequestServerList();
             return;
         }
@@ -264,6 +276,23 @@ void RequestServerList()
     gState.mAwaitingServers = encoded && master->SendRequest(query.GetText(), nullptr);
 }
 
+void OnCreateCharacter()
+{
+    gPendingScreen = &kCreateCharacterScreen;
+}
+
+void OnEditCharacter()
+{
+    const int index = gState.mSelected;
+    if (index < 0 || index >= int(gState.mSlots.size()) || gState.mSlots[size_t(index)].mName.empty())
+        return;
+    gStartScreenEntry.mCharacterId = unsigned(std::strtoul(gState.mSlots[size_t(index)].mIdText.c_str(), nullptr, 10));
+    gStartScreenEntry.mPlayerId = gPlayerAccount != nullptr ? gPlayerAccount->mPlayerId : 0u;
+    gStartScreenEntry.mSessionKey = gClient.mPlayer != nullptr ? gClient.mPlayer->mSessionKey : "";
+    gStartScreenEntry.mReplyText.clear();
+    gPendingScreen = &kViewCharacterScreen;
+}
+
 const std::vector<ServerListEntry>& GetServers()
 {
     return gState.mServers;
@@ -290,6 +319,16 @@ void Enter()
         rect = Rect(0.0f, 0.0f, 240.0f, 0.0f);
         gState.mCreateCharacter = CreateButton(Language::Translate("startScreen.createCharacter"), rect, nullptr);
         gState.mCreateCharacter->Hide();
+        gState.mCreateCharacter->SetCallback(GUIEventType::MouseUp,
+                                             [](GUIElement2*, GUIEvent*) { OnCreateCharacter(); });
+        rect = Rect(0.0f, 0.0f, 0.0f, 0.0f);
+        gState.mEditCharacter = CreateLinkButton(Language::Translate("edit"), rect, nullptr);
+        gState.mEditCharacter->Hide();
+        gState.mEditCharacter->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnEditCharacter(); });
+        rect = Rect(0.0f, 0.0f, 0.0f, 0.0f);
+        gState.mCredits = CreateLinkButton(Language::Translate("credits"), rect, nullptr);
+        gState.mCredits->SetCallback(GUIEventType::MouseUp,
+                                     [](GUIElement2*, GUIEvent*) { gPendingScreen = &kCreditsScreen; });
     }
     SelectCharacter(-1);
     Layout();
@@ -355,6 +394,8 @@ void Leave()
 {
     DestroyElement(gState.mPlayNow);
     DestroyElement(gState.mCreateCharacter);
+    DestroyElement(gState.mEditCharacter);
+    DestroyElement(gState.mCredits);
     gState.mSlots.clear();
     gState.mServers.clear();
     gState.mSelected = -1;
