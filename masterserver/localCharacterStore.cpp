@@ -133,7 +133,18 @@ bool SaveCharacter(const std::string& path, const StoredCharacter& character)
     if (!character.mRating.empty())
         text += " rating=\"" + Escaped(character.mRating) + "\"";
     text += ">\n";
-    for (const StoredSkill& skill : character.mSkills)
+    // The game gives a character its skills in file order, so the file lists
+    // them in quick-slot order (attributes last): the order the player set is
+    // the order the game's quick slots get.
+    std::vector<StoredSkill> ordered = character.mSkills;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const StoredSkill& a, const StoredSkill& b)
+                     {
+                         if (IsAttribute(a.mId) != IsAttribute(b.mId))
+                             return IsAttribute(b.mId);
+                         return unsigned(a.mQuickslot) < unsigned(b.mQuickslot);
+                     });
+    for (const StoredSkill& skill : ordered)
     {
         if (skill.mLevel <= 0)
             continue;

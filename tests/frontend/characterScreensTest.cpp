@@ -329,6 +329,7 @@ TEST_F(CharacterScreensTest, BoughtLevelShowsOnTheSheetAndQuickSlotsReorder)
     std::ifstream file("localCharacters/brenna.xml");
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("<skill id=\"Bombard\" level=\"2\" quickslot=\"0\" />"), std::string::npos) << text;
+    EXPECT_LT(text.find("Bombard"), text.find("Taunt")) << text;
 }
 
 TEST_F(CharacterScreensTest, DeletionNeedsTheExactName)
