@@ -12,8 +12,12 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "client/client.h"
+#include "client/clientFonts.h"
 #include "client/screen.h"
 #include "masterserver/localMasterServerConnection.h"
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/fontDescription2.h"
+#include "platform/graphics/window.h"
 #include "platform/gui/guiButton.h"
 #include "platform/gui/guiInput.h"
 #include "platform/gui/guiManager2.h"
@@ -26,6 +30,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -382,4 +387,122 @@ TEST_F(CharacterScreensTest, CreditsListTheShippedFileAndEndByThemselves)
     gCurrentScreen->mFrame();
     EXPECT_EQ(gPendingScreen, gStartScreen);
     gApplication.mLastFrameTime = 0.05f;
+}
+
+namespace
+{
+// The same screens in a window with the shipped fonts, drawn every frame:
+// the links then have their size and are clicked like the buttons.
+class DrawnCharacterScreensTest : public CharacterScreensTest
+{
+protected:
+    void SetUp() override
+    {
+        CharacterScreensTest::SetUp();
+        if (!WindowSystemAvailable())
+            GTEST_SKIP() << "no display";
+        mWindow = CreateProgramWindow("characterScreens", 0, 0, 800, 600, false);
+        ASSERT_NE(mWindow, nullptr);
+        mDevice = std::make_unique<Device3D>(mWindow, false);
+        gApplication.mDevice = mDevice.get();
+        gApplication.mActive = true;
+        for (auto [font, file] : {std::pair<FontDescription2**, const char*>{&gClientFonts.mFont, "system/font.xml"},
+                                  {&gClientFonts.mChatFont, "system/font_chat.xml"},
+                                  {&gClientFonts.mSmallFont, "system/font_small.xml"},
+                                  {&gClientFonts.mHugeFont, "system/font_huge.xml"}})
+        {
+            *font = new FontDescription2();
+            ASSERT_TRUE((*font)->Load(file, mDevice.get())) << file;
+        }
+    }
+    void TearDown() override
+    {
+        CharacterScreensTest::TearDown();
+        for (FontDescription2** font :
+             {&gClientFonts.mFont, &gClientFonts.mChatFont, &gClientFonts.mSmallFont, &gClientFonts.mHugeFont})
+        {
+            delete *font;
+            *font = nullptr;
+        }
+        gApplication.mActive = false;
+        gApplication.mDevice = nullptr;
+        mDevice.reset();
+        if (mWindow != nullptr)
+            DestroyProgramWindow(mWindow);
+    }
+    Window* mWindow = nullptr;
+    std::unique_ptr<Device3D> mDevice;
+};
+} // namespace
+
+TEST_F(DrawnCharacterScreensTest, CreateBuyReorderAndDeleteInAWindow)
+{
+    LogIn();
+    Switch(&kStartScreen);
+    StartScreen::OnCreateCharacter();
+    TickScreens();
+    Frames(1);
+    // The custom build leads to the skills screen with the new character.
+    Click(CreateCharacterScreen::GetChoiceButtons()[4]);
+    ASSERT_EQ(CreateCharacterScreen::GetClassName(), "Seeker");
+    Click(CreateCharacterScreen::GetNextButton());
+    Frames(1);
+    Click(CreateCharacterScreen::GetChoiceButtons().back());
+    ASSERT_EQ(CreateCharacterScreen::GetBuildName(), "Custom");
+    Click(CreateCharacterScreen::GetNextButton());
+    Frames(1);
+    Type("Brenna");
+    Click(CreateCharacterScreen::GetNextButton());
+    FramesUntilSwitch(&kSkillsAndAttributesScreen);
+    Frames(2);
+
+    // Two skills bought, from their rows' edit boxes.
+    for (const char* id : {"Taunt", "Bombard"})
+    {
+        const std::vector<SkillsAndAttributesScreen::Row>& rows = SkillsAndAttributesScreen::GetRows();
+        GUIElement2* row = nullptr;
+        for (const SkillsAndAttributesScreen::Row& candidate : rows)
+            if (candidate.mId == id)
+                row = candidate.mButton;
+        Click(row);
+        Frames(1);
+        Click(SkillsAndAttributesScreen::GetBuyButton());
+        Frames(2);
+        Click(SkillsAndAttributesScreen::GetSellButton());
+        Frames(2);
+        Click(SkillsAndAttributesScreen::GetBuyButton());
+        Frames(2);
+        SkillsAndAttributesScreen::CloseEditBox();
+    }
+    SkillsAndAttributesScreen::OnBack();
+    TickScreens();
+    Frames(3);
+    EXPECT_EQ(ViewCharacterScreen::GetSkillsText(), Named("Taunt", 1) + ", " + Named("Bombard", 1));
+
+    ViewCharacterScreen::OnEditQuickslots();
+    TickScreens();
+    Frames(3);
+    ASSERT_EQ(EditQuickslotsScreen::GetArrows().size(), 1u);
+    ASSERT_GT(EditQuickslotsScreen::GetArrows()[0]->GetRect().GetWidth(), 0.0f);
+    Click(EditQuickslotsScreen::GetArrows()[0]);
+    Frames(2);
+    EXPECT_EQ(EditQuickslotsScreen::GetRow(), (std::vector<std::string>{"Bombard", "Taunt"}));
+    EditQuickslotsScreen::OnBack();
+    TickScreens();
+    Frames(3);
+    EXPECT_EQ(ViewCharacterScreen::GetSkillsText(), Named("Bombard", 1) + ", " + Named("Taunt", 1));
+
+    ViewCharacterScreen::OnDeleteCharacter();
+    TickScreens();
+    Frames(1);
+    Type("Brenna");
+    Click(DeleteCharacterScreen::GetOkButton());
+    FramesUntilSwitch(&kStartScreen);
+    Frames(2);
+    EXPECT_TRUE(gPlayerAccount->mCharacters.empty());
+    EXPECT_TRUE(std::filesystem::is_empty("localCharacters"));
+
+    Switch(&kCreditsScreen);
+    Frames(3);
+    EXPECT_EQ(gPendingScreen, nullptr);
 }
