@@ -154,6 +154,23 @@ void ShowPage()
                   CreateCharacterScreen::SelectBuild);
         if (gState.mBuildName == "Custom")
             details = Language::Translate("createCharacterScreen.customDescription");
+        for (size_t j = 0; selected != nullptr && j < selected->mBuilds.size(); ++j)
+            if (selected->mBuilds[j] == gState.mBuildName)
+            {
+                // The build's skills, its attributes set apart below them.
+                details =
+                    std::string("|cffffcc00") + Language::Translate("createCharacterScreen.skills") + "|cffffffff";
+                bool attributes = false;
+                for (const auto& [id, level] : selected->mBuildSkills[j])
+                {
+                    if (CharacterScreens::IsAttribute(id) && !attributes)
+                    {
+                        details += "\n";
+                        attributes = true;
+                    }
+                    details += "\n" + CharacterScreens::SkillName(id) + " (" + std::to_string(level) + ")";
+                }
+            }
     }
     else
     {
@@ -174,11 +191,18 @@ void ShowPage()
     Layout();
 }
 
+void Fail(const std::string& text);
+
+// False, with the page shown again and the reason, when nothing was sent.
 void SendCreate()
 {
     MasterServerConnection* master = gClient.mMasterServer;
     if (master == nullptr || master->IsBusy() || gPlayerAccount == nullptr)
+    {
+        LogWarning("A character cannot be created without an idle master-server connection and an account");
+        Fail(Language::Translate("game.ui.dataReadError"));
         return;
+    }
     String query("command=createCharacter");
     const std::string sessionKey = gClient.mPlayer != nullptr ? gClient.mPlayer->mSessionKey : "";
     const bool sendable =
@@ -190,7 +214,7 @@ void SendCreate()
         AppendQueryValue(query, "languageCode", gSettings.mLanguageCode ? gSettings.mLanguageCode : "");
     if (!sendable || !master->SendRequest(query.GetText(), nullptr))
     {
-        SetError(master->GetErrorText().GetText());
+        Fail(master->GetErrorText().GetText());
         return;
     }
     gState.mCreating = true;
@@ -331,8 +355,19 @@ std::vector<PlayableClass> ReadPlayableClasses(const char* text)
                 playable.mSkills.push_back(skills->Get(k)->GetAttribute("id"));
         XMLNodeList* builds = node->GetChildren("build");
         for (int j = 0; builds != nullptr && j < builds->Length(); ++j)
-            if (builds->Get(j)->AttributeExists("name"))
-                playable.mBuilds.push_back(builds->Get(j)->GetAttribute("name"));
+        {
+            XMLNode* build = builds->Get(j);
+            if (!build->AttributeExists("name"))
+                continue;
+            playable.mBuilds.push_back(build->GetAttribute("name"));
+            std::vector<std::pair<std::string, int>> buildSkills;
+            XMLNodeList* chosen = build->GetChildren("skill");
+            for (int k = 0; chosen != nullptr && k < chosen->Length(); ++k)
+                if (chosen->Get(k)->AttributeExists("id"))
+                    buildSkills.emplace_back(chosen->Get(k)->GetAttribute("id"),
+                                             chosen->Get(k)->GetAttributeInt("level"));
+            playable.mBuildSkills.push_back(buildSkills);
+        }
         classes.push_back(playable);
     }
     return classes;

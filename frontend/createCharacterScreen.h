@@ -24,6 +24,8 @@ struct PlayableClass
     std::string mName;
     std::vector<std::string> mSkills;
     std::vector<std::string> mBuilds;
+    // Each build's skills as "id" and level, in build order.
+    std::vector<std::vector<std::pair<std::string, int>>> mBuildSkills;
 };
 // Reads the classes file's text; classes without a name are left out.
 std::vector<PlayableClass> ReadPlayableClasses(const char* text);
