@@ -4,8 +4,10 @@
 #include "app/language.h"
 #include "app/settings.h"
 #include "client/client.h"
+#include "client/screen.h"
 #include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
+#include "frontend/messageScreen.h"
 #include "masterserver/masterServerConnection.h"
 #include "masterserver/masterServerQuery.h"
 #include "platform/graphics/device3D.h"
@@ -176,6 +178,12 @@ void DropOtherRequests()
     MasterServerConnection* master = gClient.mMasterServer;
     if (master != nullptr && master->IsBusy())
         master->Cancel();
+}
+
+void LeaveWithMessage(const std::string& text)
+{
+    ShowMessage(text.c_str());
+    gPendingScreen = &kMessageScreen;
 }
 
 void DestroyElement(GUIElement2*& element)

@@ -79,6 +79,9 @@ ReplyState PollReply(std::string& text);
 // A request the previous screen left under way (the start screen's server
 // list) is dropped, so that its reply is not taken for this screen's.
 void DropOtherRequests();
+// Shows the text on the message screen, whose OK leads to the start screen:
+// the player reads it for as long as needed and nothing waits meanwhile.
+void LeaveWithMessage(const std::string& text);
 
 // The front end's plain texts and the steps every character screen draws.
 void DestroyElement(GUIElement2*& element);

@@ -64,7 +64,9 @@ void Poll()
         if (String(text.c_str()).FindNoCase("error") >= 0)
         {
             LogWarning("The master server refused to delete the character");
-            DrawStatusFrame(Language::Translate("game.ui.dataReadError"), nullptr);
+            gStartScreenEntry.mReplyText.clear();
+            CharacterScreens::LeaveWithMessage(Language::Translate("game.ui.dataReadError"));
+            return;
         }
         else if (gPlayerAccount != nullptr)
         {
@@ -81,8 +83,7 @@ void Poll()
     case CharacterScreens::ReplyState::Failed:
         gState.mDeleting = false;
         LogWarning("The character could not be deleted: %s", text.c_str());
-        DrawStatusFrame(text.c_str(), nullptr);
-        gPendingScreen = gStartScreen;
+        CharacterScreens::LeaveWithMessage(text);
         return;
     case CharacterScreens::ReplyState::None:
         break;

@@ -36,6 +36,8 @@ struct EditQuickslotsScreenState
     GUIElement2* mHeadline = nullptr;
     GUIElement2* mHowTo = nullptr;
     GUIElement2* mLoadingText = nullptr;
+    // A refused request's notice.
+    GUIElement2* mNotice = nullptr;
 };
 EditQuickslotsScreenState gState;
 
@@ -90,22 +92,26 @@ void Poll()
     {
     case CharacterScreens::ReplyState::Arrived:
     {
-        ClearSlots();
-        // Kept even when refused, so that the character is asked for once a visit.
-        gStartScreenEntry.mReplyText = text;
         CharacterReply reply;
         if (!CharacterScreens::ReadCharacterReply(text.c_str(), reply))
         {
-            DrawStatusFrame(Language::Translate("game.ui.dataReadError"), nullptr);
+            // A refused swap leaves the row as the last reply showed it; a
+            // refused first request is not made again.
+            static_cast<GUIText*>(gState.mNotice)
+                ->SetText((std::string("|cffff4040") + Language::Translate("game.ui.dataReadError")).c_str());
+            if (gStartScreenEntry.mReplyText.empty())
+                gStartScreenEntry.mReplyText = text;
             return;
         }
+        ClearSlots();
+        gStartScreenEntry.mReplyText = text;
+        static_cast<GUIText*>(gState.mNotice)->SetText("");
         BuildRow(reply);
         return;
     }
     case CharacterScreens::ReplyState::Failed:
         LogWarning("The quick slots request failed: %s", text.c_str());
-        DrawStatusFrame(text.c_str(), nullptr);
-        gPendingScreen = gStartScreen;
+        CharacterScreens::LeaveWithMessage(text);
         return;
     case CharacterScreens::ReplyState::None:
         break;
@@ -124,6 +130,7 @@ void Layout()
     gState.mHeadline->MoveTo(cx - 200.0f, cy - 155.0f);
     gState.mHowTo->MoveTo(cx - 200.0f, cy + 35.0f);
     gState.mLoadingText->MoveTo(cx - 40.0f, cy - 10.0f);
+    gState.mNotice->MoveTo(cx - 200.0f, cy + 80.0f);
     gState.mBackButton->MoveTo(cx - 75.0f, float(gApplication.mClientHeight) - 50.0f);
 }
 } // namespace
@@ -147,6 +154,7 @@ void Enter()
     gState.mHowTo = MakeText(gClientFonts.mSmallFont, Language::Translate("editQuickslotsScreen.clickArrows"));
     gState.mLoadingText = MakeText(gClientFonts.mChatFont,
                                    std::string("|cffffcc00") + Language::Translate("editQuickslotsScreen.loading"));
+    gState.mNotice = MakeText(gClientFonts.mChatFont, "");
     Layout();
 }
 
@@ -178,7 +186,8 @@ void Frame()
 void Leave()
 {
     ClearSlots();
-    for (GUIElement2** element : {&gState.mBackButton, &gState.mHeadline, &gState.mHowTo, &gState.mLoadingText})
+    for (GUIElement2** element :
+         {&gState.mBackButton, &gState.mHeadline, &gState.mHowTo, &gState.mLoadingText, &gState.mNotice})
         CharacterScreens::DestroyElement(*element);
 }
 

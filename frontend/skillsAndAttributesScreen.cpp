@@ -42,6 +42,8 @@ struct SkillsAndAttributesScreenState
     GUIElement2* mBackButton = nullptr;
     GUIElement2* mPointsLabel = nullptr;
     GUIElement2* mLoadingText = nullptr;
+    // A refused request's notice.
+    GUIElement2* mNotice = nullptr;
     GUIElement2* mEditText = nullptr;
     GUIElement2* mBuyButton = nullptr;
     GUIElement2* mSellButton = nullptr;
@@ -164,13 +166,16 @@ void Poll()
         CharacterReply reply;
         if (!CharacterScreens::ReadCharacterReply(text.c_str(), reply))
         {
-            // The screen keeps what it shows; a refused purchase changes nothing.
-            DrawStatusFrame(Language::Translate("game.ui.dataReadError"), nullptr);
+            // The screen keeps what it shows; a refused purchase changes
+            // nothing. The first request is not made again.
+            static_cast<GUIText*>(gState.mNotice)
+                ->SetText((std::string("|cffff4040") + Language::Translate("game.ui.dataReadError")).c_str());
             if (gStartScreenEntry.mReplyText.empty())
                 gStartScreenEntry.mReplyText = text;
             return;
         }
         gStartScreenEntry.mReplyText = text;
+        static_cast<GUIText*>(gState.mNotice)->SetText("");
         ApplyReply(reply);
         if (gState.mSelected >= 0)
             SkillsAndAttributesScreen::OpenEditBox(gState.mRows[size_t(gState.mSelected)].mId);
@@ -178,8 +183,7 @@ void Poll()
     }
     case CharacterScreens::ReplyState::Failed:
         LogWarning("The skills request failed: %s", text.c_str());
-        DrawStatusFrame(text.c_str(), nullptr);
-        gPendingScreen = gStartScreen;
+        CharacterScreens::LeaveWithMessage(text);
         return;
     case CharacterScreens::ReplyState::None:
         break;
@@ -207,6 +211,7 @@ void Layout()
     }
     gState.mPointsLabel->MoveTo(cx - 200.0f, cy - 225.0f);
     gState.mLoadingText->MoveTo(cx - 40.0f, cy - 10.0f);
+    gState.mNotice->MoveTo(cx - 200.0f, cy + 230.0f);
     if (gState.mEditText != nullptr)
     {
         gState.mEditText->MoveTo(cx - 210.0f, cy - 215.0f);
@@ -246,6 +251,7 @@ void Enter()
     back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
     gState.mBackButton = back;
     gState.mPointsLabel = MakeText(gClientFonts.mSmallFont, "");
+    gState.mNotice = MakeText(gClientFonts.mChatFont, "");
     gState.mLoadingText = MakeText(
         gClientFonts.mChatFont, std::string("|cffffcc00") + Language::Translate("skillsAndAttributesScreen.loading"));
     Layout();
@@ -280,7 +286,7 @@ void Leave()
 {
     CloseEditBox();
     ClearRows();
-    for (GUIElement2** element : {&gState.mBackButton, &gState.mPointsLabel, &gState.mLoadingText})
+    for (GUIElement2** element : {&gState.mBackButton, &gState.mPointsLabel, &gState.mLoadingText, &gState.mNotice})
         CharacterScreens::DestroyElement(*element);
     gState.mLoaded = false;
 }

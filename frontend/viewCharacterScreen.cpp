@@ -107,8 +107,7 @@ void Poll()
         CharacterReply reply;
         if (!CharacterScreens::ReadCharacterReply(text.c_str(), reply))
         {
-            DrawStatusFrame(Language::Translate("game.ui.dataReadError"), nullptr);
-            gPendingScreen = gStartScreen;
+            CharacterScreens::LeaveWithMessage(Language::Translate("game.ui.dataReadError"));
             return;
         }
         gStartScreenEntry.mReplyText = text;
@@ -117,8 +116,7 @@ void Poll()
     }
     case CharacterScreens::ReplyState::Failed:
         LogWarning("The character could not be fetched: %s", text.c_str());
-        DrawStatusFrame(text.c_str(), nullptr);
-        gPendingScreen = gStartScreen;
+        CharacterScreens::LeaveWithMessage(text);
         return;
     case CharacterScreens::ReplyState::None:
         break;

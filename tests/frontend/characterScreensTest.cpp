@@ -4,6 +4,7 @@
 #include "frontend/deleteCharacterScreen.h"
 #include "frontend/editQuickslotsScreen.h"
 #include "frontend/frontEndBackground.h"
+#include "frontend/messageScreen.h"
 #include "frontend/playerAccount.h"
 #include "frontend/skillsAndAttributesScreen.h"
 #include "frontend/startScreen.h"
@@ -505,4 +506,31 @@ TEST_F(DrawnCharacterScreensTest, CreateBuyReorderAndDeleteInAWindow)
     Switch(&kCreditsScreen);
     Frames(3);
     EXPECT_EQ(gPendingScreen, nullptr);
+}
+
+TEST_F(CharacterScreensTest, RefusalsKeepTheRowOrLeaveWithAMessage)
+{
+    std::ofstream("localCharacters/brenna.xml")
+        << "<character name=\"Brenna\" className=\"Seeker\"><skill id=\"Taunt\" level=\"1\" quickslot=\"0\" />"
+           "<skill id=\"Bombard\" level=\"2\" quickslot=\"1\" /></character>";
+    LogIn();
+    OpenSheet("Brenna");
+    ViewCharacterScreen::OnEditQuickslots();
+    TickScreens();
+    Frames(2);
+    ASSERT_EQ(EditQuickslotsScreen::GetRow(), (std::vector<std::string>{"Taunt", "Bombard"}));
+    // The character went away meanwhile: the swap is refused, the row stays
+    // and nothing is asked again.
+    std::filesystem::remove("localCharacters/brenna.xml");
+    ASSERT_TRUE(EditQuickslotsScreen::OnSwapArrow(0));
+    Frames(3);
+    EXPECT_EQ(EditQuickslotsScreen::GetRow(), (std::vector<std::string>{"Taunt", "Bombard"}));
+    EXPECT_FALSE(gClient.mMasterServer->IsBusy());
+    EXPECT_EQ(gPendingScreen, nullptr);
+
+    // The sheet of a character the master does not know ends on the message
+    // screen, whose OK leads back to the start screen.
+    EditQuickslotsScreen::OnBack();
+    TickScreens();
+    FramesUntilSwitch(&kMessageScreen);
 }
