@@ -8,6 +8,8 @@
 #include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
 #include "frontend/messageScreen.h"
+#include "interface/guiImage.h"
+#include "interface/iconCells.h"
 #include "masterserver/masterServerConnection.h"
 #include "masterserver/masterServerQuery.h"
 #include "platform/graphics/device3D.h"
@@ -193,6 +195,29 @@ void DestroyElement(GUIElement2*& element)
     element->Destroy();
     element->Release();
     element = nullptr;
+}
+
+Texture* TakeIconSheet()
+{
+    Device3D* device = gApplication.mDevice;
+    return device != nullptr ? device->GetTexture("system/textures/icons.dds", 4) : nullptr;
+}
+
+void ReturnIconSheet(Texture*& sheet)
+{
+    if (sheet != nullptr && gApplication.mDevice != nullptr)
+        gApplication.mDevice->Release(sheet);
+    sheet = nullptr;
+}
+
+GUIImage* MakeSkillIcon(Texture* sheet, const std::string& id, float size, GUIElement2* parent)
+{
+    GUIImage* icon = new GUIImage(gGlobalState.guiManager, "", Rect(0, 0, size, size), parent);
+    icon->mImage.mTexture = sheet;
+    SetSkillIcon(icon->mImage, id.c_str());
+    // The icon shows; the element under it takes the clicks.
+    icon->SetFlag(GUIElement2::FlagReceivesMouse, false);
+    return icon;
 }
 
 void DrawCharacterScreenFrame(const char* title)

@@ -4,7 +4,9 @@
 #include <vector>
 
 class GUIElement2;
+class GUIImage;
 class String;
+class Texture;
 struct Screen;
 
 // The character the character screens work on, and the master server's last
@@ -85,5 +87,10 @@ void LeaveWithMessage(const std::string& text);
 
 // The front end's plain texts and the steps every character screen draws.
 void DestroyElement(GUIElement2*& element);
+// The icon sheet, held by a screen from its Enter to its Leave (null without
+// a device), and one skill's icon from it.
+Texture* TakeIconSheet();
+void ReturnIconSheet(Texture*& sheet);
+GUIImage* MakeSkillIcon(Texture* sheet, const std::string& id, float size, GUIElement2* parent);
 void DrawCharacterScreenFrame(const char* title);
 } // namespace CharacterScreens

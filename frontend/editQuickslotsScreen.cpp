@@ -9,6 +9,7 @@
 #include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
 #include "frontend/viewCharacterScreen.h"
+#include "interface/guiImage.h"
 #include "interface/interfaceSounds.h"
 #include "masterserver/masterServerConnection.h"
 #include "platform/gui/guiButton.h"
@@ -32,6 +33,8 @@ struct EditQuickslotsScreenState
     std::vector<std::string> mRow;
     std::vector<GUIElement2*> mSlots;
     std::vector<GUIElement2*> mArrows;
+    std::vector<GUIElement2*> mIcons;
+    Texture* mIconSheet = nullptr;
     GUIElement2* mBackButton = nullptr;
     GUIElement2* mHeadline = nullptr;
     GUIElement2* mHowTo = nullptr;
@@ -55,6 +58,9 @@ void ClearSlots()
         CharacterScreens::DestroyElement(slot);
     for (GUIElement2*& arrow : gState.mArrows)
         CharacterScreens::DestroyElement(arrow);
+    for (GUIElement2*& icon : gState.mIcons)
+        CharacterScreens::DestroyElement(icon);
+    gState.mIcons.clear();
     gState.mSlots.clear();
     gState.mArrows.clear();
     gState.mRow.clear();
@@ -69,6 +75,7 @@ void BuildRow(const CharacterReply& reply)
     {
         gState.mRow.push_back(line.mId);
         gState.mSlots.push_back(MakeText(gClientFonts.mSmallFont, CharacterScreens::SkillName(line.mId)));
+        gState.mIcons.push_back(CharacterScreens::MakeSkillIcon(gState.mIconSheet, line.mId, 48.0f, nullptr));
     }
     // The last entry has no right-hand neighbour, so no arrow.
     for (size_t i = 0; i + 1 < gState.mRow.size(); ++i)
@@ -124,7 +131,10 @@ void Layout()
     const float cy = float(gApplication.mClientHeight) / 2.0f;
     const float x0 = cx - 55.0f * float(gState.mSlots.size()) + 5.0f;
     for (size_t i = 0; i < gState.mSlots.size(); ++i)
+    {
         gState.mSlots[i]->MoveTo(x0 + 110.0f * float(i), cy - 20.0f);
+        gState.mIcons[i]->MoveTo(x0 + 110.0f * float(i) + 20.0f, cy - 75.0f);
+    }
     for (size_t i = 0; i < gState.mArrows.size(); ++i)
         gState.mArrows[i]->MoveTo(x0 + 110.0f * float(i) + 88.0f, cy - 20.0f);
     gState.mHeadline->MoveTo(cx - 200.0f, cy - 155.0f);
@@ -141,6 +151,7 @@ void Enter()
 {
     CharacterScreens::DropOtherRequests();
     gState.mTitle = Language::Translate("editQuickslotsScreen.top");
+    gState.mIconSheet = CharacterScreens::TakeIconSheet();
     gFrontEndBackground.Load();
     InterfaceSounds::StartMenuMusic();
     gClient.mCursorId = 0;
@@ -189,6 +200,7 @@ void Leave()
     for (GUIElement2** element :
          {&gState.mBackButton, &gState.mHeadline, &gState.mHowTo, &gState.mLoadingText, &gState.mNotice})
         CharacterScreens::DestroyElement(*element);
+    CharacterScreens::ReturnIconSheet(gState.mIconSheet);
 }
 
 const std::vector<std::string>& GetRow()

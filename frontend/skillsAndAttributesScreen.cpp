@@ -9,6 +9,7 @@
 #include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
 #include "frontend/viewCharacterScreen.h"
+#include "interface/guiImage.h"
 #include "interface/interfaceSounds.h"
 #include "masterserver/masterServerConnection.h"
 #include "platform/gui/guiButton.h"
@@ -48,6 +49,8 @@ struct SkillsAndAttributesScreenState
     GUIElement2* mBuyButton = nullptr;
     GUIElement2* mSellButton = nullptr;
     GUIElement2* mCloseButton = nullptr;
+    GUIElement2* mEditIcon = nullptr;
+    Texture* mIconSheet = nullptr;
 };
 SkillsAndAttributesScreenState gState;
 
@@ -214,7 +217,8 @@ void Layout()
     gState.mNotice->MoveTo(cx - 200.0f, cy + 230.0f);
     if (gState.mEditText != nullptr)
     {
-        gState.mEditText->MoveTo(cx - 210.0f, cy - 215.0f);
+        gState.mEditIcon->MoveTo(cx - 210.0f, cy - 215.0f);
+        gState.mEditText->MoveTo(cx - 150.0f, cy - 215.0f);
         gState.mBuyButton->MoveTo(cx - 195.0f, cy + 170.0f);
         gState.mSellButton->MoveTo(cx - 5.0f, cy + 170.0f);
         gState.mCloseButton->MoveTo(cx + 150.0f, cy - 225.0f);
@@ -240,6 +244,7 @@ void Enter()
 {
     CharacterScreens::DropOtherRequests();
     gState.mTitle = Language::Translate("skillsAndAttributesScreen.top");
+    gState.mIconSheet = CharacterScreens::TakeIconSheet();
     gState.mPointsText.clear();
     gState.mSelected = -1;
     gState.mLoaded = false;
@@ -289,6 +294,7 @@ void Leave()
     for (GUIElement2** element : {&gState.mBackButton, &gState.mPointsLabel, &gState.mLoadingText, &gState.mNotice})
         CharacterScreens::DestroyElement(*element);
     gState.mLoaded = false;
+    CharacterScreens::ReturnIconSheet(gState.mIconSheet);
 }
 
 const std::vector<Row>& GetRows()
@@ -344,6 +350,7 @@ void OpenEditBox(const std::string& id)
         text += std::string("\n\n|cffcccccc") + Language::Translate("skillsAndAttributesScreen.nextLevel") + " (" +
                 Language::Translate("skillsAndAttributesScreen.level") + " " + std::to_string(row.mLevel + 1) + ")";
     gState.mEditText = MakeText(gClientFonts.mChatFont, text);
+    gState.mEditIcon = CharacterScreens::MakeSkillIcon(gState.mIconSheet, row.mId, 48.0f, nullptr);
     Rect rect(0, 0, 190, 0);
     const std::string buy =
         row.mCanBuyText.empty() ? Language::Translate("skillsAndAttributesScreen.buy") : row.mCanBuyText;
@@ -374,7 +381,8 @@ void OpenEditBox(const std::string& id)
 void CloseEditBox()
 {
     gState.mSelected = -1;
-    for (GUIElement2** element : {&gState.mEditText, &gState.mBuyButton, &gState.mSellButton, &gState.mCloseButton})
+    for (GUIElement2** element :
+         {&gState.mEditText, &gState.mEditIcon, &gState.mBuyButton, &gState.mSellButton, &gState.mCloseButton})
         CharacterScreens::DestroyElement(*element);
     SetRowsShown(true);
 }

@@ -11,6 +11,7 @@
 #include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
 #include "frontend/skillsAndAttributesScreen.h"
+#include "interface/guiImage.h"
 #include "interface/interfaceSounds.h"
 #include "masterserver/masterServerConnection.h"
 #include "platform/gui/guiButton.h"
@@ -44,6 +45,10 @@ struct ViewCharacterScreenState
     GUIElement2* mSkillsText = nullptr;
     GUIElement2* mAttributesText = nullptr;
     GUIElement2* mLoadingText = nullptr;
+    Texture* mIconSheet = nullptr;
+    // The learned skills' icons in quick-slot order, then the attributes'.
+    std::vector<GUIElement2*> mSkillIcons;
+    std::vector<GUIElement2*> mAttributeIcons;
 };
 ViewCharacterScreenState gState;
 
@@ -70,10 +75,27 @@ GUIElement2* MakeLink(const char* key, GUICallback action)
     return link;
 }
 
+void ClearIcons()
+{
+    for (std::vector<GUIElement2*>* icons : {&gState.mSkillIcons, &gState.mAttributeIcons})
+    {
+        for (GUIElement2*& icon : *icons)
+            CharacterScreens::DestroyElement(icon);
+        icons->clear();
+    }
+}
+
 void ShowCharacter(const CharacterReply& reply)
 {
+    ClearIcons();
     gState.mValues = CharacterScreens::FormatValueColumn(reply);
     gState.mSkills.clear();
+    for (const CharacterSkillLine& line : CharacterScreens::OrderByQuickslot(reply.mSkills))
+        gState.mSkillIcons.push_back(CharacterScreens::MakeSkillIcon(gState.mIconSheet, line.mId, 32.0f, nullptr));
+    for (const CharacterSkillLine& line : reply.mSkills)
+        if (CharacterScreens::IsAttribute(line.mId) && line.mLevel > 0)
+            gState.mAttributeIcons.push_back(
+                CharacterScreens::MakeSkillIcon(gState.mIconSheet, line.mId, 32.0f, nullptr));
     for (const CharacterSkillLine& line : CharacterScreens::OrderByQuickslot(reply.mSkills))
         gState.mSkills += (gState.mSkills.empty() ? "" : ", ") + CharacterScreens::SkillName(line.mId) + " (" +
                           std::to_string(line.mLevel) + ")";
@@ -131,10 +153,14 @@ void Layout()
     gState.mLabelColumn->MoveTo(cx - 345.0f, cy - 155.0f);
     gState.mValueColumn->MoveTo(cx - 230.0f, cy - 155.0f);
     gState.mSkillsText->MoveTo(cx - 345.0f, cy - 19.0f);
-    gState.mAttributesText->MoveTo(cx - 345.0f, cy + 50.0f);
-    gState.mSkillsLink->MoveTo(cx - 345.0f, cy + 130.0f);
-    gState.mQuickslotsLink->MoveTo(cx - 345.0f, cy + 150.0f);
-    gState.mDeleteLink->MoveTo(cx - 345.0f, cy + 170.0f);
+    gState.mAttributesText->MoveTo(cx - 345.0f, cy + 55.0f);
+    for (size_t k = 0; k < gState.mSkillIcons.size(); ++k)
+        gState.mSkillIcons[k]->MoveTo(cx - 345.0f + 36.0f * float(k), cy + 18.0f);
+    for (size_t k = 0; k < gState.mAttributeIcons.size(); ++k)
+        gState.mAttributeIcons[k]->MoveTo(cx - 345.0f + 36.0f * float(k), cy + 92.0f);
+    gState.mSkillsLink->MoveTo(cx - 345.0f, cy + 140.0f);
+    gState.mQuickslotsLink->MoveTo(cx - 345.0f, cy + 160.0f);
+    gState.mDeleteLink->MoveTo(cx - 345.0f, cy + 180.0f);
     gState.mLoadingText->MoveTo(cx - 40.0f, cy - 10.0f);
     gState.mBackButton->MoveTo(cx - 75.0f, float(gApplication.mClientHeight) - 50.0f);
 }
@@ -146,6 +172,7 @@ void Enter()
 {
     CharacterScreens::DropOtherRequests();
     gState.mTitle = Language::Translate("viewCharacterScreen.top");
+    gState.mIconSheet = CharacterScreens::TakeIconSheet();
     gFrontEndBackground.Load();
     InterfaceSounds::StartMenuMusic();
     gClient.mCursorId = 0;
@@ -203,6 +230,8 @@ void Leave()
                                   &gState.mDeleteLink, &gState.mNameText, &gState.mLabelColumn, &gState.mValueColumn,
                                   &gState.mSkillsText, &gState.mAttributesText, &gState.mLoadingText})
         CharacterScreens::DestroyElement(*element);
+    ClearIcons();
+    CharacterScreens::ReturnIconSheet(gState.mIconSheet);
 }
 
 const std::string& GetValueText()
