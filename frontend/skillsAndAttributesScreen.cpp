@@ -42,6 +42,8 @@ struct SkillsAndAttributesScreenState
     bool mLoaded = false;
     GUIElement2* mBackButton = nullptr;
     GUIElement2* mPointsLabel = nullptr;
+    GUIElement2* mSkillsHeadline = nullptr;
+    GUIElement2* mAttributesHeadline = nullptr;
     GUIElement2* mLoadingText = nullptr;
     // A refused request's notice.
     GUIElement2* mNotice = nullptr;
@@ -212,7 +214,9 @@ void Layout()
             ++skill;
         }
     }
-    gState.mPointsLabel->MoveTo(cx - 200.0f, cy - 225.0f);
+    gState.mSkillsHeadline->MoveTo(cx - 365.0f, cy - 255.0f);
+    gState.mPointsLabel->MoveTo(cx - 200.0f, cy - 215.0f);
+    gState.mAttributesHeadline->MoveTo(cx - 365.0f, cy + 125.0f);
     gState.mLoadingText->MoveTo(cx - 40.0f, cy - 10.0f);
     gState.mNotice->MoveTo(cx - 200.0f, cy + 230.0f);
     if (gState.mEditText != nullptr)
@@ -256,6 +260,12 @@ void Enter()
     back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
     gState.mBackButton = back;
     gState.mPointsLabel = MakeText(gClientFonts.mSmallFont, "");
+    gState.mSkillsHeadline = MakeText(
+        gClientFonts.mHugeFont, std::string("|cffffcc00") + Language::Translate("skillsAndAttributesScreen.skills") +
+                                    " " + Language::Translate("skillsAndAttributesScreen.max6"));
+    gState.mAttributesHeadline =
+        MakeText(gClientFonts.mHugeFont,
+                 std::string("|cffffcc00") + Language::Translate("skillsAndAttributesScreen.attributes"));
     gState.mNotice = MakeText(gClientFonts.mChatFont, "");
     gState.mLoadingText = MakeText(
         gClientFonts.mChatFont, std::string("|cffffcc00") + Language::Translate("skillsAndAttributesScreen.loading"));
@@ -291,7 +301,8 @@ void Leave()
 {
     CloseEditBox();
     ClearRows();
-    for (GUIElement2** element : {&gState.mBackButton, &gState.mPointsLabel, &gState.mLoadingText, &gState.mNotice})
+    for (GUIElement2** element : {&gState.mBackButton, &gState.mPointsLabel, &gState.mLoadingText, &gState.mNotice,
+                                  &gState.mSkillsHeadline, &gState.mAttributesHeadline})
         CharacterScreens::DestroyElement(*element);
     gState.mLoaded = false;
     CharacterScreens::ReturnIconSheet(gState.mIconSheet);

@@ -41,6 +41,7 @@ struct ViewCharacterScreenState
     GUIElement2* mDeleteLink = nullptr;
     GUIElement2* mNameText = nullptr;
     GUIElement2* mLabelColumn = nullptr;
+    GUIElement2* mStatsHeadline = nullptr;
     GUIElement2* mValueColumn = nullptr;
     GUIElement2* mSkillsText = nullptr;
     GUIElement2* mAttributesText = nullptr;
@@ -117,6 +118,7 @@ void ShowCharacter(const CharacterReply& reply)
     for (GUIElement2* link : {gState.mSkillsLink, gState.mQuickslotsLink, gState.mDeleteLink})
         link->Show();
     gState.mLoadingText->Hide();
+    gState.mStatsHeadline->Show();
 }
 
 void Poll()
@@ -150,6 +152,7 @@ void Layout()
     const float cx = float(gApplication.mClientWidth) / 2.0f;
     const float cy = float(gApplication.mClientHeight) / 2.0f;
     gState.mNameText->MoveTo(cx - 345.0f, cy - 245.0f);
+    gState.mStatsHeadline->MoveTo(cx - 345.0f, cy - 180.0f);
     gState.mLabelColumn->MoveTo(cx - 345.0f, cy - 155.0f);
     gState.mValueColumn->MoveTo(cx - 230.0f, cy - 155.0f);
     gState.mSkillsText->MoveTo(cx - 345.0f, cy - 19.0f);
@@ -188,6 +191,9 @@ void Enter()
         MakeLink("viewCharacterScreen.deleteCharacter", [](GUIElement2*, GUIEvent*) { OnDeleteCharacter(); });
     gState.mNameText = MakeText(gClientFonts.mHugeFont, "");
     gState.mLabelColumn = MakeText(gClientFonts.mSmallFont, "");
+    gState.mStatsHeadline =
+        MakeText(gClientFonts.mChatFont, std::string("|cffffcc00") + Language::Translate("viewCharacterScreen.stats"));
+    gState.mStatsHeadline->Hide();
     gState.mValueColumn = MakeText(gClientFonts.mSmallFont, "");
     gState.mSkillsText = MakeText(gClientFonts.mChatFont, "");
     gState.mAttributesText = MakeText(gClientFonts.mChatFont, "");
@@ -226,9 +232,10 @@ void Frame()
 
 void Leave()
 {
-    for (GUIElement2** element : {&gState.mBackButton, &gState.mSkillsLink, &gState.mQuickslotsLink,
-                                  &gState.mDeleteLink, &gState.mNameText, &gState.mLabelColumn, &gState.mValueColumn,
-                                  &gState.mSkillsText, &gState.mAttributesText, &gState.mLoadingText})
+    for (GUIElement2** element :
+         {&gState.mBackButton, &gState.mSkillsLink, &gState.mQuickslotsLink, &gState.mDeleteLink, &gState.mNameText,
+          &gState.mLabelColumn, &gState.mStatsHeadline, &gState.mValueColumn, &gState.mSkillsText,
+          &gState.mAttributesText, &gState.mLoadingText})
         CharacterScreens::DestroyElement(*element);
     ClearIcons();
     CharacterScreens::ReturnIconSheet(gState.mIconSheet);
