@@ -8,6 +8,7 @@
 #include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
 #include "frontend/messageScreen.h"
+#include "frontend/playerAccount.h"
 #include "interface/guiImage.h"
 #include "interface/iconCells.h"
 #include "masterserver/masterServerConnection.h"
@@ -153,6 +154,35 @@ bool SendCharacterCommand(const char* command, const char* idKey,
         return false;
     }
     return master->SendRequest(query.GetText(), nullptr);
+}
+
+bool RequestCharacterList()
+{
+    MasterServerConnection* master = gClient.mMasterServer;
+    if (master == nullptr || master->IsBusy())
+        return false;
+    String query("command=getPlayerCharacters");
+    AppendQueryValue(query, "playerId", gPlayerAccount != nullptr ? gPlayerAccount->mPlayerId : 0u);
+    return master->SendRequest(query.GetText(), nullptr);
+}
+
+void ReadCharacterList(XMLDocument& reply, PlayerAccount& account)
+{
+    account.mCharacters.clear();
+    XMLNodeList* characters = reply.GetChildren("character");
+    for (int i = 0; characters != nullptr && i < characters->Length(); ++i)
+    {
+        XMLNode* node = characters->Get(i);
+        CharacterEntry entry;
+        entry.mId = node->GetAttributeInt("id");
+        entry.mHasName = node->AttributeExists("name");
+        entry.mHasClassName = node->AttributeExists("class");
+        if (entry.mHasName)
+            entry.mName = node->GetAttribute("name");
+        if (entry.mHasClassName)
+            entry.mClassName = node->GetAttribute("class");
+        account.mCharacters.push_back(entry);
+    }
 }
 
 ReplyState PollReply(std::string& text)

@@ -4,6 +4,8 @@
 #include <vector>
 
 class GUIElement2;
+class XMLDocument;
+struct PlayerAccount;
 class GUIImage;
 class String;
 class Texture;
@@ -67,6 +69,12 @@ std::string SkillName(const std::string& id);
 // when the connection is busy or a value cannot be sent.
 bool SendCharacterCommand(const char* command, const char* idKey,
                           const std::vector<std::pair<const char*, std::string>>& extra);
+
+// Asks for the account's characters (getPlayerCharacters); false when nothing
+// was sent.
+bool RequestCharacterList();
+// A getPlayerCharacters reply becomes the account's character list.
+void ReadCharacterList(XMLDocument& reply, PlayerAccount& account);
 
 // How a screen's outstanding request stands this frame.
 enum class ReplyState

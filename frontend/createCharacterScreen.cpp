@@ -227,9 +227,7 @@ void SendCreate()
 
 void SendList()
 {
-    String query("command=getPlayerCharacters");
-    AppendQueryValue(query, "playerId", gPlayerAccount != nullptr ? gPlayerAccount->mPlayerId : 0u);
-    gState.mListing = gClient.mMasterServer->SendRequest(query.GetText(), nullptr);
+    gState.mListing = CharacterScreens::RequestCharacterList();
 }
 
 void Fail(const std::string& text)
@@ -286,23 +284,7 @@ void Poll()
     {
         gState.mListing = false;
         if (gPlayerAccount != nullptr)
-        {
-            gPlayerAccount->mCharacters.clear();
-            XMLNodeList* characters = reply.GetChildren("character");
-            for (int i = 0; characters != nullptr && i < characters->Length(); ++i)
-            {
-                XMLNode* node = characters->Get(i);
-                CharacterEntry entry;
-                entry.mId = node->GetAttributeInt("id");
-                entry.mHasName = node->AttributeExists("name");
-                entry.mHasClassName = node->AttributeExists("class");
-                if (entry.mHasName)
-                    entry.mName = node->GetAttribute("name");
-                if (entry.mHasClassName)
-                    entry.mClassName = node->GetAttribute("class");
-                gPlayerAccount->mCharacters.push_back(entry);
-            }
-        }
+            CharacterScreens::ReadCharacterList(reply, *gPlayerAccount);
         if (gState.mBuildName == "Custom")
             gPendingScreen = &kSkillsAndAttributesScreen;
         else

@@ -19,6 +19,7 @@
 #include "platform/gui/guiText.h"
 #include "platform/input/keyboard.h"
 #include "util/log.h"
+#include "util/xmlDocument.h"
 #include "world/globalState.h"
 
 #include <algorithm>
@@ -43,6 +44,7 @@ struct DeleteCharacterScreenState
     GUIElement2* mOkButton = nullptr;
     GUIRenderFrame* mInputFrame = nullptr;
     bool mDeleting = false;
+    bool mListing = false;
 };
 DeleteCharacterScreenState gState;
 
@@ -61,6 +63,21 @@ void Poll()
     {
     case CharacterScreens::ReplyState::Arrived:
         gState.mDeleting = false;
+        if (gState.mListing)
+        {
+            // The ids of the characters after the deleted one may have
+            // changed (offline they follow the files), so the list is read
+            // anew; without it the list as edited here stays.
+            gState.mListing = false;
+            XMLDocument reply;
+            if (gPlayerAccount != nullptr && reply.ParseText(text.c_str()) &&
+                String(reply.GetName()).FindNoCase("error") < 0)
+                CharacterScreens::ReadCharacterList(reply, *gPlayerAccount);
+            else
+                LogWarning("The character list after a deletion could not be read");
+            gPendingScreen = gStartScreen;
+            return;
+        }
         if (String(text.c_str()).FindNoCase("error") >= 0)
         {
             LogWarning("The master server refused to delete the character");
@@ -78,10 +95,19 @@ void Poll()
                 characters.erase(found);
         }
         gStartScreenEntry.mReplyText.clear();
-        gPendingScreen = gStartScreen;
+        gState.mListing = CharacterScreens::RequestCharacterList();
+        if (!gState.mListing)
+            gPendingScreen = gStartScreen;
         return;
     case CharacterScreens::ReplyState::Failed:
         gState.mDeleting = false;
+        if (gState.mListing)
+        {
+            gState.mListing = false;
+            LogWarning("The character list after a deletion could not be fetched: %s", text.c_str());
+            gPendingScreen = gStartScreen;
+            return;
+        }
         LogWarning("The character could not be deleted: %s", text.c_str());
         CharacterScreens::LeaveWithMessage(text);
         return;
@@ -112,6 +138,7 @@ void Enter()
     gState.mCharacterName = reply.mName;
     gState.mTitle = std::string(Language::Translate("deleteCharacterScreen.top")) + " " + reply.mName;
     gState.mDeleting = false;
+    gState.mListing = false;
     gFrontEndBackground.Load();
     InterfaceSounds::StartMenuMusic();
     gClient.mCursorId = 0;
@@ -145,7 +172,7 @@ void Enter()
 void Delete()
 {
     MasterServerConnection* master = gClient.mMasterServer;
-    if (gState.mDeleting || master == nullptr || master->IsBusy())
+    if (gState.mDeleting || gState.mListing || master == nullptr || master->IsBusy())
         return;
     if (gState.mCharacterName.empty() || gState.mCharacterName != GetNameInput()->GetText())
     {

@@ -343,26 +343,31 @@ TEST_F(CharacterScreensTest, DeletionNeedsTheExactName)
     std::ofstream("localCharacters/brenna.xml") << "<character name=\"Brenna\" className=\"Seeker\" />";
     std::ofstream("localCharacters/wren.xml") << "<character name=\"Wren\" className=\"Templar\" />";
     LogIn();
-    OpenSheet("Wren");
+    OpenSheet("Brenna");
     ViewCharacterScreen::OnDeleteCharacter();
     TickScreens();
-    ASSERT_EQ(DeleteCharacterScreen::GetCharacterName(), "Wren");
-    Type("wren");
+    ASSERT_EQ(DeleteCharacterScreen::GetCharacterName(), "Brenna");
+    Type("brenna");
     Click(DeleteCharacterScreen::GetOkButton());
     Frames(2);
     EXPECT_EQ(gPendingScreen, nullptr);
-    EXPECT_TRUE(std::filesystem::exists("localCharacters/wren.xml"));
+    EXPECT_TRUE(std::filesystem::exists("localCharacters/brenna.xml"));
 
     DeleteCharacterScreen::GetNameInput()->SetText("");
-    Type("Wren");
+    Type("Brenna");
     Click(DeleteCharacterScreen::GetOkButton());
     FramesUntilSwitch(&kStartScreen);
-    EXPECT_FALSE(std::filesystem::exists("localCharacters/wren.xml"));
-    EXPECT_TRUE(std::filesystem::exists("localCharacters/brenna.xml"));
+    EXPECT_FALSE(std::filesystem::exists("localCharacters/brenna.xml"));
+    EXPECT_TRUE(std::filesystem::exists("localCharacters/wren.xml"));
     ASSERT_EQ(gPlayerAccount->mCharacters.size(), 1u);
-    EXPECT_EQ(gPlayerAccount->mCharacters[0].mName, "Brenna");
+    EXPECT_EQ(gPlayerAccount->mCharacters[0].mName, "Wren");
     // One free slot more in the ring.
     EXPECT_EQ(StartScreen::GetSlots().size(), size_t(gPlayerAccount->mNumberOfCharacterSlots));
+    // The character after the deleted one took its place in the folder: its
+    // sheet still loads.
+    OpenSheet("Wren");
+    EXPECT_EQ(gPendingScreen, nullptr);
+    EXPECT_FALSE(ViewCharacterScreen::GetValueText().empty());
 }
 
 TEST_F(CharacterScreensTest, CreditsListTheShippedFileAndEndByThemselves)
