@@ -8,10 +8,14 @@
 #include "client/gameScreen.h"
 #include "client/screen.h"
 #include "frontend/alphaFade.h"
+#include "frontend/characterScreenEntry.h"
+#include "frontend/createCharacterScreen.h"
+#include "frontend/creditsScreen.h"
 #include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
 #include "frontend/playerAccount.h"
 #include "frontend/serversScreen.h"
+#include "frontend/viewCharacterScreen.h"
 #include "graphics/textureRect.h"
 #include "interface/guiFrameBox.h"
 #include "interface/guiTabWindow.h"
@@ -89,6 +93,8 @@ struct StartScreenState
     GUIText* mEditText = nullptr;
     GUICheckBox* mAdvertiseBox = nullptr;
     GUIText* mAdvertiseText = nullptr;
+    GUIButton* mEditCharacter = nullptr;
+    GUIButton* mCredits = nullptr;
 };
 StartScreenState gState;
 // The command line's switches act once per run, at the first visit.
@@ -397,6 +403,12 @@ void Layout()
     }
 }
 
+if (gState.mEditCharacter != nullptr)
+    gState.mEditCharacter->MoveTo(w / 2.0f - gState.mEditCharacter->GetRect().GetWidth() / 2.0f, h / 2.0f + 92.0f);
+if (gState.mCredits != nullptr)
+    gState.mCredits->MoveTo(20.0f, h - 80.0f);
+}
+
 // Without the character previews the ring shows each place's name and class.
 void DrawRing(Device3D* device)
 {
@@ -464,6 +476,8 @@ void SelectCharacter(int index)
                 SetShown(gState.mPlayNow, character);
             if (gState.mCreateCharacter != nullptr)
                 SetShown(gState.mCreateCharacter, !character);
+            if (gState.mEditCharacter != nullptr)
+                SetShown(gState.mEditCharacter, character);
             RequestServerList();
             return;
         }
@@ -585,6 +599,23 @@ void RefreshServerList()
     RequestServerList();
 }
 
+void OnCreateCharacter()
+{
+    gPendingScreen = &kCreateCharacterScreen;
+}
+
+void OnEditCharacter()
+{
+    const int index = gState.mSelected;
+    if (index < 0 || index >= int(gState.mSlots.size()) || gState.mSlots[size_t(index)].mName.empty())
+        return;
+    gStartScreenEntry.mCharacterId = unsigned(std::strtoul(gState.mSlots[size_t(index)].mIdText.c_str(), nullptr, 10));
+    gStartScreenEntry.mPlayerId = gPlayerAccount != nullptr ? gPlayerAccount->mPlayerId : 0u;
+    gStartScreenEntry.mSessionKey = gClient.mPlayer != nullptr ? gClient.mPlayer->mSessionKey : "";
+    gStartScreenEntry.mReplyText.clear();
+    gPendingScreen = &kViewCharacterScreen;
+}
+
 const std::vector<ServerListEntry>& GetServers()
 {
     return gState.mServers;
@@ -679,6 +710,16 @@ void Enter()
         gState.mRecordGameText->SetText(Language::Translate("startScreen.recordGame"));
         if (gSettings.mEditMode)
             MakeLevelWindow(gui);
+        gState.mCreateCharacter->SetCallback(GUIEventType::MouseUp,
+                                             [](GUIElement2*, GUIEvent*) { OnCreateCharacter(); });
+        rect = Rect(0.0f, 0.0f, 0.0f, 0.0f);
+        gState.mEditCharacter = CreateLinkButton(Language::Translate("edit"), rect, nullptr);
+        gState.mEditCharacter->Hide();
+        gState.mEditCharacter->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnEditCharacter(); });
+        rect = Rect(0.0f, 0.0f, 0.0f, 0.0f);
+        gState.mCredits = CreateLinkButton(Language::Translate("credits"), rect, nullptr);
+        gState.mCredits->SetCallback(GUIEventType::MouseUp,
+                                     [](GUIElement2*, GUIEvent*) { gPendingScreen = &kCreditsScreen; });
     }
     SelectCharacter(-1);
     Layout();
@@ -786,6 +827,8 @@ void Leave()
     // Into a game: the next visit shows a new picture.
     if (gPendingScreen == &kGameScreen)
         gFrontEndBackground.Unload();
+    DestroyElement(gState.mEditCharacter);
+    DestroyElement(gState.mCredits);
     gState.mSlots.clear();
     gState.mServers.clear();
     gState.mSelected = -1;

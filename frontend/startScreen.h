@@ -48,6 +48,10 @@ int GetSelectedIndex();
 // The angle between two neighbours of the ring.
 float RingStep(size_t slotCount);
 const std::vector<CharacterSlot>& GetSlots();
+// The free slot's button: the create-character screen.
+void OnCreateCharacter();
+// The selected character's sheet.
+void OnEditCharacter();
 
 // Reads a getServers reply; false when it is not XML. A list with servers
 // starts with an entry without address that lets the master choose.

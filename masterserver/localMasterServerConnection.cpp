@@ -1,6 +1,7 @@
 #include "masterserver/localMasterServerConnection.h"
 
 #include "masterserver/characterSummary.h"
+#include "masterserver/localCharacterStore.h"
 #include "platform/storage/storage.h"
 #include "platform/system/lock.h"
 #include "util/log.h"
@@ -29,6 +30,17 @@ const char* const kServerSessionKey = "5271964305117";
 bool StartsWith(const char* text, const char* prefix)
 {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// The query's command is exactly name: "command=getCharacter" is not
+// "command=getCharacterForEdit".
+bool IsCommand(const char* text, const char* name)
+{
+    const size_t length = std::strlen("command=");
+    if (std::strncmp(text, "command=", length) != 0 || std::strncmp(text + length, name, std::strlen(name)) != 0)
+        return false;
+    const char next = text[length + std::strlen(name)];
+    return next == '\0' || next == '&';
 }
 
 // The text of a character file from its root element on: a declaration or a
@@ -213,6 +225,20 @@ bool LocalMasterServerConnection::SendRequest(const char* query, const MasterSer
     {
         AnswerLogin();
     }
+    else if (IsCommand(text, "createCharacter"))
+        LocalCharacterStore::CreateCharacter(text, mResponse);
+    else if (IsCommand(text, "getPlayerCharacters"))
+        LocalCharacterStore::ListCharacters(mResponse);
+    else if (IsCommand(text, "deleteCharacter"))
+        LocalCharacterStore::DeleteCharacter(text, mResponse);
+    else if (IsCommand(text, "getCharacterForEdit"))
+        LocalCharacterStore::GetCharacterForEdit(text, mResponse);
+    else if (IsCommand(text, "buySkill"))
+        LocalCharacterStore::BuySkill(text, mResponse);
+    else if (IsCommand(text, "sellSkill"))
+        LocalCharacterStore::SellSkill(text, mResponse);
+    else if (IsCommand(text, "swapQuickslot"))
+        LocalCharacterStore::SwapQuickslot(text, mResponse);
     else
     {
         // Answering with the previous reply would report another command's
@@ -276,6 +302,9 @@ void LocalMasterServerConnection::AnswerLogin()
     mResponse.Append("<sessionKey>");
     mResponse.Append(kLoginSessionKey);
     mResponse.Append("</sessionKey>");
+    mResponse.Append("<numberOfCharacterSlots>");
+    mResponse.AppendUnsigned(unsigned(LocalCharacterStore::kNumberOfCharacterSlots));
+    mResponse.Append("</numberOfCharacterSlots>");
 
     const std::vector<std::string> listing = ListCharacterFiles();
     CharacterSummary summary;

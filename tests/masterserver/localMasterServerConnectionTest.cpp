@@ -118,6 +118,7 @@ TEST_F(LocalMasterServer, AnswersEachCommand)
          "useBotsUpTo=\"0\" botHandicap=\"0\" /></success>"},
         // Sorted without regard to case: alpha.xml is 0, Bravo.xml is 1.
         {"command=playerLogin&user=a&password=b", "<success><sessionKey>5fd02b61ce83a4f7905dbe1a6c27f348</sessionKey>"
+                                                  "<numberOfCharacterSlots>8</numberOfCharacterSlots>"
                                                   "<character id=\"0\" name=\"Aldric\" class=\"Templar\" />"
                                                   "<character id=\"1\" name=\"Brenna\" class=\"Seeker\" /></success>"},
         // The declaration and comment before the root are left out.
@@ -141,7 +142,7 @@ TEST_F(LocalMasterServer, AnswersEachCommand)
 TEST_F(LocalMasterServer, UnknownCommandGetsAnErrorNotThePreviousReply)
 {
     EXPECT_EQ(Ask("command=serverIsRunning"), "<success>1</success>");
-    mConnection.SendRequest("command=buySkill&skill=Heal", nullptr);
+    mConnection.SendRequest("command=inviteToGuild&name=Heal", nullptr);
     EXPECT_TRUE(mConnection.IsDone());
     EXPECT_EQ(std::string(mConnection.GetResponse().GetText()),
               "<error>This is not available in offline mode.</error>");
@@ -198,7 +199,8 @@ TEST_F(LocalMasterServer, WithoutCharactersTheLoginHasNone)
 {
     GetStorage()->SetRoot((mScratch / "empty").c_str());
     EXPECT_EQ(Ask("command=playerLogin&user=a&password=b"),
-              "<success><sessionKey>5fd02b61ce83a4f7905dbe1a6c27f348</sessionKey></success>");
+              "<success><sessionKey>5fd02b61ce83a4f7905dbe1a6c27f348</sessionKey>"
+              "<numberOfCharacterSlots>8</numberOfCharacterSlots></success>");
     EXPECT_EQ(Ask("command=serverGetCharacter&characterId=0&playerSessionKey=k"), "<error>Unknown character</error>");
 }
 

@@ -1,0 +1,272 @@
+#include "frontend/characterScreenEntry.h"
+
+#include "app/application.h"
+#include "app/language.h"
+#include "app/settings.h"
+#include "client/client.h"
+#include "client/screen.h"
+#include "frontend/frontEndBackground.h"
+#include "frontend/frontEndWidgets.h"
+#include "frontend/messageScreen.h"
+#include "frontend/playerAccount.h"
+#include "interface/guiImage.h"
+#include "interface/iconCells.h"
+#include "masterserver/masterServerConnection.h"
+#include "masterserver/masterServerQuery.h"
+#include "platform/graphics/device3D.h"
+#include "platform/gui/guiElement2.h"
+#include "platform/gui/guiManager2.h"
+#include "util/log.h"
+#include "util/string.h"
+#include "util/xmlDocument.h"
+#include "world/globalState.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+StartScreenEntry gStartScreenEntry;
+
+namespace
+{
+// A number written with six decimals, cut to its first three characters:
+// 1.25 gives "1.2", 12.5 gives "12.".
+std::string ThreeCharacters(float value)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%f", double(value));
+    return std::string(text).substr(0, 3);
+}
+
+std::string Whole(float value)
+{
+    return std::to_string(static_cast<long long>(value));
+}
+} // namespace
+
+namespace CharacterScreens
+{
+bool ReadCharacterReply(const char* text, CharacterReply& reply)
+{
+    reply = CharacterReply();
+    XMLDocument document;
+    if (text == nullptr || !document.ParseText(text))
+    {
+        LogWarning("The master server's character reply is not XML");
+        return false;
+    }
+    if (String(document.GetName()).FindNoCase("error") >= 0 || !document.AttributeExists("name"))
+    {
+        LogWarning("The master server did not send the character");
+        return false;
+    }
+    reply.mName = document.GetAttribute("name");
+    reply.mClassName = document.AttributeExists("className") ? document.GetAttribute("className") : "";
+    reply.mHealth = document.GetAttributeFloat("health");
+    reply.mMana = document.GetAttributeFloat("mana");
+    reply.mStamina = document.GetAttributeFloat("stamina");
+    reply.mDamage = document.GetAttributeFloat("damage");
+    reply.mAttackSpeed = document.GetAttributeFloat("attackSpeed");
+    reply.mArmor = document.GetAttributeFloat("armor");
+    reply.mMovementSpeed = document.GetAttributeFloat("movementSpeed");
+    reply.mSkillPoints = document.GetAttributeInt("skillPoints");
+    reply.mSkillPointsRemaining = document.GetAttributeInt("skillPointsRemaining");
+    reply.mAttributePoints = document.GetAttributeInt("attributePoints");
+    reply.mAttributePointsRemaining = document.GetAttributeInt("attributePointsRemaining");
+    reply.mRefundPoints = document.GetAttributeInt("refundPoints");
+    XMLNodeList* skills = document.XMLNode::GetChildren("skill");
+    for (int i = 0; skills != nullptr && i < skills->Length(); ++i)
+    {
+        XMLNode* node = skills->Get(i);
+        const char* id = node->GetAttribute("id");
+        if (id == nullptr || id[0] == '\0')
+            continue;
+        CharacterSkillLine line;
+        line.mId = id;
+        line.mLevel = node->GetAttributeInt("level");
+        line.mQuickslot = node->GetAttributeInt("quickslot");
+        line.mCanBuy = node->GetAttributeBool("canBuy");
+        line.mCanSell = node->GetAttributeBool("canSell");
+        // Captions from outside: kept short so that they fit a button.
+        if (const char* buyText = node->GetAttribute("canBuyText");
+            buyText != nullptr && node->AttributeExists("canBuyText"))
+            line.mCanBuyText = std::string(buyText).substr(0, 40);
+        if (const char* sellText = node->GetAttribute("canSellText");
+            sellText != nullptr && node->AttributeExists("canSellText"))
+            line.mCanSellText = std::string(sellText).substr(0, 40);
+        reply.mSkills.push_back(line);
+    }
+    return true;
+}
+
+bool IsAttribute(const std::string& id)
+{
+    return id == "Constitution" || id == "Strength" || id == "Wisdom";
+}
+
+std::vector<CharacterSkillLine> OrderByQuickslot(const std::vector<CharacterSkillLine>& skills)
+{
+    std::vector<CharacterSkillLine> ordered;
+    for (const CharacterSkillLine& line : skills)
+        if (line.mLevel > 0 && !IsAttribute(line.mId))
+            ordered.push_back(line);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const CharacterSkillLine& a, const CharacterSkillLine& b)
+                     { return unsigned(a.mQuickslot) < unsigned(b.mQuickslot); });
+    return ordered;
+}
+
+std::string FormatValueColumn(const CharacterReply& reply)
+{
+    AssociativeArray<String, String> speed;
+    speed.Add(String("speed"), String(ThreeCharacters(reply.mAttackSpeed).c_str()));
+    char* attackSpeed = Language::TranslateWithParameters("viewCharacterScreen.attackSpeed", speed);
+    std::string text = Whole(reply.mHealth) + "\n" + Whole(reply.mMana) + "\n" + Whole(reply.mStamina) + "\n" +
+                       Whole(reply.mDamage) + " (" + attackSpeed + ")\n" + Whole(reply.mArmor) + " (" +
+                       Whole(reply.mArmor * 0.5f) + "% " + Language::Translate("viewCharacterScreen.damageReduction") +
+                       ")\n" + ThreeCharacters(reply.mMovementSpeed);
+    delete[] attackSpeed;
+    return text;
+}
+
+std::string SkillName(const std::string& id)
+{
+    return Language::Translate((id + ".name").c_str());
+}
+
+bool SendCharacterCommand(const char* command, const char* idKey,
+                          const std::vector<std::pair<const char*, std::string>>& extra)
+{
+    MasterServerConnection* master = gClient.mMasterServer;
+    if (master == nullptr || master->IsBusy())
+        return false;
+    String query("command=");
+    query.Append(command);
+    bool sendable = AppendQueryValue(query, idKey, gStartScreenEntry.mCharacterId) &&
+                    AppendQueryValue(query, "sessionKey", gStartScreenEntry.mSessionKey.c_str());
+    for (const auto& [key, value] : extra)
+        sendable = sendable && AppendQueryValue(query, key, value.c_str());
+    sendable =
+        sendable && AppendQueryValue(query, "languageCode", gSettings.mLanguageCode ? gSettings.mLanguageCode : "");
+    if (!sendable)
+    {
+        LogWarning("A %s request holds a value that cannot be sent", command);
+        return false;
+    }
+    return master->SendRequest(query.GetText(), nullptr);
+}
+
+bool RequestCharacterList()
+{
+    MasterServerConnection* master = gClient.mMasterServer;
+    if (master == nullptr || master->IsBusy())
+        return false;
+    String query("command=getPlayerCharacters");
+    AppendQueryValue(query, "playerId", gPlayerAccount != nullptr ? gPlayerAccount->mPlayerId : 0u);
+    return master->SendRequest(query.GetText(), nullptr);
+}
+
+void ReadCharacterList(XMLDocument& reply, PlayerAccount& account)
+{
+    account.mCharacters.clear();
+    XMLNodeList* characters = reply.GetChildren("character");
+    for (int i = 0; characters != nullptr && i < characters->Length(); ++i)
+    {
+        XMLNode* node = characters->Get(i);
+        CharacterEntry entry;
+        entry.mId = node->GetAttributeInt("id");
+        entry.mHasName = node->AttributeExists("name");
+        entry.mHasClassName = node->AttributeExists("class");
+        if (entry.mHasName)
+            entry.mName = node->GetAttribute("name");
+        if (entry.mHasClassName)
+            entry.mClassName = node->GetAttribute("class");
+        account.mCharacters.push_back(entry);
+    }
+}
+
+ReplyState PollReply(std::string& text)
+{
+    MasterServerConnection* master = gClient.mMasterServer;
+    if (master == nullptr || !master->IsBusy())
+        return ReplyState::None;
+    if (master->IsDone())
+    {
+        text = master->GetResponse().GetText();
+        master->Reset();
+        return ReplyState::Arrived;
+    }
+    if (master->HasFailed())
+    {
+        text = master->GetErrorText().GetText();
+        master->ResetAll();
+        return ReplyState::Failed;
+    }
+    return ReplyState::None;
+}
+
+void DropOtherRequests()
+{
+    MasterServerConnection* master = gClient.mMasterServer;
+    if (master != nullptr && master->IsBusy())
+        master->Cancel();
+}
+
+void LeaveWithMessage(const std::string& text)
+{
+    ShowMessage(text.c_str());
+    gPendingScreen = &kMessageScreen;
+}
+
+void DestroyElement(GUIElement2*& element)
+{
+    if (element == nullptr)
+        return;
+    element->Destroy();
+    element->Release();
+    element = nullptr;
+}
+
+Texture* TakeIconSheet()
+{
+    Device3D* device = gApplication.mDevice;
+    return device != nullptr ? device->GetTexture("system/textures/icons.dds", 4) : nullptr;
+}
+
+void ReturnIconSheet(Texture*& sheet)
+{
+    if (sheet != nullptr && gApplication.mDevice != nullptr)
+        gApplication.mDevice->Release(sheet);
+    sheet = nullptr;
+}
+
+GUIImage* MakeSkillIcon(Texture* sheet, const std::string& id, float size, GUIElement2* parent)
+{
+    GUIImage* icon = new GUIImage(gGlobalState.guiManager, "", Rect(0, 0, size, size), parent);
+    icon->mImage.mTexture = sheet;
+    SetSkillIcon(icon->mImage, id.c_str());
+    // The icon shows; the element under it takes the clicks.
+    icon->SetFlag(GUIElement2::FlagReceivesMouse, false);
+    return icon;
+}
+
+void DrawCharacterScreenFrame(const char* title)
+{
+    Device3D* device = gApplication.mDevice;
+    if (!device->SceneBegin())
+        return;
+    device->SceneClear(0, true, true, true);
+    device->Alpha(true);
+    device->SetAlphaCompare(0);
+    device->SetTextureFilterMode(0, 1);
+    gFrontEndBackground.Draw();
+    FrontEndBottomBar::Show(true);
+    FrontEndMessageBox::Show(true, title);
+    GUIManager2* gui = gGlobalState.guiManager;
+    gui->Update(gApplication.mLastFrameTime, nullptr);
+    gui->Render(device);
+    DrawFrontEndVersionText();
+    device->SceneEnd();
+    device->ScenePresent();
+}
+} // namespace CharacterScreens

@@ -1,0 +1,549 @@
+#include "frontend/createCharacterScreen.h"
+
+#include "app/application.h"
+#include "app/language.h"
+#include "app/settings.h"
+#include "client/client.h"
+#include "client/clientFonts.h"
+#include "client/screen.h"
+#include "frontend/characterScreenEntry.h"
+#include "frontend/frontEndBackground.h"
+#include "frontend/frontEndWidgets.h"
+#include "frontend/playerAccount.h"
+#include "frontend/skillsAndAttributesScreen.h"
+#include "interface/interfaceSounds.h"
+#include "masterserver/masterServerConnection.h"
+#include "masterserver/masterServerQuery.h"
+#include "platform/gui/guiButton.h"
+#include "platform/gui/guiInput.h"
+#include "platform/gui/guiManager2.h"
+#include "platform/gui/guiRenderFrame.h"
+#include "platform/gui/guiText.h"
+#include "platform/input/keyboard.h"
+#include "platform/storage/storage.h"
+#include "util/log.h"
+#include "util/string.h"
+#include "util/xmlDocument.h"
+#include "world/globalState.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+const Screen kCreateCharacterScreen = {CreateCharacterScreen::Enter, CreateCharacterScreen::Frame,
+                                       CreateCharacterScreen::Leave, nullptr, nullptr};
+
+namespace
+{
+using CreateCharacterScreen::PlayableClass;
+
+constexpr int kF10 = 68;
+constexpr unsigned kMaxNameLength = 15;
+
+struct CreateCharacterScreenState
+{
+    std::string mTitle;
+    std::vector<PlayableClass> mClasses;
+    int mPage = 0;
+    std::string mClassName;
+    std::string mBuildName;
+    std::string mCharacterName;
+    std::string mError;
+    bool mCreating = false;
+    bool mListing = false;
+    GUIElement2* mBackButton = nullptr;
+    GUIElement2* mNextButton = nullptr;
+    GUIElement2* mPreviousButton = nullptr;
+    GUIElement2* mHeadline = nullptr;
+    GUIElement2* mDetails = nullptr;
+    GUIElement2* mErrorText = nullptr;
+    GUIElement2* mNameInput = nullptr;
+    GUIRenderFrame* mInputFrame = nullptr;
+    std::vector<GUIElement2*> mChoices;
+};
+CreateCharacterScreenState gState;
+
+GUIText* MakeText(FontDescription2* font, const std::string& text)
+{
+    GUIText* element = new GUIText(gGlobalState.guiManager, "", Rect(0, 0, 700, 20), nullptr);
+    element->SetFont(font);
+    element->SetText(text.c_str());
+    return element;
+}
+
+const PlayableClass* SelectedClass()
+{
+    for (const PlayableClass& playable : gState.mClasses)
+        if (String(playable.mName.c_str()).FindNoCase(gState.mClassName.c_str()) == 0 &&
+            playable.mName.size() == gState.mClassName.size())
+            return &playable;
+    return nullptr;
+}
+
+void ClearPage()
+{
+    if (gState.mNameInput != nullptr)
+        gState.mCharacterName = static_cast<GUIInput*>(gState.mNameInput)->GetText();
+    CharacterScreens::DestroyElement(gState.mNameInput);
+    for (GUIElement2*& choice : gState.mChoices)
+        CharacterScreens::DestroyElement(choice);
+    gState.mChoices.clear();
+}
+
+void SetError(const std::string& text)
+{
+    gState.mError = text;
+    static_cast<GUIText*>(gState.mErrorText)->SetText(("|cffff4040" + text).c_str());
+}
+
+void AddChoice(const std::string& caption, const std::string& value, bool selected, void (*select)(const std::string&))
+{
+    Rect rect(0, 0, 170, 0);
+    GUIButton* button = CreateButton(((selected ? "|cffffcc00" : "") + caption).c_str(), rect, nullptr);
+    button->SetName(value.c_str());
+    button->SetCallback(GUIEventType::MouseUp,
+                        [select](GUIElement2* element, GUIEvent*)
+                        {
+                            InterfaceSounds::PlayGenericClick();
+                            select(element->GetName());
+                        });
+    gState.mChoices.push_back(button);
+}
+
+void Layout();
+
+void ShowPage()
+{
+    ClearPage();
+    static const char* const kPageKeys[] = {"createCharacterScreen.selectClass", "createCharacterScreen.selectBuild",
+                                            "createCharacterScreen.selectName"};
+    const int page = gState.mPage;
+    gState.mTitle = std::string(Language::Translate("createCharacterScreen.top")) + " (" + std::to_string(page + 1) +
+                    " / 3) " + Language::Translate(kPageKeys[page]);
+    static_cast<GUIText*>(gState.mHeadline)
+        ->SetText((std::string("|cffffcc00") + Language::Translate(kPageKeys[page])).c_str());
+    static_cast<GUIButton*>(gState.mNextButton)->SetText(Language::Translate(page == 2 ? "done" : "next"));
+    gState.mNextButton->Show();
+    gState.mPreviousButton->Show();
+    gState.mHeadline->Show();
+    // On the first page "previous" only looks disabled; its click says no.
+    gState.mPreviousButton->mColour = page == 0 ? 0x99FFFFFF : 0xFFFFFFFF;
+    std::string details;
+    const PlayableClass* selected = SelectedClass();
+    if (page == 0)
+    {
+        for (const PlayableClass& playable : gState.mClasses)
+            AddChoice(Language::Translate(("createCharacterScreen.class" + playable.mName).c_str()), playable.mName,
+                      &playable == selected, CreateCharacterScreen::SelectClass);
+        if (selected != nullptr)
+        {
+            details =
+                std::string(Language::Translate(("createCharacterScreen.classDescription" + selected->mName).c_str())) +
+                "\n\n|cffffcc00" + Language::Translate("createCharacterScreen.skills") + "|cffffffff";
+            for (const std::string& skill : selected->mSkills)
+                details += "\n" + CharacterScreens::SkillName(skill);
+        }
+    }
+    else if (page == 1)
+    {
+        if (selected != nullptr)
+            for (const std::string& build : selected->mBuilds)
+                AddChoice(Language::Translate(("createCharacterScreen.build" + build).c_str()), build,
+                          build == gState.mBuildName, CreateCharacterScreen::SelectBuild);
+        AddChoice(Language::Translate("createCharacterScreen.custom"), "Custom", gState.mBuildName == "Custom",
+                  CreateCharacterScreen::SelectBuild);
+        if (gState.mBuildName == "Custom")
+            details = Language::Translate("createCharacterScreen.customDescription");
+        for (size_t j = 0; selected != nullptr && j < selected->mBuilds.size(); ++j)
+            if (selected->mBuilds[j] == gState.mBuildName)
+            {
+                // The build's skills, its attributes set apart below them.
+                details =
+                    std::string("|cffffcc00") + Language::Translate("createCharacterScreen.skills") + "|cffffffff";
+                bool attributes = false;
+                for (const auto& [id, level] : selected->mBuildSkills[j])
+                {
+                    if (CharacterScreens::IsAttribute(id) && !attributes)
+                    {
+                        details += "\n";
+                        attributes = true;
+                    }
+                    details += "\n" + CharacterScreens::SkillName(id) + " (" + std::to_string(level) + ")";
+                }
+            }
+    }
+    else
+    {
+        details = std::string("|cffffcc00") + Language::Translate("createCharacterScreen.nameMax15") + "\n|cffffffff" +
+                  Language::Translate("createCharacterScreen.nameDescription");
+        GUIInput* input = new GUIInput(gGlobalState.guiManager, "nameSelectInput", Rect(0, 0, 210, 20), nullptr);
+        input->mFrame = gState.mInputFrame;
+        input->mFont = gClientFonts.mFont;
+        input->mKeyboard = gApplication.mKeyboard;
+        input->SetMaxLength(kMaxNameLength);
+        input->mTextOffsetX = 2.0f;
+        input->mTextOffsetY = 2.0f;
+        input->SetText(gState.mCharacterName.c_str());
+        gState.mNameInput = input;
+        gGlobalState.guiManager->Focus(input);
+    }
+    static_cast<GUIText*>(gState.mDetails)->SetText(details.c_str());
+    Layout();
+}
+
+void Fail(const std::string& text);
+
+// False, with the page shown again and the reason, when nothing was sent.
+void SendCreate()
+{
+    MasterServerConnection* master = gClient.mMasterServer;
+    if (master == nullptr || master->IsBusy() || gPlayerAccount == nullptr)
+    {
+        LogWarning("A character cannot be created without an idle master-server connection and an account");
+        Fail(Language::Translate("game.ui.dataReadError"));
+        return;
+    }
+    String query("command=createCharacter");
+    const std::string sessionKey = gClient.mPlayer != nullptr ? gClient.mPlayer->mSessionKey : "";
+    const bool sendable =
+        AppendQueryValue(query, "playerId", gPlayerAccount->mPlayerId) &&
+        AppendQueryValue(query, "sessionKey", sessionKey.c_str()) &&
+        AppendQueryValue(query, "className", gState.mClassName.c_str()) &&
+        AppendQueryValue(query, "buildName", gState.mBuildName.c_str()) &&
+        AppendQueryValue(query, "characterName", gState.mCharacterName.c_str()) &&
+        AppendQueryValue(query, "languageCode", gSettings.mLanguageCode ? gSettings.mLanguageCode : "");
+    if (!sendable || !master->SendRequest(query.GetText(), nullptr))
+    {
+        Fail(master->GetErrorText().GetText());
+        return;
+    }
+    gState.mCreating = true;
+    gState.mNextButton->Hide();
+    gState.mPreviousButton->Hide();
+    SetError("");
+    static_cast<GUIText*>(gState.mDetails)
+        ->SetText((std::string("|cffffcc00") + Language::Translate("createCharacterScreen.creating")).c_str());
+}
+
+void SendList()
+{
+    gState.mListing = CharacterScreens::RequestCharacterList();
+}
+
+void Fail(const std::string& text)
+{
+    gState.mCreating = false;
+    gState.mListing = false;
+    SetError(text);
+    ShowPage();
+}
+
+void Poll()
+{
+    std::string text;
+    const CharacterScreens::ReplyState state = CharacterScreens::PollReply(text);
+    if (state == CharacterScreens::ReplyState::Failed)
+    {
+        Fail(text);
+        return;
+    }
+    if (state != CharacterScreens::ReplyState::Arrived)
+        return;
+    XMLDocument reply;
+    if (!reply.ParseText(text.c_str()))
+    {
+        LogWarning("The master server's reply to a new character is not XML");
+        Fail(Language::Translate("invalidXMLResponse"));
+        return;
+    }
+    if (String(reply.GetName()).FindNoCase("error") == 0 && std::strlen(reply.GetName()) == 5)
+    {
+        Fail(std::string(reply.GetText()).substr(0, 200));
+        return;
+    }
+    if (gState.mCreating)
+    {
+        gState.mCreating = false;
+        const char* idText = reply.GetText();
+        char* end = nullptr;
+        const unsigned long id = std::strtoul(idText, &end, 10);
+        if (idText[0] < '0' || idText[0] > '9' || end == nullptr || *end != '\0' || id > 0xFFFFFFFFul)
+        {
+            LogWarning("The master server's new character id is not a number");
+            Fail(Language::Translate("invalidXMLResponse"));
+            return;
+        }
+        gStartScreenEntry.mCharacterId = unsigned(id);
+        gStartScreenEntry.mSessionKey = gClient.mPlayer != nullptr ? gClient.mPlayer->mSessionKey : "";
+        gStartScreenEntry.mPlayerId = gPlayerAccount != nullptr ? gPlayerAccount->mPlayerId : 0u;
+        gStartScreenEntry.mReplyText.clear();
+        SendList();
+        return;
+    }
+    if (gState.mListing)
+    {
+        gState.mListing = false;
+        if (gPlayerAccount != nullptr)
+            CharacterScreens::ReadCharacterList(reply, *gPlayerAccount);
+        if (gState.mBuildName == "Custom")
+            gPendingScreen = &kSkillsAndAttributesScreen;
+        else
+        {
+            Settings::SetText(gSettings.mPlayerCharacterFile, std::to_string(gStartScreenEntry.mCharacterId).c_str());
+            gPendingScreen = gStartScreen;
+        }
+    }
+}
+
+void Layout()
+{
+    const float cx = float(gApplication.mClientWidth) / 2.0f;
+    const float cy = float(gApplication.mClientHeight) / 2.0f;
+    gState.mHeadline->MoveTo(cx - 350.0f, cy - 240.0f);
+    for (size_t i = 0; i < gState.mChoices.size(); ++i)
+        gState.mChoices[i]->MoveTo(cx - 355.0f + 180.0f * float(i % 4), cy - 190.0f + 50.0f * float(i / 4));
+    gState.mDetails->MoveTo(cx - 355.0f, cy - 80.0f);
+    if (gState.mNameInput != nullptr)
+        gState.mNameInput->MoveTo(cx - 105.0f, cy - 10.0f);
+    gState.mErrorText->MoveTo(cx - 355.0f, cy + 130.0f);
+    gState.mPreviousButton->MoveTo(cx - 150.0f, cy + 170.0f);
+    gState.mNextButton->MoveTo(cx, cy + 170.0f);
+    gState.mBackButton->MoveTo(cx - 75.0f, float(gApplication.mClientHeight) - 50.0f);
+}
+} // namespace
+
+namespace CreateCharacterScreen
+{
+std::vector<PlayableClass> ReadPlayableClasses(const char* text)
+{
+    std::vector<PlayableClass> classes;
+    XMLDocument document;
+    if (text == nullptr || !document.ParseText(text))
+        return classes;
+    XMLNodeList* list = document.GetChildren("class");
+    for (int i = 0; list != nullptr && i < list->Length(); ++i)
+    {
+        XMLNode* node = list->Get(i);
+        const char* name = node->GetAttribute("name");
+        if (name == nullptr || name[0] == '\0' || !node->AttributeExists("name"))
+            continue;
+        PlayableClass playable;
+        playable.mName = name;
+        XMLNodeList* groups = node->GetChildren("skills");
+        XMLNodeList* skills =
+            groups != nullptr && groups->Length() > 0 ? groups->Get(0)->GetChildren("skill") : nullptr;
+        for (int k = 0; skills != nullptr && k < skills->Length(); ++k)
+            if (skills->Get(k)->AttributeExists("id"))
+                playable.mSkills.push_back(skills->Get(k)->GetAttribute("id"));
+        XMLNodeList* builds = node->GetChildren("build");
+        for (int j = 0; builds != nullptr && j < builds->Length(); ++j)
+        {
+            XMLNode* build = builds->Get(j);
+            if (!build->AttributeExists("name"))
+                continue;
+            playable.mBuilds.push_back(build->GetAttribute("name"));
+            std::vector<std::pair<std::string, int>> buildSkills;
+            XMLNodeList* chosen = build->GetChildren("skill");
+            for (int k = 0; chosen != nullptr && k < chosen->Length(); ++k)
+                if (chosen->Get(k)->AttributeExists("id"))
+                    buildSkills.emplace_back(chosen->Get(k)->GetAttribute("id"),
+                                             chosen->Get(k)->GetAttributeInt("level"));
+            playable.mBuildSkills.push_back(buildSkills);
+        }
+        classes.push_back(playable);
+    }
+    return classes;
+}
+
+const std::vector<PlayableClass>& GetClasses()
+{
+    return gState.mClasses;
+}
+
+void Enter()
+{
+    CharacterScreens::DropOtherRequests();
+    gFrontEndBackground.Load();
+    InterfaceSounds::StartMenuMusic();
+    gClient.mCursorId = 0;
+    gState.mClasses.clear();
+    if (File* file = GetStorage()->OpenFile("system/playableClasses.xml", "rb"))
+    {
+        std::string text(file->Size(), '\0');
+        text.resize(text.empty() ? 0 : file->Read(text.data(), unsigned(text.size())));
+        delete file;
+        gState.mClasses = ReadPlayableClasses(text.c_str());
+    }
+    if (gState.mClasses.empty())
+        LogWarning("system/playableClasses.xml names no class");
+    gState.mPage = 0;
+    gState.mCreating = gState.mListing = false;
+    gState.mBuildName.clear();
+    gState.mCharacterName.clear();
+    gState.mError.clear();
+    gState.mInputFrame = new GUIRenderFrame(gApplication.mDevice);
+    gState.mInputFrame->FromFile("system/input.xml");
+    Rect rect(0, 0, 150, 0);
+    GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
+    back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
+    gState.mBackButton = back;
+    rect = Rect(0, 0, 150, 0);
+    GUIButton* previous = CreateButton(Language::Translate("previous"), rect, nullptr);
+    previous->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnPrevious(); });
+    gState.mPreviousButton = previous;
+    rect = Rect(0, 0, 150, 0);
+    GUIButton* next = CreateButton(Language::Translate("next"), rect, nullptr);
+    next->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnNext(); });
+    gState.mNextButton = next;
+    gState.mHeadline = MakeText(gClientFonts.mHugeFont, "");
+    gState.mDetails = MakeText(gClientFonts.mSmallFont, "");
+    gState.mErrorText = MakeText(gClientFonts.mChatFont, "");
+    gState.mClassName = gState.mClasses.empty() ? "" : gState.mClasses[0].mName;
+    ShowPage();
+    Layout();
+}
+
+void Frame()
+{
+    Poll();
+    if (gPendingScreen != nullptr || !FrontEndFrameCanDraw())
+        return;
+    FrontEndGuiInput();
+    if (Keyboard* keyboard = gApplication.mKeyboard; keyboard != nullptr && keyboard->WasKeyPressed(kF10))
+        OnBack();
+    FrontEndScreenshotKey();
+    Layout();
+    CharacterScreens::DrawCharacterScreenFrame(gState.mTitle.c_str());
+}
+
+void Leave()
+{
+    ClearPage();
+    for (GUIElement2** element : {&gState.mBackButton, &gState.mNextButton, &gState.mPreviousButton, &gState.mHeadline,
+                                  &gState.mDetails, &gState.mErrorText})
+        CharacterScreens::DestroyElement(*element);
+    delete gState.mInputFrame;
+    gState.mInputFrame = nullptr;
+    gState.mPage = 0;
+    gState.mClassName.clear();
+    gState.mBuildName.clear();
+    gState.mCharacterName.clear();
+    gState.mCreating = gState.mListing = false;
+}
+
+int GetPage()
+{
+    return gState.mPage;
+}
+
+const std::string& GetClassName()
+{
+    return gState.mClassName;
+}
+
+const std::string& GetBuildName()
+{
+    return gState.mBuildName;
+}
+
+const std::string& GetErrorText()
+{
+    return gState.mError;
+}
+
+const std::vector<GUIElement2*>& GetChoiceButtons()
+{
+    return gState.mChoices;
+}
+
+GUIElement2* GetNextButton()
+{
+    return gState.mNextButton;
+}
+
+GUIInput* GetNameInput()
+{
+    return static_cast<GUIInput*>(gState.mNameInput);
+}
+
+void SelectClass(const std::string& name)
+{
+    if (name != gState.mClassName)
+        gState.mBuildName.clear();
+    gState.mClassName = name;
+    ShowPage();
+}
+
+void SelectBuild(const std::string& name)
+{
+    gState.mBuildName = name;
+    ShowPage();
+}
+
+void OnNext()
+{
+    if (gState.mCreating || gState.mListing)
+        return;
+    SetError("");
+    if (gState.mPage == 0)
+    {
+        if (SelectedClass() == nullptr)
+        {
+            InterfaceSounds::PlayNoMana();
+            return;
+        }
+        // A class's first build is chosen until the player picks another.
+        const PlayableClass* selected = SelectedClass();
+        if (gState.mBuildName.empty())
+            gState.mBuildName = selected->mBuilds.empty() ? "Custom" : selected->mBuilds[0];
+    }
+    if (gState.mPage < 2)
+    {
+        ++gState.mPage;
+        ShowPage();
+        return;
+    }
+    ClearPage();
+    if (!IsAcceptableName(gState.mCharacterName.c_str()))
+    {
+        InterfaceSounds::PlayNoMana();
+        Fail(Language::Translate("createCharacterScreen.nameDescription"));
+        return;
+    }
+    SendCreate();
+}
+
+void OnPrevious()
+{
+    if (gState.mCreating || gState.mListing)
+        return;
+    if (gState.mPage == 0)
+    {
+        InterfaceSounds::PlayNoMana();
+        return;
+    }
+    --gState.mPage;
+    ShowPage();
+}
+
+void OnBack()
+{
+    gPendingScreen = gStartScreen;
+}
+
+bool IsAcceptableName(const char* name)
+{
+    if (name == nullptr)
+        return false;
+    const size_t length = std::strlen(name);
+    if (length == 0 || length > kMaxNameLength || name[0] == ' ' || name[length - 1] == ' ')
+        return false;
+    for (size_t i = 0; i < length; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == ' ' ? name[i + 1] == ' ' : !std::isalnum(c))
+            return false;
+    }
+    return true;
+}
+} // namespace CreateCharacterScreen

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class GUIElement2;
+class GUIInput;
+struct Screen;
+
+// The three-page wizard that makes a character: its class, its build (one
+// the class offers, or "Custom" to spend the points oneself) and its name.
+// The master server makes the character; the screen then reads the account's
+// new character list and goes to the start screen, or to the skills screen
+// for a custom build.
+namespace CreateCharacterScreen
+{
+void Enter();
+void Frame();
+void Leave();
+
+// A class of system/playableClasses.xml: its skills and its builds' names.
+struct PlayableClass
+{
+    std::string mName;
+    std::vector<std::string> mSkills;
+    std::vector<std::string> mBuilds;
+    // Each build's skills as "id" and level, in build order.
+    std::vector<std::vector<std::pair<std::string, int>>> mBuildSkills;
+};
+// Reads the classes file's text; classes without a name are left out.
+std::vector<PlayableClass> ReadPlayableClasses(const char* text);
+const std::vector<PlayableClass>& GetClasses();
+
+int GetPage();
+const std::string& GetClassName();
+const std::string& GetBuildName();
+const std::string& GetErrorText();
+GUIInput* GetNameInput();
+// The class or build buttons of the page, in order, and the next button.
+const std::vector<GUIElement2*>& GetChoiceButtons();
+GUIElement2* GetNextButton();
+
+void SelectClass(const std::string& name);
+void SelectBuild(const std::string& name);
+// Next: the next page, or on the last page the request.
+void OnNext();
+void OnPrevious();
+void OnBack();
+// A name the player typed may go to the master server: 1 to 15 letters and
+// digits, with single blanks between words.
+bool IsAcceptableName(const char* name);
+} // namespace CreateCharacterScreen
+
+extern const Screen kCreateCharacterScreen;

@@ -1,0 +1,229 @@
+#include "frontend/editQuickslotsScreen.h"
+
+#include "app/application.h"
+#include "app/language.h"
+#include "client/client.h"
+#include "client/clientFonts.h"
+#include "client/screen.h"
+#include "frontend/characterScreenEntry.h"
+#include "frontend/frontEndBackground.h"
+#include "frontend/frontEndWidgets.h"
+#include "frontend/viewCharacterScreen.h"
+#include "interface/guiImage.h"
+#include "interface/interfaceSounds.h"
+#include "masterserver/masterServerConnection.h"
+#include "platform/gui/guiButton.h"
+#include "platform/gui/guiManager2.h"
+#include "platform/gui/guiText.h"
+#include "platform/input/keyboard.h"
+#include "util/log.h"
+#include "world/globalState.h"
+
+const Screen kEditQuickslotsScreen = {EditQuickslotsScreen::Enter, EditQuickslotsScreen::Frame,
+                                      EditQuickslotsScreen::Leave, nullptr, nullptr};
+
+namespace
+{
+constexpr int kEscape = 1;
+constexpr int kF10 = 68;
+
+struct EditQuickslotsScreenState
+{
+    std::string mTitle;
+    std::vector<std::string> mRow;
+    std::vector<GUIElement2*> mSlots;
+    std::vector<GUIElement2*> mArrows;
+    std::vector<GUIElement2*> mIcons;
+    Texture* mIconSheet = nullptr;
+    GUIElement2* mBackButton = nullptr;
+    GUIElement2* mHeadline = nullptr;
+    GUIElement2* mHowTo = nullptr;
+    GUIElement2* mLoadingText = nullptr;
+    // A refused request's notice.
+    GUIElement2* mNotice = nullptr;
+};
+EditQuickslotsScreenState gState;
+
+GUIText* MakeText(FontDescription2* font, const std::string& text)
+{
+    GUIText* element = new GUIText(gGlobalState.guiManager, "", Rect(0, 0, 530, 20), nullptr);
+    element->SetFont(font);
+    element->SetText(text.c_str());
+    return element;
+}
+
+void ClearSlots()
+{
+    for (GUIElement2*& slot : gState.mSlots)
+        CharacterScreens::DestroyElement(slot);
+    for (GUIElement2*& arrow : gState.mArrows)
+        CharacterScreens::DestroyElement(arrow);
+    for (GUIElement2*& icon : gState.mIcons)
+        CharacterScreens::DestroyElement(icon);
+    gState.mIcons.clear();
+    gState.mSlots.clear();
+    gState.mArrows.clear();
+    gState.mRow.clear();
+}
+
+void Layout();
+
+void BuildRow(const CharacterReply& reply)
+{
+    gState.mTitle = std::string(Language::Translate("editQuickslotsScreen.topFor")) + " " + reply.mName;
+    for (const CharacterSkillLine& line : CharacterScreens::OrderByQuickslot(reply.mSkills))
+    {
+        gState.mRow.push_back(line.mId);
+        gState.mSlots.push_back(MakeText(gClientFonts.mSmallFont, CharacterScreens::SkillName(line.mId)));
+        gState.mIcons.push_back(CharacterScreens::MakeSkillIcon(gState.mIconSheet, line.mId, 48.0f, nullptr));
+    }
+    // The last entry has no right-hand neighbour, so no arrow.
+    for (size_t i = 0; i + 1 < gState.mRow.size(); ++i)
+    {
+        Rect rect(0, 0, 0, 0);
+        GUIButton* arrow = CreateLinkButton("<>", rect, nullptr);
+        arrow->SetUserData("index", reinterpret_cast<void*>(i));
+        arrow->SetCallback(
+            GUIEventType::MouseUp, [](GUIElement2* element, GUIEvent*)
+            { EditQuickslotsScreen::OnSwapArrow(reinterpret_cast<size_t>(element->GetUserData("index"))); });
+        gState.mArrows.push_back(arrow);
+    }
+    gState.mLoadingText->Hide();
+    Layout();
+}
+
+void Poll()
+{
+    std::string text;
+    switch (CharacterScreens::PollReply(text))
+    {
+    case CharacterScreens::ReplyState::Arrived:
+    {
+        CharacterReply reply;
+        if (!CharacterScreens::ReadCharacterReply(text.c_str(), reply))
+        {
+            // A refused swap leaves the row as the last reply showed it; a
+            // refused first request is not made again.
+            static_cast<GUIText*>(gState.mNotice)
+                ->SetText((std::string("|cffff4040") + Language::Translate("game.ui.dataReadError")).c_str());
+            if (gStartScreenEntry.mReplyText.empty())
+                gStartScreenEntry.mReplyText = text;
+            return;
+        }
+        ClearSlots();
+        gStartScreenEntry.mReplyText = text;
+        static_cast<GUIText*>(gState.mNotice)->SetText("");
+        BuildRow(reply);
+        return;
+    }
+    case CharacterScreens::ReplyState::Failed:
+        LogWarning("The quick slots request failed: %s", text.c_str());
+        CharacterScreens::LeaveWithMessage(text);
+        return;
+    case CharacterScreens::ReplyState::None:
+        break;
+    }
+}
+
+void Layout()
+{
+    const float cx = float(gApplication.mClientWidth) / 2.0f;
+    const float cy = float(gApplication.mClientHeight) / 2.0f;
+    const float x0 = cx - 55.0f * float(gState.mSlots.size()) + 5.0f;
+    for (size_t i = 0; i < gState.mSlots.size(); ++i)
+    {
+        gState.mSlots[i]->MoveTo(x0 + 110.0f * float(i), cy - 20.0f);
+        gState.mIcons[i]->MoveTo(x0 + 110.0f * float(i) + 20.0f, cy - 75.0f);
+    }
+    for (size_t i = 0; i < gState.mArrows.size(); ++i)
+        gState.mArrows[i]->MoveTo(x0 + 110.0f * float(i) + 88.0f, cy - 20.0f);
+    gState.mHeadline->MoveTo(cx - 200.0f, cy - 155.0f);
+    gState.mHowTo->MoveTo(cx - 200.0f, cy + 35.0f);
+    gState.mLoadingText->MoveTo(cx - 40.0f, cy - 10.0f);
+    gState.mNotice->MoveTo(cx - 200.0f, cy + 80.0f);
+    gState.mBackButton->MoveTo(cx - 75.0f, float(gApplication.mClientHeight) - 50.0f);
+}
+} // namespace
+
+namespace EditQuickslotsScreen
+{
+void Enter()
+{
+    CharacterScreens::DropOtherRequests();
+    gState.mTitle = Language::Translate("editQuickslotsScreen.top");
+    gState.mIconSheet = CharacterScreens::TakeIconSheet();
+    gFrontEndBackground.Load();
+    InterfaceSounds::StartMenuMusic();
+    gClient.mCursorId = 0;
+    Rect rect(0, 0, 150, 0);
+    GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
+    back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
+    gState.mBackButton = back;
+    gState.mHeadline =
+        MakeText(gClientFonts.mHugeFont,
+                 std::string("|cffffcc00") + Language::Translate("editQuickslotsScreen.quickslotLayout"));
+    gState.mHowTo = MakeText(gClientFonts.mSmallFont, Language::Translate("editQuickslotsScreen.clickArrows"));
+    gState.mLoadingText = MakeText(gClientFonts.mChatFont,
+                                   std::string("|cffffcc00") + Language::Translate("editQuickslotsScreen.loading"));
+    gState.mNotice = MakeText(gClientFonts.mChatFont, "");
+    Layout();
+}
+
+void Frame()
+{
+    Poll();
+    if (gPendingScreen != nullptr)
+        return;
+    if (gStartScreenEntry.mReplyText.empty() && gClient.mMasterServer != nullptr && !gClient.mMasterServer->IsBusy())
+        CharacterScreens::SendCharacterCommand("getCharacterForEdit", "id", {});
+    if (!FrontEndFrameCanDraw())
+        return;
+    FrontEndGuiInput();
+    if (Keyboard* keyboard = gApplication.mKeyboard)
+    {
+        if (keyboard->WasKeyPressed(kEscape))
+        {
+            RequestQuit();
+            return;
+        }
+        if (keyboard->WasKeyPressed(kF10))
+            OnBack();
+    }
+    FrontEndScreenshotKey();
+    Layout();
+    CharacterScreens::DrawCharacterScreenFrame(gState.mTitle.c_str());
+}
+
+void Leave()
+{
+    ClearSlots();
+    for (GUIElement2** element :
+         {&gState.mBackButton, &gState.mHeadline, &gState.mHowTo, &gState.mLoadingText, &gState.mNotice})
+        CharacterScreens::DestroyElement(*element);
+    CharacterScreens::ReturnIconSheet(gState.mIconSheet);
+}
+
+const std::vector<std::string>& GetRow()
+{
+    return gState.mRow;
+}
+
+const std::vector<GUIElement2*>& GetArrows()
+{
+    return gState.mArrows;
+}
+
+bool OnSwapArrow(size_t index)
+{
+    if (index + 1 >= gState.mRow.size())
+        return false;
+    return CharacterScreens::SendCharacterCommand(
+        "swapQuickslot", "characterId", {{"skillId0", gState.mRow[index]}, {"skillId1", gState.mRow[index + 1]}});
+}
+
+void OnBack()
+{
+    gStartScreenEntry.mReplyText.clear();
+    gPendingScreen = &kViewCharacterScreen;
+}
+} // namespace EditQuickslotsScreen

@@ -1,0 +1,282 @@
+#include "frontend/viewCharacterScreen.h"
+
+#include "app/application.h"
+#include "app/language.h"
+#include "client/client.h"
+#include "client/clientFonts.h"
+#include "client/screen.h"
+#include "frontend/characterScreenEntry.h"
+#include "frontend/deleteCharacterScreen.h"
+#include "frontend/editQuickslotsScreen.h"
+#include "frontend/frontEndBackground.h"
+#include "frontend/frontEndWidgets.h"
+#include "frontend/skillsAndAttributesScreen.h"
+#include "interface/guiImage.h"
+#include "interface/interfaceSounds.h"
+#include "masterserver/masterServerConnection.h"
+#include "platform/gui/guiButton.h"
+#include "platform/gui/guiManager2.h"
+#include "platform/gui/guiText.h"
+#include "platform/input/keyboard.h"
+#include "util/log.h"
+#include "world/globalState.h"
+
+const Screen kViewCharacterScreen = {ViewCharacterScreen::Enter, ViewCharacterScreen::Frame, ViewCharacterScreen::Leave,
+                                     nullptr, nullptr};
+
+namespace
+{
+constexpr int kEscape = 1;
+constexpr int kF10 = 68;
+
+struct ViewCharacterScreenState
+{
+    std::string mTitle;
+    std::string mValues;
+    std::string mSkills;
+    std::string mAttributes;
+    GUIElement2* mBackButton = nullptr;
+    GUIElement2* mSkillsLink = nullptr;
+    GUIElement2* mQuickslotsLink = nullptr;
+    GUIElement2* mDeleteLink = nullptr;
+    GUIElement2* mNameText = nullptr;
+    GUIElement2* mLabelColumn = nullptr;
+    GUIElement2* mStatsHeadline = nullptr;
+    GUIElement2* mValueColumn = nullptr;
+    GUIElement2* mSkillsText = nullptr;
+    GUIElement2* mAttributesText = nullptr;
+    GUIElement2* mLoadingText = nullptr;
+    Texture* mIconSheet = nullptr;
+    // The learned skills' icons in quick-slot order, then the attributes'.
+    std::vector<GUIElement2*> mSkillIcons;
+    std::vector<GUIElement2*> mAttributeIcons;
+};
+ViewCharacterScreenState gState;
+
+GUIText* MakeText(FontDescription2* font, const std::string& text)
+{
+    GUIText* element = new GUIText(gGlobalState.guiManager, "", Rect(0, 0, 400, 20), nullptr);
+    element->SetFont(font);
+    element->SetText(text.c_str());
+    return element;
+}
+
+void SetText(GUIElement2* element, const std::string& text)
+{
+    if (element != nullptr)
+        static_cast<GUIText*>(element)->SetText(text.c_str());
+}
+
+GUIElement2* MakeLink(const char* key, GUICallback action)
+{
+    Rect rect(0, 0, 0, 0);
+    GUIButton* link = CreateLinkButton(Language::Translate(key), rect, nullptr);
+    link->SetCallback(GUIEventType::MouseUp, action);
+    link->Hide();
+    return link;
+}
+
+void ClearIcons()
+{
+    for (std::vector<GUIElement2*>* icons : {&gState.mSkillIcons, &gState.mAttributeIcons})
+    {
+        for (GUIElement2*& icon : *icons)
+            CharacterScreens::DestroyElement(icon);
+        icons->clear();
+    }
+}
+
+void ShowCharacter(const CharacterReply& reply)
+{
+    ClearIcons();
+    gState.mValues = CharacterScreens::FormatValueColumn(reply);
+    gState.mSkills.clear();
+    for (const CharacterSkillLine& line : CharacterScreens::OrderByQuickslot(reply.mSkills))
+        gState.mSkillIcons.push_back(CharacterScreens::MakeSkillIcon(gState.mIconSheet, line.mId, 32.0f, nullptr));
+    for (const CharacterSkillLine& line : reply.mSkills)
+        if (CharacterScreens::IsAttribute(line.mId) && line.mLevel > 0)
+            gState.mAttributeIcons.push_back(
+                CharacterScreens::MakeSkillIcon(gState.mIconSheet, line.mId, 32.0f, nullptr));
+    for (const CharacterSkillLine& line : CharacterScreens::OrderByQuickslot(reply.mSkills))
+        gState.mSkills += (gState.mSkills.empty() ? "" : ", ") + CharacterScreens::SkillName(line.mId) + " (" +
+                          std::to_string(line.mLevel) + ")";
+    gState.mAttributes.clear();
+    for (const CharacterSkillLine& line : reply.mSkills)
+        if (CharacterScreens::IsAttribute(line.mId) && line.mLevel > 0)
+            gState.mAttributes += (gState.mAttributes.empty() ? "" : ", ") + CharacterScreens::SkillName(line.mId) +
+                                  " (" + std::to_string(line.mLevel) + ")";
+    SetText(gState.mNameText, "|cffffcc00" + reply.mName);
+    const std::string labels = std::string(Language::Translate("health")) + ":\n" + Language::Translate("mana") +
+                               ":\n" + Language::Translate("stamina") + ":\n" + Language::Translate("damage") + ":\n" +
+                               Language::Translate("armor") + ":\n" + Language::Translate("movementSpeed");
+    SetText(gState.mLabelColumn, labels);
+    SetText(gState.mValueColumn, gState.mValues);
+    SetText(gState.mSkillsText, std::string("|cffffcc00") + Language::Translate("viewCharacterScreen.skills") +
+                                    "\n|cffffffff" + gState.mSkills);
+    SetText(gState.mAttributesText, std::string("|cffffcc00") + Language::Translate("viewCharacterScreen.attributes") +
+                                        "\n|cffffffff" + gState.mAttributes);
+    for (GUIElement2* link : {gState.mSkillsLink, gState.mQuickslotsLink, gState.mDeleteLink})
+        link->Show();
+    gState.mLoadingText->Hide();
+    gState.mStatsHeadline->Show();
+}
+
+void Poll()
+{
+    std::string text;
+    switch (CharacterScreens::PollReply(text))
+    {
+    case CharacterScreens::ReplyState::Arrived:
+    {
+        CharacterReply reply;
+        if (!CharacterScreens::ReadCharacterReply(text.c_str(), reply))
+        {
+            CharacterScreens::LeaveWithMessage(Language::Translate("game.ui.dataReadError"));
+            return;
+        }
+        gStartScreenEntry.mReplyText = text;
+        ShowCharacter(reply);
+        return;
+    }
+    case CharacterScreens::ReplyState::Failed:
+        LogWarning("The character could not be fetched: %s", text.c_str());
+        CharacterScreens::LeaveWithMessage(text);
+        return;
+    case CharacterScreens::ReplyState::None:
+        break;
+    }
+}
+
+void Layout()
+{
+    const float cx = float(gApplication.mClientWidth) / 2.0f;
+    const float cy = float(gApplication.mClientHeight) / 2.0f;
+    gState.mNameText->MoveTo(cx - 345.0f, cy - 245.0f);
+    gState.mStatsHeadline->MoveTo(cx - 345.0f, cy - 180.0f);
+    gState.mLabelColumn->MoveTo(cx - 345.0f, cy - 155.0f);
+    gState.mValueColumn->MoveTo(cx - 230.0f, cy - 155.0f);
+    gState.mSkillsText->MoveTo(cx - 345.0f, cy - 19.0f);
+    gState.mAttributesText->MoveTo(cx - 345.0f, cy + 55.0f);
+    for (size_t k = 0; k < gState.mSkillIcons.size(); ++k)
+        gState.mSkillIcons[k]->MoveTo(cx - 345.0f + 36.0f * float(k), cy + 18.0f);
+    for (size_t k = 0; k < gState.mAttributeIcons.size(); ++k)
+        gState.mAttributeIcons[k]->MoveTo(cx - 345.0f + 36.0f * float(k), cy + 92.0f);
+    gState.mSkillsLink->MoveTo(cx - 345.0f, cy + 140.0f);
+    gState.mQuickslotsLink->MoveTo(cx - 345.0f, cy + 160.0f);
+    gState.mDeleteLink->MoveTo(cx - 345.0f, cy + 180.0f);
+    gState.mLoadingText->MoveTo(cx - 40.0f, cy - 10.0f);
+    gState.mBackButton->MoveTo(cx - 75.0f, float(gApplication.mClientHeight) - 50.0f);
+}
+} // namespace
+
+namespace ViewCharacterScreen
+{
+void Enter()
+{
+    CharacterScreens::DropOtherRequests();
+    gState.mTitle = Language::Translate("viewCharacterScreen.top");
+    gState.mIconSheet = CharacterScreens::TakeIconSheet();
+    gFrontEndBackground.Load();
+    InterfaceSounds::StartMenuMusic();
+    gClient.mCursorId = 0;
+    Rect rect(0, 0, 150, 0);
+    GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
+    back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
+    gState.mBackButton = back;
+    gState.mSkillsLink = MakeLink("viewCharacterScreen.buySellSkillsAndAttributes",
+                                  [](GUIElement2*, GUIEvent*) { OnSkillsAndAttributes(); });
+    gState.mQuickslotsLink =
+        MakeLink("viewCharacterScreen.editQuickslots", [](GUIElement2*, GUIEvent*) { OnEditQuickslots(); });
+    gState.mDeleteLink =
+        MakeLink("viewCharacterScreen.deleteCharacter", [](GUIElement2*, GUIEvent*) { OnDeleteCharacter(); });
+    gState.mNameText = MakeText(gClientFonts.mHugeFont, "");
+    gState.mLabelColumn = MakeText(gClientFonts.mSmallFont, "");
+    gState.mStatsHeadline =
+        MakeText(gClientFonts.mChatFont, std::string("|cffffcc00") + Language::Translate("viewCharacterScreen.stats"));
+    gState.mStatsHeadline->Hide();
+    gState.mValueColumn = MakeText(gClientFonts.mSmallFont, "");
+    gState.mSkillsText = MakeText(gClientFonts.mChatFont, "");
+    gState.mAttributesText = MakeText(gClientFonts.mChatFont, "");
+    gState.mLoadingText = MakeText(gClientFonts.mChatFont,
+                                   std::string("|cffffcc00") + Language::Translate("viewCharacterScreen.loading"));
+    gState.mValues.clear();
+    gState.mSkills.clear();
+    gState.mAttributes.clear();
+    Layout();
+}
+
+void Frame()
+{
+    Poll();
+    if (gPendingScreen != nullptr)
+        return;
+    if (gStartScreenEntry.mReplyText.empty() && gClient.mMasterServer != nullptr && !gClient.mMasterServer->IsBusy())
+        CharacterScreens::SendCharacterCommand("getCharacterForEdit", "id", {});
+    if (!FrontEndFrameCanDraw())
+        return;
+    FrontEndGuiInput();
+    if (Keyboard* keyboard = gApplication.mKeyboard)
+    {
+        if (keyboard->WasKeyPressed(kEscape))
+        {
+            RequestQuit();
+            return;
+        }
+        if (keyboard->WasKeyPressed(kF10))
+            gPendingScreen = gStartScreen;
+    }
+    FrontEndScreenshotKey();
+    Layout();
+    CharacterScreens::DrawCharacterScreenFrame(gState.mTitle.c_str());
+}
+
+void Leave()
+{
+    for (GUIElement2** element :
+         {&gState.mBackButton, &gState.mSkillsLink, &gState.mQuickslotsLink, &gState.mDeleteLink, &gState.mNameText,
+          &gState.mLabelColumn, &gState.mStatsHeadline, &gState.mValueColumn, &gState.mSkillsText,
+          &gState.mAttributesText, &gState.mLoadingText})
+        CharacterScreens::DestroyElement(*element);
+    ClearIcons();
+    CharacterScreens::ReturnIconSheet(gState.mIconSheet);
+}
+
+const std::string& GetValueText()
+{
+    return gState.mValues;
+}
+
+const std::string& GetSkillsText()
+{
+    return gState.mSkills;
+}
+
+const std::string& GetAttributesText()
+{
+    return gState.mAttributes;
+}
+
+void OnBack()
+{
+    gStartScreenEntry.mReplyText.clear();
+    gPendingScreen = gStartScreen;
+}
+
+void OnSkillsAndAttributes()
+{
+    gStartScreenEntry.mReplyText.clear();
+    gPendingScreen = &kSkillsAndAttributesScreen;
+}
+
+void OnEditQuickslots()
+{
+    gStartScreenEntry.mReplyText.clear();
+    gPendingScreen = &kEditQuickslotsScreen;
+}
+
+// The delete screen reads the character's name from the reply kept here.
+void OnDeleteCharacter()
+{
+    gPendingScreen = &kDeleteCharacterScreen;
+}
+} // namespace ViewCharacterScreen

@@ -1,0 +1,541 @@
+#include "frontend/characterScreenEntry.h"
+#include "frontend/createCharacterScreen.h"
+#include "frontend/creditsScreen.h"
+#include "frontend/deleteCharacterScreen.h"
+#include "frontend/editQuickslotsScreen.h"
+#include "frontend/frontEndBackground.h"
+#include "frontend/messageScreen.h"
+#include "frontend/playerAccount.h"
+#include "frontend/skillsAndAttributesScreen.h"
+#include "frontend/startScreen.h"
+#include "frontend/viewCharacterScreen.h"
+
+#include "app/application.h"
+#include "app/settings.h"
+#include "client/client.h"
+#include "client/clientFonts.h"
+#include "client/screen.h"
+#include "masterserver/localMasterServerConnection.h"
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/fontDescription2.h"
+#include "platform/graphics/window.h"
+#include "platform/gui/guiButton.h"
+#include "platform/gui/guiInput.h"
+#include "platform/gui/guiManager2.h"
+#include "platform/storage/storage.h"
+#include "support/testPaths.h"
+#include "util/xmlDocument.h"
+#include "world/globalState.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Offline play from a scratch folder holding localCharacters/, with the
+// shipped game folder as storage: the screens run frame by frame and are
+// driven by the pointer and typed characters, as a player drives them.
+class CharacterScreensTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mPrevious = std::filesystem::current_path();
+        const std::filesystem::path scratch =
+            mPrevious /
+            (std::string("characterScreens_") + testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(scratch);
+        std::filesystem::create_directories(scratch / "localCharacters");
+        std::filesystem::current_path(scratch);
+        GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
+        gGlobalState.guiManager = &mManager;
+        gApplication.mClientWidth = 800;
+        gApplication.mClientHeight = 600;
+        gApplication.mLastFrameTime = 0.05f;
+        gStartScreen = &kStartScreen;
+        gCurrentScreen = nullptr;
+        gPendingScreen = nullptr;
+        gSettings.mLocalMode = true;
+        gClient.mMasterServer = new LocalMasterServerConnection();
+        gClient.mPlayer = new SessionAccount();
+        gStartScreenEntry = StartScreenEntry();
+    }
+    void TearDown() override
+    {
+        if (gCurrentScreen != nullptr && gCurrentScreen->mLeave != nullptr)
+            gCurrentScreen->mLeave();
+        gCurrentScreen = nullptr;
+        gPendingScreen = nullptr;
+        gStartScreen = nullptr;
+        gFrontEndBackground.Unload();
+        delete gClient.mMasterServer;
+        gClient.mMasterServer = nullptr;
+        delete gClient.mPlayer;
+        gClient.mPlayer = nullptr;
+        delete gPlayerAccount;
+        gPlayerAccount = nullptr;
+        gSettings.mLocalMode = false;
+        gGlobalState.guiManager = nullptr;
+        std::filesystem::current_path(mPrevious);
+    }
+
+    // The login's reply makes the account, as the login screen does.
+    void LogIn()
+    {
+        MasterServerConnection* master = gClient.mMasterServer;
+        master->Reset();
+        ASSERT_TRUE(master->SendRequest("command=playerLogin&user=a&password=b", nullptr));
+        XMLDocument reply;
+        ASSERT_TRUE(reply.ParseText(master->GetResponse().GetText()));
+        master->Reset();
+        delete gPlayerAccount;
+        gPlayerAccount = new PlayerAccount();
+        ReadLoginReply(reply, *gPlayerAccount, true);
+    }
+
+    // Switches to the requested screen and runs its first frame.
+    void Switch(const Screen* screen)
+    {
+        gPendingScreen = screen;
+        TickScreens();
+    }
+
+    // Frames of the current screen until it asks for another (bounded),
+    // then the switch.
+    void FramesUntilSwitch(const Screen* expected)
+    {
+        for (int i = 0; i < 20 && gPendingScreen == nullptr; ++i)
+            gCurrentScreen->mFrame();
+        ASSERT_EQ(gPendingScreen, expected);
+        TickScreens();
+    }
+
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            gCurrentScreen->mFrame();
+    }
+
+    // A press and a release over the element's middle. Link buttons measure
+    // their caption with the font, which these tests do not load: they have
+    // no area, so their action runs as a release would run it.
+    void Click(GUIElement2* element)
+    {
+        ASSERT_NE(element, nullptr);
+        const Rect rect = element->GetRect();
+        if (rect.GetWidth() <= 0.0f)
+        {
+            GUIEvent event;
+            element->CallCallback(GUIEventType::MouseUp, &event);
+            return;
+        }
+        const float x = (rect.left + rect.right) / 2.0f;
+        const float y = (rect.top + rect.bottom) / 2.0f;
+        PointerFrame(x, y, true, false);
+        PointerFrame(x, y, false, true);
+    }
+
+    void Type(const char* text)
+    {
+        for (const char* p = text; *p != '\0'; ++p)
+            mManager.GetInput().AddEnteredCharacter(static_cast<unsigned char>(*p));
+        PointerFrame(mManager.GetMouseX(), mManager.GetMouseY(), false, false);
+    }
+
+    void PointerFrame(float x, float y, bool press, bool release)
+    {
+        GUIManager2Input& input = mManager.GetInput();
+        input.mPressed[0] = press;
+        input.mReleased[0] = release;
+        input.mDown[0] = press;
+        mManager.SetMousePosition(x, y);
+        mManager.UpdateInput();
+        mManager.Update(0.05f);
+    }
+
+    // Enters the sheet of the start screen's character named name.
+    void OpenSheet(const std::string& name)
+    {
+        Switch(&kStartScreen);
+        const std::vector<CharacterSlot>& slots = StartScreen::GetSlots();
+        for (size_t i = 0; i < slots.size(); ++i)
+            if (slots[i].mName == name)
+                StartScreen::SelectCharacter(int(i));
+        ASSERT_EQ(slots[size_t(StartScreen::GetSelectedIndex())].mName, name);
+        StartScreen::OnEditCharacter();
+        TickScreens();
+        ASSERT_EQ(gCurrentScreen, &kViewCharacterScreen);
+        Frames(2);
+    }
+
+    std::filesystem::path mPrevious;
+    GUIManager2 mManager;
+};
+
+std::string Named(const char* id, int level)
+{
+    return CharacterScreens::SkillName(id) + " (" + std::to_string(level) + ")";
+}
+} // namespace
+
+TEST(CharacterReplies, SheetValuesAndQuickSlotOrder)
+{
+    CharacterReply reply;
+    ASSERT_TRUE(CharacterScreens::ReadCharacterReply(
+        "<character name=\"Wren\" className=\"Templar\" health=\"250.9\" mana=\"100\" stamina=\"80\" damage=\"12\" "
+        "attackSpeed=\"1.25\" armor=\"35\" movementSpeed=\"12.5\">"
+        "<skills><skill id=\"Heal\" level=\"1\" quickslot=\"3\"/><skill id=\"Cure\" level=\"2\" quickslot=\"1\"/>"
+        "<skill id=\"Bash\" level=\"1\" quickslot=\"-1\"/><skill id=\"Heroism\" level=\"1\" quickslot=\"1\"/>"
+        "<skill id=\"Revive\" level=\"0\" quickslot=\"0\"/><skill id=\"Wisdom\" level=\"2\"/></skills></character>",
+        reply));
+    const std::string values = CharacterScreens::FormatValueColumn(reply);
+    // Whole numbers cut toward zero; speeds cut to three characters.
+    EXPECT_EQ(values.substr(0, values.find(" (")), "250\n100\n80\n12");
+    EXPECT_NE(values.find("\n35 (17% "), std::string::npos) << values;
+    EXPECT_EQ(values.substr(values.rfind('\n') + 1), "12.");
+
+    std::vector<std::string> order;
+    for (const CharacterSkillLine& line : CharacterScreens::OrderByQuickslot(reply.mSkills))
+        order.push_back(line.mId);
+    // Equal numbers keep reply order, a negative one goes last; unlearned
+    // skills and attributes are not in the row.
+    EXPECT_EQ(order, (std::vector<std::string>{"Cure", "Heroism", "Heal", "Bash"}));
+
+    const char* refused[] = {"<error>No such character</error>", "<character", "", "<success/>"};
+    for (const char* text : refused)
+        EXPECT_FALSE(CharacterScreens::ReadCharacterReply(text, reply)) << text;
+}
+
+TEST_F(CharacterScreensTest, EveryClassIsCreatedAndAppearsInTheRing)
+{
+    LogIn();
+    Switch(&kStartScreen);
+    StartScreen::OnCreateCharacter();
+    TickScreens();
+    ASSERT_EQ(gCurrentScreen, &kCreateCharacterScreen);
+    const std::vector<CreateCharacterScreen::PlayableClass> classes = CreateCharacterScreen::GetClasses();
+    ASSERT_EQ(classes.size(), 6u);
+
+    for (size_t i = 0; i < classes.size(); ++i)
+    {
+        if (gCurrentScreen != &kCreateCharacterScreen)
+        {
+            StartScreen::OnCreateCharacter();
+            TickScreens();
+        }
+        ASSERT_EQ(CreateCharacterScreen::GetChoiceButtons().size(), classes.size());
+        Click(CreateCharacterScreen::GetChoiceButtons()[i]);
+        EXPECT_EQ(CreateCharacterScreen::GetClassName(), classes[i].mName);
+        Click(CreateCharacterScreen::GetNextButton());
+        ASSERT_EQ(CreateCharacterScreen::GetPage(), 1);
+        // The class's builds and the custom one; the first is chosen.
+        EXPECT_EQ(CreateCharacterScreen::GetChoiceButtons().size(), classes[i].mBuilds.size() + 1);
+        EXPECT_EQ(CreateCharacterScreen::GetBuildName(), classes[i].mBuilds[0]);
+        Click(CreateCharacterScreen::GetChoiceButtons()[1]);
+        EXPECT_EQ(CreateCharacterScreen::GetBuildName(), classes[i].mBuilds[1]);
+        Click(CreateCharacterScreen::GetNextButton());
+        ASSERT_EQ(CreateCharacterScreen::GetPage(), 2);
+        const std::string name = classes[i].mName + " One";
+        Type(name.c_str());
+        EXPECT_EQ(std::string(CreateCharacterScreen::GetNameInput()->GetText()), name);
+        Click(CreateCharacterScreen::GetNextButton());
+        FramesUntilSwitch(&kStartScreen);
+
+        // The ring shows the new character, selected.
+        const std::vector<CharacterSlot>& slots = StartScreen::GetSlots();
+        const int selected = StartScreen::GetSelectedIndex();
+        ASSERT_GE(selected, 0);
+        EXPECT_EQ(slots[size_t(selected)].mName, name);
+        EXPECT_EQ(slots[size_t(selected)].mClassName, classes[i].mName);
+        EXPECT_EQ(gPlayerAccount->mCharacters.size(), i + 1);
+    }
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator("localCharacters"), std::filesystem::directory_iterator()),
+        6);
+}
+
+TEST_F(CharacterScreensTest, NamesAreCheckedBeforeTheyAreSent)
+{
+    LogIn();
+    Switch(&kCreateCharacterScreen);
+    Click(CreateCharacterScreen::GetNextButton());
+    Click(CreateCharacterScreen::GetNextButton());
+    ASSERT_EQ(CreateCharacterScreen::GetPage(), 2);
+    // The input takes fifteen characters.
+    Type("Abcdefghijklmnopq");
+    EXPECT_EQ(std::string(CreateCharacterScreen::GetNameInput()->GetText()), "Abcdefghijklmno");
+    CreateCharacterScreen::GetNameInput()->SetText("Wren/../x");
+    Click(CreateCharacterScreen::GetNextButton());
+    Frames(2);
+    EXPECT_EQ(gPendingScreen, nullptr);
+    EXPECT_EQ(CreateCharacterScreen::GetPage(), 2);
+    EXPECT_FALSE(CreateCharacterScreen::GetErrorText().empty());
+    EXPECT_TRUE(std::filesystem::is_empty("localCharacters"));
+
+    const std::pair<const char*, bool> names[] = {{"Wren", true},   {"Wren Smith", true},   {"", false},
+                                                  {" Wren", false}, {"Wren  Smith", false}, {"Wr%en", false}};
+    for (const auto& [name, acceptable] : names)
+        EXPECT_EQ(CreateCharacterScreen::IsAcceptableName(name), acceptable) << name;
+}
+
+TEST_F(CharacterScreensTest, BoughtLevelShowsOnTheSheetAndQuickSlotsReorder)
+{
+    std::ofstream("localCharacters/brenna.xml")
+        << "<character name=\"Brenna\" className=\"Seeker\"><skill id=\"Taunt\" level=\"1\" quickslot=\"0\" />"
+           "<skill id=\"Bombard\" level=\"2\" quickslot=\"1\" /></character>";
+    LogIn();
+    OpenSheet("Brenna");
+    EXPECT_EQ(ViewCharacterScreen::GetSkillsText(), Named("Taunt", 1) + ", " + Named("Bombard", 2));
+
+    ViewCharacterScreen::OnSkillsAndAttributes();
+    TickScreens();
+    Frames(2);
+    const std::vector<SkillsAndAttributesScreen::Row>& rows = SkillsAndAttributesScreen::GetRows();
+    ASSERT_FALSE(rows.empty());
+    GUIElement2* taunt = nullptr;
+    for (const SkillsAndAttributesScreen::Row& row : rows)
+        if (row.mId == "Taunt")
+            taunt = row.mButton;
+    Click(taunt);
+    ASSERT_NE(SkillsAndAttributesScreen::GetSelectedRow(), -1);
+    const std::string pointsBefore = SkillsAndAttributesScreen::GetPointsText();
+    Click(SkillsAndAttributesScreen::GetBuyButton());
+    Frames(1);
+    EXPECT_EQ(rows[size_t(SkillsAndAttributesScreen::GetSelectedRow())].mLevel, 2);
+    EXPECT_NE(SkillsAndAttributesScreen::GetPointsText(), pointsBefore);
+    // The edit box was rebuilt for the same skill.
+    ASSERT_NE(SkillsAndAttributesScreen::GetBuyButton(), nullptr);
+
+    SkillsAndAttributesScreen::OnBack();
+    TickScreens();
+    Frames(2);
+    EXPECT_EQ(ViewCharacterScreen::GetSkillsText(), Named("Taunt", 2) + ", " + Named("Bombard", 2));
+
+    ViewCharacterScreen::OnEditQuickslots();
+    TickScreens();
+    Frames(2);
+    EXPECT_EQ(EditQuickslotsScreen::GetRow(), (std::vector<std::string>{"Taunt", "Bombard"}));
+    // The last entry has no arrow.
+    ASSERT_EQ(EditQuickslotsScreen::GetArrows().size(), 1u);
+    Click(EditQuickslotsScreen::GetArrows()[0]);
+    // A second click while the swap is outstanding sends nothing.
+    EXPECT_FALSE(EditQuickslotsScreen::OnSwapArrow(0));
+    Frames(1);
+    EXPECT_EQ(EditQuickslotsScreen::GetRow(), (std::vector<std::string>{"Bombard", "Taunt"}));
+    EditQuickslotsScreen::OnBack();
+    TickScreens();
+    Frames(2);
+    EXPECT_EQ(ViewCharacterScreen::GetSkillsText(), Named("Bombard", 2) + ", " + Named("Taunt", 2));
+    // The game reads the same file: the new order is what it gets.
+    std::ifstream file("localCharacters/brenna.xml");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<skill id=\"Bombard\" level=\"2\" quickslot=\"0\" />"), std::string::npos) << text;
+    EXPECT_LT(text.find("Bombard"), text.find("Taunt")) << text;
+}
+
+TEST_F(CharacterScreensTest, DeletionNeedsTheExactName)
+{
+    std::ofstream("localCharacters/brenna.xml") << "<character name=\"Brenna\" className=\"Seeker\" />";
+    std::ofstream("localCharacters/wren.xml") << "<character name=\"Wren\" className=\"Templar\" />";
+    LogIn();
+    OpenSheet("Brenna");
+    ViewCharacterScreen::OnDeleteCharacter();
+    TickScreens();
+    ASSERT_EQ(DeleteCharacterScreen::GetCharacterName(), "Brenna");
+    Type("brenna");
+    Click(DeleteCharacterScreen::GetOkButton());
+    Frames(2);
+    EXPECT_EQ(gPendingScreen, nullptr);
+    EXPECT_TRUE(std::filesystem::exists("localCharacters/brenna.xml"));
+
+    DeleteCharacterScreen::GetNameInput()->SetText("");
+    Type("Brenna");
+    Click(DeleteCharacterScreen::GetOkButton());
+    FramesUntilSwitch(&kStartScreen);
+    EXPECT_FALSE(std::filesystem::exists("localCharacters/brenna.xml"));
+    EXPECT_TRUE(std::filesystem::exists("localCharacters/wren.xml"));
+    ASSERT_EQ(gPlayerAccount->mCharacters.size(), 1u);
+    EXPECT_EQ(gPlayerAccount->mCharacters[0].mName, "Wren");
+    // One free slot more in the ring.
+    EXPECT_EQ(StartScreen::GetSlots().size(), size_t(gPlayerAccount->mNumberOfCharacterSlots));
+    // The character after the deleted one took its place in the folder: its
+    // sheet still loads.
+    OpenSheet("Wren");
+    EXPECT_EQ(gPendingScreen, nullptr);
+    EXPECT_FALSE(ViewCharacterScreen::GetValueText().empty());
+}
+
+TEST_F(CharacterScreensTest, CreditsListTheShippedFileAndEndByThemselves)
+{
+    Switch(&kCreditsScreen);
+    const std::vector<CreditsScreen::Company>& companies = CreditsScreen::GetCompanies();
+    ASSERT_EQ(companies.size(), 1u);
+    EXPECT_EQ(companies[0].mName, "Mirelune");
+    ASSERT_FALSE(companies[0].mCategories.empty());
+    EXPECT_FALSE(companies[0].mCategories[0].mPersons.empty());
+
+    XMLDocument document;
+    ASSERT_TRUE(document.ParseText("<credits><company name=\"A\"><category name=\"x.y\"><person/>"
+                                   "<person>Bo</person></category></company></credits>"));
+    std::vector<CreditsScreen::Company> extra;
+    CreditsScreen::ReadCredits(document, extra);
+    ASSERT_EQ(extra.size(), 1u);
+    EXPECT_EQ(extra[0].mCategories[0].mPersons, (std::vector<std::string>{"", "Bo"}));
+    EXPECT_FLOAT_EQ(CreditsScreen::ListHeight(extra), 120.0f + 40.0f + 2 * 20.0f);
+
+    // Once the list has passed above the screen, the start screen comes back.
+    gApplication.mLastFrameTime = 1000.0f;
+    gCurrentScreen->mFrame();
+    EXPECT_EQ(gPendingScreen, gStartScreen);
+    gApplication.mLastFrameTime = 0.05f;
+}
+
+namespace
+{
+// The same screens in a window with the shipped fonts, drawn every frame:
+// the links then have their size and are clicked like the buttons.
+class DrawnCharacterScreensTest : public CharacterScreensTest
+{
+protected:
+    void SetUp() override
+    {
+        CharacterScreensTest::SetUp();
+        if (!WindowSystemAvailable())
+            GTEST_SKIP() << "no display";
+        mWindow = CreateProgramWindow("characterScreens", 0, 0, 800, 600, false);
+        ASSERT_NE(mWindow, nullptr);
+        mDevice = std::make_unique<Device3D>(mWindow, false);
+        gApplication.mDevice = mDevice.get();
+        gApplication.mActive = true;
+        for (auto [font, file] : {std::pair<FontDescription2**, const char*>{&gClientFonts.mFont, "system/font.xml"},
+                                  {&gClientFonts.mChatFont, "system/font_chat.xml"},
+                                  {&gClientFonts.mSmallFont, "system/font_small.xml"},
+                                  {&gClientFonts.mHugeFont, "system/font_huge.xml"}})
+        {
+            *font = new FontDescription2();
+            ASSERT_TRUE((*font)->Load(file, mDevice.get())) << file;
+        }
+    }
+    void TearDown() override
+    {
+        CharacterScreensTest::TearDown();
+        for (FontDescription2** font :
+             {&gClientFonts.mFont, &gClientFonts.mChatFont, &gClientFonts.mSmallFont, &gClientFonts.mHugeFont})
+        {
+            delete *font;
+            *font = nullptr;
+        }
+        gApplication.mActive = false;
+        gApplication.mDevice = nullptr;
+        mDevice.reset();
+        if (mWindow != nullptr)
+            DestroyProgramWindow(mWindow);
+    }
+    Window* mWindow = nullptr;
+    std::unique_ptr<Device3D> mDevice;
+};
+} // namespace
+
+TEST_F(DrawnCharacterScreensTest, CreateBuyReorderAndDeleteInAWindow)
+{
+    LogIn();
+    Switch(&kStartScreen);
+    StartScreen::OnCreateCharacter();
+    TickScreens();
+    Frames(1);
+    // The custom build leads to the skills screen with the new character.
+    Click(CreateCharacterScreen::GetChoiceButtons()[4]);
+    ASSERT_EQ(CreateCharacterScreen::GetClassName(), "Seeker");
+    Click(CreateCharacterScreen::GetNextButton());
+    Frames(1);
+    Click(CreateCharacterScreen::GetChoiceButtons().back());
+    ASSERT_EQ(CreateCharacterScreen::GetBuildName(), "Custom");
+    Click(CreateCharacterScreen::GetNextButton());
+    Frames(1);
+    Type("Brenna");
+    Click(CreateCharacterScreen::GetNextButton());
+    FramesUntilSwitch(&kSkillsAndAttributesScreen);
+    Frames(2);
+
+    // Two skills bought, from their rows' edit boxes.
+    for (const char* id : {"Taunt", "Bombard"})
+    {
+        const std::vector<SkillsAndAttributesScreen::Row>& rows = SkillsAndAttributesScreen::GetRows();
+        GUIElement2* row = nullptr;
+        for (const SkillsAndAttributesScreen::Row& candidate : rows)
+            if (candidate.mId == id)
+                row = candidate.mButton;
+        Click(row);
+        Frames(1);
+        Click(SkillsAndAttributesScreen::GetBuyButton());
+        Frames(2);
+        Click(SkillsAndAttributesScreen::GetSellButton());
+        Frames(2);
+        Click(SkillsAndAttributesScreen::GetBuyButton());
+        Frames(2);
+        SkillsAndAttributesScreen::CloseEditBox();
+    }
+    SkillsAndAttributesScreen::OnBack();
+    TickScreens();
+    Frames(3);
+    EXPECT_EQ(ViewCharacterScreen::GetSkillsText(), Named("Taunt", 1) + ", " + Named("Bombard", 1));
+
+    ViewCharacterScreen::OnEditQuickslots();
+    TickScreens();
+    Frames(3);
+    ASSERT_EQ(EditQuickslotsScreen::GetArrows().size(), 1u);
+    ASSERT_GT(EditQuickslotsScreen::GetArrows()[0]->GetRect().GetWidth(), 0.0f);
+    Click(EditQuickslotsScreen::GetArrows()[0]);
+    Frames(2);
+    EXPECT_EQ(EditQuickslotsScreen::GetRow(), (std::vector<std::string>{"Bombard", "Taunt"}));
+    EditQuickslotsScreen::OnBack();
+    TickScreens();
+    Frames(3);
+    EXPECT_EQ(ViewCharacterScreen::GetSkillsText(), Named("Bombard", 1) + ", " + Named("Taunt", 1));
+
+    ViewCharacterScreen::OnDeleteCharacter();
+    TickScreens();
+    Frames(1);
+    Type("Brenna");
+    Click(DeleteCharacterScreen::GetOkButton());
+    FramesUntilSwitch(&kStartScreen);
+    Frames(2);
+    EXPECT_TRUE(gPlayerAccount->mCharacters.empty());
+    EXPECT_TRUE(std::filesystem::is_empty("localCharacters"));
+
+    Switch(&kCreditsScreen);
+    Frames(3);
+    EXPECT_EQ(gPendingScreen, nullptr);
+}
+
+TEST_F(CharacterScreensTest, RefusalsKeepTheRowOrLeaveWithAMessage)
+{
+    std::ofstream("localCharacters/brenna.xml")
+        << "<character name=\"Brenna\" className=\"Seeker\"><skill id=\"Taunt\" level=\"1\" quickslot=\"0\" />"
+           "<skill id=\"Bombard\" level=\"2\" quickslot=\"1\" /></character>";
+    LogIn();
+    OpenSheet("Brenna");
+    ViewCharacterScreen::OnEditQuickslots();
+    TickScreens();
+    Frames(2);
+    ASSERT_EQ(EditQuickslotsScreen::GetRow(), (std::vector<std::string>{"Taunt", "Bombard"}));
+    // The character went away meanwhile: the swap is refused, the row stays
+    // and nothing is asked again.
+    std::filesystem::remove("localCharacters/brenna.xml");
+    ASSERT_TRUE(EditQuickslotsScreen::OnSwapArrow(0));
+    Frames(3);
+    EXPECT_EQ(EditQuickslotsScreen::GetRow(), (std::vector<std::string>{"Taunt", "Bombard"}));
+    EXPECT_FALSE(gClient.mMasterServer->IsBusy());
+    EXPECT_EQ(gPendingScreen, nullptr);
+
+    // The sheet of a character the master does not know ends on the message
+    // screen, whose OK leads back to the start screen.
+    EditQuickslotsScreen::OnBack();
+    TickScreens();
+    FramesUntilSwitch(&kMessageScreen);
+}
