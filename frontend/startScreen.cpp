@@ -401,12 +401,10 @@ void Layout()
         if (gState.mRecordGameText != nullptr)
             gState.mRecordGameText->MoveTo(listLeft + x + 18.0f, listTop + extra + 105.0f);
     }
-}
-
-if (gState.mEditCharacter != nullptr)
-    gState.mEditCharacter->MoveTo(w / 2.0f - gState.mEditCharacter->GetRect().GetWidth() / 2.0f, h / 2.0f + 92.0f);
-if (gState.mCredits != nullptr)
-    gState.mCredits->MoveTo(20.0f, h - 80.0f);
+    if (gState.mEditCharacter != nullptr)
+        gState.mEditCharacter->MoveTo(w / 2.0f - gState.mEditCharacter->GetRect().GetWidth() / 2.0f, h / 2.0f + 92.0f);
+    if (gState.mCredits != nullptr)
+        gState.mCredits->MoveTo(20.0f, h - 80.0f);
 }
 
 // Without the character previews the ring shows each place's name and class.
