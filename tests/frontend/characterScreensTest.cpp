@@ -27,6 +27,8 @@
 #include "util/xmlDocument.h"
 #include "world/globalState.h"
 
+#include "support/scratchGameFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,13 +48,8 @@ protected:
     void SetUp() override
     {
         mPrevious = std::filesystem::current_path();
-        const std::filesystem::path scratch =
-            mPrevious /
-            (std::string("characterScreens_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(scratch);
-        std::filesystem::create_directories(scratch / "localCharacters");
+        const std::filesystem::path scratch = MakeScratchFolderOverShippedGame("characterScreens_");
         std::filesystem::current_path(scratch);
-        GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
         gGlobalState.guiManager = &mManager;
         gApplication.mClientWidth = 800;
         gApplication.mClientHeight = 600;

@@ -44,6 +44,7 @@ struct RouteRecord
 {
     bool mSawLogin = false;
     int mSlotsAtStart = 0;
+    int mCharactersAtStart = 0;
     std::string mChosenName;
     std::string mPlayerName;
     int mBots = 0;
@@ -130,6 +131,8 @@ void DriveFrame()
         break;
     case Stage::Start:
         gRecord.mSlotsAtStart = int(StartScreen::GetSlots().size());
+        for (const auto& slot : StartScreen::GetSlots())
+            gRecord.mCharactersAtStart += slot.mName.empty() ? 0 : 1;
         if (gRecord.mSlotsAtStart < 2)
         {
             Fail("the carousel has too few characters");
@@ -255,8 +258,10 @@ TEST(LocalGameRoute, OfflineFromTheLoginIntoAPracticeGameAndBack)
     GetStorage()->SetRoot(previousRoot.c_str());
     ASSERT_EQ(gRecord.mFailure, "") << "stopped at stage " << int(gStage) << " after " << gFrames << " frames";
     EXPECT_TRUE(gRecord.mSawLogin);
-    // The shipped offline characters, one of each class.
-    EXPECT_EQ(gRecord.mSlotsAtStart, 6);
+    // The shipped offline characters, one of each class, then the account's
+    // free places.
+    EXPECT_EQ(gRecord.mSlotsAtStart, 8);
+    EXPECT_EQ(gRecord.mCharactersAtStart, 6);
     EXPECT_FALSE(gRecord.mChosenName.empty());
     EXPECT_EQ(gRecord.mPlayerName, gRecord.mChosenName) << "the game does not play the chosen character";
     EXPECT_GT(gRecord.mBots, 0);

@@ -5,6 +5,8 @@
 #include "support/testPaths.h"
 #include "util/xmlDocument.h"
 
+#include "support/scratchGameFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,13 +24,8 @@ protected:
     void SetUp() override
     {
         mPrevious = std::filesystem::current_path();
-        const std::filesystem::path scratch =
-            mPrevious /
-            (std::string("localCharacterStore_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(scratch);
-        std::filesystem::create_directories(scratch / "localCharacters");
+        const std::filesystem::path scratch = MakeScratchFolderOverShippedGame("localCharacterStore_");
         std::filesystem::current_path(scratch);
-        GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
     }
     void TearDown() override { std::filesystem::current_path(mPrevious); }
 
