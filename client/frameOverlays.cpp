@@ -6,6 +6,7 @@
 #include "client/clientFonts.h"
 #include "client/gameScreen.h"
 #include "client/hudHooks.h"
+#include "client/recording.h"
 #include "client/renderer.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
@@ -13,6 +14,7 @@
 #include "platform/net/netClientInterface.h"
 #include "util/timer.h"
 #include "world/globalState.h"
+#include "world/levelEditor.h"
 #include "world/renderContext.h"
 #include "world/world.h"
 
@@ -138,6 +140,25 @@ void BuildDebugText(std::string& text, int mode)
         return;
     Append(text, "%.0f", double(unsigned(gApplication.mFramesPerSecond)));
     text += " |cFFFFCC00fps|r";
+    const GameRecorder* recorder = gGameRecorder;
+    if (recorder != nullptr && recorder->mMode == GameRecorder::kPlayback)
+    {
+        text += recorder->mPaused ? " - Paused @ |cFFFFCC00" : " - Playback @ |cFFFFCC00";
+        Append(text, "%.2f", double(recorder->mClock));
+        text += "|r, Speed: ";
+        Append(text, "%.1f", double(recorder->mSpeed));
+    }
+    if (gGlobalState.clientMode == GlobalState::kEditing)
+    {
+        const Vector3& at = gLevelEditor.mCursorPoint;
+        text += "\nx: |cFFFFCC00";
+        Append(text, "%.2f", double(at.x));
+        text += "|r y: |cFFFFCC00";
+        Append(text, "%.2f", double(at.y));
+        text += "|r z: |cFFFFCC00";
+        Append(text, "%.2f", double(at.z));
+        text += "|r";
+    }
     text += "\n\n";
     if (mode != 1)
         return;
@@ -166,11 +187,22 @@ void BuildDebugText(std::string& text, int mode)
         sum += seconds;
         AppendShare(text, kLabels[i], seconds, dt);
     }
+    // What the world's own drawing and updating spent since the last reading.
+    RendererStatistics& spent = gRendererStatistics;
+    const uint64_t worldTicks[] = {spent.mSoundTicks, spent.mAnimationTicks, spent.mParticleTicks, spent.mDecalTicks};
+    static const char* const kWorldLabels[] = {
+        "Time spent doing sound: ", "Time spent animating: ", "Time spent doing particles: ", "Time spent decaling: "};
+    for (size_t i = 0; i < sizeof worldTicks / sizeof worldTicks[0]; ++i)
+        AppendShare(text, kWorldLabels[i], Seconds(worldTicks[i]), dt);
+    spent = RendererStatistics();
     AppendShare(text, "Time unaccounted for: ", dt - sum, dt);
     text += "Frame: ";
     Append(text, "%.4f", dt);
     text += "s \n\n";
     const RendererState& r = gRendererState;
+    // Nothing counts static vertex buffers ("sv"); it stays 0.
+    text += "Renderer (v/m/sv/ps/c): " + std::to_string(r.mDrawnVegetation) + "/" + std::to_string(r.mDrawnMeshes) +
+            "/0/" + std::to_string(r.mDrawnParticleSystems) + "/" + std::to_string(r.mDrawnCreatures) + "\n\n";
     text += "Culls (C/CR/MR/MS/VR/VS):\n";
     for (int count : {r.mCulledCreatures, r.mCulledReflections, r.mCulledMeshReflections, r.mCulledMeshShadows,
                       r.mCulledVegetationReflections, r.mCulledVegetationShadows})

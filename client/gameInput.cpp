@@ -560,6 +560,17 @@ void Steer(Mouse* mouse, Device3D* device, Creature* player, float frameTime)
 }
 } // namespace
 
+void ToggleModeOverlay(World* world)
+{
+    if (world == nullptr || world->mGameMode == nullptr)
+        return;
+    if (!gGameInput.mOverlayShown)
+        world->mGameMode->ShowOverlay();
+    else
+        world->mGameMode->HideOverlay();
+    gGameInput.mOverlayShown = !gGameInput.mOverlayShown;
+}
+
 void HandleGameInput(Mouse* mouse, Keyboard* keyboard, float frameTime)
 {
     Creature* player = gGlobalState.playerCharacter;
@@ -739,14 +750,8 @@ void HandleGameInput(Mouse* mouse, Keyboard* keyboard, float frameTime)
                 }
             }
             if (!gChatInputLine.mOpen && !Held(keyboard, kKeyLeftAlt) &&
-                Pressed(keyboard, s.mKeyMap.mToggleGameModeOverlay) && world->mGameMode != nullptr)
-            {
-                if (!gGameInput.mOverlayShown)
-                    world->mGameMode->ShowOverlay();
-                else
-                    world->mGameMode->HideOverlay();
-                gGameInput.mOverlayShown = !gGameInput.mOverlayShown;
-            }
+                Pressed(keyboard, s.mKeyMap.mToggleGameModeOverlay))
+                ToggleModeOverlay(world);
         }
     }
     // The quick-slot keys use the slots as clicks would.

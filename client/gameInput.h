@@ -135,4 +135,6 @@ void ReleaseGameInput();
 // attacking and aiming skills by click, walking by click and by holding the
 // move button, map pings, the game keys (engage, ally targets, cancel,
 // un-target, map, overlay, chat) and the desired position sent on.
+// The game-mode overlay key: the mode's overlay shows, or hides again.
+void ToggleModeOverlay(World* world);
 void HandleGameInput(Mouse* mouse, Keyboard* keyboard, float frameTime);

@@ -5,7 +5,9 @@
 #include "client/benchmarkRecorder.h"
 #include "client/benchmarkScreen.h"
 #include "client/client.h"
+#include "client/gameInput.h"
 #include "client/gameScreen.h"
+#include "client/hudHooks.h"
 #include "client/recording.h"
 #include "client/screen.h"
 #include "platform/graphics/device3D.h"
@@ -190,6 +192,11 @@ bool RunPlaybackFrame(Keyboard* keyboard, float frameTime, float dt)
 {
     if (Pressed(keyboard, kKeyC))
         ToggleManualCamera();
+    // The map and the mode's overlay work as in a game.
+    if (Pressed(keyboard, int(gSettings.mKeyMap.mToggleMap)) && gHudHooks.mToggleBigMap != nullptr)
+        gHudHooks.mToggleBigMap();
+    if (Pressed(keyboard, int(gSettings.mKeyMap.mToggleGameModeOverlay)))
+        ToggleModeOverlay(gClient.mWorld);
     GameRecorder* recorder = gGameRecorder;
     if (recorder != nullptr && recorder->mMode == GameRecorder::kPlayback)
     {

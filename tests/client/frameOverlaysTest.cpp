@@ -8,6 +8,10 @@
 #include "platform/graphics/graphicsTestSupport.h"
 #include "platform/graphics/triangleList.h"
 
+#include "client/recording.h"
+#include "world/globalState.h"
+#include "world/levelEditor.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -75,6 +79,26 @@ TEST(DebugText, ModeTwoShowsNothingAndModeZeroTheFrameRate)
     BuildDebugText(text, 1);
     EXPECT_EQ(text.rfind("59 |cFFFFCC00fps|r", 0), 0u);
     EXPECT_NE(text.find("Time unaccounted for: "), std::string::npos);
+    EXPECT_NE(text.find("Renderer (v/m/sv/ps/c): "), std::string::npos);
+
+    // A playback names its clock and speed after the frame rate; the editor
+    // its cursor's place on the ground.
+    GameRecorder playback(static_cast<File*>(nullptr), GameRecorder::kPlayback);
+    playback.mClock = 12.5f;
+    playback.mSpeed = 1.4f;
+    gGameRecorder = &playback;
+    BuildDebugText(text, 0);
+    EXPECT_EQ(text, "59 |cFFFFCC00fps|r - Playback @ |cFFFFCC0012.50|r, Speed: 1.4\n\n");
+    playback.mPaused = true;
+    BuildDebugText(text, 0);
+    EXPECT_NE(text.find(" - Paused @ "), std::string::npos);
+    gGameRecorder = nullptr;
+    const int mode = gGlobalState.clientMode;
+    gGlobalState.clientMode = GlobalState::kEditing;
+    gLevelEditor.mCursorPoint = Vector3(1, 2, 3);
+    BuildDebugText(text, 0);
+    gGlobalState.clientMode = mode;
+    EXPECT_EQ(text, "59 |cFFFFCC00fps|r\nx: |cFFFFCC001.00|r y: |cFFFFCC002.00|r z: |cFFFFCC003.00|r\n\n");
 }
 
 // On a real window: the damage frame reddens the edges and leaves the

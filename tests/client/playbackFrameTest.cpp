@@ -4,6 +4,7 @@
 #include "client/benchmarkScreen.h"
 #include "client/client.h"
 #include "client/gameScreen.h"
+#include "client/hudHooks.h"
 #include "client/playback.h"
 #include "client/recording.h"
 #include "platform/input/keyboard.h"
@@ -201,4 +202,25 @@ TEST_F(PlaybackFrame, CSwitchesBetweenTheRecordedAndAFreeCamera)
     EXPECT_FLOAT_EQ(static_cast<PlaybackCamera*>(gCamera)->mKeys[3].time, 0.0f);
     ApplyRecordedCamera(packet);
     EXPECT_FLOAT_EQ(static_cast<PlaybackCamera*>(gCamera)->mKeys[3].position.x, 100.0f);
+}
+
+namespace
+{
+int gBigMapToggles = 0;
+void CountBigMapToggle()
+{
+    ++gBigMapToggles;
+}
+} // namespace
+
+TEST_F(PlaybackFrame, TheMapKeyOpensTheBigMapAsInAGame)
+{
+    Start();
+    auto* const previous = gHudHooks.mToggleBigMap;
+    gHudHooks.mToggleBigMap = CountBigMapToggle;
+    gBigMapToggles = 0;
+    Press(int(gSettings.mKeyMap.mToggleMap));
+    Press(int(gSettings.mKeyMap.mToggleMap));
+    gHudHooks.mToggleBigMap = previous;
+    EXPECT_EQ(gBigMapToggles, 2);
 }
