@@ -100,7 +100,10 @@ void Server::StopGame()
         delete mWorld;
         mWorld = nullptr;
     }
-    if (mNet != nullptr)
+    // Before the first game the endpoint was never started: a player's own
+    // client may already have connected to it in process, and that link must
+    // live on into the game about to begin.
+    if (started)
     {
         mNet->DisconnectAll();
         mNet->Stop();

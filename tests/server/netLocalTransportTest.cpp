@@ -4,6 +4,7 @@
 #include "platform/net/netLimits.h"
 #include "platform/net/netPlayer.h"
 #include "server/packetType.h"
+#include "server/server.h"
 
 #include <gtest/gtest.h>
 
@@ -744,4 +745,25 @@ TEST(NetLocalTransport, EitherSideMayGoFirstWhileTheOtherSends)
             }
         }
     }
+}
+
+// A player's own client may reach the in-process endpoint while its server
+// thread is still clearing up before the first game: that clearing must not
+// close the link, or the player waits for a game that never names them.
+TEST(NetLocalTransport, ALinkMadeBeforeTheFirstGameOutlivesTheServersClearingUp)
+{
+    Server server;
+    NetLocalServer* endpoint = new NetLocalServer();
+    server.mNet = endpoint;
+    NetLocalClient client;
+    ASSERT_TRUE(client.Connect("", 0, 0));
+    server.StopGame();
+    EXPECT_TRUE(client.IsConnected());
+    EXPECT_EQ(TypesOf(Drain(client)), std::vector<unsigned>{PACKET_CONNECTED});
+    server.StartNet();
+    std::vector<Got> atServer = Drain(*endpoint);
+    EXPECT_EQ(TypesOf(atServer), std::vector<unsigned>{PACKET_CONNECTED});
+    server.mNet = nullptr;
+    client.Disconnect();
+    delete endpoint;
 }
