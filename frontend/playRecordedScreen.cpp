@@ -228,6 +228,7 @@ std::vector<std::string> ReadRecordingNames(const char* folder)
     std::unique_ptr<FileNameCollection> collection(GetStorage()->OpenDirectory(folder));
     if (collection == nullptr)
         return names;
+    unsigned refused = 0;
     for (unsigned i = 0; i < collection->GetCount(); ++i)
     {
         const char* name = collection->GetName(i);
@@ -235,12 +236,15 @@ std::vector<std::string> ReadRecordingNames(const char* folder)
             continue;
         if (!IsListableRecordingName(name))
         {
+            // Not named in the log: such a name may hold anything.
             if (EndsWithNoCase(name, ".mlr"))
-                LogWarning("The recording name \"%.64s\" is not offered for playback", name);
+                ++refused;
             continue;
         }
         names.push_back(name);
     }
+    if (refused > 0)
+        LogWarning("%u recording names in %s are not offered for playback", refused, folder);
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return LessNoCase(b, a); });
     return names;
 }
@@ -306,7 +310,7 @@ void StartPlayback(GUIListBox&, GUIListBoxElement& element)
     // name reaches a path.
     if (!IsListableRecordingName(name))
     {
-        LogWarning("The recording name \"%.64s\" cannot be played", name != nullptr ? name : "");
+        LogWarning("A recording whose name is not a plain recording name was not played");
         return;
     }
     const std::string path = std::string(kFolder) + "/" + name;
