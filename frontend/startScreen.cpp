@@ -13,6 +13,7 @@
 #include "frontend/creditsScreen.h"
 #include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
+#include "frontend/playRecordedScreen.h"
 #include "frontend/playerAccount.h"
 #include "frontend/serversScreen.h"
 #include "frontend/viewCharacterScreen.h"
@@ -75,6 +76,8 @@ struct StartScreenState
     GUIButton* mPractice = nullptr;
     GUIButton* mHost = nullptr;
     AlphaFade mHostFade;
+    GUIButton* mPlayRecorded = nullptr;
+    AlphaFade mPlayRecordedFade;
     GUIButton* mRefresh = nullptr;
     GUIText* mRefreshText = nullptr;
     GUICheckBox* mRecordGame = nullptr;
@@ -378,6 +381,8 @@ void Layout()
         gState.mPractice->MoveTo(w / 2.0f + 66.0f, h / 2.0f + 48.0f);
     if (gState.mHost != nullptr)
         gState.mHost->MoveTo(w / 2.0f + 150.0f, h - 50.0f);
+    if (gState.mPlayRecorded != nullptr)
+        gState.mPlayRecorded->MoveTo(w / 2.0f, h - 50.0f);
     if (gState.mLevelWindow != nullptr)
         gState.mLevelWindow->MoveTo(w / 2.0f - 430.0f, h / 2.0f - 100.0f);
     if (gState.mServerListFrame != nullptr)
@@ -494,6 +499,11 @@ int GetSelectedIndex()
 const std::vector<CharacterSlot>& GetSlots()
 {
     return gState.mSlots;
+}
+
+GUIButton* GetPlayRecordedButton()
+{
+    return gState.mPlayRecorded;
 }
 
 bool ReadServerList(const char* text, std::vector<ServerListEntry>& entries)
@@ -682,6 +692,14 @@ void Enter()
         gState.mHostFade.mColour = &gState.mHost->mColour;
         gState.mHostFade.mStart = 0.8f;
         gState.mHostFade.mEnd = 1.3f;
+        rect = Rect(0.0f, 0.0f, 148.0f, 0.0f);
+        gState.mPlayRecorded = CreateButton(Language::Translate("playRecorded"), rect, nullptr);
+        gState.mPlayRecorded->SetCallback(GUIEventType::MouseUp,
+                                          [](GUIElement2*, GUIEvent*) { gPendingScreen = &kPlayRecordedScreen; });
+        gState.mPlayRecordedFade = AlphaFade();
+        gState.mPlayRecordedFade.mColour = &gState.mPlayRecorded->mColour;
+        gState.mPlayRecordedFade.mStart = 0.7f;
+        gState.mPlayRecordedFade.mEnd = 1.2f;
         // The refresh line stands inside the list's frame, over it.
         MakeServerList(gui);
 
@@ -755,6 +773,7 @@ void Frame()
             SelectServer(gState.mSelectedServer + 1);
     }
     gState.mHostFade.Step(gApplication.mLastFrameTime);
+    gState.mPlayRecordedFade.Step(gApplication.mLastFrameTime);
     // The ring turns toward the selection.
     const float k = std::clamp(1.0f - 2.0f * gApplication.mLastFrameTime, 0.0f, 1.0f);
     if (std::fabs(gState.mCurrentAngle - gState.mTargetAngle) > 0.01f)
@@ -789,6 +808,8 @@ void Leave()
     DestroyElement(gState.mPractice);
     DestroyElement(gState.mHost);
     gState.mHostFade = AlphaFade();
+    DestroyElement(gState.mPlayRecorded);
+    gState.mPlayRecordedFade = AlphaFade();
     if (gState.mRefresh != nullptr)
     {
         Texture* sheet = gState.mRefresh->mTexture;
