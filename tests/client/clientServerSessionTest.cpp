@@ -18,7 +18,7 @@
 #include "server/netLocalClient.h"
 #include "server/registeredServer.h"
 #include "server/server.h"
-#include "support/testPaths.h"
+#include "support/scratchGameFolder.h"
 #include "world/compoundObject.h"
 #include "world/globalState.h"
 #include "world/world.h"
@@ -106,16 +106,11 @@ protected:
     void SetUp() override
     {
         mPrevious = fs::current_path();
-        mFolder = mPrevious / (std::string("session_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(mFolder);
-        fs::create_directories(mFolder / "localCharacters");
-        for (const char* sub : {"data", "levels", "system"})
-            fs::create_directory_symlink(fs::path(MIRELUNE_TEST_GAME_DIR) / sub, mFolder / sub);
+        mPreviousRoot = GetStorage()->GetRoot();
+        mFolder = MakeScratchFolderOverShippedGame("session_");
         std::ofstream(mFolder / "localCharacters" / "aldric.xml")
             << "<character name=\"Aldric\" className=\"Templar\" experience=\"1200\" rating=\"1500\" />\n";
         fs::current_path(mFolder);
-        mPreviousRoot = GetStorage()->GetRoot();
-        GetStorage()->SetRoot(mFolder.c_str());
         LocalMasterServerConnection::ResetConfiguration();
         LocalMasterServerConnection::SetMapCycle("crossing");
         // Bots fill the teams, so there are creatures that walk about.
