@@ -18,6 +18,7 @@
 #include "server/netLocalClient.h"
 #include "server/registeredServer.h"
 #include "server/server.h"
+#include "support/offlineBotSession.h"
 #include "support/scratchGameFolder.h"
 #include "world/compoundObject.h"
 #include "world/globalState.h"
@@ -111,21 +112,7 @@ protected:
         std::ofstream(mFolder / "localCharacters" / "aldric.xml")
             << "<character name=\"Aldric\" className=\"Templar\" experience=\"1200\" rating=\"1500\" />\n";
         fs::current_path(mFolder);
-        LocalMasterServerConnection::ResetConfiguration();
-        LocalMasterServerConnection::SetMapCycle("crossing");
-        // Bots fill the teams, so there are creatures that walk about.
-        LocalMasterServerConnection::SetUseBotsUpTo(6);
-        mServer.mLocalMode = true;
-
-        gClient.mPlayer = new SessionAccount{7, "abc123"};
-        gClient.mMessageLog.Init(5);
-        gGlobalState.clientMode = GlobalState::kNetworkGame;
-        gApplication.mLastFrameTime = 0.02f;
-        // As players play: the client's messages go out merged into
-        // batches, which the server splits.
-        gSettings.mUsePacketMerging = true;
-        gCurrentScreen = &kGameScreen;
-        gPendingScreen = nullptr;
+        ReadyOfflineBotSession(mServer, "abc123");
     }
     void TearDown() override
     {
