@@ -18,7 +18,8 @@
 #include "server/netLocalClient.h"
 #include "server/registeredServer.h"
 #include "server/server.h"
-#include "support/testPaths.h"
+#include "support/offlineBotSession.h"
+#include "support/scratchGameFolder.h"
 #include "world/compoundObject.h"
 #include "world/globalState.h"
 #include "world/world.h"
@@ -106,31 +107,12 @@ protected:
     void SetUp() override
     {
         mPrevious = fs::current_path();
-        mFolder = mPrevious / (std::string("session_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(mFolder);
-        fs::create_directories(mFolder / "localCharacters");
-        for (const char* sub : {"data", "levels", "system"})
-            fs::create_directory_symlink(fs::path(MIRELUNE_TEST_GAME_DIR) / sub, mFolder / sub);
+        mPreviousRoot = GetStorage()->GetRoot();
+        mFolder = MakeScratchFolderOverShippedGame("session_");
         std::ofstream(mFolder / "localCharacters" / "aldric.xml")
             << "<character name=\"Aldric\" className=\"Templar\" experience=\"1200\" rating=\"1500\" />\n";
         fs::current_path(mFolder);
-        mPreviousRoot = GetStorage()->GetRoot();
-        GetStorage()->SetRoot(mFolder.c_str());
-        LocalMasterServerConnection::ResetConfiguration();
-        LocalMasterServerConnection::SetMapCycle("crossing");
-        // Bots fill the teams, so there are creatures that walk about.
-        LocalMasterServerConnection::SetUseBotsUpTo(6);
-        mServer.mLocalMode = true;
-
-        gClient.mPlayer = new SessionAccount{7, "abc123"};
-        gClient.mMessageLog.Init(5);
-        gGlobalState.clientMode = GlobalState::kNetworkGame;
-        gApplication.mLastFrameTime = 0.02f;
-        // As players play: the client's messages go out merged into
-        // batches, which the server splits.
-        gSettings.mUsePacketMerging = true;
-        gCurrentScreen = &kGameScreen;
-        gPendingScreen = nullptr;
+        ReadyOfflineBotSession(mServer, "abc123");
     }
     void TearDown() override
     {

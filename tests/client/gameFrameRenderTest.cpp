@@ -8,158 +8,44 @@
 #include "client/gameScreen.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"
-#include "masterserver/localMasterServerConnection.h"
 #include "platform/graphics/device3D.h"
-#include "platform/graphics/fontDescription2.h"
 #include "platform/graphics/geometry.h"
-#include "platform/graphics/graphicsTestSupport.h"
-#include "platform/input/keyboard.h"
-#include "platform/input/mouse.h"
-#include "platform/storage/storage.h"
 #include "platform/system/lock.h"
-#include "server/netLocalClient.h"
 #include "server/registeredServer.h"
 #include "server/server.h"
-#include "support/testPaths.h"
+#include "support/playedGameFixture.h"
 #include "world/camera.h"
 #include "world/globalState.h"
-#include "world/particleSystemManager.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-namespace fs = std::filesystem;
-
 constexpr unsigned kWidth = 400;
 constexpr unsigned kHeight = 300;
 
 // A game folder of the test's own with the shipped data, an in-process game
 // on a shipped level with bots, and the client on a real window with its
 // frame render started as the client's start-up starts it.
-class PlayedGame : public testing::Test
+class PlayedGame : public PlayedGameFixture
 {
 protected:
     void SetUp() override
     {
-        if (!mScreen.Open(true, kWidth, kHeight))
-            GTEST_SKIP() << "no display";
-        mPrevious = fs::current_path();
-        mFolder = mPrevious / (std::string("played_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(mFolder);
-        fs::create_directories(mFolder / "localCharacters");
-        for (const char* sub : {"data", "levels", "system"})
-            fs::create_directory_symlink(fs::path(MIRELUNE_TEST_GAME_DIR) / sub, mFolder / sub);
-        std::ofstream(mFolder / "localCharacters" / "aldric.xml")
-            << "<character name=\"Aldric\" className=\"Templar\" experience=\"1200\" rating=\"1500\" />\n";
-        fs::current_path(mFolder);
-        mPreviousRoot = GetStorage()->GetRoot();
-        GetStorage()->SetRoot(mFolder.c_str());
-        LocalMasterServerConnection::ResetConfiguration();
-        LocalMasterServerConnection::SetMapCycle("crossing");
-        LocalMasterServerConnection::SetUseBotsUpTo(6);
-        mServer.mLocalMode = true;
-        mServer.mServerId = 0;
-
-        gApplication.mDevice = mScreen.mDevice.get();
-        gApplication.mClientWidth = kWidth;
-        gApplication.mClientHeight = kHeight;
-        gApplication.mActive = true;
-        gApplication.mLastFrameTime = 0.02f;
-        ASSERT_TRUE(mFont.Load("system/font.xml", gApplication.mDevice));
-        gClientFonts.mFont = &mFont;
-        gClient.mPlayer = new SessionAccount{7, "abc123"};
-        gClient.mMessageLog.Init(5);
-        gGlobalState.clientMode = GlobalState::kNetworkGame;
-        gCurrentScreen = &kGameScreen;
-        gPendingScreen = nullptr;
-        StartGameFrameRender(gApplication.mDevice);
+        if (!OpenGame(kWidth, kHeight, "played_",
+                      "<character name=\"Aldric\" className=\"Templar\" experience=\"1200\" rating=\"1500\" />\n"))
+            return;
+        StartClient();
     }
     void TearDown() override
     {
-        if (gApplication.mDevice == nullptr)
-            return;
-        gCurrentScreen = nullptr;
-        gPendingScreen = nullptr;
-        gApplication.mMouse = nullptr;
-        gApplication.mKeyboard = nullptr;
-        GameScreen::Leave();
-        delete gClient.mNet;
-        gClient.mNet = nullptr;
-        delete gClient.mPlayer;
-        gClient.mPlayer = nullptr;
-        mServer.StopThread();
-        delete gCamera;
-        gCamera = nullptr;
-        StopGameFrameRender();
-        gParticleSystemManager.Clear();
-        gClientFonts.mFont = nullptr;
-        gApplication.mActive = false;
-        gApplication.mDevice = nullptr;
-        LocalMasterServerConnection::ResetConfiguration();
-        GetStorage()->SetRoot(mPreviousRoot.c_str());
-        fs::current_path(mPrevious);
-    }
-
-    template <class F> bool FramesUntil(F condition, int most = 600)
-    {
-        for (int frame = 0; frame < most; ++frame)
-        {
-            if (condition())
-                return true;
-            // As the application's loop does: this frame's input, then the frame.
-            mMouse.Update();
-            mKeyboard.Update();
-            GameScreen::Frame();
-        }
-        return condition();
-    }
-
-    // Runs frames until the condition holds or a minute has gone by: frames
-    // without a world pass quickly, and a loaded machine may take the server
-    // thread far longer than any frame count to load its level.
-    template <class F> bool FramesUntilWithinAMinute(F condition)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            if (FramesUntil(condition, 100))
-                return true;
-        }
-        return condition();
-    }
-
-    // Joins the game and plays until the server has named the player.
-    void Join()
-    {
-        mServer.StartThread();
-        gClient.mNet = new NetLocalClient();
-        ASSERT_TRUE(FramesUntilWithinAMinute([] { return gClient.mNet->Connect("", 0, 0); }));
-        ASSERT_TRUE(FramesUntilWithinAMinute([] { return gGlobalState.playerCharacter != nullptr; }))
-            << "the server never named the player's creature";
-    }
-
-    // What the window shows, top row first; MIRELUNE_GALLERY names a folder
-    // where people can look at it.
-    std::vector<uint32_t> Screen(const char* name)
-    {
-        std::vector<uint32_t> pixels;
-        unsigned width = 0, height = 0;
-        EXPECT_TRUE(gApplication.mDevice->ReadPixels(pixels, width, height));
-        EXPECT_EQ(width, kWidth);
-        EXPECT_EQ(height, kHeight);
-        if (const char* gallery = std::getenv("MIRELUNE_GALLERY"))
-            WriteBmpFile((std::string(gallery) + "/" + name + ".bmp").c_str(), pixels.data(), width, height);
-        return pixels;
+        if (LeaveGame())
+            CloseGame();
     }
 
     // Mean channels of a band of rows.
@@ -192,19 +78,9 @@ protected:
         gApplication.mMouseX = int(screen.x);
         gApplication.mMouseY = int(screen.y);
         mMouse.OnButton(0, true);
-        int frames = 0;
-        FramesUntil([&] { return ++frames > 1; });
+        Frames(1);
         mMouse.OnButton(0, false);
     }
-
-    DeviceOnWindow mScreen;
-    Mouse mMouse;
-    Keyboard mKeyboard;
-    FontDescription2 mFont;
-    fs::path mPrevious;
-    fs::path mFolder;
-    std::string mPreviousRoot;
-    RegisteredServer mServer;
 };
 } // namespace
 
@@ -226,8 +102,7 @@ TEST_F(PlayedGame, TheGameFrameShowsSkyAboveAndTerrainBelow)
     Camera* camera = GetGameCamera();
     ASSERT_NE(camera, nullptr);
     camera->mPitch = camera->mMinPitch;
-    int frames = 0;
-    FramesUntil([&] { return ++frames > 3; });
+    Frames(3);
     const std::vector<uint32_t> pixels = Screen("gameFrame");
 
     const Mean sky = MeanOf(pixels, 0, kHeight / 6);
@@ -250,8 +125,7 @@ TEST_F(PlayedGame, AClickOnTheGroundAsksToWalkThereAndTheMouseTurnsAndZoomsTheCa
     Camera* camera = GetGameCamera();
     ASSERT_NE(camera, nullptr);
     // Let the camera settle behind the creature.
-    int frames = 0;
-    FramesUntil([&] { return ++frames > 30; });
+    Frames(30);
     const std::vector<uint32_t> before = Screen("beforeWalk");
 
     // A walkable spot a few units ahead of the camera's view of the creature.
@@ -283,14 +157,12 @@ TEST_F(PlayedGame, AClickOnTheGroundAsksToWalkThereAndTheMouseTurnsAndZoomsTheCa
     mMouse.OnButton(int(gSettings.mRotateMouseKey), true);
     mMouse.OnMotion(gApplication.mMouseX + 60, gApplication.mMouseY, 60, 0);
     mMouse.OnWheel(1);
-    frames = 0;
-    FramesUntil([&] { return ++frames > 1; });
+    Frames(1);
     mMouse.OnButton(int(gSettings.mRotateMouseKey), false);
     EXPECT_TRUE(gCameraTurnedByPlayer);
     EXPECT_NE(camera->mRotation, rotation);
     EXPECT_FLOAT_EQ(camera->mDesiredDistance, desired - camera->mMouseZoomSpeed);
-    frames = 0;
-    FramesUntil([&] { return ++frames > 20; });
+    Frames(20);
     const std::vector<uint32_t> after = Screen("afterTurn");
     size_t changed = 0;
     for (size_t i = 0; i < before.size(); ++i)
@@ -386,8 +258,7 @@ TEST_F(PlayedGame, AClickWalksTheCreatureOnTheServerAndAClickOnAnEnemyAttacksIt)
     gApplication.mKeyboard = &mKeyboard;
     Join();
     ASSERT_NE(GetGameCamera(), nullptr);
-    int frames = 0;
-    FramesUntil([&] { return ++frames > 10; });
+    Frames(10);
     Creature* player = gGlobalState.playerCharacter;
     const uint32_t id = player->mWorldId.GetValue();
     const ServerCreature start = ServerCopyOf(mServer, id);
@@ -437,8 +308,7 @@ TEST_F(PlayedGame, AClickWalksTheCreatureOnTheServerAndAClickOnAnEnemyAttacksIt)
     ASSERT_TRUE(Point3DToScreenSpace(gApplication.mDevice, chest, &screen));
     gApplication.mMouseX = int(screen.x);
     gApplication.mMouseY = int(screen.y);
-    frames = 0;
-    FramesUntil([&] { return ++frames > 1; });
+    Frames(1);
     EXPECT_EQ(gGameInput.mHoveredCreature, enemy) << "the enemy is under the cursor";
     ClickAt(screen);
     // The server makes the enemy the player's target, and the enemy takes

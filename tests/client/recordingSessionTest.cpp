@@ -14,6 +14,7 @@
 #include "server/netLocalClient.h"
 #include "server/packetType.h"
 #include "server/registeredServer.h"
+#include "support/offlineBotSession.h"
 #include "support/testPaths.h"
 #include "world/camera.h"
 #include "world/globalState.h"
@@ -185,18 +186,7 @@ protected:
         fs::current_path(mFolder);
         mPreviousRoot = GetStorage()->GetRoot();
         GetStorage()->SetRoot(mFolder.c_str());
-        LocalMasterServerConnection::ResetConfiguration();
-        LocalMasterServerConnection::SetMapCycle("crossing");
-        LocalMasterServerConnection::SetUseBotsUpTo(6);
-        mServer.mLocalMode = true;
-
-        gClient.mPlayer = new SessionAccount{7, "abc123sessionkey"};
-        gClient.mMessageLog.Init(5);
-        gGlobalState.clientMode = GlobalState::kNetworkGame;
-        gApplication.mLastFrameTime = 0.02f;
-        gSettings.mUsePacketMerging = true;
-        gCurrentScreen = &kGameScreen;
-        gPendingScreen = nullptr;
+        ReadyOfflineBotSession(mServer, "abc123sessionkey");
     }
     void TearDown() override
     {

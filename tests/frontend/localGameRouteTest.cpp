@@ -225,6 +225,51 @@ std::string ReadFile(const fs::path& path)
     text << file.rdbuf();
     return text.str();
 }
+
+// A game folder of the shipped content under the current one, made the
+// current folder and the storage root until LeaveGameFolder.
+struct GameFolder
+{
+    fs::path mPrevious;
+    fs::path mFolder;
+    std::string mPreviousRoot;
+};
+
+GameFolder EnterGameFolder(const char* name)
+{
+    GameFolder game;
+    game.mPrevious = fs::current_path();
+    game.mFolder = game.mPrevious / name;
+    fs::remove_all(game.mFolder);
+    fs::create_directories(game.mFolder);
+    for (const char* sub : {"data", "levels", "system", "localCharacters"})
+        fs::create_directory_symlink(fs::path(MIRELUNE_TEST_GAME_DIR) / sub, game.mFolder / sub);
+    fs::current_path(game.mFolder);
+    game.mPreviousRoot = GetStorage()->GetRoot();
+    GetStorage()->SetRoot(game.mFolder.c_str());
+    return game;
+}
+
+void LeaveGameFolder(const GameFolder& game)
+{
+    fs::current_path(game.mPrevious);
+    GetStorage()->SetRoot(game.mPreviousRoot.c_str());
+}
+
+// The program as the game program installs it, with its login screen's
+// entry watched and the command line given.
+void InstallWatchedProgram(void (*enterLogin)(), const char* commandLine)
+{
+    InstallHudHooks();
+    InstallModeWindowMakers();
+    InstallFrontEndScreens();
+    gRealLogin = gLoginScreen;
+    gWatchedLogin = *gRealLogin;
+    gWatchedLogin.mEnter = enterLogin;
+    gLoginScreen = &gWatchedLogin;
+    gApplication.mExitProcess = StayInProcess;
+    gApplication.mCommandLine = commandLine;
+}
 } // namespace
 
 // The whole program as "Mirelune local" runs it, in a game folder of the
@@ -232,30 +277,13 @@ std::string ReadFile(const fs::path& path)
 // a practice game against bots and back, then quit.
 TEST(LocalGameRoute, OfflineFromTheLoginIntoAPracticeGameAndBack)
 {
-    const fs::path previous = fs::current_path();
-    const fs::path folder = previous / "localGameRoute";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    for (const char* sub : {"data", "levels", "system", "localCharacters"})
-        fs::create_directory_symlink(fs::path(MIRELUNE_TEST_GAME_DIR) / sub, folder / sub);
-    fs::current_path(folder);
-    const std::string previousRoot = GetStorage()->GetRoot();
-    GetStorage()->SetRoot(folder.c_str());
+    const GameFolder game = EnterGameFolder("localGameRoute");
 
-    InstallHudHooks();
-    InstallModeWindowMakers();
-    InstallFrontEndScreens();
-    gRealLogin = gLoginScreen;
-    gWatchedLogin = *gRealLogin;
-    gWatchedLogin.mEnter = EnterWatchedLogin;
-    gLoginScreen = &gWatchedLogin;
-    gApplication.mExitProcess = StayInProcess;
-    gApplication.mCommandLine = "local";
+    InstallWatchedProgram(EnterWatchedLogin, "local");
 
     EXPECT_EQ(ClientMain(), 0);
 
-    fs::current_path(previous);
-    GetStorage()->SetRoot(previousRoot.c_str());
+    LeaveGameFolder(game);
     ASSERT_EQ(gRecord.mFailure, "") << "stopped at stage " << int(gStage) << " after " << gFrames << " frames";
     EXPECT_TRUE(gRecord.mSawLogin);
     // The shipped offline characters, one of each class, then the account's
@@ -269,7 +297,7 @@ TEST(LocalGameRoute, OfflineFromTheLoginIntoAPracticeGameAndBack)
     EXPECT_TRUE(gRecord.mBackAtStart);
     EXPECT_TRUE(gRecord.mLocalServerGoneAfterwards) << "the left game's server still runs";
     // Quitting saved the settings, with the character chosen.
-    const std::string settings = ReadFile(folder / "settings.xml");
+    const std::string settings = ReadFile(game.mFolder / "settings.xml");
     EXPECT_NE(settings.find("playerCharacterFile = \"1\""), std::string::npos) << settings;
 }
 
@@ -306,32 +334,15 @@ void EnterWatchedLoginHeadless()
 // starts at the start screen's first frame and the title names it.
 TEST(LocalGameRoute, StartServersRunsTheNamedServersWithoutADevice)
 {
-    const fs::path previous = fs::current_path();
-    const fs::path folder = previous / "startServersHeadless";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    for (const char* sub : {"data", "levels", "system", "localCharacters"})
-        fs::create_directory_symlink(fs::path(MIRELUNE_TEST_GAME_DIR) / sub, folder / sub);
-    fs::current_path(folder);
-    const std::string previousRoot = GetStorage()->GetRoot();
-    GetStorage()->SetRoot(folder.c_str());
+    const GameFolder game = EnterGameFolder("startServersHeadless");
     // What the offline emulation hands the hosted game to play.
     LocalMasterServerConnection::SetMapCycle("lobby");
 
-    InstallHudHooks();
-    InstallModeWindowMakers();
-    InstallFrontEndScreens();
-    gRealLogin = gLoginScreen;
-    gWatchedLogin = *gRealLogin;
-    gWatchedLogin.mEnter = EnterWatchedLoginHeadless;
-    gLoginScreen = &gWatchedLogin;
-    gApplication.mExitProcess = StayInProcess;
-    gApplication.mCommandLine = "local noDevice -startServers 1";
+    InstallWatchedProgram(EnterWatchedLoginHeadless, "local noDevice -startServers 1");
 
     EXPECT_EQ(ClientMain(), 0);
 
-    fs::current_path(previous);
-    GetStorage()->SetRoot(previousRoot.c_str());
+    LeaveGameFolder(game);
     LocalMasterServerConnection::ResetConfiguration();
     EXPECT_TRUE(gHostedServerAccepted) << "the hosted server never took players, after " << gFrames << " frames";
     EXPECT_EQ(gHeadlessTitle, "Mirelune - Running Server(s): Local Server");

@@ -35,7 +35,7 @@
 #include "server/packetType.h"
 #include "server/protocolMessages.h"
 #include "server/registeredServer.h"
-#include "support/testPaths.h"
+#include "support/playedGameFixture.h"
 #include "world/camera.h"
 #include "world/globalState.h"
 #include "world/particleSystemManager.h"
@@ -44,10 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -55,8 +52,6 @@
 
 namespace
 {
-namespace fs = std::filesystem;
-
 constexpr unsigned kWidth = 800;
 constexpr unsigned kHeight = 600;
 constexpr int kKeyGrave = 41;
@@ -84,39 +79,18 @@ bool Texel(const DdsImage& image, unsigned x, unsigned y, Colour* out)
 
 // The in-process game against bots on a shipped level, on a real window,
 // with the whole HUD installed as the game program installs it.
-class HudInGame : public testing::Test
+class HudInGame : public PlayedGameFixture
 {
 protected:
     void SetUp() override
     {
-        if (!mScreen.Open(true, kWidth, kHeight))
-            GTEST_SKIP() << "no display";
-        mPrevious = fs::current_path();
-        mFolder = mPrevious / (std::string("hud_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(mFolder);
-        fs::create_directories(mFolder / "localCharacters");
-        for (const char* sub : {"data", "levels", "system"})
-            fs::create_directory_symlink(fs::path(MIRELUNE_TEST_GAME_DIR) / sub, mFolder / sub);
-        std::ofstream(mFolder / "localCharacters" / "aldric.xml")
-            << "<character name=\"Aldric\" className=\"Prowler\" experience=\"1200\" rating=\"1500\">"
-               "<skill id=\"CallCompanion\" level=\"1\" /><skill id=\"Reinvigorate\" level=\"1\" /></character>\n";
-        fs::current_path(mFolder);
-        mPreviousRoot = GetStorage()->GetRoot();
-        GetStorage()->SetRoot(mFolder.c_str());
-        LocalMasterServerConnection::ResetConfiguration();
-        LocalMasterServerConnection::SetMapCycle("crossing");
-        LocalMasterServerConnection::SetUseBotsUpTo(6);
-        mServer.mLocalMode = true;
-        mServer.mServerId = 0;
-
-        gApplication.mDevice = mScreen.mDevice.get();
-        gApplication.mClientWidth = kWidth;
-        gApplication.mClientHeight = kHeight;
-        gApplication.mActive = true;
-        gApplication.mLastFrameTime = 0.02f;
+        if (!OpenGame(
+                kWidth, kHeight, "hud_",
+                "<character name=\"Aldric\" className=\"Prowler\" experience=\"1200\" rating=\"1500\">"
+                "<skill id=\"CallCompanion\" level=\"1\" /><skill id=\"Reinvigorate\" level=\"1\" /></character>\n"))
+            return;
         gApplication.mMouse = &mMouse;
         gApplication.mKeyboard = &mKeyboard;
-        ASSERT_TRUE(mFont.Load("system/font.xml", gApplication.mDevice));
         ASSERT_TRUE(mChatFont.Load("system/font_chat.xml", gApplication.mDevice));
         ASSERT_TRUE(mSmallFont.Load("system/font_small.xml", gApplication.mDevice));
         ASSERT_TRUE(mHugeFont.Load("system/font_huge.xml", gApplication.mDevice));
@@ -126,74 +100,24 @@ protected:
         InstallHudHooks();
         gSettings.mUseDoubleTapForSkills = true;
         gSettings.mShowCastingRangeIndicator = false;
-        gClient.mPlayer = new SessionAccount{7, "abc123"};
-        gClient.mMessageLog.Init(5);
-        gGlobalState.clientMode = GlobalState::kNetworkGame;
-        gCurrentScreen = &kGameScreen;
-        gPendingScreen = nullptr;
-        StartGameFrameRender(gApplication.mDevice);
+        StartClient();
     }
     void TearDown() override
     {
-        if (gApplication.mDevice == nullptr)
+        if (!LeaveGame())
             return;
-        gCurrentScreen = nullptr;
-        gPendingScreen = nullptr;
-        GameScreen::Leave();
         EXPECT_EQ(gGUIPlayerBars, nullptr) << "leaving the game takes the HUD down";
-        gApplication.mMouse = nullptr;
-        gApplication.mKeyboard = nullptr;
-        delete gClient.mNet;
-        gClient.mNet = nullptr;
-        delete gClient.mPlayer;
-        gClient.mPlayer = nullptr;
-        mServer.StopThread();
-        delete gCamera;
-        gCamera = nullptr;
-        StopGameFrameRender();
-        gParticleSystemManager.Clear();
+        CloseGame();
         gHudHooks = mSavedHooks;
         gGlobalState.guiManager = nullptr;
         gClientFonts = ClientFonts{};
-        gApplication.mActive = false;
-        gApplication.mDevice = nullptr;
-        LocalMasterServerConnection::ResetConfiguration();
-        GetStorage()->SetRoot(mPreviousRoot.c_str());
-        fs::current_path(mPrevious);
     }
 
-    template <class F> bool FramesUntil(F condition, int most = 600)
-    {
-        for (int frame = 0; frame < most; ++frame)
-        {
-            if (condition())
-                return true;
-            mMouse.Update();
-            mKeyboard.Update();
-            GameScreen::Frame();
-        }
-        return condition();
-    }
-    template <class F> bool FramesUntilWithinAMinute(F condition)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (std::chrono::steady_clock::now() < deadline)
-            if (FramesUntil(condition, 50))
-                return true;
-        return condition();
-    }
-    void Frames(int n)
-    {
-        int frames = 0;
-        FramesUntil([&] { return ++frames > n; });
-    }
     void Join()
     {
-        mServer.StartThread();
-        gClient.mNet = new NetLocalClient();
-        ASSERT_TRUE(FramesUntilWithinAMinute([] { return gClient.mNet->Connect("", 0, 0); }));
-        ASSERT_TRUE(FramesUntilWithinAMinute([] { return gGlobalState.playerCharacter != nullptr; }))
-            << "the server never named the player's creature";
+        PlayedGameFixture::Join();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(FramesUntilWithinAMinute([] { return gGUIPlayerBars != nullptr && !gQuickslotRow.empty(); }));
         Frames(5);
     }
@@ -215,18 +139,6 @@ protected:
         Frames(1);
         mMouse.OnButton(0, false);
         Frames(1);
-    }
-    std::vector<uint32_t> Screen(const char* name)
-    {
-        std::vector<uint32_t> pixels;
-        unsigned width = 0, height = 0;
-        EXPECT_TRUE(gApplication.mDevice->ReadPixels(pixels, width, height));
-        EXPECT_EQ(width, kWidth);
-        EXPECT_EQ(height, kHeight);
-        if (const char* gallery = std::getenv("MIRELUNE_GALLERY"))
-            WriteBmpFile((std::string(gallery) + "/" + name + ".bmp").c_str(), pixels.data(), width, height);
-        pixels.resize(size_t(kWidth) * kHeight);
-        return pixels;
     }
     Colour At(const std::vector<uint32_t>& pixels, float x, float y) const
     {
@@ -295,16 +207,9 @@ protected:
         return any;
     }
 
-    DeviceOnWindow mScreen;
-    Mouse mMouse;
-    Keyboard mKeyboard;
-    FontDescription2 mFont, mChatFont, mSmallFont, mHugeFont;
+    FontDescription2 mChatFont, mSmallFont, mHugeFont;
     GUIManager2 mManager;
     HudHooks mSavedHooks;
-    fs::path mPrevious;
-    fs::path mFolder;
-    std::string mPreviousRoot;
-    RegisteredServer mServer;
 };
 } // namespace
 

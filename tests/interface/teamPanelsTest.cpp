@@ -2,6 +2,7 @@
 #include "interface/guiLobbyWindow.h"
 #include "interface/guiLoungeWindow.h"
 #include "interface/modeWindows.h"
+#include "interface/windowTestScreen.h"
 
 #include "app/application.h"
 #include "app/language.h"
@@ -76,13 +77,7 @@ struct OverlayScreen
 
     Creature* AddCreature(World& world, uint32_t id, const char* name, const char* team)
     {
-        Creature* creature = new Creature(&world);
-        creature->mWorldId = WorldId(id);
-        creature->mName = StringDuplicate(name);
-        creature->SetTeam(world.GetTeam(team));
-        world.AddObject(creature);
-        creature->Release();
-        return creature;
+        return AddNamedCreature(world, id, name, team);
     }
 
     // Draws a frame and keeps its pixels.
@@ -99,35 +94,13 @@ struct OverlayScreen
     }
 
     // The queued texts of the last frame, in order.
-    std::vector<const GUIRenderItem*> Texts() const
-    {
-        std::vector<const GUIRenderItem*> texts;
-        for (const GUIRenderItem& item : mManager.GetRenderItems())
-        {
-            if (item.mKind == GUIRenderItem::Kind::Text)
-                texts.push_back(&item);
-        }
-        return texts;
-    }
-
-    const GUIRenderItem* FindText(const char* text) const
-    {
-        for (const GUIRenderItem* item : Texts())
-        {
-            if (item->mText == text)
-                return item;
-        }
-        return nullptr;
-    }
+    std::vector<const GUIRenderItem*> Texts() const { return RenderedTexts(mManager); }
+    const GUIRenderItem* FindText(const char* text) const { return FindRenderedText(mManager, text); }
 
     // Lit pixels in a box of the last frame.
     int LitPixels(int left, int top, int right, int bottom) const
     {
-        int n = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x)
-                n += (mPixels[size_t(y) * kWidth + size_t(x)] & 0x00FFFFFFu) != 0 ? 1 : 0;
-        return n;
+        return LitPixelsIn(mPixels, kWidth, left, top, right, bottom);
     }
 
     DeviceOnWindow mScreen;
@@ -140,22 +113,6 @@ struct OverlayScreen
     GUIManager2 mManager;
     std::vector<uint32_t> mPixels;
 };
-
-NetPacket ModeMessage(uint8_t subType, const std::vector<uint8_t>& payload)
-{
-    std::vector<uint8_t> bytes{subType};
-    bytes.insert(bytes.end(), payload.begin(), payload.end());
-    NetPacket packet;
-    packet.SetBytes(bytes.data(), unsigned(bytes.size()));
-    packet.MarkReceived();
-    return packet;
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(value >> (8 * i)));
-}
 
 void PutMember(std::vector<uint8_t>& out, uint32_t id, uint16_t kills, uint16_t deaths)
 {

@@ -52,6 +52,50 @@ public:
     std::vector<std::vector<uint8_t>> mSent;
 };
 
+// The texts the interface queued in its last frame, in order.
+inline std::vector<const GUIRenderItem*> RenderedTexts(const GUIManager2& manager)
+{
+    std::vector<const GUIRenderItem*> texts;
+    for (const GUIRenderItem& item : manager.GetRenderItems())
+    {
+        if (item.mKind == GUIRenderItem::Kind::Text)
+            texts.push_back(&item);
+    }
+    return texts;
+}
+
+inline const GUIRenderItem* FindRenderedText(const GUIManager2& manager, const char* text)
+{
+    for (const GUIRenderItem* item : RenderedTexts(manager))
+    {
+        if (item->mText == text)
+            return item;
+    }
+    return nullptr;
+}
+
+// Lit pixels in a box of a frame of the given width.
+inline int LitPixelsIn(const std::vector<uint32_t>& pixels, unsigned width, int left, int top, int right, int bottom)
+{
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            n += (pixels[size_t(y) * width + size_t(x)] & 0x00FFFFFFu) != 0 ? 1 : 0;
+    return n;
+}
+
+// A creature of a client world, named and on a team.
+inline Creature* AddNamedCreature(World& world, uint32_t id, const char* name, const char* team)
+{
+    Creature* creature = new Creature(&world);
+    creature->mWorldId = WorldId(id);
+    creature->mName = StringDuplicate(name);
+    creature->SetTeam(world.GetTeam(team));
+    world.AddObject(creature);
+    creature->Release();
+    return creature;
+}
+
 // A window of the game's size with its fonts and texts, the interface's
 // makers installed, the client state the windows read and a net client
 // that keeps what the windows send; everything is put back afterwards.
@@ -112,13 +156,7 @@ struct WindowTestScreen
 
     static Creature* AddCreature(World& world, uint32_t id, const char* name, const char* team)
     {
-        Creature* creature = new Creature(&world);
-        creature->mWorldId = WorldId(id);
-        creature->mName = StringDuplicate(name);
-        creature->SetTeam(world.GetTeam(team));
-        world.AddObject(creature);
-        creature->Release();
-        return creature;
+        return AddNamedCreature(world, id, name, team);
     }
 
     static CompoundObject* AddObject(World& world, uint32_t id, const char* name, const Vector3& position)
@@ -146,26 +184,8 @@ struct WindowTestScreen
         ASSERT_EQ(width, kWidth);
     }
 
-    std::vector<const GUIRenderItem*> Texts() const
-    {
-        std::vector<const GUIRenderItem*> texts;
-        for (const GUIRenderItem& item : mManager.GetRenderItems())
-        {
-            if (item.mKind == GUIRenderItem::Kind::Text)
-                texts.push_back(&item);
-        }
-        return texts;
-    }
-
-    const GUIRenderItem* FindText(const char* text) const
-    {
-        for (const GUIRenderItem* item : Texts())
-        {
-            if (item->mText == text)
-                return item;
-        }
-        return nullptr;
-    }
+    std::vector<const GUIRenderItem*> Texts() const { return RenderedTexts(mManager); }
+    const GUIRenderItem* FindText(const char* text) const { return FindRenderedText(mManager, text); }
 
     // The rectangles queued with a cell of a texture, in order.
     std::vector<const GUIRenderItem*> CellItems(const TextureRect& cell) const
@@ -185,11 +205,7 @@ struct WindowTestScreen
     // Lit pixels in a box of the last frame.
     int LitPixels(int left, int top, int right, int bottom) const
     {
-        int n = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x)
-                n += (mPixels[size_t(y) * kWidth + size_t(x)] & 0x00FFFFFFu) != 0 ? 1 : 0;
-        return n;
+        return LitPixelsIn(mPixels, kWidth, left, top, right, bottom);
     }
 
     // The game-mode messages the client sent since the last call.

@@ -7,7 +7,7 @@
 #include "platform/system/time.h"
 #include "server/netLocalClient.h"
 #include "server/packetType.h"
-#include "support/testPaths.h"
+#include "support/scratchGameFolder.h"
 #include "util/log.h"
 #include "util/thread.h"
 
@@ -79,19 +79,11 @@ protected:
     void SetUp() override
     {
         mPrevious = fs::current_path();
-        mFolder =
-            mPrevious / (std::string("serverThread_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(mFolder);
-        fs::create_directories(mFolder / "localCharacters");
-        for (const char* sub : {"data", "levels", "system"})
-        {
-            fs::create_directory_symlink(fs::path(MIRELUNE_TEST_GAME_DIR) / sub, mFolder / sub);
-        }
+        mPreviousRoot = GetStorage()->GetRoot();
+        mFolder = MakeScratchFolderOverShippedGame("serverThread_");
         std::ofstream(mFolder / "localCharacters" / "aldric.xml")
             << "<character name=\"Aldric\" className=\"Templar\" experience=\"1200\" rating=\"1500\" />\n";
         fs::current_path(mFolder);
-        mPreviousRoot = GetStorage()->GetRoot();
-        GetStorage()->SetRoot(mFolder.c_str());
         LocalMasterServerConnection::ResetConfiguration();
         {
             std::lock_guard<std::mutex> hold(gLinesLock);

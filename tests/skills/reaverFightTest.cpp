@@ -1,4 +1,4 @@
-#include "support/skillHarness.h"
+#include "support/botFightHarness.h"
 #include "support/testPaths.h"
 
 #include "creatures/attack.h"
@@ -20,7 +20,7 @@ const char* const kBotSkills[] = {"BoneBlades",      "BoneArmor",       "Metabol
 const char* const kAllSkills[] = {"Gash",      "FocusAttack", "BoneBlades", "Flurry",          "Whirlwind",
                                   "BoneArmor", "Metabolism",  "Sprint",     "TelekineticHold", "TelekineticPush"};
 
-class ReaverFight : public SkillHarness
+class ReaverFight : public BotFightHarness
 {
 protected:
     // A fighter as a creature file would make it: the plain swing and the
@@ -47,21 +47,6 @@ protected:
         creature->AttachWeapons(false);
         return creature;
     }
-
-    // A skill with the levels of its shipped file.
-    void LearnShipped(Creature* creature, const char* name, int level)
-    {
-        const std::string path = std::string(MIRELUNE_TEST_GAME_DIR) + "/data/skills/Reaver/" + name + ".xml";
-        std::ifstream file(path);
-        ASSERT_TRUE(file.good()) << path;
-        std::stringstream text;
-        text << file.rdbuf();
-        Skill* skill = CreateSkill(name);
-        ASSERT_NE(skill, nullptr) << name;
-        ASSERT_TRUE(skill->mDocument.ParseText(text.str().c_str())) << path;
-        creature->mSkills.Add(skill);
-        skill->Load(creature, level);
-    }
 };
 } // namespace
 
@@ -71,7 +56,7 @@ TEST_F(ReaverFight, ABotReaverUsesEverySkillOfItsTableAndTheFightEndsInADeath)
     Creature* templar = AddFighter(Vector3(29, 0, -29), "Dark", "DarkTemplar.xml", 2000.0f);
     for (const char* name : kAllSkills)
     {
-        LearnShipped(reaver, name, 5);
+        LearnShipped(reaver, "Reaver", name, 5);
     }
     // A slow opponent, so that the Reaver has the distance to sprint.
     templar->mBaseAttributes[ATTRIBUTE_MOVEMENT_SPEED] = 1.0f;

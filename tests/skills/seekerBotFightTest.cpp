@@ -1,4 +1,4 @@
-#include "support/skillHarness.h"
+#include "support/botFightHarness.h"
 
 #include "creatures/attack.h"
 #include "creatures/botController.h"
@@ -59,12 +59,12 @@ const struct
 };
 
 // The traps are creatures loaded from the shipped files.
-class SeekerBotFight : public SkillHarness
+class SeekerBotFight : public BotFightHarness
 {
 protected:
     void SetUp() override
     {
-        SkillHarness::SetUp();
+        BotFightHarness::SetUp();
         // A wider field than the other tests need: the barrage is a skill
         // for enemies still far off.
         delete mWorld.mTerrain;
@@ -74,30 +74,8 @@ protected:
     }
     void TearDown() override
     {
-        SkillHarness::TearDown();
+        BotFightHarness::TearDown();
         GetStorage()->SetRoot(mRoot.c_str());
-    }
-
-    // A bot of the class the file name tells, with the swing and the
-    // interaction every creature file gives, a sword, and its controller.
-    Creature* AddBot(const Vector3& position, const char* team, const char* fileName, float health)
-    {
-        Creature* bot = AddCreature(position, team, health, 300.0f, 300.0f);
-        bot->mFileName = StringDuplicate(fileName);
-        bot->mIsBot = true;
-        auto* attack = new Attack("Attack");
-        attack->mExecutor = bot;
-        attack->mEndsOnDeath = true;
-        attack->mInterruptibleAfterCasting = true;
-        bot->mOwnActions.Add(attack);
-        auto* interact = new Interact();
-        interact->mExecutor = bot;
-        bot->mOwnActions.Add(interact);
-        GiveWeapon(bot, WEAPON_MELEE);
-        bot->mBaseAttributes[ATTRIBUTE_MANA_REGENERATION] = 6.0f;
-        bot->mBaseAttributes[ATTRIBUTE_STAMINA_REGENERATION] = 6.0f;
-        bot->RecalculateAttributes();
-        return bot;
     }
 
     // Without a model no animation holds the feet: a cast's hold lasts until
@@ -122,22 +100,6 @@ protected:
 
     // The server counts the starts of a prototype from -1.
     static int Uses(Action* action) { return action->mInstanceId + 1; }
-
-    // A skill with the levels of its shipped file.
-    void LearnShipped(Creature* creature, const char* className, const char* name, int level)
-    {
-        const std::string path =
-            std::string(MIRELUNE_TEST_GAME_DIR) + "/data/skills/" + className + "/" + name + ".xml";
-        std::ifstream file(path);
-        ASSERT_TRUE(file.good()) << path;
-        std::stringstream text;
-        text << file.rdbuf();
-        Skill* skill = CreateSkill(name);
-        ASSERT_NE(skill, nullptr) << name;
-        ASSERT_TRUE(skill->mDocument.ParseText(text.str().c_str())) << path;
-        creature->mSkills.Add(skill);
-        skill->Load(creature, level);
-    }
 
     std::string mRoot;
 };

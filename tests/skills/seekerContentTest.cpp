@@ -5,7 +5,7 @@
 #include "creatures/creatureController.h"
 #include "platform/storage/storage.h"
 #include "support/committedContent.h"
-#include "support/skillHarness.h"
+#include "support/shippedSkillHarness.h"
 #include "support/testPaths.h"
 
 #include <string>
@@ -17,22 +17,8 @@ TEST(MakeSeekerContent, MakesTheSameBytesTwiceAndTheShippedFilesAreCurrent)
 
 namespace
 {
-class ShippedSeeker : public SkillHarness
+class ShippedSeeker : public ShippedSkillHarness
 {
-protected:
-    void SetUp() override
-    {
-        SkillHarness::SetUp();
-        mRoot = GetStorage()->GetRoot();
-        GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
-    }
-    void TearDown() override
-    {
-        SkillHarness::TearDown();
-        GetStorage()->SetRoot(mRoot.c_str());
-    }
-
-    std::string mRoot;
 };
 } // namespace
 

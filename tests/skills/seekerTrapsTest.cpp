@@ -1,4 +1,4 @@
-#include "support/skillHarness.h"
+#include "support/shippedSkillHarness.h"
 
 #include "creatures/action.h"
 #include "creatures/attack.h"
@@ -27,21 +27,9 @@ const char* const kJawsLevel =
     R"(damageOnBreak="12" triggerRange="1.5" heldDuration="1" heldBreakableDuration="1"/>)";
 
 // The traps are creatures loaded from the shipped files.
-class SeekerTraps : public SkillHarness
+class SeekerTraps : public ShippedSkillHarness
 {
 protected:
-    void SetUp() override
-    {
-        SkillHarness::SetUp();
-        mRoot = GetStorage()->GetRoot();
-        GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
-    }
-    void TearDown() override
-    {
-        SkillHarness::TearDown();
-        GetStorage()->SetRoot(mRoot.c_str());
-    }
-
     Creature* NewSeeker(const Vector3& at, const char* team = "Light")
     {
         Creature* seeker = AddCreature(at, team);
@@ -137,8 +125,6 @@ protected:
     }
 
     static float Lost(Creature* creature) { return creature->mHealth.maximum - creature->mHealth.current; }
-
-    std::string mRoot;
 };
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "support/skillHarness.h"
+#include "support/botFightHarness.h"
 
 #include "creatures/attack.h"
 #include "creatures/botController.h"
@@ -45,30 +45,8 @@ const struct
      R"( moveAngle="60" duration="2"/>)"},
 };
 
-class ShadowbladeBotFight : public SkillHarness
+class ShadowbladeBotFight : public BotFightHarness
 {
-protected:
-    // A bot of the class the file name tells, with the swing and the
-    // interaction every creature file gives, a sword, and its controller.
-    Creature* AddBot(const Vector3& position, const char* team, const char* fileName, float health)
-    {
-        Creature* bot = AddCreature(position, team, health, 300.0f, 300.0f);
-        bot->mFileName = StringDuplicate(fileName);
-        bot->mIsBot = true;
-        auto* attack = new Attack("Attack");
-        attack->mExecutor = bot;
-        attack->mEndsOnDeath = true;
-        attack->mInterruptibleAfterCasting = true;
-        bot->mOwnActions.Add(attack);
-        auto* interact = new Interact();
-        interact->mExecutor = bot;
-        bot->mOwnActions.Add(interact);
-        GiveWeapon(bot, WEAPON_MELEE);
-        bot->mBaseAttributes[ATTRIBUTE_MANA_REGENERATION] = 6.0f;
-        bot->mBaseAttributes[ATTRIBUTE_STAMINA_REGENERATION] = 6.0f;
-        bot->RecalculateAttributes();
-        return bot;
-    }
 };
 } // namespace
 

@@ -6,7 +6,7 @@
 #include "creatures/skillIcons.h"
 #include "platform/storage/storage.h"
 #include "support/committedContent.h"
-#include "support/skillHarness.h"
+#include "support/shippedSkillHarness.h"
 #include "support/testPaths.h"
 
 #include <set>
@@ -24,22 +24,8 @@ const char* const kShadowbladeActions[] = {"Backstab",    "DaggerStrike",     "H
                                            "NervePoison", "ParalyzingPoison", "ShadowMeld", "ShadowStep",
                                            "CounterBlow", "VeilOfDarkness"};
 
-class ShippedShadowblade : public SkillHarness
+class ShippedShadowblade : public ShippedSkillHarness
 {
-protected:
-    void SetUp() override
-    {
-        SkillHarness::SetUp();
-        mRoot = GetStorage()->GetRoot();
-        GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
-    }
-    void TearDown() override
-    {
-        SkillHarness::TearDown();
-        GetStorage()->SetRoot(mRoot.c_str());
-    }
-
-    std::string mRoot;
 };
 } // namespace
 
