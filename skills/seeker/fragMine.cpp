@@ -2,6 +2,7 @@
 
 #include "creatures/creature.h"
 #include "creatures/damage.h"
+#include "skills/seeker/seekerRules.h"
 #include "skills/skillRules.h"
 #include "util/xmlDocument.h"
 #include "world/world.h"
@@ -11,18 +12,6 @@
 namespace
 {
 constexpr const char* kMineFile = "data/creatures/inanimate/fragMine.xml";
-
-Damage FireAndPhysical(float amount)
-{
-    Damage damage;
-    damage.ClearAmounts();
-    damage.mFire = amount / 2.0f;
-    const float sixth = amount / 6.0f;
-    damage.mPhysical = Vector3(sixth, sixth, sixth);
-    damage.mLethal = true;
-    damage.mKind = DAMAGE_WEAPON;
-    return damage;
-}
 } // namespace
 
 void FragMineLevel::Load(XMLNode& node)
