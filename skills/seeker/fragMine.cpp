@@ -118,17 +118,10 @@ bool FragMineAction::Update(float dt)
         return false;
     }
     World* world = executor->mWorld;
-    if (!mEnded && mTriggerTime == -1.0f && mElapsed > mCastingTime && world != nullptr)
+    if (!mEnded && mTriggerTime == -1.0f && mElapsed > mCastingTime && world != nullptr &&
+        FindTrigger(*world, executor, mValues.triggerRange).Get() != nullptr)
     {
-        for (const SmartPointer<Creature>& held :
-             CopyCreaturesInRange(*world, Sphere(mTarget.GetPosition(), mValues.triggerRange), nullptr))
-        {
-            if (CanTriggerTrap(executor, held.Get()))
-            {
-                Trigger();
-                break;
-            }
-        }
+        Trigger();
     }
     if (!mEnded && mTriggerTime != -1.0f)
     {
