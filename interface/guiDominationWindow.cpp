@@ -7,7 +7,6 @@
 #include "creatures/team.h"
 #include "interface/guiToolTip.h"
 #include "interface/modeWindowText.h"
-#include "interface/rankIcons.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiManager2.h"
@@ -242,12 +241,7 @@ void GUIDominationWindow::Panel::RenderTeam(const DominationTeam& team, const Re
         Creature* creature = FindCreature(world, member->mCreatureId);
         if (creature == nullptr)
             continue;
-        const Rect rank = GetRankIconRect(creature->mExperience > 0 ? uint32_t(creature->mExperience) : 0u);
-        if (rank.right != 0.0f && texture != nullptr)
-            manager->AddRenderItem(Rect(panel.left + 13.0f, y + 2.0f, panel.left + 29.0f, y + 18.0f), texture,
-                                   GUIBlend::Alpha, rank, 0xFFFFFFFFu, nullptr, GUIFilter::Linear);
-        const uint32_t rowColour = creature == gGlobalState.playerCharacter ? 0xFFFFCC55u : colour;
-        AddText(manager, font, creature->mName, panel.left + 33.0f, y, rowColour);
+        const uint32_t rowColour = AddRankAndName(manager, font, texture, creature, panel.left, y, colour);
         mNumber.Set("");
         mNumber.AppendUnsigned(member->mKills);
         AddRightAligned(manager, font, mNumber.GetText(), mKillsTitle.GetText(), killsX, y, rowColour);

@@ -6,7 +6,6 @@
 #include "creatures/creature.h"
 #include "creatures/team.h"
 #include "interface/modeWindowText.h"
-#include "interface/rankIcons.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiManager2.h"
@@ -171,12 +170,7 @@ void GUIRelicConquestWindow::Panel::RenderTeam(const RelicConquestTeam& team, co
         if (object == nullptr)
             continue;
         Creature* creature = static_cast<Creature*>(object);
-        const Rect rank = GetRankIconRect(creature->mExperience > 0 ? uint32_t(creature->mExperience) : 0u);
-        if (rank.right != 0.0f && mTexture != nullptr)
-            manager->AddRenderItem(Rect(panel.left + 13.0f, y + 2.0f, panel.left + 29.0f, y + 18.0f), mTexture,
-                                   GUIBlend::Alpha, rank, 0xFFFFFFFFu, nullptr, GUIFilter::Linear);
-        const uint32_t rowColour = creature == gGlobalState.playerCharacter ? 0xFFFFCC55u : colour;
-        AddText(manager, font, creature->mName, panel.left + 33.0f, y, rowColour);
+        const uint32_t rowColour = AddRankAndName(manager, font, mTexture, creature, panel.left, y, colour);
         const uint32_t values[3] = {member->mCaptures, member->mKills, member->mDeaths};
         const String* titles[3] = {&mCapturesTitle, &mKillsTitle, &mDeathsTitle};
         const float xs[3] = {capturesX, killsX, deathsX};

@@ -1,11 +1,14 @@
 #include "interface/modeWindowText.h"
 
 #include "app/language.h"
+#include "creatures/creature.h"
 #include "interface/guiTimers.h"
+#include "interface/rankIcons.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiManager2.h"
 #include "util/format.h"
 #include "util/string.h"
+#include "world/globalState.h"
 
 void AddText(GUIManager2* manager, FontDescription2* font, const char* text, float x, float y, uint32_t colour)
 {
@@ -47,4 +50,16 @@ void AddRespawnPrompt(GUIManager2* manager, FontDescription2* font, const String
     if (gGUITimers == nullptr || !gGUITimers->HasTimer("core.respawn"))
         AddText(manager, font, hintText.GetText(), (width - font->GetStringSize(hintText.GetText()).x) * 0.5f,
                 height * 0.5f - 100.0f, font->mColour);
+}
+
+uint32_t AddRankAndName(GUIManager2* manager, FontDescription2* font, Texture* rankSheet, const Creature* creature,
+                        float left, float y, uint32_t colour)
+{
+    const Rect rank = GetRankIconRect(creature->mExperience > 0 ? uint32_t(creature->mExperience) : 0u);
+    if (rank.right != 0.0f && rankSheet != nullptr)
+        manager->AddRenderItem(Rect(left + 13.0f, y + 2.0f, left + 29.0f, y + 18.0f), rankSheet, GUIBlend::Alpha, rank,
+                               0xFFFFFFFFu, nullptr, GUIFilter::Linear);
+    const uint32_t rowColour = creature == gGlobalState.playerCharacter ? 0xFFFFCC55u : colour;
+    AddText(manager, font, creature->mName, left + 33.0f, y, rowColour);
+    return rowColour;
 }

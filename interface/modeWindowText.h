@@ -5,6 +5,8 @@
 class FontDescription2;
 class GUIManager2;
 class String;
+class Creature;
+class Texture;
 
 // Text drawing shared by the team modes' windows. Each call draws nothing
 // when the font is missing, so a window renders its cells even before the
@@ -29,3 +31,10 @@ void SetRespawnPromptTexts(String& selectText, String& hintText);
 // countdown is shown.
 void AddRespawnPrompt(GUIManager2* manager, FontDescription2* font, const String& selectText, const String& hintText,
                       float width, float height);
+
+// The start of a score-table row at the panel's left edge: the rank icon of
+// the creature's experience (when it has a rank and the sheet is loaded),
+// then its name. The player's own row stands out in its own colour; the
+// row's colour is returned for the row's numbers.
+uint32_t AddRankAndName(GUIManager2* manager, FontDescription2* font, Texture* rankSheet, const Creature* creature,
+                        float left, float y, uint32_t colour);
