@@ -286,15 +286,7 @@ bool BombardAction::Update(float dt)
     }
     if (!IsRunningOnServer())
     {
-        if (!mEnded && mElapsed > mCastingTime)
-        {
-            executor->SetChannelingAction(this);
-        }
-        if (mEnded && executor->mChannelingAction == this)
-        {
-            executor->SetChannelingAction(nullptr);
-        }
-        return !mEnded;
+        return MirrorChannelOnClient(this, executor);
     }
 
     // A Seeker that left its world takes its shells with it.
