@@ -8,6 +8,7 @@
 #include "client/gameScreen.h"
 #include "creatures/action.h"
 #include "creatures/creature.h"
+#include "interface/endElement.h"
 #include "interface/guiAlliesList.h"
 #include "interface/guiCastingBar.h"
 #include "interface/guiChat.h"
@@ -84,15 +85,6 @@ GUIButton* ImageButton(GUIManager2* manager, const char* name, const Rect& rect,
     button->mTexture = gGameGUITexture;
     button->mTextureRect = SheetCell(x, y, w, h);
     return button;
-}
-
-template <typename T> void DestroyElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
 }
 
 // One slot for each of the player's actions in list order, up to the row's
@@ -191,28 +183,28 @@ void DestroyGameGUI()
     if (gGUIPlayerBars == nullptr)
         return;
     ClosePlayerContextMenu();
-    DestroyElement(gGUICreatureOver);
-    DestroyElement(gGUICreatureOverTarget);
-    DestroyElement(gGUIBigText);
-    DestroyElement(gGUIChatButton);
-    DestroyElement(gGUICastingBar);
-    DestroyElement(gGUIMenuButton);
-    DestroyElement(gGUITimers);
-    DestroyElement(gGUIEffectsList);
-    DestroyElement(gGUIAlliesList);
-    DestroyElement(gGUIClock);
-    DestroyElement(gGUIPlayerBars);
+    EndElement(gGUICreatureOver);
+    EndElement(gGUICreatureOverTarget);
+    EndElement(gGUIBigText);
+    EndElement(gGUIChatButton);
+    EndElement(gGUICastingBar);
+    EndElement(gGUIMenuButton);
+    EndElement(gGUITimers);
+    EndElement(gGUIEffectsList);
+    EndElement(gGUIAlliesList);
+    EndElement(gGUIClock);
+    EndElement(gGUIPlayerBars);
     for (GUIQuickslot*& slot : gGUIQuickslots)
-        DestroyElement(slot);
+        EndElement(slot);
     gQuickslotRow.clear();
-    DestroyElement(gGUITargetInfo);
-    DestroyElement(gGUIChat);
+    EndElement(gGUITargetInfo);
+    EndElement(gGUIChat);
     DestroyMapWindow();
-    DestroyElement(gGUITutorialPopUp);
+    EndElement(gGUITutorialPopUp);
     CloseIngameMenu();
     DestroyPlayersOverlay();
     // The tool tip borrows its frame: the element goes first.
-    DestroyElement(gGUIToolTip);
+    EndElement(gGUIToolTip);
     delete gToolTipFrame;
     gToolTipFrame = nullptr;
     for (GUIButton* button : gOptionButtons)

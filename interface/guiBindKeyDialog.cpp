@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/language.h"
 #include "client/clientFonts.h"
+#include "interface/endElement.h"
 #include "interface/guiTabWindow.h"
 #include "interface/interfaceButtons.h"
 #include "interface/layoutText.h"
@@ -17,15 +18,6 @@
 
 namespace
 {
-template <typename T> void EndElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
-
 // Centres a text within a window across its width.
 void CentreIn(GUIText* text, const GUIElement2* window)
 {

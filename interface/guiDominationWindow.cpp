@@ -5,14 +5,12 @@
 #include "client/clientFonts.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
-#include "interface/guiTimers.h"
 #include "interface/guiToolTip.h"
-#include "interface/rankIcons.h"
+#include "interface/modeWindowText.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiManager2.h"
 #include "server/domination.h"
-#include "util/format.h"
 #include "world/compoundObject.h"
 #include "world/globalState.h"
 #include "world/world.h"
@@ -36,15 +34,6 @@ constexpr int kSlotGods[GOD_COUNT] = {GOD_OSHTAR, GOD_VULMEK, GOD_SEL_AURIN, GOD
 constexpr const char* kSlotGodNames[GOD_COUNT] = {"Oshtar", "Vulmek", "Sel Aurin", "Thamra"};
 constexpr float kSheetSize = 1024.0f;
 
-// hh:mm:ss.mmm cut to mm:ss; a time already over reads 00:00.
-void AppendMinutesSeconds(float seconds, String& out)
-{
-    String time;
-    FormatTime(seconds > 0.0f ? seconds : 0.0f, time);
-    if (time.GetLength() >= 8)
-        out.AppendRange(time.GetText(), 3, 8);
-}
-
 bool IsLight(const Creature* creature)
 {
     return creature->mTeam != nullptr && std::strcmp(creature->mTeam->GetName(), "Light") == 0;
@@ -60,21 +49,6 @@ Creature* FindCreature(World* world, uint32_t id)
     if (world == nullptr || WorldId(id).GetType() != WorldId::CREATURE)
         return nullptr;
     return static_cast<Creature*>(world->GetObject(WorldId(id)));
-}
-
-void AddText(GUIManager2* manager, FontDescription2* font, const char* text, float x, float y, uint32_t colour)
-{
-    if (font != nullptr && text != nullptr)
-        manager->AddRenderItem(font, text, x, y, colour, nullptr);
-}
-
-void AddRightAligned(GUIManager2* manager, FontDescription2* font, const char* text, const char* alignTo, float x,
-                     float y, uint32_t colour)
-{
-    if (font == nullptr)
-        return;
-    const float right = x + font->GetStringSize(alignTo).x;
-    AddText(manager, font, text, right - font->GetStringSize(text).x, y, colour);
 }
 } // namespace
 
@@ -126,9 +100,7 @@ GUIDominationWindow::Element::Element(GUIManager2* manager, const char* name, GU
     : GUIElement2(manager, name, Rect(0, 0, 0, 0), nullptr), mOwner(owner)
 {
     SetFlags(false, true, false);
-    mSelectText.Set(Language::Translate("game.ui.selectRespawnPoint"));
-    mHintText.Set("|cffffcc00");
-    mHintText.Append(Language::Translate("game.ui.selectRespawnPointToRespawn"));
+    SetRespawnPromptTexts(mSelectText, mHintText);
     mWinsInPrefix.Set("(");
     mWinsInPrefix.Append(Language::Translate("domination.ui.winsIn"));
     mWinsInPrefix.Append(" ");
@@ -237,14 +209,8 @@ void GUIDominationWindow::Element::Render()
     row.Update(this, player, entries, mode->mRespawnPointPosition, width, height);
     if (row.mJustBuilt)
         manager->BringToFront(mOwner->mPanel);
-    if (!row.Empty() && chat != nullptr)
-    {
-        AddText(manager, chat, mSelectText.GetText(), (width - chat->GetStringSize(mSelectText.GetText()).x) * 0.5f,
-                height - 335.0f, chatColour);
-        if (gGUITimers == nullptr || !gGUITimers->HasTimer("core.respawn"))
-            AddText(manager, chat, mHintText.GetText(), (width - chat->GetStringSize(mHintText.GetText()).x) * 0.5f,
-                    height * 0.5f - 100.0f, chatColour);
-    }
+    if (!row.Empty())
+        AddRespawnPrompt(manager, chat, mSelectText, mHintText, width, height);
 }
 
 GUIDominationWindow::Panel::Panel(GUIManager2* manager, const char* name, GUIDominationWindow* owner)
@@ -275,12 +241,7 @@ void GUIDominationWindow::Panel::RenderTeam(const DominationTeam& team, const Re
         Creature* creature = FindCreature(world, member->mCreatureId);
         if (creature == nullptr)
             continue;
-        const Rect rank = GetRankIconRect(creature->mExperience > 0 ? uint32_t(creature->mExperience) : 0u);
-        if (rank.right != 0.0f && texture != nullptr)
-            manager->AddRenderItem(Rect(panel.left + 13.0f, y + 2.0f, panel.left + 29.0f, y + 18.0f), texture,
-                                   GUIBlend::Alpha, rank, 0xFFFFFFFFu, nullptr, GUIFilter::Linear);
-        const uint32_t rowColour = creature == gGlobalState.playerCharacter ? 0xFFFFCC55u : colour;
-        AddText(manager, font, creature->mName, panel.left + 33.0f, y, rowColour);
+        const uint32_t rowColour = AddRankAndName(manager, font, texture, creature, panel.left, y, colour);
         mNumber.Set("");
         mNumber.AppendUnsigned(member->mKills);
         AddRightAligned(manager, font, mNumber.GetText(), mKillsTitle.GetText(), killsX, y, rowColour);

@@ -4,6 +4,7 @@
 #include "app/language.h"
 #include "client/client.h"
 #include "client/screen.h"
+#include "interface/endElement.h"
 #include "interface/guiMapWindow.h"
 #include "interface/guiTabWindow.h"
 #include "interface/interfaceButtons.h"
@@ -13,18 +14,6 @@
 #include "world/globalState.h"
 
 GUIIngameMenu* gGUIIngameMenu = nullptr;
-
-namespace
-{
-template <typename T> void EndElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
-} // namespace
 
 GUIIngameMenu::GUIIngameMenu(GUIManager2* manager, const char* name, const Rect& rect, GUIElement2* parent)
     : GUIElement2(manager, name, rect, parent)

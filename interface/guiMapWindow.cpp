@@ -6,6 +6,7 @@
 #include "client/client.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
+#include "interface/endElement.h"
 #include "interface/guiTabWindow.h"
 #include "interface/guiToolTip.h"
 #include "interface/interfaceSounds.h"
@@ -33,15 +34,6 @@ constexpr int kKeyI = 23;
 constexpr int kKeyG = 34;
 constexpr float kMinimapRadius = 54.0f;
 constexpr int kDiscSegments = 30;
-
-template <typename T> void EndElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
 
 World* ClientWorld()
 {

@@ -5,6 +5,7 @@
 #include "client/clientFonts.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
+#include "interface/endElement.h"
 #include "platform/gui/guiText.h"
 #include "platform/gui/guiWindow.h"
 #include "world/globalState.h"
@@ -37,15 +38,6 @@ unsigned Percent(const Pool& pool)
     if (!(percent > 0.0f))
         return 0;
     return percent >= 4294967295.0f ? 4294967295u : unsigned(percent);
-}
-
-void EndElement(GUIElement2*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
 }
 } // namespace
 

@@ -5,14 +5,12 @@
 #include "client/clientFonts.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
-#include "interface/guiTimers.h"
-#include "interface/rankIcons.h"
+#include "interface/modeWindowText.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiManager2.h"
 #include "server/guiPixelRegion.h"
 #include "server/relicConquest.h"
-#include "util/format.h"
 #include "world/compoundObject.h"
 #include "world/globalState.h"
 #include "world/world.h"
@@ -21,21 +19,6 @@
 
 namespace
 {
-void AddText(GUIManager2* manager, FontDescription2* font, const char* text, float x, float y, uint32_t colour)
-{
-    if (font != nullptr && text != nullptr)
-        manager->AddRenderItem(font, text, x, y, colour, nullptr);
-}
-
-void AddRightAligned(GUIManager2* manager, FontDescription2* font, const char* text, const char* alignTo, float x,
-                     float y, uint32_t colour)
-{
-    if (font == nullptr)
-        return;
-    const float right = x + font->GetStringSize(alignTo).x;
-    AddText(manager, font, text, right - font->GetStringSize(text).x, y, colour);
-}
-
 const char* ObjectName(WorldObject* object)
 {
     if (object == nullptr || object->mWorldId.GetType() != WorldId::COMPOUND_OBJECT)
@@ -83,9 +66,7 @@ GUIRelicConquestWindow::Element::Element(GUIManager2* manager, const char* name,
     : GUIElement2(manager, name, Rect(0, 0, 0, 0), nullptr), mOwner(owner)
 {
     SetFlags(false, true, false);
-    mSelectText.Set(Language::Translate("game.ui.selectRespawnPoint"));
-    mHintText.Set("|cffffcc00");
-    mHintText.Append(Language::Translate("game.ui.selectRespawnPointToRespawn"));
+    SetRespawnPromptTexts(mSelectText, mHintText);
 }
 
 void GUIRelicConquestWindow::Element::AddCell(int image, const Rect& rect)
@@ -125,15 +106,8 @@ void GUIRelicConquestWindow::Element::Render()
     row.Update(this, player, entries, mode->mChosenSpawnMarker, width, height);
     if (row.mJustBuilt)
         manager->BringToFront(mOwner->mPanel);
-    FontDescription2* chat = gClientFonts.mChatFont;
-    if (!row.Empty() && chat != nullptr)
-    {
-        AddText(manager, chat, mSelectText.GetText(), (width - chat->GetStringSize(mSelectText.GetText()).x) * 0.5f,
-                height - 335.0f, chat->mColour);
-        if (gGUITimers == nullptr || !gGUITimers->HasTimer("core.respawn"))
-            AddText(manager, chat, mHintText.GetText(), (width - chat->GetStringSize(mHintText.GetText()).x) * 0.5f,
-                    height * 0.5f - 100.0f, chat->mColour);
-    }
+    if (!row.Empty())
+        AddRespawnPrompt(manager, gClientFonts.mChatFont, mSelectText, mHintText, width, height);
 
     const int count = mOwner->mRelicCount;
     const float lightLeft = width * 0.5f - 90.0f - 32.0f * float(count);
@@ -196,12 +170,7 @@ void GUIRelicConquestWindow::Panel::RenderTeam(const RelicConquestTeam& team, co
         if (object == nullptr)
             continue;
         Creature* creature = static_cast<Creature*>(object);
-        const Rect rank = GetRankIconRect(creature->mExperience > 0 ? uint32_t(creature->mExperience) : 0u);
-        if (rank.right != 0.0f && mTexture != nullptr)
-            manager->AddRenderItem(Rect(panel.left + 13.0f, y + 2.0f, panel.left + 29.0f, y + 18.0f), mTexture,
-                                   GUIBlend::Alpha, rank, 0xFFFFFFFFu, nullptr, GUIFilter::Linear);
-        const uint32_t rowColour = creature == gGlobalState.playerCharacter ? 0xFFFFCC55u : colour;
-        AddText(manager, font, creature->mName, panel.left + 33.0f, y, rowColour);
+        const uint32_t rowColour = AddRankAndName(manager, font, mTexture, creature, panel.left, y, colour);
         const uint32_t values[3] = {member->mCaptures, member->mKills, member->mDeaths};
         const String* titles[3] = {&mCapturesTitle, &mKillsTitle, &mDeathsTitle};
         const float xs[3] = {capturesX, killsX, deathsX};
@@ -245,10 +214,7 @@ void GUIRelicConquestWindow::Panel::Render()
     mScoreLine.AppendUnsigned(unsigned(mode->mTeams[1].mCaptured > 0 ? mode->mTeams[1].mCaptured : 0));
     mScoreLine.Append(" (");
     const float remaining = mode->mRoundEndTime - float(mode->mWorld->mTime);
-    String time;
-    FormatTime(remaining > 0.0f ? remaining : 0.0f, time);
-    if (time.GetLength() >= 8)
-        mScoreLine.AppendRange(time.GetText(), 3, 8);
+    AppendMinutesSeconds(remaining, mScoreLine);
     mScoreLine.Append(")");
     FontDescription2* chat = gClientFonts.mChatFont;
     AddText(manager, chat, mScoreLine.GetText(), left + 145.0f, upperTop - 32.0f,

@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "client/client.h"
 #include "creatures/creature.h"
+#include "interface/endElement.h"
 #include "interface/interfaceButtons.h"
 #include "platform/gui/guiButton.h"
 #include "server/packetType.h"
@@ -15,15 +16,6 @@ namespace
 {
 constexpr const char* kLookFrames[GUIRespawnPointButton::kLookCount] = {
     "system/buttonActive.xml", "system/buttonActive.xml", "system/buttonSelected.xml", "system/buttonEngaged.xml"};
-
-template <typename T> void EndElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
 } // namespace
 
 GUIRespawnPointButton::GUIRespawnPointButton(GUIManager2* manager, const char* caption, const Rect& rect,

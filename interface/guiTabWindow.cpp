@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "client/clientFonts.h"
+#include "interface/endElement.h"
 #include "interface/guiFrameBox.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiRenderFrame.h"
@@ -10,15 +11,6 @@
 
 namespace
 {
-template <class T> void EndElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
-
 GUIFrameBox* MakeLabelFrame(GUIManager2* manager, GUIElement2* window, const char* frameFile, float width, float height,
                             float dx, float dy)
 {

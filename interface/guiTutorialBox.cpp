@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/language.h"
 #include "client/clientFonts.h"
+#include "interface/endElement.h"
 #include "interface/interfaceButtons.h"
 #include "interface/layoutText.h"
 #include "platform/graphics/device3D.h"
@@ -19,15 +20,6 @@
 
 namespace
 {
-template <typename T> void EndElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
-
 // Lays a text out at the box's width in a font and measures it.
 void PlaceText(GUIText* text, const char* source, float width, float* outWidth, float* outHeight)
 {

@@ -4,6 +4,7 @@
 #include "app/language.h"
 #include "app/settings.h"
 #include "client/clientFonts.h"
+#include "interface/endElement.h"
 #include "interface/interfaceButtons.h"
 #include "interface/layoutText.h"
 #include "platform/graphics/device3D.h"
@@ -46,15 +47,6 @@ const char* ChildText(XMLNode* node, const char* name)
             return Language::Translate(child->GetText());
     }
     return "";
-}
-
-template <typename T> void EndElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
 }
 } // namespace
 

@@ -341,7 +341,7 @@ bool FindCharacterFile(const char* query, const char* key, std::string& path, St
         return false;
     }
     const unsigned id = unsigned(std::stoul(idText));
-    DirectoryListing listing((std::string(LocalMasterServerConnection::kCharacterFolder) + "/*.xml").c_str());
+    DirectoryListing listing(FolderPath("*.xml").c_str());
     if (id >= listing.GetNumFiles())
     {
         LogWarning("Local character %u asked for, but there are %u", id, listing.GetNumFiles());
@@ -363,6 +363,16 @@ bool LoadForCommand(const char* query, const char* key, std::string& path, Store
         return false;
     }
     return true;
+}
+
+// A change is answered with the character as stored, or with an error when
+// it could not be stored.
+void SaveAndReply(const std::string& path, const StoredCharacter& character, String& reply)
+{
+    if (SaveCharacter(path, character))
+        WriteCharacterReply(character, reply);
+    else
+        SetError(reply, "The character could not be stored");
 }
 
 std::string FileNameFor(const std::string& name)
@@ -463,7 +473,7 @@ void CreateCharacter(const char* query, String& reply)
         if (!IsAttribute(skill.mId))
             skill.mQuickslot = quickslot++;
 
-    const std::string pattern = std::string(LocalMasterServerConnection::kCharacterFolder) + "/*.xml";
+    const std::string pattern = FolderPath("*.xml");
     DirectoryListing before(pattern.c_str());
     if (before.GetNumFiles() >= unsigned(kNumberOfCharacterSlots))
     {
@@ -502,7 +512,7 @@ void CreateCharacter(const char* query, String& reply)
 
 void ListCharacters(String& reply)
 {
-    DirectoryListing listing((std::string(LocalMasterServerConnection::kCharacterFolder) + "/*.xml").c_str());
+    DirectoryListing listing(FolderPath("*.xml").c_str());
     std::string text = "<success>";
     for (unsigned i = 0; i < listing.GetNumFiles(); ++i)
     {
@@ -572,10 +582,7 @@ void BuySkill(const char* query, String& reply)
         skill = &character.mSkills.back();
     }
     ++skill->mLevel;
-    if (SaveCharacter(path, character))
-        WriteCharacterReply(character, reply);
-    else
-        SetError(reply, "The character could not be stored");
+    SaveAndReply(path, character, reply);
 }
 
 void SellSkill(const char* query, String& reply)
@@ -593,10 +600,7 @@ void SellSkill(const char* query, String& reply)
     }
     --skill->mLevel;
     --character.mRefundPoints;
-    if (SaveCharacter(path, character))
-        WriteCharacterReply(character, reply);
-    else
-        SetError(reply, "The character could not be stored");
+    SaveAndReply(path, character, reply);
 }
 
 void SwapQuickslot(const char* query, String& reply)
@@ -615,9 +619,6 @@ void SwapQuickslot(const char* query, String& reply)
         return;
     }
     std::swap(a->mQuickslot, b->mQuickslot);
-    if (SaveCharacter(path, character))
-        WriteCharacterReply(character, reply);
-    else
-        SetError(reply, "The character could not be stored");
+    SaveAndReply(path, character, reply);
 }
 } // namespace LocalCharacterStore

@@ -145,3 +145,16 @@ bool IsIdlePet(Creature* creature)
     }
     return !creature->HasPlayingAction("Attack") && !creature->IsAnimationScriptPlaying("Shriek");
 }
+
+bool MirrorChannelOnClient(Action* action, Creature* executor)
+{
+    if (!action->mEnded && action->mElapsed > action->mCastingTime)
+    {
+        executor->SetChannelingAction(action);
+    }
+    if (action->mEnded && executor->mChannelingAction == action)
+    {
+        executor->SetChannelingAction(nullptr);
+    }
+    return !action->mEnded;
+}

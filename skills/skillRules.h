@@ -61,3 +61,7 @@ float GetArcRange(Action* action);
 bool IsInArcRange(Action* action, const ActionTarget& target, float range);
 // A pet that idles by its master: area skills leave it alone.
 bool IsIdlePet(Creature* creature);
+// A channel's clone on a client only mirrors the channel on its executor:
+// channelling once the casting is over, and no longer once it has ended.
+// Returns what the clone's update returns: whether it goes on.
+bool MirrorChannelOnClient(Action* action, Creature* executor);

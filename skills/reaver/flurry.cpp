@@ -168,15 +168,7 @@ bool FlurryAction::Update(float)
     }
     if (!IsRunningOnServer())
     {
-        if (!mEnded && mElapsed > mCastingTime)
-        {
-            executor->SetChannelingAction(this);
-        }
-        if (mEnded && executor->mChannelingAction == this)
-        {
-            executor->SetChannelingAction(nullptr);
-        }
-        return !mEnded;
+        return MirrorChannelOnClient(this, executor);
     }
     if (mFinishedRun)
     {

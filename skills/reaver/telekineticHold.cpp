@@ -148,15 +148,7 @@ bool TelekineticHoldAction::Update(float dt)
     }
     if (!IsRunningOnServer())
     {
-        if (!mEnded && mElapsed > mCastingTime)
-        {
-            executor->SetChannelingAction(this);
-        }
-        if (mEnded && executor->mChannelingAction == this)
-        {
-            executor->SetChannelingAction(nullptr);
-        }
-        return !mEnded;
+        return MirrorChannelOnClient(this, executor);
     }
     if (mLetGo)
     {

@@ -221,15 +221,7 @@ bool WhirlwindAction::Update(float dt)
     }
     if (!IsRunningOnServer())
     {
-        if (!mEnded && mElapsed > mCastingTime)
-        {
-            executor->SetChannelingAction(this);
-        }
-        if (mEnded && executor->mChannelingAction == this)
-        {
-            executor->SetChannelingAction(nullptr);
-        }
-        return !mEnded;
+        return MirrorChannelOnClient(this, executor);
     }
     if (mStopped)
     {

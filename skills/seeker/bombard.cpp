@@ -4,6 +4,7 @@
 #include "creatures/creature.h"
 #include "creatures/damage.h"
 #include "creatures/dazedEffect.h"
+#include "skills/seeker/seekerRules.h"
 #include "skills/skillRules.h"
 #include "util/log.h"
 #include "util/xmlDocument.h"
@@ -27,18 +28,6 @@ constexpr float kNoGround = -100000.0f;
 float Length(const Vector3& v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
-Damage FireAndPhysical(float amount)
-{
-    Damage damage;
-    damage.ClearAmounts();
-    damage.mFire = amount / 2.0f;
-    const float sixth = amount / 6.0f;
-    damage.mPhysical = Vector3(sixth, sixth, sixth);
-    damage.mLethal = true;
-    damage.mKind = DAMAGE_WEAPON;
-    return damage;
 }
 
 // Plays a script of the executor aimed at one point of the barrage; a missing
@@ -297,15 +286,7 @@ bool BombardAction::Update(float dt)
     }
     if (!IsRunningOnServer())
     {
-        if (!mEnded && mElapsed > mCastingTime)
-        {
-            executor->SetChannelingAction(this);
-        }
-        if (mEnded && executor->mChannelingAction == this)
-        {
-            executor->SetChannelingAction(nullptr);
-        }
-        return !mEnded;
+        return MirrorChannelOnClient(this, executor);
     }
 
     // A Seeker that left its world takes its shells with it.

@@ -295,15 +295,7 @@ bool BullrushAction::Update(float)
     }
     if (!IsRunningOnServer())
     {
-        if (mElapsed > mCastingTime && !mEnded)
-        {
-            executor->SetChannelingAction(this);
-        }
-        else if (mEnded && executor->mChannelingAction == this)
-        {
-            executor->SetChannelingAction(nullptr);
-        }
-        return !mEnded;
+        return MirrorChannelOnClient(this, executor);
     }
     if (!mEnded)
     {

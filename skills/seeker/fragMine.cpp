@@ -2,6 +2,7 @@
 
 #include "creatures/creature.h"
 #include "creatures/damage.h"
+#include "skills/seeker/seekerRules.h"
 #include "skills/skillRules.h"
 #include "util/xmlDocument.h"
 #include "world/world.h"
@@ -11,18 +12,6 @@
 namespace
 {
 constexpr const char* kMineFile = "data/creatures/inanimate/fragMine.xml";
-
-Damage FireAndPhysical(float amount)
-{
-    Damage damage;
-    damage.ClearAmounts();
-    damage.mFire = amount / 2.0f;
-    const float sixth = amount / 6.0f;
-    damage.mPhysical = Vector3(sixth, sixth, sixth);
-    damage.mLethal = true;
-    damage.mKind = DAMAGE_WEAPON;
-    return damage;
-}
 } // namespace
 
 void FragMineLevel::Load(XMLNode& node)
@@ -129,17 +118,10 @@ bool FragMineAction::Update(float dt)
         return false;
     }
     World* world = executor->mWorld;
-    if (!mEnded && mTriggerTime == -1.0f && mElapsed > mCastingTime && world != nullptr)
+    if (!mEnded && mTriggerTime == -1.0f && mElapsed > mCastingTime && world != nullptr &&
+        FindTrigger(*world, executor, mValues.triggerRange).Get() != nullptr)
     {
-        for (const SmartPointer<Creature>& held :
-             CopyCreaturesInRange(*world, Sphere(mTarget.GetPosition(), mValues.triggerRange), nullptr))
-        {
-            if (CanTriggerTrap(executor, held.Get()))
-            {
-                Trigger();
-                break;
-            }
-        }
+        Trigger();
     }
     if (!mEnded && mTriggerTime != -1.0f)
     {

@@ -214,13 +214,10 @@ bool MithralJawsAction::Update(float)
     const Sphere reach(mTarget.GetPosition(), mValues.triggerRange);
     if (!mEnded && !mSnapped && mElapsed > mCastingTime && world != nullptr)
     {
-        for (const SmartPointer<Creature>& held : CopyCreaturesInRange(*world, reach, nullptr))
+        const SmartPointer<Creature> victim = FindTrigger(*world, executor, mValues.triggerRange);
+        if (victim.Get() != nullptr)
         {
-            if (CanTriggerTrap(executor, held.Get()))
-            {
-                Spring(executor, held.Get());
-                break;
-            }
+            Spring(executor, victim.Get());
         }
     }
     if (!mEnded && mSnapped && world != nullptr)

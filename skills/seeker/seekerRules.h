@@ -2,6 +2,7 @@
 
 #include "creatures/attack.h"
 #include "creatures/creature.h"
+#include "creatures/damage.h"
 #include "util/math/vector3.h"
 
 #include <cmath>
@@ -28,4 +29,18 @@ inline void AddPhysicalThirds(Damage& damage, float amount)
 {
     const float third = amount / 3.0f;
     damage.mPhysical = damage.mPhysical + Vector3(third, third, third);
+}
+
+// The Seeker's explosives: a lethal weapon hit, half of it fire and the other
+// half split evenly over the three physical parts.
+inline Damage FireAndPhysical(float amount)
+{
+    Damage damage;
+    damage.ClearAmounts();
+    damage.mFire = amount / 2.0f;
+    const float sixth = amount / 6.0f;
+    damage.mPhysical = Vector3(sixth, sixth, sixth);
+    damage.mLethal = true;
+    damage.mKind = DAMAGE_WEAPON;
+    return damage;
 }

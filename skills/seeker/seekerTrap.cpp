@@ -4,6 +4,7 @@
 #include "creatures/creature.h"
 #include "creatures/creatureController.h"
 #include "creatures/team.h"
+#include "skills/skillRules.h"
 #include "util/log.h"
 #include "util/random.h"
 #include "util/string.h"
@@ -233,4 +234,15 @@ void SeekerTrapAction::CleanUpWhenEnded(Creature* executor)
     {
         server->SendActionEnded(executor, this);
     }
+}
+
+SmartPointer<Creature> SeekerTrapAction::FindTrigger(World& world, Creature* executor, float range)
+{
+    for (const SmartPointer<Creature>& held :
+         CopyCreaturesInRange(world, Sphere(mTarget.GetPosition(), range), nullptr))
+    {
+        if (CanTriggerTrap(executor, held.Get()))
+            return held;
+    }
+    return nullptr;
 }

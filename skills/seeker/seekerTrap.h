@@ -5,6 +5,7 @@
 
 class ActionModifier;
 class Creature;
+class World;
 
 // Traps closer than this to a trap of the same team are refused.
 constexpr float kTrapSpacing = 4.1f;
@@ -47,6 +48,9 @@ protected:
     bool PlaceWhenCast(Creature* executor);
     // Runs the end step in the update in which the action is seen ended.
     void CleanUpWhenEnded(Creature* executor);
+    // The first creature within range of the trap's point that may set it
+    // off, held counted; null when there is none.
+    SmartPointer<Creature> FindTrigger(World& world, Creature* executor, float range);
 
     // Set up what differs between the traps.
     virtual void SetUpTrap(Creature* trap) = 0;

@@ -2,6 +2,7 @@
 
 #include "creatures/creature.h"
 #include "creatures/damage.h"
+#include "skills/seeker/seekerRules.h"
 #include "skills/skillRules.h"
 #include "util/math/vector3.h"
 #include "world/serverInterface.h"
@@ -18,18 +19,6 @@ constexpr float kSecondsPerUnit = 0.033333335f;
 // further one this much later again.
 constexpr float kFirstChainDelay = 0.2f;
 constexpr float kChainStep = 0.1f;
-
-Damage FireAndPhysical(float amount)
-{
-    Damage damage;
-    damage.ClearAmounts();
-    damage.mFire = amount / 2.0f;
-    const float sixth = amount / 6.0f;
-    damage.mPhysical = Vector3(sixth, sixth, sixth);
-    damage.mLethal = true;
-    damage.mKind = DAMAGE_WEAPON;
-    return damage;
-}
 } // namespace
 
 void StickyBombLevel::Load(XMLNode& node)
