@@ -100,6 +100,9 @@ protected:
         InstallHudHooks();
         gSettings.mUseDoubleTapForSkills = true;
         gSettings.mShowCastingRangeIndicator = false;
+        // A bot's blow would redden the screen's edges under the pixels the
+        // test compares with the sheet.
+        gSettings.mRenderDamageFade = false;
         StartClient();
     }
     void TearDown() override
@@ -109,6 +112,7 @@ protected:
         EXPECT_EQ(gGUIPlayerBars, nullptr) << "leaving the game takes the HUD down";
         CloseGame();
         gHudHooks = mSavedHooks;
+        gSettings.mRenderDamageFade = true;
         gGlobalState.guiManager = nullptr;
         gClientFonts = ClientFonts{};
     }
