@@ -5,7 +5,6 @@
 #include "app/settings.h"
 #include "client/client.h"
 #include "client/screen.h"
-#include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
 #include "frontend/messageScreen.h"
 #include "frontend/playerAccount.h"
@@ -248,25 +247,5 @@ GUIImage* MakeSkillIcon(Texture* sheet, const std::string& id, float size, GUIEl
     // The icon shows; the element under it takes the clicks.
     icon->SetFlag(GUIElement2::FlagReceivesMouse, false);
     return icon;
-}
-
-void DrawCharacterScreenFrame(const char* title)
-{
-    Device3D* device = gApplication.mDevice;
-    if (!device->SceneBegin())
-        return;
-    device->SceneClear(0, true, true, true);
-    device->Alpha(true);
-    device->SetAlphaCompare(0);
-    device->SetTextureFilterMode(0, 1);
-    gFrontEndBackground.Draw();
-    FrontEndBottomBar::Show(true);
-    FrontEndMessageBox::Show(true, title);
-    GUIManager2* gui = gGlobalState.guiManager;
-    gui->Update(gApplication.mLastFrameTime, nullptr);
-    gui->Render(device);
-    DrawFrontEndVersionText();
-    device->SceneEnd();
-    device->ScenePresent();
 }
 } // namespace CharacterScreens

@@ -100,5 +100,4 @@ void DestroyElement(GUIElement2*& element);
 Texture* TakeIconSheet();
 void ReturnIconSheet(Texture*& sheet);
 GUIImage* MakeSkillIcon(Texture* sheet, const std::string& id, float size, GUIElement2* parent);
-void DrawCharacterScreenFrame(const char* title);
 } // namespace CharacterScreens

@@ -306,22 +306,7 @@ void HandleKeys()
 
 void Draw()
 {
-    Device3D* device = gApplication.mDevice;
-    if (!device->SceneBegin())
-        return;
-    device->SceneClear(0, true, true, true);
-    device->Alpha(true);
-    device->SetAlphaCompare(0);
-    device->SetTextureFilterMode(0, 1);
-    gFrontEndBackground.Draw();
-    FrontEndBottomBar::Show(true);
-    FrontEndMessageBox::Show(true, gState.mStatusText.c_str());
-    GUIManager2* gui = gGlobalState.guiManager;
-    gui->Update(gApplication.mLastFrameTime, nullptr);
-    gui->Render(device);
-    DrawFrontEndVersionText();
-    device->SceneEnd();
-    device->ScenePresent();
+    DrawFrontEndFrame(gState.mStatusText.c_str());
 }
 } // namespace
 

@@ -413,7 +413,7 @@ void Frame()
         OnBack();
     FrontEndScreenshotKey();
     Layout();
-    CharacterScreens::DrawCharacterScreenFrame(gState.mTitle.c_str());
+    DrawFrontEndFrame(gState.mTitle.c_str());
 }
 
 void Leave()

@@ -171,12 +171,8 @@ void Frame()
     DrawList(device, w);
     FrontEndBottomBar::Show(true);
     FrontEndMessageBox::Show(true, gState.mStatusText.c_str());
-    GUIManager2* gui = gGlobalState.guiManager;
-    gui->Update(gApplication.mLastFrameTime, nullptr);
-    gui->Render(device);
-    DrawFrontEndVersionText();
-    device->SceneEnd();
-    device->ScenePresent();
+    RenderFrontEndGui();
+    PresentFrontEndScene();
 }
 
 void Leave()

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "client/clientFonts.h"
+#include "frontend/frontEndBackground.h"
 #include "interface/interfaceSounds.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
@@ -183,4 +184,42 @@ void FrontEndScreenshotKey()
     if (gApplication.mKeyboard != nullptr && gApplication.mKeyboard->WasKeyPressed(kSysRq) &&
         gApplication.mDevice != nullptr)
         gApplication.mDevice->SaveScreenshot("screenShots/%date%_%num3%.bmp");
+}
+
+bool BeginFrontEndScene()
+{
+    Device3D* device = gApplication.mDevice;
+    if (!device->SceneBegin())
+        return false;
+    device->SceneClear(0, true, true, true);
+    device->Alpha(true);
+    device->SetAlphaCompare(0);
+    device->SetTextureFilterMode(0, 1);
+    return true;
+}
+
+void RenderFrontEndGui()
+{
+    GUIManager2* gui = gGlobalState.guiManager;
+    gui->Update(gApplication.mLastFrameTime, nullptr);
+    gui->Render(gApplication.mDevice);
+}
+
+void PresentFrontEndScene()
+{
+    DrawFrontEndVersionText();
+    Device3D* device = gApplication.mDevice;
+    device->SceneEnd();
+    device->ScenePresent();
+}
+
+void DrawFrontEndFrame(const char* title)
+{
+    if (!BeginFrontEndScene())
+        return;
+    gFrontEndBackground.Draw();
+    FrontEndBottomBar::Show(true);
+    FrontEndMessageBox::Show(true, title);
+    RenderFrontEndGui();
+    PresentFrontEndScene();
 }

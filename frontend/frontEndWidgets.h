@@ -41,3 +41,14 @@ bool FrontEndFrameCanDraw();
 void FrontEndGuiInput();
 // SysRq saves a screenshot on every front-end screen.
 void FrontEndScreenshotKey();
+
+// A front-end picture starts with the scene cleared, alpha blending on and
+// textures filtered; false (nothing to draw or end) when the scene cannot begin.
+bool BeginFrontEndScene();
+// The GUI updated by the frame's time and drawn over what the screen drew.
+void RenderFrontEndGui();
+// The version text over everything, then the scene ended and presented.
+void PresentFrontEndScene();
+// A screen over the background: the bottom bar, the message box with the
+// title, the GUI and the version text.
+void DrawFrontEndFrame(const char* title);

@@ -152,23 +152,14 @@ void Layout()
 
 void Draw()
 {
-    Device3D* device = gApplication.mDevice;
-    if (!device->SceneBegin())
+    if (!BeginFrontEndScene())
         return;
-    device->SceneClear(0, true, true, true);
-    device->Alpha(true);
-    device->SetAlphaCompare(0);
-    device->SetTextureFilterMode(0, 1);
     gFrontEndBackground.Draw();
     FrontEndMessageBox::Show(true, gState.mStatusText.c_str());
     FrontEndBottomBar::Show(true);
     DrawTitleLogo();
-    GUIManager2* gui = gGlobalState.guiManager;
-    gui->Update(gApplication.mLastFrameTime, nullptr);
-    gui->Render(device);
-    DrawFrontEndVersionText();
-    device->SceneEnd();
-    device->ScenePresent();
+    RenderFrontEndGui();
+    PresentFrontEndScene();
 }
 } // namespace
 

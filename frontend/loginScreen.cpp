@@ -183,26 +183,18 @@ void HandleKeys()
 
 void Draw()
 {
-    Device3D* device = gApplication.mDevice;
-    if (!device->SceneBegin())
+    if (!BeginFrontEndScene())
         return;
-    device->SceneClear(0, true, true, true);
-    device->Alpha(true);
-    device->SetAlphaCompare(0);
-    device->SetTextureFilterMode(0, 1);
     gFrontEndBackground.Draw();
     FrontEndMessageBox::Show(true, gState.mStatusText.c_str());
     FrontEndBottomBar::Show(true);
     DrawTitleLogo();
-    GUIManager2* gui = gGlobalState.guiManager;
-    gui->Update(gApplication.mLastFrameTime, nullptr);
-    gui->Render(device);
+    RenderFrontEndGui();
+    Device3D* device = gApplication.mDevice;
     if (gClient.mMasterServer != nullptr && gClient.mMasterServer->IsBusy() && gClientFonts.mChatFont != nullptr)
         RenderString2(device, gClientFonts.mChatFont, float(int(gApplication.mClientWidth / 2.0f - 120.0f)),
                       float(int(gApplication.mClientHeight / 2.0f + 200.0f)), gState.mContactingText.c_str());
-    DrawFrontEndVersionText();
-    device->SceneEnd();
-    device->ScenePresent();
+    PresentFrontEndScene();
 }
 } // namespace
 

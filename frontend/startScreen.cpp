@@ -762,23 +762,14 @@ void Frame()
     if (!FrontEndFrameCanDraw())
         return;
     FrontEndScreenshotKey();
-    Device3D* device = gApplication.mDevice;
-    if (!device->SceneBegin())
+    if (!BeginFrontEndScene())
         return;
-    device->SceneClear(0, true, true, true);
-    device->Alpha(true);
-    device->SetAlphaCompare(0);
-    device->SetTextureFilterMode(0, 1);
     gFrontEndBackground.Draw();
     FrontEndBottomBar::Show(true);
     FrontEndMessageBox::Show(true, gState.mStatusText.c_str());
-    DrawRing(device);
-    GUIManager2* gui = gGlobalState.guiManager;
-    gui->Update(gApplication.mLastFrameTime, nullptr);
-    gui->Render(device);
-    DrawFrontEndVersionText();
-    device->SceneEnd();
-    device->ScenePresent();
+    DrawRing(gApplication.mDevice);
+    RenderFrontEndGui();
+    PresentFrontEndScene();
 }
 
 void Leave()

@@ -227,7 +227,7 @@ void Frame()
     }
     FrontEndScreenshotKey();
     Layout();
-    CharacterScreens::DrawCharacterScreenFrame(gState.mTitle.c_str());
+    DrawFrontEndFrame(gState.mTitle.c_str());
 }
 
 void Leave()
