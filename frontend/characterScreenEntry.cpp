@@ -15,6 +15,7 @@
 #include "platform/graphics/device3D.h"
 #include "platform/gui/guiElement2.h"
 #include "platform/gui/guiManager2.h"
+#include "platform/gui/guiText.h"
 #include "util/log.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
@@ -224,6 +225,14 @@ void DestroyElement(GUIElement2*& element)
     element->Destroy();
     element->Release();
     element = nullptr;
+}
+
+GUIText* MakeText(FontDescription2* font, const std::string& text, float width)
+{
+    GUIText* element = new GUIText(gGlobalState.guiManager, "", Rect(0, 0, width, 20), nullptr);
+    element->SetFont(font);
+    element->SetText(text.c_str());
+    return element;
 }
 
 Texture* TakeIconSheet()

@@ -7,6 +7,8 @@ class GUIElement2;
 class XMLDocument;
 struct PlayerAccount;
 class GUIImage;
+class GUIText;
+class FontDescription2;
 class String;
 class Texture;
 struct Screen;
@@ -95,6 +97,8 @@ void LeaveWithMessage(const std::string& text);
 
 // The front end's plain texts and the steps every character screen draws.
 void DestroyElement(GUIElement2*& element);
+// A plain text, unparented, as wide as the screen lays its texts out and 20 high.
+GUIText* MakeText(FontDescription2* font, const std::string& text, float width);
 // The icon sheet, held by a screen from its Enter to its Leave (null without
 // a device), and one skill's icon from it.
 Texture* TakeIconSheet();

@@ -35,6 +35,8 @@ const Screen kCreateCharacterScreen = {CreateCharacterScreen::Enter, CreateChara
 
 namespace
 {
+// The screen's plain texts are this wide.
+constexpr float kTextWidth = 700.0f;
 using CreateCharacterScreen::PlayableClass;
 
 constexpr int kF10 = 68;
@@ -62,14 +64,6 @@ struct CreateCharacterScreenState
     std::vector<GUIElement2*> mChoices;
 };
 CreateCharacterScreenState gState;
-
-GUIText* MakeText(FontDescription2* font, const std::string& text)
-{
-    GUIText* element = new GUIText(gGlobalState.guiManager, "", Rect(0, 0, 700, 20), nullptr);
-    element->SetFont(font);
-    element->SetText(text.c_str());
-    return element;
-}
 
 const PlayableClass* SelectedClass()
 {
@@ -395,9 +389,9 @@ void Enter()
     GUIButton* next = CreateButton(Language::Translate("next"), rect, nullptr);
     next->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnNext(); });
     gState.mNextButton = next;
-    gState.mHeadline = MakeText(gClientFonts.mHugeFont, "");
-    gState.mDetails = MakeText(gClientFonts.mSmallFont, "");
-    gState.mErrorText = MakeText(gClientFonts.mChatFont, "");
+    gState.mHeadline = CharacterScreens::MakeText(gClientFonts.mHugeFont, "", kTextWidth);
+    gState.mDetails = CharacterScreens::MakeText(gClientFonts.mSmallFont, "", kTextWidth);
+    gState.mErrorText = CharacterScreens::MakeText(gClientFonts.mChatFont, "", kTextWidth);
     gState.mClassName = gState.mClasses.empty() ? "" : gState.mClasses[0].mName;
     ShowPage();
     Layout();

@@ -29,6 +29,8 @@ const Screen kDeleteCharacterScreen = {DeleteCharacterScreen::Enter, DeleteChara
 
 namespace
 {
+// The screen's plain texts are this wide.
+constexpr float kTextWidth = 430.0f;
 constexpr int kEscape = 1;
 constexpr int kEnter = 28;
 constexpr int kF10 = 68;
@@ -47,14 +49,6 @@ struct DeleteCharacterScreenState
     bool mListing = false;
 };
 DeleteCharacterScreenState gState;
-
-GUIText* MakeText(FontDescription2* font, const std::string& text)
-{
-    GUIText* element = new GUIText(gGlobalState.guiManager, "", Rect(0, 0, 430, 20), nullptr);
-    element->SetFont(font);
-    element->SetText(text.c_str());
-    return element;
-}
 
 void Poll()
 {
@@ -147,10 +141,11 @@ void Enter()
     GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
     back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
     gState.mBackButton = back;
-    gState.mHeadline =
-        MakeText(gClientFonts.mHugeFont,
-                 std::string("|cffffcc00") + Language::Translate("deleteCharacterScreen.deleteCharacter"));
-    gState.mHowTo = MakeText(gClientFonts.mSmallFont, Language::Translate("deleteCharacterScreen.description"));
+    gState.mHeadline = CharacterScreens::MakeText(
+        gClientFonts.mHugeFont,
+        std::string("|cffffcc00") + Language::Translate("deleteCharacterScreen.deleteCharacter"), kTextWidth);
+    gState.mHowTo = CharacterScreens::MakeText(gClientFonts.mSmallFont,
+                                               Language::Translate("deleteCharacterScreen.description"), kTextWidth);
     gState.mInputFrame = new GUIRenderFrame(gApplication.mDevice);
     gState.mInputFrame->FromFile("system/input.xml");
     GUIInput* input = new GUIInput(gui, "deleteCharacterScreenMembers.nameInput", Rect(0, 0, 210, 20), nullptr);

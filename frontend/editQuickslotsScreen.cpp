@@ -24,6 +24,8 @@ const Screen kEditQuickslotsScreen = {EditQuickslotsScreen::Enter, EditQuickslot
 
 namespace
 {
+// The screen's plain texts are this wide.
+constexpr float kTextWidth = 530.0f;
 constexpr int kEscape = 1;
 constexpr int kF10 = 68;
 
@@ -43,14 +45,6 @@ struct EditQuickslotsScreenState
     GUIElement2* mNotice = nullptr;
 };
 EditQuickslotsScreenState gState;
-
-GUIText* MakeText(FontDescription2* font, const std::string& text)
-{
-    GUIText* element = new GUIText(gGlobalState.guiManager, "", Rect(0, 0, 530, 20), nullptr);
-    element->SetFont(font);
-    element->SetText(text.c_str());
-    return element;
-}
 
 void ClearSlots()
 {
@@ -74,7 +68,8 @@ void BuildRow(const CharacterReply& reply)
     for (const CharacterSkillLine& line : CharacterScreens::OrderByQuickslot(reply.mSkills))
     {
         gState.mRow.push_back(line.mId);
-        gState.mSlots.push_back(MakeText(gClientFonts.mSmallFont, CharacterScreens::SkillName(line.mId)));
+        gState.mSlots.push_back(
+            CharacterScreens::MakeText(gClientFonts.mSmallFont, CharacterScreens::SkillName(line.mId), kTextWidth));
         gState.mIcons.push_back(CharacterScreens::MakeSkillIcon(gState.mIconSheet, line.mId, 48.0f, nullptr));
     }
     // The last entry has no right-hand neighbour, so no arrow.
@@ -159,13 +154,15 @@ void Enter()
     GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
     back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
     gState.mBackButton = back;
-    gState.mHeadline =
-        MakeText(gClientFonts.mHugeFont,
-                 std::string("|cffffcc00") + Language::Translate("editQuickslotsScreen.quickslotLayout"));
-    gState.mHowTo = MakeText(gClientFonts.mSmallFont, Language::Translate("editQuickslotsScreen.clickArrows"));
-    gState.mLoadingText = MakeText(gClientFonts.mChatFont,
-                                   std::string("|cffffcc00") + Language::Translate("editQuickslotsScreen.loading"));
-    gState.mNotice = MakeText(gClientFonts.mChatFont, "");
+    gState.mHeadline = CharacterScreens::MakeText(
+        gClientFonts.mHugeFont, std::string("|cffffcc00") + Language::Translate("editQuickslotsScreen.quickslotLayout"),
+        kTextWidth);
+    gState.mHowTo = CharacterScreens::MakeText(gClientFonts.mSmallFont,
+                                               Language::Translate("editQuickslotsScreen.clickArrows"), kTextWidth);
+    gState.mLoadingText = CharacterScreens::MakeText(
+        gClientFonts.mChatFont, std::string("|cffffcc00") + Language::Translate("editQuickslotsScreen.loading"),
+        kTextWidth);
+    gState.mNotice = CharacterScreens::MakeText(gClientFonts.mChatFont, "", kTextWidth);
     Layout();
 }
 

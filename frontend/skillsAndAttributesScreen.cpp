@@ -28,6 +28,8 @@ const Screen kSkillsAndAttributesScreen = {SkillsAndAttributesScreen::Enter, Ski
 
 namespace
 {
+// The screen's plain texts are this wide.
+constexpr float kTextWidth = 420.0f;
 using SkillsAndAttributesScreen::Row;
 
 constexpr int kEscape = 1;
@@ -64,14 +66,6 @@ bool SameIgnoringCase(const std::string& a, const std::string& b)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
-}
-
-GUIText* MakeText(FontDescription2* font, const std::string& text)
-{
-    GUIText* element = new GUIText(gGlobalState.guiManager, "", Rect(0, 0, 420, 20), nullptr);
-    element->SetFont(font);
-    element->SetText(text.c_str());
-    return element;
 }
 
 std::string Translated(const char* id, const std::vector<std::pair<const char*, int>>& values)
@@ -259,16 +253,19 @@ void Enter()
     GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
     back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
     gState.mBackButton = back;
-    gState.mPointsLabel = MakeText(gClientFonts.mSmallFont, "");
-    gState.mSkillsHeadline = MakeText(
-        gClientFonts.mHugeFont, std::string("|cffffcc00") + Language::Translate("skillsAndAttributesScreen.skills") +
-                                    " " + Language::Translate("skillsAndAttributesScreen.max6"));
-    gState.mAttributesHeadline =
-        MakeText(gClientFonts.mHugeFont,
-                 std::string("|cffffcc00") + Language::Translate("skillsAndAttributesScreen.attributes"));
-    gState.mNotice = MakeText(gClientFonts.mChatFont, "");
-    gState.mLoadingText = MakeText(
-        gClientFonts.mChatFont, std::string("|cffffcc00") + Language::Translate("skillsAndAttributesScreen.loading"));
+    gState.mPointsLabel = CharacterScreens::MakeText(gClientFonts.mSmallFont, "", kTextWidth);
+    gState.mSkillsHeadline =
+        CharacterScreens::MakeText(gClientFonts.mHugeFont,
+                                   std::string("|cffffcc00") + Language::Translate("skillsAndAttributesScreen.skills") +
+                                       " " + Language::Translate("skillsAndAttributesScreen.max6"),
+                                   kTextWidth);
+    gState.mAttributesHeadline = CharacterScreens::MakeText(
+        gClientFonts.mHugeFont, std::string("|cffffcc00") + Language::Translate("skillsAndAttributesScreen.attributes"),
+        kTextWidth);
+    gState.mNotice = CharacterScreens::MakeText(gClientFonts.mChatFont, "", kTextWidth);
+    gState.mLoadingText = CharacterScreens::MakeText(
+        gClientFonts.mChatFont, std::string("|cffffcc00") + Language::Translate("skillsAndAttributesScreen.loading"),
+        kTextWidth);
     Layout();
 }
 
@@ -360,7 +357,7 @@ void OpenEditBox(const std::string& id)
     if (row.mLevel < maxLevel)
         text += std::string("\n\n|cffcccccc") + Language::Translate("skillsAndAttributesScreen.nextLevel") + " (" +
                 Language::Translate("skillsAndAttributesScreen.level") + " " + std::to_string(row.mLevel + 1) + ")";
-    gState.mEditText = MakeText(gClientFonts.mChatFont, text);
+    gState.mEditText = CharacterScreens::MakeText(gClientFonts.mChatFont, text, kTextWidth);
     gState.mEditIcon = CharacterScreens::MakeSkillIcon(gState.mIconSheet, row.mId, 48.0f, nullptr);
     Rect rect(0, 0, 190, 0);
     const std::string buy =

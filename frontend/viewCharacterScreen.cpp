@@ -26,6 +26,8 @@ const Screen kViewCharacterScreen = {ViewCharacterScreen::Enter, ViewCharacterSc
 
 namespace
 {
+// The screen's plain texts are this wide.
+constexpr float kTextWidth = 400.0f;
 constexpr int kEscape = 1;
 constexpr int kF10 = 68;
 
@@ -52,14 +54,6 @@ struct ViewCharacterScreenState
     std::vector<GUIElement2*> mAttributeIcons;
 };
 ViewCharacterScreenState gState;
-
-GUIText* MakeText(FontDescription2* font, const std::string& text)
-{
-    GUIText* element = new GUIText(gGlobalState.guiManager, "", Rect(0, 0, 400, 20), nullptr);
-    element->SetFont(font);
-    element->SetText(text.c_str());
-    return element;
-}
 
 void SetText(GUIElement2* element, const std::string& text)
 {
@@ -189,16 +183,18 @@ void Enter()
         MakeLink("viewCharacterScreen.editQuickslots", [](GUIElement2*, GUIEvent*) { OnEditQuickslots(); });
     gState.mDeleteLink =
         MakeLink("viewCharacterScreen.deleteCharacter", [](GUIElement2*, GUIEvent*) { OnDeleteCharacter(); });
-    gState.mNameText = MakeText(gClientFonts.mHugeFont, "");
-    gState.mLabelColumn = MakeText(gClientFonts.mSmallFont, "");
-    gState.mStatsHeadline =
-        MakeText(gClientFonts.mChatFont, std::string("|cffffcc00") + Language::Translate("viewCharacterScreen.stats"));
+    gState.mNameText = CharacterScreens::MakeText(gClientFonts.mHugeFont, "", kTextWidth);
+    gState.mLabelColumn = CharacterScreens::MakeText(gClientFonts.mSmallFont, "", kTextWidth);
+    gState.mStatsHeadline = CharacterScreens::MakeText(
+        gClientFonts.mChatFont, std::string("|cffffcc00") + Language::Translate("viewCharacterScreen.stats"),
+        kTextWidth);
     gState.mStatsHeadline->Hide();
-    gState.mValueColumn = MakeText(gClientFonts.mSmallFont, "");
-    gState.mSkillsText = MakeText(gClientFonts.mChatFont, "");
-    gState.mAttributesText = MakeText(gClientFonts.mChatFont, "");
-    gState.mLoadingText = MakeText(gClientFonts.mChatFont,
-                                   std::string("|cffffcc00") + Language::Translate("viewCharacterScreen.loading"));
+    gState.mValueColumn = CharacterScreens::MakeText(gClientFonts.mSmallFont, "", kTextWidth);
+    gState.mSkillsText = CharacterScreens::MakeText(gClientFonts.mChatFont, "", kTextWidth);
+    gState.mAttributesText = CharacterScreens::MakeText(gClientFonts.mChatFont, "", kTextWidth);
+    gState.mLoadingText = CharacterScreens::MakeText(
+        gClientFonts.mChatFont, std::string("|cffffcc00") + Language::Translate("viewCharacterScreen.loading"),
+        kTextWidth);
     gState.mValues.clear();
     gState.mSkills.clear();
     gState.mAttributes.clear();
