@@ -235,6 +235,12 @@ GUIText* MakeText(FontDescription2* font, const std::string& text, float width)
     return element;
 }
 
+void RequestCharacterWhenNeeded()
+{
+    if (gStartScreenEntry.mReplyText.empty() && gClient.mMasterServer != nullptr && !gClient.mMasterServer->IsBusy())
+        SendCharacterCommand("getCharacterForEdit", "id", {});
+}
+
 Texture* TakeIconSheet()
 {
     Device3D* device = gApplication.mDevice;

@@ -99,6 +99,9 @@ void LeaveWithMessage(const std::string& text);
 void DestroyElement(GUIElement2*& element);
 // A plain text, unparented, as wide as the screen lays its texts out and 20 high.
 GUIText* MakeText(FontDescription2* font, const std::string& text, float width);
+// The sheet, the skills screen and the quick-slot editor ask for the entry's
+// character whenever its reply is empty and the connection is free.
+void RequestCharacterWhenNeeded();
 // The icon sheet, held by a screen from its Enter to its Leave (null without
 // a device), and one skill's icon from it.
 Texture* TakeIconSheet();

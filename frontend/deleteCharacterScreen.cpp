@@ -31,9 +31,7 @@ namespace
 {
 // The screen's plain texts are this wide.
 constexpr float kTextWidth = 430.0f;
-constexpr int kEscape = 1;
 constexpr int kEnter = 28;
-constexpr int kF10 = 68;
 
 struct DeleteCharacterScreenState
 {
@@ -190,18 +188,10 @@ void Frame()
     if (gPendingScreen != nullptr || !FrontEndFrameCanDraw())
         return;
     FrontEndGuiInput();
-    if (Keyboard* keyboard = gApplication.mKeyboard)
-    {
-        if (keyboard->WasKeyPressed(kEscape))
-        {
-            RequestQuit();
-            return;
-        }
-        if (keyboard->WasKeyPressed(kF10))
-            OnBack();
-        if (keyboard->WasKeyPressed(kEnter))
-            Delete();
-    }
+    if (FrontEndQuitAndBackKeys(OnBack))
+        return;
+    if (Keyboard* keyboard = gApplication.mKeyboard; keyboard != nullptr && keyboard->WasKeyPressed(kEnter))
+        Delete();
     FrontEndScreenshotKey();
     Layout();
     DrawFrontEndFrame(gState.mTitle.c_str());

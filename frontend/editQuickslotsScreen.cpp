@@ -26,8 +26,6 @@ namespace
 {
 // The screen's plain texts are this wide.
 constexpr float kTextWidth = 530.0f;
-constexpr int kEscape = 1;
-constexpr int kF10 = 68;
 
 struct EditQuickslotsScreenState
 {
@@ -171,21 +169,12 @@ void Frame()
     Poll();
     if (gPendingScreen != nullptr)
         return;
-    if (gStartScreenEntry.mReplyText.empty() && gClient.mMasterServer != nullptr && !gClient.mMasterServer->IsBusy())
-        CharacterScreens::SendCharacterCommand("getCharacterForEdit", "id", {});
+    CharacterScreens::RequestCharacterWhenNeeded();
     if (!FrontEndFrameCanDraw())
         return;
     FrontEndGuiInput();
-    if (Keyboard* keyboard = gApplication.mKeyboard)
-    {
-        if (keyboard->WasKeyPressed(kEscape))
-        {
-            RequestQuit();
-            return;
-        }
-        if (keyboard->WasKeyPressed(kF10))
-            OnBack();
-    }
+    if (FrontEndQuitAndBackKeys(OnBack))
+        return;
     FrontEndScreenshotKey();
     Layout();
     DrawFrontEndFrame(gState.mTitle.c_str());

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "client/clientFonts.h"
+#include "client/screen.h"
 #include "frontend/frontEndBackground.h"
 #include "interface/interfaceSounds.h"
 #include "platform/graphics/device3D.h"
@@ -176,6 +177,23 @@ void FrontEndGuiInput()
     gui->GetInput().FromMouse(gApplication.mMouse);
     gui->SetMousePosition(float(gApplication.mMouseX), float(gApplication.mMouseY));
     gui->UpdateInput();
+}
+
+bool FrontEndQuitAndBackKeys(void (*onBack)())
+{
+    constexpr int kEscape = 1;
+    constexpr int kF10 = 68;
+    Keyboard* keyboard = gApplication.mKeyboard;
+    if (keyboard == nullptr)
+        return false;
+    if (keyboard->WasKeyPressed(kEscape))
+    {
+        RequestQuit();
+        return true;
+    }
+    if (onBack != nullptr && keyboard->WasKeyPressed(kF10))
+        onBack();
+    return false;
 }
 
 void FrontEndScreenshotKey()

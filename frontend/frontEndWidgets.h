@@ -39,6 +39,9 @@ void DrawFrontEndVersionText();
 bool FrontEndFrameCanDraw();
 // The GUI reads the application's mouse.
 void FrontEndGuiInput();
+// Escape asks the program to quit (true: the frame stops there); F10 then
+// calls onBack when there is one. Without a keyboard nothing happens.
+bool FrontEndQuitAndBackKeys(void (*onBack)());
 // SysRq saves a screenshot on every front-end screen.
 void FrontEndScreenshotKey();
 

@@ -32,9 +32,6 @@ namespace
 constexpr float kTextWidth = 420.0f;
 using SkillsAndAttributesScreen::Row;
 
-constexpr int kEscape = 1;
-constexpr int kF10 = 68;
-
 struct SkillsAndAttributesScreenState
 {
     std::string mTitle;
@@ -274,21 +271,12 @@ void Frame()
     Poll();
     if (gPendingScreen != nullptr)
         return;
-    if (gStartScreenEntry.mReplyText.empty() && gClient.mMasterServer != nullptr && !gClient.mMasterServer->IsBusy())
-        CharacterScreens::SendCharacterCommand("getCharacterForEdit", "id", {});
+    CharacterScreens::RequestCharacterWhenNeeded();
     if (!FrontEndFrameCanDraw())
         return;
     FrontEndGuiInput();
-    if (Keyboard* keyboard = gApplication.mKeyboard)
-    {
-        if (keyboard->WasKeyPressed(kEscape))
-        {
-            RequestQuit();
-            return;
-        }
-        if (keyboard->WasKeyPressed(kF10))
-            OnBack();
-    }
+    if (FrontEndQuitAndBackKeys(OnBack))
+        return;
     FrontEndScreenshotKey();
     Layout();
     DrawFrontEndFrame(gState.mTitle.c_str());

@@ -28,8 +28,6 @@ namespace
 {
 // The screen's plain texts are this wide.
 constexpr float kTextWidth = 400.0f;
-constexpr int kEscape = 1;
-constexpr int kF10 = 68;
 
 struct ViewCharacterScreenState
 {
@@ -206,21 +204,13 @@ void Frame()
     Poll();
     if (gPendingScreen != nullptr)
         return;
-    if (gStartScreenEntry.mReplyText.empty() && gClient.mMasterServer != nullptr && !gClient.mMasterServer->IsBusy())
-        CharacterScreens::SendCharacterCommand("getCharacterForEdit", "id", {});
+    CharacterScreens::RequestCharacterWhenNeeded();
     if (!FrontEndFrameCanDraw())
         return;
     FrontEndGuiInput();
-    if (Keyboard* keyboard = gApplication.mKeyboard)
-    {
-        if (keyboard->WasKeyPressed(kEscape))
-        {
-            RequestQuit();
-            return;
-        }
-        if (keyboard->WasKeyPressed(kF10))
-            gPendingScreen = gStartScreen;
-    }
+    // F10 leaves the reply as it is; only the back button forgets it.
+    if (FrontEndQuitAndBackKeys([] { gPendingScreen = gStartScreen; }))
+        return;
     FrontEndScreenshotKey();
     Layout();
     DrawFrontEndFrame(gState.mTitle.c_str());
