@@ -32,8 +32,6 @@ const Screen kHostScreen = {HostScreen::Enter, HostScreen::Frame, HostScreen::Le
 
 namespace
 {
-constexpr int kEscape = 1;
-
 // One of the two level windows: its title, list and scroll bar.
 struct LevelWindow
 {
@@ -217,14 +215,8 @@ void Frame()
 {
     Layout();
     FrontEndGuiInput();
-    if (Keyboard* keyboard = gApplication.mKeyboard; keyboard != nullptr && gPendingScreen == nullptr)
-    {
-        if (keyboard->WasKeyPressed(kEscape))
-        {
-            RequestQuit();
-            return;
-        }
-    }
+    if (gPendingScreen == nullptr && FrontEndQuitAndBackKeys(nullptr))
+        return;
     if (!FrontEndFrameCanDraw())
         return;
     FrontEndScreenshotKey();

@@ -18,7 +18,6 @@
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiScrollbar.h"
 #include "platform/gui/guiText.h"
-#include "platform/input/keyboard.h"
 #include "server/registeredServer.h"
 #include "util/string.h"
 #include "world/globalState.h"
@@ -30,9 +29,6 @@ const Screen kServersScreen = {ServersScreen::Enter, ServersScreen::Frame, Serve
 
 namespace
 {
-constexpr int kEscape = 1;
-constexpr int kF10 = 68;
-
 struct ServersScreenState
 {
     GUITabWindow* mServersWindow = nullptr;
@@ -245,17 +241,8 @@ void Frame()
 {
     Layout();
     FrontEndGuiInput();
-    Keyboard* keyboard = gApplication.mKeyboard;
-    if (keyboard != nullptr && gPendingScreen == nullptr)
-    {
-        if (keyboard->WasKeyPressed(kEscape))
-        {
-            RequestQuit();
-            return;
-        }
-        if (keyboard->WasKeyPressed(kF10))
-            OnBack();
-    }
+    if (gPendingScreen == nullptr && FrontEndQuitAndBackKeys(ServersScreen::OnBack))
+        return;
     if (!FrontEndFrameCanDraw())
         return;
     FrontEndScreenshotKey();
