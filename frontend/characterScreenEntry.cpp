@@ -218,15 +218,6 @@ void LeaveWithMessage(const std::string& text)
     gPendingScreen = &kMessageScreen;
 }
 
-void DestroyElement(GUIElement2*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
-
 GUIText* MakeText(FontDescription2* font, const std::string& text, float width)
 {
     GUIText* element = new GUIText(gGlobalState.guiManager, "", Rect(0, 0, width, 20), nullptr);

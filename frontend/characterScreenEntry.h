@@ -96,7 +96,6 @@ void DropOtherRequests();
 void LeaveWithMessage(const std::string& text);
 
 // The front end's plain texts and the steps every character screen draws.
-void DestroyElement(GUIElement2*& element);
 // A plain text, unparented, as wide as the screen lays its texts out and 20 high.
 GUIText* MakeText(FontDescription2* font, const std::string& text, float width);
 // The sheet, the skills screen and the quick-slot editor ask for the entry's

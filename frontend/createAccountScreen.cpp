@@ -86,15 +86,6 @@ enum Row
     kConfirmation = 3,
 };
 
-template <class T> void DestroyElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
-
 GUIFrameBox* MakeBox(GUIManager2* gui, const char* name, float width, float height)
 {
     GUIFrameBox* box = new GUIFrameBox(gui, name, Rect(0.0f, 0.0f, width, height), nullptr);

@@ -78,9 +78,9 @@ void ClearPage()
 {
     if (gState.mNameInput != nullptr)
         gState.mCharacterName = static_cast<GUIInput*>(gState.mNameInput)->GetText();
-    CharacterScreens::DestroyElement(gState.mNameInput);
+    DestroyElement(gState.mNameInput);
     for (GUIElement2*& choice : gState.mChoices)
-        CharacterScreens::DestroyElement(choice);
+        DestroyElement(choice);
     gState.mChoices.clear();
 }
 
@@ -415,7 +415,7 @@ void Leave()
     ClearPage();
     for (GUIElement2** element : {&gState.mBackButton, &gState.mNextButton, &gState.mPreviousButton, &gState.mHeadline,
                                   &gState.mDetails, &gState.mErrorText})
-        CharacterScreens::DestroyElement(*element);
+        DestroyElement(*element);
     delete gState.mInputFrame;
     gState.mInputFrame = nullptr;
     gState.mPage = 0;

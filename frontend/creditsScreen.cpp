@@ -178,7 +178,7 @@ void Frame()
 void Leave()
 {
     gState.mCompanies.clear();
-    CharacterScreens::DestroyElement(gState.mBackButton);
+    DestroyElement(gState.mBackButton);
 }
 
 void OnBack()

@@ -201,7 +201,7 @@ void Leave()
 {
     for (GUIElement2** element :
          {&gState.mBackButton, &gState.mHeadline, &gState.mHowTo, &gState.mNameInput, &gState.mOkButton})
-        CharacterScreens::DestroyElement(*element);
+        DestroyElement(*element);
     delete gState.mInputFrame;
     gState.mInputFrame = nullptr;
 }

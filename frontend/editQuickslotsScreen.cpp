@@ -47,11 +47,11 @@ EditQuickslotsScreenState gState;
 void ClearSlots()
 {
     for (GUIElement2*& slot : gState.mSlots)
-        CharacterScreens::DestroyElement(slot);
+        DestroyElement(slot);
     for (GUIElement2*& arrow : gState.mArrows)
-        CharacterScreens::DestroyElement(arrow);
+        DestroyElement(arrow);
     for (GUIElement2*& icon : gState.mIcons)
-        CharacterScreens::DestroyElement(icon);
+        DestroyElement(icon);
     gState.mIcons.clear();
     gState.mSlots.clear();
     gState.mArrows.clear();
@@ -185,7 +185,7 @@ void Leave()
     ClearSlots();
     for (GUIElement2** element :
          {&gState.mBackButton, &gState.mHeadline, &gState.mHowTo, &gState.mLoadingText, &gState.mNotice})
-        CharacterScreens::DestroyElement(*element);
+        DestroyElement(*element);
     CharacterScreens::ReturnIconSheet(gState.mIconSheet);
 }
 

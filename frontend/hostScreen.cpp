@@ -56,15 +56,6 @@ struct HostScreenState
 };
 HostScreenState gState;
 
-template <class T> void DestroyElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
-
 // Each element owns a copy of its level folder's path.
 void ClearList(GUIListBox* list)
 {

@@ -64,15 +64,6 @@ struct LoginScreenState
 };
 LoginScreenState gState;
 
-template <class T> void DestroyElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
-
 void SetError(const char* text)
 {
     gState.mError = text != nullptr ? text : "";

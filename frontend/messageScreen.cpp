@@ -28,15 +28,6 @@ namespace
 {
 constexpr int kEscape = 1;
 
-template <class T> void DestroyElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
-
 float WrappedHeight()
 {
     float width = 0.0f;

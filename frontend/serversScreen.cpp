@@ -46,15 +46,6 @@ struct ServersScreenState
 };
 ServersScreenState gState;
 
-template <class T> void DestroyElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
-
 // Every element carries the id of its server or guild game, owned here.
 int ElementId(const GUIListBoxElement& element)
 {

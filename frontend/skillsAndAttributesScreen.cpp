@@ -87,7 +87,7 @@ void ClearRows()
     for (Row& row : gState.mRows)
     {
         GUIElement2* button = row.mButton;
-        CharacterScreens::DestroyElement(button);
+        DestroyElement(button);
     }
     gState.mRows.clear();
 }
@@ -288,7 +288,7 @@ void Leave()
     ClearRows();
     for (GUIElement2** element : {&gState.mBackButton, &gState.mPointsLabel, &gState.mLoadingText, &gState.mNotice,
                                   &gState.mSkillsHeadline, &gState.mAttributesHeadline})
-        CharacterScreens::DestroyElement(*element);
+        DestroyElement(*element);
     gState.mLoaded = false;
     CharacterScreens::ReturnIconSheet(gState.mIconSheet);
 }
@@ -379,7 +379,7 @@ void CloseEditBox()
     gState.mSelected = -1;
     for (GUIElement2** element :
          {&gState.mEditText, &gState.mEditIcon, &gState.mBuyButton, &gState.mSellButton, &gState.mCloseButton})
-        CharacterScreens::DestroyElement(*element);
+        DestroyElement(*element);
     SetRowsShown(true);
 }
 

@@ -286,15 +286,6 @@ void MakeLevelWindow(GUIManager2* gui)
     gui->Focus(gState.mLevelWindow);
 }
 
-template <class T> void DestroyElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
-
 void SetShown(GUIElement2* element, bool shown)
 {
     if (shown)

@@ -73,7 +73,7 @@ void ClearIcons()
     for (std::vector<GUIElement2*>* icons : {&gState.mSkillIcons, &gState.mAttributeIcons})
     {
         for (GUIElement2*& icon : *icons)
-            CharacterScreens::DestroyElement(icon);
+            DestroyElement(icon);
         icons->clear();
     }
 }
@@ -222,7 +222,7 @@ void Leave()
          {&gState.mBackButton, &gState.mSkillsLink, &gState.mQuickslotsLink, &gState.mDeleteLink, &gState.mNameText,
           &gState.mLabelColumn, &gState.mStatsHeadline, &gState.mValueColumn, &gState.mSkillsText,
           &gState.mAttributesText, &gState.mLoadingText})
-        CharacterScreens::DestroyElement(*element);
+        DestroyElement(*element);
     ClearIcons();
     CharacterScreens::ReturnIconSheet(gState.mIconSheet);
 }
