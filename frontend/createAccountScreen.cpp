@@ -307,9 +307,7 @@ void Enter()
 {
     gState.mStatusText = Language::Translate("createAccount.top");
     gState.mShownError.clear();
-    gFrontEndBackground.Load();
-    InterfaceSounds::StartMenuMusic();
-    gClient.mCursorId = 0;
+    EnterFrontEndScreen();
     GUIManager2* gui = gGlobalState.guiManager;
     if (gui == nullptr)
         return;

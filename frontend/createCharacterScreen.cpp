@@ -357,9 +357,7 @@ const std::vector<PlayableClass>& GetClasses()
 void Enter()
 {
     CharacterScreens::DropOtherRequests();
-    gFrontEndBackground.Load();
-    InterfaceSounds::StartMenuMusic();
-    gClient.mCursorId = 0;
+    EnterFrontEndScreen();
     gState.mClasses.clear();
     if (File* file = GetStorage()->OpenFile("system/playableClasses.xml", "rb"))
     {

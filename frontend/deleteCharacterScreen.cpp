@@ -131,9 +131,7 @@ void Enter()
     gState.mTitle = std::string(Language::Translate("deleteCharacterScreen.top")) + " " + reply.mName;
     gState.mDeleting = false;
     gState.mListing = false;
-    gFrontEndBackground.Load();
-    InterfaceSounds::StartMenuMusic();
-    gClient.mCursorId = 0;
+    EnterFrontEndScreen();
     GUIManager2* gui = gGlobalState.guiManager;
     Rect rect(0, 0, 150, 0);
     GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);

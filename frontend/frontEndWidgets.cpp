@@ -1,6 +1,7 @@
 #include "frontend/frontEndWidgets.h"
 
 #include "app/application.h"
+#include "client/client.h"
 #include "client/clientFonts.h"
 #include "client/screen.h"
 #include "frontend/frontEndBackground.h"
@@ -156,6 +157,13 @@ void DrawFrontEndVersionText()
     const float x = float(gApplication.mClientWidth) - width - 10.0f;
     const float y = float(gApplication.mClientHeight) - height - 17.0f;
     RenderString2(device, font, x, y, kServerVersionText);
+}
+
+void EnterFrontEndScreen()
+{
+    gFrontEndBackground.Load();
+    InterfaceSounds::StartMenuMusic();
+    gClient.mCursorId = 0;
 }
 
 bool FrontEndFrameCanDraw()

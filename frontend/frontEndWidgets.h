@@ -44,6 +44,10 @@ void ButtonMouseOut(GUIElement2* element, GUIEvent* event);
 // The program's version text in the lower right corner, in the main font.
 void DrawFrontEndVersionText();
 
+// Entering a front-end screen: the background loaded, the menu music on and
+// the pointer back to the default one.
+void EnterFrontEndScreen();
+
 // The steps every front-end frame shares. The frame goes on only while the
 // window is active and the device can draw; otherwise this sleeps a little
 // and answers false.

@@ -195,9 +195,7 @@ void Enter()
 {
     gState.mContactingText = std::string("|cFFFFCC00") + Language::Translate("loginScreen.contactingMaster");
     gState.mStatusText = Language::Translate("loginScreen.top");
-    gFrontEndBackground.Load();
-    InterfaceSounds::StartMenuMusic();
-    gClient.mCursorId = 0;
+    EnterFrontEndScreen();
 
     GUIManager2* gui = gGlobalState.guiManager;
     if (gui == nullptr)

@@ -171,9 +171,7 @@ namespace ServersScreen
 void Enter()
 {
     gState.mStatusText = Language::Translate("hostScreen.top");
-    gFrontEndBackground.Load();
-    InterfaceSounds::StartMenuMusic();
-    gClient.mCursorId = 0;
+    EnterFrontEndScreen();
     GUIManager2* gui = gGlobalState.guiManager;
     if (gui == nullptr)
         return;

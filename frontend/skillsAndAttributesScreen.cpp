@@ -243,9 +243,7 @@ void Enter()
     gState.mPointsText.clear();
     gState.mSelected = -1;
     gState.mLoaded = false;
-    gFrontEndBackground.Load();
-    InterfaceSounds::StartMenuMusic();
-    gClient.mCursorId = 0;
+    EnterFrontEndScreen();
     Rect rect(0, 0, 150, 0);
     GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
     back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });

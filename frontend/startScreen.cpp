@@ -641,9 +641,7 @@ void Enter()
     // A local game that was left is over: its server stops here.
     RemoveLocalServers();
     ReadStartScreenSettings();
-    gFrontEndBackground.Load();
-    InterfaceSounds::StartMenuMusic();
-    gClient.mCursorId = 0;
+    EnterFrontEndScreen();
     gState.mSlots = gPlayerAccount != nullptr ? MakeSlots(*gPlayerAccount) : std::vector<CharacterSlot>();
     GUIManager2* gui = gGlobalState.guiManager;
     if (gui != nullptr)

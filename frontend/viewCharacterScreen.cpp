@@ -168,9 +168,7 @@ void Enter()
     CharacterScreens::DropOtherRequests();
     gState.mTitle = Language::Translate("viewCharacterScreen.top");
     gState.mIconSheet = CharacterScreens::TakeIconSheet();
-    gFrontEndBackground.Load();
-    InterfaceSounds::StartMenuMusic();
-    gClient.mCursorId = 0;
+    EnterFrontEndScreen();
     Rect rect(0, 0, 150, 0);
     GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
     back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
