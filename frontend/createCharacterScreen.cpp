@@ -375,11 +375,8 @@ void Enter()
     gState.mError.clear();
     gState.mInputFrame = new GUIRenderFrame(gApplication.mDevice);
     gState.mInputFrame->FromFile("system/input.xml");
+    gState.mBackButton = CreateBackButton(OnBack);
     Rect rect(0, 0, 150, 0);
-    GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
-    back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
-    gState.mBackButton = back;
-    rect = Rect(0, 0, 150, 0);
     GUIButton* previous = CreateButton(Language::Translate("previous"), rect, nullptr);
     previous->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnPrevious(); });
     gState.mPreviousButton = previous;

@@ -138,10 +138,7 @@ void Enter()
             LoadFile("system/credits_" + publisher + ".xml");
     }
     gState.mScrollY = float(gApplication.mClientHeight) - 100.0f;
-    Rect rect(0, 0, 150, 0);
-    GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
-    back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
-    gState.mBackButton = back;
+    gState.mBackButton = CreateBackButton(OnBack);
 }
 
 void Frame()

@@ -133,10 +133,7 @@ void Enter()
     gState.mListing = false;
     EnterFrontEndScreen();
     GUIManager2* gui = gGlobalState.guiManager;
-    Rect rect(0, 0, 150, 0);
-    GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
-    back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
-    gState.mBackButton = back;
+    gState.mBackButton = CreateBackButton(OnBack);
     gState.mHeadline = CharacterScreens::MakeText(
         gClientFonts.mHugeFont,
         std::string("|cffffcc00") + Language::Translate("deleteCharacterScreen.deleteCharacter"), kTextWidth);
@@ -153,7 +150,7 @@ void Enter()
     input->mTextOffsetY = 2.0f;
     gState.mNameInput = input;
     gui->Focus(input);
-    rect = Rect(0, 0, 150, 0);
+    Rect rect(0, 0, 150, 0);
     GUIButton* ok = CreateButton(Language::Translate("ok"), rect, nullptr);
     ok->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { Delete(); });
     gState.mOkButton = ok;

@@ -146,10 +146,7 @@ void Enter()
     gState.mTitle = Language::Translate("editQuickslotsScreen.top");
     gState.mIconSheet = CharacterScreens::TakeIconSheet();
     EnterFrontEndScreen();
-    Rect rect(0, 0, 150, 0);
-    GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
-    back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
-    gState.mBackButton = back;
+    gState.mBackButton = CreateBackButton(OnBack);
     gState.mHeadline = CharacterScreens::MakeText(
         gClientFonts.mHugeFont, std::string("|cffffcc00") + Language::Translate("editQuickslotsScreen.quickslotLayout"),
         kTextWidth);

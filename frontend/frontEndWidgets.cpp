@@ -1,6 +1,7 @@
 #include "frontend/frontEndWidgets.h"
 
 #include "app/application.h"
+#include "app/language.h"
 #include "client/client.h"
 #include "client/clientFonts.h"
 #include "client/screen.h"
@@ -64,6 +65,14 @@ GUIButton* CreateButton(const char* caption, Rect& rect, GUIElement2* parent)
     // Drawn in its colour, so that hovering and fades show.
     button->mColourFlag = true;
     return button;
+}
+
+GUIButton* CreateBackButton(void (*onBack)())
+{
+    Rect rect(0, 0, 150, 0);
+    GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
+    back->SetCallback(GUIEventType::MouseUp, [onBack](GUIElement2*, GUIEvent*) { onBack(); });
+    return back;
 }
 
 GUIButton* CreateLinkButton(const char* caption, Rect& rect, GUIElement2* parent)

@@ -23,6 +23,8 @@ template <class T> void DestroyElement(T*& element)
 // active-button frame. The rect's bottom becomes top + 42. The action is the
 // mouse-up callback, which the caller sets.
 GUIButton* CreateButton(const char* caption, Rect& rect, GUIElement2* parent);
+// The standard button, 150 wide, captioned "back"; its mouse-up calls onBack.
+GUIButton* CreateBackButton(void (*onBack)());
 // A text link in the main font; the rect becomes 16 high and as wide as the caption.
 GUIButton* CreateLinkButton(const char* caption, Rect& rect, GUIElement2* parent);
 

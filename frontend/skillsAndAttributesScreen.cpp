@@ -244,10 +244,7 @@ void Enter()
     gState.mSelected = -1;
     gState.mLoaded = false;
     EnterFrontEndScreen();
-    Rect rect(0, 0, 150, 0);
-    GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
-    back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
-    gState.mBackButton = back;
+    gState.mBackButton = CreateBackButton(OnBack);
     gState.mPointsLabel = CharacterScreens::MakeText(gClientFonts.mSmallFont, "", kTextWidth);
     gState.mSkillsHeadline =
         CharacterScreens::MakeText(gClientFonts.mHugeFont,

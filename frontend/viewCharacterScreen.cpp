@@ -169,10 +169,7 @@ void Enter()
     gState.mTitle = Language::Translate("viewCharacterScreen.top");
     gState.mIconSheet = CharacterScreens::TakeIconSheet();
     EnterFrontEndScreen();
-    Rect rect(0, 0, 150, 0);
-    GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
-    back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
-    gState.mBackButton = back;
+    gState.mBackButton = CreateBackButton(OnBack);
     gState.mSkillsLink = MakeLink("viewCharacterScreen.buySellSkillsAndAttributes",
                                   [](GUIElement2*, GUIEvent*) { OnSkillsAndAttributes(); });
     gState.mQuickslotsLink =
