@@ -232,6 +232,22 @@ void RequestCharacterWhenNeeded()
         SendCharacterCommand("getCharacterForEdit", "id", {});
 }
 
+void CharacterFrame(void (*poll)(), void (*layout)(), void (*onBack)(), const std::string& title)
+{
+    poll();
+    if (gPendingScreen != nullptr)
+        return;
+    RequestCharacterWhenNeeded();
+    if (!FrontEndFrameCanDraw())
+        return;
+    FrontEndGuiInput();
+    if (FrontEndQuitAndBackKeys(onBack))
+        return;
+    FrontEndScreenshotKey();
+    layout();
+    DrawFrontEndFrame(title.c_str());
+}
+
 Texture* TakeIconSheet()
 {
     Device3D* device = gApplication.mDevice;

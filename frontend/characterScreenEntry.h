@@ -101,6 +101,10 @@ GUIText* MakeText(FontDescription2* font, const std::string& text, float width);
 // The sheet, the skills screen and the quick-slot editor ask for the entry's
 // character whenever its reply is empty and the connection is free.
 void RequestCharacterWhenNeeded();
+// One frame of those three screens: the reply polled (a screen chosen there
+// ends the frame), the character asked for when needed, the GUI read, Escape
+// and F10 answered, then the screen laid out and drawn under its title.
+void CharacterFrame(void (*poll)(), void (*layout)(), void (*onBack)(), const std::string& title);
 // The icon sheet, held by a screen from its Enter to its Leave (null without
 // a device), and one skill's icon from it.
 Texture* TakeIconSheet();

@@ -263,18 +263,7 @@ void Enter()
 
 void Frame()
 {
-    Poll();
-    if (gPendingScreen != nullptr)
-        return;
-    CharacterScreens::RequestCharacterWhenNeeded();
-    if (!FrontEndFrameCanDraw())
-        return;
-    FrontEndGuiInput();
-    if (FrontEndQuitAndBackKeys(OnBack))
-        return;
-    FrontEndScreenshotKey();
-    Layout();
-    DrawFrontEndFrame(gState.mTitle.c_str());
+    CharacterScreens::CharacterFrame(Poll, Layout, OnBack, gState.mTitle);
 }
 
 void Leave()

@@ -196,19 +196,9 @@ void Enter()
 
 void Frame()
 {
-    Poll();
-    if (gPendingScreen != nullptr)
-        return;
-    CharacterScreens::RequestCharacterWhenNeeded();
-    if (!FrontEndFrameCanDraw())
-        return;
-    FrontEndGuiInput();
     // F10 leaves the reply as it is; only the back button forgets it.
-    if (FrontEndQuitAndBackKeys([] { gPendingScreen = gStartScreen; }))
-        return;
-    FrontEndScreenshotKey();
-    Layout();
-    DrawFrontEndFrame(gState.mTitle.c_str());
+    CharacterScreens::CharacterFrame(
+        Poll, Layout, [] { gPendingScreen = gStartScreen; }, gState.mTitle);
 }
 
 void Leave()
