@@ -169,20 +169,7 @@ bool RequestCharacterList()
 void ReadCharacterList(XMLDocument& reply, PlayerAccount& account)
 {
     account.mCharacters.clear();
-    XMLNodeList* characters = reply.GetChildren("character");
-    for (int i = 0; characters != nullptr && i < characters->Length(); ++i)
-    {
-        XMLNode* node = characters->Get(i);
-        CharacterEntry entry;
-        entry.mId = node->GetAttributeInt("id");
-        entry.mHasName = node->AttributeExists("name");
-        entry.mHasClassName = node->AttributeExists("class");
-        if (entry.mHasName)
-            entry.mName = node->GetAttribute("name");
-        if (entry.mHasClassName)
-            entry.mClassName = node->GetAttribute("class");
-        account.mCharacters.push_back(entry);
-    }
+    AppendCharacterEntries(reply, account);
 }
 
 ReplyState PollReply(std::string& text)
