@@ -5,7 +5,6 @@
 #include "app/settings.h"
 #include "client/client.h"
 #include "client/screen.h"
-#include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
 #include "frontend/messageScreen.h"
 #include "frontend/playerAccount.h"
@@ -16,6 +15,7 @@
 #include "platform/graphics/device3D.h"
 #include "platform/gui/guiElement2.h"
 #include "platform/gui/guiManager2.h"
+#include "platform/gui/guiText.h"
 #include "util/log.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
@@ -169,20 +169,7 @@ bool RequestCharacterList()
 void ReadCharacterList(XMLDocument& reply, PlayerAccount& account)
 {
     account.mCharacters.clear();
-    XMLNodeList* characters = reply.GetChildren("character");
-    for (int i = 0; characters != nullptr && i < characters->Length(); ++i)
-    {
-        XMLNode* node = characters->Get(i);
-        CharacterEntry entry;
-        entry.mId = node->GetAttributeInt("id");
-        entry.mHasName = node->AttributeExists("name");
-        entry.mHasClassName = node->AttributeExists("class");
-        if (entry.mHasName)
-            entry.mName = node->GetAttribute("name");
-        if (entry.mHasClassName)
-            entry.mClassName = node->GetAttribute("class");
-        account.mCharacters.push_back(entry);
-    }
+    AppendCharacterEntries(reply, account);
 }
 
 ReplyState PollReply(std::string& text)
@@ -218,13 +205,34 @@ void LeaveWithMessage(const std::string& text)
     gPendingScreen = &kMessageScreen;
 }
 
-void DestroyElement(GUIElement2*& element)
+GUIText* MakeText(FontDescription2* font, const std::string& text, float width)
 {
-    if (element == nullptr)
+    GUIText* element = new GUIText(gGlobalState.guiManager, "", Rect(0, 0, width, 20), nullptr);
+    element->SetFont(font);
+    element->SetText(text.c_str());
+    return element;
+}
+
+void RequestCharacterWhenNeeded()
+{
+    if (gStartScreenEntry.mReplyText.empty() && gClient.mMasterServer != nullptr && !gClient.mMasterServer->IsBusy())
+        SendCharacterCommand("getCharacterForEdit", "id", {});
+}
+
+void CharacterFrame(void (*poll)(), void (*layout)(), void (*onBack)(), const std::string& title)
+{
+    poll();
+    if (gPendingScreen != nullptr)
         return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
+    RequestCharacterWhenNeeded();
+    if (!FrontEndFrameCanDraw())
+        return;
+    FrontEndGuiInput();
+    if (FrontEndQuitAndBackKeys(onBack))
+        return;
+    FrontEndScreenshotKey();
+    layout();
+    DrawFrontEndFrame(title.c_str());
 }
 
 Texture* TakeIconSheet()
@@ -248,25 +256,5 @@ GUIImage* MakeSkillIcon(Texture* sheet, const std::string& id, float size, GUIEl
     // The icon shows; the element under it takes the clicks.
     icon->SetFlag(GUIElement2::FlagReceivesMouse, false);
     return icon;
-}
-
-void DrawCharacterScreenFrame(const char* title)
-{
-    Device3D* device = gApplication.mDevice;
-    if (!device->SceneBegin())
-        return;
-    device->SceneClear(0, true, true, true);
-    device->Alpha(true);
-    device->SetAlphaCompare(0);
-    device->SetTextureFilterMode(0, 1);
-    gFrontEndBackground.Draw();
-    FrontEndBottomBar::Show(true);
-    FrontEndMessageBox::Show(true, title);
-    GUIManager2* gui = gGlobalState.guiManager;
-    gui->Update(gApplication.mLastFrameTime, nullptr);
-    gui->Render(device);
-    DrawFrontEndVersionText();
-    device->SceneEnd();
-    device->ScenePresent();
 }
 } // namespace CharacterScreens

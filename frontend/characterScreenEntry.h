@@ -7,6 +7,8 @@ class GUIElement2;
 class XMLDocument;
 struct PlayerAccount;
 class GUIImage;
+class GUIText;
+class FontDescription2;
 class String;
 class Texture;
 struct Screen;
@@ -94,11 +96,18 @@ void DropOtherRequests();
 void LeaveWithMessage(const std::string& text);
 
 // The front end's plain texts and the steps every character screen draws.
-void DestroyElement(GUIElement2*& element);
+// A plain text, unparented, as wide as the screen lays its texts out and 20 high.
+GUIText* MakeText(FontDescription2* font, const std::string& text, float width);
+// The sheet, the skills screen and the quick-slot editor ask for the entry's
+// character whenever its reply is empty and the connection is free.
+void RequestCharacterWhenNeeded();
+// One frame of those three screens: the reply polled (a screen chosen there
+// ends the frame), the character asked for when needed, the GUI read, Escape
+// and F10 answered, then the screen laid out and drawn under its title.
+void CharacterFrame(void (*poll)(), void (*layout)(), void (*onBack)(), const std::string& title);
 // The icon sheet, held by a screen from its Enter to its Leave (null without
 // a device), and one skill's icon from it.
 Texture* TakeIconSheet();
 void ReturnIconSheet(Texture*& sheet);
 GUIImage* MakeSkillIcon(Texture* sheet, const std::string& id, float size, GUIElement2* parent);
-void DrawCharacterScreenFrame(const char* title);
 } // namespace CharacterScreens

@@ -86,15 +86,6 @@ enum Row
     kConfirmation = 3,
 };
 
-template <class T> void DestroyElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
-
 GUIFrameBox* MakeBox(GUIManager2* gui, const char* name, float width, float height)
 {
     GUIFrameBox* box = new GUIFrameBox(gui, name, Rect(0.0f, 0.0f, width, height), nullptr);
@@ -306,22 +297,7 @@ void HandleKeys()
 
 void Draw()
 {
-    Device3D* device = gApplication.mDevice;
-    if (!device->SceneBegin())
-        return;
-    device->SceneClear(0, true, true, true);
-    device->Alpha(true);
-    device->SetAlphaCompare(0);
-    device->SetTextureFilterMode(0, 1);
-    gFrontEndBackground.Draw();
-    FrontEndBottomBar::Show(true);
-    FrontEndMessageBox::Show(true, gState.mStatusText.c_str());
-    GUIManager2* gui = gGlobalState.guiManager;
-    gui->Update(gApplication.mLastFrameTime, nullptr);
-    gui->Render(device);
-    DrawFrontEndVersionText();
-    device->SceneEnd();
-    device->ScenePresent();
+    DrawFrontEndFrame(gState.mStatusText.c_str());
 }
 } // namespace
 
@@ -331,9 +307,7 @@ void Enter()
 {
     gState.mStatusText = Language::Translate("createAccount.top");
     gState.mShownError.clear();
-    gFrontEndBackground.Load();
-    InterfaceSounds::StartMenuMusic();
-    gClient.mCursorId = 0;
+    EnterFrontEndScreen();
     GUIManager2* gui = gGlobalState.guiManager;
     if (gui == nullptr)
         return;

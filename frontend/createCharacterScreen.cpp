@@ -35,6 +35,8 @@ const Screen kCreateCharacterScreen = {CreateCharacterScreen::Enter, CreateChara
 
 namespace
 {
+// The screen's plain texts are this wide.
+constexpr float kTextWidth = 700.0f;
 using CreateCharacterScreen::PlayableClass;
 
 constexpr int kF10 = 68;
@@ -63,14 +65,6 @@ struct CreateCharacterScreenState
 };
 CreateCharacterScreenState gState;
 
-GUIText* MakeText(FontDescription2* font, const std::string& text)
-{
-    GUIText* element = new GUIText(gGlobalState.guiManager, "", Rect(0, 0, 700, 20), nullptr);
-    element->SetFont(font);
-    element->SetText(text.c_str());
-    return element;
-}
-
 const PlayableClass* SelectedClass()
 {
     for (const PlayableClass& playable : gState.mClasses)
@@ -84,9 +78,9 @@ void ClearPage()
 {
     if (gState.mNameInput != nullptr)
         gState.mCharacterName = static_cast<GUIInput*>(gState.mNameInput)->GetText();
-    CharacterScreens::DestroyElement(gState.mNameInput);
+    DestroyElement(gState.mNameInput);
     for (GUIElement2*& choice : gState.mChoices)
-        CharacterScreens::DestroyElement(choice);
+        DestroyElement(choice);
     gState.mChoices.clear();
 }
 
@@ -363,9 +357,7 @@ const std::vector<PlayableClass>& GetClasses()
 void Enter()
 {
     CharacterScreens::DropOtherRequests();
-    gFrontEndBackground.Load();
-    InterfaceSounds::StartMenuMusic();
-    gClient.mCursorId = 0;
+    EnterFrontEndScreen();
     gState.mClasses.clear();
     if (File* file = GetStorage()->OpenFile("system/playableClasses.xml", "rb"))
     {
@@ -383,11 +375,8 @@ void Enter()
     gState.mError.clear();
     gState.mInputFrame = new GUIRenderFrame(gApplication.mDevice);
     gState.mInputFrame->FromFile("system/input.xml");
+    gState.mBackButton = CreateBackButton(OnBack);
     Rect rect(0, 0, 150, 0);
-    GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
-    back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
-    gState.mBackButton = back;
-    rect = Rect(0, 0, 150, 0);
     GUIButton* previous = CreateButton(Language::Translate("previous"), rect, nullptr);
     previous->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnPrevious(); });
     gState.mPreviousButton = previous;
@@ -395,9 +384,9 @@ void Enter()
     GUIButton* next = CreateButton(Language::Translate("next"), rect, nullptr);
     next->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnNext(); });
     gState.mNextButton = next;
-    gState.mHeadline = MakeText(gClientFonts.mHugeFont, "");
-    gState.mDetails = MakeText(gClientFonts.mSmallFont, "");
-    gState.mErrorText = MakeText(gClientFonts.mChatFont, "");
+    gState.mHeadline = CharacterScreens::MakeText(gClientFonts.mHugeFont, "", kTextWidth);
+    gState.mDetails = CharacterScreens::MakeText(gClientFonts.mSmallFont, "", kTextWidth);
+    gState.mErrorText = CharacterScreens::MakeText(gClientFonts.mChatFont, "", kTextWidth);
     gState.mClassName = gState.mClasses.empty() ? "" : gState.mClasses[0].mName;
     ShowPage();
     Layout();
@@ -413,7 +402,7 @@ void Frame()
         OnBack();
     FrontEndScreenshotKey();
     Layout();
-    CharacterScreens::DrawCharacterScreenFrame(gState.mTitle.c_str());
+    DrawFrontEndFrame(gState.mTitle.c_str());
 }
 
 void Leave()
@@ -421,7 +410,7 @@ void Leave()
     ClearPage();
     for (GUIElement2** element : {&gState.mBackButton, &gState.mNextButton, &gState.mPreviousButton, &gState.mHeadline,
                                   &gState.mDetails, &gState.mErrorText})
-        CharacterScreens::DestroyElement(*element);
+        DestroyElement(*element);
     delete gState.mInputFrame;
     gState.mInputFrame = nullptr;
     gState.mPage = 0;

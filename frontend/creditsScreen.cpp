@@ -138,10 +138,7 @@ void Enter()
             LoadFile("system/credits_" + publisher + ".xml");
     }
     gState.mScrollY = float(gApplication.mClientHeight) - 100.0f;
-    Rect rect(0, 0, 150, 0);
-    GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
-    back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
-    gState.mBackButton = back;
+    gState.mBackButton = CreateBackButton(OnBack);
 }
 
 void Frame()
@@ -171,18 +168,14 @@ void Frame()
     DrawList(device, w);
     FrontEndBottomBar::Show(true);
     FrontEndMessageBox::Show(true, gState.mStatusText.c_str());
-    GUIManager2* gui = gGlobalState.guiManager;
-    gui->Update(gApplication.mLastFrameTime, nullptr);
-    gui->Render(device);
-    DrawFrontEndVersionText();
-    device->SceneEnd();
-    device->ScenePresent();
+    RenderFrontEndGui();
+    PresentFrontEndScene();
 }
 
 void Leave()
 {
     gState.mCompanies.clear();
-    CharacterScreens::DestroyElement(gState.mBackButton);
+    DestroyElement(gState.mBackButton);
 }
 
 void OnBack()

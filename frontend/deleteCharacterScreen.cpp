@@ -29,9 +29,9 @@ const Screen kDeleteCharacterScreen = {DeleteCharacterScreen::Enter, DeleteChara
 
 namespace
 {
-constexpr int kEscape = 1;
+// The screen's plain texts are this wide.
+constexpr float kTextWidth = 430.0f;
 constexpr int kEnter = 28;
-constexpr int kF10 = 68;
 
 struct DeleteCharacterScreenState
 {
@@ -47,14 +47,6 @@ struct DeleteCharacterScreenState
     bool mListing = false;
 };
 DeleteCharacterScreenState gState;
-
-GUIText* MakeText(FontDescription2* font, const std::string& text)
-{
-    GUIText* element = new GUIText(gGlobalState.guiManager, "", Rect(0, 0, 430, 20), nullptr);
-    element->SetFont(font);
-    element->SetText(text.c_str());
-    return element;
-}
 
 void Poll()
 {
@@ -139,18 +131,14 @@ void Enter()
     gState.mTitle = std::string(Language::Translate("deleteCharacterScreen.top")) + " " + reply.mName;
     gState.mDeleting = false;
     gState.mListing = false;
-    gFrontEndBackground.Load();
-    InterfaceSounds::StartMenuMusic();
-    gClient.mCursorId = 0;
+    EnterFrontEndScreen();
     GUIManager2* gui = gGlobalState.guiManager;
-    Rect rect(0, 0, 150, 0);
-    GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
-    back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
-    gState.mBackButton = back;
-    gState.mHeadline =
-        MakeText(gClientFonts.mHugeFont,
-                 std::string("|cffffcc00") + Language::Translate("deleteCharacterScreen.deleteCharacter"));
-    gState.mHowTo = MakeText(gClientFonts.mSmallFont, Language::Translate("deleteCharacterScreen.description"));
+    gState.mBackButton = CreateBackButton(OnBack);
+    gState.mHeadline = CharacterScreens::MakeText(
+        gClientFonts.mHugeFont,
+        std::string("|cffffcc00") + Language::Translate("deleteCharacterScreen.deleteCharacter"), kTextWidth);
+    gState.mHowTo = CharacterScreens::MakeText(gClientFonts.mSmallFont,
+                                               Language::Translate("deleteCharacterScreen.description"), kTextWidth);
     gState.mInputFrame = new GUIRenderFrame(gApplication.mDevice);
     gState.mInputFrame->FromFile("system/input.xml");
     GUIInput* input = new GUIInput(gui, "deleteCharacterScreenMembers.nameInput", Rect(0, 0, 210, 20), nullptr);
@@ -162,7 +150,7 @@ void Enter()
     input->mTextOffsetY = 2.0f;
     gState.mNameInput = input;
     gui->Focus(input);
-    rect = Rect(0, 0, 150, 0);
+    Rect rect(0, 0, 150, 0);
     GUIButton* ok = CreateButton(Language::Translate("ok"), rect, nullptr);
     ok->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { Delete(); });
     gState.mOkButton = ok;
@@ -195,28 +183,20 @@ void Frame()
     if (gPendingScreen != nullptr || !FrontEndFrameCanDraw())
         return;
     FrontEndGuiInput();
-    if (Keyboard* keyboard = gApplication.mKeyboard)
-    {
-        if (keyboard->WasKeyPressed(kEscape))
-        {
-            RequestQuit();
-            return;
-        }
-        if (keyboard->WasKeyPressed(kF10))
-            OnBack();
-        if (keyboard->WasKeyPressed(kEnter))
-            Delete();
-    }
+    if (FrontEndQuitAndBackKeys(OnBack))
+        return;
+    if (Keyboard* keyboard = gApplication.mKeyboard; keyboard != nullptr && keyboard->WasKeyPressed(kEnter))
+        Delete();
     FrontEndScreenshotKey();
     Layout();
-    CharacterScreens::DrawCharacterScreenFrame(gState.mTitle.c_str());
+    DrawFrontEndFrame(gState.mTitle.c_str());
 }
 
 void Leave()
 {
     for (GUIElement2** element :
          {&gState.mBackButton, &gState.mHeadline, &gState.mHowTo, &gState.mNameInput, &gState.mOkButton})
-        CharacterScreens::DestroyElement(*element);
+        DestroyElement(*element);
     delete gState.mInputFrame;
     gState.mInputFrame = nullptr;
 }

@@ -24,8 +24,8 @@ const Screen kEditQuickslotsScreen = {EditQuickslotsScreen::Enter, EditQuickslot
 
 namespace
 {
-constexpr int kEscape = 1;
-constexpr int kF10 = 68;
+// The screen's plain texts are this wide.
+constexpr float kTextWidth = 530.0f;
 
 struct EditQuickslotsScreenState
 {
@@ -44,22 +44,14 @@ struct EditQuickslotsScreenState
 };
 EditQuickslotsScreenState gState;
 
-GUIText* MakeText(FontDescription2* font, const std::string& text)
-{
-    GUIText* element = new GUIText(gGlobalState.guiManager, "", Rect(0, 0, 530, 20), nullptr);
-    element->SetFont(font);
-    element->SetText(text.c_str());
-    return element;
-}
-
 void ClearSlots()
 {
     for (GUIElement2*& slot : gState.mSlots)
-        CharacterScreens::DestroyElement(slot);
+        DestroyElement(slot);
     for (GUIElement2*& arrow : gState.mArrows)
-        CharacterScreens::DestroyElement(arrow);
+        DestroyElement(arrow);
     for (GUIElement2*& icon : gState.mIcons)
-        CharacterScreens::DestroyElement(icon);
+        DestroyElement(icon);
     gState.mIcons.clear();
     gState.mSlots.clear();
     gState.mArrows.clear();
@@ -74,7 +66,8 @@ void BuildRow(const CharacterReply& reply)
     for (const CharacterSkillLine& line : CharacterScreens::OrderByQuickslot(reply.mSkills))
     {
         gState.mRow.push_back(line.mId);
-        gState.mSlots.push_back(MakeText(gClientFonts.mSmallFont, CharacterScreens::SkillName(line.mId)));
+        gState.mSlots.push_back(
+            CharacterScreens::MakeText(gClientFonts.mSmallFont, CharacterScreens::SkillName(line.mId), kTextWidth));
         gState.mIcons.push_back(CharacterScreens::MakeSkillIcon(gState.mIconSheet, line.mId, 48.0f, nullptr));
     }
     // The last entry has no right-hand neighbour, so no arrow.
@@ -152,46 +145,23 @@ void Enter()
     CharacterScreens::DropOtherRequests();
     gState.mTitle = Language::Translate("editQuickslotsScreen.top");
     gState.mIconSheet = CharacterScreens::TakeIconSheet();
-    gFrontEndBackground.Load();
-    InterfaceSounds::StartMenuMusic();
-    gClient.mCursorId = 0;
-    Rect rect(0, 0, 150, 0);
-    GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
-    back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
-    gState.mBackButton = back;
-    gState.mHeadline =
-        MakeText(gClientFonts.mHugeFont,
-                 std::string("|cffffcc00") + Language::Translate("editQuickslotsScreen.quickslotLayout"));
-    gState.mHowTo = MakeText(gClientFonts.mSmallFont, Language::Translate("editQuickslotsScreen.clickArrows"));
-    gState.mLoadingText = MakeText(gClientFonts.mChatFont,
-                                   std::string("|cffffcc00") + Language::Translate("editQuickslotsScreen.loading"));
-    gState.mNotice = MakeText(gClientFonts.mChatFont, "");
+    EnterFrontEndScreen();
+    gState.mBackButton = CreateBackButton(OnBack);
+    gState.mHeadline = CharacterScreens::MakeText(
+        gClientFonts.mHugeFont, std::string("|cffffcc00") + Language::Translate("editQuickslotsScreen.quickslotLayout"),
+        kTextWidth);
+    gState.mHowTo = CharacterScreens::MakeText(gClientFonts.mSmallFont,
+                                               Language::Translate("editQuickslotsScreen.clickArrows"), kTextWidth);
+    gState.mLoadingText = CharacterScreens::MakeText(
+        gClientFonts.mChatFont, std::string("|cffffcc00") + Language::Translate("editQuickslotsScreen.loading"),
+        kTextWidth);
+    gState.mNotice = CharacterScreens::MakeText(gClientFonts.mChatFont, "", kTextWidth);
     Layout();
 }
 
 void Frame()
 {
-    Poll();
-    if (gPendingScreen != nullptr)
-        return;
-    if (gStartScreenEntry.mReplyText.empty() && gClient.mMasterServer != nullptr && !gClient.mMasterServer->IsBusy())
-        CharacterScreens::SendCharacterCommand("getCharacterForEdit", "id", {});
-    if (!FrontEndFrameCanDraw())
-        return;
-    FrontEndGuiInput();
-    if (Keyboard* keyboard = gApplication.mKeyboard)
-    {
-        if (keyboard->WasKeyPressed(kEscape))
-        {
-            RequestQuit();
-            return;
-        }
-        if (keyboard->WasKeyPressed(kF10))
-            OnBack();
-    }
-    FrontEndScreenshotKey();
-    Layout();
-    CharacterScreens::DrawCharacterScreenFrame(gState.mTitle.c_str());
+    CharacterScreens::CharacterFrame(Poll, Layout, OnBack, gState.mTitle);
 }
 
 void Leave()
@@ -199,7 +169,7 @@ void Leave()
     ClearSlots();
     for (GUIElement2** element :
          {&gState.mBackButton, &gState.mHeadline, &gState.mHowTo, &gState.mLoadingText, &gState.mNotice})
-        CharacterScreens::DestroyElement(*element);
+        DestroyElement(*element);
     CharacterScreens::ReturnIconSheet(gState.mIconSheet);
 }
 

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "client/clientFonts.h"
 #include "client/screen.h"
+#include "frontend/frontEndWidgets.h"
 #include "interface/guiFrameBox.h"
 #include "interface/guiImage.h"
 #include "platform/graphics/device3D.h"
@@ -33,15 +34,6 @@ constexpr Picture kPictures[3] = {
 GUIManager2* Gui()
 {
     return gGlobalState.guiManager;
-}
-
-template <class T> void DestroyElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
 }
 
 void DestroyBox(GUIFrameBox*& box)

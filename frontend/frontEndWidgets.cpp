@@ -1,7 +1,11 @@
 #include "frontend/frontEndWidgets.h"
 
 #include "app/application.h"
+#include "app/language.h"
+#include "client/client.h"
 #include "client/clientFonts.h"
+#include "client/screen.h"
+#include "frontend/frontEndBackground.h"
 #include "interface/interfaceSounds.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
@@ -61,6 +65,14 @@ GUIButton* CreateButton(const char* caption, Rect& rect, GUIElement2* parent)
     // Drawn in its colour, so that hovering and fades show.
     button->mColourFlag = true;
     return button;
+}
+
+GUIButton* CreateBackButton(void (*onBack)())
+{
+    Rect rect(0, 0, 150, 0);
+    GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
+    back->SetCallback(GUIEventType::MouseUp, [onBack](GUIElement2*, GUIEvent*) { onBack(); });
+    return back;
 }
 
 GUIButton* CreateLinkButton(const char* caption, Rect& rect, GUIElement2* parent)
@@ -156,6 +168,13 @@ void DrawFrontEndVersionText()
     RenderString2(device, font, x, y, kServerVersionText);
 }
 
+void EnterFrontEndScreen()
+{
+    gFrontEndBackground.Load();
+    InterfaceSounds::StartMenuMusic();
+    gClient.mCursorId = 0;
+}
+
 bool FrontEndFrameCanDraw()
 {
     Device3D* device = gApplication.mDevice;
@@ -177,10 +196,65 @@ void FrontEndGuiInput()
     gui->UpdateInput();
 }
 
+bool FrontEndQuitAndBackKeys(void (*onBack)())
+{
+    constexpr int kEscape = 1;
+    constexpr int kF10 = 68;
+    Keyboard* keyboard = gApplication.mKeyboard;
+    if (keyboard == nullptr)
+        return false;
+    if (keyboard->WasKeyPressed(kEscape))
+    {
+        RequestQuit();
+        return true;
+    }
+    if (onBack != nullptr && keyboard->WasKeyPressed(kF10))
+        onBack();
+    return false;
+}
+
 void FrontEndScreenshotKey()
 {
     constexpr int kSysRq = 183;
     if (gApplication.mKeyboard != nullptr && gApplication.mKeyboard->WasKeyPressed(kSysRq) &&
         gApplication.mDevice != nullptr)
         gApplication.mDevice->SaveScreenshot("screenShots/%date%_%num3%.bmp");
+}
+
+bool BeginFrontEndScene()
+{
+    Device3D* device = gApplication.mDevice;
+    if (!device->SceneBegin())
+        return false;
+    device->SceneClear(0, true, true, true);
+    device->Alpha(true);
+    device->SetAlphaCompare(0);
+    device->SetTextureFilterMode(0, 1);
+    return true;
+}
+
+void RenderFrontEndGui()
+{
+    GUIManager2* gui = gGlobalState.guiManager;
+    gui->Update(gApplication.mLastFrameTime, nullptr);
+    gui->Render(gApplication.mDevice);
+}
+
+void PresentFrontEndScene()
+{
+    DrawFrontEndVersionText();
+    Device3D* device = gApplication.mDevice;
+    device->SceneEnd();
+    device->ScenePresent();
+}
+
+void DrawFrontEndFrame(const char* title)
+{
+    if (!BeginFrontEndScene())
+        return;
+    gFrontEndBackground.Draw();
+    FrontEndBottomBar::Show(true);
+    FrontEndMessageBox::Show(true, title);
+    RenderFrontEndGui();
+    PresentFrontEndScene();
 }

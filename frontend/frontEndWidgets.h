@@ -8,10 +8,23 @@ class GUISlider;
 struct GUIEvent;
 struct Rect;
 
+// Takes an element off the GUI and drops this screen's reference; the
+// pointer is cleared, and a null one is left alone.
+template <class T> void DestroyElement(T*& element)
+{
+    if (element == nullptr)
+        return;
+    element->Destroy();
+    element->Release();
+    element = nullptr;
+}
+
 // The front end's standard button: its caption in the small font over the
 // active-button frame. The rect's bottom becomes top + 42. The action is the
 // mouse-up callback, which the caller sets.
 GUIButton* CreateButton(const char* caption, Rect& rect, GUIElement2* parent);
+// The standard button, 150 wide, captioned "back"; its mouse-up calls onBack.
+GUIButton* CreateBackButton(void (*onBack)());
 // A text link in the main font; the rect becomes 16 high and as wide as the caption.
 GUIButton* CreateLinkButton(const char* caption, Rect& rect, GUIElement2* parent);
 
@@ -33,11 +46,29 @@ void ButtonMouseOut(GUIElement2* element, GUIEvent* event);
 // The program's version text in the lower right corner, in the main font.
 void DrawFrontEndVersionText();
 
+// Entering a front-end screen: the background loaded, the menu music on and
+// the pointer back to the default one.
+void EnterFrontEndScreen();
+
 // The steps every front-end frame shares. The frame goes on only while the
 // window is active and the device can draw; otherwise this sleeps a little
 // and answers false.
 bool FrontEndFrameCanDraw();
 // The GUI reads the application's mouse.
 void FrontEndGuiInput();
+// Escape asks the program to quit (true: the frame stops there); F10 then
+// calls onBack when there is one. Without a keyboard nothing happens.
+bool FrontEndQuitAndBackKeys(void (*onBack)());
 // SysRq saves a screenshot on every front-end screen.
 void FrontEndScreenshotKey();
+
+// A front-end picture starts with the scene cleared, alpha blending on and
+// textures filtered; false (nothing to draw or end) when the scene cannot begin.
+bool BeginFrontEndScene();
+// The GUI updated by the frame's time and drawn over what the screen drew.
+void RenderFrontEndGui();
+// The version text over everything, then the scene ended and presented.
+void PresentFrontEndScene();
+// A screen over the background: the bottom bar, the message box with the
+// title, the GUI and the version text.
+void DrawFrontEndFrame(const char* title);

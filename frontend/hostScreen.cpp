@@ -32,8 +32,6 @@ const Screen kHostScreen = {HostScreen::Enter, HostScreen::Frame, HostScreen::Le
 
 namespace
 {
-constexpr int kEscape = 1;
-
 // One of the two level windows: its title, list and scroll bar.
 struct LevelWindow
 {
@@ -57,15 +55,6 @@ struct HostScreenState
     GUIButton* mBack = nullptr;
 };
 HostScreenState gState;
-
-template <class T> void DestroyElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
 
 // Each element owns a copy of its level folder's path.
 void ClearList(GUIListBox* list)
@@ -152,23 +141,14 @@ void Layout()
 
 void Draw()
 {
-    Device3D* device = gApplication.mDevice;
-    if (!device->SceneBegin())
+    if (!BeginFrontEndScene())
         return;
-    device->SceneClear(0, true, true, true);
-    device->Alpha(true);
-    device->SetAlphaCompare(0);
-    device->SetTextureFilterMode(0, 1);
     gFrontEndBackground.Draw();
     FrontEndMessageBox::Show(true, gState.mStatusText.c_str());
     FrontEndBottomBar::Show(true);
     DrawTitleLogo();
-    GUIManager2* gui = gGlobalState.guiManager;
-    gui->Update(gApplication.mLastFrameTime, nullptr);
-    gui->Render(device);
-    DrawFrontEndVersionText();
-    device->SceneEnd();
-    device->ScenePresent();
+    RenderFrontEndGui();
+    PresentFrontEndScene();
 }
 } // namespace
 
@@ -177,9 +157,7 @@ namespace HostScreen
 void Enter()
 {
     gState.mStatusText = Language::Translate("hostScreen.top");
-    gFrontEndBackground.Load();
-    InterfaceSounds::StartMenuMusic();
-    gClient.mCursorId = 0;
+    EnterFrontEndScreen();
     GUIManager2* gui = gGlobalState.guiManager;
     if (gui == nullptr)
         return;
@@ -226,14 +204,8 @@ void Frame()
 {
     Layout();
     FrontEndGuiInput();
-    if (Keyboard* keyboard = gApplication.mKeyboard; keyboard != nullptr && gPendingScreen == nullptr)
-    {
-        if (keyboard->WasKeyPressed(kEscape))
-        {
-            RequestQuit();
-            return;
-        }
-    }
+    if (gPendingScreen == nullptr && FrontEndQuitAndBackKeys(nullptr))
+        return;
     if (!FrontEndFrameCanDraw())
         return;
     FrontEndScreenshotKey();

@@ -64,15 +64,6 @@ struct LoginScreenState
 };
 LoginScreenState gState;
 
-template <class T> void DestroyElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
-
 void SetError(const char* text)
 {
     gState.mError = text != nullptr ? text : "";
@@ -183,26 +174,18 @@ void HandleKeys()
 
 void Draw()
 {
-    Device3D* device = gApplication.mDevice;
-    if (!device->SceneBegin())
+    if (!BeginFrontEndScene())
         return;
-    device->SceneClear(0, true, true, true);
-    device->Alpha(true);
-    device->SetAlphaCompare(0);
-    device->SetTextureFilterMode(0, 1);
     gFrontEndBackground.Draw();
     FrontEndMessageBox::Show(true, gState.mStatusText.c_str());
     FrontEndBottomBar::Show(true);
     DrawTitleLogo();
-    GUIManager2* gui = gGlobalState.guiManager;
-    gui->Update(gApplication.mLastFrameTime, nullptr);
-    gui->Render(device);
+    RenderFrontEndGui();
+    Device3D* device = gApplication.mDevice;
     if (gClient.mMasterServer != nullptr && gClient.mMasterServer->IsBusy() && gClientFonts.mChatFont != nullptr)
         RenderString2(device, gClientFonts.mChatFont, float(int(gApplication.mClientWidth / 2.0f - 120.0f)),
                       float(int(gApplication.mClientHeight / 2.0f + 200.0f)), gState.mContactingText.c_str());
-    DrawFrontEndVersionText();
-    device->SceneEnd();
-    device->ScenePresent();
+    PresentFrontEndScene();
 }
 } // namespace
 
@@ -212,9 +195,7 @@ void Enter()
 {
     gState.mContactingText = std::string("|cFFFFCC00") + Language::Translate("loginScreen.contactingMaster");
     gState.mStatusText = Language::Translate("loginScreen.top");
-    gFrontEndBackground.Load();
-    InterfaceSounds::StartMenuMusic();
-    gClient.mCursorId = 0;
+    EnterFrontEndScreen();
 
     GUIManager2* gui = gGlobalState.guiManager;
     if (gui == nullptr)

@@ -28,15 +28,6 @@ namespace
 {
 constexpr int kEscape = 1;
 
-template <class T> void DestroyElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
-
 float WrappedHeight()
 {
     float width = 0.0f;
@@ -116,27 +107,18 @@ void Frame()
     if (!FrontEndFrameCanDraw())
         return;
     FrontEndScreenshotKey();
-    Device3D* device = gApplication.mDevice;
-    if (!device->SceneBegin())
+    if (!BeginFrontEndScene())
         return;
-    device->SceneClear(0, true, true, true);
-    device->Alpha(true);
-    device->SetAlphaCompare(0);
-    device->SetTextureFilterMode(0, 1);
     DrawTitleLogo();
     DrawPublisherLogo();
-    GUIManager2* gui = gGlobalState.guiManager;
-    gui->Update(gApplication.mLastFrameTime, nullptr);
-    gui->Render(device);
+    RenderFrontEndGui();
     if (gClientFonts.mFont != nullptr)
     {
         const Rect& rect = state.mWindow->GetRect();
-        RenderString2(device, gClientFonts.mFont, float(int(rect.left + 20.0f)), float(int(rect.top + 50.0f)),
-                      state.mWrappedMessage.GetText());
+        RenderString2(gApplication.mDevice, gClientFonts.mFont, float(int(rect.left + 20.0f)),
+                      float(int(rect.top + 50.0f)), state.mWrappedMessage.GetText());
     }
-    DrawFrontEndVersionText();
-    device->SceneEnd();
-    device->ScenePresent();
+    PresentFrontEndScene();
 }
 
 void Leave()

@@ -18,18 +18,8 @@ const char* FirstText(XMLDocument& reply, const char* name)
 }
 } // namespace
 
-void ReadLoginReply(XMLDocument& reply, PlayerAccount& account, bool localMode)
+void AppendCharacterEntries(XMLDocument& reply, PlayerAccount& account)
 {
-    if (const char* slots = FirstText(reply, "numberOfCharacterSlots"))
-        account.mNumberOfCharacterSlots = atoi(slots);
-    SessionAccount* session = gClient.mPlayer;
-    if (const char* key = FirstText(reply, "sessionKey"); key != nullptr && session != nullptr)
-        session->mSessionKey = key;
-    if (const char* id = FirstText(reply, "playerId"))
-        account.mPlayerId = unsigned(strtoul(id, nullptr, 10));
-    if (session != nullptr)
-        session->mPlayerId = account.mPlayerId;
-
     XMLNodeList* characters = reply.GetChildren("character");
     for (int i = 0; characters != nullptr && i < characters->Length(); ++i)
     {
@@ -44,6 +34,21 @@ void ReadLoginReply(XMLDocument& reply, PlayerAccount& account, bool localMode)
             entry.mClassName = node->GetAttribute("class");
         account.mCharacters.push_back(entry);
     }
+}
+
+void ReadLoginReply(XMLDocument& reply, PlayerAccount& account, bool localMode)
+{
+    if (const char* slots = FirstText(reply, "numberOfCharacterSlots"))
+        account.mNumberOfCharacterSlots = atoi(slots);
+    SessionAccount* session = gClient.mPlayer;
+    if (const char* key = FirstText(reply, "sessionKey"); key != nullptr && session != nullptr)
+        session->mSessionKey = key;
+    if (const char* id = FirstText(reply, "playerId"))
+        account.mPlayerId = unsigned(strtoul(id, nullptr, 10));
+    if (session != nullptr)
+        session->mPlayerId = account.mPlayerId;
+
+    AppendCharacterEntries(reply, account);
     XMLNodeList* servers = reply.GetChildren("server");
     for (int i = 0; servers != nullptr && i < servers->Length(); ++i)
     {

@@ -44,6 +44,9 @@ extern PlayerAccount* gPlayerAccount;
 
 class XMLDocument;
 
+// The reply's "character" elements, in reply order, added to the account's
+// character list.
+void AppendCharacterEntries(XMLDocument& reply, PlayerAccount& account);
 // Reads a success reply of the login command into the account and the
 // client's session (id and key); in offline play the in-process local
 // server is added to the servers.

@@ -18,7 +18,6 @@
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiScrollbar.h"
 #include "platform/gui/guiText.h"
-#include "platform/input/keyboard.h"
 #include "server/registeredServer.h"
 #include "util/string.h"
 #include "world/globalState.h"
@@ -30,9 +29,6 @@ const Screen kServersScreen = {ServersScreen::Enter, ServersScreen::Frame, Serve
 
 namespace
 {
-constexpr int kEscape = 1;
-constexpr int kF10 = 68;
-
 struct ServersScreenState
 {
     GUITabWindow* mServersWindow = nullptr;
@@ -49,15 +45,6 @@ struct ServersScreenState
     std::string mStatusText;
 };
 ServersScreenState gState;
-
-template <class T> void DestroyElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
 
 // Every element carries the id of its server or guild game, owned here.
 int ElementId(const GUIListBoxElement& element)
@@ -175,22 +162,7 @@ void Layout()
 
 void Draw()
 {
-    Device3D* device = gApplication.mDevice;
-    if (!device->SceneBegin())
-        return;
-    device->SceneClear(0, true, true, true);
-    device->Alpha(true);
-    device->SetAlphaCompare(0);
-    device->SetTextureFilterMode(0, 1);
-    gFrontEndBackground.Draw();
-    FrontEndBottomBar::Show(true);
-    FrontEndMessageBox::Show(true, gState.mStatusText.c_str());
-    GUIManager2* gui = gGlobalState.guiManager;
-    gui->Update(gApplication.mLastFrameTime, nullptr);
-    gui->Render(device);
-    DrawFrontEndVersionText();
-    device->SceneEnd();
-    device->ScenePresent();
+    DrawFrontEndFrame(gState.mStatusText.c_str());
 }
 } // namespace
 
@@ -199,9 +171,7 @@ namespace ServersScreen
 void Enter()
 {
     gState.mStatusText = Language::Translate("hostScreen.top");
-    gFrontEndBackground.Load();
-    InterfaceSounds::StartMenuMusic();
-    gClient.mCursorId = 0;
+    EnterFrontEndScreen();
     GUIManager2* gui = gGlobalState.guiManager;
     if (gui == nullptr)
         return;
@@ -260,17 +230,8 @@ void Frame()
 {
     Layout();
     FrontEndGuiInput();
-    Keyboard* keyboard = gApplication.mKeyboard;
-    if (keyboard != nullptr && gPendingScreen == nullptr)
-    {
-        if (keyboard->WasKeyPressed(kEscape))
-        {
-            RequestQuit();
-            return;
-        }
-        if (keyboard->WasKeyPressed(kF10))
-            OnBack();
-    }
+    if (gPendingScreen == nullptr && FrontEndQuitAndBackKeys(ServersScreen::OnBack))
+        return;
     if (!FrontEndFrameCanDraw())
         return;
     FrontEndScreenshotKey();

@@ -28,10 +28,9 @@ const Screen kSkillsAndAttributesScreen = {SkillsAndAttributesScreen::Enter, Ski
 
 namespace
 {
+// The screen's plain texts are this wide.
+constexpr float kTextWidth = 420.0f;
 using SkillsAndAttributesScreen::Row;
-
-constexpr int kEscape = 1;
-constexpr int kF10 = 68;
 
 struct SkillsAndAttributesScreenState
 {
@@ -66,14 +65,6 @@ bool SameIgnoringCase(const std::string& a, const std::string& b)
     return true;
 }
 
-GUIText* MakeText(FontDescription2* font, const std::string& text)
-{
-    GUIText* element = new GUIText(gGlobalState.guiManager, "", Rect(0, 0, 420, 20), nullptr);
-    element->SetFont(font);
-    element->SetText(text.c_str());
-    return element;
-}
-
 std::string Translated(const char* id, const std::vector<std::pair<const char*, int>>& values)
 {
     AssociativeArray<String, String> parameters;
@@ -96,7 +87,7 @@ void ClearRows()
     for (Row& row : gState.mRows)
     {
         GUIElement2* button = row.mButton;
-        CharacterScreens::DestroyElement(button);
+        DestroyElement(button);
     }
     gState.mRows.clear();
 }
@@ -252,49 +243,27 @@ void Enter()
     gState.mPointsText.clear();
     gState.mSelected = -1;
     gState.mLoaded = false;
-    gFrontEndBackground.Load();
-    InterfaceSounds::StartMenuMusic();
-    gClient.mCursorId = 0;
-    Rect rect(0, 0, 150, 0);
-    GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
-    back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
-    gState.mBackButton = back;
-    gState.mPointsLabel = MakeText(gClientFonts.mSmallFont, "");
-    gState.mSkillsHeadline = MakeText(
-        gClientFonts.mHugeFont, std::string("|cffffcc00") + Language::Translate("skillsAndAttributesScreen.skills") +
-                                    " " + Language::Translate("skillsAndAttributesScreen.max6"));
-    gState.mAttributesHeadline =
-        MakeText(gClientFonts.mHugeFont,
-                 std::string("|cffffcc00") + Language::Translate("skillsAndAttributesScreen.attributes"));
-    gState.mNotice = MakeText(gClientFonts.mChatFont, "");
-    gState.mLoadingText = MakeText(
-        gClientFonts.mChatFont, std::string("|cffffcc00") + Language::Translate("skillsAndAttributesScreen.loading"));
+    EnterFrontEndScreen();
+    gState.mBackButton = CreateBackButton(OnBack);
+    gState.mPointsLabel = CharacterScreens::MakeText(gClientFonts.mSmallFont, "", kTextWidth);
+    gState.mSkillsHeadline =
+        CharacterScreens::MakeText(gClientFonts.mHugeFont,
+                                   std::string("|cffffcc00") + Language::Translate("skillsAndAttributesScreen.skills") +
+                                       " " + Language::Translate("skillsAndAttributesScreen.max6"),
+                                   kTextWidth);
+    gState.mAttributesHeadline = CharacterScreens::MakeText(
+        gClientFonts.mHugeFont, std::string("|cffffcc00") + Language::Translate("skillsAndAttributesScreen.attributes"),
+        kTextWidth);
+    gState.mNotice = CharacterScreens::MakeText(gClientFonts.mChatFont, "", kTextWidth);
+    gState.mLoadingText = CharacterScreens::MakeText(
+        gClientFonts.mChatFont, std::string("|cffffcc00") + Language::Translate("skillsAndAttributesScreen.loading"),
+        kTextWidth);
     Layout();
 }
 
 void Frame()
 {
-    Poll();
-    if (gPendingScreen != nullptr)
-        return;
-    if (gStartScreenEntry.mReplyText.empty() && gClient.mMasterServer != nullptr && !gClient.mMasterServer->IsBusy())
-        CharacterScreens::SendCharacterCommand("getCharacterForEdit", "id", {});
-    if (!FrontEndFrameCanDraw())
-        return;
-    FrontEndGuiInput();
-    if (Keyboard* keyboard = gApplication.mKeyboard)
-    {
-        if (keyboard->WasKeyPressed(kEscape))
-        {
-            RequestQuit();
-            return;
-        }
-        if (keyboard->WasKeyPressed(kF10))
-            OnBack();
-    }
-    FrontEndScreenshotKey();
-    Layout();
-    CharacterScreens::DrawCharacterScreenFrame(gState.mTitle.c_str());
+    CharacterScreens::CharacterFrame(Poll, Layout, OnBack, gState.mTitle);
 }
 
 void Leave()
@@ -303,7 +272,7 @@ void Leave()
     ClearRows();
     for (GUIElement2** element : {&gState.mBackButton, &gState.mPointsLabel, &gState.mLoadingText, &gState.mNotice,
                                   &gState.mSkillsHeadline, &gState.mAttributesHeadline})
-        CharacterScreens::DestroyElement(*element);
+        DestroyElement(*element);
     gState.mLoaded = false;
     CharacterScreens::ReturnIconSheet(gState.mIconSheet);
 }
@@ -360,7 +329,7 @@ void OpenEditBox(const std::string& id)
     if (row.mLevel < maxLevel)
         text += std::string("\n\n|cffcccccc") + Language::Translate("skillsAndAttributesScreen.nextLevel") + " (" +
                 Language::Translate("skillsAndAttributesScreen.level") + " " + std::to_string(row.mLevel + 1) + ")";
-    gState.mEditText = MakeText(gClientFonts.mChatFont, text);
+    gState.mEditText = CharacterScreens::MakeText(gClientFonts.mChatFont, text, kTextWidth);
     gState.mEditIcon = CharacterScreens::MakeSkillIcon(gState.mIconSheet, row.mId, 48.0f, nullptr);
     Rect rect(0, 0, 190, 0);
     const std::string buy =
@@ -394,7 +363,7 @@ void CloseEditBox()
     gState.mSelected = -1;
     for (GUIElement2** element :
          {&gState.mEditText, &gState.mEditIcon, &gState.mBuyButton, &gState.mSellButton, &gState.mCloseButton})
-        CharacterScreens::DestroyElement(*element);
+        DestroyElement(*element);
     SetRowsShown(true);
 }
 

@@ -289,15 +289,6 @@ void MakeLevelWindow(GUIManager2* gui)
     gui->Focus(gState.mLevelWindow);
 }
 
-template <class T> void DestroyElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
-
 void SetShown(GUIElement2* element, bool shown)
 {
     if (shown)
@@ -660,9 +651,7 @@ void Enter()
     // A local game that was left is over: its server stops here.
     RemoveLocalServers();
     ReadStartScreenSettings();
-    gFrontEndBackground.Load();
-    InterfaceSounds::StartMenuMusic();
-    gClient.mCursorId = 0;
+    EnterFrontEndScreen();
     gState.mSlots = gPlayerAccount != nullptr ? MakeSlots(*gPlayerAccount) : std::vector<CharacterSlot>();
     GUIManager2* gui = gGlobalState.guiManager;
     if (gui != nullptr)
@@ -781,23 +770,14 @@ void Frame()
     if (!FrontEndFrameCanDraw())
         return;
     FrontEndScreenshotKey();
-    Device3D* device = gApplication.mDevice;
-    if (!device->SceneBegin())
+    if (!BeginFrontEndScene())
         return;
-    device->SceneClear(0, true, true, true);
-    device->Alpha(true);
-    device->SetAlphaCompare(0);
-    device->SetTextureFilterMode(0, 1);
     gFrontEndBackground.Draw();
     FrontEndBottomBar::Show(true);
     FrontEndMessageBox::Show(true, gState.mStatusText.c_str());
-    DrawRing(device);
-    GUIManager2* gui = gGlobalState.guiManager;
-    gui->Update(gApplication.mLastFrameTime, nullptr);
-    gui->Render(device);
-    DrawFrontEndVersionText();
-    device->SceneEnd();
-    device->ScenePresent();
+    DrawRing(gApplication.mDevice);
+    RenderFrontEndGui();
+    PresentFrontEndScene();
 }
 
 void Leave()

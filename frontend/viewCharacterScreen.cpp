@@ -26,8 +26,8 @@ const Screen kViewCharacterScreen = {ViewCharacterScreen::Enter, ViewCharacterSc
 
 namespace
 {
-constexpr int kEscape = 1;
-constexpr int kF10 = 68;
+// The screen's plain texts are this wide.
+constexpr float kTextWidth = 400.0f;
 
 struct ViewCharacterScreenState
 {
@@ -53,14 +53,6 @@ struct ViewCharacterScreenState
 };
 ViewCharacterScreenState gState;
 
-GUIText* MakeText(FontDescription2* font, const std::string& text)
-{
-    GUIText* element = new GUIText(gGlobalState.guiManager, "", Rect(0, 0, 400, 20), nullptr);
-    element->SetFont(font);
-    element->SetText(text.c_str());
-    return element;
-}
-
 void SetText(GUIElement2* element, const std::string& text)
 {
     if (element != nullptr)
@@ -81,7 +73,7 @@ void ClearIcons()
     for (std::vector<GUIElement2*>* icons : {&gState.mSkillIcons, &gState.mAttributeIcons})
     {
         for (GUIElement2*& icon : *icons)
-            CharacterScreens::DestroyElement(icon);
+            DestroyElement(icon);
         icons->clear();
     }
 }
@@ -176,29 +168,26 @@ void Enter()
     CharacterScreens::DropOtherRequests();
     gState.mTitle = Language::Translate("viewCharacterScreen.top");
     gState.mIconSheet = CharacterScreens::TakeIconSheet();
-    gFrontEndBackground.Load();
-    InterfaceSounds::StartMenuMusic();
-    gClient.mCursorId = 0;
-    Rect rect(0, 0, 150, 0);
-    GUIButton* back = CreateButton(Language::Translate("back"), rect, nullptr);
-    back->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnBack(); });
-    gState.mBackButton = back;
+    EnterFrontEndScreen();
+    gState.mBackButton = CreateBackButton(OnBack);
     gState.mSkillsLink = MakeLink("viewCharacterScreen.buySellSkillsAndAttributes",
                                   [](GUIElement2*, GUIEvent*) { OnSkillsAndAttributes(); });
     gState.mQuickslotsLink =
         MakeLink("viewCharacterScreen.editQuickslots", [](GUIElement2*, GUIEvent*) { OnEditQuickslots(); });
     gState.mDeleteLink =
         MakeLink("viewCharacterScreen.deleteCharacter", [](GUIElement2*, GUIEvent*) { OnDeleteCharacter(); });
-    gState.mNameText = MakeText(gClientFonts.mHugeFont, "");
-    gState.mLabelColumn = MakeText(gClientFonts.mSmallFont, "");
-    gState.mStatsHeadline =
-        MakeText(gClientFonts.mChatFont, std::string("|cffffcc00") + Language::Translate("viewCharacterScreen.stats"));
+    gState.mNameText = CharacterScreens::MakeText(gClientFonts.mHugeFont, "", kTextWidth);
+    gState.mLabelColumn = CharacterScreens::MakeText(gClientFonts.mSmallFont, "", kTextWidth);
+    gState.mStatsHeadline = CharacterScreens::MakeText(
+        gClientFonts.mChatFont, std::string("|cffffcc00") + Language::Translate("viewCharacterScreen.stats"),
+        kTextWidth);
     gState.mStatsHeadline->Hide();
-    gState.mValueColumn = MakeText(gClientFonts.mSmallFont, "");
-    gState.mSkillsText = MakeText(gClientFonts.mChatFont, "");
-    gState.mAttributesText = MakeText(gClientFonts.mChatFont, "");
-    gState.mLoadingText = MakeText(gClientFonts.mChatFont,
-                                   std::string("|cffffcc00") + Language::Translate("viewCharacterScreen.loading"));
+    gState.mValueColumn = CharacterScreens::MakeText(gClientFonts.mSmallFont, "", kTextWidth);
+    gState.mSkillsText = CharacterScreens::MakeText(gClientFonts.mChatFont, "", kTextWidth);
+    gState.mAttributesText = CharacterScreens::MakeText(gClientFonts.mChatFont, "", kTextWidth);
+    gState.mLoadingText = CharacterScreens::MakeText(
+        gClientFonts.mChatFont, std::string("|cffffcc00") + Language::Translate("viewCharacterScreen.loading"),
+        kTextWidth);
     gState.mValues.clear();
     gState.mSkills.clear();
     gState.mAttributes.clear();
@@ -207,27 +196,9 @@ void Enter()
 
 void Frame()
 {
-    Poll();
-    if (gPendingScreen != nullptr)
-        return;
-    if (gStartScreenEntry.mReplyText.empty() && gClient.mMasterServer != nullptr && !gClient.mMasterServer->IsBusy())
-        CharacterScreens::SendCharacterCommand("getCharacterForEdit", "id", {});
-    if (!FrontEndFrameCanDraw())
-        return;
-    FrontEndGuiInput();
-    if (Keyboard* keyboard = gApplication.mKeyboard)
-    {
-        if (keyboard->WasKeyPressed(kEscape))
-        {
-            RequestQuit();
-            return;
-        }
-        if (keyboard->WasKeyPressed(kF10))
-            gPendingScreen = gStartScreen;
-    }
-    FrontEndScreenshotKey();
-    Layout();
-    CharacterScreens::DrawCharacterScreenFrame(gState.mTitle.c_str());
+    // F10 leaves the reply as it is; only the back button forgets it.
+    CharacterScreens::CharacterFrame(
+        Poll, Layout, [] { gPendingScreen = gStartScreen; }, gState.mTitle);
 }
 
 void Leave()
@@ -236,7 +207,7 @@ void Leave()
          {&gState.mBackButton, &gState.mSkillsLink, &gState.mQuickslotsLink, &gState.mDeleteLink, &gState.mNameText,
           &gState.mLabelColumn, &gState.mStatsHeadline, &gState.mValueColumn, &gState.mSkillsText,
           &gState.mAttributesText, &gState.mLoadingText})
-        CharacterScreens::DestroyElement(*element);
+        DestroyElement(*element);
     ClearIcons();
     CharacterScreens::ReturnIconSheet(gState.mIconSheet);
 }
