@@ -57,15 +57,6 @@ struct PlayRecordedScreenState
 };
 PlayRecordedScreenState gState;
 
-template <class T> void DestroyElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
-
 bool EndsWithNoCase(const std::string& text, const char* suffix)
 {
     const size_t length = std::strlen(suffix);
