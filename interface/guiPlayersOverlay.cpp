@@ -1,6 +1,7 @@
 #include "interface/guiPlayersOverlay.h"
 
 #include "app/application.h"
+#include "app/language.h"
 #include "client/client.h"
 #include "client/clientFonts.h"
 #include "creatures/creature.h"
@@ -10,6 +11,8 @@
 #include "platform/gui/guiWindow.h"
 #include "world/globalState.h"
 #include "world/world.h"
+
+#include <string>
 
 GUIPlayersOverlay* gGUIPlayersOverlay = nullptr;
 
@@ -49,7 +52,7 @@ GUIPlayersOverlay::GUIPlayersOverlay(GUIManager2* manager, const char* name, con
     mWindow->LoadWindowStyle("system/window.xml", gApplication.mDevice);
     mWindow->MoveTo(float(gApplication.mClientWidth) * 0.5f - 200.0f, 100.0f);
     mTitle = MakeText(manager, "playersOverlayWindowText", mWindow, 15.0f, 10.0f);
-    mTitle->SetText("|cFFFFCC00Players");
+    mTitle->SetText((std::string("|cFFFFCC00") + Language::Translate("game.ui.players")).c_str());
     mNames = MakeText(manager, "names", mWindow, 15.0f, 30.0f);
     mPools = MakeText(manager, "pings", mWindow, 200.0f, 30.0f);
 }
