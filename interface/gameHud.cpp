@@ -34,6 +34,7 @@
 #include "platform/input/keyboard.h"
 #include "util/log.h"
 #include "util/string.h"
+#include "world/compoundObject.h"
 #include "world/globalState.h"
 #include "world/world.h"
 
@@ -278,6 +279,11 @@ void UpdateGameGUI(float dt, float w, float h)
     if (hovered != nullptr && (world == nullptr || !world->mCreatures.Contains(hovered)))
         hovered = nullptr;
     gGUICreatureOver->mCreature = hovered;
+    // Without a creature there, the interactive object under the pointer.
+    CompoundObject* hoveredObject = hovered == nullptr ? gGameInput.mHoveredObject : nullptr;
+    if (hoveredObject != nullptr && (world == nullptr || !world->mObjects.Contains(hoveredObject)))
+        hoveredObject = nullptr;
+    gGUICreatureOver->mObject = hoveredObject;
 
     GUIManager2* manager = gGlobalState.guiManager;
     if (gGUIToolTip != nullptr && manager != nullptr)

@@ -19,6 +19,10 @@
 #include "platform/storage/storage.h"
 #include "support/testPaths.h"
 
+#include "client/client.h"
+#include "client/gameInput.h"
+#include "interface/guiCreatureOver.h"
+#include "world/compoundObject.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -172,4 +176,36 @@ TEST_F(GameHudFixture, ChatButtonOpensTheTeamLineAndClosesAnOpenOne)
     EXPECT_FALSE(gChatInputLine.mOpen);
     EXPECT_EQ(gChatInputLine.mText, "");
     gChatInputLine = ChatInputLine();
+}
+
+// The hover label names the creature under the pointer, else the object the
+// game input found there, and neither once it has left the world.
+TEST_F(GameHudFixture, TheHoverLabelShowsTheCreatureElseTheObjectUnderThePointer)
+{
+    auto* object = new CompoundObject(&mWorld);
+    mWorld.AddObject(object);
+    auto* other = new Creature(&mWorld);
+    mWorld.AddObject(other);
+    gClient.mWorld = &mWorld;
+
+    gGameInput.mHoveredObject = object;
+    gGameInput.mHoveredCreature = nullptr;
+    UpdateGameGUI(0.0f, 800, 600);
+    EXPECT_EQ(gGUICreatureOver->mObject.Get(), object);
+    EXPECT_EQ(gGUICreatureOver->mCreature.Get(), nullptr);
+
+    gGameInput.mHoveredCreature = other;
+    UpdateGameGUI(0.0f, 800, 600);
+    EXPECT_EQ(gGUICreatureOver->mCreature.Get(), other);
+    EXPECT_EQ(gGUICreatureOver->mObject.Get(), nullptr);
+
+    gGameInput.mHoveredCreature = nullptr;
+    mWorld.RemoveObject(object);
+    UpdateGameGUI(0.0f, 800, 600);
+    EXPECT_EQ(gGUICreatureOver->mObject.Get(), nullptr);
+
+    gGameInput.mHoveredObject = nullptr;
+    gClient.mWorld = nullptr;
+    object->Release();
+    other->Release();
 }
