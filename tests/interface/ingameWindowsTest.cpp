@@ -20,7 +20,13 @@
 #include "support/scratchGameFolder.h"
 #include "world/camera.h"
 
+#include "app/language.h"
+#include "server/gameMode.h"
+#include "server/tutorial.h"
+#include "world/world.h"
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <fstream>
 
@@ -323,6 +329,56 @@ TEST(TutorialBox, StepsThroughTheTutorialByClickingContinue)
     box->Destroy();
     screen.Draw();
     EXPECT_TRUE(screen.mManager.GetTopLevel().empty());
+}
+
+namespace
+{
+std::vector<std::vector<uint8_t>> gTutorialSent;
+void KeepTutorialMessage(NetPacket& packet)
+{
+    const uint8_t* bytes = packet.GetMessageBytes();
+    gTutorialSent.emplace_back(bytes, bytes + packet.GetSize());
+}
+} // namespace
+
+// The shipped tutorial's own client half makes the box, shows the step the
+// server names, and the box's Continue goes on through the mode, which tells
+// the server the step it leaves.
+TEST(TutorialBox, TheShippedTutorialGoesOnThroughItsBox)
+{
+    WindowTestScreen screen;
+    if (!screen.mOpen)
+        GTEST_SKIP() << "no display";
+    World world(World::kClient);
+    std::unique_ptr<GameMode> created(CreateGameMode("Tutorial", &world));
+    auto* mode = dynamic_cast<Tutorial*>(created.get());
+    ASSERT_NE(mode, nullptr);
+    auto* window = dynamic_cast<GUITutorialBoxWindow*>(mode->mOverlay);
+    ASSERT_NE(window, nullptr) << "the mode shows no box of the interface";
+
+    const char step[] = "movement";
+    std::vector<uint8_t> bytes{Tutorial::kStepMessage};
+    bytes.insert(bytes.end(), step, step + sizeof step);
+    NetPacket named;
+    named.SetBytes(bytes.data(), unsigned(bytes.size()));
+    named.MarkReceived();
+    mode->HandlePacket(nullptr, &named);
+    ASSERT_TRUE(mode->IsCurrentStep("movement"));
+    screen.Draw();
+    GUITutorialBox* element = window->GetBox();
+    EXPECT_EQ(std::string(element->GetUpperText()->GetText()), Language::Translate("tutorial.movement.title"));
+    ASSERT_FALSE(element->GetButton()->IsHidden());
+
+    auto* const previous = gSendTutorialMessage;
+    gSendTutorialMessage = KeepTutorialMessage;
+    gTutorialSent.clear();
+    Release(element->GetButton());
+    gSendTutorialMessage = previous;
+    ASSERT_EQ(gTutorialSent.size(), 1u);
+    std::vector<uint8_t> expected{PACKET_GAME_MODE, Tutorial::kNextStepMessage};
+    expected.insert(expected.end(), step, step + sizeof step);
+    EXPECT_EQ(gTutorialSent[0], expected);
+    EXPECT_FALSE(mode->IsCurrentStep("movement"));
 }
 
 // Hints are shown once each per run, one at a time, and not at all once
