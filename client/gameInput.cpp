@@ -577,11 +577,18 @@ void HandleGameInput(Mouse* mouse, Keyboard* keyboard, float frameTime)
     World* world = gClient.mWorld;
     if (!KeepConnecting())
         return;
-    if (player == nullptr || world == nullptr)
+    if (player == nullptr)
         return;
     const Vector3 at = player->GetPosition();
     if (at.x == 0.0f && at.z == 0.0f)
         return;
+    // The game's world has gone: a menu opened over it goes with it.
+    if (world == nullptr)
+    {
+        if (gHudHooks.mCloseIngameMenu != nullptr)
+            gHudHooks.mCloseIngameMenu();
+        return;
+    }
     for (bool& used : gGameInput.mButtonUsed)
         used = false;
     const bool typing = gChatInputLine.mOpen || gChatInputLine.mJustSent;

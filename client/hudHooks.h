@@ -51,6 +51,8 @@ struct HudHooks
     // or closes the big map, making the map window first where the game has
     // no HUD (the editor, a playback).
     void (*mToggleIngameMenu)() = nullptr;
+    // Takes the in-game menu down when it is open.
+    void (*mCloseIngameMenu)() = nullptr;
     void (*mToggleBigMap)() = nullptr;
     // Asks for a hint by its id, shown for some seconds once per run.
     void (*mShowTutorialPopUp)(const char* id, float seconds) = nullptr;

@@ -156,6 +156,7 @@ void InstallHudHooks()
     gHudHooks.mDeathFade = DeathFade;
     gHudHooks.mAddMapPing = AddMapPing;
     gHudHooks.mToggleIngameMenu = ToggleIngameMenu;
+    gHudHooks.mCloseIngameMenu = CloseIngameMenu;
     gHudHooks.mToggleBigMap = ToggleBigMap;
     gHudHooks.mShowTutorialPopUp = ShowTutorialPopUp;
     gHudHooks.mSetActionTimer = SetActionTimer;

@@ -3,6 +3,7 @@
 #include "client/client.h"
 #include "client/gameInput.h"
 #include "client/gameScreen.h"
+#include "client/hudHooks.h"
 #include "clientTestSupport.h"
 #include "creatures/creature.h"
 #include "platform/graphics/device3D.h"
@@ -229,4 +230,30 @@ TEST_F(GameInputSession, AClickPingsTheMapWithItsKeyAndDeselectsOnNothing)
     mMouse.OnButton(0, false);
     EXPECT_EQ(Count(sent, PACKET_SET_TARGET), 1);
     EXPECT_EQ(TargetOf(sent).mTarget, 0u);
+}
+
+namespace
+{
+int gMenuCloses = 0;
+void CountMenuClose()
+{
+    ++gMenuCloses;
+}
+} // namespace
+
+// Once the game's world has gone, a frame of input takes the in-game menu
+// down and does nothing else.
+TEST_F(GameInputSession, WithoutItsWorldTheInGameMenuCloses)
+{
+    auto* const previous = gHudHooks.mCloseIngameMenu;
+    gHudHooks.mCloseIngameMenu = CountMenuClose;
+    gMenuCloses = 0;
+    Frame();
+    EXPECT_EQ(gMenuCloses, 0);
+    World* world = gClient.mWorld;
+    gClient.mWorld = nullptr;
+    EXPECT_TRUE(Frame().empty());
+    EXPECT_EQ(gMenuCloses, 1);
+    gClient.mWorld = world;
+    gHudHooks.mCloseIngameMenu = previous;
 }
