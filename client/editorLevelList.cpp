@@ -8,6 +8,7 @@
 #include "client/editorScreen.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"
+#include "platform/gui/guiElement2.h"
 #include "platform/gui/guiListBox.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiScrollbar.h"
@@ -52,14 +53,6 @@ void OnChoose(GUIListBox&, GUIListBoxElement& element)
     StartEditSession(level.c_str());
 }
 
-template <class T> void DestroyElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
 } // namespace
 
 namespace EditorLevelList

@@ -8,6 +8,7 @@
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiButton.h"
+#include "platform/gui/guiElement2.h"
 #include "platform/gui/guiInput.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiRenderFrame.h"
@@ -85,15 +86,6 @@ GUIButton* CreateButton(const char* name, const char* caption, float x, float y)
     button->SetCallback(GUIEventType::Click, [button](GUIElement2*, GUIEvent*) { NewLevelWindow::OnOk(button); });
     button->MoveBy(x, y);
     return button;
-}
-
-template <class T> void DestroyElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
 }
 
 float TextWidth(const char* text)

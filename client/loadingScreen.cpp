@@ -60,15 +60,6 @@ struct LoadingObjects
 };
 LoadingObjects gObjects;
 
-template <class T> void DestroyElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
-
 std::string PickHint()
 {
     XMLDocument document;

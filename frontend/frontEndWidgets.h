@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/gui/guiElement2.h"
+
 class GUIButton;
 class GUICheckBox;
 class GUIElement2;
@@ -7,17 +9,6 @@ class GUISelectBox;
 class GUISlider;
 struct GUIEvent;
 struct Rect;
-
-// Takes an element off the GUI and drops this screen's reference; the
-// pointer is cleared, and a null one is left alone.
-template <class T> void DestroyElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
-}
 
 // The front end's standard button: its caption in the small font over the
 // active-button frame. The rect's bottom becomes top + 42. The action is the

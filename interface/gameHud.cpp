@@ -8,7 +8,6 @@
 #include "client/gameScreen.h"
 #include "creatures/action.h"
 #include "creatures/creature.h"
-#include "interface/endElement.h"
 #include "interface/guiAlliesList.h"
 #include "interface/guiCastingBar.h"
 #include "interface/guiChat.h"
@@ -28,6 +27,7 @@
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiButton.h"
+#include "platform/gui/guiElement2.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiRenderFrame.h"
 #include "platform/gui/guiText.h"
@@ -184,28 +184,28 @@ void DestroyGameGUI()
     if (gGUIPlayerBars == nullptr)
         return;
     ClosePlayerContextMenu();
-    EndElement(gGUICreatureOver);
-    EndElement(gGUICreatureOverTarget);
-    EndElement(gGUIBigText);
-    EndElement(gGUIChatButton);
-    EndElement(gGUICastingBar);
-    EndElement(gGUIMenuButton);
-    EndElement(gGUITimers);
-    EndElement(gGUIEffectsList);
-    EndElement(gGUIAlliesList);
-    EndElement(gGUIClock);
-    EndElement(gGUIPlayerBars);
+    DestroyElement(gGUICreatureOver);
+    DestroyElement(gGUICreatureOverTarget);
+    DestroyElement(gGUIBigText);
+    DestroyElement(gGUIChatButton);
+    DestroyElement(gGUICastingBar);
+    DestroyElement(gGUIMenuButton);
+    DestroyElement(gGUITimers);
+    DestroyElement(gGUIEffectsList);
+    DestroyElement(gGUIAlliesList);
+    DestroyElement(gGUIClock);
+    DestroyElement(gGUIPlayerBars);
     for (GUIQuickslot*& slot : gGUIQuickslots)
-        EndElement(slot);
+        DestroyElement(slot);
     gQuickslotRow.clear();
-    EndElement(gGUITargetInfo);
-    EndElement(gGUIChat);
+    DestroyElement(gGUITargetInfo);
+    DestroyElement(gGUIChat);
     DestroyMapWindow();
-    EndElement(gGUITutorialPopUp);
+    DestroyElement(gGUITutorialPopUp);
     CloseIngameMenu();
     DestroyPlayersOverlay();
     // The tool tip borrows its frame: the element goes first.
-    EndElement(gGUIToolTip);
+    DestroyElement(gGUIToolTip);
     delete gToolTipFrame;
     gToolTipFrame = nullptr;
     for (GUIButton* button : gOptionButtons)

@@ -3,12 +3,12 @@
 #include "app/application.h"
 #include "app/language.h"
 #include "client/clientFonts.h"
-#include "interface/endElement.h"
 #include "interface/guiTabWindow.h"
 #include "interface/interfaceButtons.h"
 #include "interface/layoutText.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiButton.h"
+#include "platform/gui/guiElement2.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiText.h"
 #include "platform/input/keyboard.h"
@@ -47,10 +47,10 @@ void GUIBindKeyDialog::Destroy()
 
 void GUIBindKeyDialog::EndChildren()
 {
-    EndElement(mCancelButton);
-    EndElement(mKeyText);
-    EndElement(mMessageText);
-    EndElement(mWindow);
+    DestroyElement(mCancelButton);
+    DestroyElement(mKeyText);
+    DestroyElement(mMessageText);
+    DestroyElement(mWindow);
     mKeyAddress = nullptr;
 }
 

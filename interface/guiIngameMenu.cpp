@@ -4,11 +4,11 @@
 #include "app/language.h"
 #include "client/client.h"
 #include "client/screen.h"
-#include "interface/endElement.h"
 #include "interface/guiMapWindow.h"
 #include "interface/guiTabWindow.h"
 #include "interface/interfaceButtons.h"
 #include "platform/gui/guiButton.h"
+#include "platform/gui/guiElement2.h"
 #include "platform/net/netClientInterface.h"
 #include "util/string.h"
 #include "world/globalState.h"
@@ -61,12 +61,12 @@ void GUIIngameMenu::Destroy()
 
 void GUIIngameMenu::EndChildren()
 {
-    EndElement(mQuitButton);
-    EndElement(mDisconnectButton);
-    EndElement(mChangeTeamButton);
-    EndElement(mBackButton);
-    EndElement(mMapButton);
-    EndElement(mWindow);
+    DestroyElement(mQuitButton);
+    DestroyElement(mDisconnectButton);
+    DestroyElement(mChangeTeamButton);
+    DestroyElement(mBackButton);
+    DestroyElement(mMapButton);
+    DestroyElement(mWindow);
 }
 
 void GUIIngameMenu::Centre()
@@ -92,7 +92,7 @@ void GUIIngameMenu::Update(float)
 
 void CloseIngameMenu()
 {
-    EndElement(gGUIIngameMenu);
+    DestroyElement(gGUIIngameMenu);
 }
 
 void ToggleIngameMenu()

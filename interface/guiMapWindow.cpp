@@ -6,13 +6,13 @@
 #include "client/client.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
-#include "interface/endElement.h"
 #include "interface/guiTabWindow.h"
 #include "interface/guiToolTip.h"
 #include "interface/interfaceSounds.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/graphics/triangleList.h"
+#include "platform/gui/guiElement2.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/input/keyboard.h"
 #include "platform/system/lock.h"
@@ -87,7 +87,7 @@ GUIMapWindow::GUIMapWindow(GUIManager2* manager, const char* name, const Rect& r
 
 GUIMapWindow::~GUIMapWindow()
 {
-    EndElement(mBigMapWindow);
+    DestroyElement(mBigMapWindow);
     if (mTexture != nullptr && gApplication.mDevice != nullptr)
         gApplication.mDevice->Release(mTexture);
     mTexture = nullptr;
@@ -95,7 +95,7 @@ GUIMapWindow::~GUIMapWindow()
 
 void GUIMapWindow::Destroy()
 {
-    EndElement(mBigMapWindow);
+    DestroyElement(mBigMapWindow);
     GUIElement2::Destroy();
 }
 
@@ -130,7 +130,7 @@ void CreateMapWindow()
 
 void DestroyMapWindow()
 {
-    EndElement(gGUIMap);
+    DestroyElement(gGUIMap);
 }
 
 void GUIMapWindow::AddPing(float x, float y, float z, const TextureRect* icon, float size, float weight,
@@ -260,7 +260,7 @@ void GUIMapWindow::Update(float dt)
 {
     if (!mBigMapOpen)
     {
-        EndElement(mBigMapWindow);
+        DestroyElement(mBigMapWindow);
         mHoveredCreature = nullptr;
     }
     else if (ClientWorld() != nullptr)

@@ -6,7 +6,7 @@
 #include "client/clientFonts.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
-#include "interface/endElement.h"
+#include "platform/gui/guiElement2.h"
 #include "platform/gui/guiText.h"
 #include "platform/gui/guiWindow.h"
 #include "world/globalState.h"
@@ -60,10 +60,10 @@ GUIPlayersOverlay::GUIPlayersOverlay(GUIManager2* manager, const char* name, con
 GUIPlayersOverlay::~GUIPlayersOverlay()
 {
     // Destroy has let the children go; this covers an overlay never destroyed.
-    EndElement(reinterpret_cast<GUIElement2*&>(mTitle));
-    EndElement(reinterpret_cast<GUIElement2*&>(mNames));
-    EndElement(reinterpret_cast<GUIElement2*&>(mPools));
-    EndElement(reinterpret_cast<GUIElement2*&>(mWindow));
+    DestroyElement(reinterpret_cast<GUIElement2*&>(mTitle));
+    DestroyElement(reinterpret_cast<GUIElement2*&>(mNames));
+    DestroyElement(reinterpret_cast<GUIElement2*&>(mPools));
+    DestroyElement(reinterpret_cast<GUIElement2*&>(mWindow));
 }
 
 void GUIPlayersOverlay::Destroy()
@@ -78,10 +78,10 @@ void GUIPlayersOverlay::Destroy()
     mNames = nullptr;
     mPools = nullptr;
     mWindow = nullptr;
-    EndElement(title);
-    EndElement(names);
-    EndElement(pools);
-    EndElement(window);
+    DestroyElement(title);
+    DestroyElement(names);
+    DestroyElement(pools);
+    DestroyElement(window);
     GUIElement2::Destroy();
 }
 

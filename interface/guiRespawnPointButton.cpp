@@ -3,9 +3,9 @@
 #include "app/settings.h"
 #include "client/client.h"
 #include "creatures/creature.h"
-#include "interface/endElement.h"
 #include "interface/interfaceButtons.h"
 #include "platform/gui/guiButton.h"
+#include "platform/gui/guiElement2.h"
 #include "server/packetType.h"
 #include "world/worldObject.h"
 
@@ -45,13 +45,13 @@ GUIRespawnPointButton::GUIRespawnPointButton(GUIManager2* manager, const char* c
 GUIRespawnPointButton::~GUIRespawnPointButton()
 {
     for (GUIButton*& button : mLooks)
-        EndElement(button);
+        DestroyElement(button);
 }
 
 void GUIRespawnPointButton::Destroy()
 {
     for (GUIButton*& button : mLooks)
-        EndElement(button);
+        DestroyElement(button);
     GUIElement2::Destroy();
 }
 
@@ -73,7 +73,7 @@ void RespawnPointRow::Clear()
     for (GUIRespawnPointButton*& button : mButtons)
     {
         button->mRow = nullptr;
-        EndElement(button);
+        DestroyElement(button);
     }
     mButtons.clear();
 }

@@ -2,9 +2,9 @@
 
 #include "app/application.h"
 #include "client/clientFonts.h"
-#include "interface/endElement.h"
 #include "interface/guiFrameBox.h"
 #include "platform/graphics/fontDescription2.h"
+#include "platform/gui/guiElement2.h"
 #include "platform/gui/guiRenderFrame.h"
 #include "platform/gui/guiText.h"
 #include "platform/gui/guiWindow.h"
@@ -86,14 +86,14 @@ void GUITabWindow::EndChildren()
 {
     for (GUITab* tab : mTabs)
     {
-        EndElement(tab->mActiveFrame);
-        EndElement(tab->mInactiveFrame);
-        EndElement(tab->mActiveText);
-        EndElement(tab->mInactiveText);
-        EndElement(tab);
+        DestroyElement(tab->mActiveFrame);
+        DestroyElement(tab->mInactiveFrame);
+        DestroyElement(tab->mActiveText);
+        DestroyElement(tab->mInactiveText);
+        DestroyElement(tab);
     }
     mTabs.Clear();
-    EndElement(mFrameWindow);
+    DestroyElement(mFrameWindow);
 }
 
 GUITab* GUITabWindow::AddTab(const char* name, const char* caption)

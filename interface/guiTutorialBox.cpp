@@ -3,12 +3,12 @@
 #include "app/application.h"
 #include "app/language.h"
 #include "client/clientFonts.h"
-#include "interface/endElement.h"
 #include "interface/interfaceButtons.h"
 #include "interface/layoutText.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiButton.h"
+#include "platform/gui/guiElement2.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiRenderFrame.h"
 #include "platform/gui/guiText.h"
@@ -67,9 +67,9 @@ GUITutorialBox::GUITutorialBox(GUIManager2* manager, const char* name, const Rec
 
 GUITutorialBox::~GUITutorialBox()
 {
-    EndElement(mUpperText);
-    EndElement(mLowerText);
-    EndElement(mButton);
+    DestroyElement(mUpperText);
+    DestroyElement(mLowerText);
+    DestroyElement(mButton);
     delete mFrame;
 }
 
@@ -162,8 +162,9 @@ void GUITutorialBoxWindow::SetText(const char* upperKey, const char* lowerKey, c
 
 void GUITutorialBoxWindow::Destroy()
 {
-    mBox->Destroy();
-    mBox->Release();
-    mBox = nullptr;
+    DestroyElement(mBox);
+    if (mTexture != nullptr && gApplication.mDevice != nullptr)
+        gApplication.mDevice->Release(mTexture);
+    mTexture = nullptr;
     delete this;
 }

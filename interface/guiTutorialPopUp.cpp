@@ -4,12 +4,12 @@
 #include "app/language.h"
 #include "app/settings.h"
 #include "client/clientFonts.h"
-#include "interface/endElement.h"
 #include "interface/interfaceButtons.h"
 #include "interface/layoutText.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiButton.h"
+#include "platform/gui/guiElement2.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiRenderFrame.h"
 #include "platform/gui/guiText.h"
@@ -175,8 +175,8 @@ void GUITutorialPopUp::Destroy()
 
 void GUITutorialPopUp::EndChildren()
 {
-    EndElement(mCloseButton);
-    EndElement(mNoMoreButton);
+    DestroyElement(mCloseButton);
+    DestroyElement(mNoMoreButton);
     if (mTexture != nullptr && gApplication.mDevice != nullptr)
         gApplication.mDevice->Release(mTexture);
     mTexture = nullptr;

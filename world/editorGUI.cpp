@@ -5,6 +5,7 @@
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"
 #include "platform/gui/guiButton.h"
+#include "platform/gui/guiElement2.h"
 #include "platform/gui/guiListBox.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiScrollbar.h"
@@ -36,15 +37,6 @@ float ViewportWidth()
 float ViewportHeight()
 {
     return gEditorGUI.mDevice != nullptr ? float(gEditorGUI.mDevice->GetViewportHeight()) : 600.0f;
-}
-
-template <class T> void DestroyElement(T*& element)
-{
-    if (element == nullptr)
-        return;
-    element->Destroy();
-    element->Release();
-    element = nullptr;
 }
 
 GUIText* CreateTitle(GUIWindow* window, const char* name, const char* text)

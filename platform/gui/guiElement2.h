@@ -196,3 +196,15 @@ private:
     GUICallback mCallbacks[static_cast<int>(GUIEventType::Count)];
     std::vector<std::pair<std::string, void*>> mUserData;
 };
+
+// Ends an element a caller made: takes it out of its manager, lets go of the
+// caller's reference and clears the pointer, so that ending it a second time
+// (a window closed twice, or destroyed after closing) does nothing.
+template <class T> void DestroyElement(T*& element)
+{
+    if (element == nullptr)
+        return;
+    element->Destroy();
+    element->Release();
+    element = nullptr;
+}
