@@ -36,6 +36,8 @@
 #include "server/protocolMessages.h"
 #include "server/registeredServer.h"
 #include "support/playedGameFixture.h"
+#include "support/protocolPlayer.h"
+#include "support/sheetPixels.h"
 #include "world/camera.h"
 #include "world/globalState.h"
 #include "world/particleSystemManager.h"
@@ -56,26 +58,6 @@ constexpr unsigned kWidth = 800;
 constexpr unsigned kHeight = 600;
 constexpr int kKeyGrave = 41;
 constexpr int kKeyReturn = 28;
-
-struct Colour
-{
-    int r = 0, g = 0, b = 0, a = 0;
-};
-
-Colour Unpack(uint32_t c)
-{
-    return Colour{int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF), int(c >> 24)};
-}
-
-// A pixel of the top level of an uncompressed sheet.
-bool Texel(const DdsImage& image, unsigned x, unsigned y, Colour* out)
-{
-    if (image.mFormat != TextureFormat::A8R8G8B8 || image.mLevels.empty() || x >= image.mWidth || y >= image.mHeight)
-        return false;
-    const uint8_t* p = image.mLevels[0].data() + (size_t(y) * image.mWidth + x) * 4;
-    *out = Colour{p[2], p[1], p[0], p[3]};
-    return true;
-}
 
 // The in-process game against bots on a shipped level, on a real window,
 // with the whole HUD installed as the game program installs it.
@@ -144,19 +126,19 @@ protected:
         mMouse.OnButton(0, false);
         Frames(1);
     }
-    Colour At(const std::vector<uint32_t>& pixels, float x, float y) const
+    ScreenColour At(const std::vector<uint32_t>& pixels, float x, float y) const
     {
-        return Unpack(pixels[size_t(y) * kWidth + size_t(x)]);
+        return UnpackScreenColour(pixels[size_t(y) * kWidth + size_t(x)]);
     }
     // The screen shows the sheet's opaque texel unchanged where a cell is
     // drawn at its own size.
     void ExpectSheetPixel(const std::vector<uint32_t>& pixels, const DdsImage& sheet, float screenX, float screenY,
                           unsigned texelX, unsigned texelY, const char* what)
     {
-        Colour texel;
-        ASSERT_TRUE(Texel(sheet, texelX, texelY, &texel)) << what;
+        ScreenColour texel;
+        ASSERT_TRUE(SheetTexel(sheet, texelX, texelY, &texel)) << what;
         ASSERT_EQ(texel.a, 255) << what << ": choose an opaque texel";
-        const Colour shown = At(pixels, screenX, screenY);
+        const ScreenColour shown = At(pixels, screenX, screenY);
         EXPECT_NEAR(shown.r, texel.r, 12) << what;
         EXPECT_NEAR(shown.g, texel.g, 12) << what;
         EXPECT_NEAR(shown.b, texel.b, 12) << what;
@@ -228,12 +210,8 @@ TEST_F(HudInGame, TheHudShowsThePlayedGame)
     ASSERT_NE(player, nullptr);
     // The HUD sheet as the content tool wrote it.
     DdsImage sheet;
-    {
-        std::ifstream file("system/textures/gameGUI.dds", std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        std::string error;
-        ASSERT_TRUE(ParseDds(bytes.data(), bytes.size(), sheet, error)) << error;
-    }
+    std::string error;
+    ASSERT_TRUE(LoadSheet("system/textures/gameGUI.dds", sheet, error)) << error;
     const float w = float(kWidth), h = float(kHeight);
 
     // The bars in the bottom left corner with their values.
@@ -265,7 +243,7 @@ TEST_F(HudInGame, TheHudShowsThePlayedGame)
     ASSERT_NE(shriek, nullptr);
     const Rect shriekSlot = shriek->GetRect();
     const float sweepX = shriekSlot.left + 7.0f + 24.0f, sweepY = shriekSlot.top + 85.0f - 3.0f;
-    const Colour bare = At(pixels, sweepX, sweepY);
+    const ScreenColour bare = At(pixels, sweepX, sweepY);
 
     // A tool tip over the slot: the skill's name and level above it.
     gApplication.mMouseX = int(slot.left + 32.0f);
@@ -339,7 +317,7 @@ TEST_F(HudInGame, TheHudShowsThePlayedGame)
     EXPECT_TRUE(sweepDrawn) << f;
     // On the screen: the bare icon darkened by the dimming, then tinted by
     // the sweep's translucent blue.
-    const Colour swept = At(pixels, sweepX, sweepY);
+    const ScreenColour swept = At(pixels, sweepX, sweepY);
     const float a = float(0x77) / 255.0f;
     const auto expected = [&](int channel, int sweep) { return channel * (1 - a) * (1 - a) + sweep * a; };
     EXPECT_NEAR(swept.r, expected(bare.r, 0x33), 14);
@@ -438,88 +416,6 @@ TEST_F(HudInGame, TheHudShowsThePlayedGame)
 
 namespace
 {
-// A second player in the same game, speaking the protocol by hand: it
-// joins, then keeps the whispers it receives and can whisper itself.
-class SecondPlayer
-{
-public:
-    bool Connect() { return mNet.Connect("", 0, 0); }
-    // Takes what arrived: answers the connection and the level, notes its
-    // creature and the whispers.
-    void Receive()
-    {
-        NetPacket packet;
-        while (mNet.Receive(packet))
-            Handle(packet);
-    }
-    void Whisper(const char* text)
-    {
-        NetPacket packet;
-        IdTextMessage{mId, text}.Write(packet, PACKET_WHISPER);
-        mNet.Send(packet, 0, 0);
-    }
-    bool Joined() const { return mId != 0; }
-
-    std::vector<std::string> mWhispers;
-
-private:
-    void Handle(NetPacket& packet)
-    {
-        NetPacket reply;
-        switch (packet.GetType())
-        {
-        case PACKET_CONNECTED:
-        {
-            JoinMessage join;
-            join.mPlayerId = 8;
-            join.mCharacterId = 1; // brenna.xml, after aldric.xml
-            join.mSessionKey = "abc123";
-            join.Write(reply);
-            mNet.Send(reply, 0, 0);
-            return;
-        }
-        case PACKET_LOAD_LEVEL:
-            reply.Reset(PACKET_LEVEL_LOADED);
-            mNet.Send(reply, 0, 0);
-            return;
-        case PACKET_THIS_IS_YOU:
-        {
-            ThisIsYouMessage you;
-            if (you.Read(packet))
-                mId = you.mId;
-            return;
-        }
-        case PACKET_WHISPER:
-        {
-            IdTextMessage whisper;
-            if (whisper.Read(packet))
-                mWhispers.push_back(whisper.mText);
-            return;
-        }
-        case PACKET_BATCH:
-        {
-            packet.ReadFloat();
-            while (packet.GetRemaining() > 0)
-            {
-                const uint8_t size = packet.ReadUInt8();
-                const unsigned char* bytes = size != 0 ? packet.ReadBytes(size) : nullptr;
-                if (bytes == nullptr)
-                    return;
-                NetPacket entry;
-                entry.SetBytes(bytes, size);
-                Handle(entry);
-            }
-            return;
-        }
-        default:
-            return;
-        }
-    }
-
-    NetLocalClient mNet;
-    uint32_t mId = 0;
-};
-
 bool HasLineWith(const char* text)
 {
     for (const GUIChat::Line* line : gGUIChat->GetLines())
@@ -536,7 +432,7 @@ TEST_F(HudInGame, AWhisperShowsOnlyAtItsRecipient)
     std::ofstream("localCharacters/brenna.xml")
         << "<character name=\"Brenna\" className=\"Templar\" experience=\"0\" rating=\"1500\" />\n";
     Join();
-    SecondPlayer brenna;
+    ProtocolPlayer brenna(1); // brenna.xml, after aldric.xml
     ASSERT_TRUE(FramesUntilWithinAMinute([&] { return brenna.Connect(); }));
     ASSERT_TRUE(FramesUntilWithinAMinute(
         [&]
