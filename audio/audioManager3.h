@@ -47,6 +47,9 @@ public:
     unsigned long long GetTotalSampleBytes() const { return mTotalSampleBytes; }
     double GetTotalDecodeSeconds() const { return mTotalDecodeSeconds; }
     unsigned GetNumSamples() const { return static_cast<unsigned>(mSamples.size()); }
+    // A loaded sample by its place in the cache, for listings (null past the
+    // end); the cache itself stays the manager's to change.
+    const AudioSample* GetSample(unsigned index) const { return index < mSamples.size() ? mSamples[index] : nullptr; }
 
     // Larger decoded samples are refused: their size comes from the file.
     static constexpr unsigned long long kMaxSampleBytes = 256ull << 20;

@@ -215,6 +215,9 @@ void ClientShutdown()
     if (gCurrentScreen != nullptr && gCurrentScreen->mLeave != nullptr)
         gCurrentScreen->mLeave();
     gCurrentScreen = nullptr;
+    // After the screen left: its interface no longer shows a hint.
+    if (gHudHooks.mUnloadTutorialPopups != nullptr)
+        gHudHooks.mUnloadTutorialPopups();
     delete gCursorClip;
     gCursorClip = nullptr;
     ReleaseGameInput();

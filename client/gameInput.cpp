@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "client/client.h"
+#include "client/developerKeys.h"
 #include "client/gameConnection.h"
 #include "client/gameScreen.h"
 #include "client/hudHooks.h"
@@ -573,6 +574,8 @@ void ToggleModeOverlay(World* world)
 
 void HandleGameInput(Mouse* mouse, Keyboard* keyboard, float frameTime)
 {
+    // Before anything else: the listings help most while a connection hangs.
+    HandleDeveloperKeys(keyboard);
     Creature* player = gGlobalState.playerCharacter;
     World* world = gClient.mWorld;
     if (!KeepConnecting())

@@ -56,6 +56,9 @@ struct HudHooks
     void (*mToggleBigMap)() = nullptr;
     // Asks for a hint by its id, shown for some seconds once per run.
     void (*mShowTutorialPopUp)(const char* id, float seconds) = nullptr;
+    // Frees the hints' table and queue; the client's shutdown calls it, so
+    // nothing of them outlives the program's end.
+    void (*mUnloadTutorialPopups)() = nullptr;
     // The timer the server keeps for one of the player's actions reaches the
     // quick slot that shows it: a channel's length and what is left of it,
     // or a count of charges out of a maximum (the other pair is 0). False

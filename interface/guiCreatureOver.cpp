@@ -96,23 +96,26 @@ void GUICreatureOver::Render()
         return;
     const Vector2 size = font->GetStringSize(mNameText.GetText());
 
-    Vector3 anchor;
-    if (creature != nullptr)
+    float x = mFixedX, y = mFixedY;
+    if (!mFixedPosition)
     {
-        anchor = creature->GetPosition();
-        anchor.y += creature->mAttributes[ATTRIBUTE_HEIGHT];
+        Vector3 anchor;
+        if (creature != nullptr)
+        {
+            anchor = creature->GetPosition();
+            anchor.y += creature->mAttributes[ATTRIBUTE_HEIGHT];
+        }
+        else
+        {
+            anchor = object->GetPosition();
+            for (CompoundObjectPart* part : object->mParts)
+                if (part->mIsInteractive)
+                    anchor.y += part->mInteractionBoxSize.y + part->mInteractionBoxOffset.y;
+        }
+        const float w = float(device->GetViewportWidth()), h = float(device->GetViewportHeight());
+        if (!ProjectAnchor(device->GetViewMatrix(), device->GetProjectionMatrix(), w, h, anchor, &x, &y))
+            return;
     }
-    else
-    {
-        anchor = object->GetPosition();
-        for (CompoundObjectPart* part : object->mParts)
-            if (part->mIsInteractive)
-                anchor.y += part->mInteractionBoxSize.y + part->mInteractionBoxOffset.y;
-    }
-    const float w = float(device->GetViewportWidth()), h = float(device->GetViewportHeight());
-    float x = 0.0f, y = 0.0f;
-    if (!ProjectAnchor(device->GetViewMatrix(), device->GetProjectionMatrix(), w, h, anchor, &x, &y))
-        return;
     const float nx = float(int(x - size.x / 2.0f));
     const float ny = float(int(y - size.y / 2.0f));
 

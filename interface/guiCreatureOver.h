@@ -33,6 +33,11 @@ public:
     SmartPointer<Creature> mCreature;
     SmartPointer<CompoundObject> mObject;
     bool mTarget = false;
+    // The label stands at a screen point its owner gives (the big map's
+    // label at the pointer) instead of over its creature in the 3D view.
+    bool mFixedPosition = false;
+    float mFixedX = 0.0f;
+    float mFixedY = 0.0f;
 
 private:
     // The HUD sheet, taken from the device for the element's life.

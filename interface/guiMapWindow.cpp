@@ -6,6 +6,7 @@
 #include "client/client.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
+#include "interface/guiCreatureOver.h"
 #include "interface/guiTabWindow.h"
 #include "interface/guiToolTip.h"
 #include "interface/interfaceSounds.h"
@@ -83,10 +84,16 @@ GUIMapWindow::GUIMapWindow(GUIManager2* manager, const char* name, const Rect& r
     : GUIElement2(manager, name, rect, parent)
 {
     SetFlags(true, true, false);
+    mCreatureLabel = new GUICreatureOver(manager, "mapCreatureOver", Rect(0, 0, 0, 0), this);
+    mCreatureLabel->mFixedPosition = true;
+    // The label stands under the pointer: a click there is meant for the map.
+    mCreatureLabel->SetFlag(FlagReceivesMouse, false);
+    mCreatureLabel->Hide();
 }
 
 GUIMapWindow::~GUIMapWindow()
 {
+    DestroyElement(mCreatureLabel);
     DestroyElement(mBigMapWindow);
     if (mTexture != nullptr && gApplication.mDevice != nullptr)
         gApplication.mDevice->Release(mTexture);
@@ -95,6 +102,7 @@ GUIMapWindow::~GUIMapWindow()
 
 void GUIMapWindow::Destroy()
 {
+    DestroyElement(mCreatureLabel);
     DestroyElement(mBigMapWindow);
     GUIElement2::Destroy();
 }
@@ -262,6 +270,7 @@ void GUIMapWindow::Update(float dt)
     {
         DestroyElement(mBigMapWindow);
         mHoveredCreature = nullptr;
+        HideCreatureLabel();
     }
     else if (ClientWorld() != nullptr)
     {
@@ -383,6 +392,15 @@ void GUIMapWindow::DrawCell(const TextureRect* icon, const Rect& rect, uint32_t 
                                 GUIFilter::Linear);
 }
 
+void GUIMapWindow::HideCreatureLabel()
+{
+    if (mCreatureLabel == nullptr)
+        return;
+    mCreatureLabel->Hide();
+    // A creature that leaves the world is not kept alive by a hidden label.
+    mCreatureLabel->mCreature = nullptr;
+}
+
 void GUIMapWindow::RenderBigMap()
 {
     World* world = ClientWorld();
@@ -409,13 +427,21 @@ void GUIMapWindow::RenderBigMap()
         }
     }
     mHoveredCreature = nullptr;
+    HideCreatureLabel();
     if (nearest == nullptr)
         return;
     if (nearest->creature != nullptr)
     {
-        // The creature's label belongs to the creature labels of the HUD;
-        // the map keeps who is under the mouse for it.
+        // Named just above the pointer; the label is this element's child,
+        // so it draws over the map in the same frame.
         mHoveredCreature = nearest->creature;
+        if (mCreatureLabel != nullptr)
+        {
+            mCreatureLabel->mFixedX = mx;
+            mCreatureLabel->mFixedY = my - 20.0f;
+            mCreatureLabel->mCreature = nearest->creature;
+            mCreatureLabel->Show();
+        }
         return;
     }
     if (nearest->text != nullptr && gGUIToolTip != nullptr)

@@ -8,6 +8,7 @@
 #include <vector>
 
 class Creature;
+class GUICreatureOver;
 class GUITabWindow;
 class Texture;
 
@@ -82,6 +83,9 @@ public:
     GUITabWindow* GetBigMapWindow() const { return mBigMapWindow; }
     // The creature of the marker under the mouse on the big map, or null.
     Creature* GetHoveredCreature() const { return mHoveredCreature; }
+    // The label that names that creature beside the pointer; hidden while
+    // no creature marker is hovered.
+    GUICreatureOver* GetCreatureLabel() const { return mCreatureLabel; }
     int GetPingSoundCount() const { return mPingSounds; }
 
     bool mBigMapOpen = false;
@@ -107,6 +111,7 @@ private:
                    Creature* creature);
     void DrawCell(const TextureRect* icon, const Rect& rect, uint32_t colour);
     void RenderBigMap();
+    void HideCreatureLabel();
     void RenderMinimap();
     void SendPing(const Vector3& point, uint8_t kind);
 
@@ -117,6 +122,7 @@ private:
     float mMinimapUV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     Rect mMinimapArea;
     GUITabWindow* mBigMapWindow = nullptr;
+    GUICreatureOver* mCreatureLabel = nullptr;
     Creature* mHoveredCreature = nullptr;
     int mPingSounds = 0;
 };

@@ -159,6 +159,7 @@ void InstallHudHooks()
     gHudHooks.mCloseIngameMenu = CloseIngameMenu;
     gHudHooks.mToggleBigMap = ToggleBigMap;
     gHudHooks.mShowTutorialPopUp = ShowTutorialPopUp;
+    gHudHooks.mUnloadTutorialPopups = UnloadTutorialPopups;
     gHudHooks.mSetActionTimer = SetActionTimer;
     gHudHooks.mPressQuickslot = PressQuickslot;
     gHudHooks.mCancelCast = CancelCast;

@@ -64,7 +64,8 @@ enum PacketType : unsigned char
     PACKET_SET_BASE_ANIMATION_SCRIPT = 55, // S: id, s which ("Dead", "Idle", "Move"), s script name
     PACKET_WHISPER = 56,                   // C, S: id, s text
     PACKET_BATCH = 57,                     // C, S: f32 world time, entries [u8 size][type + payload] to the end
-    PACKET_GAME_MODE = 128,                // C, S: u8 sub-type, the mode's payload; never merged
+    PACKET_GAME_MODE = 128,                // C, S: u8 sub-type, the mode's payload; the server's modes send it
+                                           //    unmerged, the client merges it like any other message
     PACKET_CONNECTION_FAILED = 253,        // transport event (client); a u8 1 after it: the server was full
     PACKET_DISCONNECTED = 254,             // transport event
     PACKET_CONNECTED = 255,                // transport event

@@ -302,6 +302,53 @@ void Device3D::UnregisterDevice3DResource(Device3DResource* resource)
         }
 }
 
+namespace
+{
+// What a texture takes of video memory, by its size and format; a chain the
+// GPU completes counts every level it made.
+uint64_t TextureBytes(const Texture& texture)
+{
+    const unsigned levels = texture.mGpuHasChain && texture.GetLevelCount() <= 1
+                                ? TextureFormat::GetFullChainLength(texture.GetWidth(), texture.GetHeight())
+                                : texture.GetLevelCount();
+    uint64_t bytes = 0;
+    for (unsigned level = 0; level < levels; ++level)
+    {
+        const unsigned w = texture.GetWidth() >> level, h = texture.GetHeight() >> level;
+        bytes += TextureFormat::GetLevelBytes(texture.GetFormat(), w > 0 ? w : 1, h > 0 ? h : 1);
+    }
+    return bytes;
+}
+} // namespace
+
+std::vector<Device3DResourceInfo> Device3D::ListResources()
+{
+    std::vector<Device3DResourceInfo> list;
+    {
+        std::lock_guard<std::mutex> guard(mResourceLock);
+        for (const Device3DResource* resource : mResources)
+        {
+            Device3DResourceInfo info;
+            info.mTypeName = resource->mTypeName;
+            info.mSize = resource->mSize;
+            list.push_back(std::move(info));
+        }
+    }
+    std::lock_guard<std::mutex> guard(mCacheLock);
+    for (auto& [key, entry] : mCache)
+    {
+        const Texture* texture = static_cast<const Texture*>(entry.mResource);
+        if (!key.mIsTexture || texture == nullptr)
+            continue;
+        Device3DResourceInfo info;
+        info.mTypeName = "Texture";
+        info.mSize = unsigned(TextureBytes(*texture));
+        info.mFileName = texture->GetName();
+        list.push_back(std::move(info));
+    }
+    return list;
+}
+
 TextureMemory Device3D::GetTextureMemory()
 {
     TextureMemory memory;
@@ -313,16 +360,7 @@ TextureMemory Device3D::GetTextureMemory()
             if (!key.mIsTexture || texture == nullptr)
                 continue;
             ++memory.mTextures;
-            // A chain the GPU completes counts every level it made.
-            const unsigned levels = texture->mGpuHasChain && texture->GetLevelCount() <= 1
-                                        ? TextureFormat::GetFullChainLength(texture->GetWidth(), texture->GetHeight())
-                                        : texture->GetLevelCount();
-            for (unsigned level = 0; level < levels; ++level)
-            {
-                const unsigned w = texture->GetWidth() >> level, h = texture->GetHeight() >> level;
-                memory.mTextureBytes +=
-                    TextureFormat::GetLevelBytes(texture->GetFormat(), w > 0 ? w : 1, h > 0 ? h : 1);
-            }
+            memory.mTextureBytes += TextureBytes(*texture);
         }
     }
     std::lock_guard<std::mutex> guard(mResourceLock);

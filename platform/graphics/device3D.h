@@ -178,6 +178,16 @@ struct TextureMemory
     uint64_t mRenderTargetBytes = 0;
 };
 
+// One resource the device holds, as a listing shows it: registered
+// resources by their kind, textures of the cache with their files too.
+struct Device3DResourceInfo
+{
+    const char* mTypeName = "";
+    unsigned mSize = 0;
+    // The file a texture was loaded from; empty for other resources.
+    std::string mFileName;
+};
+
 // What the shell and the screens read and write of the display mode. The
 // shell writes the width and height (the client size) right after it made
 // the device.
@@ -377,6 +387,10 @@ public:
 
     const RenderStatistics& GetStatistics() const { return mStatistics; }
     TextureMemory GetTextureMemory();
+    // The resources the device holds now: the registered ones in the order
+    // they were registered, then the textures of the cache. A copy, so the
+    // device's own lists stay closed to the caller.
+    std::vector<Device3DResourceInfo> ListResources();
     void ResetStatistics() { mStatistics = RenderStatistics(); }
 
     Device3DBackend* GetBackend() const { return mBackend.get(); }

@@ -10,6 +10,7 @@
 #include "platform/storage/storage.h"
 #include "server/packetType.h"
 #include "server/protocolMessages.h"
+#include "support/hostedGame.h"
 #include "support/testPaths.h"
 #include "util/crc32.h"
 #include "util/string.h"
@@ -164,6 +165,38 @@ TEST_F(ClientSession, MessagesUpTo255BytesAreMergedAndALongerOneFlushesTheBatchF
     // Nothing is left to flush; the next frame's flush sends nothing.
     gClient.FlushBatch();
     EXPECT_EQ(mNet->mSent.size(), 2u);
+}
+
+// The game-mode windows' messages are merged like any other: the server
+// splits the batch and hands the mode its message, sub-type and payload
+// intact, in the order the client wrote them.
+TEST_F(ClientSession, AMergedGameModeMessageReachesTheServersModeInItsOrder)
+{
+    MakeWorld();
+    HostedGame game;
+    RecordingGameMode* mode = new RecordingGameMode(game.mWorld);
+    game.mWorld->mGameMode = mode;
+    NetPlayer* player = game.AddPlayer("Pinger", 0);
+    ASSERT_NE(game.IdOf(player), 0u);
+
+    NetPacket modeMessage(PACKET_GAME_MODE);
+    modeMessage.Reset(PACKET_GAME_MODE);
+    modeMessage.WriteUInt8(54);
+    modeMessage.WriteString("outpost");
+    gClient.Send(modeMessage);
+    NetPacket option(PACKET_OPTION_CHOSEN);
+    TextMessage{"lobby.okToStart"}.Write(option, PACKET_OPTION_CHOSEN);
+    gClient.Send(option);
+    EXPECT_TRUE(mNet->mSent.empty()) << "both wait in the batch";
+    gClient.FlushBatch();
+    ASSERT_EQ(mNet->mSent.size(), 1u);
+    ASSERT_EQ(mNet->mSent[0][0], PACKET_BATCH);
+    ASSERT_EQ(SplitSent(mNet->mSent[0]).size(), 2u);
+
+    game.DeliverBytes(player, mNet->mSent[0]);
+    EXPECT_FALSE(game.WasDisconnected(player));
+    EXPECT_EQ(mode->mTypes, (std::vector<int>{54, PACKET_OPTION_CHOSEN}));
+    EXPECT_EQ(mode->mTexts, (std::vector<std::string>{"outpost", "lobby.okToStart"}));
 }
 
 TEST_F(ClientSession, WithoutAWorldOrWithMergingOffEveryMessageGoesAlone)

@@ -8,12 +8,23 @@
 #include "platform/graphics/graphicsTestSupport.h"
 #include "platform/graphics/triangleList.h"
 
+#include "client/client.h"
 #include "client/recording.h"
+#include "creatures/creature.h"
+#include "platform/graphics/fontDescription2.h"
+#include "platform/graphics/geometry.h"
+#include "platform/net/netPacket.h"
+#include "platform/storage/storage.h"
+#include "server/protocolMessages.h"
+#include "support/testPaths.h"
+#include "util/math/matrix.h"
 #include "world/globalState.h"
 #include "world/levelEditor.h"
+#include "world/world.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -141,4 +152,119 @@ TEST(FrameOverlays, TheDamageFrameAndTheDeathFadeAreDrawn)
     gHudHooks.mDamageFlash = nullptr;
     gHudHooks.mDeathFade = nullptr;
     gSettings.mRenderDamageFade = true;
+}
+
+namespace
+{
+// The box of the pixels lit red by a combat text of kind 1 over a black
+// frame, and the brightest red among them.
+struct RedText
+{
+    int mLeft = 1 << 30, mTop = 1 << 30, mRight = -1, mBottom = -1;
+    int mBrightest = 0;
+    bool Found() const { return mRight >= 0; }
+    float CentreX() const { return 0.5f * float(mLeft + mRight); }
+};
+
+RedText FindRedText(const std::vector<uint32_t>& pixels, int width, int height)
+{
+    RedText found;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF);
+            if (r < 16 || r < 2 * g)
+                continue;
+            found.mLeft = std::min(found.mLeft, x);
+            found.mRight = std::max(found.mRight, x);
+            found.mTop = std::min(found.mTop, y);
+            found.mBottom = std::max(found.mBottom, y);
+            found.mBrightest = std::max(found.mBrightest, r);
+        }
+    return found;
+}
+} // namespace
+
+// A damage text the server sends for a creature appears above its head
+// where the camera sees it, then rises and fades frame by frame until it
+// is gone after two seconds.
+TEST(FloatingTexts, ADamageTextRisesAboveItsCreatureAndFadesOnTheScreen)
+{
+    constexpr int kWidth = 320, kHeight = 240;
+    DeviceOnWindow screen;
+    if (!screen.Open(true, kWidth, kHeight))
+        GTEST_SKIP() << "no display";
+    Device3D* device = screen.mDevice.get();
+    GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
+    FontDescription2 font;
+    ASSERT_TRUE(font.Load("system/font_chat.xml", device));
+    FloatingTextOverlay overlay(&font);
+    gFloatingTextOverlay = &overlay;
+    World world(World::kClient);
+    gClient.mWorld = &world;
+    Creature* creature = new Creature(&world);
+    creature->mWorldId = WorldId(0x43000006);
+    creature->SetPosition(Vector3(10.0f, 0.0f, -10.0f));
+    creature->mAttributes[ATTRIBUTE_HEIGHT] = 2.0f;
+    world.AddObject(creature);
+    creature->Release();
+
+    // The camera ten units in front of the creature's head, level with it.
+    const Vector3 eye(10.0f, 2.0f, -20.0f), at(10.0f, 2.0f, -10.0f), up(0.0f, 1.0f, 0.0f);
+    Matrix view, projection;
+    MatrixLookAtLH(&view, &eye, &at, &up);
+    MatrixPerspectiveFovLH(&projection, 1.0471976f, float(kWidth) / float(kHeight), 0.5f, 500.0f);
+    device->SetTransformationView(view);
+    device->SetTransformationProjection(projection);
+
+    NetPacket message;
+    CombatTextMessage{0x43000006, 1, "-42", 1}.Write(message);
+    NetPacket received;
+    received.SetBytes(message.GetMessageBytes(), message.GetSize());
+    gClient.HandlePacket(received);
+    ASSERT_EQ(overlay.GetTexts().size(), 1u);
+    EXPECT_EQ(overlay.GetTexts()[0].mText, "-42");
+
+    auto draw = [&]
+    {
+        EXPECT_TRUE(device->SceneBegin());
+        device->SceneClear(0xFF000000);
+        overlay.Render(device);
+        device->SceneEnd();
+        std::vector<uint32_t> pixels;
+        unsigned width = 0, height = 0;
+        EXPECT_TRUE(device->ReadPixels(pixels, width, height));
+        pixels.resize(size_t(kWidth) * kHeight);
+        return FindRedText(pixels, kWidth, kHeight);
+    };
+    Vector3 head;
+    ASSERT_TRUE(Point3DToScreenSpace(device, Vector3(10.0f, 2.0f, -10.0f), &head));
+    const RedText fresh = draw();
+    ASSERT_TRUE(fresh.Found()) << "the text is drawn";
+    EXPECT_NEAR(fresh.CentreX(), head.x, 3.0f) << "centred over the creature";
+    EXPECT_GE(fresh.mTop, int(head.y) - 2) << "it starts at the head";
+    EXPECT_LT(fresh.mTop, int(head.y) + 20);
+
+    // Half a second on: half a unit higher, about ten pixels at this range,
+    // and still nearly opaque; a second later far fainter.
+    overlay.Update(0.5f);
+    const RedText risen = draw();
+    ASSERT_TRUE(risen.Found());
+    EXPECT_LT(risen.mTop, fresh.mTop - 5);
+    EXPECT_NEAR(risen.CentreX(), fresh.CentreX(), 1.0f);
+    overlay.Update(1.0f);
+    const RedText faded = draw();
+    ASSERT_TRUE(faded.Found());
+    EXPECT_LT(faded.mTop, risen.mTop - 5);
+    EXPECT_LT(float(faded.mBrightest), 0.6f * float(fresh.mBrightest));
+    EXPECT_GT(float(faded.mBrightest), 0.3f * float(fresh.mBrightest));
+
+    overlay.Update(0.6f);
+    EXPECT_TRUE(overlay.GetTexts().empty()) << "gone after two seconds";
+    EXPECT_FALSE(draw().Found());
+
+    gClient.mWorld = nullptr;
+    gFloatingTextOverlay = nullptr;
+    GetStorage()->SetRoot("");
 }

@@ -2,7 +2,12 @@
 
 #include "app/application.h"
 #include "creatures/creature.h"
+#include "creatures/creatureModel.h"
 #include "creatures/team.h"
+#include "platform/rigging/model.h"
+#include "platform/rigging/riggingFile.h"
+#include "platform/storage/storage.h"
+#include "support/scratchGameFolder.h"
 #include "world/compoundObject.h"
 #include "world/compoundObjectPart.h"
 #include "world/globalState.h"
@@ -10,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -81,6 +87,52 @@ TEST_F(Picking, APreciseHitWinsOverANearerMovementBoxHit)
     running->mLastRenderedPosition = Vector3(0.0f, 0.0f, 0.0f);
     EXPECT_EQ(PickLevelOf(running, Ray{Vector3(0, 1, 0), Vector3(0, 0, 1)}, 0.02f), unsigned(kPickNone))
         << "a creature never drawn has no movement";
+}
+
+namespace
+{
+// A model of two bones: a root at the feet and a bone one unit up, whose
+// box reaches from 0.75 to 2.25 above the ground, 0.25 to either side.
+void GiveTwoBoneModel(Creature* creature)
+{
+    const std::filesystem::path folder = MakeScratchGameFolder("data/creatures");
+    RiggingSkeletonData skeleton;
+    skeleton.mBones.push_back({"Root", -1, Vector3(0, 0, 0), Quaternion(0, 0, 0, 1)});
+    skeleton.mBones.push_back({"Upper", 0, Vector3(0, 1, 0), Quaternion(0, 0, 0, 1)});
+    ASSERT_TRUE(SaveRiggingFile((folder / "data/creatures/pick.skeleton").c_str(), WriteRiggingSkeleton(skeleton)));
+    creature->mModel = new CreatureModel();
+    ASSERT_TRUE(creature->mModel->LoadBaseSkeleton("data/creatures/pick.skeleton", true));
+    creature->mModel->mModel = new Model(creature->mModel);
+    GetStorage()->SetRoot("");
+}
+} // namespace
+
+// Hit levels decide before distance: a bone hit of a farther creature beats
+// a nearer creature's standing box, and a ray through the farther one's box
+// that misses its bones leaves the nearer one picked.
+TEST_F(Picking, ABoneHitWinsOverANearerStandingBoxHit)
+{
+    gApplication.mLastFrameTime = 0.02f;
+    Creature* nearer = Add(10.0f);
+    Creature* boned = Add(20.0f);
+    GiveTwoBoneModel(boned);
+    const struct
+    {
+        float rayX;
+        unsigned bonedLevel;
+        bool bonedPicked;
+    } rows[] = {
+        {0.0f, kPickBone, true},
+        {0.2f, kPickBone, true},
+        {0.4f, kPickBox, false},
+    };
+    for (const auto& row : rows)
+    {
+        const Ray ray{Vector3(row.rayX, 1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f)};
+        EXPECT_EQ(PickLevelOf(nearer, ray, 0.02f), unsigned(kPickBox)) << row.rayX;
+        EXPECT_EQ(PickLevelOf(boned, ray, 0.02f), row.bonedLevel) << row.rayX;
+        EXPECT_EQ(Pick(nullptr, row.rayX), row.bonedPicked ? boned : nearer) << row.rayX;
+    }
 }
 
 namespace

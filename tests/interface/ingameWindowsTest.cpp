@@ -8,6 +8,7 @@
 #include "interface/guiTutorialPopUp.h"
 #include "interface/hudHooks.h"
 
+#include "client/clientInit.h"
 #include "client/gameInput.h"
 #include "client/hudHooks.h"
 #include "client/screen.h"
@@ -459,6 +460,36 @@ TEST(TutorialPopups, QueueShowsEachHintOnceInTurn)
     gGUITutorialPopUp = nullptr;
     UnloadTutorialPopups();
     gSettings.mDisplayTutorialPopUps = savedDisplay;
+}
+
+// The hints are read once and each is shown once per run; the client's
+// shutdown frees the table and the queue.
+TEST(TutorialPopups, TheTableOutlivesTheGameAndGoesWithTheClient)
+{
+    const std::filesystem::path folder = MakeScratchGameFolder("system");
+    std::ofstream(folder / "system" / "tutorialPopups.xml")
+        << "<tutorialPopUps><tutorialPopUp id=\"Chat\"><headline>Chat</headline><content>Say hello.</content>"
+           "</tutorialPopUp><tutorialPopUp id=\"Map\"><headline>Map</headline><content>Press M.</content>"
+           "</tutorialPopUp></tutorialPopUps>\n";
+    const bool savedDisplay = gSettings.mDisplayTutorialPopUps;
+    gSettings.mDisplayTutorialPopUps = true;
+    UnloadTutorialPopups();
+    InstallHudHooks();
+    LoadTutorialPopups();
+    ShowTutorialPopUp("Chat", 30.0f);
+    ShowTutorialPopUp("Map", 30.0f);
+    ASSERT_EQ(gTutorialPopupQueue.size(), 2u);
+    LoadTutorialPopups();
+    EXPECT_EQ(gTutorialPopups.size(), 2u) << "loaded once";
+    ShowTutorialPopUp("Chat", 30.0f);
+    EXPECT_EQ(gTutorialPopupQueue.size(), 2u) << "once per run";
+
+    ClientShutdown();
+    EXPECT_TRUE(gTutorialPopups.empty());
+    EXPECT_TRUE(gTutorialPopupQueue.empty());
+    gHudHooks = HudHooks();
+    gSettings.mDisplayTutorialPopUps = savedDisplay;
+    GetStorage()->SetRoot("");
 }
 
 // The HUD makes the map and the hint box with itself and ends them, the

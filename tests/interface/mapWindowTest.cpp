@@ -1,5 +1,6 @@
 #include "interface/guiMapWindow.h"
 
+#include "interface/guiCreatureOver.h"
 #include "interface/guiTabWindow.h"
 #include "interface/hudHooks.h"
 
@@ -186,13 +187,37 @@ TEST(MapWindow, APingSentByAClickArrivesAtAllies)
     EXPECT_EQ(gGUIMap->GetBigMapWindow()->GetRect().left, map.left - 11.0f);
     EXPECT_TRUE(gGUIMap->ContainsPoint(map.left + 1.0f, map.top + 1.0f));
 
-    // Hovering finds the creature under the mouse; 10 pixels off is too far.
-    screen.mManager.SetMousePosition(map.left + 200.0f, map.top + 100.0f + 6.0f);
+    // Hovering names the creature under the mouse just above the pointer;
+    // 10 pixels off is too far, and closing the map takes the label away.
+    const float mx = map.left + 200.0f, my = map.top + 100.0f + 6.0f;
+    screen.mManager.SetMousePosition(mx, my);
     screen.Draw();
     EXPECT_EQ(gGUIMap->GetHoveredCreature(), bo);
+    const GUIRenderItem* name = screen.FindText("Bo");
+    ASSERT_NE(name, nullptr) << "the label names the creature";
+    const Vector2 nameSize = gClientFonts.mSmallFont->GetStringSize("Bo");
+    EXPECT_NEAR(name->mRect.left + nameSize.x * 0.5f, mx, 1.0f) << "centred on the pointer";
+    EXPECT_NEAR(name->mRect.top + nameSize.y * 0.5f, my - 20.0f, 1.0f) << "20 pixels above it";
+    const Rect plate = gGUIMap->GetCreatureLabel()->GetRect();
+    EXPECT_TRUE(plate.Contains(mx, my - 20.0f));
+    EXPECT_GT(LitPixelsIn(screen.mPixels, WindowTestScreen::kWidth, int(plate.left), int(plate.top), int(plate.right),
+                          int(plate.bottom)),
+              int(plate.GetWidth() * plate.GetHeight() * 0.5f))
+        << "the plate is drawn";
+    EXPECT_TRUE(gGUIMap->ContainsPoint(mx, my)) << "the label leaves the click to the map";
     screen.mManager.SetMousePosition(map.left + 200.0f, map.top + 110.0f);
     screen.Draw();
     EXPECT_EQ(gGUIMap->GetHoveredCreature(), nullptr);
+    EXPECT_EQ(screen.FindText("Bo"), nullptr);
+    screen.mManager.SetMousePosition(mx, my);
+    screen.Draw();
+    ASSERT_NE(screen.FindText("Bo"), nullptr);
+    gGUIMap->mBigMapOpen = false;
+    screen.Draw();
+    EXPECT_EQ(screen.FindText("Bo"), nullptr) << "no label without the big map";
+    EXPECT_TRUE(gGUIMap->GetCreatureLabel()->IsHidden());
+    gGUIMap->mBigMapOpen = true;
+    screen.Draw();
 
     GUIEvent click = MouseUpAt(map.left + 150.0f, map.top + 10.0f);
     gGUIMap->OnMouseUp(&click);
