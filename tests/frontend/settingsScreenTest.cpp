@@ -15,6 +15,7 @@
 #include "interface/interfaceSounds.h"
 #include "masterserver/localMasterServerConnection.h"
 #include "platform/graphics/device3D.h"
+#include "platform/graphics/device3DResource.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/graphics/window.h"
 #include "platform/gui/guiButton.h"
@@ -47,6 +48,11 @@ constexpr int kEscape = 1;
 constexpr int kKeyK = 37;
 
 void NoExit(int) {}
+
+std::string Decimal(unsigned value)
+{
+    return std::to_string(value);
+}
 
 // The settings screen on a real window over a scratch folder of the shipped
 // game, driven by the pointer and the keyboard as a player drives it.
@@ -414,4 +420,202 @@ TEST(SettingsResolution, AnIdNamesASizeOrNothing)
         EXPECT_EQ(width, c.mValid ? c.mWidth : 7u) << c.mId;
         EXPECT_EQ(height, c.mValid ? c.mHeight : 7u) << c.mId;
     }
+}
+
+namespace
+{
+// Counts how often the device asks its resources to let go, which is what a
+// re-creation of the device does.
+class CountedResource final : public Device3DResource
+{
+public:
+    explicit CountedResource(Device3D* device) : Device3DResource(device, 0) { mAcquired = true; }
+    bool AcquireDevice3DResource() override
+    {
+        mAcquired = true;
+        return true;
+    }
+    bool ReleaseDevice3DResource() override
+    {
+        mAcquired = false;
+        ++mReleases;
+        return true;
+    }
+    int mReleases = 0;
+};
+
+// The window built from the settings on the device without a display, for
+// what the rows show and store.
+class SettingsRows : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
+        mWindow = CreateProgramWindow("rows", 0, 0, 800, 600, true);
+        mDevice = std::make_unique<Device3D>(mWindow, true);
+        gApplication.mDevice = mDevice.get();
+        gApplication.mWindow = mWindow;
+        gGlobalState.guiManager = &mManager;
+        mSavedKeys = gSettings.mKeyMap;
+        mSavedQuality = gSettings.mShaderQuality;
+        mSavedFlags = {gSettings.mRenderGrass, gSettings.mRenderCloudShadows,
+                       gSettings.mRenderHighQualityCreatureShadows, gSettings.mUseShadowMapping};
+        mSavedCamera = {gSettings.mCameraRotateAtScreenEdgeDirection, gSettings.mCameraRotateWithCharacterSpeed};
+        mSavedMouseKeys = {gSettings.mSelectMouseKey, gSettings.mMoveMouseKey, gSettings.mRotateMouseKey};
+        mSavedResolution = {gSettings.mResolutionX, gSettings.mResolutionY};
+    }
+    void TearDown() override
+    {
+        SettingsScreen::DestroyWindow();
+        gSettings.mKeyMap = mSavedKeys;
+        gSettings.mShaderQuality = mSavedQuality;
+        gSettings.mRenderGrass = mSavedFlags[0];
+        gSettings.mRenderCloudShadows = mSavedFlags[1];
+        gSettings.mRenderHighQualityCreatureShadows = mSavedFlags[2];
+        gSettings.mUseShadowMapping = mSavedFlags[3];
+        gSettings.mCameraRotateAtScreenEdgeDirection = mSavedCamera[0];
+        gSettings.mCameraRotateWithCharacterSpeed = mSavedCamera[1];
+        gSettings.mSelectMouseKey = mSavedMouseKeys[0];
+        gSettings.mMoveMouseKey = mSavedMouseKeys[1];
+        gSettings.mRotateMouseKey = mSavedMouseKeys[2];
+        gSettings.mResolutionX = mSavedResolution[0];
+        gSettings.mResolutionY = mSavedResolution[1];
+        gGlobalState.guiManager = nullptr;
+        gApplication.mDevice = nullptr;
+        gApplication.mWindow = nullptr;
+        gApplication.mClientWidth = 800;
+        gApplication.mClientHeight = 600;
+        mDevice.reset();
+        DestroyProgramWindow(mWindow);
+    }
+    static GUICheckBox* Box(const char* name) { return dynamic_cast<GUICheckBox*>(SettingsScreen::FindElement(name)); }
+    static GUISelectBox* Select(const char* name)
+    {
+        return dynamic_cast<GUISelectBox*>(SettingsScreen::FindElement(name));
+    }
+    static GUISlider* Slider(const char* name) { return dynamic_cast<GUISlider*>(SettingsScreen::FindElement(name)); }
+
+    GUIManager2 mManager;
+    Window* mWindow = nullptr;
+    std::unique_ptr<Device3D> mDevice;
+    KeyBindings mSavedKeys;
+    unsigned mSavedQuality = 0;
+    std::vector<bool> mSavedFlags;
+    std::vector<float> mSavedCamera;
+    std::vector<unsigned> mSavedMouseKeys;
+    std::vector<unsigned> mSavedResolution;
+};
+} // namespace
+
+// Values outside what a control can show are shown by the nearest it can,
+// and OK stores what is shown; OK without any change leaves the device be.
+TEST_F(SettingsRows, ControlsShowTheSettingsAndOkStoresWhatTheyShow)
+{
+    struct Case
+    {
+        unsigned mShaderQuality;
+        float mEdgeDirection, mFollowSpeed;
+        unsigned mSelectKey, mMoveKey;
+        const char* mShown;
+        bool mInverted;
+        float mSliderAt;
+        bool mSimple;
+        unsigned mStored;
+    };
+    const Case cases[] = {
+        {5, 1.0f, 7.0f, 0, 1, "HQ", false, 1.0f, false, 2},
+        {0, -1.0f, 1.0f, 0, 0, "LQ", true, 0.0f, true, 0},
+        {1, 0.5f, 0.5f, 2, 1, "MQ", false, 0.0f, true, 1},
+    };
+    gSettings.mResolutionX = 1024;
+    gSettings.mResolutionY = 768;
+    for (const Case& c : cases)
+    {
+        gSettings.mShaderQuality = c.mShaderQuality;
+        gSettings.mCameraRotateAtScreenEdgeDirection = c.mEdgeDirection;
+        gSettings.mCameraRotateWithCharacterSpeed = c.mFollowSpeed;
+        gSettings.mSelectMouseKey = c.mSelectKey;
+        gSettings.mMoveMouseKey = c.mMoveKey;
+        SettingsScreen::Build();
+        ASSERT_NE(Select("Shader"), nullptr);
+        EXPECT_STREQ(Select("Shader")->GetSelected(), c.mShown) << c.mShaderQuality;
+        EXPECT_EQ(Box("settingsEdgeRotationInvertCheckBox")->IsChecked(), c.mInverted) << c.mEdgeDirection;
+        EXPECT_FLOAT_EQ(Slider("settingsFollowCameraSpeedSlider")->GetSliderPosition(), c.mSliderAt) << c.mFollowSpeed;
+        EXPECT_EQ(Box("settingsSimpleControlsCheckBox")->IsChecked(), c.mSimple) << c.mSelectKey << c.mMoveKey;
+        SettingsScreen::Apply();
+        EXPECT_FALSE(SettingsScreen::IsOpen());
+        EXPECT_EQ(gSettings.mShaderQuality, c.mStored);
+        EXPECT_FLOAT_EQ(gSettings.mCameraRotateAtScreenEdgeDirection, c.mInverted ? -1.0f : 1.0f);
+        EXPECT_FLOAT_EQ(gSettings.mCameraRotateWithCharacterSpeed, c.mSliderAt * 3.0f + 1.0f);
+        EXPECT_EQ(gSettings.mSelectMouseKey, 0u);
+        EXPECT_EQ(gSettings.mMoveMouseKey, c.mSimple ? 0u : 1u);
+        EXPECT_EQ(gSettings.mRotateMouseKey, c.mSimple ? 1u : 2u);
+        // Without a display there is no size to choose, and the size stays.
+        EXPECT_EQ(Decimal(gSettings.mResolutionX) + "x" + Decimal(gSettings.mResolutionY), "1024x768");
+    }
+
+    // Nothing changed: the device is not made again.
+    CountedResource resource(mDevice.get());
+    SettingsScreen::Build();
+    SettingsScreen::Apply();
+    EXPECT_EQ(resource.mReleases, 0);
+    SettingsScreen::Build();
+    Select("Shader")->SetSelected("LQ");
+    SettingsScreen::Apply();
+    EXPECT_EQ(resource.mReleases, 1) << "a new shader quality re-creates the device";
+    EXPECT_TRUE(resource.mAcquired);
+}
+
+// The graphics options that depend on each other, as the player changes them.
+TEST_F(SettingsRows, GraphicsOptionsFollowEachOther)
+{
+    gSettings.mShaderQuality = 2;
+    gSettings.mUseShadowMapping = true;
+    gSettings.mRenderHighQualityCreatureShadows = false;
+    gSettings.mRenderCloudShadows = true;
+    SettingsScreen::Build();
+    GUICheckBox* grass = Box("settingsGrassCheckBox");
+    GUICheckBox* clouds = Box("settingsRenderCloudShadowsCheckBox");
+    GUICheckBox* creatures = Box("settingsRenderHighQualityCreatureShadowsCheckBox");
+    GUICheckBox* mapping = Box("settingsUseShadowMappingCheckBox");
+    GUISelectBox* shader = Select("Shader");
+    ASSERT_TRUE(grass && clouds && creatures && mapping && shader);
+    // A box and its callback, as a click changes them.
+    auto tick = [](GUICheckBox* box, bool checked)
+    {
+        box->SetChecked(checked);
+        box->mOnChange(box, checked);
+    };
+
+    shader->SetSelected("LQ");
+    shader->mOnChange(shader, "LQ");
+    EXPECT_TRUE(grass->IsChecked());
+    EXPECT_FALSE(clouds->IsChecked());
+    EXPECT_TRUE(creatures->IsChecked());
+    EXPECT_FALSE(mapping->IsChecked());
+
+    tick(mapping, true);
+    EXPECT_STREQ(shader->GetSelected(), "MQ");
+    EXPECT_FALSE(creatures->IsChecked());
+    tick(creatures, true);
+    EXPECT_FALSE(mapping->IsChecked());
+
+    shader->SetSelected("LQ");
+    tick(clouds, true);
+    EXPECT_STREQ(shader->GetSelected(), "MQ");
+    // Unchecking changes nothing else.
+    tick(clouds, false);
+    EXPECT_STREQ(shader->GetSelected(), "MQ");
+    EXPECT_TRUE(creatures->IsChecked());
+
+    // A higher quality ticks grass, clouds and creature shadows, and leaves
+    // shadow mapping as it is.
+    tick(mapping, true);
+    shader->SetSelected("HQ");
+    shader->mOnChange(shader, "HQ");
+    EXPECT_TRUE(grass->IsChecked());
+    EXPECT_TRUE(clouds->IsChecked());
+    EXPECT_TRUE(creatures->IsChecked());
+    EXPECT_TRUE(mapping->IsChecked());
 }
