@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -239,7 +240,11 @@ protected:
 // keeps it, and the closed window sends the screen back to the start screen.
 TEST_F(SettingsScreenTest, OpensFromTheStartScreenAndAVolumeSliderIsHeardAtOnce)
 {
+    // Sound without a sound card: the library's silent output still keeps
+    // each voice's volume.
+    setenv("ALSOFT_DRIVERS", "null", 0);
     mAudio = std::make_unique<AudioManager3>(nullptr);
+    ASSERT_TRUE(mAudio->HasDevice()) << "no sound device, not even the silent one";
     gGlobalState.audioManager = mAudio.get();
     gPendingScreen = &kStartScreen;
     Turn();
@@ -264,12 +269,13 @@ TEST_F(SettingsScreenTest, OpensFromTheStartScreenAndAVolumeSliderIsHeardAtOnce)
     ClickAt(r.left + music->mTrackStartX + 0.75f * (music->mTrackEndX - music->mTrackStartX), r.top + 18.0f);
     EXPECT_NEAR(music->GetSliderPosition(), 0.75f, 0.02f);
     EXPECT_FLOAT_EQ(gSettings.mMusicVolume, music->GetSliderPosition());
-    if (mAudio->HasDevice() && gInterfaceSounds.mMenuMusic != nullptr)
-    {
-        SoundBuffer* voice = gInterfaceSounds.mMenuMusic->GetVoiceBuffer(0);
-        EXPECT_EQ(voice->GetVolume(),
-                  AudioVolumeToHundredthsOfDecibel(gSettings.mMasterVolume * gSettings.mMusicVolume));
-    }
+    // The menu music plays on, at the new volume.
+    ASSERT_NE(gInterfaceSounds.mMenuMusic, nullptr);
+    EXPECT_TRUE(gInterfaceSounds.mMenuMusicPlaying);
+    SoundBuffer* voice = gInterfaceSounds.mMenuMusic->GetVoiceBuffer(0);
+    EXPECT_TRUE(voice->IsPlaying());
+    EXPECT_EQ(voice->GetVolume(), AudioVolumeToHundredthsOfDecibel(gSettings.mMasterVolume * gSettings.mMusicVolume));
+    EXPECT_NE(voice->GetVolume(), AudioVolumeToHundredthsOfDecibel(gSettings.mMasterVolume * 0.2f));
 
     const float heard = gSettings.mMusicVolume;
     Click(SettingsScreen::GetCancelButton());
