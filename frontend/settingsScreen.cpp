@@ -406,8 +406,15 @@ void RecreateDevice(Device3D* device, bool modeChanged, bool qualityChanged)
     if (gRecreateRenderTargets != nullptr)
     {
         gRecreateRenderTargets(nullptr);
-        if (qualityChanged && !LoadRendererPrograms(device))
-            LogWarning("Some of the renderer's programs have no GPU side; they draw as no program would");
+        if (qualityChanged)
+        {
+            // The programs of the old quality go: the device must not keep
+            // pointing at them.
+            device->SetVertexShader(nullptr);
+            device->SetPixelShader(nullptr);
+            if (!LoadRendererPrograms(device))
+                LogWarning("Some of the renderer's programs have no GPU side; they draw as no program would");
+        }
     }
     ApplyMouseCursor(true);
 }

@@ -11,6 +11,7 @@
 #include "interface/hudHooks.h"
 #include "platform/gui/guiButton.h"
 #include "platform/gui/guiManager2.h"
+#include "platform/gui/guiSelectBox.h"
 #include "platform/gui/guiSlider.h"
 #include "support/playedGameFixture.h"
 
@@ -44,6 +45,7 @@ protected:
         InstallHudHooks();
         InstallFrontEndScreens();
         mSavedMusicVolume = gSettings.mMusicVolume;
+        mSavedShaderQuality = gSettings.mShaderQuality;
         StartClient();
     }
     void TearDown() override
@@ -58,6 +60,7 @@ protected:
         gLoginScreen = nullptr;
         gMessageScreen = nullptr;
         gSettings.mMusicVolume = mSavedMusicVolume;
+        gSettings.mShaderQuality = mSavedShaderQuality;
         gGlobalState.guiManager = nullptr;
         gClientFonts = ClientFonts{};
     }
@@ -86,6 +89,7 @@ protected:
     HudHooks mSavedHudHooks;
     FrontEndHooks mSavedFrontEndHooks;
     float mSavedMusicVolume = 0.0f;
+    unsigned mSavedShaderQuality = 0;
 };
 } // namespace
 
@@ -130,11 +134,23 @@ TEST_F(SettingsOverAGame, TheMenusSettingsButtonOpensTheWindowOverTheGame)
     OnIngameMenuButton(gGUIIngameMenu->mSettingsButton, &up);
     ASSERT_TRUE(SettingsScreen::IsOpen());
     Frames(1);
+    // Another shader quality: the renderer's programs are made anew while
+    // the game draws on.
+    GUISelectBox* shader = dynamic_cast<GUISelectBox*>(SettingsScreen::FindElement("Shader"));
+    ASSERT_NE(shader, nullptr);
+    const unsigned quality = gSettings.mShaderQuality;
+    ASSERT_TRUE(shader->SetSelected(quality == 0 ? "HQ" : "LQ"));
     Click(SettingsScreen::GetOkButton());
     EXPECT_FALSE(SettingsScreen::IsOpen());
+    EXPECT_EQ(gSettings.mShaderQuality, quality == 0 ? 2u : 0u);
     Frames(3);
     EXPECT_EQ(gCurrentScreen, &kGameScreen) << "over a game, OK closes only the window";
     EXPECT_NE(gGlobalState.playerCharacter, nullptr);
+    const std::vector<uint32_t> pixels = Screen("settingsOverGame");
+    size_t lit = 0;
+    for (uint32_t pixel : pixels)
+        lit += (pixel & 0x00FFFFFFu) != 0 ? 1 : 0;
+    EXPECT_GT(lit, pixels.size() / 2) << "the game is drawn on";
 
     // Leaving the game with the window open takes it down (checked as the
     // test ends).
