@@ -317,6 +317,10 @@ TEST_F(SettingsScreenTest, ABoundKeyReachesTheSettingsWithOkAndNotWithCancel)
     Turn();
     Turn();
     EXPECT_EQ(gCurrentScreen, &kStartScreen);
+    // Without a dialog, Escape leaves the screen.
+    OpenSettingsScreen();
+    PressKey(kEscape);
+    EXPECT_EQ(gPendingScreen, &kStartScreen);
 
     OpenSettingsScreen();
     ShowTab("Keys");
