@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "client/frontEndHooks.h"
 #include "client/gameScreen.h"
 #include "client/hudHooks.h"
 #include "client/loadMonitor.h"
@@ -131,6 +132,9 @@ void Client::AddWaypoint(const Vector3& point)
 
 void LeaveGameSession()
 {
+    // A settings window opened over the game goes with it.
+    if (gFrontEndHooks.mCloseSettingsWindow != nullptr)
+        gFrontEndHooks.mCloseSettingsWindow();
     if (gApplication.mKeyboard != nullptr)
         gApplication.mKeyboard->SetInputString(nullptr);
     if (gHudHooks.mClearToolTip != nullptr)

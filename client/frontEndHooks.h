@@ -10,5 +10,12 @@ struct FrontEndHooks
     // Frees the front end's background picture (a game or editing session
     // is entered).
     void (*mUnloadBackground)() = nullptr;
+    // The settings window, which also opens over a running game: whether it
+    // is open, building it (with the focus), destroying it, and the volume
+    // sliders it applies every frame while it is open.
+    bool (*mSettingsWindowOpen)() = nullptr;
+    void (*mOpenSettingsWindow)() = nullptr;
+    void (*mCloseSettingsWindow)() = nullptr;
+    void (*mApplySettingsVolumes)() = nullptr;
 };
 extern FrontEndHooks gFrontEndHooks;

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "client/client.h"
 #include "client/developerKeys.h"
+#include "client/frontEndHooks.h"
 #include "client/gameConnection.h"
 #include "client/gameScreen.h"
 #include "client/hudHooks.h"
@@ -594,6 +595,10 @@ void HandleGameInput(Mouse* mouse, Keyboard* keyboard, float frameTime)
     }
     for (bool& used : gGameInput.mButtonUsed)
         used = false;
+    // A settings window over the game: its volume sliders are heard at once.
+    if (gFrontEndHooks.mSettingsWindowOpen != nullptr && gFrontEndHooks.mSettingsWindowOpen() &&
+        gFrontEndHooks.mApplySettingsVolumes != nullptr)
+        gFrontEndHooks.mApplySettingsVolumes();
     const bool typing = gChatInputLine.mOpen || gChatInputLine.mJustSent;
     if (!typing)
         MoveByKeys(keyboard, player, frameTime);

@@ -5,7 +5,9 @@
 #include "frontend/createAccountScreen.h"
 #include "frontend/loginScreen.h"
 #include "frontend/messageScreen.h"
+#include "frontend/settingsScreen.h"
 #include "frontend/startScreen.h"
+#include "interface/guiTabWindow.h"
 
 void InstallFrontEndScreens()
 {
@@ -13,4 +15,13 @@ void InstallFrontEndScreens()
     gLoginScreen = &kLoginScreen;
     gStartScreen = &kStartScreen;
     gFrontEndHooks.mShowMessage = ShowMessage;
+    gFrontEndHooks.mSettingsWindowOpen = SettingsScreen::IsOpen;
+    gFrontEndHooks.mOpenSettingsWindow = []
+    {
+        SettingsScreen::Build();
+        if (GUITabWindow* window = SettingsScreen::GetWindow())
+            window->Focus();
+    };
+    gFrontEndHooks.mCloseSettingsWindow = SettingsScreen::DestroyWindow;
+    gFrontEndHooks.mApplySettingsVolumes = SettingsScreen::ApplyVolumes;
 }

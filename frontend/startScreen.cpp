@@ -16,6 +16,7 @@
 #include "frontend/playRecordedScreen.h"
 #include "frontend/playerAccount.h"
 #include "frontend/serversScreen.h"
+#include "frontend/settingsScreen.h"
 #include "frontend/viewCharacterScreen.h"
 #include "graphics/textureRect.h"
 #include "interface/guiFrameBox.h"
@@ -78,6 +79,8 @@ struct StartScreenState
     AlphaFade mHostFade;
     GUIButton* mPlayRecorded = nullptr;
     AlphaFade mPlayRecordedFade;
+    GUIButton* mSettings = nullptr;
+    AlphaFade mSettingsFade;
     GUIButton* mRefresh = nullptr;
     GUIText* mRefreshText = nullptr;
     GUICheckBox* mRecordGame = nullptr;
@@ -374,6 +377,8 @@ void Layout()
         gState.mHost->MoveTo(w / 2.0f + 150.0f, h - 50.0f);
     if (gState.mPlayRecorded != nullptr)
         gState.mPlayRecorded->MoveTo(w / 2.0f, h - 50.0f);
+    if (gState.mSettings != nullptr)
+        gState.mSettings->MoveTo(w / 2.0f - 300.0f, h - 50.0f);
     if (gState.mLevelWindow != nullptr)
         gState.mLevelWindow->MoveTo(w / 2.0f - 430.0f, h / 2.0f - 100.0f);
     if (gState.mServerListFrame != nullptr)
@@ -490,6 +495,11 @@ int GetSelectedIndex()
 const std::vector<CharacterSlot>& GetSlots()
 {
     return gState.mSlots;
+}
+
+GUIButton* GetSettingsButton()
+{
+    return gState.mSettings;
 }
 
 GUIButton* GetPlayRecordedButton()
@@ -689,6 +699,14 @@ void Enter()
         gState.mPlayRecordedFade.mColour = &gState.mPlayRecorded->mColour;
         gState.mPlayRecordedFade.mStart = 0.7f;
         gState.mPlayRecordedFade.mEnd = 1.2f;
+        rect = Rect(0.0f, 0.0f, 148.0f, 0.0f);
+        gState.mSettings = CreateButton(Language::Translate("settings"), rect, nullptr);
+        gState.mSettings->SetCallback(GUIEventType::MouseUp,
+                                      [](GUIElement2*, GUIEvent*) { gPendingScreen = &kSettingsScreen; });
+        gState.mSettingsFade = AlphaFade();
+        gState.mSettingsFade.mColour = &gState.mSettings->mColour;
+        gState.mSettingsFade.mStart = 0.5f;
+        gState.mSettingsFade.mEnd = 1.0f;
         // The refresh line stands inside the list's frame, over it.
         MakeServerList(gui);
 
@@ -763,6 +781,7 @@ void Frame()
     }
     gState.mHostFade.Step(gApplication.mLastFrameTime);
     gState.mPlayRecordedFade.Step(gApplication.mLastFrameTime);
+    gState.mSettingsFade.Step(gApplication.mLastFrameTime);
     // The ring turns toward the selection.
     const float k = std::clamp(1.0f - 2.0f * gApplication.mLastFrameTime, 0.0f, 1.0f);
     if (std::fabs(gState.mCurrentAngle - gState.mTargetAngle) > 0.01f)
@@ -790,6 +809,8 @@ void Leave()
     gState.mHostFade = AlphaFade();
     DestroyElement(gState.mPlayRecorded);
     gState.mPlayRecordedFade = AlphaFade();
+    DestroyElement(gState.mSettings);
+    gState.mSettingsFade = AlphaFade();
     if (gState.mRefresh != nullptr)
     {
         Texture* sheet = gState.mRefresh->mTexture;

@@ -48,6 +48,8 @@ int GetSelectedIndex();
 // The angle between two neighbours of the ring.
 float RingStep(size_t slotCount);
 const std::vector<CharacterSlot>& GetSlots();
+// The button that leads to the settings window.
+GUIButton* GetSettingsButton();
 // The button that leads to the list of recorded games.
 GUIButton* GetPlayRecordedButton();
 // The free slot's button: the create-character screen.

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/language.h"
 #include "client/client.h"
+#include "client/frontEndHooks.h"
 #include "client/screen.h"
 #include "interface/guiMapWindow.h"
 #include "interface/guiTabWindow.h"
@@ -10,6 +11,7 @@
 #include "platform/gui/guiButton.h"
 #include "platform/gui/guiElement2.h"
 #include "platform/net/netClientInterface.h"
+#include "util/log.h"
 #include "util/string.h"
 #include "world/globalState.h"
 
@@ -41,8 +43,8 @@ GUIIngameMenu::GUIIngameMenu(GUIManager2* manager, const char* name, const Rect&
     if (!playback)
         mChangeTeamButton = make("game.ui.changeTeam");
     mDisconnectButton = make(playback ? "game.ui.stop" : "game.ui.disconnect");
-    // The settings window is not part of the in-game interface yet, so the
-    // menu offers no button for it.
+    if (!playback)
+        mSettingsButton = make("game.ui.settings");
     if (!playback)
         mMapButton = make("game.ui.map");
     mQuitButton = make("game.ui.quit");
@@ -65,6 +67,7 @@ void GUIIngameMenu::EndChildren()
     DestroyElement(mDisconnectButton);
     DestroyElement(mChangeTeamButton);
     DestroyElement(mBackButton);
+    DestroyElement(mSettingsButton);
     DestroyElement(mMapButton);
     DestroyElement(mWindow);
 }
@@ -145,5 +148,18 @@ void OnIngameMenuButton(GUIButton* button, GUIEvent* event)
         CloseIngameMenu();
         if (event != nullptr)
             event->mHandled = true;
+    }
+    else if (button == menu->mSettingsButton)
+    {
+        // The settings window opens beside the menu, which stays; a second
+        // click closes it again.
+        FrontEndHooks& hooks = gFrontEndHooks;
+        if (hooks.mSettingsWindowOpen == nullptr || hooks.mOpenSettingsWindow == nullptr ||
+            hooks.mCloseSettingsWindow == nullptr)
+            LogWarning("There is no settings window to open over the game");
+        else if (hooks.mSettingsWindowOpen())
+            hooks.mCloseSettingsWindow();
+        else
+            hooks.mOpenSettingsWindow();
     }
 }

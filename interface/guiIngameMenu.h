@@ -7,7 +7,7 @@ class GUITabWindow;
 struct GUIEvent;
 
 // The window over a running game: back to the game, change team,
-// disconnect (stop, in a playback), the big map and quit. Every opening
+// disconnect (stop, in a playback), the settings window, the big map and quit. Every opening
 // builds a new menu, so its buttons follow the client's mode of that moment.
 class GUIIngameMenu : public GUIElement2
 {
@@ -26,6 +26,7 @@ public:
     GUIButton* mDisconnectButton = nullptr;
     GUIButton* mChangeTeamButton = nullptr;
     GUIButton* mBackButton = nullptr;
+    GUIButton* mSettingsButton = nullptr;
     GUIButton* mMapButton = nullptr;
 
 private:

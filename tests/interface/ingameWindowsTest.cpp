@@ -50,8 +50,8 @@ void Click(GUIButton* button)
 std::vector<std::string> Captions(const GUIIngameMenu* menu)
 {
     std::vector<std::pair<float, std::string>> buttons;
-    for (GUIButton* button :
-         {menu->mBackButton, menu->mChangeTeamButton, menu->mDisconnectButton, menu->mMapButton, menu->mQuitButton})
+    for (GUIButton* button : {menu->mBackButton, menu->mChangeTeamButton, menu->mDisconnectButton,
+                              menu->mSettingsButton, menu->mMapButton, menu->mQuitButton})
     {
         if (button != nullptr)
             buttons.emplace_back(button->GetRect().top - menu->GetWindow()->GetRect().top, button->GetText());
@@ -96,7 +96,7 @@ TEST(IngameMenu, ButtonsFollowTheClientsModeAndDoTheirWork)
     ToggleIngameMenu();
     ASSERT_NE(gGUIIngameMenu, nullptr);
     EXPECT_EQ(Captions(gGUIIngameMenu),
-              (std::vector<std::string>{"Back to the game", "Change team", "Disconnect", "Map", "Quit"}));
+              (std::vector<std::string>{"Back to the game", "Change team", "Disconnect", "Settings", "Map", "Quit"}));
     const Rect window = gGUIIngameMenu->GetWindow()->GetRect();
     EXPECT_EQ(window.bottom - window.top, 295.0f);
     EXPECT_EQ(window.left, WindowTestScreen::kWidth / 2 - 100.0f);
