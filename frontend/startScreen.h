@@ -50,6 +50,10 @@ float RingStep(size_t slotCount);
 const std::vector<CharacterSlot>& GetSlots();
 // The button that leads to the list of recorded games.
 GUIButton* GetPlayRecordedButton();
+// The lower row of buttons, left to right: credits, recorded games, hosting.
+std::vector<GUIButton*> GetLowerButtons();
+// True while a failed fetch of the server list fills the screen.
+bool ShowsListError();
 // The free slot's button: the create-character screen.
 void OnCreateCharacter();
 // The selected character's sheet.
