@@ -9,12 +9,15 @@
 #include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
 #include "frontend/viewCharacterScreen.h"
+#include "graphics/textureRect.h"
+#include "interface/guiFrameBox.h"
 #include "interface/guiImage.h"
 #include "interface/interfaceSounds.h"
 #include "interface/layoutText.h"
 #include "masterserver/masterServerConnection.h"
 #include "platform/gui/guiButton.h"
 #include "platform/gui/guiManager2.h"
+#include "platform/gui/guiRenderFrame.h"
 #include "platform/gui/guiText.h"
 #include "platform/input/keyboard.h"
 #include "util/associativeArray.h"
@@ -75,6 +78,12 @@ struct SkillsAndAttributesScreenState
     GUIElement2* mSellButton = nullptr;
     GUIElement2* mCloseButton = nullptr;
     GUIElement2* mEditIcon = nullptr;
+    GUIElement2* mEditIconFrame = nullptr;
+    // The framed boxes behind the skill rows, the attribute rows and the
+    // edit box, which covers the page while it is open.
+    GUIFrameBox* mSkillsBox = nullptr;
+    GUIFrameBox* mAttributesBox = nullptr;
+    GUIFrameBox* mEditBox = nullptr;
     // The level blocks of the edit box: headings, stat icons and stat texts.
     std::vector<EditPiece> mEditPieces;
     std::vector<std::vector<LevelStat>> mEditStats;
@@ -119,6 +128,14 @@ void ClearRows()
         DestroyElement(row.mButton);
     }
     gState.mRows.clear();
+}
+
+GUIFrameBox* MakeBox(const char* name, float width, float height)
+{
+    GUIFrameBox* box = new GUIFrameBox(gGlobalState.guiManager, name, Rect(0, 0, width, height), nullptr);
+    box->mFrame = new GUIRenderFrame(gApplication.mDevice);
+    box->mFrame->FromFile("system/frontEndBox.xml");
+    return box;
 }
 
 // A name from outside that becomes part of a file path: letters and digits only.
@@ -279,7 +296,10 @@ void Layout()
     }
     gState.mSkillsHeadline->MoveTo(cx - 365.0f, cy - 255.0f);
     gState.mPointsLabel->MoveTo(cx - 200.0f, cy - 215.0f);
-    gState.mAttributesHeadline->MoveTo(cx - 365.0f, cy + 125.0f);
+    gState.mAttributesHeadline->MoveTo(cx - 365.0f, cy + 100.0f);
+    gState.mSkillsBox->MoveTo(cx - 375.0f, cy - 183.0f);
+    gState.mAttributesBox->MoveTo(cx - 375.0f, cy + 155.0f);
+    gState.mEditBox->MoveTo(cx - 225.0f, cy - 230.0f);
     gState.mLoadingText->MoveTo(cx - 40.0f, cy - 10.0f);
     gState.mNotice->MoveTo(cx - 200.0f, cy + 230.0f);
     if (gState.mEditText != nullptr)
@@ -287,13 +307,13 @@ void Layout()
         // The edit box's corner.
         const float ex = cx - 225.0f;
         const float ey = cy - 230.0f;
-        gState.mEditIcon->MoveTo(ex + 15.0f, ey + 15.0f);
+        gState.mEditIconFrame->MoveTo(ex + 10.0f, ey + 10.0f);
         gState.mEditText->MoveTo(ex + 75.0f, ey + 15.0f);
         for (const EditPiece& piece : gState.mEditPieces)
             piece.mElement->MoveTo(ex + piece.mX, ey + piece.mY);
         gState.mBuyButton->MoveTo(ex + 30.0f, ey + 400.0f);
         gState.mSellButton->MoveTo(ex + 220.0f, ey + 400.0f);
-        gState.mCloseButton->MoveTo(ex + 375.0f, ey + 5.0f);
+        gState.mCloseButton->MoveTo(ex + 410.0f, ey + 10.0f);
     }
     gState.mBackButton->MoveTo(cx - 75.0f, float(gApplication.mClientHeight) - 50.0f);
 }
@@ -388,6 +408,8 @@ void Enter()
     gState.mSelected = -1;
     gState.mLoaded = false;
     EnterFrontEndScreen();
+    gState.mSkillsBox = MakeBox("skillsBox", 750.0f, 270.0f);
+    gState.mAttributesBox = MakeBox("attributesBox", 750.0f, 80.0f);
     gState.mBackButton = CreateBackButton(OnBack);
     gState.mPointsLabel = CharacterScreens::MakeText(gClientFonts.mSmallFont, "", kTextWidth);
     gState.mSkillsHeadline =
@@ -402,6 +424,8 @@ void Enter()
     gState.mLoadingText = CharacterScreens::MakeText(
         gClientFonts.mChatFont, std::string("|cffffcc00") + Language::Translate("skillsAndAttributesScreen.loading"),
         kTextWidth);
+    gState.mEditBox = MakeBox("skillToEditBox", 450.0f, 450.0f);
+    gState.mEditBox->Hide();
     Layout();
 }
 
@@ -417,6 +441,10 @@ void Leave()
     for (GUIElement2** element : {&gState.mBackButton, &gState.mPointsLabel, &gState.mLoadingText, &gState.mNotice,
                                   &gState.mSkillsHeadline, &gState.mAttributesHeadline})
         DestroyElement(*element);
+    // The boxes own their frames.
+    DestroyElement(gState.mSkillsBox);
+    DestroyElement(gState.mAttributesBox);
+    DestroyElement(gState.mEditBox);
     gState.mLoaded = false;
     CharacterScreens::ReturnIconSheet(gState.mIconSheet);
     CharacterScreens::ReturnIconSheet(gState.mInterfaceSheet);
@@ -502,7 +530,13 @@ void OpenEditBox(const std::string& id)
         AddLevelBlock(std::string(Language::Translate("skillsAndAttributesScreen.nextLevel")) + " (" + levelWord + " " +
                           std::to_string(row.mLevel + 1) + ")",
                       StatsOf(levels, row.mLevel + 1), y);
-    gState.mEditIcon = CharacterScreens::MakeSkillIcon(gState.mIconSheet, row.mId, 48.0f, nullptr);
+    // The box covers the rows; the points line, which it would cut through,
+    // waits with them.
+    gState.mEditBox->Show();
+    gState.mPointsLabel->Hide();
+    gState.mEditIconFrame = CharacterScreens::MakeIconFrame(gState.mInterfaceSheet, 64.0f, nullptr);
+    gState.mEditIcon = CharacterScreens::MakeSkillIcon(gState.mIconSheet, row.mId, 48.0f, gState.mEditIconFrame);
+    gState.mEditIcon->MoveTo(7.0f, 7.0f);
     Rect rect(0, 0, 190, 0);
     const std::string buy =
         row.mCanBuyText.empty() ? Language::Translate("skillsAndAttributesScreen.buy") : row.mCanBuyText;
@@ -523,8 +557,13 @@ void OpenEditBox(const std::string& id)
         }
     gState.mBuyButton = buyButton;
     gState.mSellButton = sellButton;
-    rect = Rect(0, 0, 0, 0);
-    GUIButton* close = CreateLinkButton("X", rect, nullptr);
+    GUIButton* close = new GUIButton(gGlobalState.guiManager, "CloseButton", Rect(0, 0, 34, 34), nullptr);
+    TextureRect cell;
+    cell.mTexture = gState.mInterfaceSheet;
+    cell.SetPixels(480.0f, 518.0f, 34.0f, 34.0f);
+    close->mTexture = cell.mTexture;
+    close->mTextureRect = Rect(cell.mLeft, cell.mTop, cell.mRight, cell.mBottom);
+    close->SetCallback(GUIEventType::MouseDown, ButtonClickSound);
     close->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { CloseEditBox(); });
     gState.mCloseButton = close;
     Layout();
@@ -533,9 +572,13 @@ void OpenEditBox(const std::string& id)
 void CloseEditBox()
 {
     gState.mSelected = -1;
-    for (GUIElement2** element :
-         {&gState.mEditText, &gState.mEditIcon, &gState.mBuyButton, &gState.mSellButton, &gState.mCloseButton})
+    for (GUIElement2** element : {&gState.mEditText, &gState.mEditIcon, &gState.mEditIconFrame, &gState.mBuyButton,
+                                  &gState.mSellButton, &gState.mCloseButton})
         DestroyElement(*element);
+    if (gState.mEditBox != nullptr)
+        gState.mEditBox->Hide();
+    if (gState.mPointsLabel != nullptr)
+        gState.mPointsLabel->Show();
     for (EditPiece& piece : gState.mEditPieces)
         DestroyElement(piece.mElement);
     gState.mEditPieces.clear();
