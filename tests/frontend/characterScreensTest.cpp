@@ -449,6 +449,37 @@ protected:
 };
 } // namespace
 
+namespace
+{
+// The share of pixels in a box that are not black.
+float LitShare(const std::vector<uint32_t>& pixels, unsigned width, int left, int top, int right, int bottom)
+{
+    int lit = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            lit += (pixels[size_t(y) * width + size_t(x)] & 0x00FFFFFFu) > 0x00101010u ? 1 : 0;
+    return float(lit) / float((right - left) * (bottom - top));
+}
+
+std::vector<uint32_t> Pixels()
+{
+    std::vector<uint32_t> pixels;
+    unsigned width = 0;
+    unsigned height = 0;
+    EXPECT_TRUE(gApplication.mDevice->ReadPixels(pixels, width, height));
+    EXPECT_EQ(width, 800u);
+    return pixels;
+}
+
+int ChannelDistance(uint32_t a, uint32_t b)
+{
+    int most = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return most;
+}
+} // namespace
+
 TEST_F(DrawnCharacterScreensTest, CreateBuyReorderAndDeleteInAWindow)
 {
     LogIn();
@@ -498,6 +529,14 @@ TEST_F(DrawnCharacterScreensTest, CreateBuyReorderAndDeleteInAWindow)
     Frames(3);
     ASSERT_EQ(EditQuickslotsScreen::GetArrows().size(), 1u);
     ASSERT_GT(EditQuickslotsScreen::GetArrows()[0]->GetRect().GetWidth(), 0.0f);
+    // The swap arrow's art over the gap: the shafts of both arrows are light.
+    const Rect arrow = EditQuickslotsScreen::GetArrows()[0]->GetRect();
+    const std::vector<uint32_t> row = Pixels();
+    for (const auto& [dx, dy] : {std::pair{8, 17}, {17, 38}})
+    {
+        const uint32_t shaft = row[size_t(int(arrow.top) + dy) * 800 + size_t(int(arrow.left) + dx)];
+        EXPECT_LE(ChannelDistance(shaft, 0xFFE0D0A8u), 40) << std::hex << shaft;
+    }
     Click(EditQuickslotsScreen::GetArrows()[0]);
     Frames(2);
     EXPECT_EQ(EditQuickslotsScreen::GetRow(), (std::vector<std::string>{"Bombard", "Taunt"}));
@@ -576,37 +615,6 @@ TEST(SkillLevelStats, CostsAndTimesOfOneLevelInTheirOrder)
     }
     EXPECT_TRUE(SkillsAndAttributesScreen::ReadLevelStats("<skill><level", 1).empty());
 }
-
-namespace
-{
-// The share of pixels in a box that are not black.
-float LitShare(const std::vector<uint32_t>& pixels, unsigned width, int left, int top, int right, int bottom)
-{
-    int lit = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            lit += (pixels[size_t(y) * width + size_t(x)] & 0x00FFFFFFu) > 0x00101010u ? 1 : 0;
-    return float(lit) / float((right - left) * (bottom - top));
-}
-
-std::vector<uint32_t> Pixels()
-{
-    std::vector<uint32_t> pixels;
-    unsigned width = 0;
-    unsigned height = 0;
-    EXPECT_TRUE(gApplication.mDevice->ReadPixels(pixels, width, height));
-    EXPECT_EQ(width, 800u);
-    return pixels;
-}
-
-int ChannelDistance(uint32_t a, uint32_t b)
-{
-    int most = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return most;
-}
-} // namespace
 
 // A master server whose reply is too large to take fails the list: the
 // reason fills the screen for five seconds of frames, then the start screen
@@ -734,12 +742,13 @@ TEST_F(DrawnCharacterScreensTest, CreditsLogoBlursAndTheEdgesFadeToBlack)
     gApplication.mLastFrameTime = 0.001f;
     gCurrentScreen->mFrame();
     const std::vector<uint32_t> blurred = Pixels();
-    // The upper part of the logo, above where the list has scrolled to.
+    // The logo's right end, where the list's lines do not reach: spread and
+    // fainter, it lets the picture behind show through.
     int changed = 0;
-    for (int y = 135; y < 215; ++y)
-        for (int x = 150; x < 650; ++x)
+    for (int y = 125; y < 275; ++y)
+        for (int x = 560; x < 650; ++x)
             changed += ChannelDistance(sharp[size_t(y) * 800 + size_t(x)], blurred[size_t(y) * 800 + size_t(x)]) > 16;
-    EXPECT_GT(changed, 1000);
+    EXPECT_GT(changed, 3000) << changed;
 
     // Once the list's end is above 250 pixels the phase falls by an eighth a
     // second, against the eighth it would rise.
