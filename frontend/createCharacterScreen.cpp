@@ -477,6 +477,14 @@ GUIElement2* GetNextButton()
     return gState.mNextButton;
 }
 
+std::vector<std::string> GetSkillLines()
+{
+    std::vector<std::string> lines;
+    for (const CreateCharacterScreenState::PlacedSkill& skill : gState.mSkills)
+        lines.push_back(skill.mWidget.mText->GetText());
+    return lines;
+}
+
 GUIInput* GetNameInput()
 {
     return static_cast<GUIInput*>(gState.mNameInput);

@@ -267,6 +267,32 @@ TEST_F(CharacterScreensTest, EveryClassIsCreatedAndAppearsInTheRing)
         6);
 }
 
+// The class page lists the chosen class's skills beside their icons; the
+// build page every build's skills with the levels it gives them.
+TEST_F(CharacterScreensTest, SkillLinesFollowTheChosenClassAndItsBuilds)
+{
+    LogIn();
+    Switch(&kCreateCharacterScreen);
+    const std::vector<CreateCharacterScreen::PlayableClass>& classes = CreateCharacterScreen::GetClasses();
+    ASSERT_GE(classes.size(), 2u);
+    Click(CreateCharacterScreen::GetChoiceButtons()[1]);
+    const CreateCharacterScreen::PlayableClass& chosen = classes[1];
+    std::vector<std::string> names;
+    for (const std::string& id : chosen.mSkills)
+        names.push_back(CharacterScreens::SkillName(id));
+    EXPECT_EQ(CreateCharacterScreen::GetSkillLines(), names);
+
+    Click(CreateCharacterScreen::GetNextButton());
+    ASSERT_EQ(CreateCharacterScreen::GetPage(), 1);
+    std::vector<std::string> lines;
+    for (const std::vector<std::pair<std::string, int>>& build : chosen.mBuildSkills)
+        for (const auto& [id, level] : build)
+            lines.push_back(level != 0 ? Named(id.c_str(), level) : CharacterScreens::SkillName(id));
+    EXPECT_EQ(CreateCharacterScreen::GetSkillLines(), lines);
+    Click(CreateCharacterScreen::GetNextButton());
+    EXPECT_TRUE(CreateCharacterScreen::GetSkillLines().empty());
+}
+
 TEST_F(CharacterScreensTest, NamesAreCheckedBeforeTheyAreSent)
 {
     LogIn();
