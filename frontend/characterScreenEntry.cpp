@@ -4,6 +4,7 @@
 #include "app/language.h"
 #include "app/settings.h"
 #include "client/client.h"
+#include "client/clientFonts.h"
 #include "client/screen.h"
 #include "frontend/frontEndWidgets.h"
 #include "frontend/messageScreen.h"
@@ -256,5 +257,43 @@ GUIImage* MakeSkillIcon(Texture* sheet, const std::string& id, float size, GUIEl
     // The icon shows; the element under it takes the clicks.
     icon->SetFlag(GUIElement2::FlagReceivesMouse, false);
     return icon;
+}
+
+Texture* TakeInterfaceSheet()
+{
+    Device3D* device = gApplication.mDevice;
+    return device != nullptr ? device->GetTexture("system/textures/gameGUI.dds", 4) : nullptr;
+}
+
+GUIImage* MakeIconFrame(Texture* interfaceSheet, float size, GUIElement2* parent)
+{
+    const float x = parent != nullptr ? parent->GetRect().left : 0.0f;
+    const float y = parent != nullptr ? parent->GetRect().top : 0.0f;
+    GUIImage* frame = new GUIImage(gGlobalState.guiManager, "", Rect(x, y, x + size, y + size), parent);
+    frame->mImage.mTexture = interfaceSheet;
+    frame->mImage.SetPixels(384.0f, 192.0f, 64.0f, 64.0f);
+    frame->SetFlag(GUIElement2::FlagReceivesMouse, false);
+    return frame;
+}
+
+SkillIconWidget MakeSkillIconWidget(Texture* iconSheet, Texture* interfaceSheet, const std::string& id, int level)
+{
+    SkillIconWidget widget;
+    widget.mFrame = MakeIconFrame(interfaceSheet, 32.0f, nullptr);
+    // The icon sits inside the frame's ring.
+    widget.mIcon = MakeSkillIcon(iconSheet, id, 23.0f, widget.mFrame);
+    widget.mIcon->MoveTo(4.0f, 4.0f);
+    widget.mText = new GUIText(gGlobalState.guiManager, "", Rect(0, 0, 0, 0), widget.mFrame);
+    widget.mText->SetFont(gClientFonts.mSmallFont);
+    widget.mText->SetText((SkillName(id) + (level != 0 ? " (" + std::to_string(level) + ")" : "")).c_str());
+    widget.mText->MoveTo(36.0f, 8.0f);
+    return widget;
+}
+
+void DestroySkillIconWidget(SkillIconWidget& widget)
+{
+    DestroyElement(widget.mText);
+    DestroyElement(widget.mIcon);
+    DestroyElement(widget.mFrame);
 }
 } // namespace CharacterScreens

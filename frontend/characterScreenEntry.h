@@ -110,4 +110,21 @@ void CharacterFrame(void (*poll)(), void (*layout)(), void (*onBack)(), const st
 Texture* TakeIconSheet();
 void ReturnIconSheet(Texture*& sheet);
 GUIImage* MakeSkillIcon(Texture* sheet, const std::string& id, float size, GUIElement2* parent);
+// The interface sheet (system/textures/gameGUI.dds), held likewise and given
+// back with ReturnIconSheet; and an icon's gold frame from it, size pixels
+// square, at the parent's top left.
+Texture* TakeInterfaceSheet();
+GUIImage* MakeIconFrame(Texture* interfaceSheet, float size, GUIElement2* parent);
+
+// A small skill line of the create-character screen: the icon in its frame,
+// 32 pixels, and the skill's name beside it, followed by " (level)" when the
+// level is not 0. Made at the screen's top left; moving the frame moves all.
+struct SkillIconWidget
+{
+    GUIImage* mFrame = nullptr;
+    GUIImage* mIcon = nullptr;
+    GUIText* mText = nullptr;
+};
+SkillIconWidget MakeSkillIconWidget(Texture* iconSheet, Texture* interfaceSheet, const std::string& id, int level);
+void DestroySkillIconWidget(SkillIconWidget& widget);
 } // namespace CharacterScreens

@@ -11,6 +11,7 @@
 #include "frontend/frontEndWidgets.h"
 #include "frontend/playerAccount.h"
 #include "frontend/skillsAndAttributesScreen.h"
+#include "interface/guiImage.h"
 #include "interface/interfaceSounds.h"
 #include "masterserver/masterServerConnection.h"
 #include "masterserver/masterServerQuery.h"
@@ -62,6 +63,15 @@ struct CreateCharacterScreenState
     GUIElement2* mNameInput = nullptr;
     GUIRenderFrame* mInputFrame = nullptr;
     std::vector<GUIElement2*> mChoices;
+    // The page's skill lines and where each sits from the screen's centre.
+    struct PlacedSkill
+    {
+        CharacterScreens::SkillIconWidget mWidget;
+        float mX, mY;
+    };
+    std::vector<PlacedSkill> mSkills;
+    Texture* mIconSheet = nullptr;
+    Texture* mInterfaceSheet = nullptr;
 };
 CreateCharacterScreenState gState;
 
@@ -82,6 +92,15 @@ void ClearPage()
     for (GUIElement2*& choice : gState.mChoices)
         DestroyElement(choice);
     gState.mChoices.clear();
+    for (CreateCharacterScreenState::PlacedSkill& skill : gState.mSkills)
+        CharacterScreens::DestroySkillIconWidget(skill.mWidget);
+    gState.mSkills.clear();
+}
+
+void AddSkillLine(const std::string& id, int level, float x, float y)
+{
+    gState.mSkills.push_back(
+        {CharacterScreens::MakeSkillIconWidget(gState.mIconSheet, gState.mInterfaceSheet, id, level), x, y});
 }
 
 void SetError(const std::string& text)
@@ -133,9 +152,10 @@ void ShowPage()
         {
             details =
                 std::string(Language::Translate(("createCharacterScreen.classDescription" + selected->mName).c_str())) +
-                "\n\n|cffffcc00" + Language::Translate("createCharacterScreen.skills") + "|cffffffff";
-            for (const std::string& skill : selected->mSkills)
-                details += "\n" + CharacterScreens::SkillName(skill);
+                "\n\n|cffffcc00" + Language::Translate("createCharacterScreen.skills");
+            // The class's skills, four to a line.
+            for (size_t k = 0; k < selected->mSkills.size(); ++k)
+                AddSkillLine(selected->mSkills[k], 0, -335.0f + 160.0f * float(k % 4), -20.0f + 40.0f * float(k / 4));
         }
     }
     else if (page == 1)
@@ -146,25 +166,21 @@ void ShowPage()
                           build == gState.mBuildName, CreateCharacterScreen::SelectBuild);
         AddChoice(Language::Translate("createCharacterScreen.custom"), "Custom", gState.mBuildName == "Custom",
                   CreateCharacterScreen::SelectBuild);
-        if (gState.mBuildName == "Custom")
-            details = Language::Translate("createCharacterScreen.customDescription");
+        details = Language::Translate("createCharacterScreen.customDescription");
+        // Under each build's button its skills, the attributes set apart
+        // below them.
         for (size_t j = 0; selected != nullptr && j < selected->mBuilds.size(); ++j)
-            if (selected->mBuilds[j] == gState.mBuildName)
+        {
+            float gap = 0.0f;
+            const std::vector<std::pair<std::string, int>>& skills = selected->mBuildSkills[j];
+            for (size_t k = 0; k < skills.size(); ++k)
             {
-                // The build's skills, its attributes set apart below them.
-                details =
-                    std::string("|cffffcc00") + Language::Translate("createCharacterScreen.skills") + "|cffffffff";
-                bool attributes = false;
-                for (const auto& [id, level] : selected->mBuildSkills[j])
-                {
-                    if (CharacterScreens::IsAttribute(id) && !attributes)
-                    {
-                        details += "\n";
-                        attributes = true;
-                    }
-                    details += "\n" + CharacterScreens::SkillName(id) + " (" + std::to_string(level) + ")";
-                }
+                if (CharacterScreens::IsAttribute(skills[k].first))
+                    gap = 20.0f;
+                AddSkillLine(skills[k].first, skills[k].second, -355.0f + 180.0f * float(j),
+                             -140.0f + gap + 33.0f * float(k));
             }
+        }
     }
     else
     {
@@ -296,7 +312,14 @@ void Layout()
     gState.mHeadline->MoveTo(cx - 350.0f, cy - 240.0f);
     for (size_t i = 0; i < gState.mChoices.size(); ++i)
         gState.mChoices[i]->MoveTo(cx - 355.0f + 180.0f * float(i % 4), cy - 190.0f + 50.0f * float(i / 4));
-    gState.mDetails->MoveTo(cx - 355.0f, cy - 80.0f);
+    // The build page's text describes the custom build, under its button.
+    if (gState.mPage == 1)
+        gState.mDetails->MoveTo(cx - 355.0f + 180.0f * float(gState.mChoices.empty() ? 0 : gState.mChoices.size() - 1),
+                                cy - 140.0f);
+    else
+        gState.mDetails->MoveTo(cx - 355.0f, cy - 80.0f);
+    for (const CreateCharacterScreenState::PlacedSkill& skill : gState.mSkills)
+        skill.mWidget.mFrame->MoveTo(cx + skill.mX, cy + skill.mY);
     if (gState.mNameInput != nullptr)
         gState.mNameInput->MoveTo(cx - 105.0f, cy - 10.0f);
     gState.mErrorText->MoveTo(cx - 355.0f, cy + 130.0f);
@@ -373,6 +396,8 @@ void Enter()
     gState.mBuildName.clear();
     gState.mCharacterName.clear();
     gState.mError.clear();
+    gState.mIconSheet = CharacterScreens::TakeIconSheet();
+    gState.mInterfaceSheet = CharacterScreens::TakeInterfaceSheet();
     gState.mInputFrame = new GUIRenderFrame(gApplication.mDevice);
     gState.mInputFrame->FromFile("system/input.xml");
     gState.mBackButton = CreateBackButton(OnBack);
@@ -413,6 +438,8 @@ void Leave()
         DestroyElement(*element);
     delete gState.mInputFrame;
     gState.mInputFrame = nullptr;
+    CharacterScreens::ReturnIconSheet(gState.mIconSheet);
+    CharacterScreens::ReturnIconSheet(gState.mInterfaceSheet);
     gState.mPage = 0;
     gState.mClassName.clear();
     gState.mBuildName.clear();
@@ -448,6 +475,14 @@ const std::vector<GUIElement2*>& GetChoiceButtons()
 GUIElement2* GetNextButton()
 {
     return gState.mNextButton;
+}
+
+std::vector<std::string> GetSkillLines()
+{
+    std::vector<std::string> lines;
+    for (const CreateCharacterScreenState::PlacedSkill& skill : gState.mSkills)
+        lines.push_back(skill.mWidget.mText->GetText());
+    return lines;
 }
 
 GUIInput* GetNameInput()

@@ -39,6 +39,10 @@ GUIInput* GetNameInput();
 // The class or build buttons of the page, in order, and the next button.
 const std::vector<GUIElement2*>& GetChoiceButtons();
 GUIElement2* GetNextButton();
+// The page's skill lines as they read beside their icons: the class's
+// skills on the first page, every build's skills with their levels on the
+// second.
+std::vector<std::string> GetSkillLines();
 
 void SelectClass(const std::string& name);
 void SelectBuild(const std::string& name);

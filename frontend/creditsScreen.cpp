@@ -6,17 +6,22 @@
 #include "client/client.h"
 #include "client/clientFonts.h"
 #include "client/clientTextures.h"
+#include "client/frameOverlays.h"
 #include "client/screen.h"
 #include "frontend/characterScreenEntry.h"
 #include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
+#include "platform/graphics/triangleList.h"
 #include "platform/gui/guiButton.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/input/keyboard.h"
 #include "util/xmlDocument.h"
 #include "world/globalState.h"
+
+#include <algorithm>
+#include <cmath>
 
 const Screen kCreditsScreen = {CreditsScreen::Enter, CreditsScreen::Frame, CreditsScreen::Leave, nullptr, nullptr};
 
@@ -25,15 +30,82 @@ namespace
 constexpr int kEscape = 1;
 constexpr int kF10 = 68;
 constexpr float kScrollSpeed = 25.0f;
+constexpr float kHalfPi = 1.5707964f;
+// The logo dissolves at this many radians of the blur's phase a second, and
+// comes back twice as fast once the list has nearly passed (so, against the
+// dissolving that goes on, as slowly as it went).
+constexpr float kBlurSpeed = 0.125f;
+constexpr float kFocusSpeed = 0.25f;
 
 struct CreditsScreenState
 {
     std::vector<CreditsScreen::Company> mCompanies;
     std::string mStatusText;
     float mScrollY = 0.0f;
+    float mBlurPhase = 0.0f;
     GUIElement2* mBackButton = nullptr;
 };
 CreditsScreenState gState;
+
+// The title logo: 64 faint copies spread on a grid of offsets 0, s, 2s, 3s,
+// 0, -s, -2s, -3s each way (s the sine of the phase), under one sharp copy
+// that fades out as the copies spread.
+void DrawBlurredLogo(Device3D* device, float w, float h)
+{
+    Texture* title = gClientTextures.mTitle;
+    if (title == nullptr)
+        return;
+    const float x = float(int(w * 0.5f - 256.0f));
+    const float y = float(int(h * 0.5f - 170.0f));
+    const FloatRect uv{0.009765625f, 0.009765625f, 0.990234375f, 0.283203125f};
+    const float s = std::sin(gState.mBlurPhase);
+    ColourARGB faint;
+    faint.mA = 0.025f;
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j)
+        {
+            const float dy = i < 4 ? float(i) * s : -float(i - 4) * s;
+            const float dx = j < 4 ? float(j) * s : -float(j - 4) * s;
+            device->DrawRect(FloatRect{x + dx, y + dy, x + dx + 502.0f, y + dy + 140.0f}, faint, uv, BlendMode::Default,
+                             title);
+        }
+    device->SetTextureFilterMode(0, 1);
+    ColourARGB sharp;
+    sharp.mA = std::max(1.0f - s, 0.0f);
+    device->DrawRect(FloatRect{x, y, x + 502.0f, y + 140.0f}, sharp, uv, BlendMode::Default, title);
+}
+
+// One screen rectangle from the top colour down to the bottom one (0xAARRGGBB).
+void DrawGradientQuad(Device3D* device, const FloatRect& rect, uint32_t top, uint32_t bottom)
+{
+    TriangleList* list = device->Get2DTriangleList();
+    if (list == nullptr)
+        return;
+    list->mNumTriangles = list->mNumVertices = 0;
+    AddScreenTriangle(list, rect.mLeft, rect.mTop, rect.mRight, rect.mTop, rect.mLeft, rect.mBottom, top, top, bottom);
+    AddScreenTriangle(list, rect.mRight, rect.mTop, rect.mRight, rect.mBottom, rect.mLeft, rect.mBottom, top, bottom,
+                      bottom);
+    DeviceState saved = device->GetState();
+    device->SetCullMode(CullMode::None);
+    device->Alpha(true);
+    device->ZRead(false);
+    device->ZWrite(false);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    device->SetBlendMode(BlendMode::Default);
+    device->SetTexture(0, nullptr);
+    device->Render(list);
+    device->GetMutableState() = saved;
+    list->mNumTriangles = list->mNumVertices = 0;
+}
+
+// Black swallows the list at the bottom, under the bar, and at the top.
+void DrawEdgeFades(Device3D* device, float w, float h)
+{
+    DrawGradientQuad(device, FloatRect{0.0f, h - 250.0f, w, h - 100.0f}, 0x00000000, 0xFF000000);
+    DrawGradientQuad(device, FloatRect{0.0f, h - 100.0f, w, h}, 0xFF000000, 0xFF000000);
+    DrawGradientQuad(device, FloatRect{0.0f, 0.0f, w, 150.0f}, 0xFF000000, 0x00000000);
+}
 
 void LoadFile(const std::string& path)
 {
@@ -121,6 +193,11 @@ float GetScrollY()
     return gState.mScrollY;
 }
 
+float GetBlurPhase()
+{
+    return gState.mBlurPhase;
+}
+
 void Enter()
 {
     gState.mStatusText = Language::Translate("creditsScreen.top");
@@ -138,14 +215,20 @@ void Enter()
             LoadFile("system/credits_" + publisher + ".xml");
     }
     gState.mScrollY = float(gApplication.mClientHeight) - 100.0f;
+    gState.mBlurPhase = 0.0f;
     gState.mBackButton = CreateBackButton(OnBack);
 }
 
 void Frame()
 {
-    // The list moves with the time that passed, drawn or not.
-    gState.mScrollY -= gApplication.mLastFrameTime * kScrollSpeed;
-    if (gState.mScrollY + ListHeight(gState.mCompanies) < -100.0f)
+    // The list and the logo move with the time that passed, drawn or not.
+    const float dt = gApplication.mLastFrameTime;
+    gState.mBlurPhase = std::min(gState.mBlurPhase + dt * kBlurSpeed, kHalfPi);
+    gState.mScrollY -= dt * kScrollSpeed;
+    const float end = gState.mScrollY + ListHeight(gState.mCompanies);
+    if (end < 250.0f)
+        gState.mBlurPhase = std::max(gState.mBlurPhase - dt * kFocusSpeed, 0.0f);
+    if (end < -100.0f)
         gPendingScreen = gStartScreen;
     if (!FrontEndFrameCanDraw())
         return;
@@ -164,8 +247,9 @@ void Frame()
     device->Alpha(true);
     device->SetAlphaCompare(0);
     gFrontEndBackground.Draw();
-    DrawTitleLogo();
+    DrawBlurredLogo(device, w, h);
     DrawList(device, w);
+    DrawEdgeFades(device, w, h);
     FrontEndBottomBar::Show(true);
     FrontEndMessageBox::Show(true, gState.mStatusText.c_str());
     RenderFrontEndGui();

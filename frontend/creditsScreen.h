@@ -31,6 +31,8 @@ const std::vector<Company>& GetCompanies();
 // The height the list takes on the screen.
 float ListHeight(const std::vector<Company>& companies);
 float GetScrollY();
+// The logo's blur, 0 (sharp) to pi / 2 (spread 3 pixels each way).
+float GetBlurPhase();
 void OnBack();
 } // namespace CreditsScreen
 

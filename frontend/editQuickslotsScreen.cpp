@@ -9,6 +9,7 @@
 #include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
 #include "frontend/viewCharacterScreen.h"
+#include "graphics/textureRect.h"
 #include "interface/guiImage.h"
 #include "interface/interfaceSounds.h"
 #include "masterserver/masterServerConnection.h"
@@ -31,10 +32,13 @@ struct EditQuickslotsScreenState
 {
     std::string mTitle;
     std::vector<std::string> mRow;
+    // Per entry: its icon's frame, the icon, and its name under them.
+    std::vector<GUIElement2*> mFrames;
     std::vector<GUIElement2*> mSlots;
     std::vector<GUIElement2*> mArrows;
     std::vector<GUIElement2*> mIcons;
     Texture* mIconSheet = nullptr;
+    Texture* mInterfaceSheet = nullptr;
     GUIElement2* mBackButton = nullptr;
     GUIElement2* mHeadline = nullptr;
     GUIElement2* mHowTo = nullptr;
@@ -52,6 +56,9 @@ void ClearSlots()
         DestroyElement(arrow);
     for (GUIElement2*& icon : gState.mIcons)
         DestroyElement(icon);
+    for (GUIElement2*& frame : gState.mFrames)
+        DestroyElement(frame);
+    gState.mFrames.clear();
     gState.mIcons.clear();
     gState.mSlots.clear();
     gState.mArrows.clear();
@@ -66,15 +73,24 @@ void BuildRow(const CharacterReply& reply)
     for (const CharacterSkillLine& line : CharacterScreens::OrderByQuickslot(reply.mSkills))
     {
         gState.mRow.push_back(line.mId);
+        GUIImage* frame = CharacterScreens::MakeIconFrame(gState.mInterfaceSheet, 64.0f, nullptr);
+        gState.mFrames.push_back(frame);
+        gState.mIcons.push_back(CharacterScreens::MakeSkillIcon(gState.mIconSheet, line.mId, 48.0f, frame));
+        gState.mIcons.back()->MoveTo(7.0f, 7.0f);
         gState.mSlots.push_back(
             CharacterScreens::MakeText(gClientFonts.mSmallFont, CharacterScreens::SkillName(line.mId), kTextWidth));
-        gState.mIcons.push_back(CharacterScreens::MakeSkillIcon(gState.mIconSheet, line.mId, 48.0f, nullptr));
     }
-    // The last entry has no right-hand neighbour, so no arrow.
+    // The last entry has no right-hand neighbour, so no arrow. The arrows
+    // come after the frames so that they lie over the frames' edges.
     for (size_t i = 0; i + 1 < gState.mRow.size(); ++i)
     {
-        Rect rect(0, 0, 0, 0);
-        GUIButton* arrow = CreateLinkButton("<>", rect, nullptr);
+        GUIButton* arrow = new GUIButton(gGlobalState.guiManager, "", Rect(0, 0, 25, 55), nullptr);
+        TextureRect cell;
+        cell.mTexture = gState.mInterfaceSheet;
+        cell.SetPixels(225.0f, 103.0f, 25.0f, 55.0f);
+        arrow->mTexture = cell.mTexture;
+        arrow->mTextureRect = Rect(cell.mLeft, cell.mTop, cell.mRight, cell.mBottom);
+        arrow->SetCallback(GUIEventType::MouseDown, ButtonClickSound);
         arrow->SetUserData("index", reinterpret_cast<void*>(i));
         arrow->SetCallback(
             GUIEventType::MouseUp, [](GUIElement2* element, GUIEvent*)
@@ -122,18 +138,23 @@ void Layout()
 {
     const float cx = float(gApplication.mClientWidth) / 2.0f;
     const float cy = float(gApplication.mClientHeight) / 2.0f;
-    const float x0 = cx - 55.0f * float(gState.mSlots.size()) + 5.0f;
-    for (size_t i = 0; i < gState.mSlots.size(); ++i)
+    // Frames 64 wide on an 80-pixel pitch; each arrow covers the right edge
+    // of its frame, the gap and the left edge of the next. The names take
+    // turns at two heights so that long ones do not run into each other.
+    const float x0 = cx - 40.0f * float(gState.mFrames.size()) + 5.0f;
+    for (size_t i = 0; i < gState.mFrames.size(); ++i)
     {
-        gState.mSlots[i]->MoveTo(x0 + 110.0f * float(i), cy - 20.0f);
-        gState.mIcons[i]->MoveTo(x0 + 110.0f * float(i) + 20.0f, cy - 75.0f);
+        const float x = x0 + 80.0f * float(i);
+        gState.mFrames[i]->MoveTo(x, cy - 45.0f);
+        const float width = static_cast<GUIText*>(gState.mSlots[i])->GetTextWidth();
+        gState.mSlots[i]->MoveTo(float(int(x + 32.0f - width / 2.0f)), cy + 25.0f + 15.0f * float(i % 2));
     }
     for (size_t i = 0; i < gState.mArrows.size(); ++i)
-        gState.mArrows[i]->MoveTo(x0 + 110.0f * float(i) + 88.0f, cy - 20.0f);
+        gState.mArrows[i]->MoveTo(x0 + 80.0f * float(i) + 58.0f, cy - 41.0f);
     gState.mHeadline->MoveTo(cx - 200.0f, cy - 155.0f);
-    gState.mHowTo->MoveTo(cx - 200.0f, cy + 35.0f);
+    gState.mHowTo->MoveTo(cx - 200.0f, cy + 65.0f);
     gState.mLoadingText->MoveTo(cx - 40.0f, cy - 10.0f);
-    gState.mNotice->MoveTo(cx - 200.0f, cy + 80.0f);
+    gState.mNotice->MoveTo(cx - 200.0f, cy + 95.0f);
     gState.mBackButton->MoveTo(cx - 75.0f, float(gApplication.mClientHeight) - 50.0f);
 }
 } // namespace
@@ -145,6 +166,7 @@ void Enter()
     CharacterScreens::DropOtherRequests();
     gState.mTitle = Language::Translate("editQuickslotsScreen.top");
     gState.mIconSheet = CharacterScreens::TakeIconSheet();
+    gState.mInterfaceSheet = CharacterScreens::TakeInterfaceSheet();
     EnterFrontEndScreen();
     gState.mBackButton = CreateBackButton(OnBack);
     gState.mHeadline = CharacterScreens::MakeText(
@@ -171,6 +193,7 @@ void Leave()
          {&gState.mBackButton, &gState.mHeadline, &gState.mHowTo, &gState.mLoadingText, &gState.mNotice})
         DestroyElement(*element);
     CharacterScreens::ReturnIconSheet(gState.mIconSheet);
+    CharacterScreens::ReturnIconSheet(gState.mInterfaceSheet);
 }
 
 const std::vector<std::string>& GetRow()

@@ -4,6 +4,8 @@
 #include <vector>
 
 class GUIButton;
+class GUIImage;
+class GUIText;
 struct Screen;
 
 // Spends one character's skill and attribute points. Every purchase and
@@ -25,7 +27,14 @@ struct Row
     std::string mCanBuyText;
     std::string mCanSellText;
     bool mAttribute = false;
+    // The row: a plain button holding the icon in its frame, the name, the
+    // tiny description and the level.
     GUIButton* mButton = nullptr;
+    GUIImage* mFrame = nullptr;
+    GUIImage* mIcon = nullptr;
+    GUIText* mNameText = nullptr;
+    GUIText* mTinyText = nullptr;
+    GUIText* mLevelText = nullptr;
 };
 const std::vector<Row>& GetRows();
 // The row shown in the edit box, or -1.
@@ -35,6 +44,21 @@ const std::string& GetPointsText();
 // The row's level as its button shows it: a skill not learned shows none,
 // an attribute its 0.
 std::string LevelText(const Row& row);
+
+// One value of a level's stats line: the level key ("manaCost",
+// "staminaCost", "castingTime", "cooldown" or "range") and its text.
+struct LevelStat
+{
+    const char* mKey;
+    std::string mText;
+};
+// The stats line of a level (1-based) of a skill's level file: its values
+// above 0, in the order of the keys above, with at most two decimals.
+// Empty when the file has no such level.
+std::vector<LevelStat> ReadLevelStats(const char* levelFileText, int level);
+// The edit box's stats lines, the current level's first (when the skill has
+// a level), then the next level's (when there is one).
+const std::vector<std::vector<LevelStat>>& GetEditStats();
 
 // The edit box's buttons, null while it is closed.
 GUIButton* GetBuyButton();

@@ -76,11 +76,15 @@ struct StartScreenState
     GUIButton* mTutorial = nullptr;
     GUIButton* mPractice = nullptr;
     GUIButton* mHost = nullptr;
-    AlphaFade mHostFade;
     GUIButton* mPlayRecorded = nullptr;
-    AlphaFade mPlayRecordedFade;
     GUIButton* mSettings = nullptr;
-    AlphaFade mSettingsFade;
+    // The lower buttons fade in one after another; a fade that is done is
+    // dropped.
+    std::vector<std::unique_ptr<AlphaFade>> mFades;
+    // While the list's fetch failure is on the whole screen: its text and
+    // the time it has left there.
+    std::string mListError;
+    float mListErrorTimeLeft = 0.0f;
     GUIButton* mRefresh = nullptr;
     GUIText* mRefreshText = nullptr;
     GUICheckBox* mRecordGame = nullptr;
@@ -102,6 +106,8 @@ struct StartScreenState
     GUIButton* mEditCharacter = nullptr;
     GUIButton* mCredits = nullptr;
 };
+// How long a failed fetch of the server list fills the screen.
+constexpr float kListErrorSeconds = 5.0f;
 StartScreenState gState;
 // The command line's switches act once per run, at the first visit.
 bool gCommandLineParsed = false;
@@ -316,6 +322,46 @@ bool ReadBool(XMLNode* node, const char* name)
     return value != nullptr && (std::strcmp(value, "true") == 0 || std::strcmp(value, "1") == 0);
 }
 
+// The reason fills the screen for a while (the frames go on meanwhile, so
+// nothing waits); the list's status line keeps it short afterwards.
+void ShowListFailure(MasterServerConnection* master)
+{
+    gState.mAwaitingServers = false;
+    gState.mListError = master->GetErrorText().GetText();
+    LogWarning("The server list could not be fetched: %s", gState.mListError.c_str());
+    gState.mListErrorTimeLeft = kListErrorSeconds;
+    master->ResetAll();
+    gState.mListStatus = std::string("|cffcccccc") + Language::Translate("startScreen.failedToGetServerList");
+    FillServerListBox();
+}
+
+// A button of the lower row: invisible at first, it fades in over half a
+// second from its start.
+GUIButton* MakeLowerButton(const char* captionKey, float fadeStart, GUICallback action)
+{
+    Rect rect(0.0f, 0.0f, 148.0f, 0.0f);
+    GUIButton* button = CreateButton(Language::Translate(captionKey), rect, nullptr);
+    button->SetCallback(GUIEventType::MouseUp, action);
+    auto fade = std::make_unique<AlphaFade>();
+    fade->mColour = &button->mColour;
+    fade->mStart = fadeStart;
+    fade->mEnd = fadeStart + 0.5f;
+    gState.mFades.push_back(std::move(fade));
+    return button;
+}
+
+void StepFades(float frameTime)
+{
+    for (size_t i = 0; i < gState.mFades.size();)
+    {
+        gState.mFades[i]->Step(frameTime);
+        if (gState.mFades[i]->mDone)
+            gState.mFades.erase(gState.mFades.begin() + long(i));
+        else
+            ++i;
+    }
+}
+
 void PollServerList()
 {
     MasterServerConnection* master = gClient.mMasterServer;
@@ -352,13 +398,7 @@ void PollServerList()
         FillServerListBox();
     }
     else if (master->HasFailed())
-    {
-        gState.mAwaitingServers = false;
-        LogWarning("The server list could not be fetched: %s", master->GetErrorText().GetText());
-        master->ResetAll();
-        gState.mListStatus = std::string("|cffcccccc") + Language::Translate("startScreen.failedToGetServerList");
-        FillServerListBox();
-    }
+        ShowListFailure(master);
 }
 
 void Layout()
@@ -405,7 +445,7 @@ void Layout()
     if (gState.mEditCharacter != nullptr)
         gState.mEditCharacter->MoveTo(w / 2.0f - gState.mEditCharacter->GetRect().GetWidth() / 2.0f, h / 2.0f + 92.0f);
     if (gState.mCredits != nullptr)
-        gState.mCredits->MoveTo(20.0f, h - 80.0f);
+        gState.mCredits->MoveTo(w / 2.0f - 150.0f, h - 50.0f);
 }
 
 // Without the character previews the ring shows each place's name and class.
@@ -507,6 +547,16 @@ GUIButton* GetPlayRecordedButton()
     return gState.mPlayRecorded;
 }
 
+std::vector<GUIButton*> GetLowerButtons()
+{
+    return {gState.mSettings, gState.mCredits, gState.mPlayRecorded, gState.mHost};
+}
+
+bool ShowsListError()
+{
+    return gState.mListErrorTimeLeft > 0.0f;
+}
+
 bool ReadServerList(const char* text, std::vector<ServerListEntry>& entries)
 {
     entries.clear();
@@ -556,7 +606,15 @@ void RequestServerList()
         AppendQueryValue(query, "languageCode", gSettings.mLanguageCode ? gSettings.mLanguageCode : "");
     gState.mListStatus = std::string("|cffcccccc") + Language::Translate("startScreen.searching");
     FillServerListBox();
-    gState.mAwaitingServers = encoded && master->SendRequest(query.GetText(), nullptr);
+    if (!encoded)
+    {
+        LogWarning("The server list request holds a value that cannot be sent");
+        return;
+    }
+    gState.mAwaitingServers = master->SendRequest(query.GetText(), nullptr);
+    // A request that could not even start failed as a late one would.
+    if (!gState.mAwaitingServers)
+        ShowListFailure(master);
 }
 
 void FillLevelList(const char* folder)
@@ -682,31 +740,16 @@ void Enter()
         gState.mCreateCharacter = CreateButton(Language::Translate("startScreen.createCharacter"), rect, nullptr);
         gState.mCreateCharacter->Hide();
         gState.mPlayNow->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { JoinSelectedServer(); });
+        // The lower row, left to right, each fading in a tenth of a second
+        // after its left neighbour.
+        gState.mCredits =
+            MakeLowerButton("credits", 0.6f, [](GUIElement2*, GUIEvent*) { gPendingScreen = &kCreditsScreen; });
+        gState.mPlayRecorded = MakeLowerButton("playRecorded", 0.7f,
+                                               [](GUIElement2*, GUIEvent*) { gPendingScreen = &kPlayRecordedScreen; });
         // Hosting the account's registered servers.
-        rect = Rect(0.0f, 0.0f, 148.0f, 0.0f);
-        gState.mHost = CreateButton(Language::Translate("host"), rect, nullptr);
-        gState.mHost->SetCallback(GUIEventType::MouseUp,
-                                  [](GUIElement2*, GUIEvent*) { gPendingScreen = &kServersScreen; });
-        gState.mHostFade = AlphaFade();
-        gState.mHostFade.mColour = &gState.mHost->mColour;
-        gState.mHostFade.mStart = 0.8f;
-        gState.mHostFade.mEnd = 1.3f;
-        rect = Rect(0.0f, 0.0f, 148.0f, 0.0f);
-        gState.mPlayRecorded = CreateButton(Language::Translate("playRecorded"), rect, nullptr);
-        gState.mPlayRecorded->SetCallback(GUIEventType::MouseUp,
-                                          [](GUIElement2*, GUIEvent*) { gPendingScreen = &kPlayRecordedScreen; });
-        gState.mPlayRecordedFade = AlphaFade();
-        gState.mPlayRecordedFade.mColour = &gState.mPlayRecorded->mColour;
-        gState.mPlayRecordedFade.mStart = 0.7f;
-        gState.mPlayRecordedFade.mEnd = 1.2f;
-        rect = Rect(0.0f, 0.0f, 148.0f, 0.0f);
-        gState.mSettings = CreateButton(Language::Translate("settings"), rect, nullptr);
-        gState.mSettings->SetCallback(GUIEventType::MouseUp,
-                                      [](GUIElement2*, GUIEvent*) { gPendingScreen = &kSettingsScreen; });
-        gState.mSettingsFade = AlphaFade();
-        gState.mSettingsFade.mColour = &gState.mSettings->mColour;
-        gState.mSettingsFade.mStart = 0.5f;
-        gState.mSettingsFade.mEnd = 1.0f;
+        gState.mSettings =
+            MakeLowerButton("settings", 0.5f, [](GUIElement2*, GUIEvent*) { gPendingScreen = &kSettingsScreen; });
+        gState.mHost = MakeLowerButton("host", 0.8f, [](GUIElement2*, GUIEvent*) { gPendingScreen = &kServersScreen; });
         // The refresh line stands inside the list's frame, over it.
         MakeServerList(gui);
 
@@ -739,10 +782,6 @@ void Enter()
         gState.mEditCharacter = CreateLinkButton(Language::Translate("edit"), rect, nullptr);
         gState.mEditCharacter->Hide();
         gState.mEditCharacter->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnEditCharacter(); });
-        rect = Rect(0.0f, 0.0f, 0.0f, 0.0f);
-        gState.mCredits = CreateLinkButton(Language::Translate("credits"), rect, nullptr);
-        gState.mCredits->SetCallback(GUIEventType::MouseUp,
-                                     [](GUIElement2*, GUIEvent*) { gPendingScreen = &kCreditsScreen; });
     }
     SelectCharacter(-1);
     Layout();
@@ -756,6 +795,15 @@ void Frame()
         ParseCommandLine(gApplication.mCommandLine);
     }
     PollServerList();
+    if (gState.mListErrorTimeLeft > 0.0f)
+    {
+        // The whole screen says why there is no list; the screen itself
+        // comes back once the time is over.
+        gState.mListErrorTimeLeft -= gApplication.mLastFrameTime;
+        if (FrontEndFrameCanDraw())
+            DrawStatusFrame(gState.mListError.c_str(), nullptr);
+        return;
+    }
     if (gApplication.mLastFrameTime > 0.1f)
         gApplication.mLastFrameTime = 0.1f;
     Layout();
@@ -779,9 +827,7 @@ void Frame()
         if (keyboard->WasKeyPressed(kDown))
             SelectServer(gState.mSelectedServer + 1);
     }
-    gState.mHostFade.Step(gApplication.mLastFrameTime);
-    gState.mPlayRecordedFade.Step(gApplication.mLastFrameTime);
-    gState.mSettingsFade.Step(gApplication.mLastFrameTime);
+    StepFades(gApplication.mLastFrameTime);
     // The ring turns toward the selection.
     const float k = std::clamp(1.0f - 2.0f * gApplication.mLastFrameTime, 0.0f, 1.0f);
     if (std::fabs(gState.mCurrentAngle - gState.mTargetAngle) > 0.01f)
@@ -805,12 +851,12 @@ void Leave()
     DestroyElement(gState.mCreateCharacter);
     DestroyElement(gState.mTutorial);
     DestroyElement(gState.mPractice);
+    gState.mFades.clear();
     DestroyElement(gState.mHost);
-    gState.mHostFade = AlphaFade();
     DestroyElement(gState.mPlayRecorded);
-    gState.mPlayRecordedFade = AlphaFade();
     DestroyElement(gState.mSettings);
-    gState.mSettingsFade = AlphaFade();
+    gState.mListErrorTimeLeft = 0.0f;
+    gState.mListError.clear();
     if (gState.mRefresh != nullptr)
     {
         Texture* sheet = gState.mRefresh->mTexture;

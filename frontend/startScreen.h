@@ -52,6 +52,11 @@ const std::vector<CharacterSlot>& GetSlots();
 GUIButton* GetSettingsButton();
 // The button that leads to the list of recorded games.
 GUIButton* GetPlayRecordedButton();
+// The lower row of buttons, left to right: settings, credits, recorded
+// games, hosting.
+std::vector<GUIButton*> GetLowerButtons();
+// True while a failed fetch of the server list fills the screen.
+bool ShowsListError();
 // The free slot's button: the create-character screen.
 void OnCreateCharacter();
 // The selected character's sheet.

@@ -11,11 +11,17 @@
 #include "frontend/viewCharacterScreen.h"
 
 #include "app/application.h"
+#include "app/language.h"
 #include "app/settings.h"
 #include "client/client.h"
 #include "client/clientFonts.h"
+#include "client/clientTextures.h"
 #include "client/screen.h"
+#include "creatures/skillIcons.h"
+#include "interface/guiImage.h"
 #include "masterserver/localMasterServerConnection.h"
+#include "masterserver/masterServerCommunicator.h"
+#include "platform/graphics/ddsImage.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/graphics/window.h"
@@ -23,14 +29,19 @@
 #include "platform/gui/guiInput.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/storage/storage.h"
+#include "platform/system/time.h"
+#include "support/httpResponder.h"
 #include "support/testPaths.h"
 #include "util/xmlDocument.h"
 #include "world/globalState.h"
+#include "world/renderContext.h"
 
 #include "support/scratchGameFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -256,6 +267,32 @@ TEST_F(CharacterScreensTest, EveryClassIsCreatedAndAppearsInTheRing)
         6);
 }
 
+// The class page lists the chosen class's skills beside their icons; the
+// build page every build's skills with the levels it gives them.
+TEST_F(CharacterScreensTest, SkillLinesFollowTheChosenClassAndItsBuilds)
+{
+    LogIn();
+    Switch(&kCreateCharacterScreen);
+    const std::vector<CreateCharacterScreen::PlayableClass>& classes = CreateCharacterScreen::GetClasses();
+    ASSERT_GE(classes.size(), 2u);
+    Click(CreateCharacterScreen::GetChoiceButtons()[1]);
+    const CreateCharacterScreen::PlayableClass& chosen = classes[1];
+    std::vector<std::string> names;
+    for (const std::string& id : chosen.mSkills)
+        names.push_back(CharacterScreens::SkillName(id));
+    EXPECT_EQ(CreateCharacterScreen::GetSkillLines(), names);
+
+    Click(CreateCharacterScreen::GetNextButton());
+    ASSERT_EQ(CreateCharacterScreen::GetPage(), 1);
+    std::vector<std::string> lines;
+    for (const std::vector<std::pair<std::string, int>>& build : chosen.mBuildSkills)
+        for (const auto& [id, level] : build)
+            lines.push_back(level != 0 ? Named(id.c_str(), level) : CharacterScreens::SkillName(id));
+    EXPECT_EQ(CreateCharacterScreen::GetSkillLines(), lines);
+    Click(CreateCharacterScreen::GetNextButton());
+    EXPECT_TRUE(CreateCharacterScreen::GetSkillLines().empty());
+}
+
 TEST_F(CharacterScreensTest, NamesAreCheckedBeforeTheyAreSent)
 {
     LogIn();
@@ -438,6 +475,37 @@ protected:
 };
 } // namespace
 
+namespace
+{
+// The share of pixels in a box that are not black.
+float LitShare(const std::vector<uint32_t>& pixels, unsigned width, int left, int top, int right, int bottom)
+{
+    int lit = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            lit += (pixels[size_t(y) * width + size_t(x)] & 0x00FFFFFFu) > 0x00101010u ? 1 : 0;
+    return float(lit) / float((right - left) * (bottom - top));
+}
+
+std::vector<uint32_t> Pixels()
+{
+    std::vector<uint32_t> pixels;
+    unsigned width = 0;
+    unsigned height = 0;
+    EXPECT_TRUE(gApplication.mDevice->ReadPixels(pixels, width, height));
+    EXPECT_EQ(width, 800u);
+    return pixels;
+}
+
+int ChannelDistance(uint32_t a, uint32_t b)
+{
+    int most = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return most;
+}
+} // namespace
+
 TEST_F(DrawnCharacterScreensTest, CreateBuyReorderAndDeleteInAWindow)
 {
     LogIn();
@@ -487,6 +555,14 @@ TEST_F(DrawnCharacterScreensTest, CreateBuyReorderAndDeleteInAWindow)
     Frames(3);
     ASSERT_EQ(EditQuickslotsScreen::GetArrows().size(), 1u);
     ASSERT_GT(EditQuickslotsScreen::GetArrows()[0]->GetRect().GetWidth(), 0.0f);
+    // The swap arrow's art over the gap: the shafts of both arrows are light.
+    const Rect arrow = EditQuickslotsScreen::GetArrows()[0]->GetRect();
+    const std::vector<uint32_t> row = Pixels();
+    for (const auto& [dx, dy] : {std::pair{8, 17}, {17, 38}})
+    {
+        const uint32_t shaft = row[size_t(int(arrow.top) + dy) * 800 + size_t(int(arrow.left) + dx)];
+        EXPECT_LE(ChannelDistance(shaft, 0xFFE0D0A8u), 40) << std::hex << shaft;
+    }
     Click(EditQuickslotsScreen::GetArrows()[0]);
     Frames(2);
     EXPECT_EQ(EditQuickslotsScreen::GetRow(), (std::vector<std::string>{"Bombard", "Taunt"}));
@@ -535,4 +611,181 @@ TEST_F(CharacterScreensTest, RefusalsKeepTheRowOrLeaveWithAMessage)
     EditQuickslotsScreen::OnBack();
     TickScreens();
     FramesUntilSwitch(&kMessageScreen);
+}
+
+TEST(SkillLevelStats, CostsAndTimesOfOneLevelInTheirOrder)
+{
+    const char* levels =
+        "<skill><level manaCost=\"25\" staminaCost=\"0\" castingTime=\"1\" cooldown=\"8\" range=\"12\"/>"
+        "<level range=\"12.25\" cooldown=\"7.849\" castingTime=\"0.979\" staminaCost=\"3.5\"/></skill>";
+    struct Case
+    {
+        int mLevel;
+        std::vector<std::pair<std::string, std::string>> mStats;
+    };
+    const Case cases[] = {
+        // A value of 0 is left out.
+        {1, {{"manaCost", "25"}, {"castingTime", "1"}, {"cooldown", "8"}, {"range", "12"}}},
+        // The file's attribute order does not count; decimals are cut at two.
+        {2, {{"staminaCost", "3.5"}, {"castingTime", "0.97"}, {"cooldown", "7.84"}, {"range", "12.25"}}},
+        {0, {}},
+        {3, {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::pair<std::string, std::string>> stats;
+        for (const SkillsAndAttributesScreen::LevelStat& stat :
+             SkillsAndAttributesScreen::ReadLevelStats(levels, c.mLevel))
+            stats.emplace_back(stat.mKey, stat.mText);
+        EXPECT_EQ(stats, c.mStats) << "level " << c.mLevel;
+    }
+    EXPECT_TRUE(SkillsAndAttributesScreen::ReadLevelStats("<skill><level", 1).empty());
+}
+
+// A master server whose reply is too large to take fails the list: the
+// reason fills the screen for five seconds of frames, then the start screen
+// is drawn again with the failure in the list's status line.
+TEST_F(DrawnCharacterScreensTest, FailedServerListFillsTheScreenThenTheScreenReturns)
+{
+    LogIn();
+    HttpResponder responder([](const std::string&)
+                            { return HttpResponder::Reply{std::string(4u * 1024u * 1024u + 64u, 'x')}; });
+    delete gClient.mMasterServer;
+    MasterServerCommunicator* master = new MasterServerCommunicator();
+    master->SetAddress("127.0.0.1", "/", responder.GetPort());
+    gClient.mMasterServer = master;
+    Switch(&kStartScreen);
+    for (int frame = 0; frame < 500 && !StartScreen::ShowsListError(); ++frame)
+    {
+        gCurrentScreen->mFrame();
+        SleepMs(10);
+    }
+    ASSERT_TRUE(StartScreen::ShowsListError()) << StartScreen::GetListStatus();
+    EXPECT_STREQ(GetStatusScreenLine(0), "Reply too large");
+    // The whole screen is the message: black but for its line of text.
+    EXPECT_LT(LitShare(Pixels(), 800, 0, 100, 800, 600), 0.01f);
+
+    gApplication.mLastFrameTime = 1.0f;
+    for (int second = 0; second < 4; ++second)
+        gCurrentScreen->mFrame();
+    EXPECT_TRUE(StartScreen::ShowsListError());
+    gCurrentScreen->mFrame();
+    EXPECT_FALSE(StartScreen::ShowsListError());
+    gApplication.mLastFrameTime = 0.05f;
+    gCurrentScreen->mFrame();
+    EXPECT_GT(LitShare(Pixels(), 800, 0, 100, 800, 600), 0.5f);
+    EXPECT_NE(StartScreen::GetListStatus().find(Language::Translate("startScreen.failedToGetServerList")),
+              std::string::npos);
+    EXPECT_EQ(gCurrentScreen, &kStartScreen);
+    EXPECT_EQ(gPendingScreen, nullptr);
+}
+
+// A skill row draws its icon inside the gold frame; its edit box lists the
+// level values of the skill's level file.
+TEST_F(DrawnCharacterScreensTest, SkillRowsShowTheirIconsAndTheEditBoxTheLevelValues)
+{
+    std::ofstream("localCharacters/brenna.xml")
+        << "<character name=\"Brenna\" className=\"Seeker\"><skill id=\"Taunt\" level=\"1\" quickslot=\"0\" />"
+           "</character>";
+    LogIn();
+    OpenSheet("Brenna");
+    ViewCharacterScreen::OnSkillsAndAttributes();
+    TickScreens();
+    Frames(2);
+    const SkillsAndAttributesScreen::Row* taunt = nullptr;
+    for (const SkillsAndAttributesScreen::Row& row : SkillsAndAttributesScreen::GetRows())
+        if (row.mId == "Taunt")
+            taunt = &row;
+    ASSERT_NE(taunt, nullptr);
+    ASSERT_NE(taunt->mIcon, nullptr);
+    const Rect frame = taunt->mFrame->GetRect();
+    const Rect icon = taunt->mIcon->GetRect();
+    EXPECT_FLOAT_EQ(icon.left - frame.left, 7.0f);
+    EXPECT_FLOAT_EQ(icon.GetWidth(), 48.0f);
+
+    Frames(1);
+    const std::vector<uint32_t> shown = Pixels();
+    // The frame's ring, a few pixels in from the frame's left edge.
+    const size_t ring = size_t(frame.top + 32.0f) * 800 + size_t(frame.left + 3.0f);
+    EXPECT_LE(ChannelDistance(shown[ring], 0xFFB89848u), 12) << std::hex << shown[ring];
+    // Inside the frame, the skill's own icon of the shipped sheet, pixel for pixel.
+    std::ifstream sheetFile(std::filesystem::path(MIRELUNE_TEST_GAME_DIR) / "system/textures/icons.dds",
+                            std::ios::binary);
+    const std::string sheetBytes((std::istreambuf_iterator<char>(sheetFile)), std::istreambuf_iterator<char>());
+    DdsImage sheet;
+    std::string error;
+    ASSERT_TRUE(ParseDds(sheetBytes.data(), sheetBytes.size(), sheet, error)) << error;
+    std::vector<uint32_t> texels(size_t(sheet.mWidth) * sheet.mHeight);
+    DecodeToArgb(sheet.mFormat, sheet.mWidth, sheet.mHeight, sheet.mLevels[0].data(), texels.data());
+    const int index = GetSkillIconNumber("Taunt") - 1;
+    ASSERT_GE(index, 0);
+    const int cellX = kSkillIconPitch * (index % kSkillIconsPerRow);
+    const int cellY = kSkillIconPitch * (index / kSkillIconsPerRow);
+    for (const auto& [dx, dy] : {std::pair{24, 24}, {12, 12}, {36, 12}, {12, 36}, {36, 36}, {24, 8}})
+    {
+        const uint32_t drawn = shown[size_t(int(icon.top) + dy) * 800 + size_t(int(icon.left) + dx)];
+        const uint32_t wanted = texels[size_t(cellY + dy) * sheet.mWidth + size_t(cellX + dx)];
+        EXPECT_LE(ChannelDistance(drawn, wanted), 12) << dx << "," << dy << std::hex << " " << drawn << " " << wanted;
+    }
+
+    Click(taunt->mButton);
+    ASSERT_NE(SkillsAndAttributesScreen::GetSelectedRow(), -1);
+    std::ifstream file(std::filesystem::path(MIRELUNE_TEST_GAME_DIR) / "data/skills/Seeker/Taunt.xml");
+    const std::string levels((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<std::vector<SkillsAndAttributesScreen::LevelStat>>& blocks =
+        SkillsAndAttributesScreen::GetEditStats();
+    ASSERT_EQ(blocks.size(), 2u);
+    for (int level = 1; level <= 2; ++level)
+    {
+        const std::vector<SkillsAndAttributesScreen::LevelStat> expected =
+            SkillsAndAttributesScreen::ReadLevelStats(levels.c_str(), level);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(blocks[size_t(level - 1)].size(), expected.size()) << "level " << level;
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(blocks[size_t(level - 1)][i].mText, expected[i].mText) << expected[i].mKey;
+    }
+}
+
+// The credits' logo blurs as the list starts and comes back into focus as it
+// ends; black covers the band over the bottom bar.
+TEST_F(DrawnCharacterScreensTest, CreditsLogoBlursAndTheEdgesFadeToBlack)
+{
+    gClientTextures.mTitle = mDevice->GetTexture("system/textures/start.dds", 4);
+    ASSERT_NE(gClientTextures.mTitle, nullptr);
+    gApplication.mLastFrameTime = 0.001f;
+    Switch(&kCreditsScreen);
+    const std::vector<uint32_t> sharp = Pixels();
+    // Black under the list's end, above the bottom bar, from edge to edge.
+    EXPECT_LT(LitShare(sharp, 800, 0, 600 - 95, 800, 600 - 65), 0.01f);
+    EXPECT_GT(LitShare(sharp, 800, 0, 300, 800, 340), 0.5f);
+
+    gApplication.mLastFrameTime = 4.0f;
+    gCurrentScreen->mFrame();
+    EXPECT_NEAR(CreditsScreen::GetBlurPhase(), 0.5f, 0.01f);
+    for (int i = 0; i < 3; ++i)
+        gCurrentScreen->mFrame();
+    EXPECT_FLOAT_EQ(CreditsScreen::GetBlurPhase(), 1.5707964f);
+    gApplication.mLastFrameTime = 0.001f;
+    gCurrentScreen->mFrame();
+    const std::vector<uint32_t> blurred = Pixels();
+    // The logo's right end, where the list's lines do not reach: spread and
+    // fainter, it lets the picture behind show through.
+    int changed = 0;
+    for (int y = 125; y < 275; ++y)
+        for (int x = 560; x < 650; ++x)
+            changed += ChannelDistance(sharp[size_t(y) * 800 + size_t(x)], blurred[size_t(y) * 800 + size_t(x)]) > 16;
+    EXPECT_GT(changed, 3000) << changed;
+
+    // Once the list's end is above 250 pixels the phase falls by an eighth a
+    // second, against the eighth it would rise.
+    gApplication.mLastFrameTime = 0.5f;
+    const float height = CreditsScreen::ListHeight(CreditsScreen::GetCompanies());
+    for (int i = 0; i < 400 && CreditsScreen::GetScrollY() + height >= 250.0f; ++i)
+        gCurrentScreen->mFrame();
+    const float before = CreditsScreen::GetBlurPhase();
+    gCurrentScreen->mFrame();
+    EXPECT_NEAR(CreditsScreen::GetBlurPhase(), before - 0.0625f, 0.001f);
+    gApplication.mLastFrameTime = 0.05f;
+    mDevice->Release(gClientTextures.mTitle);
+    gClientTextures.mTitle = nullptr;
 }

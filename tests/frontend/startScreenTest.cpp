@@ -1,8 +1,10 @@
 #include "frontend/startScreen.h"
 #include "frontend/playerAccount.h"
 
+#include "app/application.h"
 #include "app/settings.h"
 #include "client/client.h"
+#include "platform/gui/guiButton.h"
 #include "platform/gui/guiManager2.h"
 #include "world/globalState.h"
 
@@ -92,4 +94,53 @@ TEST(StartScreenServers, ReplyBecomesTheListWithAnAutomaticChoiceFirst)
     ASSERT_TRUE(StartScreen::ReadServerList("<success/>", entries));
     EXPECT_TRUE(entries.empty());
     EXPECT_FALSE(StartScreen::ReadServerList("<success><server", entries));
+}
+
+// The lower row fades in left to right, each button half a second long and a
+// tenth of a second after its neighbour, stepped by the frames' time.
+TEST(StartScreenButtons, LowerRowFadesInOneAfterAnother)
+{
+    GUIManager2 manager;
+    gGlobalState.guiManager = &manager;
+    gPlayerAccount = new PlayerAccount(AccountWith(1, 2));
+    const float previousFrameTime = gApplication.mLastFrameTime;
+    gApplication.mLastFrameTime = 0.0625f;
+    StartScreen::Enter();
+    const std::vector<GUIButton*> buttons = StartScreen::GetLowerButtons();
+    ASSERT_EQ(buttons.size(), 4u);
+    for (GUIButton* button : buttons)
+        ASSERT_NE(button, nullptr);
+    auto alphas = [&buttons]()
+    {
+        std::vector<int> values;
+        for (GUIButton* button : buttons)
+            values.push_back(int(button->mColour >> 24));
+        return values;
+    };
+    struct Step
+    {
+        int mFrames; // frames since Enter
+        std::vector<int> mAlphas;
+    };
+    // 0.5 s: none has begun. 0.75 s: settings half way, credits 0.3 of the
+    // way, recorded games 0.1, hosting not yet. 1.5 s: all opaque.
+    const Step steps[] = {{1, {0, 0, 0, 0}}, {8, {0, 0, 0, 0}}, {12, {127, 76, 25, 0}}, {24, {255, 255, 255, 255}}};
+    int frames = 0;
+    for (const Step& step : steps)
+    {
+        for (; frames < step.mFrames; ++frames)
+            StartScreen::Frame();
+        const std::vector<int> values = alphas();
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR(values[i], step.mAlphas[i], 1) << "button " << i << " after " << frames << " frames";
+    }
+    // Finished fades let hovering dim the buttons again.
+    GUIEvent event;
+    buttons[0]->CallCallback(GUIEventType::MouseOver, &event);
+    EXPECT_EQ(buttons[0]->mColour >> 24, 220u);
+    StartScreen::Leave();
+    gApplication.mLastFrameTime = previousFrameTime;
+    delete gPlayerAccount;
+    gPlayerAccount = nullptr;
+    gGlobalState.guiManager = nullptr;
 }

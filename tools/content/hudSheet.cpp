@@ -43,6 +43,9 @@ const Cell kHudCells[] = {
     {"clock", 492, 23, 56, 56},
     {"closeSmall", 232, 84, 15, 15},
     {"closeLarge", 480, 518, 34, 34},
+    // The quick-slot editor's swap arrow, laid over the gap between two
+    // slot frames.
+    {"swapArrow", 225, 103, 25, 55},
     // Cost icons of a skill's tool tip.
     {"manaCost", 232, 64, 14, 14},
     {"staminaCost", 252, 64, 14, 14},
@@ -291,6 +294,39 @@ void PaintCostIcons(Sheet& s)
     }
 }
 
+// Two arrows, the upper one pointing right and the lower one left, light on
+// a dark outline so that they read over any frame or picture; the rest of
+// the cell stays clear.
+void PaintSwapArrow(Sheet& s, const ContentHud::Cell& c)
+{
+    const float rows[2] = {17.0f, 38.0f};
+    auto inside = [&](float x, float y, float grow)
+    {
+        for (int a = 0; a < 2; ++a)
+        {
+            // Measured along the arrow from its tail: the lower one is the
+            // upper one mirrored.
+            const float along = a == 0 ? x : float(c.mWidth) - x;
+            const float across = std::fabs(y - rows[a]);
+            if (along >= 3.0f - grow && along <= 14.5f && across <= 1.5f + grow)
+                return true;
+            if (along >= 12.5f - grow && along <= 22.5f + grow && across <= (22.5f + grow - along) * 0.75f)
+                return true;
+        }
+        return false;
+    };
+    for (int j = 0; j < c.mHeight; ++j)
+        for (int i = 0; i < c.mWidth; ++i)
+        {
+            const float x = float(i) + 0.5f;
+            const float y = float(j) + 0.5f;
+            if (inside(x, y, 0.0f))
+                s.Put(c.mX + i, c.mY + j, Sheet::Blend(0xFFF4ECC8, 0xFFC8B078, y / float(c.mHeight)));
+            else if (inside(x, y, 1.5f))
+                s.Put(c.mX + i, c.mY + j, 0xFF101420);
+        }
+}
+
 // A filled diamond centred in a cell.
 void Diamond(Sheet& s, const ContentHud::Cell& c, int inset, uint32_t colour)
 {
@@ -507,6 +543,7 @@ std::vector<ContentFiles::OutputFile> MakeAll()
     PaintClock(s, CellNamed("clock"));
     PaintClose(s, CellNamed("closeSmall"));
     PaintClose(s, CellNamed("closeLarge"));
+    PaintSwapArrow(s, CellNamed("swapArrow"));
     PaintCostIcons(s);
     for (int digit = 1; digit <= 9; ++digit)
         PaintDigit(s, CellNamed("keyNumbers").mX + 10 * (digit - 1), CellNamed("keyNumbers").mY, digit);
