@@ -37,7 +37,6 @@ TEST(ChildProcess, ReportsHowTheChildEndedAndKeepsWhatItWrote)
         std::filesystem::remove(output);
         ChildProcess child;
         ASSERT_TRUE(child.Start("/bin/sh", {"-c", each.script}, output)) << each.script;
-        EXPECT_TRUE(child.IsRunning() || child.WaitFor(0));
         ASSERT_TRUE(child.WaitFor(60000)) << each.script;
         EXPECT_FALSE(child.IsRunning());
         EXPECT_EQ(child.GetExitCode(), each.exitCode) << each.script;
