@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -120,6 +121,7 @@ TEST(HostedMatch, TwoPlayerProcessesPlayAHostedDeathmatchToItsEnd)
     EXPECT_EQ(hostProcess.GetExitCode(), 0) << hostLog;
     EXPECT_NE(hostLog.find("The hosted match is over"), std::string::npos) << hostLog;
     std::string heard[2];
+    bool hurt = false;
     const char* names[2] = {"Aldric", "Brenna"};
     for (int i = 0; i < 2; ++i)
     {
@@ -127,6 +129,12 @@ TEST(HostedMatch, TwoPlayerProcessesPlayAHostedDeathmatchToItsEnd)
         const size_t end = log.find("The match is over: ");
         if (end != std::string::npos)
             heard[i] = log.substr(end + 19, log.find('\n', end) - end - 19);
+        int health = 0;
+        int maximum = 0;
+        const size_t state = log.find("Health at the end: ");
+        if (state != std::string::npos &&
+            std::sscanf(log.c_str() + state, "Health at the end: %d of %d", &health, &maximum) == 2)
+            hurt = hurt || health < maximum;
         EXPECT_EQ(players[i].GetExitCode(), 0) << "player " << i << ":\n" << log;
         EXPECT_NE(log.find(std::string("Playing as ") + names[i]), std::string::npos) << log;
         // Each went for the other once it knew of them.
@@ -139,6 +147,8 @@ TEST(HostedMatch, TwoPlayerProcessesPlayAHostedDeathmatchToItsEnd)
     EXPECT_NE(gameLog.find("<gameLog variant=\"Deathmatch\">"), std::string::npos) << gameLog;
     EXPECT_NE(gameLog.find("type=\"playerJoin\" id=\"0\""), std::string::npos) << gameLog;
     EXPECT_NE(gameLog.find("type=\"playerJoin\" id=\"1\""), std::string::npos) << gameLog;
+    // Their blows landed: the round ended with a player short of health.
+    EXPECT_TRUE(hurt);
     // Both heard the same end: the winner the log names, or a draw, which
     // has no winner in it.
     EXPECT_EQ(heard[0], heard[1]);

@@ -262,6 +262,13 @@ int Play(const char* folder, const char* port, const char* playerId, const char*
         if (!gEndLine.empty())
         {
             LogInfo("The match is over: %s", gEndLine.c_str());
+            if (Creature* own = gGlobalState.playerCharacter)
+            {
+                LogInfo("Health at the end: %d of %d", int(own->mHealth.current), int(own->mHealth.maximum));
+                if (attacking != nullptr)
+                    LogInfo("Health of %s at the end: %d of %d", attacking->mName != nullptr ? attacking->mName : "",
+                            int(attacking->mHealth.current), int(attacking->mHealth.maximum));
+            }
             status = 0;
             break;
         }
