@@ -5,12 +5,18 @@
 #include "server/domination.h"
 #include "server/lobby.h"
 #include "server/lounge.h"
+#include "server/relicConquest.h"
+#include "support/testPaths.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -24,6 +30,14 @@ size_t Count(const std::string& text, const std::string& what)
         ++count;
     }
     return count;
+}
+
+std::string ReadShippedSystemFile(const char* name)
+{
+    std::ifstream file(std::string(MIRELUNE_TEST_GAME_DIR) + "/system/" + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 bool AnyTextHas(const std::vector<std::string>& texts, const std::string& what)
@@ -182,9 +196,9 @@ TEST(GameModeMatch, LobbyEndsOnceEveryPlayerIsReady)
     EXPECT_TRUE(server.EndRequested());
     EXPECT_NEAR(run, Lobby::kCountdownSeconds, 2 * kTick);
     EXPECT_TRUE(AnyTextHas(server.BroadcastTexts(), "All players have ok'd start"));
-    // The waiting rooms keep no log.
+    // The waiting rooms keep no log, and leave no log file.
     EXPECT_EQ(mode->mGameLog, nullptr);
-    server.StopAndReadLog();
+    EXPECT_EQ(server.StopAndReadLog(), "");
     EXPECT_EQ(ModeServer::ErrorLines(), std::vector<std::string>());
 }
 
@@ -213,6 +227,67 @@ TEST(GameModeMatch, LoungeRefusesEveryActionAndRunsUntilStopped)
     }
     EXPECT_EQ(mode->mLight.mPlayers.Size(), 2u);
     EXPECT_EQ(mode->mDark.mPlayers.Size(), 2u);
-    server.StopAndReadLog();
+    EXPECT_EQ(mode->mGameLog, nullptr);
+    EXPECT_EQ(server.StopAndReadLog(), "");
+    EXPECT_EQ(ModeServer::ErrorLines(), std::vector<std::string>());
+}
+
+// The shipped shrines with the bots the server adds beside one player: the
+// relics unlock early and the round is short, set in the mode's own
+// settings as a host would. The round ends, by every drop point filled or
+// by time, and after the restart countdown the game ends; the log file
+// holds the fighters, what became of the relics and the winner unless the
+// time ran out on a tie.
+TEST(GameModeMatch, RelicConquestIsPlayedToTheEndOfTheGame)
+{
+    ModeServer server;
+    std::string settings = ReadShippedSystemFile("relicConquestSettings.xml");
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"roundTimeLimit=\"1200\"", "roundTimeLimit=\"400\""},
+             {"firstRelicUnlockTime=\"20\"", "firstRelicUnlockTime=\"5\""},
+             {"nextRelicUnlockTime=\"60\"", "nextRelicUnlockTime=\"10\""},
+             {"startTime=\"10\"", "startTime=\"3\""},
+             {"inactivityKickTime=\"180\"", "inactivityKickTime=\"100000\""}})
+    {
+        const size_t at = settings.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        settings.replace(at, from.size(), to);
+    }
+    server.WriteSystemFile("relicConquestSettings.xml", settings);
+    ASSERT_TRUE(server.Load("shrines"));
+    RelicConquest* mode = dynamic_cast<RelicConquest*>(server.Mode());
+    ASSERT_NE(mode, nullptr);
+    ASSERT_TRUE(mode->mActive);
+    server.mServer.mUseBotsUpTo = 8;
+    Creature* player = server.JoinPlayer("Light");
+    ASSERT_NE(player, nullptr);
+
+    const float run = server.RunToEnd(kTick, 1000.0f);
+    EXPECT_TRUE(server.EndRequested()) << "after " << run << " s";
+    EXPECT_FALSE(mode->mActive);
+    const int light = mode->mTeams[0].mCaptured;
+    const int dark = mode->mTeams[1].mCaptured;
+    const std::vector<std::string> texts = server.BroadcastTexts();
+    const std::string log = server.StopAndReadLog();
+
+    EXPECT_NE(log.find("<gameLog variant=\"RelicConquest\">"), std::string::npos);
+    EXPECT_EQ(Count(log, "type=\"playerJoin\""), 8u) << log;
+    EXPECT_GE(Count(log, "type=\"relicPickup\""), 1u) << log;
+    // A captured relic can be taken from its drop point again: the log
+    // counts every capture, the teams what they hold at the end.
+    EXPECT_GE(Count(log, "type=\"relicCapture\""), size_t(light + dark)) << log;
+    if (light == dark)
+    {
+        EXPECT_EQ(Count(log, "type=\"relicConquestWin\""), 0u) << log;
+        EXPECT_TRUE(AnyTextHas(texts, "%game.timeLimitTie%"));
+    }
+    else
+    {
+        const char* winner = light > dark ? "Light" : "Dark";
+        EXPECT_EQ(Count(log, "type=\"relicConquestWin\""), 1u) << log;
+        EXPECT_NE(log.find(std::string("team=\"") + winner + "\""), std::string::npos) << log;
+        EXPECT_TRUE(AnyTextHas(texts, std::string("%rc.allRelicsCaptured") + winner) ||
+                    AnyTextHas(texts, std::string("%game.timeLimit") + winner + "Wins%"));
+    }
     EXPECT_EQ(ModeServer::ErrorLines(), std::vector<std::string>());
 }

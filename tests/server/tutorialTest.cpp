@@ -523,6 +523,10 @@ TEST(Tutorial, APlayerWorksThroughEveryStepToTheEnd)
     EXPECT_EQ(player->mIncapacitated, 0);
     EXPECT_EQ(player->mSilenced, 0);
     EXPECT_EQ(player->mExhausted, 0);
+    // The tutorial is no match: it keeps no game log, and its end leaves no
+    // log file behind.
+    EXPECT_EQ(mode.mGameLog, nullptr);
+    EXPECT_EQ(game.mServer.StopAndReadLog(), "");
     EXPECT_EQ(ModeServer::ErrorLines(), std::vector<std::string>());
 }
 
