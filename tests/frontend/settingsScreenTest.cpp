@@ -340,6 +340,18 @@ TEST_F(SettingsScreenTest, ABoundKeyReachesTheSettingsWithOkAndNotWithCancel)
 // it quits, and a start reads it back; a box changed and cancelled is not.
 TEST_F(SettingsScreenTest, AConfirmedBoxSurvivesARestartThroughSettingsXml)
 {
+    // A developer's own game folder may hold a settings.xml of its own: it
+    // must come out of the test as it went in.
+    const fs::path shipped = fs::path(MIRELUNE_TEST_GAME_DIR) / "settings.xml";
+    auto readShipped = [&shipped]()
+    {
+        if (!fs::exists(shipped))
+            return std::string("(none)");
+        std::stringstream text;
+        text << std::ifstream(shipped).rdbuf();
+        return text.str();
+    };
+    const std::string shippedBefore = readShipped();
     gSettings.mRenderGrass = true;
     OpenSettingsScreen();
     Click(Find<GUICheckBox>("settingsGrassCheckBox"));
@@ -361,7 +373,7 @@ TEST_F(SettingsScreenTest, AConfirmedBoxSurvivesARestartThroughSettingsXml)
     std::stringstream text;
     text << std::ifstream(mFolder / "settings.xml").rdbuf();
     EXPECT_NE(text.str().find("useSmallChatFont = \"true\""), std::string::npos) << text.str();
-    EXPECT_FALSE(fs::exists(fs::path(MIRELUNE_TEST_GAME_DIR) / "settings.xml")) << "the shipped folder is untouched";
+    EXPECT_EQ(readShipped(), shippedBefore) << "the shipped folder is untouched";
     gSettings.mUseSmallChatFont = false;
     gSettings.LoadUserSettings();
     EXPECT_TRUE(gSettings.mUseSmallChatFont);
