@@ -8,9 +8,10 @@
 # with the software renderer, in scratch game folders of the shipped content,
 # so nothing in the tree's game folder changes.
 set -euo pipefail
+# A relative folder is taken from where the script was started.
+folder=$(realpath -m "${1:-/tmp/mirelune-tour}")
 cd "$(dirname "$0")/.."
 root=$(pwd -P)
-folder=$(realpath -m "${1:-/tmp/mirelune-tour}")
 case "$folder/" in
   "$root"/*)
     echo "tour.sh: $folder lies inside the tree; give a folder outside it" >&2
@@ -55,14 +56,31 @@ for part in login game edit launcher; do
 done
 
 python3 - "$folder" <<'PY'
-import html, os, sys
+import html, os, struct, sys, zlib
 folder = sys.argv[1]
+
+# The driver stores its pictures' pixels uncompressed; packed here they take
+# a tenth of the room.
+def pack(path):
+    data = open(path, 'rb').read()
+    at, chunks = 8, []
+    while at < len(data):
+        length, kind = struct.unpack('>I4s', data[at:at + 8])
+        chunks.append((kind, data[at + 8:at + 8 + length]))
+        at += 12 + length
+    pixels = zlib.decompress(b''.join(body for kind, body in chunks if kind == b'IDAT'))
+    def chunk(kind, body):
+        return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body) & 0xffffffff)
+    out = data[:8] + chunk(b'IHDR', chunks[0][1]) + chunk(b'IDAT', zlib.compress(pixels, 9)) + chunk(b'IEND', b'')
+    open(path, 'wb').write(out)
+
 shots = []
 captions = os.path.join(folder, 'captions.txt')
 if os.path.exists(captions):
     for line in open(captions, encoding='utf-8'):
         name, _, caption = line.rstrip('\n').partition('\t')
         if name and os.path.exists(os.path.join(folder, name)):
+            pack(os.path.join(folder, name))
             shots.append((name, caption))
 shots.sort()
 with open(os.path.join(folder, 'index.html'), 'w', encoding='utf-8') as page:
