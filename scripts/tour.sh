@@ -37,21 +37,21 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 failed=()
-for part in login game edit launcher; do
-  # A fresh game folder for each part: what one part saves (settings, the
+for leg in login game edit launcher; do
+  # A fresh game folder for each leg: what one leg saves (settings, the
   # log) does not change what the next one shows.
-  game=$scratch/$part
+  game=$scratch/$leg
   mkdir -p "$game"
   for sub in data levels system localCharacters; do
     ln -s "$root/game/$sub" "$game/$sub"
   done
-  echo "tour: $part"
-  if ! (cd "$game" && "$tour" "$part" "$folder") >"$folder/logs/$part-output.log" 2>&1; then
-    failed+=("$part")
-    tail -n 5 "$folder/logs/$part-output.log" >&2
+  echo "tour: $leg"
+  if ! (cd "$game" && "$tour" "$leg" "$folder") >"$folder/logs/$leg-output.log" 2>&1; then
+    failed+=("$leg")
+    tail -n 5 "$folder/logs/$leg-output.log" >&2
   fi
   for log in application.log launcher.log; do
-    [ -f "$game/$log" ] && cp "$game/$log" "$folder/logs/$part-$log"
+    if [ -f "$game/$log" ]; then cp "$game/$log" "$folder/logs/$leg-$log"; fi
   done
 done
 
@@ -97,6 +97,6 @@ print('%d pictures in %s/index.html' % (len(shots), folder))
 PY
 
 if [ ${#failed[@]} -gt 0 ]; then
-  echo "tour.sh: these parts did not finish: ${failed[*]} (see $folder/logs/)" >&2
+  echo "tour.sh: these legs did not finish: ${failed[*]} (see $folder/logs/)" >&2
   exit 1
 fi

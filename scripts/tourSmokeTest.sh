@@ -9,13 +9,13 @@ scratch=$(realpath -m "$2")
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 rm -rf "$scratch"
 mkdir -p "$scratch/pictures"
-for part in login launcher; do
-  game=$scratch/$part
+for leg in login launcher; do
+  game=$scratch/$leg
   mkdir -p "$game"
   for sub in data levels system localCharacters; do
     ln -s "$root/game/$sub" "$game/$sub"
   done
-  (cd "$game" && "$tour" "$part" "$scratch/pictures")
+  (cd "$game" && "$tour" "$leg" "$scratch/pictures")
 done
 python3 - "$scratch/pictures" 01-login.png 12-launcher.png <<'PY'
 import os, struct, sys, zlib

@@ -4,13 +4,13 @@
 // line "<file>\t<caption>" in captions.txt there, from which the tour script
 // writes the index page.
 //
-// Usage: tour <part> <output folder>, the part one of
+// Usage: tour <leg> <output folder>, the leg one of
 //   login     the login form of an online start
 //   game      offline: the start screen, the character wizard, a game of each
 //             mode with its window, and the map window
 //   edit      the level editor with a level open
 //   launcher  the launcher's window while it checks for updates
-// The exit code is 0 when every picture of the part was saved.
+// The exit code is 0 when every picture of the leg was saved.
 
 #include "app/application.h"
 #include "app/settings.h"
@@ -54,7 +54,7 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 // A stop longer than this (a level that never loads, a screen never reached)
-// ends the part as failed instead of leaving the program running.
+// ends the leg as failed instead of leaving the program running.
 constexpr double kStepLimitSeconds = 180.0;
 
 std::string gOutputFolder;
@@ -361,7 +361,7 @@ void KeepProcess(int status)
     gExitStatus = status;
 }
 
-int RunClientPart(const char* commandLine)
+int RunClientLeg(const char* commandLine)
 {
     gApplication.OpenLog();
     gApplication.mExitProcess = KeepProcess;
@@ -404,7 +404,7 @@ void WriteLauncherLog(const char* line)
     std::ofstream("launcher.log", std::ios::app) << line;
 }
 
-int RunLauncherPart()
+int RunLauncherLeg()
 {
     SetLogSink(WriteLauncherLog);
     LauncherSettings settings = DefaultLauncherSettings();
@@ -441,35 +441,35 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: tour <login|game|edit|launcher> <output folder>\n");
         return 2;
     }
-    const std::string part = argv[1];
+    const std::string leg = argv[1];
     gOutputFolder = argv[2];
     int code = 2;
-    if (part == "login")
+    if (leg == "login")
     {
         AddLoginSteps();
         // The launcher's switch: the program runs without going through it,
         // online, and shows the login form.
-        code = RunClientPart("-launcher -username Tourist");
+        code = RunClientLeg("-launcher -username Tourist");
     }
-    else if (part == "game")
+    else if (leg == "game")
     {
         AddGameSteps();
-        code = RunClientPart("local");
+        code = RunClientLeg("local");
     }
-    else if (part == "edit")
+    else if (leg == "edit")
     {
         AddEditSteps();
-        code = RunClientPart("edit");
+        code = RunClientLeg("edit");
     }
-    else if (part == "launcher")
-        code = RunLauncherPart();
+    else if (leg == "launcher")
+        code = RunLauncherLeg();
     else
     {
-        std::fprintf(stderr, "tour: unknown part \"%s\"\n", part.c_str());
+        std::fprintf(stderr, "tour: unknown leg \"%s\"\n", leg.c_str());
         return 2;
     }
     if (!gFailure.empty())
-        std::fprintf(stderr, "tour %s: %s\n", part.c_str(), gFailure.c_str());
-    std::fprintf(stderr, "tour %s: %d pictures saved\n", part.c_str(), gShots);
+        std::fprintf(stderr, "tour %s: %s\n", leg.c_str(), gFailure.c_str());
+    std::fprintf(stderr, "tour %s: %d pictures saved\n", leg.c_str(), gShots);
     return code;
 }
