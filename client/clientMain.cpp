@@ -106,7 +106,7 @@ bool StartLauncher(const char* commandLine)
     return true;
 }
 
-int ClientMain()
+int ClientMain(void (*onFrame)())
 {
     LoadClientSettings();
 
@@ -137,7 +137,7 @@ int ClientMain()
     gApplication.mHideCursor = true;
     gApplication.mHeadless = plan.mNoDevice;
     gApplication.mOnInit = ClientInit;
-    gApplication.mOnFrame = TickScreens;
+    gApplication.mOnFrame = onFrame != nullptr ? onFrame : TickScreens;
     gApplication.mOnQuit = ClientShutdown;
     gApplication.mOnActivate = OnAppActivate;
     gApplication.mOnDeactivate = OnAppDeactivate;

@@ -31,8 +31,10 @@ extern ClientRunModes gClientRunModes;
 // The client's start: settings, the launcher's self-update hand-over, the run
 // modes; then either the application runs with the client's callbacks, or the
 // launcher is started. 0 when the application ended or the launcher started,
-// 1 when the launcher could not be started.
-int ClientMain();
+// 1 when the launcher could not be started. The application's frame callback
+// is TickScreens, or the one given: a program that drives the client (the
+// rendered tour) steps the screens itself and acts between frames.
+int ClientMain(void (*onFrame)() = nullptr);
 
 // Finishes a pending launcher self-update and reads the switches of the
 // command line (substring tests on the whole line, as the launcher passes
