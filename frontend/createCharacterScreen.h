@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+class CharacterPreview;
 class GUIElement2;
 class GUIInput;
+struct FloatRect;
 struct Screen;
 
 // The three-page wizard that makes a character: its class, its build (one
@@ -39,6 +41,13 @@ GUIInput* GetNameInput();
 // The class or build buttons of the page, in order, and the next button.
 const std::vector<GUIElement2*>& GetChoiceButtons();
 GUIElement2* GetNextButton();
+// The class page's figures, one per class that loads (null without a
+// device); the chosen class's figure turns in the rectangle beside the
+// class buttons' description.
+CharacterPreview* GetPreview();
+FloatRect GetPreviewRect();
+// The preview's figure of the chosen class, or -1.
+int GetChosenFigure();
 
 void SelectClass(const std::string& name);
 void SelectBuild(const std::string& name);
