@@ -411,6 +411,8 @@ void Layout()
 
 // The ring is seen from above and in front of its centre.
 const Vector3 kCarouselEye(0.0f, 3.5f, 8.0f);
+constexpr const char* kEmptySlotFigure = "emptyCharacterSlot";
+constexpr float kEmptySlotOpacity = 0.45f;
 constexpr float kRingRadius = 2.0f;
 
 // Each class greets its selection with a move of its own (classes without
@@ -784,9 +786,14 @@ void Enter()
     {
         gState.mPreview = new CharacterPreview(1024);
         for (CharacterSlot& slot : gState.mSlots)
-            if (!slot.mName.empty())
-                slot.mFigure = gState.mPreview->AddClass(slot.mClassName.c_str(), slot.mName.c_str(),
-                                                         gFrontEndBackground.mTeamName);
+        {
+            // A free slot stands on the ring as a pale see-through figure.
+            const bool free = slot.mName.empty();
+            slot.mFigure = gState.mPreview->AddClass(free ? kEmptySlotFigure : slot.mClassName.c_str(),
+                                                     slot.mName.c_str(), gFrontEndBackground.mTeamName);
+            if (free && slot.mFigure >= 0)
+                gState.mPreview->SetOpacity(unsigned(slot.mFigure), kEmptySlotOpacity);
+        }
     }
     GUIManager2* gui = gGlobalState.guiManager;
     if (gui != nullptr)

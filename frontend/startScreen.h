@@ -33,8 +33,9 @@ struct CharacterSlot
     std::string mName;
     std::string mClassName;
     GUIButton* mButton = nullptr;
-    // The slot's figure in the carousel's preview; -1 for none (a free
-    // slot, a class whose creature does not load, a run without a device).
+    // The slot's figure in the carousel's preview (a free slot's is the
+    // placeholder figure); -1 for none (a class whose creature does not
+    // load, a run without a device).
     int mFigure = -1;
 };
 

@@ -216,14 +216,16 @@ TEST_F(CharacterPreviewScreens, TheRingShowsEachCharacterAndTurnsTheChosenOneToT
     ASSERT_EQ(gCurrentScreen, &kStartScreen);
     CharacterPreview* preview = StartScreen::GetCarouselPreview();
     ASSERT_NE(preview, nullptr);
-    ASSERT_EQ(preview->GetCount(), 6u);
+    // Every place has its figure: the character's class, or for a free
+    // place the placeholder.
+    ASSERT_EQ(preview->GetCount(), StartScreen::GetSlots().size());
     for (const CharacterSlot& slot : StartScreen::GetSlots())
-        if (!slot.mName.empty())
-        {
-            ASSERT_GE(slot.mFigure, 0) << slot.mName;
-            EXPECT_EQ(preview->GetClassName(unsigned(slot.mFigure)), slot.mClassName);
-            EXPECT_STREQ(preview->GetCreature(unsigned(slot.mFigure))->mName, slot.mName.c_str());
-        }
+    {
+        ASSERT_GE(slot.mFigure, 0) << slot.mIdText;
+        EXPECT_EQ(preview->GetClassName(unsigned(slot.mFigure)),
+                  slot.mName.empty() ? "emptyCharacterSlot" : slot.mClassName);
+        EXPECT_STREQ(preview->GetCreature(unsigned(slot.mFigure))->mName, slot.mName.c_str());
+    }
     ASSERT_EQ(StartScreen::GetSelectedIndex(), 3);
     TurnToSelection();
     Frames(10); // the fade-in is done
