@@ -49,9 +49,9 @@ public:
     CharacterPreview& operator=(const CharacterPreview&) = delete;
 
     // A figure of the class (its file is data/creatures/<className>.xml)
-    // with the name, in the team of that name. Its index, or -1 with a log
-    // line when the class name is not a plain word, there is no device to
-    // draw with, or the file does not load.
+    // with the name, in the team of that name. Its index; -1 when there is
+    // no device to draw with, and -1 with a log line when the class name is
+    // not a plain word or the file does not load.
     int AddClass(const char* className, const char* name, const char* teamName);
     unsigned GetCount() const { return unsigned(mFigures.size()); }
     // Null while the figure has no creature (between a device change and

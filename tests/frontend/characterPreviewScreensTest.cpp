@@ -13,6 +13,7 @@
 #include "client/renderer.h"
 #include "client/screen.h"
 #include "creatures/creature.h"
+#include "creatures/shippedGameFolder.h"
 #include "masterserver/localMasterServerConnection.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
@@ -211,6 +212,7 @@ TEST_F(CharacterPreviewScreens, TheRingShowsEachCharacterAndTurnsTheChosenOneToT
     const std::vector<CharacterSlot> slots = StartScreen::MakeSlots(*gPlayerAccount);
     ASSERT_GE(slots.size(), 6u);
     Settings::SetText(gSettings.mPlayerCharacterFile, slots[3].mIdText.c_str());
+    const LogWatch log;
     gPendingScreen = &kStartScreen;
     TickScreens();
     ASSERT_EQ(gCurrentScreen, &kStartScreen);
@@ -229,6 +231,7 @@ TEST_F(CharacterPreviewScreens, TheRingShowsEachCharacterAndTurnsTheChosenOneToT
     ASSERT_EQ(StartScreen::GetSelectedIndex(), 3);
     TurnToSelection();
     Frames(10); // the fade-in is done
+    EXPECT_EQ(log.NewText().find("ERROR"), std::string::npos) << log.NewText();
 
     const CharacterSlot& chosen = StartScreen::GetSlots()[3];
     ASSERT_EQ(FrontFigure(*preview), chosen.mFigure) << "the chosen character is not in front";
