@@ -1,6 +1,6 @@
 // The start screen's ring of characters: the six shipped classes and two
 // free-slot placeholders as the ring places them, posed, drawn into the
-// 1024 x 1024 picture and shown over an 800 x 600 scene, on the OpenGL
+// picture (1024 x 1024 on the screen) and shown over an 800 x 600 scene, on the OpenGL
 // device (Mesa's software rasteriser under a virtual display where no card
 // is). Reading a pixel at the end of each frame waits for the rasteriser,
 // so the time per iteration is the whole frame's cost of the previews.
@@ -31,7 +31,7 @@ constexpr unsigned kHeight = 600;
 
 struct Ring
 {
-    bool Open(unsigned quality)
+    bool Open(unsigned quality, unsigned pictureSize)
     {
         if (!WindowSystemAvailable())
             return false;
@@ -49,7 +49,7 @@ struct Ring
         if (!device->SceneBegin())
             return false;
         device->SceneEnd();
-        preview = std::make_unique<CharacterPreview>(1024);
+        preview = std::make_unique<CharacterPreview>(pictureSize);
         for (const char* figure : kFigures)
             if (preview->AddClass(figure, "", "Light") < 0)
                 return false;
@@ -77,7 +77,7 @@ struct Ring
 void BM_StartScreenRing(benchmark::State& state)
 {
     Ring ring;
-    if (!ring.Open(unsigned(state.range(0))))
+    if (!ring.Open(unsigned(state.range(0)), unsigned(state.range(1))))
     {
         state.SkipWithError("no display or a figure did not load");
         return;
@@ -119,4 +119,12 @@ void BM_StartScreenRing(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_StartScreenRing)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(30);
+// Shader quality 0 to 2 with the screen's 1024 x 1024 picture, and quality 1
+// with a picture of half the side, to tell the figures' cost from the fill.
+BENCHMARK(BM_StartScreenRing)
+    ->Args({0, 1024})
+    ->Args({1, 1024})
+    ->Args({2, 1024})
+    ->Args({1, 512})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
