@@ -5,6 +5,7 @@
 #include "creatures/creature.h"
 #include "platform/graphics/renderTarget.h"
 #include "platform/graphics/texture.h"
+#include "platform/graphics/triangleList.h"
 #include "util/file.h"
 #include "util/log.h"
 #include "util/string.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -86,6 +88,7 @@ CharacterPreview::CharacterPreview(unsigned pictureSize) : mPictureSize(pictureS
 CharacterPreview::~CharacterPreview()
 {
     Release();
+    delete mShadowDisc;
 }
 
 int CharacterPreview::AddClass(const char* className, const char* name, const char* teamName)
@@ -173,6 +176,60 @@ void CharacterPreview::SetHighlighted(unsigned index, bool highlighted)
 {
     if (index < mFigures.size())
         mFigures[index].mHighlighted = highlighted;
+}
+
+void CharacterPreview::SetGroundShadow(const Vector3& centre, float radius)
+{
+    mShadowCentre = centre;
+    mShadowRadius = std::max(radius, 0.0f);
+}
+
+void CharacterPreview::DrawGroundShadow(Device3D* device)
+{
+    if (mShadowRadius <= 0.0f)
+        return;
+    // A fan of wedges: the centre dark and two thirds opaque, the rim clear.
+    constexpr unsigned kWedges = 64;
+    struct Vertex
+    {
+        float mX, mY, mZ;
+        uint32_t mColour;
+    };
+    if (mShadowDisc == nullptr)
+        mShadowDisc = new TriangleList(kWedges, kWedges + 1, 0x42);
+    assert(mShadowDisc->mVertexStride == sizeof(Vertex) && "the shadow's vertices are a position and a colour");
+    Vertex* vertices = reinterpret_cast<Vertex*>(mShadowDisc->mVertices);
+    vertices[0] = Vertex{mShadowCentre.x, 0.0f, mShadowCentre.z, 0xAA000000u};
+    for (unsigned i = 0; i < kWedges; ++i)
+    {
+        const float angle = 6.2831855f * float(i) / float(kWedges);
+        vertices[i + 1] = Vertex{mShadowCentre.x + mShadowRadius * std::sin(angle), 0.0f,
+                                 mShadowCentre.z + mShadowRadius * std::cos(angle), 0x00000000u};
+        mShadowDisc->mTriangles[3 * i] = 0;
+        mShadowDisc->mTriangles[3 * i + 1] = uint16_t(i + 1);
+        mShadowDisc->mTriangles[3 * i + 2] = uint16_t((i + 1) % kWedges + 1);
+    }
+    mShadowDisc->mNumVertices = kWedges + 1;
+    mShadowDisc->mNumTriangles = kWedges;
+    Matrix identity;
+    MatrixIdentity(&identity);
+    device->SetTransformationWorld(identity);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    device->SetTexture(0, nullptr);
+    const int colourOps[2] = {device->GetState().mStages[0].mColourOp, device->GetState().mStages[1].mColourOp};
+    device->SetTextureStageColorOp(0, TextureOp::SelectDiffuse);
+    device->SetTextureStageColorOp(1, TextureOp::Disable);
+    device->SetCullMode(CullMode::None);
+    device->Alpha(true);
+    device->SetAlphaCompare(0);
+    device->SetBlendMode(BlendMode::Default);
+    // The figures stand on it, so it hides nothing of them.
+    device->ZWrite(false);
+    device->Render(mShadowDisc);
+    device->ZWrite(true);
+    device->SetTextureStageColorOp(0, colourOps[0]);
+    device->SetTextureStageColorOp(1, colourOps[1]);
 }
 
 bool CharacterPreview::PlayPose(unsigned index, const char* scriptName)
@@ -314,6 +371,7 @@ bool CharacterPreview::Render(Device3D* device, const PreviewView& view)
     for (int stage = 0; stage < 5; ++stage)
         device->SetTextureFilterMode(stage, TextureFilter::Trilinear);
 
+    DrawGroundShadow(device);
     // Opaque figures first; see-through ones after them, the farthest first,
     // so that they blend over what stands behind them.
     std::vector<Figure*> order;

@@ -11,6 +11,7 @@
 class Creature;
 class RenderTarget;
 class Texture;
+class TriangleList;
 class World;
 
 // Where a preview looks from, and how it projects: a perspective with a
@@ -65,6 +66,9 @@ public:
     void SetOpacity(unsigned index, float opacity);
     // A highlighted figure is lit evenly and a little brighter.
     void SetHighlighted(unsigned index, bool highlighted);
+    // A dark round shadow on the ground (y 0) under the figures, strongest
+    // at its centre and gone at its rim; radius 0 (the default) for none.
+    void SetGroundShadow(const Vector3& centre, float radius);
     // Plays the figure's animation script of that name once; false when the
     // figure has none.
     bool PlayPose(unsigned index, const char* scriptName);
@@ -109,6 +113,7 @@ private:
     void FollowDevice(Device3D* device);
     void DropResources(bool deviceAlive);
     void DrawFigure(Device3D* device, Figure& figure);
+    void DrawGroundShadow(Device3D* device);
 
     unsigned mPictureSize;
     std::vector<Figure> mFigures;
@@ -120,4 +125,8 @@ private:
     Device3D* mDevice = nullptr;
     uint64_t mDeviceSerial = 0;
     Matrix mViewProjection;
+    Vector3 mShadowCentre = Vector3(0, 0, 0);
+    float mShadowRadius = 0.0f;
+    // The shadow's triangles, made on first use (plain memory, no device's).
+    TriangleList* mShadowDisc = nullptr;
 };

@@ -785,6 +785,8 @@ void Enter()
     if (gApplication.mDevice != nullptr)
     {
         gState.mPreview = new CharacterPreview(1024);
+        // The ring stands on a shadow that fades out towards the back.
+        gState.mPreview->SetGroundShadow(Vector3(0.0f, 0.0f, 1.5f), 3.0f);
         for (CharacterSlot& slot : gState.mSlots)
         {
             // A free slot stands on the ring as a pale see-through figure.

@@ -113,6 +113,17 @@ TEST_F(CharacterPreviewDrawing, AFigureDrawsLitWhereItStandsAndNowhereElse)
     EXPECT_EQ(preview.Pick(kWhole, x, y), 0);
     EXPECT_EQ(preview.Pick(kWhole, 2.0f, 2.0f), -1);
 
+    // Its shadow on the ground darkens the picture beside its feet, in part.
+    const Vector3 ground(0.45f, 0.0f, 0.45f);
+    EXPECT_EQ(PixelAt(preview, ground), 0u);
+    preview.SetGroundShadow(Vector3(0, 0, 0), 1.0f);
+    ASSERT_TRUE(preview.Render(mDevice.get(), FrontView()));
+    const uint32_t shaded = PixelAt(preview, ground);
+    EXPECT_GT(shaded >> 24, 0u) << std::hex << shaded;
+    EXPECT_LT(shaded >> 24, 0xFFu) << std::hex << shaded;
+    EXPECT_EQ(shaded & 0xFFFFFFu, 0u) << std::hex << shaded;
+    EXPECT_EQ(PixelAt(preview, kChest), chest) << "the shadow covers the figure";
+
     // Highlighted, it is lit otherwise; fully see-through, it is not drawn.
     preview.SetHighlighted(0, true);
     ASSERT_TRUE(preview.Render(mDevice.get(), FrontView()));
