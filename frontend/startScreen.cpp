@@ -403,6 +403,7 @@ void Layout()
         if (gState.mRecordGameText != nullptr)
             gState.mRecordGameText->MoveTo(listLeft + x + 18.0f, listTop + extra + 105.0f);
     }
+    // Where the ring is drawn, the link follows the selected name instead.
     if (gState.mEditCharacter != nullptr)
         gState.mEditCharacter->MoveTo(w / 2.0f - gState.mEditCharacter->GetRect().GetWidth() / 2.0f, h / 2.0f + 92.0f);
     if (gState.mCredits != nullptr)
@@ -489,6 +490,25 @@ void RenderCarousel(Device3D* device)
     preview->Render(device, CarouselView());
 }
 
+// The selected character's sheet link stands under its name, and shows
+// only as the ring brings the character to the front.
+void PlaceEditLink(const CharacterSlot& slot, float labelX, float labelY)
+{
+    GUIButton* link = gState.mEditCharacter;
+    if (link == nullptr)
+        return;
+    link->MoveTo(float(int(labelX - link->GetRect().GetWidth() / 2.0f)), float(int(labelY + 24.0f)));
+    const float d = std::fabs(gState.mCurrentAngle - gState.mTargetAngle);
+    if (slot.mName.empty() || d >= 1.0f)
+    {
+        link->Hide();
+        return;
+    }
+    link->mColour = (link->mColour & 0x00FFFFFFu) | (uint32_t((1.0f - d) * 255.0f) << 24);
+    link->mColourFlag = true;
+    link->Show();
+}
+
 // The picture of the ring fades in, and every place has its name under it:
 // the selected one in gold, the others fading with their distance.
 void DrawCarousel(Device3D* device)
@@ -524,6 +544,8 @@ void DrawCarousel(Device3D* device)
         float width = 0.0f, height = 0.0f;
         MeasureColouredText(font, text.c_str(), width, height);
         RenderString2(device, font, float(int(labelX - width / 2.0f)), float(int(labelY)), text.c_str());
+        if (selected)
+            PlaceEditLink(slot, labelX, labelY);
     }
 }
 } // namespace
@@ -623,6 +645,11 @@ const std::vector<CharacterSlot>& GetSlots()
 GUIButton* GetPlayRecordedButton()
 {
     return gState.mPlayRecorded;
+}
+
+GUIButton* GetEditCharacterLink()
+{
+    return gState.mEditCharacter;
 }
 
 bool ReadServerList(const char* text, std::vector<ServerListEntry>& entries)

@@ -66,6 +66,8 @@ FloatRect GetCarouselRect();
 const std::vector<CharacterSlot>& GetSlots();
 // The button that leads to the list of recorded games.
 GUIButton* GetPlayRecordedButton();
+// The link to the selected character's sheet, under its name on the ring.
+GUIButton* GetEditCharacterLink();
 // The free slot's button: the create-character screen.
 void OnCreateCharacter();
 // The selected character's sheet.

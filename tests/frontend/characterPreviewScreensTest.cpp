@@ -19,6 +19,7 @@
 #include "platform/graphics/fontDescription2.h"
 #include "platform/graphics/renderTarget.h"
 #include "platform/graphics/window.h"
+#include "platform/gui/guiButton.h"
 #include "platform/gui/guiElement2.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/input/keyboard.h"
@@ -250,15 +251,26 @@ TEST_F(CharacterPreviewScreens, TheRingShowsEachCharacterAndTurnsTheChosenOneToT
     for (unsigned f = 0; f < preview->GetCount(); ++f)
         preview->SetOpacity(f, 1.0f);
 
-    // Left selects the next one, and the ring brings it to the front.
+    // Left selects the next one, and the ring brings it to the front; the
+    // sheet's link under its name fades in as it comes.
+    GUIButton* link = StartScreen::GetEditCharacterLink();
+    ASSERT_NE(link, nullptr);
     mKeyboard.OnKeyEvent(kKeyLeft, true, false);
     mKeyboard.OnKeyEvent(kKeyLeft, false, false);
     Frames(1);
     ASSERT_EQ(StartScreen::GetSelectedIndex(), 4);
+    EXPECT_LT(link->mColour >> 24, 255u);
     TurnToSelection();
+    Frames(1);
     const CharacterSlot& next = StartScreen::GetSlots()[4];
     EXPECT_EQ(FrontFigure(*preview), next.mFigure);
     EXPECT_EQ(preview->GetClassName(unsigned(next.mFigure)), next.mClassName);
+    EXPECT_TRUE(link->IsVisible());
+    EXPECT_GE(link->mColour >> 24, 250u);
+    int chestX = 0, chestY = 0;
+    ChestOnScreen(*preview, next.mFigure, chestX, chestY);
+    EXPECT_GT(link->GetRect().top, float(chestY)) << "the link is not under the chosen one";
+    EXPECT_NEAR((link->GetRect().left + link->GetRect().right) / 2.0f, float(chestX), 4.0f);
 
     // A click on a figure beside it selects that one.
     const CharacterSlot& beside = StartScreen::GetSlots()[5];
