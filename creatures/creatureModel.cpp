@@ -23,8 +23,8 @@
 
 BodyPart::~BodyPart()
 {
-    Device3D* device = gApplication.mDevice;
-    if (device != nullptr)
+    Device3D* device = mDevice;
+    if (device != nullptr && Device3D::IsAlive(device, mDeviceSerial))
     {
         if (mMesh != nullptr)
             device->Release(mMesh);
@@ -170,6 +170,8 @@ bool LoadBodyPartMesh(Creature* creature, BodyPart* part, const char* triangleLi
                 throw Exception(0, "the converted mesh cannot be saved", meshName.GetText(), "Creature");
         }
         part->mSkinned = skinned;
+        part->mDevice = device;
+        part->mDeviceSerial = device->GetSerial();
         part->mMesh = device->GetTriangleList(meshName.GetText());
         if (part->mMesh == nullptr)
             throw Exception(0, device->GetLastError(), meshName.GetText(), "Creature");

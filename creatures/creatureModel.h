@@ -3,16 +3,21 @@
 #include "platform/rigging/baseModel.h"
 #include "util/array.h"
 
+#include <cstdint>
+
 class AudioSample;
 class Bone;
 class Creature;
+class Device3D;
 class Model;
 class Texture;
 class TriangleList;
 
 // One drawable piece of a body: a mesh that follows one bone (rigid) or the
 // whole skeleton (skinned), with its cached textures. Destroying it gives the
-// mesh and textures back to the program's device.
+// mesh and textures back to the device they came from, while that device
+// lives: a device that has gone freed them itself, and a newer one never
+// held them.
 class BodyPart
 {
 public:
@@ -28,6 +33,9 @@ public:
     Texture* mNormalSpecular = nullptr;
     bool mAttachedItem = false;
     bool mSkinned = false;
+    // The device the mesh and textures were taken from.
+    Device3D* mDevice = nullptr;
+    uint64_t mDeviceSerial = 0;
 };
 
 // A look of the creature; SetTeam picks the body whose id names the team.

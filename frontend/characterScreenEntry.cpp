@@ -220,7 +220,8 @@ void RequestCharacterWhenNeeded()
         SendCharacterCommand("getCharacterForEdit", "id", {});
 }
 
-void CharacterFrame(void (*poll)(), void (*layout)(), void (*onBack)(), const std::string& title)
+void CharacterFrame(void (*poll)(), void (*layout)(), void (*onBack)(), const std::string& title,
+                    void (*renderPicture)(), void (*drawPicture)())
 {
     poll();
     if (gPendingScreen != nullptr)
@@ -233,7 +234,9 @@ void CharacterFrame(void (*poll)(), void (*layout)(), void (*onBack)(), const st
         return;
     FrontEndScreenshotKey();
     layout();
-    DrawFrontEndFrame(title.c_str());
+    if (renderPicture != nullptr)
+        renderPicture();
+    DrawFrontEndFrame(title.c_str(), drawPicture);
 }
 
 Texture* TakeIconSheet()

@@ -104,7 +104,10 @@ void RequestCharacterWhenNeeded();
 // One frame of those three screens: the reply polled (a screen chosen there
 // ends the frame), the character asked for when needed, the GUI read, Escape
 // and F10 answered, then the screen laid out and drawn under its title.
-void CharacterFrame(void (*poll)(), void (*layout)(), void (*onBack)(), const std::string& title);
+// A screen with a character's picture renders it (renderPicture, before the
+// frame's scene begins) and draws it under the widgets (drawPicture).
+void CharacterFrame(void (*poll)(), void (*layout)(), void (*onBack)(), const std::string& title,
+                    void (*renderPicture)() = nullptr, void (*drawPicture)() = nullptr);
 // The icon sheet, held by a screen from its Enter to its Leave (null without
 // a device), and one skill's icon from it.
 Texture* TakeIconSheet();

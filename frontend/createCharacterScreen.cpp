@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/language.h"
 #include "app/settings.h"
+#include "client/characterPreview.h"
 #include "client/client.h"
 #include "client/clientFonts.h"
 #include "client/screen.h"
@@ -27,7 +28,9 @@
 #include "util/xmlDocument.h"
 #include "world/globalState.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,6 +75,12 @@ struct CreateCharacterScreenState
     std::vector<PlacedSkill> mSkills;
     Texture* mIconSheet = nullptr;
     Texture* mInterfaceSheet = nullptr;
+    // One figure per class (its index in mFigures is the class's in
+    // mClasses; -1 for a class whose creature does not load), and the
+    // chosen one's slow turn.
+    CharacterPreview* mPreview = nullptr;
+    std::vector<int> mFigures;
+    float mTurn = 0.0f;
 };
 CreateCharacterScreenState gState;
 
@@ -202,6 +211,36 @@ void ShowPage()
 }
 
 void Fail(const std::string& text);
+
+// The chosen class's figure alone, turning slowly, lit from the front.
+void RenderPreview()
+{
+    CharacterPreview* preview = gState.mPreview;
+    if (preview == nullptr || gState.mPage != 0)
+        return;
+    const float dt = gApplication.mLastFrameTime;
+    gState.mTurn = std::fmod(gState.mTurn + 0.5f * dt, 6.2831855f);
+    const int chosen = CreateCharacterScreen::GetChosenFigure();
+    for (unsigned f = 0; f < preview->GetCount(); ++f)
+    {
+        preview->Place(f, Vector3(0.0f, 0.0f, 0.0f), gState.mTurn);
+        preview->SetOpacity(f, int(f) == chosen ? 1.0f : 0.0f);
+    }
+    preview->Update(dt);
+    PreviewView view;
+    view.mEye = Vector3(0.0f, 1.1f, 4.2f);
+    view.mTarget = Vector3(0.0f, 0.95f, 0.0f);
+    view.mFieldOfView = 0.62f;
+    const FloatRect rect = CreateCharacterScreen::GetPreviewRect();
+    view.mAspect = (rect.mRight - rect.mLeft) / (rect.mBottom - rect.mTop);
+    preview->Render(gApplication.mDevice, view);
+}
+
+void DrawPreview()
+{
+    if (gState.mPreview != nullptr && gState.mPage == 0)
+        gState.mPreview->Draw(gApplication.mDevice, CreateCharacterScreen::GetPreviewRect(), 1.0f);
+}
 
 // False, with the page shown again and the reason, when nothing was sent.
 void SendCreate()
@@ -413,6 +452,15 @@ void Enter()
     gState.mDetails = CharacterScreens::MakeText(gClientFonts.mSmallFont, "", kTextWidth);
     gState.mErrorText = CharacterScreens::MakeText(gClientFonts.mChatFont, "", kTextWidth);
     gState.mClassName = gState.mClasses.empty() ? "" : gState.mClasses[0].mName;
+    gState.mFigures.clear();
+    gState.mTurn = 0.0f;
+    if (gApplication.mDevice != nullptr)
+    {
+        gState.mPreview = new CharacterPreview(512);
+        for (const PlayableClass& playable : gState.mClasses)
+            gState.mFigures.push_back(
+                gState.mPreview->AddClass(playable.mName.c_str(), "", gFrontEndBackground.mTeamName));
+    }
     ShowPage();
     Layout();
 }
@@ -427,7 +475,8 @@ void Frame()
         OnBack();
     FrontEndScreenshotKey();
     Layout();
-    DrawFrontEndFrame(gState.mTitle.c_str());
+    RenderPreview();
+    DrawFrontEndFrame(gState.mTitle.c_str(), DrawPreview);
 }
 
 void Leave()
@@ -440,6 +489,9 @@ void Leave()
     gState.mInputFrame = nullptr;
     CharacterScreens::ReturnIconSheet(gState.mIconSheet);
     CharacterScreens::ReturnIconSheet(gState.mInterfaceSheet);
+    delete gState.mPreview;
+    gState.mPreview = nullptr;
+    gState.mFigures.clear();
     gState.mPage = 0;
     gState.mClassName.clear();
     gState.mBuildName.clear();
@@ -483,6 +535,27 @@ std::vector<std::string> GetSkillLines()
     for (const CreateCharacterScreenState::PlacedSkill& skill : gState.mSkills)
         lines.push_back(skill.mWidget.mText->GetText());
     return lines;
+}
+
+CharacterPreview* GetPreview()
+{
+    return gState.mPreview;
+}
+
+FloatRect GetPreviewRect()
+{
+    const float cx = float(gApplication.mClientWidth) / 2.0f;
+    const float cy = float(gApplication.mClientHeight) / 2.0f;
+    return FloatRect{cx + 115.0f, cy - 95.0f, cx + 355.0f, cy + 165.0f};
+}
+
+int GetChosenFigure()
+{
+    const PlayableClass* selected = SelectedClass();
+    if (selected == nullptr)
+        return -1;
+    const size_t index = size_t(selected - gState.mClasses.data());
+    return index < gState.mFigures.size() ? gState.mFigures[index] : -1;
 }
 
 GUIInput* GetNameInput()

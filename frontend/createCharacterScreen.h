@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+class CharacterPreview;
 class GUIElement2;
 class GUIInput;
+struct FloatRect;
 struct Screen;
 
 // The three-page wizard that makes a character: its class, its build (one
@@ -43,6 +45,13 @@ GUIElement2* GetNextButton();
 // skills on the first page, every build's skills with their levels on the
 // second.
 std::vector<std::string> GetSkillLines();
+// The class page's figures, one per class that loads (null without a
+// device); the chosen class's figure turns in the rectangle beside the
+// class buttons' description.
+CharacterPreview* GetPreview();
+FloatRect GetPreviewRect();
+// The preview's figure of the chosen class, or -1.
+int GetChosenFigure();
 
 void SelectClass(const std::string& name);
 void SelectBuild(const std::string& name);

@@ -248,13 +248,15 @@ void PresentFrontEndScene()
     device->ScenePresent();
 }
 
-void DrawFrontEndFrame(const char* title)
+void DrawFrontEndFrame(const char* title, void (*drawPicture)())
 {
     if (!BeginFrontEndScene())
         return;
     gFrontEndBackground.Draw();
     FrontEndBottomBar::Show(true);
     FrontEndMessageBox::Show(true, title);
+    if (drawPicture != nullptr)
+        drawPicture();
     RenderFrontEndGui();
     PresentFrontEndScene();
 }

@@ -61,5 +61,6 @@ void RenderFrontEndGui();
 // The version text over everything, then the scene ended and presented.
 void PresentFrontEndScene();
 // A screen over the background: the bottom bar, the message box with the
-// title, the GUI and the version text.
-void DrawFrontEndFrame(const char* title);
+// title, what drawPicture draws (when given; a character's picture, under
+// the widgets), the GUI and the version text.
+void DrawFrontEndFrame(const char* title, void (*drawPicture)() = nullptr);

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/language.h"
 #include "app/settings.h"
+#include "client/characterPreview.h"
 #include "client/client.h"
 #include "client/clientFonts.h"
 #include "client/gameScreen.h"
@@ -34,6 +35,7 @@
 #include "platform/gui/guiScrollbar.h"
 #include "platform/gui/guiText.h"
 #include "platform/input/keyboard.h"
+#include "platform/input/mouse.h"
 #include "platform/storage/storage.h"
 #include "server/masterServerCommands.h"
 #include "util/log.h"
@@ -45,6 +47,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -105,6 +108,9 @@ struct StartScreenState
     GUIText* mAdvertiseText = nullptr;
     GUIButton* mEditCharacter = nullptr;
     GUIButton* mCredits = nullptr;
+    // The ring's figures, and the seconds since Enter that fade them in.
+    CharacterPreview* mPreview = nullptr;
+    float mSinceEnter = 0.0f;
 };
 // How long a failed fetch of the server list fills the screen.
 constexpr float kListErrorSeconds = 5.0f;
@@ -442,36 +448,149 @@ void Layout()
         if (gState.mRecordGameText != nullptr)
             gState.mRecordGameText->MoveTo(listLeft + x + 18.0f, listTop + extra + 105.0f);
     }
+    // Where the ring is drawn, the link follows the selected name instead.
     if (gState.mEditCharacter != nullptr)
         gState.mEditCharacter->MoveTo(w / 2.0f - gState.mEditCharacter->GetRect().GetWidth() / 2.0f, h / 2.0f + 92.0f);
     if (gState.mCredits != nullptr)
         gState.mCredits->MoveTo(w / 2.0f - 150.0f, h - 50.0f);
 }
 
-// Without the character previews the ring shows each place's name and class.
-void DrawRing(Device3D* device)
+// The ring is seen from above and in front of its centre.
+const Vector3 kCarouselEye(0.0f, 3.5f, 8.0f);
+constexpr const char* kEmptySlotFigure = "emptyCharacterSlot";
+constexpr float kEmptySlotOpacity = 0.45f;
+constexpr float kRingRadius = 2.0f;
+
+// Each class greets its selection with a move of its own (classes without
+// that move stand as they were).
+void PlayClassPose(const CharacterSlot& slot)
 {
-    FontDescription2* font = gClientFonts.mFont;
-    if (font == nullptr || gState.mSlots.empty())
+    CharacterPreview* preview = gState.mPreview;
+    if (preview == nullptr || slot.mFigure < 0)
         return;
-    const float w = float(gApplication.mClientWidth);
-    const float h = float(gApplication.mClientHeight);
-    const float step = StartScreen::RingStep(gState.mSlots.size());
-    for (size_t i = 0; i < gState.mSlots.size(); ++i)
+    struct Pose
     {
-        const CharacterSlot& slot = gState.mSlots[i];
-        const float yaw = -gState.mCurrentAngle + float(i) * step;
-        const float x = w / 2.0f + std::sin(yaw) * 220.0f;
-        const float y = h / 2.0f - 120.0f + (1.0f - std::cos(yaw)) * 40.0f;
-        std::string text = slot.mName.empty() ? Language::Translate("startScreen.emptySlot") : slot.mName;
-        if (!slot.mClassName.empty())
-            text += "\n" + slot.mClassName;
-        if (int(i) == gState.mSelected)
-            text = "|cffffcc00" + text;
-        float width = 0.0f;
-        float height = 0.0f;
+        const char* mClassName;
+        const char* mScripts[2];
+    };
+    static const Pose kPoses[] = {
+        {"Reaver", {"FocusAttack", nullptr}},   {"Witch", {"NaturesWrath", nullptr}},
+        {"Shadowblade", {"Backstab", nullptr}}, {"Templar", {"Heal", "Healed"}},
+        {"Seeker", {"Taunt", nullptr}},         {"Prowler", {"AimedShot", nullptr}},
+    };
+    for (const Pose& pose : kPoses)
+        if (String::TextEqualsNoCase(pose.mClassName, slot.mClassName.c_str()))
+            for (const char* script : pose.mScripts)
+                if (script != nullptr)
+                    preview->PlayPose(unsigned(slot.mFigure), script);
+}
+
+PreviewView CarouselView()
+{
+    PreviewView view;
+    view.mEye = kCarouselEye;
+    view.mTarget = Vector3(0.0f, 0.0f, 0.0f);
+    Vector3 up(0.0f, 8.0f, 3.5f);
+    Vec3Normalize(&up, &up);
+    view.mUp = up;
+    view.mFieldOfView = kPi / 4.0f;
+    const FloatRect rect = StartScreen::GetCarouselRect();
+    view.mAspect = (rect.mRight - rect.mLeft) / (rect.mBottom - rect.mTop);
+    return view;
+}
+
+// The figures take their places on the ring, the one under the pointer is
+// lit and a click on it selects it, and the picture is drawn.
+void RenderCarousel(Device3D* device)
+{
+    CharacterPreview* preview = gState.mPreview;
+    if (preview == nullptr)
+        return;
+    const std::vector<CharacterSlot>& slots = gState.mSlots;
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        if (slots[i].mFigure < 0)
+            continue;
+        float x = 0.0f, z = 0.0f, yaw = 0.0f;
+        StartScreen::RingPlace(i, slots.size(), gState.mCurrentAngle, x, z, yaw);
+        preview->Place(unsigned(slots[i].mFigure), Vector3(x, 0.0f, z), yaw);
+    }
+    preview->Update(gApplication.mLastFrameTime);
+    const FloatRect rect = StartScreen::GetCarouselRect();
+    const int picked = preview->Pick(rect, float(gApplication.mMouseX), float(gApplication.mMouseY));
+    for (unsigned f = 0; f < preview->GetCount(); ++f)
+        preview->SetHighlighted(f, int(f) == picked);
+    GUIManager2* gui = gGlobalState.guiManager;
+    Mouse* mouse = gApplication.mMouse;
+    if (picked >= 0 && mouse != nullptr && mouse->WasButtonPressed(0) && gui != nullptr && !gui->InteractionOccured() &&
+        gPendingScreen == nullptr)
+    {
+        for (size_t i = 0; i < slots.size(); ++i)
+            if (slots[i].mFigure == picked && int(i) != gState.mSelected)
+            {
+                StartScreen::SelectCharacter(int(i));
+                break;
+            }
+    }
+    preview->Render(device, CarouselView());
+}
+
+// The selected character's sheet link stands under its name, and shows
+// only as the ring brings the character to the front.
+void PlaceEditLink(const CharacterSlot& slot, float labelX, float labelY)
+{
+    GUIButton* link = gState.mEditCharacter;
+    if (link == nullptr)
+        return;
+    link->MoveTo(float(int(labelX - link->GetRect().GetWidth() / 2.0f)), float(int(labelY + 24.0f)));
+    const float d = std::fabs(gState.mCurrentAngle - gState.mTargetAngle);
+    if (slot.mName.empty() || d >= 1.0f)
+    {
+        link->Hide();
+        return;
+    }
+    link->mColour = (link->mColour & 0x00FFFFFFu) | (uint32_t((1.0f - d) * 255.0f) << 24);
+    link->mColourFlag = true;
+    link->Show();
+}
+
+// The picture of the ring fades in, and every place has its name under it:
+// the selected one in gold, the others fading with their distance.
+void DrawCarousel(Device3D* device)
+{
+    CharacterPreview* preview = gState.mPreview;
+    if (preview == nullptr)
+        return;
+    const float fadeIn = std::clamp(2.0f * gState.mSinceEnter, 0.0f, 1.0f);
+    const FloatRect rect = StartScreen::GetCarouselRect();
+    preview->Draw(device, rect, fadeIn);
+    const std::vector<CharacterSlot>& slots = gState.mSlots;
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        const CharacterSlot& slot = slots[i];
+        const bool selected = int(i) == gState.mSelected;
+        FontDescription2* font = selected ? gClientFonts.mChatFont : gClientFonts.mFont;
+        if (font == nullptr)
+            continue;
+        float x = 0.0f, z = 0.0f, yaw = 0.0f;
+        StartScreen::RingPlace(i, slots.size(), gState.mCurrentAngle, x, z, yaw);
+        const Vector3 foot(x, -0.35f, z);
+        float labelX = 0.0f, labelY = 0.0f;
+        if (!preview->Project(foot, rect, labelX, labelY))
+            continue;
+        const Vector3 away = foot - kCarouselEye;
+        float alpha = selected ? 1.0f : std::clamp(1.0f - (Vec3Length(&away) - 6.0f) * 0.2f, 0.0f, 1.0f);
+        alpha *= fadeIn;
+        const std::string name = slot.mName.empty() ? Language::Translate("startScreen.emptySlot") : slot.mName;
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "|c%02x%s", unsigned(alpha * 255.0f) & 0xFFu,
+                      selected ? "ffcc00" : "ffffff");
+        const std::string text = colour + name;
+        float width = 0.0f, height = 0.0f;
         MeasureColouredText(font, text.c_str(), width, height);
-        RenderString2(device, font, float(int(x - width / 2.0f)), float(int(y)), text.c_str());
+        RenderString2(device, font, float(int(labelX - width / 2.0f)), float(int(labelY)), text.c_str());
+        if (selected)
+            PlaceEditLink(slot, labelX, labelY);
     }
 }
 } // namespace
@@ -498,6 +617,36 @@ float RingStep(size_t slotCount)
     return std::min(2.0f * kPi / float(slotCount), kPi / 2.0f);
 }
 
+void RingPlace(size_t index, size_t count, float angle, float& x, float& z, float& yaw)
+{
+    yaw = -angle + float(index) * RingStep(count);
+    x = kRingRadius * std::sin(yaw);
+    z = kRingRadius * std::cos(yaw);
+}
+
+float GetCurrentAngle()
+{
+    return gState.mCurrentAngle;
+}
+
+float GetTargetAngle()
+{
+    return gState.mTargetAngle;
+}
+
+CharacterPreview* GetCarouselPreview()
+{
+    return gState.mPreview;
+}
+
+FloatRect GetCarouselRect()
+{
+    const float w = float(gApplication.mClientWidth);
+    const float h = float(gApplication.mClientHeight);
+    const float width = h > 0.0f ? 480.0f * w / h : 480.0f;
+    return FloatRect{w / 2.0f - width / 2.0f, h / 2.0f - 340.0f, w / 2.0f + width / 2.0f, h / 2.0f + 140.0f};
+}
+
 void SelectCharacter(int index)
 {
     std::vector<CharacterSlot>& slots = gState.mSlots;
@@ -510,6 +659,7 @@ void SelectCharacter(int index)
         {
             gState.mSelected = int(i);
             gState.mTargetAngle = RingStep(slots.size()) * float(i);
+            PlayClassPose(slots[i]);
             const bool character = !slots[i].mName.empty();
             if (gState.mPlayNow != nullptr)
                 SetShown(gState.mPlayNow, character);
@@ -555,6 +705,11 @@ std::vector<GUIButton*> GetLowerButtons()
 bool ShowsListError()
 {
     return gState.mListErrorTimeLeft > 0.0f;
+}
+
+GUIButton* GetEditCharacterLink()
+{
+    return gState.mEditCharacter;
 }
 
 bool ReadServerList(const char* text, std::vector<ServerListEntry>& entries)
@@ -721,6 +876,22 @@ void Enter()
     ReadStartScreenSettings();
     EnterFrontEndScreen();
     gState.mSlots = gPlayerAccount != nullptr ? MakeSlots(*gPlayerAccount) : std::vector<CharacterSlot>();
+    gState.mSinceEnter = 0.0f;
+    if (gApplication.mDevice != nullptr)
+    {
+        gState.mPreview = new CharacterPreview(1024);
+        // The ring stands on a shadow that fades out towards the back.
+        gState.mPreview->SetGroundShadow(Vector3(0.0f, 0.0f, 1.5f), 3.0f);
+        for (CharacterSlot& slot : gState.mSlots)
+        {
+            // A free slot stands on the ring as a pale see-through figure.
+            const bool free = slot.mName.empty();
+            slot.mFigure = gState.mPreview->AddClass(free ? kEmptySlotFigure : slot.mClassName.c_str(),
+                                                     slot.mName.c_str(), gFrontEndBackground.mTeamName);
+            if (free && slot.mFigure >= 0)
+                gState.mPreview->SetOpacity(unsigned(slot.mFigure), kEmptySlotOpacity);
+        }
+    }
     GUIManager2* gui = gGlobalState.guiManager;
     if (gui != nullptr)
     {
@@ -835,12 +1006,14 @@ void Frame()
     if (!FrontEndFrameCanDraw())
         return;
     FrontEndScreenshotKey();
+    gState.mSinceEnter += gApplication.mLastFrameTime;
+    RenderCarousel(gApplication.mDevice);
     if (!BeginFrontEndScene())
         return;
     gFrontEndBackground.Draw();
     FrontEndBottomBar::Show(true);
     FrontEndMessageBox::Show(true, gState.mStatusText.c_str());
-    DrawRing(gApplication.mDevice);
+    DrawCarousel(gApplication.mDevice);
     RenderFrontEndGui();
     PresentFrontEndScene();
 }
@@ -895,6 +1068,8 @@ void Leave()
         gFrontEndBackground.Unload();
     DestroyElement(gState.mEditCharacter);
     DestroyElement(gState.mCredits);
+    delete gState.mPreview;
+    gState.mPreview = nullptr;
     gState.mSlots.clear();
     gState.mServers.clear();
     gState.mSelected = -1;

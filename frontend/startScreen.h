@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+class CharacterPreview;
 class GUIButton;
 class GUIListBox;
+struct FloatRect;
 struct PlayerAccount;
 struct Screen;
 
@@ -31,6 +33,10 @@ struct CharacterSlot
     std::string mName;
     std::string mClassName;
     GUIButton* mButton = nullptr;
+    // The slot's figure in the carousel's preview (a free slot's is the
+    // placeholder figure); -1 for none (a class whose creature does not
+    // load, a run without a device).
+    int mFigure = -1;
 };
 
 // The hub of the front end: the player's characters and the game servers.
@@ -47,6 +53,16 @@ void SelectCharacter(int index);
 int GetSelectedIndex();
 // The angle between two neighbours of the ring.
 float RingStep(size_t slotCount);
+// Where slot index of count stands on the ring turned by angle, and the
+// way it faces (outwards: the slot at the ring's angle faces the eye).
+void RingPlace(size_t index, size_t count, float angle, float& x, float& z, float& yaw);
+// The ring's turn now and the one it turns towards (the selected slot's).
+float GetCurrentAngle();
+float GetTargetAngle();
+// The figures of the ring (null without a device), and the screen
+// rectangle their picture is shown in.
+CharacterPreview* GetCarouselPreview();
+FloatRect GetCarouselRect();
 const std::vector<CharacterSlot>& GetSlots();
 // The button that leads to the settings window.
 GUIButton* GetSettingsButton();
@@ -57,6 +73,8 @@ GUIButton* GetPlayRecordedButton();
 std::vector<GUIButton*> GetLowerButtons();
 // True while a failed fetch of the server list fills the screen.
 bool ShowsListError();
+// The link to the selected character's sheet, under its name on the ring.
+GUIButton* GetEditCharacterLink();
 // The free slot's button: the create-character screen.
 void OnCreateCharacter();
 // The selected character's sheet.

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/language.h"
+#include "client/characterPreview.h"
 #include "client/client.h"
 #include "client/clientFonts.h"
 #include "client/screen.h"
@@ -19,7 +20,10 @@
 #include "platform/gui/guiText.h"
 #include "platform/input/keyboard.h"
 #include "util/log.h"
+#include "util/string.h"
 #include "world/globalState.h"
+
+#include <algorithm>
 
 const Screen kViewCharacterScreen = {ViewCharacterScreen::Enter, ViewCharacterScreen::Frame, ViewCharacterScreen::Leave,
                                      nullptr, nullptr};
@@ -50,6 +54,11 @@ struct ViewCharacterScreenState
     // The learned skills' icons in quick-slot order, then the attributes'.
     std::vector<GUIElement2*> mSkillIcons;
     std::vector<GUIElement2*> mAttributeIcons;
+    // The character's figure, and the seconds since the reply that fade its
+    // picture in.
+    CharacterPreview* mPreview = nullptr;
+    std::string mClassName;
+    float mSinceReply = 0.0f;
 };
 ViewCharacterScreenState gState;
 
@@ -78,9 +87,66 @@ void ClearIcons()
     }
 }
 
+// The eye stands where each class shows best, a little to the side.
+Vector3 CameraFor(const std::string& className)
+{
+    struct Camera
+    {
+        const char* mClassName;
+        Vector3 mPosition;
+    };
+    static const Camera kCameras[] = {
+        {"Shadowblade", Vector3(-1.2f, 0.6f, 2.0f)}, {"Templar", Vector3(2.4f, 1.3f, 2.7f)},
+        {"Reaver", Vector3(-0.5f, 0.7f, 2.3f)},      {"Prowler", Vector3(-0.5f, 0.8f, 2.5f)},
+        {"Witch", Vector3(-0.7f, 1.05f, 3.1f)},      {"Seeker", Vector3(1.4f, 0.8f, 1.8f)},
+    };
+    for (const Camera& camera : kCameras)
+        if (String::TextEqualsNoCase(camera.mClassName, className.c_str()))
+            return camera.mPosition;
+    return Vector3(3.5f, 1.3f, 2.8f);
+}
+
+void ShowFigure(const CharacterReply& reply)
+{
+    delete gState.mPreview;
+    gState.mPreview = nullptr;
+    gState.mClassName = reply.mClassName;
+    gState.mSinceReply = 0.0f;
+    if (gApplication.mDevice == nullptr)
+        return;
+    gState.mPreview = new CharacterPreview(1024);
+    if (gState.mPreview->AddClass(reply.mClassName.c_str(), reply.mName.c_str(), gFrontEndBackground.mTeamName) < 0)
+    {
+        delete gState.mPreview;
+        gState.mPreview = nullptr;
+    }
+}
+
+void RenderFigure()
+{
+    if (gState.mPreview == nullptr)
+        return;
+    gState.mSinceReply += gApplication.mLastFrameTime;
+    gState.mPreview->Update(gApplication.mLastFrameTime);
+    PreviewView view;
+    view.mEye = CameraFor(gState.mClassName) + Vector3(0.5f, 0.0f, 0.0f);
+    view.mTarget = Vector3(0.5f, view.mEye.y, 0.0f);
+    const FloatRect rect = ViewCharacterScreen::GetPreviewRect();
+    view.mAspect = (rect.mRight - rect.mLeft) / (rect.mBottom - rect.mTop);
+    gState.mPreview->Render(gApplication.mDevice, view);
+}
+
+void DrawFigure()
+{
+    if (gState.mPreview != nullptr)
+        gState.mPreview->Draw(gApplication.mDevice, ViewCharacterScreen::GetPreviewRect(),
+                              std::clamp(2.0f * gState.mSinceReply, 0.0f, 1.0f));
+}
+
 void ShowCharacter(const CharacterReply& reply)
 {
     ClearIcons();
+    ShowFigure(reply);
     gState.mValues = CharacterScreens::FormatValueColumn(reply);
     gState.mSkills.clear();
     for (const CharacterSkillLine& line : CharacterScreens::OrderByQuickslot(reply.mSkills))
@@ -198,7 +264,7 @@ void Frame()
 {
     // F10 leaves the reply as it is; only the back button forgets it.
     CharacterScreens::CharacterFrame(
-        Poll, Layout, [] { gPendingScreen = gStartScreen; }, gState.mTitle);
+        Poll, Layout, [] { gPendingScreen = gStartScreen; }, gState.mTitle, RenderFigure, DrawFigure);
 }
 
 void Leave()
@@ -210,6 +276,23 @@ void Leave()
         DestroyElement(*element);
     ClearIcons();
     CharacterScreens::ReturnIconSheet(gState.mIconSheet);
+    delete gState.mPreview;
+    gState.mPreview = nullptr;
+    gState.mClassName.clear();
+}
+
+CharacterPreview* GetPreview()
+{
+    return gState.mPreview;
+}
+
+FloatRect GetPreviewRect()
+{
+    const float w = float(gApplication.mClientWidth);
+    const float h = float(gApplication.mClientHeight);
+    const float cx = w / 2.0f, cy = h / 2.0f;
+    const float width = h > 0.0f ? 512.0f * w / h : 512.0f;
+    return FloatRect{cx - 300.0f, cy - 256.0f, cx - 300.0f + width, cy + 256.0f};
 }
 
 const std::string& GetValueText()

@@ -2,6 +2,8 @@
 
 #include <string>
 
+class CharacterPreview;
+struct FloatRect;
 struct Screen;
 
 // One character of the account: its name, its main values, its learned
@@ -17,6 +19,11 @@ void Leave();
 const std::string& GetValueText();
 const std::string& GetSkillsText();
 const std::string& GetAttributesText();
+
+// The character's figure (null before the reply, without a device, or when
+// its class does not load) and the screen rectangle of its picture.
+CharacterPreview* GetPreview();
+FloatRect GetPreviewRect();
 
 void OnBack();
 void OnSkillsAndAttributes();

@@ -902,6 +902,9 @@ std::vector<OutputFile> MakeAll()
         all.push_back(Dds(folder + "textures/" + look.mName + "_normal.dds", TextureFormat::R8G8B8, normal));
         all.push_back(Dds(folder + "textures/" + look.mName + "_specular.dds", TextureFormat::L8, specular));
     }
+    // The start screen's figure of a free character slot: one pale colour
+    // all over, which the ring draws see-through.
+    all.push_back(Dds(folder + "textures/emptySlot.dds", TextureFormat::R8G8B8, Canvas(64, 64, 0xFFC8CEDA)));
     for (const WeaponMesh& weapon : Weapons())
         all.push_back({std::string(kItemFolder) + "meshes/" + weapon.mName + ".itlb", weapon.mMesh.Save(false)});
     all.push_back(Dds(std::string(kItemFolder) + "textures/weapons.dds", TextureFormat::R8G8B8, PaintWeapons()));
