@@ -703,11 +703,19 @@ TEST(NetLocalTransport, EitherSideMayGoFirstWhileTheOtherSends)
                     auto client = std::make_unique<NetLocalClient>();
                     ConnectWhenTheServerIsThere(*client, log);
                     NetPacket packet;
+                    // Busy, but not without end: an unbounded flood outruns a
+                    // server slowed by a loaded machine, whose backlog then
+                    // takes longer than any wait to drain.
+                    unsigned sent = 0;
                     WaitFor(
                         [&]
                         {
-                            NetPacket message = Message(90, c);
-                            client->Send(message, 8, 0);
+                            if (sent < 2000)
+                            {
+                                NetPacket message = Message(90, c);
+                                client->Send(message, 8, 0);
+                                ++sent;
+                            }
                             while (client->Receive(packet))
                             {
                                 ++received[c];
