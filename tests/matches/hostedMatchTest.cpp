@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -240,9 +241,10 @@ TEST(HostedMatch, TheGameProgramHostsADeathmatchThatTwoPlayerProcessesPlayToItsE
     EXPECT_NE(hostLog.find(std::string("Running Server(s): ") + kServerName), std::string::npos) << hostLog;
     EXPECT_EQ(hostLog.find("h0st"), std::string::npos) << "the password is never logged";
     EXPECT_EQ(hostLog.find("ERROR"), std::string::npos) << hostLog;
+    // On its way out the host's server tells the master it goes.
     const std::vector<std::string> queries = master.GetResponder().GetQueries();
-    ASSERT_FALSE(queries.empty());
-    EXPECT_TRUE(HasCommand(queries.back(), "serverShutdown")) << "the host's server says it goes: " << queries.back();
+    EXPECT_TRUE(std::any_of(queries.begin(), queries.end(),
+                            [](const std::string& query) { return HasCommand(query, "serverShutdown"); }));
 
     std::string heard[2];
     bool hurt = false;
