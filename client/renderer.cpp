@@ -31,7 +31,9 @@ bool MatchTarget(RenderTarget*& target, bool wanted, unsigned width, unsigned he
     const bool had = target != nullptr;
     delete target;
     target = nullptr;
-    if (!wanted || gRendererDevice == nullptr || width == 0 || height == 0)
+    // The null device (a program without a display, such as a dedicated
+    // host) has no GPU to draw into: asking it would only log failures.
+    if (!wanted || gRendererDevice == nullptr || gRendererDevice->IsNullDevice() || width == 0 || height == 0)
         return had;
     target = new RenderTarget(gRendererDevice, width, height, format);
     if (!target->IsValid())

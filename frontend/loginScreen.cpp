@@ -30,6 +30,7 @@
 #include "util/xmlDocument.h"
 #include "world/globalState.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -366,15 +367,29 @@ void TakeCommandLine(const char* commandLine)
 {
     if (commandLine == nullptr || gState.mUsernameInput == nullptr)
         return;
+    // Every user of the machine can read a process's arguments, so a
+    // password there is already given away; it is not used, and whoever
+    // wrote it is told where it belongs.
+    if (std::strstr(commandLine, "-password") != nullptr)
+        LogWarning("A password on the command line is ignored: set the environment variable %s instead",
+                   kPasswordVariable);
     const char* found = std::strstr(commandLine, "-username ");
     if (found == nullptr)
         return;
     std::string name = found + std::strlen("-username ");
     name = name.substr(0, name.find(' '));
     gState.mUsernameInput->SetText(name.c_str());
-    GUIManager2* gui = gGlobalState.guiManager;
-    if (gui != nullptr)
-        gui->Focus(gState.mPasswordInput);
+    const char* password = std::getenv(kPasswordVariable);
+    if (password == nullptr)
+    {
+        GUIManager2* gui = gGlobalState.guiManager;
+        if (gui != nullptr)
+            gui->Focus(gState.mPasswordInput);
+        return;
+    }
+    // A program started unattended (a dedicated host) logs in by itself.
+    gState.mPasswordInput->SetText(password);
+    SendLogin();
 }
 
 const char* GetErrorText()

@@ -24,8 +24,13 @@ void OnSupport();
 std::string LostPasswordAddress(const char* webSite);
 // Fills the account from a success reply and asks for the start screen.
 void OnLoginResponse(XMLDocument& reply);
-// Takes a user name given on the command line into the form. A password is
-// never taken from the command line, where other programs can read it.
+// The environment variable that holds the password of a login started from
+// the command line.
+inline constexpr const char* kPasswordVariable = "MIRELUNE_PASSWORD";
+// Takes a user name given on the command line ("-username <name>") into the
+// form; when the password variable is set too, logs in with both at once. A
+// password is never taken from the command line, where other programs can
+// read it.
 void TakeCommandLine(const char* commandLine);
 
 // The form's texts, for the screen's own drawing and for tests.

@@ -371,6 +371,9 @@ void ParseCommandLine(const char* commandLine)
                 StartServerThread(HostedServers::Get(unsigned(server.mId)));
             }
         }
+        // A host without a device has no window to show its title on: the
+        // log is where its operator sees what it runs.
+        LogInfo("Running Server(s): %s", names.c_str());
         if (gSettings.mNoDeviceMode)
             gApplication.SetTitle(("Mirelune - Running Server(s): " + names).c_str());
     }
@@ -400,6 +403,7 @@ void ParseCommandLine(const char* commandLine)
                 }
             }
         }
+        LogInfo("Running Guild Game(s): %s", names.c_str());
         if (gSettings.mNoDeviceMode)
             gApplication.SetTitle(("Mirelune - Running Guild Game(s): " + names).c_str());
     }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,6 +14,20 @@ extern char** environ;
 ChildProcess::~ChildProcess()
 {
     Kill();
+}
+
+void ChildProcess::SetEnvironment(const std::string& name, const std::string& value)
+{
+    const std::string prefix = name + "=";
+    for (std::string& entry : mEnvironment)
+    {
+        if (entry.compare(0, prefix.size(), prefix) == 0)
+        {
+            entry = prefix + value;
+            return;
+        }
+    }
+    mEnvironment.push_back(prefix + value);
 }
 
 bool ChildProcess::Start(const std::string& path, const std::vector<std::string>& arguments,
@@ -34,8 +49,30 @@ bool ChildProcess::Start(const std::string& path, const std::vector<std::string>
         posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
+    // The output file is opened before the change of folder, so that a
+    // relative name means the same as for this program.
+    if (!mWorkingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, mWorkingFolder.c_str());
+
+    // This program's environment without the names set here, then those.
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        bool replaced = false;
+        for (const std::string& own : mEnvironment)
+        {
+            const size_t nameLength = own.find('=') + 1;
+            replaced = replaced || std::strncmp(*entry, own.c_str(), nameLength) == 0;
+        }
+        if (!replaced)
+            environment.push_back(*entry);
+    }
+    for (std::string& own : mEnvironment)
+        environment.push_back(own.data());
+    environment.push_back(nullptr);
+
     pid_t id = 0;
-    const int result = posix_spawn(&id, path.c_str(), &actions, nullptr, argv.data(), environ);
+    const int result = posix_spawn(&id, path.c_str(), &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0)
         return false;

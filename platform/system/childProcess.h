@@ -20,6 +20,13 @@ public:
     // given), its output appended to outputFile. False when it could not be
     // started or one is already running.
     bool Start(const std::string& path, const std::vector<std::string>& arguments, const std::string& outputFile);
+    // For the children started afterwards: the folder they start in (empty:
+    // this program's; a relative program path is then looked up there), and
+    // a variable set in their environment over what this program's gives
+    // them. What a child is told here never appears in its argument list,
+    // which every user of the machine can read.
+    void SetWorkingFolder(const std::string& folder) { mWorkingFolder = folder; }
+    void SetEnvironment(const std::string& name, const std::string& value);
     // Waits up to the given milliseconds for the child to end; true once it
     // has (then ExitCode tells how).
     bool WaitFor(int milliseconds);
@@ -39,5 +46,8 @@ private:
 
     int mId = 0;
     bool mEnded = false;
+    std::string mWorkingFolder;
+    // "name=value" entries.
+    std::vector<std::string> mEnvironment;
     int mExitCode = -1;
 };

@@ -23,6 +23,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -386,6 +388,35 @@ bool KeepChatLine(const char* text, int kind)
     return true;
 }
 } // namespace
+
+// A program without a display draws nothing: its null device is asked for
+// no target, so it has none and logs no failure to make one.
+TEST(FrameTargets, TheNullDeviceIsAskedForNone)
+{
+    GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
+    Window* window = CreateProgramWindow("nullTargets", 0, 0, 32, 32, true);
+    {
+        Device3D device(window, true);
+        ASSERT_TRUE(device.IsNullDevice());
+        gSettings.mRenderDOF = true;
+        gSettings.mUseShadowMapping = true;
+        gSettings.mShadowMapResolution = 1024;
+        std::filesystem::remove("application.log");
+        LoadRendererPrograms(&device);
+        bool changed = true;
+        RecreateRenderTargets(&changed);
+        EXPECT_FALSE(changed);
+        EXPECT_EQ(gFrameTargets.mReflection, nullptr);
+        EXPECT_EQ(gFrameTargets.mShadowMap, nullptr);
+        std::ifstream logFile("application.log");
+        const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(log.find("render target"), std::string::npos) << log;
+        ReleaseRenderTargets();
+        ReleaseRendererPrograms();
+    }
+    DestroyProgramWindow(window);
+    GetStorage()->SetRoot("");
+}
 
 TEST_F(ShippedLevelFrame, AShadowMapThatFailsIsDroppedAndThePlayerIsToldOnce)
 {

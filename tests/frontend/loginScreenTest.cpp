@@ -17,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
@@ -157,15 +159,60 @@ TEST_F(LoginScreenTest, MasterThatDoesNotAnswerShowsAnErrorAfterTheDeadline)
     EXPECT_FALSE(master->IsBusy());
 }
 
-TEST_F(LoginScreenTest, CommandLineGivesOnlyTheUserName)
+// The command line names the user; the password comes only from the
+// environment. With both the login goes out at once, without the variable
+// the form waits for the password to be typed, and a password on the line is
+// never sent nor logged.
+TEST_F(LoginScreenTest, CommandLineLogsInWithThePasswordFromTheEnvironmentOnly)
 {
-    gClient.mMasterServer = new LocalMasterServerConnection();
+    HttpResponder responder(
+        [](const std::string&)
+        {
+            return HttpResponder::Reply{"<success><sessionKey>k3y</sessionKey><playerId>42</playerId>"
+                                        "<server id=\"12\" name=\"Home\"/></success>"};
+        });
+    MasterServerCommunicator* master = new MasterServerCommunicator();
+    master->SetAddress("127.0.0.1", "/", responder.GetPort());
+    gClient.mMasterServer = master;
+    const char* line = "-username Wren more words -password typed";
+
+    ::unsetenv(LoginScreen::kPasswordVariable);
     LoginScreen::Enter();
     LoginScreen::SetInputs("", "");
-    LoginScreen::TakeCommandLine("-username Wren more words -password secret");
+    LoginScreen::TakeCommandLine(line);
+    EXPECT_FALSE(master->IsBusy()) << "no login without a password";
+    EXPECT_EQ(gPlayerAccount, nullptr);
     LoginScreen::SendLogin();
     ASSERT_NE(gPlayerAccount, nullptr);
-    EXPECT_EQ(gPlayerAccount->mUsername, "Wren");
+    EXPECT_EQ(gPlayerAccount->mUsername, "Wren") << "the name is cut at its first blank";
+    FramesUntilAnswered();
+    ASSERT_EQ(responder.GetQueries().size(), 1u);
+    EXPECT_NE(responder.GetQueries()[0].find("username=Wren&password=&"), std::string::npos)
+        << responder.GetQueries()[0];
+    LoginScreen::Leave();
+
+    gPendingScreen = nullptr;
+    ::setenv(LoginScreen::kPasswordVariable, "s3cret word", 1);
+    LoginScreen::Enter();
+    LoginScreen::SetInputs("", "");
+    LoginScreen::TakeCommandLine(line);
+    ::unsetenv(LoginScreen::kPasswordVariable);
+    EXPECT_TRUE(master->IsBusy()) << "the login goes out at once";
+    FramesUntilAnswered();
+    ASSERT_EQ(gPendingScreen, &kStandInStartScreen) << LoginScreen::GetErrorText();
+    EXPECT_EQ(gPlayerAccount->mPlayerId, 42u);
+    const std::vector<std::string> queries = responder.GetQueries();
+    ASSERT_EQ(queries.size(), 2u);
+    EXPECT_NE(queries[1].find("username=Wren&password=s3cret%20word&"), std::string::npos) << queries[1];
+    EXPECT_EQ(queries[1].find("typed"), std::string::npos) << queries[1];
+
+    std::ifstream logFile("application.log");
+    const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find(std::string("set the environment variable ") + LoginScreen::kPasswordVariable),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
+    EXPECT_EQ(log.find("typed"), std::string::npos) << log;
 }
 
 TEST_F(LoginScreenTest, LinksLeadToTheNewAccountFormAndTheWebSitesPages)

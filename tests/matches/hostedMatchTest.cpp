@@ -1,9 +1,17 @@
 #include "platform/system/childProcess.h"
+#include "support/httpResponder.h"
 #include "support/scratchGameFolder.h"
 #include "support/testPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,9 +22,14 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// What each peer may take at most before it counts as hung: the level
+// What each program may take at most before it counts as hung: the level
 // loads under the sanitizers and one short round.
 constexpr int kPeerLimitMs = 90000;
+// The host's end once asked: its server tells the master it goes.
+constexpr int kHostEndLimitMs = 30000;
+
+constexpr const char* kServerName = "Loopback Vale";
+constexpr const char* kHostPassword = "h0st pass";
 
 std::string ReadFile(const fs::path& path)
 {
@@ -34,6 +47,27 @@ size_t Count(const std::string& text, const std::string& what)
     return count;
 }
 
+bool HasCommand(const std::string& query, const char* command)
+{
+    return query.rfind(std::string("command=") + command, 0) == 0;
+}
+
+// A UDP port nobody uses right now, for the game's endpoint.
+int FreeUdpPort()
+{
+    const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(probe);
+    return port;
+}
+
 // A folder over the shipped game whose system files can be replaced one by
 // one.
 fs::path HostFolder()
@@ -43,28 +77,96 @@ fs::path HostFolder()
     fs::create_directories(folder / "system");
     for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(MIRELUNE_TEST_GAME_DIR) / "system"))
         fs::create_symlink(entry.path(), folder / "system" / entry.path().filename());
-    fs::create_directories(folder / "logs");
     return folder;
 }
 
-// Waits for the file the host writes once its endpoint is open; 0 when the
-// host ended first or the time ran out.
-unsigned WaitForPort(const fs::path& file, ChildProcess& host)
+// Replaces a shipped system file by a copy with one attribute's value
+// changed.
+void ReplaceAttribute(const fs::path& folder, const char* file, const char* name, const std::string& value)
 {
-    for (int step = 0; step < kPeerLimitMs / 50; ++step)
-    {
-        if (fs::exists(file))
-            return unsigned(std::stoul(ReadFile(file)));
-        if (host.WaitFor(50))
-            return 0;
-    }
-    return 0;
+    std::string text = ReadFile(fs::path(MIRELUNE_TEST_GAME_DIR) / "system" / file);
+    const size_t at = text.find(std::string(name) + " ");
+    const size_t open = text.find('"', at);
+    const size_t close = open == std::string::npos ? open : text.find('"', open + 1);
+    ASSERT_TRUE(at != std::string::npos && close != std::string::npos) << file << " has no " << name;
+    text.replace(open + 1, close - open - 1, value);
+    fs::remove(folder / "system" / file);
+    std::ofstream(folder / "system" / file) << text;
 }
 
-// Ends whatever still runs; a peer that had to be killed failed.
-void Finish(ChildProcess& peer, const char* name)
+// The master server as the host's program meets it: the host's account with
+// the one server it may run, that server's one short deathmatch on the
+// valley (the game after it is not handed out, so the server waits), the
+// players' characters, and success for everything the server reports.
+class MatchMaster
 {
-    if (!peer.WaitFor(kPeerLimitMs))
+public:
+    explicit MatchMaster(int gamePort)
+        : mGamePort(gamePort), mResponder([this](const std::string& query) { return Answer(query); })
+    {
+    }
+    int GetPort() const { return mResponder.GetPort(); }
+    HttpResponder& GetResponder() { return mResponder; }
+    bool HasGameStarted() const { return mGameStarted.load(); }
+    // The body of the first serverEndGame request, empty before one came.
+    std::string EndGameRequest()
+    {
+        for (const std::string& request : mResponder.GetRequests())
+            if (request.find("?command=serverEndGame") != std::string::npos)
+                return request;
+        return std::string();
+    }
+
+private:
+    HttpResponder::Reply Answer(const std::string& query)
+    {
+        if (HasCommand(query, "playerLogin"))
+        {
+            // Only the password the host was given in its environment logs in.
+            if (query.find("&password=h0st%20pass&") == std::string::npos)
+                return {"<error>Wrong password</error>"};
+            return {std::string("<success><sessionKey>hostSession1</sessionKey><playerId>500</playerId>"
+                                "<numberOfCharacterSlots>4</numberOfCharacterSlots>"
+                                "<server id=\"7\" name=\"") +
+                    kServerName + "\"/></success>"};
+        }
+        if (HasCommand(query, "serverStart"))
+            return {"<success><sessionKey>serverSession7</sessionKey></success>"};
+        if (HasCommand(query, "serverNewGame"))
+        {
+            if (mGamesGiven++ > 0)
+                return {"<error>No game is waiting</error>"};
+            return {"<success><game id=\"5\" map=\"vale\" maxNumberOfPlayers=\"4\" sendLog=\"true\" port=\"" +
+                    std::to_string(mGamePort) +
+                    "\" useBotsUpTo=\"0\" botHandicap=\"0\" minExperience=\"0\" maxExperience=\"1000000\" "
+                    "minRating=\"0\" maxRating=\"100000\" /></success>"};
+        }
+        if (HasCommand(query, "serverUpdateGame"))
+            mGameStarted.store(true);
+        if (HasCommand(query, "serverGetCharacter"))
+        {
+            if (query.find("&characterId=101&") != std::string::npos)
+                return {"<success><character name=\"Aldric\" className=\"Templar\" experience=\"1200\" "
+                        "rating=\"1500\" /></success>"};
+            if (query.find("&characterId=102&") != std::string::npos)
+                return {"<success><character name=\"Brenna\" className=\"Reaver\" experience=\"1200\" "
+                        "rating=\"1500\" /></success>"};
+            return {"<error>Unknown character</error>"};
+        }
+        // serverUpdateGame, serverEndGame, serverShutdown, the server list.
+        return {"<success />"};
+    }
+
+    const int mGamePort;
+    int mGamesGiven = 0;
+    std::atomic<bool> mGameStarted{false};
+    HttpResponder mResponder;
+};
+
+// Ends whatever still runs; a program that had to be killed failed.
+void Finish(ChildProcess& peer, const char* name, int limitMs = kPeerLimitMs)
+{
+    if (!peer.WaitFor(limitMs))
     {
         peer.Kill();
         ADD_FAILURE() << name << " did not end and was killed";
@@ -72,36 +174,44 @@ void Finish(ChildProcess& peer, const char* name)
 }
 } // namespace
 
-// A hosted deathmatch of one short round on the shipped valley, its
-// endpoint on the network. Two players, each a program of its own, join it
-// over loopback, walk and fight until the round and with it the match is
-// over; the host then ends by itself. The host's game log holds both
-// players and the end, and every peer ends cleanly.
-TEST(HostedMatch, TwoPlayerProcessesPlayAHostedDeathmatchToItsEnd)
+// The game program as a dedicated host: started without a device, it logs
+// in with the name on its command line and the password from its
+// environment, starts the server it is told to, and that server's one short
+// deathmatch on the shipped valley is played to its end by two player
+// programs joining over loopback. The master hears the end with the match's
+// log, and the host, which would wait for its next game, ends cleanly when
+// asked to.
+TEST(HostedMatch, TheGameProgramHostsADeathmatchThatTwoPlayerProcessesPlayToItsEnd)
 {
+    const int gamePort = FreeUdpPort();
+    ASSERT_NE(gamePort, 0);
+    MatchMaster master(gamePort);
+
     const fs::path host = HostFolder();
-    // The host's settings: one short round, a quick hand-over to the next.
+    ReplaceAttribute(host, "settings.xml", "masterServer",
+                     "http://127.0.0.1:" + std::to_string(master.GetPort()) + "/");
+    // One short round, a quick hand-over to the next.
     fs::remove(host / "system" / "deathmatchSettings.xml");
     std::ofstream(host / "system" / "deathmatchSettings.xml")
         << "<deathmatchSettings roundTimeLimit=\"25\" roundRestartTime=\"3\" instantJoinTime=\"60\"\n"
            "\tnumberOfRounds=\"1\" />\n";
-    // The characters the players bring, as the host's master hands them out.
-    std::ofstream(host / "localCharacters" / "aldric.xml")
-        << "<character name=\"Aldric\" className=\"Templar\" experience=\"1200\" rating=\"1500\" />\n";
-    std::ofstream(host / "localCharacters" / "brenna.xml")
-        << "<character name=\"Brenna\" className=\"Reaver\" experience=\"1200\" rating=\"1500\" />\n";
     const fs::path first = MakeScratchFolderOverShippedGame("first_");
     const fs::path second = MakeScratchFolderOverShippedGame("second_");
 
     ChildProcess hostProcess;
-    const fs::path portFile = host / "port.txt";
-    ASSERT_TRUE(hostProcess.Start(MIRELUNE_MATCH_PEER, {"host", host.string(), "5", "vale", portFile.string()},
-                                  (host / "output.txt").string()));
-    const unsigned port = WaitForPort(portFile, hostProcess);
-    if (port == 0)
+    hostProcess.SetWorkingFolder(fs::absolute(host).string());
+    hostProcess.SetEnvironment("MIRELUNE_PASSWORD", kHostPassword);
+    ASSERT_TRUE(hostProcess.Start(MIRELUNE_GAME_PROGRAM,
+                                  {"-launcher", "noDevice", "-username", "hostAdmin", "-startServers", "7"},
+                                  fs::absolute(host / "output.txt").string()));
+    for (int step = 0; step < kPeerLimitMs / 50 && !master.HasGameStarted(); ++step)
+        if (hostProcess.WaitFor(50))
+            break;
+    if (!master.HasGameStarted())
     {
-        Finish(hostProcess, "the host");
-        FAIL() << "the host never opened its endpoint:\n" << ReadFile(host / "application.log");
+        hostProcess.RequestEnd();
+        Finish(hostProcess, "the host", kHostEndLimitMs);
+        FAIL() << "the host's game never started:\n" << ReadFile(host / "application.log");
     }
 
     ChildProcess players[2];
@@ -110,16 +220,32 @@ TEST(HostedMatch, TwoPlayerProcessesPlayAHostedDeathmatchToItsEnd)
     {
         ASSERT_TRUE(players[i].Start(
             MIRELUNE_MATCH_PEER,
-            {"play", folders[i].string(), std::to_string(port), std::to_string(71 + i), std::to_string(i)},
+            {"play", folders[i].string(), std::to_string(gamePort), std::to_string(71 + i), std::to_string(101 + i)},
             (folders[i] / "output.txt").string()));
     }
     Finish(players[0], "the first player");
     Finish(players[1], "the second player");
-    Finish(hostProcess, "the host");
+    // The end's log reaches the master before the next game is asked for.
+    std::string endGame;
+    for (int step = 0; step < 200 && endGame.empty() && hostProcess.IsRunning(); ++step)
+    {
+        endGame = master.EndGameRequest();
+        hostProcess.WaitFor(50);
+    }
+    EXPECT_TRUE(hostProcess.IsRunning()) << "the host waits for its next game";
+    hostProcess.RequestEnd();
+    Finish(hostProcess, "the host", kHostEndLimitMs);
 
     const std::string hostLog = ReadFile(host / "application.log");
     EXPECT_EQ(hostProcess.GetExitCode(), 0) << hostLog;
-    EXPECT_NE(hostLog.find("The hosted match is over"), std::string::npos) << hostLog;
+    EXPECT_NE(hostLog.find(std::string("Running Server(s): ") + kServerName), std::string::npos) << hostLog;
+    EXPECT_EQ(hostLog.find("h0st"), std::string::npos) << "the password is never logged";
+    EXPECT_EQ(hostLog.find("ERROR"), std::string::npos) << hostLog;
+    // On its way out the host's server tells the master it goes.
+    const std::vector<std::string> queries = master.GetResponder().GetQueries();
+    EXPECT_TRUE(std::any_of(queries.begin(), queries.end(),
+                            [](const std::string& query) { return HasCommand(query, "serverShutdown"); }));
+
     std::string heard[2];
     bool hurt = false;
     const char* names[2] = {"Aldric", "Brenna"};
@@ -142,17 +268,18 @@ TEST(HostedMatch, TwoPlayerProcessesPlayAHostedDeathmatchToItsEnd)
         EXPECT_NE(log.find("The match is over: "), std::string::npos) << log;
     }
 
-    // The offline master numbers the game 0.
-    const std::string gameLog = ReadFile(host / "logs" / "game_0.xml");
-    EXPECT_NE(gameLog.find("<gameLog variant=\"Deathmatch\">"), std::string::npos) << gameLog;
-    EXPECT_NE(gameLog.find("type=\"playerJoin\" id=\"0\""), std::string::npos) << gameLog;
-    EXPECT_NE(gameLog.find("type=\"playerJoin\" id=\"1\""), std::string::npos) << gameLog;
+    // The match's log, sent with the end of game 5, names both characters.
+    ASSERT_FALSE(endGame.empty()) << hostLog;
+    EXPECT_NE(endGame.find("&gameId=5"), std::string::npos) << endGame;
+    EXPECT_NE(endGame.find("name=\"log\""), std::string::npos) << endGame;
+    EXPECT_NE(endGame.find("<gameLog variant=\"Deathmatch\">"), std::string::npos) << endGame;
+    EXPECT_NE(endGame.find("type=\"playerJoin\" id=\"101\""), std::string::npos) << endGame;
+    EXPECT_NE(endGame.find("type=\"playerJoin\" id=\"102\""), std::string::npos) << endGame;
     // Their blows landed: the round ended with a player short of health.
     EXPECT_TRUE(hurt);
     // Both heard the same end: the winner the log names, or a draw, which
     // has no winner in it.
     EXPECT_EQ(heard[0], heard[1]);
     const bool draw = heard[0] == "WE HAVE A DRAW";
-    EXPECT_EQ(Count(gameLog, "type=\"deathmatchWin\""), draw ? 0u : 1u) << heard[0] << "\n" << gameLog;
-    EXPECT_EQ(hostLog.find("ERROR"), std::string::npos) << hostLog;
+    EXPECT_EQ(Count(endGame, "type=\"deathmatchWin\""), draw ? 0u : 1u) << heard[0] << "\n" << endGame;
 }

@@ -1,14 +1,12 @@
-// A peer of a match played across processes: either the host, which runs a
-// hosted game server on the network with the offline master emulation, or
-// a player, a client without a device that joins it over the network, walks
-// up to an enemy and fights until the match is over.
+// A player of a match played across processes: a client without a device
+// that joins a hosted game over the network, walks up to an enemy and fights
+// until the match is over.
 //
-//   matchPeer host <folder> <server id> <level> <port file>
 //   matchPeer play <folder> <port> <player id> <character id>
 //
-// Each runs in its folder (the storage root), writes application.log there
-// and ends by itself: the host once its one match is over, a player once it
-// has heard the match's end. Exit status 0 means that end was reached.
+// It runs in its folder (the storage root), writes application.log there
+// and ends by itself once it has heard the match's end. Exit status 0 means
+// that end was reached.
 
 #include "app/application.h"
 #include "app/settings.h"
@@ -18,7 +16,6 @@
 #include "client/hudHooks.h"
 #include "client/screen.h"
 #include "creatures/creature.h"
-#include "masterserver/localMasterServerConnection.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/window.h"
 #include "platform/net/netClient.h"
@@ -26,17 +23,14 @@
 #include "platform/system/fileWrite.h"
 #include "platform/system/quitSignal.h"
 #include "platform/system/time.h"
-#include "server/registeredServer.h"
 #include "util/log.h"
 #include "world/globalState.h"
 #include "world/world.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace
@@ -67,126 +61,6 @@ bool EnterFolder(const char* folder)
     SetLogSink(PeerLogSink);
     InstallQuitSignals();
     return true;
-}
-
-// Set once the server asks for the game after its first: the match it was
-// started for is over and its log written.
-std::atomic<bool> gFirstMatchOver{false};
-
-// The offline emulation, with the host's one match: the game that would
-// follow it is not handed out, so the server waits and the host ends.
-class OneMatchMaster : public MasterServerConnection
-{
-public:
-    bool SendRequest(const char* query, const MasterServerFormFields* formFields) override
-    {
-        if (query != nullptr && std::strncmp(query, "command=serverNewGame", 21) == 0 && mGamesGiven++ > 0)
-        {
-            gFirstMatchOver.store(true);
-            mHeld = true;
-            return true;
-        }
-        mHeld = false;
-        return mLocal.SendRequest(query, formFields);
-    }
-    bool IsBusy() override { return mHeld || mLocal.IsBusy(); }
-    const String& GetResponse() override { return mLocal.GetResponse(); }
-    const String& GetErrorText() override { return mLocal.GetErrorText(); }
-    // A held request never completes.
-    bool IsDone() override { return !mHeld && mLocal.IsDone(); }
-    bool HasFailed() override { return !mHeld && mLocal.HasFailed(); }
-    void Reset() override
-    {
-        mHeld = false;
-        mLocal.Reset();
-    }
-    void ResetAll() override
-    {
-        mHeld = false;
-        mLocal.ResetAll();
-    }
-    void Cancel() override
-    {
-        mHeld = false;
-        mLocal.Cancel();
-    }
-
-private:
-    LocalMasterServerConnection mLocal;
-    int mGamesGiven = 0;
-    bool mHeld = false;
-};
-
-int Host(const char* folder, const char* serverId, const char* level, const char* portFile)
-{
-    if (!EnterFolder(folder))
-        return 2;
-    // A hosting server reads the objects' collision meshes through a device,
-    // one without a display as the program makes without one.
-    Window* window = CreateProgramWindow("matchHost", 0, 0, 32, 32, true);
-    Device3D* device = new Device3D(window, true);
-    gApplication.mDevice = device;
-
-    // The host's configuration, sent as the front end sends it.
-    {
-        LocalMasterServerConnection configure;
-        MasterServerFormFields form;
-        const std::string config = std::string("<server id=\"") + serverId +
-                                   "\" name=\"Match Host\" maxNumberOfPlayers=\"16\" port=\"3170\" private=\"true\" "
-                                   "mapCycle=\"" +
-                                   level + "\" useBotsUpTo=\"0\" />";
-        form.Add(String("config"), String(config.c_str()));
-        const std::string query = std::string("command=setServerConfig&serverId=") + serverId;
-        configure.SendRequest(query.c_str(), &form);
-        configure.Reset();
-    }
-
-    RegisteredServer hosted;
-    hosted.mServerId = uint32_t(std::strtoul(serverId, nullptr, 10));
-    hosted.mLocalMode = true;
-    // Any free port: the players are told which.
-    hosted.mPortOverride = 0;
-    hosted.mMakeMasterConnection = [] { return new OneMatchMaster(); };
-    hosted.StartThread();
-
-    const double start = MonotonicSeconds();
-    bool portWritten = false;
-    int status = 1;
-    while (MonotonicSeconds() - start < kGiveUpSeconds)
-    {
-        if (!portWritten && hosted.mListeningPort.load() != 0)
-        {
-            const std::string written = std::string(portFile) + ".part";
-            std::ofstream(written) << hosted.mListeningPort.load() << "\n";
-            fs::rename(written, portFile);
-            portWritten = true;
-            LogInfo("Hosting on port %u", hosted.mListeningPort.load());
-        }
-        if (gFirstMatchOver.load())
-        {
-            LogInfo("The hosted match is over");
-            status = 0;
-            break;
-        }
-        if (QuitSignalReceived())
-        {
-            LogWarning("Asked to end before the match was over");
-            break;
-        }
-        if (hosted.mThread != nullptr && !hosted.IsThreadRunning())
-        {
-            LogError("The server ended before its match was over");
-            break;
-        }
-        SleepMs(20);
-    }
-    if (status != 0 && !QuitSignalReceived() && MonotonicSeconds() - start >= kGiveUpSeconds)
-        LogError("The hosted match did not end in time");
-    hosted.StopThread();
-    gApplication.mDevice = nullptr;
-    delete device;
-    DestroyProgramWindow(window);
-    return status;
 }
 
 // The nearest living enemy the client knows of, a player before any of the
@@ -320,11 +194,8 @@ int Play(const char* folder, const char* port, const char* playerId, const char*
 
 int main(int argc, char** argv)
 {
-    if (argc == 6 && std::strcmp(argv[1], "host") == 0)
-        return Host(argv[2], argv[3], argv[4], argv[5]);
     if (argc == 6 && std::strcmp(argv[1], "play") == 0)
         return Play(argv[2], argv[3], argv[4], argv[5]);
-    std::fprintf(stderr, "usage: matchPeer host <folder> <server id> <level> <port file>\n"
-                         "       matchPeer play <folder> <port> <player id> <character id>\n");
+    std::fprintf(stderr, "usage: matchPeer play <folder> <port> <player id> <character id>\n");
     return 2;
 }

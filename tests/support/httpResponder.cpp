@@ -69,6 +69,12 @@ std::vector<std::string> HttpResponder::GetQueries()
     return mQueries;
 }
 
+std::vector<std::string> HttpResponder::GetRequests()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mRequests;
+}
+
 bool HttpResponder::WaitForRequests(size_t count)
 {
     std::unique_lock<std::mutex> lock(mMutex);
@@ -113,6 +119,7 @@ void HttpResponder::ServeConnection(int connection)
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mQueries.push_back(query);
+        mRequests.push_back(request);
     }
     mChanged.notify_all();
 

@@ -33,6 +33,9 @@ public:
     int GetPort() const { return mPort; }
     // The queries received so far, in order.
     std::vector<std::string> GetQueries();
+    // The whole requests (request line, headers and body) received so far,
+    // in order.
+    std::vector<std::string> GetRequests();
     // Waits (at most a few seconds) until count requests have been read.
     bool WaitForRequests(size_t count);
 
@@ -48,5 +51,6 @@ private:
     std::mutex mMutex;
     std::condition_variable mChanged;
     std::vector<std::string> mQueries;
+    std::vector<std::string> mRequests;
     bool mStopping = false;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -65,6 +66,24 @@ TEST(ChildProcess, AChildThatRunsOnIsAskedToEndOrKilled)
     // Ending it twice changes nothing.
     stubborn.Kill();
     EXPECT_EQ(stubborn.GetExitCode(), 128 + 9);
+}
+
+// A child can start in a folder of its own and be told a variable through
+// its environment, over one of the same name that this program has.
+TEST(ChildProcess, StartsInTheFolderAndWithTheVariableItIsGiven)
+{
+    const std::filesystem::path folder = std::filesystem::absolute("child_folder");
+    std::filesystem::create_directories(folder);
+    ::setenv("CHILD_PROCESS_TEST_VALUE", "inherited", 1);
+    ChildProcess child;
+    child.SetWorkingFolder(folder.string());
+    child.SetEnvironment("CHILD_PROCESS_TEST_VALUE", "first");
+    child.SetEnvironment("CHILD_PROCESS_TEST_VALUE", "given");
+    ASSERT_TRUE(child.Start("/bin/sh", {"-c", "pwd; echo \"$CHILD_PROCESS_TEST_VALUE\"; echo \"$HOME\""}, "child.txt"));
+    ::unsetenv("CHILD_PROCESS_TEST_VALUE");
+    ASSERT_TRUE(child.WaitFor(60000));
+    const char* home = std::getenv("HOME");
+    EXPECT_EQ(ReadFile("child.txt"), folder.string() + "\ngiven\n" + (home != nullptr ? home : "") + "\n");
 }
 
 TEST(ChildProcess, AProgramThatCannotBeStartedIsReported)
