@@ -162,9 +162,10 @@ void ShowPage()
             details =
                 std::string(Language::Translate(("createCharacterScreen.classDescription" + selected->mName).c_str())) +
                 "\n\n|cffffcc00" + Language::Translate("createCharacterScreen.skills");
-            // The class's skills, four to a line.
+            // The class's skills, three to a line: the class's figure turns
+            // in the place a fourth column would take.
             for (size_t k = 0; k < selected->mSkills.size(); ++k)
-                AddSkillLine(selected->mSkills[k], 0, -335.0f + 160.0f * float(k % 4), -20.0f + 40.0f * float(k / 4));
+                AddSkillLine(selected->mSkills[k], 0, -335.0f + 160.0f * float(k % 3), -20.0f + 40.0f * float(k / 3));
         }
     }
     else if (page == 1)
