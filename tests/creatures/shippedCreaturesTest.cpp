@@ -40,7 +40,7 @@ struct ShippedCreature
 
 const ShippedCreature kShipped[] = {
     {"data/creatures/templar.xml", "Templar", {"Light", "Dark"}, 4, 2, false},
-    {"data/creatures/reaver.xml", "Reaver", {"Light", "Dark"}, 4, 1, false},
+    {"data/creatures/reaver.xml", "Reaver", {"Light", "Dark"}, 3, 1, false},
     {"data/creatures/witch.xml", "Witch", {"Light", "Dark"}, 2, 1, false},
     {"data/creatures/shadowblade.xml", "Shadowblade", {"Light", "Dark"}, 4, 2, true},
     {"data/creatures/seeker.xml", "Seeker", {"Light", "Dark"}, 5, 2, false},
