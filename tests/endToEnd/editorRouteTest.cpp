@@ -132,7 +132,7 @@ void AddEditorSteps()
                 }
                 gSeen.mHeightBefore = terrain->RawHeight(gSeen.mSampleX, gSeen.mSampleZ);
                 gSeen.mBeforeStroke = ReadScreen("editorBeforeStroke");
-                Hold(CentreX(), CentreY(), 30);
+                Hold(CentreX(), CentreY(), 15);
                 Wait(3);
                 return true;
             });
@@ -187,13 +187,11 @@ TEST(EndToEnd, ALevelIsOpenedRaisedAndSaved)
     ASSERT_EQ(GetFailure(), "");
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(gSeen.mSaved);
-    {
-        World saved(World::kServer);
-        ASSERT_TRUE(saved.Load(kLevel, nullptr));
-        ASSERT_NE(saved.mTerrain, nullptr);
-        EXPECT_EQ(saved.mTerrain->RawHeight(gSeen.mSampleX, gSeen.mSampleZ), gSeen.mHeightAfter)
-            << "the saved level keeps the raised ground";
-    }
+    // The level's ground as the game reads it from the saved file.
+    Terrain saved(nullptr);
+    ASSERT_TRUE(saved.Load((std::string("levels/") + kLevel).c_str()));
+    EXPECT_EQ(saved.RawHeight(gSeen.mSampleX, gSeen.mSampleZ), gSeen.mHeightAfter)
+        << "the saved level keeps the raised ground";
     LeaveGameFolder();
     EXPECT_TRUE(errors.empty()) << errors.size() << " error lines, the first: " << errors.front();
 }

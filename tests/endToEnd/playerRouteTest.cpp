@@ -328,9 +328,22 @@ bool FindKillByPlayer()
     return false;
 }
 
+// The quick slot of the first skill aimed at an enemy, or null.
+GUIQuickslot* StrikeSlot(Creature* player)
+{
+    for (GUIQuickslot* slot : gQuickslotRow)
+    {
+        Action* action = player->GetAction(slot->GetActionName());
+        if (action != nullptr && action->mTargetKind == TARGET_ENEMY && KeyOf(slot) != 0)
+            return slot;
+    }
+    return nullptr;
+}
+
 // A player's fight: every few frames the nearest enemy is clicked, which
-// targets and attacks it; one out of sight is walked towards with a click
-// on the ground in its direction.
+// targets and attacks it, and the strike skill's key is pressed while the
+// creature is at it; one out of sight is walked towards with a click on the
+// ground in its direction.
 bool FightUntilAKill()
 {
     ++gSeen.mFightFrames;
@@ -343,26 +356,40 @@ bool FightUntilAKill()
         Fail("the game ended during the fight");
         return true;
     }
-    if (!player->IsAlive() || gSeen.mFightFrames % 12 != 0)
+    if (!player->IsAlive() || gSeen.mFightFrames % 8 != 0)
         return false;
     Creature* enemy = NearestEnemyBot(player, world);
     if (enemy == nullptr)
         return false;
+    Vector3 toward = enemy->mPosition - player->mPosition;
+    const float distance = std::sqrt(toward.x * toward.x + toward.z * toward.z);
     if (player->mTarget.Get() == enemy && player->mAttackTarget)
+    {
+        GUIQuickslot* strike = StrikeSlot(player);
+        Action* action = strike != nullptr ? player->GetAction(strike->GetActionName()) : nullptr;
+        if (action != nullptr && distance < 4.0f && action->mRemainingCooldown <= 0.0f)
+            PressKey(KeyOf(strike));
         return false;
+    }
     float x = 0.0f, y = 0.0f;
     if (OnScreen(Chest(enemy), &x, &y))
     {
         Click(x, y);
         return false;
     }
-    Vector3 toward = enemy->mPosition - player->mPosition;
-    const float length = std::sqrt(toward.x * toward.x + toward.z * toward.z);
-    if (length < 0.001f)
+    if (distance < 0.001f)
         return false;
-    const Vector3 step = player->mPosition + Vector3(toward.x, 0.0f, toward.z) * (6.0f / length);
-    if (OnScreen(step, &x, &y))
-        Click(x, y);
+    // As far ahead as the screen shows the ground.
+    for (const float ahead : {30.0f, 15.0f, 6.0f})
+    {
+        const float step = std::min(ahead, distance);
+        const Vector3 point = player->mPosition + Vector3(toward.x, 0.0f, toward.z) * (step / distance);
+        if (OnScreen(point, &x, &y))
+        {
+            Click(x, y);
+            break;
+        }
+    }
     return false;
 }
 
@@ -536,6 +563,10 @@ void AddGameSteps()
 TEST(EndToEnd, APlayerMakesACharacterAndPlaysAPracticeGame)
 {
     const fs::path folder = EnterFreshGameFolder("player_", false);
+    // The one setting the player has made: a window of 800 x 600, which the
+    // display's software renderer draws at a pace that lets the fight end
+    // soon.
+    std::ofstream(folder / "settings.xml") << "<settings resolutionX=\"800\" resolutionY=\"600\" />\n";
     AddLoginAndCharacterSteps();
     AddGameSteps();
 

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -48,6 +50,8 @@ struct Step
     std::function<bool()> mRun;
     int mMostFrames;
     int mFrames = 0;
+    std::chrono::steady_clock::time_point mStart;
+    double mSeconds = 0.0;
 };
 
 std::vector<Step> gSteps;
@@ -95,13 +99,25 @@ void DriveFrame()
         return;
     }
     Step& step = gSteps[gStep];
+    if (step.mFrames == 0)
+        step.mStart = std::chrono::steady_clock::now();
     if (++step.mFrames > step.mMostFrames)
     {
         Fail("it did not get through in " + std::to_string(step.mMostFrames) + " frames");
         return;
     }
     if (step.mRun())
+    {
+        step.mSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - step.mStart).count();
         ++gStep;
+    }
+}
+
+// Where a route spends its frames and time, for whoever keeps it short.
+void PrintSteps()
+{
+    for (const Step& step : gSteps)
+        std::printf("  %-56s %6d frames %7.1f s\n", step.mName, step.mFrames, step.mSeconds);
 }
 
 // The program's log, where the test can read it. Its first line on the
@@ -171,6 +187,7 @@ int RunProgram(const char* commandLine, const fs::path& logFolder)
     gApplication.mExitProcess = StayInProcess;
     const int result = ClientMain();
     SetLogSink(gPreviousSink);
+    PrintSteps();
     if (gFailure.empty() && gStep < gSteps.size())
         gFailure = std::string("the program ended before the step \"") + gSteps[gStep].mName + "\"";
     return result;
