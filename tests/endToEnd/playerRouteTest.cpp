@@ -410,12 +410,28 @@ void AddGameSteps()
                 return false;
             EXPECT_STREQ(player->mName, kName) << "the game plays the created character";
             EXPECT_TRUE(player->IsAlive());
+            // The HUD is up: the team's list names the player, and the
+            // quick slots lie along the bottom over the game's view.
+            EXPECT_TRUE(DrewTextContaining(kName));
             ReadScreen("gameStarted");
+            const Rect slot = gQuickslotRow.front()->GetRect();
+            EXPECT_GT(slot.top, Height() / 2.0f);
+            bool slotDrawn = false;
+            if (GUIManager2* gui = gGlobalState.guiManager)
+            {
+                for (const GUIRenderItem& item : gui->GetRenderItems())
+                    slotDrawn |= item.mTexture != nullptr && item.mRect.left >= slot.left &&
+                                 item.mRect.right <= slot.right && item.mRect.top >= slot.top &&
+                                 item.mRect.bottom <= slot.bottom;
+            }
+            EXPECT_TRUE(slotDrawn) << "no quick slot on the screen";
             return true;
         },
         // The level loads on the server's thread and then on the client's.
         6000);
-    AddStep("the player's creature kills a bot", FightUntilAKill, 30000);
+    // A bound well beyond what a fight takes; the game's clock runs with the
+    // frames the machine manages.
+    AddStep("the player's creature kills a bot", FightUntilAKill, 6000);
     AddStep("the kill shows in the chat window",
             []
             {

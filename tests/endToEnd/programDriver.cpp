@@ -106,7 +106,7 @@ void DriveFrame()
         Fail("it did not get through in " + std::to_string(step.mMostFrames) + " frames");
         return;
     }
-    if (step.mRun())
+    if (step.mRun() && gFailure.empty())
     {
         step.mSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - step.mStart).count();
         ++gStep;
