@@ -10,6 +10,7 @@
 #include "creatures/actionTarget.h"
 #include "creatures/creature.h"
 #include "frontend/createCharacterScreen.h"
+#include "frontend/messageScreen.h"
 #include "frontend/playerAccount.h"
 #include "frontend/startScreen.h"
 #include "interface/guiChat.h"
@@ -114,6 +115,26 @@ int KeyOf(const GUIQuickslot* slot)
     return int(gSettings.mKeyMap.mQuickSlot[slot->mSlotIndex]);
 }
 
+GUIQuickslot* SlotOf(const std::string& actionName)
+{
+    for (GUIQuickslot* slot : gQuickslotRow)
+        if (String::TextEqualsNoCase(slot->GetActionName(), actionName.c_str()))
+            return slot;
+    return nullptr;
+}
+
+// The player's creature while the game runs. A match also ends by itself
+// (one team holds the field): the route then fails at the step it was in,
+// rather than reading what the game took down with it.
+Creature* PlayerInGame()
+{
+    Creature* player = gGlobalState.playerCharacter;
+    if (gCurrentScreen == &kGameScreen && player != nullptr && gClient.mWorld != nullptr)
+        return player;
+    Fail("the game ended under this step");
+    return nullptr;
+}
+
 // What the route saw, for the checks that need two moments of it.
 struct Seen
 {
@@ -122,9 +143,10 @@ struct Seen
     std::set<std::string> mBotNames;
     std::string mKillLine;
     int mFightFrames = 0;
+    int mPractices = 1;
+    int mFramesOnStartScreen = 0;
     std::vector<uint32_t> mBeforeMap;
-    GUIQuickslot* mSkillSlot = nullptr;
-    Action* mSkill = nullptr;
+    std::string mSkill;
     std::vector<uint32_t> mBeforeSkill;
 };
 Seen gSeen;
@@ -344,19 +366,52 @@ GUIQuickslot* StrikeSlot(Creature* player)
 // targets and attacks it, and the strike skill's key is pressed while the
 // creature is at it; one out of sight is walked towards with a click on the
 // ground in its direction.
+// Practice games end by themselves once a team holds the field: on a slow
+// machine that can come before the player's first kill. The player then
+// confirms the message and starts another, as a person would.
+bool StartAnotherPractice()
+{
+    if (gCurrentScreen == gMessageScreen && gMessageScreenState.mOkButton != nullptr)
+    {
+        // The message says in words why the game ended.
+        EXPECT_NE(Translated("practiceOver"), "practiceOver");
+        EXPECT_TRUE(DrewTextContaining(Translated("practiceOver")));
+        ClickMiddleOf(gMessageScreenState.mOkButton);
+        Wait(2);
+        return true;
+    }
+    if (gCurrentScreen != gStartScreen)
+        return false;
+    if (++gSeen.mFramesOnStartScreen < 20)
+        return true;
+    gSeen.mFramesOnStartScreen = 0;
+    if (++gSeen.mPractices > 3)
+    {
+        Fail("three practice games ended without a kill by the player");
+        return true;
+    }
+    Click(Width() / 2.0f + 66.0f + 74.0f, Height() / 2.0f + 48.0f + 21.0f);
+    Wait(2);
+    return true;
+}
+
 bool FightUntilAKill()
 {
     ++gSeen.mFightFrames;
     if (FindKillByPlayer())
         return true;
-    Creature* player = gGlobalState.playerCharacter;
-    World* world = gClient.mWorld;
-    if (player == nullptr || world == nullptr)
-    {
-        Fail("the game ended during the fight");
+    if (StartAnotherPractice())
+        return false;
+    // Loading the next practice game.
+    if (gCurrentScreen != &kGameScreen || gGlobalState.playerCharacter == nullptr || gClient.mWorld == nullptr)
+        return false;
+    Creature* player = PlayerInGame();
+    if (player == nullptr)
         return true;
-    }
-    if (!player->IsAlive() || gSeen.mFightFrames % 8 != 0)
+    World* world = gClient.mWorld;
+    // A move as soon as the last one has gone in: the game's clock runs on
+    // however slowly the frames come.
+    if (!player->IsAlive())
         return false;
     Creature* enemy = NearestEnemyBot(player, world);
     if (enemy == nullptr)
@@ -435,6 +490,8 @@ void AddGameSteps()
     AddStep("the kill shows in the chat window",
             []
             {
+                if (PlayerInGame() == nullptr)
+                    return true;
                 if (!Settled(2))
                     return false;
                 ReadScreen("gameKill");
@@ -444,6 +501,8 @@ void AddGameSteps()
     AddStep("the map opens on its key",
             []
             {
+                if (PlayerInGame() == nullptr)
+                    return true;
                 if (gGUIMap == nullptr)
                 {
                     Fail("the game has no map window");
@@ -456,6 +515,8 @@ void AddGameSteps()
     AddStep("the map window is on the screen",
             []
             {
+                if (PlayerInGame() == nullptr)
+                    return true;
                 if (!gGUIMap->mBigMapOpen || !Settled(3))
                     return false;
                 const std::vector<uint32_t> map = ReadScreen("gameMap");
@@ -469,6 +530,8 @@ void AddGameSteps()
     AddStep("a chat line is typed and sent",
             []
             {
+                if (PlayerInGame() == nullptr)
+                    return true;
                 if (gGUIMap->mBigMapOpen)
                     return false;
                 // Enter opens the line for the team, Enter sends it.
@@ -481,6 +544,8 @@ void AddGameSteps()
         "the chat line shows in the chat window",
         []
         {
+            if (PlayerInGame() == nullptr)
+                return true;
             if (ChatLineWith("meet me at the ford") == nullptr || !Settled(2))
                 return false;
             ReadScreen("gameChat");
@@ -494,8 +559,10 @@ void AddGameSteps()
     AddStep("a skill is used by its quick-slot key",
             []
             {
-                Creature* player = gGlobalState.playerCharacter;
-                if (player == nullptr || !player->IsAlive())
+                Creature* player = PlayerInGame();
+                if (player == nullptr)
+                    return true;
+                if (!player->IsAlive())
                     return false;
                 // A skill on oneself needs no aim: the key alone uses it.
                 for (GUIQuickslot* slot : gQuickslotRow)
@@ -504,25 +571,34 @@ void AddGameSteps()
                     if (action != nullptr && action->mTargetKind == TARGET_SELF && action->mRemainingCooldown <= 0.0f &&
                         KeyOf(slot) != 0)
                     {
-                        gSeen.mSkillSlot = slot;
-                        gSeen.mSkill = action;
+                        gSeen.mSkill = slot->GetActionName();
                         break;
                     }
                 }
-                if (gSeen.mSkill == nullptr)
+                if (gSeen.mSkill.empty())
                     return false;
                 gSeen.mBeforeSkill = ReadScreen("gameBeforeSkill");
-                PressKey(KeyOf(gSeen.mSkillSlot));
+                PressKey(KeyOf(SlotOf(gSeen.mSkill)));
                 return true;
             });
     AddStep(
         "the quick slot shows the skill's cooldown",
         []
         {
-            if (gSeen.mSkill->mRemainingCooldown <= 0.0f || !Settled(2))
+            Creature* player = PlayerInGame();
+            if (player == nullptr)
+                return true;
+            Action* skill = player->GetAction(gSeen.mSkill.c_str());
+            GUIQuickslot* quickslot = SlotOf(gSeen.mSkill);
+            if (skill == nullptr || quickslot == nullptr)
+            {
+                Fail("the skill or its quick slot went away");
+                return true;
+            }
+            if (skill->mRemainingCooldown <= 0.0f || !Settled(2))
                 return false;
             const std::vector<uint32_t> after = ReadScreen("gameSkillCooldown");
-            const Rect slot = gSeen.mSkillSlot->GetRect();
+            const Rect slot = quickslot->GetRect();
             // The sweep: an untextured rectangle over part of the slot's icon.
             bool sweep = false;
             if (GUIManager2* gui = gGlobalState.guiManager)
@@ -533,7 +609,7 @@ void AddGameSteps()
                              item.mRect.top > slot.top && item.mRect.bottom <= slot.bottom &&
                              item.mRect.GetHeight() > 0.0f && item.mRect.GetHeight() < 48.0f;
             }
-            EXPECT_TRUE(sweep) << gSeen.mSkillSlot->GetActionName();
+            EXPECT_TRUE(sweep) << gSeen.mSkill;
             EXPECT_GT(Difference(after, gSeen.mBeforeSkill, slot), 4.0f) << "the slot looks as it did before";
             return true;
         },
@@ -541,12 +617,16 @@ void AddGameSteps()
     AddStep("the in-game menu opens",
             []
             {
+                if (PlayerInGame() == nullptr)
+                    return true;
                 PressKey(kKeyF10);
                 return true;
             });
     AddStep("the menu's disconnect leaves the game",
             []
             {
+                if (PlayerInGame() == nullptr)
+                    return true;
                 if (gGUIIngameMenu == nullptr || gGUIIngameMenu->mDisconnectButton == nullptr || !Settled(3))
                     return false;
                 EXPECT_TRUE(DrewTextContaining(Translated("game.ui.disconnect")));
