@@ -375,7 +375,7 @@ bool StartAnotherPractice()
     {
         // The message says in words why the game ended.
         EXPECT_NE(Translated("practiceOver"), "practiceOver");
-        EXPECT_TRUE(DrewTextContaining(Translated("practiceOver")));
+        EXPECT_EQ(std::string(gMessageScreenState.mMessage.GetText()), Translated("practiceOver"));
         ClickMiddleOf(gMessageScreenState.mOkButton);
         Wait(2);
         return true;
