@@ -656,7 +656,7 @@ void Creature::EndPlayingActions()
         clone->End(END_REMOVED);
         if (clone->Update(0.0f))
         {
-            LogError("Playing action did not Terminate on request");
+            LogError("Playing action \"%s\" did not Terminate on request", clone->GetName());
             ++i;
             continue;
         }

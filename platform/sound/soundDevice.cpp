@@ -123,30 +123,44 @@ SoundBuffer* SoundDevice::CreateBuffer(const SoundBufferDescription& d)
         data->mBuffer = 0;
         return nullptr;
     }
-    ALuint source = 0;
-    alGenSources(1, &source);
-    if (alGetError() != AL_NO_ERROR)
-        return nullptr;
-    return new SoundBuffer(std::move(data), source);
+    return new SoundBuffer(std::move(data));
 }
 
-SoundBuffer::SoundBuffer(std::shared_ptr<SoundBufferData> data, unsigned source)
-    : mData(std::move(data)), mSource(source)
-{
-    const bool positional = (mData->mDescription.mCaps & SOUND_CAPS_3D) != 0;
-    alSourcei(mSource, AL_SOURCE_RELATIVE, positional ? AL_FALSE : AL_TRUE);
-    alSourcef(mSource, AL_ROLLOFF_FACTOR, positional ? 1.0f : 0.0f);
-    alSourcef(mSource, AL_GAIN, 1.0f);
-    if (mData->mUploaded)
-        alSourcei(mSource, AL_BUFFER, static_cast<ALint>(mData->mBuffer));
-    ApplyPan();
-}
+SoundBuffer::SoundBuffer(std::shared_ptr<SoundBufferData> data) : mData(std::move(data)) {}
 
 SoundBuffer::~SoundBuffer()
 {
+    if (mSource == 0)
+        return;
     alSourceStop(mSource);
     alSourcei(mSource, AL_BUFFER, 0);
     alDeleteSources(1, &mSource);
+}
+
+bool SoundBuffer::AcquireSource() const
+{
+    if (mSource != 0)
+        return true;
+    // The device has a few hundred sources for all voices of every sample
+    // together; a voice takes one only once it is used, so that loading a
+    // sample never fails for want of them.
+    alGetError();
+    ALuint source = 0;
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR)
+        return false;
+    mSource = source;
+    const bool positional = (mData->mDescription.mCaps & SOUND_CAPS_3D) != 0;
+    alSourcei(mSource, AL_SOURCE_RELATIVE, positional ? AL_FALSE : AL_TRUE);
+    alSourcef(mSource, AL_ROLLOFF_FACTOR, positional ? 1.0f : 0.0f);
+    alSourcef(mSource, AL_GAIN, SoundVolumeToGain(mVolume));
+    if (mData->mUploaded)
+        alSourcei(mSource, AL_BUFFER, static_cast<ALint>(mData->mBuffer));
+    if (positional)
+        alSource3f(mSource, AL_POSITION, mPosition[0], mPosition[1], -mPosition[2]);
+    else
+        ApplyPan();
+    return true;
 }
 
 bool SoundBuffer::Lock(void** data, unsigned* bytes)
@@ -158,7 +172,8 @@ bool SoundBuffer::Lock(void** data, unsigned* bytes)
         // Duplicates share the buffer: it cannot be refilled under them.
         if (mData.use_count() > 1)
             return false;
-        alSourcei(mSource, AL_BUFFER, 0);
+        if (mSource != 0)
+            alSourcei(mSource, AL_BUFFER, 0);
         mData->mUploaded = false;
     }
     mData->mStaging.assign(mData->mDescription.mBufferBytes, 0);
@@ -178,7 +193,8 @@ bool SoundBuffer::Unlock(unsigned bytesWritten)
     if (alGetError() != AL_NO_ERROR)
         return false;
     mData->mUploaded = true;
-    alSourcei(mSource, AL_BUFFER, static_cast<ALint>(mData->mBuffer));
+    if (mSource != 0)
+        alSourcei(mSource, AL_BUFFER, static_cast<ALint>(mData->mBuffer));
     return alGetError() == AL_NO_ERROR;
 }
 
@@ -186,21 +202,17 @@ SoundBuffer* SoundBuffer::Duplicate()
 {
     if (!mData->mUploaded)
         return nullptr;
-    alGetError();
-    ALuint source = 0;
-    alGenSources(1, &source);
-    if (alGetError() != AL_NO_ERROR)
-        return nullptr;
-    SoundBuffer* copy = new SoundBuffer(mData, source);
+    SoundBuffer* copy = new SoundBuffer(mData);
     copy->mVolume = mVolume;
     copy->mPan = mPan;
-    alSourcef(source, AL_GAIN, SoundVolumeToGain(mVolume));
-    copy->ApplyPan();
+    std::copy(mPosition, mPosition + 3, copy->mPosition);
     return copy;
 }
 
 bool SoundBuffer::IsPlaying() const
 {
+    if (mSource == 0)
+        return false;
     ALint state = AL_STOPPED;
     alGetSourcei(mSource, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
@@ -208,7 +220,7 @@ bool SoundBuffer::IsPlaying() const
 
 bool SoundBuffer::Play(bool looping)
 {
-    if (!mData->mUploaded)
+    if (!mData->mUploaded || !AcquireSource())
         return false;
     alGetError();
     alSourcei(mSource, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
@@ -231,7 +243,8 @@ bool SoundBuffer::SetVolume(int hundredthsOfDecibel)
     if (hundredthsOfDecibel < SOUND_VOLUME_MIN || hundredthsOfDecibel > SOUND_VOLUME_MAX)
         return false;
     mVolume = hundredthsOfDecibel;
-    alSourcef(mSource, AL_GAIN, SoundVolumeToGain(hundredthsOfDecibel));
+    if (mSource != 0)
+        alSourcef(mSource, AL_GAIN, SoundVolumeToGain(hundredthsOfDecibel));
     return true;
 }
 
@@ -244,9 +257,9 @@ bool SoundBuffer::SetPan(int pan)
     return true;
 }
 
-void SoundBuffer::ApplyPan()
+void SoundBuffer::ApplyPan() const
 {
-    if (mData->mDescription.mCaps & SOUND_CAPS_3D)
+    if ((mData->mDescription.mCaps & SOUND_CAPS_3D) || mSource == 0)
         return;
     // The pan attenuates the far channel; the source goes to where the two
     // channels' energies balance, on a circle around the listener.
@@ -260,7 +273,7 @@ void SoundBuffer::ApplyPan()
 bool SoundBuffer::SetCurrentPosition(unsigned byteOffset)
 {
     const SoundBufferDescription& d = mData->mDescription;
-    if (!mData->mUploaded || byteOffset >= d.mBufferBytes)
+    if (!mData->mUploaded || byteOffset >= d.mBufferBytes || !AcquireSource())
         return false;
     alGetError();
     alSourcei(mSource, AL_BYTE_OFFSET, static_cast<ALint>(byteOffset - byteOffset % d.mBlockAlign));
@@ -269,6 +282,8 @@ bool SoundBuffer::SetCurrentPosition(unsigned byteOffset)
 
 unsigned SoundBuffer::GetCurrentPosition() const
 {
+    if (mSource == 0)
+        return 0;
     ALint offset = 0;
     alGetSourcei(mSource, AL_BYTE_OFFSET, &offset);
     return offset < 0 ? 0u : static_cast<unsigned>(offset);
@@ -278,7 +293,11 @@ bool SoundBuffer::SetPosition3D(float x, float y, float z)
 {
     if (!(mData->mDescription.mCaps & SOUND_CAPS_3D))
         return false;
-    alSource3f(mSource, AL_POSITION, x, y, -z);
+    mPosition[0] = x;
+    mPosition[1] = y;
+    mPosition[2] = z;
+    if (mSource != 0)
+        alSource3f(mSource, AL_POSITION, x, y, -z);
     return true;
 }
 
@@ -295,14 +314,16 @@ unsigned SoundBuffer::GetSize() const
 float SoundBuffer::GetOutputGain() const
 {
     ALfloat gain = 0.0f;
-    alGetSourcef(mSource, AL_GAIN, &gain);
+    if (AcquireSource())
+        alGetSourcef(mSource, AL_GAIN, &gain);
     return gain;
 }
 
 void SoundBuffer::GetOutputPosition(float* x, float* y, float* z) const
 {
     ALfloat px = 0, py = 0, pz = 0;
-    alGetSource3f(mSource, AL_POSITION, &px, &py, &pz);
+    if (AcquireSource())
+        alGetSource3f(mSource, AL_POSITION, &px, &py, &pz);
     *x = px;
     *y = py;
     *z = pz;

@@ -85,13 +85,17 @@ public:
 
 private:
     friend class SoundDevice;
-    SoundBuffer(std::shared_ptr<SoundBufferData> data, unsigned source);
-    void ApplyPan();
+    explicit SoundBuffer(std::shared_ptr<SoundBufferData> data);
+    // The voice's OpenAL source, made with the voice's volume, pan and
+    // position when it is first needed; false when the device has none left.
+    bool AcquireSource() const;
+    void ApplyPan() const;
 
     std::shared_ptr<SoundBufferData> mData;
-    unsigned mSource = 0;
+    mutable unsigned mSource = 0;
     int mVolume = 0;
     int mPan = 0;
+    float mPosition[3] = {0.0f, 0.0f, 0.0f};
 };
 
 class SoundDevice

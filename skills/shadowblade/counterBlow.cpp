@@ -172,9 +172,15 @@ void CounterBlowAction::RemoveModifier()
 bool CounterBlowAction::Update(float)
 {
     Creature* executor = GetExecutor();
-    if (!IsRunningOnServer() || executor == nullptr)
+    if (executor == nullptr)
     {
-        return true;
+        return false;
+    }
+    // The client's copy plays until it is ended: by the server's word, or by
+    // its creature leaving the client's world.
+    if (!IsRunningOnServer())
+    {
+        return !mEnded;
     }
     const CounterBlow::Level* level = LevelOf(*this);
     const float duration = level != nullptr ? level->duration : 0.0f;

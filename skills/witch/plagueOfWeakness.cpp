@@ -217,7 +217,9 @@ bool PlagueOfWeaknessAction::Update(float dt)
         Plague(target);
     }
     bool running = casting && !mEnded;
-    const bool leaving = executor->mRemovedTime != -1.0f;
+    // Ended because the Witch leaves (her removal, or her world going away
+    // with her still in it): the spreading stops with her.
+    const bool leaving = executor->mRemovedTime != -1.0f || (mEnded && mEndReason == END_REMOVED);
     // By index: a spread may add entries while the loop runs.
     for (size_t i = 0; i < mInfected.size(); ++i)
     {

@@ -116,6 +116,24 @@ TEST_F(ShadowbladeDefence, ACounterTakesTheShareLeftAndStepsBehindTheAttacker)
     }
 }
 
+// A client's copy of the stance plays on until it is ended, then stops: a
+// world that goes away with the Shadowblade in it ends her actions and
+// expects them to stop.
+TEST_F(ShadowbladeDefence, AClientsCopyOfTheStanceStopsOnceEnded)
+{
+    Action* counter = LearnAction("CounterBlow", CounterLevel("0.5", "0"));
+    ASSERT_NE(counter, nullptr);
+    Raise(counter);
+    Action* playing = mBlade->GetPlayingAction("CounterBlow", -1);
+    ASSERT_NE(playing, nullptr);
+    // The same clone as the client's world holds it.
+    mWorld.mMode = World::kClient;
+    EXPECT_TRUE(playing->Update(0.1f));
+    playing->End(END_REMOVED);
+    EXPECT_FALSE(playing->Update(0.0f)) << "the client's stance outlives its end";
+    mWorld.mMode = World::kServer;
+}
+
 TEST_F(ShadowbladeDefence, ACounterIgnoresRangedBlowsAndOnlyReducesWhenItFacesAnother)
 {
     Action* counter = LearnAction("CounterBlow", CounterLevel("0.5", "90"));

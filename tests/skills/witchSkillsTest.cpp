@@ -347,6 +347,23 @@ TEST_F(WitchSkills, ALonePlagueNeverSpreadsBackToItsCarrier)
     EXPECT_FALSE(mWitch->HasPlayingAction("PlagueOfWeakness"));
 }
 
+// A plague still spreading when its Witch leaves ends at once: the world
+// that goes away with her asks her playing actions to end and expects them
+// to stop.
+TEST_F(WitchSkills, APlagueEndsWithItsWitchLeaving)
+{
+    auto* plague = LearnAction<PlagueOfWeaknessAction>("PlagueOfWeakness", kPlague);
+    ASSERT_NE(plague, nullptr);
+    ASSERT_TRUE(UseOn(plague, mEnemy));
+    Run(0.2f);
+    auto* playing = static_cast<PlagueOfWeaknessAction*>(mWitch->GetPlayingAction("PlagueOfWeakness", -1));
+    ASSERT_NE(playing, nullptr);
+    ASSERT_FALSE(playing->mInfected.empty());
+    playing->End(END_REMOVED);
+    EXPECT_FALSE(playing->Update(0.0f)) << "the plague keeps spreading for a Witch who has left";
+    EXPECT_TRUE(playing->mInfected.empty());
+}
+
 // ---- SoulTrap ------------------------------------------------------------
 
 namespace

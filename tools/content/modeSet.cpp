@@ -77,6 +77,8 @@ struct Text
 // What the modes announce; %name% stands for a parameter of the message.
 const Text kTexts[] = {
     {"game.died", "%died% died."},
+    // What a local practice game's server tells its player when the game ends.
+    {"practiceOver", "The practice game is over."},
     {"game.killed", "%killed% was killed by %killer%."},
     {"game.killedUsing", "%killed% was killed by %killer% using %using%."},
     {"game.killingSpreeEnded", "%killer% ended the killing spree of %killed%."},

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -183,4 +184,31 @@ TEST_F(SoundDeviceTest, OneDeviceAtATime)
     buffer.reset();
     mDevice.reset(SoundDevice::Create());
     EXPECT_NE(mDevice, nullptr);
+}
+
+// The game loads every sample with eight voices; the device's few hundred
+// sources are shared by all of them. Loading more samples than the sources
+// would cover at eight each still gives whole samples, and a voice that
+// plays gets its source then, with the volume set before.
+TEST_F(SoundDeviceTest, ManySamplesWithEightVoicesEachLoadAndPlay)
+{
+    std::vector<std::unique_ptr<SoundBuffer>> voices;
+    for (int sample = 0; sample < 100; ++sample)
+    {
+        SoundBuffer* first = MakeBuffer(SOUND_CAPS_VOLUME, 64);
+        ASSERT_NE(first, nullptr) << "sample " << sample;
+        voices.emplace_back(first);
+        for (int voice = 1; voice < 8; ++voice)
+        {
+            SoundBuffer* copy = first->Duplicate();
+            ASSERT_NE(copy, nullptr) << "sample " << sample << ", voice " << voice;
+            voices.emplace_back(copy);
+        }
+    }
+    SoundBuffer* last = voices.back().get();
+    ASSERT_TRUE(last->SetVolume(-602));
+    EXPECT_FALSE(last->IsPlaying());
+    ASSERT_TRUE(last->Play(true));
+    EXPECT_TRUE(last->IsPlaying());
+    EXPECT_NEAR(last->GetOutputGain(), 0.5f, 0.01f);
 }
