@@ -110,9 +110,12 @@ const GUIChat::Line* ChatLineWith(const std::string& text)
     return nullptr;
 }
 
+// The key bound to the slot; the slots past the key map's have none.
 int KeyOf(const GUIQuickslot* slot)
 {
-    return int(gSettings.mKeyMap.mQuickSlot[slot->mSlotIndex]);
+    const auto& keys = gSettings.mKeyMap.mQuickSlot;
+    const size_t index = size_t(slot->mSlotIndex);
+    return index < std::size(keys) ? int(keys[index]) : 0;
 }
 
 GUIQuickslot* SlotOf(const std::string& actionName)
@@ -582,7 +585,7 @@ void AddGameSteps()
                 return true;
             });
     AddStep(
-        "the quick slot shows the skill's cooldown",
+        "the quick slot shows the skill in use",
         []
         {
             Creature* player = PlayerInGame();
@@ -595,7 +598,10 @@ void AddGameSteps()
                 Fail("the skill or its quick slot went away");
                 return true;
             }
-            if (skill->mRemainingCooldown <= 0.0f || !Settled(2))
+            // A skill that cools down from its end (the Reaver's stances)
+            // shows its active tab on the slot while it lasts instead.
+            const bool active = skill->IsActiveOn(player);
+            if ((skill->mRemainingCooldown <= 0.0f && !active) || !Settled(2))
                 return false;
             const std::vector<uint32_t> after = ReadScreen("gameSkillCooldown");
             const Rect slot = quickslot->GetRect();
@@ -609,7 +615,7 @@ void AddGameSteps()
                              item.mRect.top > slot.top && item.mRect.bottom <= slot.bottom &&
                              item.mRect.GetHeight() > 0.0f && item.mRect.GetHeight() < 48.0f;
             }
-            EXPECT_TRUE(sweep) << gSeen.mSkill;
+            EXPECT_TRUE(sweep || active) << gSeen.mSkill;
             EXPECT_GT(Difference(after, gSeen.mBeforeSkill, slot), 4.0f) << "the slot looks as it did before";
             return true;
         },
