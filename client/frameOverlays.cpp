@@ -73,6 +73,24 @@ void AddScreenTriangle(TriangleList* list, float x0, float y0, float x1, float y
     ++list->mNumTriangles;
 }
 
+void RenderScreenTriangles(Device3D* device, TriangleList* list)
+{
+    if (device == nullptr || list == nullptr || list->mNumTriangles == 0)
+        return;
+    DeviceState saved = device->GetState();
+    device->SetCullMode(CullMode::None);
+    device->Alpha(true);
+    device->ZRead(false);
+    device->ZWrite(false);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    device->SetBlendMode(BlendMode::Default);
+    device->SetTexture(0, nullptr);
+    device->Render(list);
+    device->GetMutableState() = saved;
+    list->mNumTriangles = list->mNumVertices = 0;
+}
+
 void BuildDamageFrame(TriangleList* list, float w, float h, float flash)
 {
     if (list == nullptr)
@@ -103,21 +121,7 @@ void RenderFrameOverlays(Device3D* device)
     {
         TriangleList* list = device->Get2DTriangleList();
         BuildDamageFrame(list, w, h, flash);
-        if (list != nullptr && list->mNumTriangles != 0)
-        {
-            DeviceState saved = device->GetState();
-            device->SetCullMode(CullMode::None);
-            device->Alpha(true);
-            device->ZRead(false);
-            device->ZWrite(false);
-            device->SetVertexShader(nullptr);
-            device->SetPixelShader(nullptr);
-            device->SetBlendMode(BlendMode::Default);
-            device->SetTexture(0, nullptr);
-            device->Render(list);
-            device->GetMutableState() = saved;
-            list->mNumTriangles = list->mNumVertices = 0;
-        }
+        RenderScreenTriangles(device, list);
     }
     // The death fade darkens whatever the settings say of the damage frame.
     const float fade = gHudHooks.mDeathFade != nullptr ? gHudHooks.mDeathFade() : 0.0f;

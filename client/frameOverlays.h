@@ -11,6 +11,11 @@ class TriangleList;
 void AddScreenTriangle(TriangleList* list, float x0, float y0, float x1, float y1, float x2, float y2, uint32_t colour0,
                        uint32_t colour1, uint32_t colour2);
 
+// Draws the list's screen triangles untextured, blended over what is there
+// and without depth, leaves the device's state as it found it, and empties
+// the list.
+void RenderScreenTriangles(Device3D* device, TriangleList* list);
+
 // The red frame of a hit: eight triangles along the screen's edges, a
 // seventeenth of the width deep, red at the edges in the flash's strength
 // and clear inside.

@@ -85,18 +85,7 @@ void DrawGradientQuad(Device3D* device, const FloatRect& rect, uint32_t top, uin
     AddScreenTriangle(list, rect.mLeft, rect.mTop, rect.mRight, rect.mTop, rect.mLeft, rect.mBottom, top, top, bottom);
     AddScreenTriangle(list, rect.mRight, rect.mTop, rect.mRight, rect.mBottom, rect.mLeft, rect.mBottom, top, bottom,
                       bottom);
-    DeviceState saved = device->GetState();
-    device->SetCullMode(CullMode::None);
-    device->Alpha(true);
-    device->ZRead(false);
-    device->ZWrite(false);
-    device->SetVertexShader(nullptr);
-    device->SetPixelShader(nullptr);
-    device->SetBlendMode(BlendMode::Default);
-    device->SetTexture(0, nullptr);
-    device->Render(list);
-    device->GetMutableState() = saved;
-    list->mNumTriangles = list->mNumVertices = 0;
+    RenderScreenTriangles(device, list);
 }
 
 // Black swallows the list at the bottom, under the bar, and at the top.

@@ -25,6 +25,7 @@
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/storage/storage.h"
+#include "support/offlineFrontEnd.h"
 #include "support/scratchGameFolder.h"
 #include "support/testPaths.h"
 #include "util/xmlDocument.h"
@@ -82,30 +83,12 @@ protected:
         }
         gGlobalState.guiManager = &mManager;
         gStartScreen = &kStartScreen;
-        gCurrentScreen = nullptr;
-        gPendingScreen = nullptr;
-        gSettings.mLocalMode = true;
-        gClient.mMasterServer = new LocalMasterServerConnection();
-        gClient.mPlayer = new SessionAccount();
-        gStartScreenEntry = StartScreenEntry();
+        StartOfflineFrontEnd();
         LogIn();
     }
     void TearDown() override
     {
-        if (gCurrentScreen != nullptr && gCurrentScreen->mLeave != nullptr)
-            gCurrentScreen->mLeave();
-        gCurrentScreen = nullptr;
-        gPendingScreen = nullptr;
-        gStartScreen = nullptr;
-        gFrontEndBackground.Unload();
-        delete gClient.mMasterServer;
-        gClient.mMasterServer = nullptr;
-        delete gClient.mPlayer;
-        gClient.mPlayer = nullptr;
-        delete gPlayerAccount;
-        gPlayerAccount = nullptr;
-        gSettings.mLocalMode = false;
-        gGlobalState.guiManager = nullptr;
+        EndOfflineFrontEnd();
         for (FontDescription2** font :
              {&gClientFonts.mFont, &gClientFonts.mChatFont, &gClientFonts.mSmallFont, &gClientFonts.mHugeFont})
         {

@@ -31,6 +31,7 @@
 #include "platform/storage/storage.h"
 #include "platform/system/time.h"
 #include "support/httpResponder.h"
+#include "support/offlineFrontEnd.h"
 #include "support/testPaths.h"
 #include "util/xmlDocument.h"
 #include "world/globalState.h"
@@ -66,29 +67,11 @@ protected:
         gApplication.mClientHeight = 600;
         gApplication.mLastFrameTime = 0.05f;
         gStartScreen = &kStartScreen;
-        gCurrentScreen = nullptr;
-        gPendingScreen = nullptr;
-        gSettings.mLocalMode = true;
-        gClient.mMasterServer = new LocalMasterServerConnection();
-        gClient.mPlayer = new SessionAccount();
-        gStartScreenEntry = StartScreenEntry();
+        StartOfflineFrontEnd();
     }
     void TearDown() override
     {
-        if (gCurrentScreen != nullptr && gCurrentScreen->mLeave != nullptr)
-            gCurrentScreen->mLeave();
-        gCurrentScreen = nullptr;
-        gPendingScreen = nullptr;
-        gStartScreen = nullptr;
-        gFrontEndBackground.Unload();
-        delete gClient.mMasterServer;
-        gClient.mMasterServer = nullptr;
-        delete gClient.mPlayer;
-        gClient.mPlayer = nullptr;
-        delete gPlayerAccount;
-        gPlayerAccount = nullptr;
-        gSettings.mLocalMode = false;
-        gGlobalState.guiManager = nullptr;
+        EndOfflineFrontEnd();
         std::filesystem::current_path(mPrevious);
     }
 
