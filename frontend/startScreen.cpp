@@ -107,6 +107,7 @@ struct StartScreenState
     GUICheckBox* mAdvertiseBox = nullptr;
     GUIText* mAdvertiseText = nullptr;
     GUIButton* mEditCharacter = nullptr;
+    GUIButton* mNewCharacter = nullptr;
     GUIButton* mCredits = nullptr;
     // The ring's figures, and the seconds since Enter that fade them in.
     CharacterPreview* mPreview = nullptr;
@@ -451,6 +452,8 @@ void Layout()
     // Where the ring is drawn, the link follows the selected name instead.
     if (gState.mEditCharacter != nullptr)
         gState.mEditCharacter->MoveTo(w / 2.0f - gState.mEditCharacter->GetRect().GetWidth() / 2.0f, h / 2.0f + 92.0f);
+    if (gState.mNewCharacter != nullptr)
+        gState.mNewCharacter->MoveTo(w / 2.0f - gState.mNewCharacter->GetRect().GetWidth() / 2.0f, h / 2.0f + 78.0f);
     if (gState.mCredits != nullptr)
         gState.mCredits->MoveTo(w / 2.0f - 150.0f, h - 50.0f);
 }
@@ -535,23 +538,28 @@ void RenderCarousel(Device3D* device)
     preview->Render(device, CarouselView());
 }
 
-// The selected character's sheet link stands under its name, and shows
-// only as the ring brings the character to the front.
-void PlaceEditLink(const CharacterSlot& slot, float labelX, float labelY)
+// Under the selected name stands its link: the character's sheet, or for a
+// free place the way to make a character. It shows only as the ring brings
+// the selection to the front.
+void PlaceSelectionLink(const CharacterSlot& slot, float labelX, float labelY)
 {
-    GUIButton* link = gState.mEditCharacter;
-    if (link == nullptr)
+    GUIButton* shown = slot.mName.empty() ? gState.mNewCharacter : gState.mEditCharacter;
+    GUIButton* other = slot.mName.empty() ? gState.mEditCharacter : gState.mNewCharacter;
+    if (other != nullptr)
+        other->Hide();
+    if (shown == nullptr)
         return;
-    link->MoveTo(float(int(labelX - link->GetRect().GetWidth() / 2.0f)), float(int(labelY + 24.0f)));
+    const float below = slot.mName.empty() ? 10.0f : 24.0f;
+    shown->MoveTo(float(int(labelX - shown->GetRect().GetWidth() / 2.0f)), float(int(labelY + below)));
     const float d = std::fabs(gState.mCurrentAngle - gState.mTargetAngle);
-    if (slot.mName.empty() || d >= 1.0f)
+    if (d >= 1.0f)
     {
-        link->Hide();
+        shown->Hide();
         return;
     }
-    link->mColour = (link->mColour & 0x00FFFFFFu) | (uint32_t((1.0f - d) * 255.0f) << 24);
-    link->mColourFlag = true;
-    link->Show();
+    shown->mColour = (shown->mColour & 0x00FFFFFFu) | (uint32_t((1.0f - d) * 255.0f) << 24);
+    shown->mColourFlag = true;
+    shown->Show();
 }
 
 // The picture of the ring fades in, and every place has its name under it:
@@ -590,7 +598,7 @@ void DrawCarousel(Device3D* device)
         MeasureColouredText(font, text.c_str(), width, height);
         RenderString2(device, font, float(int(labelX - width / 2.0f)), float(int(labelY)), text.c_str());
         if (selected)
-            PlaceEditLink(slot, labelX, labelY);
+            PlaceSelectionLink(slot, labelX, labelY);
     }
 }
 } // namespace
@@ -667,6 +675,8 @@ void SelectCharacter(int index)
                 SetShown(gState.mCreateCharacter, !character);
             if (gState.mEditCharacter != nullptr)
                 SetShown(gState.mEditCharacter, character);
+            if (gState.mNewCharacter != nullptr)
+                SetShown(gState.mNewCharacter, !character);
             RequestServerList();
             return;
         }
@@ -710,6 +720,11 @@ bool ShowsListError()
 GUIButton* GetEditCharacterLink()
 {
     return gState.mEditCharacter;
+}
+
+GUIButton* GetNewCharacterLink()
+{
+    return gState.mNewCharacter;
 }
 
 bool ReadServerList(const char* text, std::vector<ServerListEntry>& entries)
@@ -953,6 +968,9 @@ void Enter()
         gState.mEditCharacter = CreateLinkButton(Language::Translate("edit"), rect, nullptr);
         gState.mEditCharacter->Hide();
         gState.mEditCharacter->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnEditCharacter(); });
+        gState.mNewCharacter = CreateLinkButton(Language::Translate("new"), rect, nullptr);
+        gState.mNewCharacter->Hide();
+        gState.mNewCharacter->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnCreateCharacter(); });
     }
     SelectCharacter(-1);
     Layout();
@@ -1067,6 +1085,7 @@ void Leave()
     if (gPendingScreen == &kGameScreen)
         gFrontEndBackground.Unload();
     DestroyElement(gState.mEditCharacter);
+    DestroyElement(gState.mNewCharacter);
     DestroyElement(gState.mCredits);
     delete gState.mPreview;
     gState.mPreview = nullptr;

@@ -75,6 +75,8 @@ std::vector<GUIButton*> GetLowerButtons();
 bool ShowsListError();
 // The link to the selected character's sheet, under its name on the ring.
 GUIButton* GetEditCharacterLink();
+// The link to the create-character screen, under a free place's name.
+GUIButton* GetNewCharacterLink();
 // The free slot's button: the create-character screen.
 void OnCreateCharacter();
 // The selected character's sheet.

@@ -265,6 +265,24 @@ TEST_F(CharacterPreviewScreens, TheRingShowsEachCharacterAndTurnsTheChosenOneToT
     mMouse.OnButton(0, false);
     EXPECT_EQ(StartScreen::GetSelectedIndex(), 5);
 
+    // A free place shows the way to make a character under its name instead,
+    // and that link leads there.
+    size_t free = 0;
+    while (free < StartScreen::GetSlots().size() && !StartScreen::GetSlots()[free].mName.empty())
+        ++free;
+    ASSERT_LT(free, StartScreen::GetSlots().size());
+    StartScreen::SelectCharacter(int(free));
+    TurnToSelection();
+    Frames(1);
+    GUIButton* newLink = StartScreen::GetNewCharacterLink();
+    ASSERT_NE(newLink, nullptr);
+    EXPECT_TRUE(newLink->IsVisible());
+    EXPECT_FALSE(link->IsVisible());
+    GUIEvent up;
+    newLink->CallCallback(GUIEventType::MouseUp, &up);
+    EXPECT_EQ(gPendingScreen, &kCreateCharacterScreen);
+    gPendingScreen = nullptr;
+
     // Leaving lets go of the figures.
     gPendingScreen = &kCreateCharacterScreen;
     TickScreens();
