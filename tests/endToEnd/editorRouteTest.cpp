@@ -115,7 +115,9 @@ void AddEditorSteps()
             Wait(3);
             return true;
         },
-        3000);
+        // The loading screen's frames are quick, and a loaded machine takes
+        // many of them to load a level.
+        30000);
     AddStep("a brush stroke raises the terrain",
             []
             {

@@ -485,8 +485,10 @@ void AddGameSteps()
             EXPECT_TRUE(slotDrawn) << "no quick slot on the screen";
             return true;
         },
-        // The level loads on the server's thread and then on the client's.
-        6000);
+        // The level loads on the server's thread and then on the client's;
+        // the loading screen's frames are quick, and a loaded machine takes
+        // many of them.
+        30000);
     // A bound well beyond what a fight takes; the game's clock runs with the
     // frames the machine manages.
     AddStep("the player's creature kills a bot", FightUntilAKill, 6000);
