@@ -7,6 +7,7 @@
 #include "client/client.h"
 #include "client/clientFonts.h"
 #include "client/screen.h"
+#include "frontend/alphaFade.h"
 #include "frontend/characterScreenEntry.h"
 #include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
@@ -58,6 +59,8 @@ struct CreateCharacterScreenState
     bool mCreating = false;
     bool mListing = false;
     GUIElement2* mBackButton = nullptr;
+    // The back button fades in from half a second after Enter.
+    AlphaFade mBackFade;
     GUIElement2* mNextButton = nullptr;
     GUIElement2* mPreviousButton = nullptr;
     GUIElement2* mHeadline = nullptr;
@@ -441,6 +444,10 @@ void Enter()
     gState.mInputFrame = new GUIRenderFrame(gApplication.mDevice);
     gState.mInputFrame->FromFile("system/input.xml");
     gState.mBackButton = CreateBackButton(OnBack);
+    gState.mBackFade = AlphaFade();
+    gState.mBackFade.mColour = &gState.mBackButton->mColour;
+    gState.mBackFade.mStart = 0.5f;
+    gState.mBackFade.mEnd = 1.0f;
     Rect rect(0, 0, 150, 0);
     GUIButton* previous = CreateButton(Language::Translate("previous"), rect, nullptr);
     previous->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { OnPrevious(); });
@@ -468,6 +475,7 @@ void Enter()
 
 void Frame()
 {
+    gState.mBackFade.Step(gApplication.mLastFrameTime);
     Poll();
     if (gPendingScreen != nullptr || !FrontEndFrameCanDraw())
         return;
@@ -482,6 +490,7 @@ void Frame()
 
 void Leave()
 {
+    gState.mBackFade = AlphaFade();
     ClearPage();
     for (GUIElement2** element : {&gState.mBackButton, &gState.mNextButton, &gState.mPreviousButton, &gState.mHeadline,
                                   &gState.mDetails, &gState.mErrorText})
@@ -643,5 +652,9 @@ bool IsAcceptableName(const char* name)
             return false;
     }
     return true;
+}
+GUIElement2* GetBackButton()
+{
+    return gState.mBackButton;
 }
 } // namespace CreateCharacterScreen

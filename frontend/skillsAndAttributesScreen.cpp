@@ -5,6 +5,7 @@
 #include "client/client.h"
 #include "client/clientFonts.h"
 #include "client/screen.h"
+#include "frontend/alphaFade.h"
 #include "frontend/characterScreenEntry.h"
 #include "frontend/frontEndBackground.h"
 #include "frontend/frontEndWidgets.h"
@@ -67,6 +68,8 @@ struct SkillsAndAttributesScreenState
     int mSelected = -1;
     bool mLoaded = false;
     GUIElement2* mBackButton = nullptr;
+    // The back button fades in from half a second after Enter.
+    AlphaFade mBackFade;
     GUIElement2* mPointsLabel = nullptr;
     GUIElement2* mSkillsHeadline = nullptr;
     GUIElement2* mAttributesHeadline = nullptr;
@@ -411,6 +414,10 @@ void Enter()
     gState.mSkillsBox = MakeBox("skillsBox", 750.0f, 270.0f);
     gState.mAttributesBox = MakeBox("attributesBox", 750.0f, 80.0f);
     gState.mBackButton = CreateBackButton(OnBack);
+    gState.mBackFade = AlphaFade();
+    gState.mBackFade.mColour = &gState.mBackButton->mColour;
+    gState.mBackFade.mStart = 0.5f;
+    gState.mBackFade.mEnd = 1.0f;
     gState.mPointsLabel = CharacterScreens::MakeText(gClientFonts.mSmallFont, "", kTextWidth);
     gState.mSkillsHeadline =
         CharacterScreens::MakeText(gClientFonts.mHugeFont,
@@ -431,11 +438,13 @@ void Enter()
 
 void Frame()
 {
+    gState.mBackFade.Step(gApplication.mLastFrameTime);
     CharacterScreens::CharacterFrame(Poll, Layout, OnBack, gState.mTitle);
 }
 
 void Leave()
 {
+    gState.mBackFade = AlphaFade();
     CloseEditBox();
     ClearRows();
     for (GUIElement2** element : {&gState.mBackButton, &gState.mPointsLabel, &gState.mLoadingText, &gState.mNotice,
@@ -616,5 +625,9 @@ void OnBack()
 {
     gStartScreenEntry.mReplyText.clear();
     gPendingScreen = &kViewCharacterScreen;
+}
+GUIElement2* GetBackButton()
+{
+    return gState.mBackButton;
 }
 } // namespace SkillsAndAttributesScreen

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+class GUIElement2;
 class GUIButton;
 class GUIImage;
 class GUIText;
@@ -71,6 +72,8 @@ void CloseEditBox();
 void OnBuy();
 void OnSell();
 void OnBack();
+// The back button, fading in from half a second after Enter.
+GUIElement2* GetBackButton();
 } // namespace SkillsAndAttributesScreen
 
 extern const Screen kSkillsAndAttributesScreen;

@@ -276,6 +276,34 @@ TEST_F(CharacterScreensTest, SkillLinesFollowTheChosenClassAndItsBuilds)
     EXPECT_TRUE(CreateCharacterScreen::GetSkillLines().empty());
 }
 
+// The create-character and skills screens bring their back button in from
+// half a second to a second after they open (frames of 0.05 s).
+TEST_F(CharacterScreensTest, BackButtonsFadeInAfterHalfASecond)
+{
+    std::ofstream("localCharacters/brenna.xml")
+        << "<character name=\"Brenna\" className=\"Seeker\"><skill id=\"Taunt\" level=\"1\" quickslot=\"0\" />"
+           "</character>";
+    LogIn();
+    auto alphaAfter = [this](int frames, GUIElement2* (*back)())
+    {
+        Frames(frames);
+        return back() != nullptr ? int(back()->mColour >> 24) : -1;
+    };
+    Switch(&kCreateCharacterScreen);
+    ASSERT_EQ(gCurrentScreen, &kCreateCharacterScreen);
+    EXPECT_EQ(alphaAfter(1, CreateCharacterScreen::GetBackButton), 0);
+    // The switch itself ran a frame: 0.75 s after thirteen more.
+    EXPECT_NEAR(alphaAfter(13, CreateCharacterScreen::GetBackButton), 127, 2);
+    EXPECT_EQ(alphaAfter(6, CreateCharacterScreen::GetBackButton), 255);
+
+    OpenSheet("Brenna");
+    ViewCharacterScreen::OnSkillsAndAttributes();
+    TickScreens();
+    ASSERT_EQ(gCurrentScreen, &kSkillsAndAttributesScreen);
+    EXPECT_EQ(alphaAfter(1, SkillsAndAttributesScreen::GetBackButton), 0);
+    EXPECT_EQ(alphaAfter(20, SkillsAndAttributesScreen::GetBackButton), 255);
+}
+
 TEST_F(CharacterScreensTest, NamesAreCheckedBeforeTheyAreSent)
 {
     LogIn();
