@@ -6,7 +6,6 @@
 #include "platform/graphics/renderTarget.h"
 #include "platform/graphics/texture.h"
 #include "platform/graphics/triangleList.h"
-#include "util/file.h"
 #include "util/log.h"
 #include "util/string.h"
 #include "world/renderContext.h"
@@ -103,9 +102,6 @@ int CharacterPreview::AddClass(const char* className, const char* name, const ch
     if (device == nullptr)
         return -1;
     FollowDevice(device);
-    // Loading converts the figure's meshes and textures into the cache
-    // folder, which a fresh installation does not have yet.
-    MakeDirectory("temporary");
     Figure figure;
     figure.mClassName = className;
     figure.mName = name != nullptr ? name : "";

@@ -172,7 +172,6 @@ bool RenderMinimap()
         return result;
     };
 
-    MakeDirectory("temporary");
     std::vector<std::vector<uint32_t>> tiles(size_t(tilesX) * tilesZ);
     std::vector<uint32_t> screen;
     for (unsigned i = 0; i < tilesX; ++i)
