@@ -198,7 +198,10 @@ TEST_F(RelicConquestMatch, BotsOfBothTeamsPlayTheShippedLevelToTheEndOfTheRound)
         {
             continue;
         }
-        EXPECT_EQ(creature->mIncapacitated, 0) << creature->mName;
+        // A Seeker's barrage roots it for as long as it plays; one still
+        // firing when the round ends holds its own root.
+        const int bombarding = creature->GetPlayingAction("Bombard", -1) != nullptr ? 1 : 0;
+        EXPECT_EQ(creature->mIncapacitated, bombarding) << creature->mName;
         // A taunt still running when the round ends keeps its own hold.
         const int taunted = creature->GetEffect("Taunted", nullptr) != nullptr ? 1 : 0;
         EXPECT_EQ(creature->mSilenced, taunted) << creature->mName;
