@@ -644,7 +644,13 @@ TEST_F(ModeWindowsInGame, LobbyListsThePlayerReadyOnceItSaysSo)
     ExpectTeamPanels(pixels);
     const std::vector<DrawnText> texts = Texts();
     const DrawnText* title = Find(texts, IsLight(player) ? "Light Team" : "Dark Team");
-    const DrawnText* ready = Find(texts, "Ready to go");
+    // The other team's panel says the same once its bots are ready: the
+    // line looked for is the one in the player's panel.
+    const DrawnText* ready = nullptr;
+    for (const DrawnText& text : texts)
+        if (text.mText == "Ready to go" && text.mBox.left >= panel.left && text.mBox.left < panel.right &&
+            text.mBox.top >= panel.top && text.mBox.top < panel.bottom)
+            ready = &text;
     ASSERT_TRUE(title != nullptr && ready != nullptr);
     EXPECT_EQ(title->mBox.left, panel.left + 13.0f);
     EXPECT_EQ(title->mBox.top, panel.top + 9.0f);
