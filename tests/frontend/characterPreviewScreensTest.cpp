@@ -25,6 +25,7 @@
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/storage/storage.h"
+#include "support/clientFontsFixture.h"
 #include "support/offlineFrontEnd.h"
 #include "support/scratchGameFolder.h"
 #include "support/testPaths.h"
@@ -73,14 +74,9 @@ protected:
         gApplication.mMouse = &mMouse;
         gApplication.mKeyboard = &mKeyboard;
         LoadRendererPrograms(mDevice.get());
-        for (auto [font, file] : {std::pair<FontDescription2**, const char*>{&gClientFonts.mFont, "system/font.xml"},
-                                  {&gClientFonts.mChatFont, "system/font_chat.xml"},
-                                  {&gClientFonts.mSmallFont, "system/font_small.xml"},
-                                  {&gClientFonts.mHugeFont, "system/font_huge.xml"}})
-        {
-            *font = new FontDescription2();
-            ASSERT_TRUE((*font)->Load(file, mDevice.get())) << file;
-        }
+        LoadClientFonts(mDevice.get());
+        if (HasFatalFailure())
+            return;
         gGlobalState.guiManager = &mManager;
         gStartScreen = &kStartScreen;
         StartOfflineFrontEnd();
@@ -89,12 +85,7 @@ protected:
     void TearDown() override
     {
         EndOfflineFrontEnd();
-        for (FontDescription2** font :
-             {&gClientFonts.mFont, &gClientFonts.mChatFont, &gClientFonts.mSmallFont, &gClientFonts.mHugeFont})
-        {
-            delete *font;
-            *font = nullptr;
-        }
+        FreeClientFonts();
         ReleaseRendererPrograms();
         gApplication.mMouse = nullptr;
         gApplication.mKeyboard = nullptr;

@@ -30,6 +30,7 @@
 #include "platform/gui/guiManager2.h"
 #include "platform/storage/storage.h"
 #include "platform/system/time.h"
+#include "support/clientFontsFixture.h"
 #include "support/httpResponder.h"
 #include "support/offlineFrontEnd.h"
 #include "support/testPaths.h"
@@ -457,24 +458,14 @@ protected:
         mDevice = std::make_unique<Device3D>(mWindow, false);
         gApplication.mDevice = mDevice.get();
         gApplication.mActive = true;
-        for (auto [font, file] : {std::pair<FontDescription2**, const char*>{&gClientFonts.mFont, "system/font.xml"},
-                                  {&gClientFonts.mChatFont, "system/font_chat.xml"},
-                                  {&gClientFonts.mSmallFont, "system/font_small.xml"},
-                                  {&gClientFonts.mHugeFont, "system/font_huge.xml"}})
-        {
-            *font = new FontDescription2();
-            ASSERT_TRUE((*font)->Load(file, mDevice.get())) << file;
-        }
+        LoadClientFonts(mDevice.get());
+        if (HasFatalFailure())
+            return;
     }
     void TearDown() override
     {
         CharacterScreensTest::TearDown();
-        for (FontDescription2** font :
-             {&gClientFonts.mFont, &gClientFonts.mChatFont, &gClientFonts.mSmallFont, &gClientFonts.mHugeFont})
-        {
-            delete *font;
-            *font = nullptr;
-        }
+        FreeClientFonts();
         gApplication.mActive = false;
         gApplication.mDevice = nullptr;
         mDevice.reset();

@@ -23,6 +23,7 @@
 #include "platform/gui/guiManager2.h"
 #include "platform/input/keyboard.h"
 #include "platform/storage/storage.h"
+#include "support/clientFontsFixture.h"
 #include "support/scratchGameFolder.h"
 #include "support/testPaths.h"
 #include "world/camera.h"
@@ -92,14 +93,9 @@ protected:
         mDevice = std::make_unique<Device3D>(mWindow, false);
         gApplication.mDevice = mDevice.get();
         gApplication.mActive = true;
-        for (auto [font, file] : {std::pair<FontDescription2**, const char*>{&gClientFonts.mFont, "system/font.xml"},
-                                  {&gClientFonts.mChatFont, "system/font_chat.xml"},
-                                  {&gClientFonts.mSmallFont, "system/font_small.xml"},
-                                  {&gClientFonts.mHugeFont, "system/font_huge.xml"}})
-        {
-            *font = new FontDescription2();
-            ASSERT_TRUE((*font)->Load(file, mDevice.get())) << file;
-        }
+        LoadClientFonts(mDevice.get());
+        if (HasFatalFailure())
+            return;
     }
     void TearDown() override
     {
@@ -113,12 +109,7 @@ protected:
         delete gCamera;
         gCamera = nullptr;
         gFrontEndBackground.Unload();
-        for (FontDescription2** font :
-             {&gClientFonts.mFont, &gClientFonts.mChatFont, &gClientFonts.mSmallFont, &gClientFonts.mHugeFont})
-        {
-            delete *font;
-            *font = nullptr;
-        }
+        FreeClientFonts();
         delete gClient.mMasterServer;
         gClient.mMasterServer = nullptr;
         delete gClient.mPlayer;

@@ -27,6 +27,7 @@
 #include "platform/input/mouse.h"
 #include "platform/sound/soundDevice.h"
 #include "platform/storage/storage.h"
+#include "support/clientFontsFixture.h"
 #include "support/scratchGameFolder.h"
 #include "support/testPaths.h"
 #include "world/globalState.h"
@@ -97,14 +98,9 @@ protected:
         gApplication.mWindow = mWindow;
         gApplication.mDevice = mDevice.get();
         gApplication.mActive = true;
-        for (auto [font, file] : {std::pair<FontDescription2**, const char*>{&gClientFonts.mFont, "system/font.xml"},
-                                  {&gClientFonts.mChatFont, "system/font_chat.xml"},
-                                  {&gClientFonts.mSmallFont, "system/font_small.xml"},
-                                  {&gClientFonts.mHugeFont, "system/font_huge.xml"}})
-        {
-            *font = new FontDescription2();
-            ASSERT_TRUE((*font)->Load(file, mDevice.get())) << file;
-        }
+        LoadClientFonts(mDevice.get());
+        if (HasFatalFailure())
+            return;
     }
     void TearDown() override
     {
@@ -118,12 +114,7 @@ protected:
         InterfaceSounds::Unload();
         gGlobalState.audioManager = nullptr;
         mAudio.reset();
-        for (FontDescription2** font :
-             {&gClientFonts.mFont, &gClientFonts.mChatFont, &gClientFonts.mSmallFont, &gClientFonts.mHugeFont})
-        {
-            delete *font;
-            *font = nullptr;
-        }
+        FreeClientFonts();
         delete gClient.mMasterServer;
         gClient.mMasterServer = nullptr;
         delete gClient.mPlayer;
