@@ -102,6 +102,16 @@ void AddEditorSteps()
         "the level opens in the editor",
         []
         {
+            // On a loaded machine the two presses may fall further apart than
+            // a double click allows: a player would double-click again.
+            static int listFrames = 0;
+            if (gCurrentScreen == &kEditorLevelListScreen && EditorLevelList::GetList() != nullptr &&
+                ++listFrames % 200 == 0)
+            {
+                float x = 0.0f, y = 0.0f;
+                if (RowPoint(EditorLevelList::GetList(), kLevel, &x, &y))
+                    DoubleClick(x, y);
+            }
             if (gCurrentScreen != &kEditorScreen || EditedTerrain() == nullptr || !EditorGUI::IsCreated() ||
                 gEditorGUI.mBrushPicker == nullptr)
                 return false;
