@@ -193,6 +193,38 @@ ReplyState PollReply(std::string& text)
     return ReplyState::None;
 }
 
+bool TakeCharacterReply(CharacterReply& reply, GUIText* notice, const char* what)
+{
+    std::string text;
+    switch (PollReply(text))
+    {
+    case ReplyState::Arrived:
+        if (!ReadCharacterReply(text.c_str(), reply))
+        {
+            if (notice == nullptr)
+            {
+                LeaveWithMessage(Language::Translate("game.ui.dataReadError"));
+                return false;
+            }
+            notice->SetText((std::string("|cffff4040") + Language::Translate("game.ui.dataReadError")).c_str());
+            if (gStartScreenEntry.mReplyText.empty())
+                gStartScreenEntry.mReplyText = text;
+            return false;
+        }
+        gStartScreenEntry.mReplyText = text;
+        if (notice != nullptr)
+            notice->SetText("");
+        return true;
+    case ReplyState::Failed:
+        LogWarning("%s: %s", what, text.c_str());
+        LeaveWithMessage(text);
+        return false;
+    case ReplyState::None:
+        break;
+    }
+    return false;
+}
+
 void DropOtherRequests()
 {
     MasterServerConnection* master = gClient.mMasterServer;

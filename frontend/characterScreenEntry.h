@@ -88,6 +88,14 @@ enum class ReplyState
 // Polls the client's connection; on Arrived the reply text is in text and the
 // connection is reset, on Failed the connection's error text is.
 ReplyState PollReply(std::string& text);
+// The character request of the sheet, the skills screen and the quick-slot
+// editor, polled: true with the reply read when one arrived and could be
+// read, which becomes the entry's reply. A reply that cannot be read puts
+// the data error in notice and keeps what the screen shows (a first one is
+// kept too, so that the request is not made again); without a notice the
+// screen leaves with the error. A failed request is logged after what and
+// leaves with its text.
+bool TakeCharacterReply(CharacterReply& reply, GUIText* notice, const char* what);
 // A request the previous screen left under way (the start screen's server
 // list) is dropped, so that its reply is not taken for this screen's.
 void DropOtherRequests();

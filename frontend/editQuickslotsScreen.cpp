@@ -103,35 +103,13 @@ void BuildRow(const CharacterReply& reply)
 
 void Poll()
 {
-    std::string text;
-    switch (CharacterScreens::PollReply(text))
-    {
-    case CharacterScreens::ReplyState::Arrived:
-    {
-        CharacterReply reply;
-        if (!CharacterScreens::ReadCharacterReply(text.c_str(), reply))
-        {
-            // A refused swap leaves the row as the last reply showed it; a
-            // refused first request is not made again.
-            static_cast<GUIText*>(gState.mNotice)
-                ->SetText((std::string("|cffff4040") + Language::Translate("game.ui.dataReadError")).c_str());
-            if (gStartScreenEntry.mReplyText.empty())
-                gStartScreenEntry.mReplyText = text;
-            return;
-        }
-        ClearSlots();
-        gStartScreenEntry.mReplyText = text;
-        static_cast<GUIText*>(gState.mNotice)->SetText("");
-        BuildRow(reply);
+    // A refused swap leaves the row as the last reply showed it.
+    CharacterReply reply;
+    if (!CharacterScreens::TakeCharacterReply(reply, static_cast<GUIText*>(gState.mNotice),
+                                              "The quick slots request failed"))
         return;
-    }
-    case CharacterScreens::ReplyState::Failed:
-        LogWarning("The quick slots request failed: %s", text.c_str());
-        CharacterScreens::LeaveWithMessage(text);
-        return;
-    case CharacterScreens::ReplyState::None:
-        break;
-    }
+    ClearSlots();
+    BuildRow(reply);
 }
 
 void Layout()

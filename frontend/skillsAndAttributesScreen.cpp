@@ -246,36 +246,14 @@ void ApplyReply(const CharacterReply& reply)
 
 void Poll()
 {
-    std::string text;
-    switch (CharacterScreens::PollReply(text))
-    {
-    case CharacterScreens::ReplyState::Arrived:
-    {
-        CharacterReply reply;
-        if (!CharacterScreens::ReadCharacterReply(text.c_str(), reply))
-        {
-            // The screen keeps what it shows; a refused purchase changes
-            // nothing. The first request is not made again.
-            static_cast<GUIText*>(gState.mNotice)
-                ->SetText((std::string("|cffff4040") + Language::Translate("game.ui.dataReadError")).c_str());
-            if (gStartScreenEntry.mReplyText.empty())
-                gStartScreenEntry.mReplyText = text;
-            return;
-        }
-        gStartScreenEntry.mReplyText = text;
-        static_cast<GUIText*>(gState.mNotice)->SetText("");
-        ApplyReply(reply);
-        if (gState.mSelected >= 0)
-            SkillsAndAttributesScreen::OpenEditBox(gState.mRows[size_t(gState.mSelected)].mId);
+    // The screen keeps what it shows; a refused purchase changes nothing.
+    CharacterReply reply;
+    if (!CharacterScreens::TakeCharacterReply(reply, static_cast<GUIText*>(gState.mNotice),
+                                              "The skills request failed"))
         return;
-    }
-    case CharacterScreens::ReplyState::Failed:
-        LogWarning("The skills request failed: %s", text.c_str());
-        CharacterScreens::LeaveWithMessage(text);
-        return;
-    case CharacterScreens::ReplyState::None:
-        break;
-    }
+    ApplyReply(reply);
+    if (gState.mSelected >= 0)
+        SkillsAndAttributesScreen::OpenEditBox(gState.mRows[size_t(gState.mSelected)].mId);
 }
 
 void Layout()

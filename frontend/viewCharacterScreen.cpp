@@ -181,28 +181,9 @@ void ShowCharacter(const CharacterReply& reply)
 
 void Poll()
 {
-    std::string text;
-    switch (CharacterScreens::PollReply(text))
-    {
-    case CharacterScreens::ReplyState::Arrived:
-    {
-        CharacterReply reply;
-        if (!CharacterScreens::ReadCharacterReply(text.c_str(), reply))
-        {
-            CharacterScreens::LeaveWithMessage(Language::Translate("game.ui.dataReadError"));
-            return;
-        }
-        gStartScreenEntry.mReplyText = text;
+    CharacterReply reply;
+    if (CharacterScreens::TakeCharacterReply(reply, nullptr, "The character could not be fetched"))
         ShowCharacter(reply);
-        return;
-    }
-    case CharacterScreens::ReplyState::Failed:
-        LogWarning("The character could not be fetched: %s", text.c_str());
-        CharacterScreens::LeaveWithMessage(text);
-        return;
-    case CharacterScreens::ReplyState::None:
-        break;
-    }
 }
 
 void Layout()

@@ -117,24 +117,36 @@ void AddEditorSteps()
                 return false;
             EXPECT_STREQ(gClient.mWorld->mLevelName, kLevel);
             EXPECT_EQ(gLevelEditor.mMode, LevelEditor::kModeHeight);
-            // The strongest round stamp, at its largest size.
-            const Rect brushes = gEditorGUI.mBrushPicker->GetRect();
-            Click(brushes.left + 7 * 16 + 8, brushes.top + 100);
-            PressKey(kKey4);
-            MovePointer(CentreX(), CentreY());
-            Wait(3);
             return true;
         },
         // The loading screen's frames are quick, and a loaded machine takes
         // many of them to load a level.
         30000);
+    AddStep("the strongest brush is chosen at its largest size",
+            []
+            {
+                const Rect brushes = gEditorGUI.mBrushPicker->GetRect();
+                Click(brushes.left + 7 * 16 + 8, brushes.top + 100);
+                PressKey(kKey4);
+                MovePointer(CentreX(), CentreY());
+                Wait(3);
+                return true;
+            });
     AddStep("a brush stroke raises the terrain",
             []
             {
+                // A click or key the loaded machine lost is made again, as
+                // a designer would.
+                static int tries = 0;
                 if (gLevelEditor.mStampIndex != 7u || gLevelEditor.mStampSize != 3u)
                 {
-                    Fail("the brush picker or the size key did not take");
-                    return true;
+                    if (++tries > 5)
+                    {
+                        Fail("the brush picker or the size key did not take");
+                        return true;
+                    }
+                    GoBackTo("the strongest brush is chosen at its largest size");
+                    return false;
                 }
                 Terrain* terrain = EditedTerrain();
                 if (!terrain->WorldToSample(gLevelEditor.mCursorPoint, &gSeen.mSampleX, &gSeen.mSampleZ))

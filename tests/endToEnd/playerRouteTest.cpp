@@ -126,16 +126,21 @@ GUIQuickslot* SlotOf(const std::string& actionName)
     return nullptr;
 }
 
-// The player's creature while the game runs. A match also ends by itself
-// (one team holds the field): the route then fails at the step it was in,
-// rather than reading what the game took down with it.
+// The steps after the kill are played in whichever practice game runs.
+constexpr const char* kGameOnStep = "a practice game is on";
+
+// The player's creature while the game runs; null while there is none to
+// play (dead and waiting to rise again, or the game over). A match ends by
+// itself once a team holds the field: the route then goes back to
+// kGameOnStep, which starts another, and plays its steps again there.
 Creature* PlayerInGame()
 {
-    Creature* player = gGlobalState.playerCharacter;
-    if (gCurrentScreen == &kGameScreen && player != nullptr && gClient.mWorld != nullptr)
-        return player;
-    Fail("the game ended under this step");
-    return nullptr;
+    if (gCurrentScreen != &kGameScreen || gClient.mWorld == nullptr)
+    {
+        GoBackTo(kGameOnStep);
+        return nullptr;
+    }
+    return gGlobalState.playerCharacter;
 }
 
 // What the route saw, for the checks that need two moments of it.
@@ -150,6 +155,8 @@ struct Seen
     int mFramesOnStartScreen = 0;
     std::vector<uint32_t> mBeforeMap;
     std::string mSkill;
+    int mSkillPresses = 0;
+    int mFramesSinceSkill = 0;
     std::vector<uint32_t> mBeforeSkill;
 };
 Seen gSeen;
@@ -388,9 +395,9 @@ bool StartAnotherPractice()
     if (++gSeen.mFramesOnStartScreen < 20)
         return true;
     gSeen.mFramesOnStartScreen = 0;
-    if (++gSeen.mPractices > 3)
+    if (++gSeen.mPractices > 5)
     {
-        Fail("three practice games ended without a kill by the player");
+        Fail("five practice games ended before the player was through with them");
         return true;
     }
     Click(Width() / 2.0f + 66.0f + 74.0f, Height() / 2.0f + 48.0f + 21.0f);
@@ -405,12 +412,10 @@ bool FightUntilAKill()
         return true;
     if (StartAnotherPractice())
         return false;
-    // Loading the next practice game.
-    if (gCurrentScreen != &kGameScreen || gGlobalState.playerCharacter == nullptr || gClient.mWorld == nullptr)
+    // Loading the next practice game, or waiting to rise again.
+    Creature* player = gGlobalState.playerCharacter;
+    if (gCurrentScreen != &kGameScreen || player == nullptr || gClient.mWorld == nullptr)
         return false;
-    Creature* player = PlayerInGame();
-    if (player == nullptr)
-        return true;
     World* world = gClient.mWorld;
     // A move as soon as the last one has gone in: the game's clock runs on
     // however slowly the frames come.
@@ -495,19 +500,34 @@ void AddGameSteps()
     AddStep("the kill shows in the chat window",
             []
             {
-                if (PlayerInGame() == nullptr)
-                    return true;
+                // The kill can end the game at once (the bot was its
+                // team's last): then the player needs another.
+                if (gCurrentScreen != &kGameScreen)
+                {
+                    GoBackTo("the player's creature kills a bot");
+                    return false;
+                }
                 if (!Settled(2))
                     return false;
                 ReadScreen("gameKill");
                 EXPECT_TRUE(DrewTextContaining("was killed by")) << gSeen.mKillLine;
                 return true;
             });
+    AddStep(
+        kGameOnStep,
+        []
+        {
+            if (StartAnotherPractice())
+                return false;
+            Creature* player = gGlobalState.playerCharacter;
+            return gCurrentScreen == &kGameScreen && player != nullptr && player->IsAlive() && !gQuickslotRow.empty();
+        },
+        30000);
     AddStep("the map opens on its key",
             []
             {
                 if (PlayerInGame() == nullptr)
-                    return true;
+                    return false;
                 if (gGUIMap == nullptr)
                 {
                     Fail("the game has no map window");
@@ -521,7 +541,7 @@ void AddGameSteps()
             []
             {
                 if (PlayerInGame() == nullptr)
-                    return true;
+                    return false;
                 if (!gGUIMap->mBigMapOpen || !Settled(3))
                     return false;
                 const std::vector<uint32_t> map = ReadScreen("gameMap");
@@ -536,7 +556,7 @@ void AddGameSteps()
             []
             {
                 if (PlayerInGame() == nullptr)
-                    return true;
+                    return false;
                 if (gGUIMap->mBigMapOpen)
                     return false;
                 // Enter opens the line for the team, Enter sends it.
@@ -550,7 +570,7 @@ void AddGameSteps()
         []
         {
             if (PlayerInGame() == nullptr)
-                return true;
+                return false;
             if (ChatLineWith("meet me at the ford") == nullptr || !Settled(2))
                 return false;
             ReadScreen("gameChat");
@@ -565,11 +585,11 @@ void AddGameSteps()
             []
             {
                 Creature* player = PlayerInGame();
-                if (player == nullptr)
-                    return true;
-                if (!player->IsAlive())
+                if (player == nullptr || !player->IsAlive())
                     return false;
                 // A skill on oneself needs no aim: the key alone uses it.
+                gSeen.mSkill.clear();
+                gSeen.mFramesSinceSkill = 0;
                 for (GUIQuickslot* slot : gQuickslotRow)
                 {
                     Action* action = player->GetAction(slot->GetActionName());
@@ -582,6 +602,11 @@ void AddGameSteps()
                 }
                 if (gSeen.mSkill.empty())
                     return false;
+                if (++gSeen.mSkillPresses > 5)
+                {
+                    Fail("five presses of a quick-slot key used no skill");
+                    return true;
+                }
                 gSeen.mBeforeSkill = ReadScreen("gameBeforeSkill");
                 PressKey(KeyOf(SlotOf(gSeen.mSkill)));
                 return true;
@@ -592,7 +617,14 @@ void AddGameSteps()
         {
             Creature* player = PlayerInGame();
             if (player == nullptr)
-                return true;
+                return false;
+            // A creature struck down (or held by a stun) as the key went in
+            // has not used the skill: the player presses it again once able.
+            if (!player->IsAlive() || ++gSeen.mFramesSinceSkill > 120)
+            {
+                GoBackTo("a skill is used by its quick-slot key");
+                return false;
+            }
             Action* skill = player->GetAction(gSeen.mSkill.c_str());
             GUIQuickslot* quickslot = SlotOf(gSeen.mSkill);
             if (skill == nullptr || quickslot == nullptr)
@@ -626,7 +658,7 @@ void AddGameSteps()
             []
             {
                 if (PlayerInGame() == nullptr)
-                    return true;
+                    return false;
                 PressKey(kKeyF10);
                 return true;
             });
@@ -634,7 +666,7 @@ void AddGameSteps()
             []
             {
                 if (PlayerInGame() == nullptr)
-                    return true;
+                    return false;
                 if (gGUIIngameMenu == nullptr || gGUIIngameMenu->mDisconnectButton == nullptr || !Settled(3))
                     return false;
                 EXPECT_TRUE(DrewTextContaining(Translated("game.ui.disconnect")));

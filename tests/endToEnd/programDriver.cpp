@@ -15,6 +15,7 @@
 #include "platform/storage/storage.h"
 #include "platform/system/fileWrite.h"
 #include "support/testPaths.h"
+#include "support/windowFocus.h"
 #include "util/log.h"
 #include "world/globalState.h"
 
@@ -75,16 +76,7 @@ void DriveFrame()
     TickScreens();
     if (gApplication.mEnded)
         return;
-    // Other programs' windows on the same display (tests run side by side)
-    // take the focus away; the player clicks the game's window back to the
-    // front.
-    if (!gApplication.mActive)
-    {
-        WindowMessage click;
-        click.mType = WindowMessageType::Activate;
-        click.mParam = 2;
-        PostWindowMessage(click);
-    }
+    KeepWindowActive();
     if (!gInput.empty())
     {
         const std::function<void()> next = std::move(gInput.front());
@@ -106,7 +98,8 @@ void DriveFrame()
         Fail("it did not get through in " + std::to_string(step.mMostFrames) + " frames");
         return;
     }
-    if (step.mRun() && gFailure.empty())
+    const size_t running = gStep;
+    if (step.mRun() && gFailure.empty() && gStep == running)
     {
         step.mSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - step.mStart).count();
         ++gStep;
@@ -196,6 +189,21 @@ int RunProgram(const char* commandLine, const fs::path& logFolder)
 const std::string& GetFailure()
 {
     return gFailure;
+}
+
+void GoBackTo(const char* name)
+{
+    for (size_t i = 0; i < gStep && i < gSteps.size(); ++i)
+    {
+        if (std::strcmp(gSteps[i].mName, name) != 0)
+            continue;
+        for (size_t j = i; j <= gStep && j < gSteps.size(); ++j)
+            gSteps[j].mFrames = 0;
+        gStep = i;
+        gInput.clear();
+        return;
+    }
+    Fail(std::string("there is no earlier step \"") + name + "\"");
 }
 
 void Fail(const std::string& why)

@@ -31,6 +31,10 @@ int RunProgram(const char* commandLine, const std::filesystem::path& logFolder);
 const std::string& GetFailure();
 // Ends the run as failed from inside a step.
 void Fail(const std::string& why);
+// From inside a step (which then returns false): the route goes on from
+// the earlier step of that name, as a player starts over what the game
+// took away. Input still queued is dropped.
+void GoBackTo(const char* name);
 
 // Input, queued: each entry goes in after one frame, so the next frame
 // sees it.

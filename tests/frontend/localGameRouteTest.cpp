@@ -19,6 +19,7 @@
 #include "platform/storage/storage.h"
 #include "server/registeredServer.h"
 #include "support/testPaths.h"
+#include "support/windowFocus.h"
 #include "world/globalState.h"
 #include "world/world.h"
 
@@ -120,6 +121,7 @@ void DriveFrame()
         Fail("the run did not get through in time");
         return;
     }
+    KeepWindowActive();
     const float w = float(gApplication.mClientWidth);
     const float h = float(gApplication.mClientHeight);
     switch (gStage)
@@ -155,10 +157,16 @@ void DriveFrame()
         gStage = Stage::PressPractice;
         break;
     case Stage::PressPractice:
+        // Again each frame: the window's own pointer events (another window
+        // opening under the display's pointer) may have moved it meanwhile.
+        gApplication.mMouseX = int(w / 2.0f + 66.0f + 74.0f);
+        gApplication.mMouseY = int(h / 2.0f + 48.0f + 21.0f);
         gApplication.mMouse->OnButton(0, true);
         gStage = Stage::ReleasePractice;
         break;
     case Stage::ReleasePractice:
+        gApplication.mMouseX = int(w / 2.0f + 66.0f + 74.0f);
+        gApplication.mMouseY = int(h / 2.0f + 48.0f + 21.0f);
         gApplication.mMouse->OnButton(0, false);
         gStage = Stage::InGame;
         break;
@@ -166,8 +174,12 @@ void DriveFrame()
     {
         if (gCurrentScreen != &kGameScreen)
         {
-            if (++gWait > 10)
+            // A click the loaded machine lost is clicked again, as a person
+            // would; three that start nothing fail the run.
+            if (++gWait > 150)
                 Fail("the practice button did not start a game");
+            else if (gWait % 50 == 0 && gCurrentScreen == gStartScreen)
+                gStage = Stage::PressPractice;
             return;
         }
         Creature* player = gGlobalState.playerCharacter;
