@@ -11,6 +11,7 @@
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiButton.h"
 #include "platform/gui/guiCheckBox.h"
+#include "platform/gui/guiListBox.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiRenderFrame.h"
 #include "platform/gui/guiSelectBox.h"
@@ -152,6 +153,29 @@ GUISelectBox* CreateSelectBox(const char* name, const Rect& rect, GUIElement2* p
     box->mListMargin = 8.0f;
     box->mOpensDown = true;
     return box;
+}
+
+GUIListBox* CreateFrontEndList(const char* name, float height, float textRight, GUIElement2* parent)
+{
+    GUIListBox* list = new GUIListBox(gGlobalState.guiManager, name, Rect(0.0f, 0.0f, 350.0f, height), parent);
+    list->mFont = gClientFonts.mFont;
+    list->mFontColours[0] = 0xFFCDC6C3;
+    list->mFontColours[1] = 0xFFFFFFFF;
+    list->mFontColours[2] = 0xFFFFFFFF;
+    list->mBackgroundColours[0] = 0;
+    list->mBackgroundColours[1] = 0x11FFFFFF;
+    list->mBackgroundColours[2] = 0x44FFFFFF;
+    list->mItemRect = Rect(0.0f, 0.0f, 350.0f, 20.0f);
+    list->mIconRect = Rect(2.0f, 2.0f, 18.0f, 18.0f);
+    list->mTextRect = Rect(22.0f, 3.0f, textRight, 19.0f);
+    Texture* sheet = nullptr;
+    if (Device3D* device = gApplication.mDevice)
+        sheet = device->GetTexture("system/textures/gameGUI.dds", 4);
+    list->AddElementType("directory", sheet, "515,872,16,16", "515,872,16,16", "515,872,16,16");
+    if (sheet != nullptr)
+        gApplication.mDevice->Release(sheet);
+    list->MoveBy(20.0f, 35.0f);
+    return list;
 }
 
 void DrawFrontEndVersionText()

@@ -5,6 +5,7 @@
 class GUIButton;
 class GUICheckBox;
 class GUIElement2;
+class GUIListBox;
 class GUISelectBox;
 class GUISlider;
 struct GUIEvent;
@@ -26,6 +27,11 @@ GUICheckBox* CreateCheckBox(const char* name, GUIElement2* parent);
 GUISlider* CreateSlider(const char* name, GUIElement2* parent);
 // The front end's drop-down choice in the main font, its list opening below.
 GUISelectBox* CreateSelectBox(const char* name, const Rect& rect, GUIElement2* parent);
+
+// The front end's list of names (recorded games, servers): 350 wide and
+// height high at 20, 35 in its parent, rows of 20 in the main font with the
+// folder icon of the "directory" kind, and text up to textRight in a row.
+GUIListBox* CreateFrontEndList(const char* name, float height, float textRight, GUIElement2* parent);
 
 // The default callbacks of those buttons.
 void ButtonClickSound(GUIElement2* element, GUIEvent* event);

@@ -107,26 +107,7 @@ void MakeWidgets(GUIManager2* gui)
                                         gState.mScrollbar->OnMouseWheel(event);
                                 });
 
-    GUIListBox* list = new GUIListBox(gui, "objectListBox", Rect(0.0f, 0.0f, 350.0f, 190.0f), gState.mPage);
-    list->mFont = gClientFonts.mFont;
-    list->mFontColours[0] = 0xFFCDC6C3;
-    list->mFontColours[1] = 0xFFFFFFFF;
-    list->mFontColours[2] = 0xFFFFFFFF;
-    list->mBackgroundColours[0] = 0;
-    list->mBackgroundColours[1] = 0x11FFFFFF;
-    list->mBackgroundColours[2] = 0x44FFFFFF;
-    list->mOffsetX = 0.0f;
-    list->mOffsetY = 0.0f;
-    list->mItemRect = Rect(0.0f, 0.0f, 350.0f, 20.0f);
-    list->mIconRect = Rect(2.0f, 2.0f, 18.0f, 18.0f);
-    list->mTextRect = Rect(22.0f, 3.0f, 348.0f, 19.0f);
-    Texture* sheet = nullptr;
-    if (Device3D* device = gApplication.mDevice)
-        sheet = device->GetTexture("system/textures/gameGUI.dds", 4);
-    list->AddElementType("directory", sheet, "515,872,16,16", "515,872,16,16", "515,872,16,16");
-    if (sheet != nullptr)
-        gApplication.mDevice->Release(sheet);
-    list->MoveBy(20.0f, 35.0f);
+    GUIListBox* list = CreateFrontEndList("objectListBox", 190.0f, 348.0f, gState.mPage);
     list->mOnDoubleClick = PlayRecordedScreen::StartPlayback;
     gState.mList = list;
 

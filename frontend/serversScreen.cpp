@@ -61,29 +61,6 @@ void ClearList(GUIListBox* list)
     list->ClearElements();
 }
 
-GUIListBox* MakeList(GUIManager2* gui, GUIElement2* parent)
-{
-    GUIListBox* list = new GUIListBox(gui, "objectListBox", Rect(0.0f, 0.0f, 350.0f, 90.0f), parent);
-    list->mFont = gClientFonts.mFont;
-    list->mFontColours[0] = 0xFFCDC6C3;
-    list->mFontColours[1] = 0xFFFFFFFF;
-    list->mFontColours[2] = 0xFFFFFFFF;
-    list->mBackgroundColours[0] = 0;
-    list->mBackgroundColours[1] = 0x11FFFFFF;
-    list->mBackgroundColours[2] = 0x44FFFFFF;
-    list->mItemRect = Rect(0.0f, 0.0f, 350.0f, 20.0f);
-    list->mIconRect = Rect(2.0f, 2.0f, 18.0f, 18.0f);
-    list->mTextRect = Rect(22.0f, 3.0f, 332.0f, 19.0f);
-    Texture* sheet = nullptr;
-    if (Device3D* device = gApplication.mDevice)
-        sheet = device->GetTexture("system/textures/gameGUI.dds", 4);
-    list->AddElementType("directory", sheet, "515,872,16,16", "515,872,16,16", "515,872,16,16");
-    if (sheet != nullptr)
-        gApplication.mDevice->Release(sheet);
-    list->MoveBy(20.0f, 35.0f);
-    return list;
-}
-
 GUIScrollbar* MakeScrollbar(GUIManager2* gui, const char* name, GUIElement2* parent, GUIListBox* list)
 {
     GUIScrollbar* bar = new GUIScrollbar(gui, name, Rect(0.0f, 0.0f, 13.0f, 105.0f), parent);
@@ -195,7 +172,7 @@ void Enter()
     gState.mInfoText->SetFont(gClientFonts.mSmallFont);
     gState.mInfoText->SetText(info.GetText());
 
-    gState.mServersList = MakeList(gui, serversPage);
+    gState.mServersList = CreateFrontEndList("objectListBox", 90.0f, 332.0f, serversPage);
     gState.mServersList->mOnDoubleClick = OnServerDoubleClick;
     gState.mServersScrollbar = MakeScrollbar(gui, "serversScreenMembers.scrollbar", serversPage, gState.mServersList);
     RefreshServers();
@@ -217,7 +194,7 @@ void Enter()
     gState.mGuildWindow = MakeWindow(gui, "serversScreenMembers.guildGameWindow", "GuildGames",
                                      Language::Translate("hostScreen.guildGames"));
     GUIElement2* guildPage = gState.mGuildWindow->GetTabs()[0];
-    gState.mGuildList = MakeList(gui, guildPage);
+    gState.mGuildList = CreateFrontEndList("objectListBox", 90.0f, 332.0f, guildPage);
     gState.mGuildList->mOnDoubleClick = OnGuildGameDoubleClick;
     gState.mGuildScrollbar =
         MakeScrollbar(gui, "serversScreenMembers.guildGamescrollbar", guildPage, gState.mGuildList);

@@ -162,32 +162,40 @@ bool SaveCharacter(const std::string& path, const StoredCharacter& character)
     return true;
 }
 
-// The skills a class offers, in the order the class lists them; empty for a
-// class that is not playable.
-std::vector<std::string> ClassSkills(const std::string& className)
+// The class's entry in the playable classes, read into classes; null when
+// the file cannot be read or has no class of that name.
+XMLNode* FindPlayableClass(XMLDocument& classes, const std::string& className)
 {
-    std::vector<std::string> skills;
-    XMLDocument classes;
     if (!classes.Load(kPlayableClassesFile))
     {
         LogWarning("%s could not be read", kPlayableClassesFile);
-        return skills;
+        return nullptr;
     }
     XMLNodeList* list = classes.GetChildren("class");
     for (int i = 0; list != nullptr && i < list->Length(); ++i)
     {
         XMLNode* node = list->Get(i);
         const char* name = node->GetAttribute("name");
-        if (name == nullptr || className != name)
-            continue;
-        XMLNodeList* groups = node->GetChildren("skills");
-        if (groups == nullptr || groups->Length() == 0)
-            return skills;
-        XMLNodeList* entries = groups->Get(0)->GetChildren("skill");
-        for (int k = 0; entries != nullptr && k < entries->Length(); ++k)
-            if (const char* id = entries->Get(k)->GetAttribute("id"))
-                skills.push_back(id);
+        if (name != nullptr && className == name)
+            return node;
     }
+    return nullptr;
+}
+
+// The skills a class offers, in the order the class lists them; empty for a
+// class that is not playable.
+std::vector<std::string> ClassSkills(const std::string& className)
+{
+    std::vector<std::string> skills;
+    XMLDocument classes;
+    XMLNode* node = FindPlayableClass(classes, className);
+    XMLNodeList* groups = node != nullptr ? node->GetChildren("skills") : nullptr;
+    if (groups == nullptr || groups->Length() == 0)
+        return skills;
+    XMLNodeList* entries = groups->Get(0)->GetChildren("skill");
+    for (int k = 0; entries != nullptr && k < entries->Length(); ++k)
+        if (const char* id = entries->Get(k)->GetAttribute("id"))
+            skills.push_back(id);
     return skills;
 }
 
@@ -195,32 +203,23 @@ std::vector<std::string> ClassSkills(const std::string& className)
 bool BuildSkills(const std::string& className, const std::string& buildName, std::vector<StoredSkill>& out)
 {
     XMLDocument classes;
-    if (!classes.Load(kPlayableClassesFile))
-        return false;
-    XMLNodeList* list = classes.GetChildren("class");
-    for (int i = 0; list != nullptr && i < list->Length(); ++i)
+    XMLNode* node = FindPlayableClass(classes, className);
+    XMLNodeList* builds = node != nullptr ? node->GetChildren("build") : nullptr;
+    for (int j = 0; builds != nullptr && j < builds->Length(); ++j)
     {
-        XMLNode* node = list->Get(i);
-        const char* name = node->GetAttribute("name");
-        if (name == nullptr || className != name)
+        XMLNode* build = builds->Get(j);
+        const char* thisName = build->GetAttribute("name");
+        if (thisName == nullptr || buildName != thisName)
             continue;
-        XMLNodeList* builds = node->GetChildren("build");
-        for (int j = 0; builds != nullptr && j < builds->Length(); ++j)
+        XMLNodeList* skills = build->GetChildren("skill");
+        for (int k = 0; skills != nullptr && k < skills->Length(); ++k)
         {
-            XMLNode* build = builds->Get(j);
-            const char* thisName = build->GetAttribute("name");
-            if (thisName == nullptr || buildName != thisName)
-                continue;
-            XMLNodeList* skills = build->GetChildren("skill");
-            for (int k = 0; skills != nullptr && k < skills->Length(); ++k)
-            {
-                XMLNode* skill = skills->Get(k);
-                const char* id = skill->GetAttribute("id");
-                if (id != nullptr)
-                    out.push_back(StoredSkill{id, skill->GetAttributeInt("level"), 0});
-            }
-            return true;
+            XMLNode* skill = skills->Get(k);
+            const char* id = skill->GetAttribute("id");
+            if (id != nullptr)
+                out.push_back(StoredSkill{id, skill->GetAttributeInt("level"), 0});
         }
+        return true;
     }
     return false;
 }
