@@ -16,7 +16,8 @@ using ProcessStarter = std::function<bool(const std::string& program, const std:
 
 // The game's arguments for the launcher's command line: the line split at
 // blanks, with "-launcher" added when no argument holds it already, so that
-// the game knows it need not start the launcher again.
+// the game knows it need not start the launcher again. A "-password" (with
+// its value) or "-password=..." is left out.
 std::vector<std::string> GameArguments(const char* commandLine);
 
 // The launcher's whole run. In order: it offers to send the crash report the

@@ -502,6 +502,10 @@ TEST(LauncherArguments, TheGameIsToldItWasStartedByTheLauncher)
         {"-launcher -edit", {"-launcher", "-edit"}},
         // Any argument holding the word counts, as a substring.
         {"x-launcherx", {"x-launcherx"}},
+        // A password never reaches the game's command line.
+        {"-username ann -password secret -local", {"-username", "ann", "-local", "-launcher"}},
+        {"-password=secret -edit", {"-edit", "-launcher"}},
+        {"-password", {"-launcher"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GameArguments(c.commandLine), c.arguments) << c.commandLine;
