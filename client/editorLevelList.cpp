@@ -74,9 +74,7 @@ void Enter()
     g.mList = new GUIListBox(gui, "levelList", Rect(0.0f, 0.0f, 190.0f, 200.0f), g.mWindow);
     g.mList->MoveBy(20.0f, 35.0f);
     g.mList->mFont = gClientFonts.mFont;
-    g.mList->mFontColours[0] = 0xFFCDC6C3;
-    g.mList->mBackgroundColours[1] = 0x11FFFFFF;
-    g.mList->mBackgroundColours[2] = 0x44FFFFFF;
+    g.mList->UseMenuColours();
     g.mList->mItemRect = Rect(0.0f, 0.0f, 190.0f, 20.0f);
     g.mList->mTextRect = Rect(22.0f, 3.0f, 188.0f, 19.0f);
     Texture* icons =

@@ -159,12 +159,7 @@ GUIListBox* CreateFrontEndList(const char* name, float height, float textRight, 
 {
     GUIListBox* list = new GUIListBox(gGlobalState.guiManager, name, Rect(0.0f, 0.0f, 350.0f, height), parent);
     list->mFont = gClientFonts.mFont;
-    list->mFontColours[0] = 0xFFCDC6C3;
-    list->mFontColours[1] = 0xFFFFFFFF;
-    list->mFontColours[2] = 0xFFFFFFFF;
-    list->mBackgroundColours[0] = 0;
-    list->mBackgroundColours[1] = 0x11FFFFFF;
-    list->mBackgroundColours[2] = 0x44FFFFFF;
+    list->UseMenuColours();
     list->mItemRect = Rect(0.0f, 0.0f, 350.0f, 20.0f);
     list->mIconRect = Rect(2.0f, 2.0f, 18.0f, 18.0f);
     list->mTextRect = Rect(22.0f, 3.0f, textRight, 19.0f);

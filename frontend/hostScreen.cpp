@@ -87,11 +87,7 @@ LevelWindow MakeLevelWindow(GUIManager2* gui, const char* name, const char* titl
     window.mTitle->MoveBy(15.0f, 10.0f);
     window.mList = new GUIListBox(gui, "objectListBox", Rect(0.0f, 0.0f, 150.0f, 90.0f), window.mWindow);
     window.mList->mFont = gClientFonts.mFont;
-    window.mList->mFontColours[0] = 0xFFCDC6C3;
-    window.mList->mFontColours[1] = 0xFFFFFFFF;
-    window.mList->mFontColours[2] = 0xFFFFFFFF;
-    window.mList->mBackgroundColours[1] = 0x11FFFFFF;
-    window.mList->mBackgroundColours[2] = 0x44FFFFFF;
+    window.mList->UseMenuColours();
     Texture* sheet = nullptr;
     if (Device3D* device = gApplication.mDevice)
         sheet = device->GetTexture("system/textures/window.dds", 4);

@@ -188,11 +188,7 @@ void MakeServerList(GUIManager2* gui)
 
     GUIListBox* list = new GUIListBox(gui, "objectListBox", Rect(0.0f, 0.0f, 405.0f, extra + 70.0f), frame);
     list->mFont = gClientFonts.mSmallFont;
-    list->mFontColours[0] = 0xFFCDC6C3;
-    list->mFontColours[1] = 0xFFFFFFFF;
-    list->mFontColours[2] = 0xFFFFFFFF;
-    list->mBackgroundColours[1] = 0x11FFFFFF;
-    list->mBackgroundColours[2] = 0x44FFFFFF;
+    list->UseMenuColours();
     list->mItemRect = Rect(0.0f, 0.0f, 405.0f, 20.0f);
     list->mTextRect = Rect(22.0f, 3.0f, 245.0f, 19.0f);
     Texture* sheet = nullptr;
@@ -274,11 +270,7 @@ void MakeLevelWindow(GUIManager2* gui)
 
     GUIListBox* list = new GUIListBox(gui, "objectListBox", Rect(0.0f, 0.0f, 150.0f, 90.0f), page);
     list->mFont = gClientFonts.mFont;
-    list->mFontColours[0] = 0xFFCDC6C3;
-    list->mFontColours[1] = 0xFFFFFFFF;
-    list->mFontColours[2] = 0xFFFFFFFF;
-    list->mBackgroundColours[1] = 0x11FFFFFF;
-    list->mBackgroundColours[2] = 0x44FFFFFF;
+    list->UseMenuColours();
     Texture* sheet = nullptr;
     if (Device3D* device = gApplication.mDevice)
         sheet = device->GetTexture("system/textures/window.dds", 4);

@@ -81,12 +81,7 @@ void CreateBrowser(EditorBrowser& browser, const char* prefix, const char* title
         new GUIListBox(manager, (base + "ListBox").c_str(), Rect(0.0f, 0.0f, listWidth, 160.0f), browser.mWindow);
     list->MoveBy(20.0f, 35.0f);
     list->mFont = gEditorGUI.mFont;
-    list->mFontColours[0] = 0xFFCDC6C3;
-    list->mFontColours[1] = 0xFFFFFFFF;
-    list->mFontColours[2] = 0xFFFFFFFF;
-    list->mBackgroundColours[0] = 0x00000000;
-    list->mBackgroundColours[1] = 0x11FFFFFF;
-    list->mBackgroundColours[2] = 0x44FFFFFF;
+    list->UseMenuColours();
     list->mItemRect = Rect(0.0f, 0.0f, listWidth, 20.0f);
     list->mIconRect = Rect(2.0f, 2.0f, 18.0f, 18.0f);
     list->mTextRect = Rect(22.0f, 3.0f, 148.0f, 19.0f);

@@ -259,3 +259,13 @@ void GUIListBox::Render()
         }
     }
 }
+
+void GUIListBox::UseMenuColours()
+{
+    mFontColours[0] = 0xFFCDC6C3;
+    mFontColours[1] = 0xFFFFFFFF;
+    mFontColours[2] = 0xFFFFFFFF;
+    mBackgroundColours[0] = 0;
+    mBackgroundColours[1] = 0x11FFFFFF;
+    mBackgroundColours[2] = 0x44FFFFFF;
+}

@@ -101,6 +101,10 @@ public:
     void OnMouseMove(GUIEvent* event) override;
     void OnMouseOut(GUIEvent* event) override;
 
+    // The menus' look: grey rows turning white under the pointer and when
+    // selected, lit faintly under the pointer and more when selected.
+    void UseMenuColours();
+
     FontDescription2* mFont = nullptr;
     uint32_t mFontColours[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
     uint32_t mBackgroundColours[3] = {0, 0, 0};
