@@ -73,10 +73,10 @@ void StayInProcess(int) {}
 // One frame of the program, then the player's next move.
 void DriveFrame()
 {
+    KeepWindowActive();
     TickScreens();
     if (gApplication.mEnded)
         return;
-    KeepWindowActive();
     if (!gInput.empty())
     {
         const std::function<void()> next = std::move(gInput.front());

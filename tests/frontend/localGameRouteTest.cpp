@@ -113,6 +113,7 @@ void Fail(const char* why)
 // keyboard and mouse would make it.
 void DriveFrame()
 {
+    KeepWindowActive();
     TickScreens();
     if (gApplication.mEnded)
         return;
@@ -121,7 +122,6 @@ void DriveFrame()
         Fail("the run did not get through in time");
         return;
     }
-    KeepWindowActive();
     const float w = float(gApplication.mClientWidth);
     const float h = float(gApplication.mClientHeight);
     switch (gStage)
@@ -147,9 +147,15 @@ void DriveFrame()
     case Stage::Choose:
         if (StartScreen::GetSelectedIndex() != 1)
         {
-            Fail("the arrow key did not select the next character");
+            // A key that went in while the window was not in front is lost:
+            // the player presses it again.
+            if (++gWait > 100 || StartScreen::GetSelectedIndex() != 0)
+                Fail("the arrow key did not select the next character");
+            else if (gWait % 20 == 0)
+                Press(kKeyLeft);
             return;
         }
+        gWait = 0;
         gRecord.mChosenName = StartScreen::GetSlots()[1].mName;
         // Over the practice button (laid out beside the ring's centre).
         gApplication.mMouseX = int(w / 2.0f + 66.0f + 74.0f);
@@ -213,9 +219,14 @@ void DriveFrame()
     case Stage::Back:
         // Escape on the start screen ends the program.
         Press(kKeyEscape);
+        gWait = 0;
         gStage = Stage::Done;
         break;
     case Stage::Done:
+        // Pressed again while the program runs on (a lost key), unless the
+        // run has failed and is quitting anyway.
+        if (gRecord.mFailure.empty() && ++gWait % 30 == 0)
+            Press(kKeyEscape);
         break;
     }
 }

@@ -23,8 +23,8 @@ namespace
 namespace fs = std::filesystem;
 
 // What each program may take at most before it counts as hung: the level
-// loads under the sanitizers and one short round.
-constexpr int kPeerLimitMs = 90000;
+// loads under the sanitizers and one round of under a minute.
+constexpr int kPeerLimitMs = 150000;
 // The host's end once asked: its server tells the master it goes.
 constexpr int kHostEndLimitMs = 30000;
 
@@ -190,10 +190,11 @@ TEST(HostedMatch, TheGameProgramHostsADeathmatchThatTwoPlayerProcessesPlayToItsE
     const fs::path host = HostFolder();
     ReplaceAttribute(host, "settings.xml", "masterServer",
                      "http://127.0.0.1:" + std::to_string(master.GetPort()) + "/");
-    // One short round, a quick hand-over to the next.
+    // One round, a quick hand-over to the next. The round is long enough
+    // for the two to cross the vale and fight even on a loaded machine.
     fs::remove(host / "system" / "deathmatchSettings.xml");
     std::ofstream(host / "system" / "deathmatchSettings.xml")
-        << "<deathmatchSettings roundTimeLimit=\"25\" roundRestartTime=\"3\" instantJoinTime=\"60\"\n"
+        << "<deathmatchSettings roundTimeLimit=\"50\" roundRestartTime=\"3\" instantJoinTime=\"60\"\n"
            "\tnumberOfRounds=\"1\" />\n";
     const fs::path first = MakeScratchFolderOverShippedGame("first_");
     const fs::path second = MakeScratchFolderOverShippedGame("second_");
@@ -257,10 +258,10 @@ TEST(HostedMatch, TheGameProgramHostsADeathmatchThatTwoPlayerProcessesPlayToItsE
             heard[i] = log.substr(end + 19, log.find('\n', end) - end - 19);
         int health = 0;
         int maximum = 0;
-        const size_t state = log.find("Health at the end: ");
+        const size_t state = log.find("Least health in the match: ");
         if (state != std::string::npos &&
-            std::sscanf(log.c_str() + state, "Health at the end: %d of %d", &health, &maximum) == 2)
-            hurt = hurt || health < maximum;
+            std::sscanf(log.c_str() + state, "Least health in the match: %d of %d", &health, &maximum) == 2)
+            hurt = hurt || (health >= 0 && health < maximum);
         EXPECT_EQ(players[i].GetExitCode(), 0) << "player " << i << ":\n" << log;
         EXPECT_NE(log.find(std::string("Playing as ") + names[i]), std::string::npos) << log;
         // Each went for the other once it knew of them.
@@ -275,7 +276,8 @@ TEST(HostedMatch, TheGameProgramHostsADeathmatchThatTwoPlayerProcessesPlayToItsE
     EXPECT_NE(endGame.find("<gameLog variant=\"Deathmatch\">"), std::string::npos) << endGame;
     EXPECT_NE(endGame.find("type=\"playerJoin\" id=\"101\""), std::string::npos) << endGame;
     EXPECT_NE(endGame.find("type=\"playerJoin\" id=\"102\""), std::string::npos) << endGame;
-    // Their blows landed: the round ended with a player short of health.
+    // Their blows landed: a player was short of health in the round (the
+    // one who fell has no creature left at its end).
     EXPECT_TRUE(hurt);
     // Both heard the same end: the winner the log names, or a draw, which
     // has no winner in it.

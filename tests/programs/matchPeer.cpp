@@ -27,6 +27,7 @@
 #include "world/globalState.h"
 #include "world/world.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -125,6 +126,10 @@ int Play(const char* folder, const char* port, const char* playerId, const char*
     bool playing = false;
     bool walked = false;
     Creature* attacking = nullptr;
+    // The least health the player's creature showed in the match: the
+    // creature of a player who fell may be gone by its end.
+    int lowest = -1;
+    int maximum = 0;
     int status = 1;
     while (MonotonicSeconds() - start < kGiveUpSeconds && !QuitSignalReceived())
     {
@@ -143,12 +148,17 @@ int Play(const char* folder, const char* port, const char* playerId, const char*
                     LogInfo("Health of %s at the end: %d of %d", attacking->mName != nullptr ? attacking->mName : "",
                             int(attacking->mHealth.current), int(attacking->mHealth.maximum));
             }
+            if (playing)
+                LogInfo("Least health in the match: %d of %d", lowest, maximum);
             status = 0;
             break;
         }
         Creature* own = gGlobalState.playerCharacter;
         if (own != nullptr && gClient.mWorld != nullptr)
         {
+            const int health = int(own->mHealth.current);
+            lowest = lowest < 0 ? health : std::min(lowest, health);
+            maximum = std::max(maximum, int(own->mHealth.maximum));
             if (!playing)
             {
                 LogInfo("Playing as %s", own->mName != nullptr ? own->mName : "");
