@@ -198,7 +198,11 @@ void ReceiveServerMessages()
 
 void GameScreen::Frame()
 {
-    Keyboard* keyboard = gApplication.mKeyboard;
+    // A key pressed for the settings window's binding is the binding's
+    // alone: the game reads no keys while it waits, or the creature would
+    // act on the key too. The dialog reads the keyboard itself.
+    const bool bindingKey = gFrontEndHooks.mSettingsBindingKey != nullptr && gFrontEndHooks.mSettingsBindingKey();
+    Keyboard* keyboard = bindingKey ? nullptr : gApplication.mKeyboard;
     // The world's shakes set it again while it updates.
     if (gCamera != nullptr)
         gCamera->mShake = 0.0f;

@@ -3,8 +3,10 @@
 
 #include "app/settings.h"
 #include "client/frontEndHooks.h"
+#include "client/gameInput.h"
 #include "client/hudHooks.h"
 #include "interface/gameHud.h"
+#include "interface/guiBindKeyDialog.h"
 #include "interface/guiIngameMenu.h"
 #include "interface/guiPlayerBars.h"
 #include "interface/guiTabWindow.h"
@@ -156,4 +158,50 @@ TEST_F(SettingsOverAGame, TheMenusSettingsButtonOpensTheWindowOverTheGame)
     // test ends).
     OnIngameMenuButton(gGUIIngameMenu->mSettingsButton, &up);
     ASSERT_TRUE(SettingsScreen::IsOpen());
+}
+
+// A key pressed while the window waits for a key to bind goes to the binding
+// only: the game, which acts on that key otherwise, does not see it.
+TEST_F(SettingsOverAGame, AKeyPressedForABindingDoesNotReachTheGame)
+{
+    Join();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(FramesUntilWithinAMinute([] { return gGUIPlayerBars != nullptr; }));
+    const int overlayKey = int(gSettings.mKeyMap.mToggleGameModeOverlay);
+    ASSERT_NE(overlayKey, 0);
+    const auto press = [&](int key)
+    {
+        mKeyboard.OnKeyEvent(key, true, false);
+        Frames(1);
+        mKeyboard.OnKeyEvent(key, false, false);
+        Frames(1);
+    };
+    // Over the game, the key opens the mode's overlay and closes it again.
+    const bool shown = gGameInput.mOverlayShown;
+    press(overlayKey);
+    ASSERT_NE(gGameInput.mOverlayShown, shown) << "the game acts on the key";
+    press(overlayKey);
+    ASSERT_EQ(gGameInput.mOverlayShown, shown);
+
+    ASSERT_NE(gFrontEndHooks.mOpenSettingsWindow, nullptr);
+    gFrontEndHooks.mOpenSettingsWindow();
+    ASSERT_TRUE(SettingsScreen::IsOpen());
+    GUIButton* button = SettingsScreen::GetKeyButton(0);
+    ASSERT_NE(button, nullptr);
+    unsigned* bound = static_cast<unsigned*>(button->GetUserData("key"));
+    ASSERT_NE(bound, nullptr);
+    SettingsScreen::OnKeyButtonClicked(button);
+    ASSERT_TRUE(SettingsScreen::IsBindingKey());
+    Frames(1);
+    press(overlayKey);
+    EXPECT_FALSE(SettingsScreen::IsBindingKey()) << "the dialog took its key";
+    EXPECT_EQ(*bound, unsigned(overlayKey));
+    EXPECT_EQ(gGameInput.mOverlayShown, shown) << "the key being bound reached the game too";
+
+    // With the binding done, the game reads its keys again.
+    press(overlayKey);
+    EXPECT_NE(gGameInput.mOverlayShown, shown);
+    SettingsScreen::Cancel();
+    EXPECT_FALSE(SettingsScreen::IsOpen());
 }
