@@ -12,6 +12,7 @@
 #include "support/flatTerrain.h"
 #include "support/testPaths.h"
 #include "util/xmlDocument.h"
+#include "world/compoundObject.h"
 #include "world/particleSystem.h"
 #include "world/particleSystemManager.h"
 #include "world/particleSystemObject.h"
@@ -344,6 +345,38 @@ TEST_F(ShippedParticles, EverySourceBindsOnCreaturesAndAtAPlace)
     }
     const std::string log = ReadLog();
     EXPECT_EQ(log.find(" - WARNING"), std::string::npos) << log;
+}
+
+// An object's effect parts stand where the object puts them: nothing binds
+// their sources, and a point left unbound must not pull them elsewhere.
+TEST_F(ShippedParticles, AnObjectsEffectPartsStandAtTheObject)
+{
+    World client(World::kClient);
+    for (const char* name :
+         {"data/objects/netherGate.cmp", "data/objects/netherRift.cmp", "data/objects/pillarOfLight_01.cmp"})
+    {
+        SCOPED_TRACE(name);
+        CompoundObject* object = new CompoundObject(&client);
+        ASSERT_TRUE(object->LoadFile(name));
+        object->SetPosition(kPlace.x, kPlace.y, kPlace.z);
+        int emitters = 0;
+        for (CompoundObjectPart* part : object->mParts)
+        {
+            ParticleSystem* system = dynamic_cast<ParticleSystem*>(part);
+            if (system == nullptr)
+                continue;
+            system->Update(0.05f);
+            for (const ParticleEmitter* emitter : system->mEmitters)
+            {
+                ++emitters;
+                const Vector3 offset = emitter->mPosition - kPlace;
+                EXPECT_LT(std::sqrt(offset.x * offset.x + offset.z * offset.z), 3.0f) << system->mFileName.GetText();
+                EXPECT_LT(std::fabs(offset.y), 10.0f) << system->mFileName.GetText();
+            }
+        }
+        EXPECT_GT(emitters, 0);
+        object->Release();
+    }
 }
 
 // The thrown bomb's glob stays on the system as the projectile carries it
