@@ -17,5 +17,8 @@ struct FrontEndHooks
     void (*mOpenSettingsWindow)() = nullptr;
     void (*mCloseSettingsWindow)() = nullptr;
     void (*mApplySettingsVolumes)() = nullptr;
+    // Whether the settings window waits for a key to bind: the next key
+    // pressed is the binding's alone, and the game must not act on it too.
+    bool (*mSettingsBindingKey)() = nullptr;
 };
 extern FrontEndHooks gFrontEndHooks;

@@ -59,6 +59,31 @@ bool Pressed(Keyboard* keyboard, int key)
     return keyboard != nullptr && keyboard->WasKeyPressed(key);
 }
 
+// The keys that went down while the settings window waited for a key to
+// bind, until they are let go.
+bool gKeysForBinding[Keyboard::kKeyCount] = {};
+
+// The keyboard the game reads this frame: none while a key is being bound,
+// nor afterwards while a key pressed for the binding is still held, so that
+// the game acts neither on its press nor on its holding. The binding dialog
+// reads the keyboard itself.
+Keyboard* GameKeyboard(Keyboard* keyboard)
+{
+    if (keyboard == nullptr)
+        return nullptr;
+    const bool binding = gFrontEndHooks.mSettingsBindingKey != nullptr && gFrontEndHooks.mSettingsBindingKey();
+    bool held = false;
+    for (int key = 0; key < Keyboard::kKeyCount; ++key)
+    {
+        if (binding && keyboard->WasKeyPressed(key))
+            gKeysForBinding[key] = true;
+        else if (gKeysForBinding[key] && !keyboard->IsKeyDown(key))
+            gKeysForBinding[key] = false;
+        held = held || gKeysForBinding[key];
+    }
+    return binding || held ? nullptr : keyboard;
+}
+
 void UpdateChatInputLine(Keyboard* keyboard, float frameTime)
 {
     ChatInputLine& line = gChatInputLine;
@@ -198,7 +223,9 @@ void ReceiveServerMessages()
 
 void GameScreen::Frame()
 {
-    Keyboard* keyboard = gApplication.mKeyboard;
+    // A key pressed for the settings window's binding is the binding's
+    // alone, or the creature would act on it too.
+    Keyboard* keyboard = GameKeyboard(gApplication.mKeyboard);
     // The world's shakes set it again while it updates.
     if (gCamera != nullptr)
         gCamera->mShake = 0.0f;

@@ -12,7 +12,6 @@
 #include "platform/rigging/riggingBaseAnimation.h"
 #include "platform/storage/storage.h"
 #include "util/exception.h"
-#include "util/file.h"
 #include "util/log.h"
 #include "util/string.h"
 #include "util/tiger.h"
@@ -189,14 +188,16 @@ bool LoadBodyPartMesh(Creature* creature, BodyPart* part, const char* triangleLi
     if (IsEmpty(shaderSpecular))
         shaderSpecular = "system/textures/black.dds";
 
+    // The merged textures are made again when missing or older than a
+    // source. Both sides are game paths: their times are read where the
+    // storage finds them, not beside the current folder.
     const String diffuseName = CacheName(shaderDiffuse, ".dds");
-    if (IsFileOutdated(diffuseName.GetText(), shaderDiffuse, nullptr) || !GetStorage()->Exists(diffuseName.GetText()))
+    if (IsGeneratedFileStale(diffuseName.GetText(), shaderDiffuse))
         MergeTextureARGB(device, shaderDiffuse, diffuseName.GetText());
     String joined(shaderNormal);
     joined.Append(shaderSpecular);
     const String normalName = CacheName(joined.GetText(), ".dds");
-    if (IsFileOutdated(normalName.GetText(), shaderNormal, shaderSpecular) ||
-        !GetStorage()->Exists(normalName.GetText()))
+    if (IsGeneratedFileStale(normalName.GetText(), shaderNormal, shaderSpecular))
         MergeTextureRGBAlpha(device, shaderSpecular, shaderNormal, normalName.GetText());
 
     part->mDiffuse = device->GetTexture(diffuseName.GetText());

@@ -24,4 +24,5 @@ void InstallFrontEndScreens()
     };
     gFrontEndHooks.mCloseSettingsWindow = SettingsScreen::DestroyWindow;
     gFrontEndHooks.mApplySettingsVolumes = SettingsScreen::ApplyVolumes;
+    gFrontEndHooks.mSettingsBindingKey = SettingsScreen::IsBindingKey;
 }

@@ -749,6 +749,11 @@ GUIButton* GetCancelButton()
     return gState.mCancel;
 }
 
+bool IsBindingKey()
+{
+    return gState.mKeyDialog != nullptr && !gState.mKeyDialog->IsDestroyed();
+}
+
 GUIBindKeyDialog* GetKeyDialog()
 {
     return gState.mKeyDialog;

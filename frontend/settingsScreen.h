@@ -28,6 +28,8 @@ void Build();
 // settings and the working copy are not touched.
 void DestroyWindow();
 bool IsOpen();
+// Whether a key-binding dialog waits for its key.
+bool IsBindingKey();
 
 // The working copy of the key map: 24 codes, in this order: the five
 // movement keys, quick slots 1 to 6, the overlay, untarget, drop, abort and

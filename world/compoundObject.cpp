@@ -338,6 +338,8 @@ void CompoundObject::UpdateTransform()
             if (ParticleSystem* system = dynamic_cast<ParticleSystem*>(part))
             {
                 system->SetRotation(mRotation);
+                // Nothing binds a part's attraction sources.
+                system->HoldAttractionPointsAtSystem();
             }
         }
         const BoundingBox& box = part->mBoundingBox;

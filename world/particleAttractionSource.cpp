@@ -80,13 +80,7 @@ bool ParticleAttractionSource::Init(const char* text, ParticleSystem* system, Cr
     switch (mSourceKind)
     {
     case KIND_PARTICLE_SYSTEM:
-        if (!system)
-            return false;
-        system->AddRef();
-        if (mParticleSystem)
-            mParticleSystem->Release();
-        mParticleSystem = system;
-        return true;
+        return HoldAtSystem(system);
     case KIND_EXECUTOR:
         if (!IsInWorld(executor))
             return false;
@@ -110,6 +104,20 @@ bool ParticleAttractionSource::Init(const char* text, ParticleSystem* system, Cr
     default:
         return false;
     }
+}
+
+bool ParticleAttractionSource::HoldAtSystem(ParticleSystem* system)
+{
+    if (!system)
+        return false;
+    system->AddRef();
+    if (mParticleSystem)
+        mParticleSystem->Release();
+    mParticleSystem = system;
+    mSourceKind = KIND_PARTICLE_SYSTEM;
+    mSourcePart = PART_POSITION;
+    mBone = nullptr;
+    return true;
 }
 
 bool ParticleAttractionSource::FindBone()

@@ -42,6 +42,9 @@ public:
     // missing creature, a bone on an area target, an unknown bone). The
     // caller then sets mPointToUpdate and mRotationToUpdate.
     bool Init(const char* text, ParticleSystem* system, Creature* executor, ActionTarget* target);
+    // Makes the source keep its point at the system's own position, with a
+    // counted hold on the system; false without one.
+    bool HoldAtSystem(ParticleSystem* system);
     bool FindBone();
     void Update();
 

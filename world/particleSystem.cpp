@@ -775,6 +775,20 @@ void ParticleSystem::SetScale(float scale)
     }
 }
 
+void ParticleSystem::HoldAttractionPointsAtSystem()
+{
+    for (ParticleEmitter* emitter : mEmitters)
+    {
+        emitter->mAttractionPoint0 = mWorldPosition;
+        emitter->mAttractionPoint1 = mWorldPosition;
+        for (ParticleKind* kind : emitter->mKinds)
+        {
+            kind->mAttractionPoint0 = mWorldPosition;
+            kind->mAttractionPoint1 = mWorldPosition;
+        }
+    }
+}
+
 void ParticleSystem::SetPosition(Vector3 position)
 {
     if (position == mWorldPosition)

@@ -265,6 +265,10 @@ public:
     void SetRotation(Vector3 angles);
     // Scales the sizes later spawns take; live particles keep theirs.
     void SetScale(float scale);
+    // For a system no carrier binds (a part of a placed object): every
+    // attraction point rests at the system's own position, so that what its
+    // file pulls towards a creature or a target stays at the system.
+    void HoldAttractionPointsAtSystem();
 
     Array<ParticleEmitter*> mEmitters;
     // One counted use of the shared batch.

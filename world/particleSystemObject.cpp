@@ -42,7 +42,16 @@ void ParticleSystemObject::BindAttractionSource(const char* text, const char* ke
     if (text == nullptr || text[0] == '\0')
         return;
     ParticleAttractionSource* source = new ParticleAttractionSource();
-    if (!source->Init(text, mParticleSystem, executor, target))
+    // An effect played at a place (an object's script, a projectile without
+    // its thrower) has no creature or target to follow. What would follow
+    // one stays with the system instead, where it was played: left unbound,
+    // a point pulled on would drag the effect to the world's origin.
+    const bool atPlace = source->Parse(text) &&
+                         ((source->mSourceKind == ParticleAttractionSource::KIND_EXECUTOR && executor == nullptr) ||
+                          (source->mSourceKind == ParticleAttractionSource::KIND_TARGET && target == nullptr));
+    const bool bound =
+        atPlace ? source->HoldAtSystem(mParticleSystem) : source->Init(text, mParticleSystem, executor, target);
+    if (!bound)
     {
         delete source;
         LogWarning("Failed to create attractionSource from string \"%s\" for %s in particleSystem \"%s\"", text, key,

@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -93,6 +96,56 @@ TEST_F(FreshGameFolder, ClassCreaturesLoadEveryBodyPartWithItsMeshAndTextures)
         // The converted meshes and merged textures were kept for next time.
         EXPECT_TRUE(fs::is_directory(root / "temporary"));
         EXPECT_FALSE(fs::is_empty(root / "temporary"));
+        gApplication.mDevice = nullptr;
+    }
+    DestroyProgramWindow(window);
+}
+
+// The game folder is the storage root, not the current folder: a merged
+// texture older than its sources there is made again when a creature loads,
+// and one newer than them is read back as it is.
+TEST_F(FreshGameFolder, MergedTexturesOlderThanTheirSourcesAreMadeAgain)
+{
+    if (!WindowSystemAvailable())
+        GTEST_SKIP() << "no display";
+    namespace fs = std::filesystem;
+    const fs::path root = MakeScratchFolderOverShippedGame("stale_");
+    ASSERT_NE(fs::weakly_canonical(root), fs::weakly_canonical(fs::current_path()));
+    Window* window = CreateProgramWindow("stale", 0, 0, 64, 64, false);
+    ASSERT_NE(window, nullptr);
+    {
+        std::unique_ptr<Device3D> device = std::make_unique<Device3D>(window, false);
+        gApplication.mDevice = device.get();
+        const auto load = []
+        {
+            Creature* creature = new Creature(nullptr);
+            EXPECT_TRUE(creature->Load("data/creatures/witch.xml"));
+            creature->OnRemovedFromWorld();
+            creature->Release();
+        };
+        const auto mergedTextures = [&]
+        {
+            std::vector<fs::path> found;
+            for (const fs::directory_entry& entry : fs::directory_iterator(root / "temporary"))
+                if (entry.path().extension() == ".dds")
+                    found.push_back(entry.path());
+            return found;
+        };
+        load();
+        const std::vector<fs::path> merged = mergedTextures();
+        ASSERT_FALSE(merged.empty());
+
+        const fs::file_time_type now = fs::file_time_type::clock::now();
+        for (const auto& [when, remade] :
+             {std::pair{now - std::chrono::hours(24 * 365 * 20), true}, std::pair{now + std::chrono::hours(24), false}})
+        {
+            SCOPED_TRACE(remade ? "older than the sources" : "newer than the sources");
+            for (const fs::path& file : merged)
+                fs::last_write_time(file, when);
+            load();
+            for (const fs::path& file : merged)
+                EXPECT_EQ(fs::last_write_time(file) != when, remade) << file.filename();
+        }
         gApplication.mDevice = nullptr;
     }
     DestroyProgramWindow(window);

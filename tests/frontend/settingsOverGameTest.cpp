@@ -3,8 +3,10 @@
 
 #include "app/settings.h"
 #include "client/frontEndHooks.h"
+#include "client/gameInput.h"
 #include "client/hudHooks.h"
 #include "interface/gameHud.h"
+#include "interface/guiBindKeyDialog.h"
 #include "interface/guiIngameMenu.h"
 #include "interface/guiPlayerBars.h"
 #include "interface/guiTabWindow.h"
@@ -156,4 +158,81 @@ TEST_F(SettingsOverAGame, TheMenusSettingsButtonOpensTheWindowOverTheGame)
     // test ends).
     OnIngameMenuButton(gGUIIngameMenu->mSettingsButton, &up);
     ASSERT_TRUE(SettingsScreen::IsOpen());
+}
+
+// A key pressed while the window waits for a key to bind goes to the binding
+// only: the game, which acts on that key otherwise, sees neither its press
+// nor, after the binding, its holding.
+TEST_F(SettingsOverAGame, AKeyPressedForABindingDoesNotReachTheGame)
+{
+    Join();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(FramesUntilWithinAMinute([] { return gGUIPlayerBars != nullptr; }));
+    struct KeyMovement
+    {
+        const bool mWas = gSettings.mEnableWASD;
+        KeyMovement() { gSettings.mEnableWASD = true; }
+        ~KeyMovement() { gSettings.mEnableWASD = mWas; }
+    } keyMovement;
+    const int overlayKey = int(gSettings.mKeyMap.mToggleGameModeOverlay);
+    const int forwardKey = int(gSettings.mKeyMap.mCharacterMoveForward);
+    ASSERT_NE(overlayKey, 0);
+    ASSERT_NE(forwardKey, 0);
+    const auto press = [&](int key)
+    {
+        mKeyboard.OnKeyEvent(key, true, false);
+        Frames(1);
+        mKeyboard.OnKeyEvent(key, false, false);
+        Frames(1);
+    };
+    const auto moving = [] { return gGameInput.mStopTimer != -1.0f; };
+    // Over the game, one key opens the mode's overlay and closes it again,
+    // and holding the other walks the creature.
+    const bool shown = gGameInput.mOverlayShown;
+    press(overlayKey);
+    ASSERT_NE(gGameInput.mOverlayShown, shown) << "the game acts on the key";
+    press(overlayKey);
+    ASSERT_EQ(gGameInput.mOverlayShown, shown);
+    ASSERT_FALSE(moving());
+    mKeyboard.OnKeyEvent(forwardKey, true, false);
+    Frames(3);
+    EXPECT_TRUE(moving()) << "the game walks on the held key";
+    mKeyboard.OnKeyEvent(forwardKey, false, false);
+    ASSERT_TRUE(FramesUntilWithinAMinute([&] { return !moving(); }));
+
+    ASSERT_NE(gFrontEndHooks.mOpenSettingsWindow, nullptr);
+    gFrontEndHooks.mOpenSettingsWindow();
+    ASSERT_TRUE(SettingsScreen::IsOpen());
+    const auto bindFirstRow = []
+    {
+        GUIButton* button = SettingsScreen::GetKeyButton(0);
+        EXPECT_NE(button, nullptr);
+        SettingsScreen::OnKeyButtonClicked(button);
+        EXPECT_TRUE(SettingsScreen::IsBindingKey());
+        return button != nullptr ? static_cast<unsigned*>(button->GetUserData("key")) : nullptr;
+    };
+    unsigned* bound = bindFirstRow();
+    ASSERT_NE(bound, nullptr);
+    Frames(1);
+    press(overlayKey);
+    EXPECT_FALSE(SettingsScreen::IsBindingKey()) << "the dialog took its key";
+    EXPECT_EQ(*bound, unsigned(overlayKey));
+    EXPECT_EQ(gGameInput.mOverlayShown, shown) << "the key being bound reached the game too";
+
+    // Held on after the dialog took it, the key still does not walk.
+    bound = bindFirstRow();
+    mKeyboard.OnKeyEvent(forwardKey, true, false);
+    Frames(4);
+    EXPECT_FALSE(SettingsScreen::IsBindingKey());
+    EXPECT_EQ(*bound, unsigned(forwardKey));
+    EXPECT_FALSE(moving()) << "the creature walked on the key being bound";
+    mKeyboard.OnKeyEvent(forwardKey, false, false);
+    Frames(1);
+
+    // With the binding done and the key let go, the game reads its keys again.
+    press(overlayKey);
+    EXPECT_NE(gGameInput.mOverlayShown, shown);
+    SettingsScreen::Cancel();
+    EXPECT_FALSE(SettingsScreen::IsOpen());
 }

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "client/renderer.h"
+#include "creatures/actionTarget.h"
 #include "creatures/creature.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/triangleList.h"
@@ -11,6 +12,7 @@
 #include "support/flatTerrain.h"
 #include "support/testPaths.h"
 #include "util/xmlDocument.h"
+#include "world/compoundObject.h"
 #include "world/particleSystem.h"
 #include "world/particleSystemManager.h"
 #include "world/particleSystemObject.h"
@@ -271,6 +273,110 @@ TEST_F(ShippedParticles, CastsGatherAtTheCastersHand)
     caster->Release();
     const std::string log = ReadLog();
     EXPECT_EQ(log.find(" - WARNING"), std::string::npos) << log;
+}
+
+namespace
+{
+// The attraction-source texts of a system: its attachTo and those of every
+// emitter and particle kind.
+unsigned SourceTexts(const ParticleSystem* system)
+{
+    unsigned count = system->mAttachTo != nullptr && system->mAttachTo[0] != 0 ? 1 : 0;
+    for (const ParticleEmitter* emitter : system->mEmitters)
+    {
+        count += (emitter->mAttractionSource0 != nullptr) + (emitter->mAttractionSource1 != nullptr);
+        for (const ParticleKind* kind : emitter->mKinds)
+            count += (kind->mAttractionSource0 != nullptr) + (kind->mAttractionSource1 != nullptr);
+    }
+    return count;
+}
+} // namespace
+
+// Every source a shipped effect names binds when a shipped caster plays it
+// at a shipped creature: the bones are in their skeletons. Played at a place
+// instead, as the objects' scripts play them, with no creature at all, the
+// effect binds as well and stays at the place rather than at the origin.
+TEST_F(ShippedParticles, EverySourceBindsOnCreaturesAndAtAPlace)
+{
+    World client(World::kClient);
+    Creature* caster = new Creature(&client);
+    ASSERT_TRUE(caster->Load("data/creatures/witch.xml"));
+    caster->SetPosition(kPlace + Vector3(4, 0, 0));
+    Creature* victim = new Creature(&client);
+    ASSERT_TRUE(victim->Load("data/creatures/templar.xml"));
+    victim->SetPosition(kPlace + Vector3(-4, 0, 0));
+    ActionTarget target;
+    target.mKind = TARGET_ENEMY;
+    target.mCreature = victim;
+    unsigned named = 0;
+    for (const ShippedEffect& effect : kEffects)
+    {
+        const std::string path = std::string("data/particles/") + effect.mName;
+        SCOPED_TRACE(path);
+        for (bool atPlace : {false, true})
+        {
+            SCOPED_TRACE(atPlace ? "at a place" : "by a caster");
+            ParticleSystem* system = gParticleSystemManager.Load(&client, path.c_str(), false);
+            ASSERT_NE(system, nullptr);
+            system->SetPosition(kPlace);
+            ParticleSystemObject* carrier = new ParticleSystemObject(&client);
+            carrier->Attach(system, atPlace ? nullptr : caster, atPlace ? nullptr : &target);
+            const unsigned texts = SourceTexts(system);
+            named += texts;
+            EXPECT_EQ(carrier->mAttractionSources.Size(), texts);
+            carrier->Update(0.05f);
+            if (atPlace)
+                for (const ParticleEmitter* emitter : system->mEmitters)
+                {
+                    const Vector3 offset = emitter->mPosition - kPlace;
+                    EXPECT_LT(std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z), 3.0f)
+                        << "an emitter away from where the effect was played";
+                }
+            carrier->Release();
+            system->Release();
+        }
+    }
+    EXPECT_GT(named, 0u) << "no shipped effect names a source";
+    target.mCreature = nullptr;
+    for (Creature* creature : {caster, victim})
+    {
+        creature->OnRemovedFromWorld();
+        creature->Release();
+    }
+    const std::string log = ReadLog();
+    EXPECT_EQ(log.find(" - WARNING"), std::string::npos) << log;
+}
+
+// An object's effect parts stand where the object puts them: nothing binds
+// their sources, and a point left unbound must not pull them elsewhere.
+TEST_F(ShippedParticles, AnObjectsEffectPartsStandAtTheObject)
+{
+    World client(World::kClient);
+    for (const char* name :
+         {"data/objects/netherGate.cmp", "data/objects/netherRift.cmp", "data/objects/pillarOfLight_01.cmp"})
+    {
+        SCOPED_TRACE(name);
+        CompoundObject* object = new CompoundObject(&client);
+        ASSERT_TRUE(object->LoadFile(name));
+        object->SetPosition(kPlace.x, kPlace.y, kPlace.z);
+        int emitters = 0;
+        for (CompoundObjectPart* part : object->mParts)
+        {
+            ParticleSystem* system = dynamic_cast<ParticleSystem*>(part);
+            if (system == nullptr)
+                continue;
+            system->Update(0.05f);
+            for (const ParticleEmitter* emitter : system->mEmitters)
+            {
+                ++emitters;
+                const Vector3 offset = emitter->mPosition - kPlace;
+                EXPECT_LT(std::sqrt(offset.x * offset.x + offset.z * offset.z), 3.0f) << system->mFileName.GetText();
+                EXPECT_LT(std::fabs(offset.y), 10.0f) << system->mFileName.GetText();
+            }
+        }
+        EXPECT_GT(emitters, 0);
+        object->Release();
+    }
 }
 
 // The thrown bomb's glob stays on the system as the projectile carries it

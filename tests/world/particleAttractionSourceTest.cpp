@@ -214,3 +214,42 @@ TEST(ParticleSystemCarrier, BindsTheSystemsSourcesToItsExecutorAndSkipsUnknownOn
     system->Release();
     world.RemoveObject(executor);
 }
+
+// Played at a place (an object's script), the effect has no creature and no
+// target: what would follow them stays with the system, where it was put,
+// instead of being left unbound and pulling the effect to the origin.
+TEST(ParticleSystemCarrier, AnEffectPlayedAtAPlaceKeepsItsCreatureAndTargetPointsThere)
+{
+    std::filesystem::create_directories("data/particles");
+    {
+        std::ofstream file("data/particles/placed.xml");
+        file << "<particleSystem attachTo=\"executorPosition\"><emitter loop=\"0\" "
+                "attractionPoint0Source=\"executorBoneHand_R\">"
+                "<emitterNode time=\"0\" positionY=\"1\" attractionPoint0Power=\"1\" />"
+                "<emitterNode time=\"1\" positionY=\"1\" attractionPoint0Power=\"1\" />"
+                "<particle maxNumParticles=\"4\" attractionPoint0Source=\"targetPosition\">"
+                "<particleNode time=\"0\" /><particleNode time=\"1\" /><render><texture /></render>"
+                "</particle></emitter></particleSystem>";
+    }
+    World world(World::kClient);
+    ParticleSystem* system = new ParticleSystem(&world);
+    ASSERT_TRUE(system->LoadFile("data/particles/placed.xml"));
+    system->SetPosition(Vector3(8, 0, -4));
+    ParticleSystemObject* carrier = new ParticleSystemObject(&world);
+    carrier->Attach(system, nullptr, nullptr);
+    EXPECT_EQ(carrier->mAttractionSources.Size(), 3u) << "every source binds, none is refused";
+    carrier->Update(0.01f);
+    ASSERT_EQ(system->mEmitters.Size(), 1u);
+    const ParticleEmitter* emitter = system->mEmitters[0];
+    EXPECT_EQ(system->mWorldPosition, Vector3(8, 0, -4));
+    EXPECT_EQ(emitter->mAttractionPoint0, Vector3(8, 0, -4));
+    EXPECT_EQ(emitter->mPosition, Vector3(8, 0, -4)) << "wholly pulled to its point, the emitter stays at the place";
+    EXPECT_EQ(emitter->mKinds[0]->mAttractionPoint0, Vector3(8, 0, -4));
+
+    // Moved, as a projectile carries its effect, the points go along.
+    system->SetPosition(Vector3(9, 2, -4));
+    carrier->Update(0.01f);
+    EXPECT_EQ(emitter->mPosition, Vector3(9, 2, -4));
+    carrier->Release();
+    system->Release();
+}
