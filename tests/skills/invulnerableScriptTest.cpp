@@ -3,6 +3,8 @@
 #include "server/packetType.h"
 #include "skills/invulnerableEffect.h"
 #include "support/shippedSkillHarness.h"
+#include "tools/content/effectScriptSet.h"
+#include "tools/content/modeSet.h"
 #include "util/crc32.h"
 #include "util/log.h"
 #include "util/xmlDocument.h"
@@ -73,6 +75,37 @@ const char* const kCreatureFiles[] = {
     "data/creatures/ProwlerPet.xml",  "data/creatures/monsters/ghoul.xml", "data/creatures/monsters/wolf.xml",
 };
 } // namespace
+
+// The scripts that others' skills, the hindrances and the modes play on a
+// creature of any kind: each shipped creature finds every one by name.
+TEST_F(ShippedInvulnerability, EveryShippedCreatureFindsTheScriptsOthersPlayOnIt)
+{
+    std::vector<const char*> names = ContentEffectScripts::ScriptNames();
+    for (const char* name : ContentModes::ScriptNames())
+        names.push_back(name);
+    for (const char* name :
+         {"Healed", "Cured", "CureEffect", "Revived", "DivineShieldEffect", "AngelicArmorEffect", "HeroismEffect",
+          "InspiredResurganceEffect", "SeraphimBlade", "Poisoned", "HamstringEffect", "NervePoisonEffect",
+          "NervePoisonEffect8", "NervePoisonOnAction", "ParalyzingPoisonEffect",
+
+          "VeilOfDarknessEffect", "MetabolismEffect",
+
+          "BerserkerFuryEffect"})
+        names.push_back(name);
+    for (const char* file : kCreatureFiles)
+    {
+        SCOPED_TRACE(file);
+        auto* creature = new Creature(&mWorld);
+        ASSERT_TRUE(creature->Load(file));
+        mWorld.AddObject(creature);
+        mCreatures.emplace_back(creature);
+        creature->Release();
+        gLines.clear();
+        for (const char* name : names)
+            EXPECT_NE(creature->GetAnimationScript(name, true), nullptr) << name;
+        EXPECT_EQ(MissingScriptWarnings(), "");
+    }
+}
 
 // The protection a fighter gets on spawning shows on it for exactly as long
 // as it lasts: the creature finds the script by name, it outlives its own

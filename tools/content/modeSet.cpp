@@ -129,7 +129,7 @@ struct Script
 };
 
 // What the modes play on their fighters: the spawn and its protection, the
-// ends of rounds and games, and the streaks of kills. Every creature gets
+// ends of rounds and games, the time left and the streaks of kills. Every creature gets
 // them, beasts too, so they show particles only: no animation or sound that
 // a beast lacks.
 const Script kScripts[] = {
@@ -163,6 +163,13 @@ const Script kScripts[] = {
      "\t<event time=\"0\" type=\"particleSystem\" name=\"data/particles/ground_rune.xml\"/>\n"},
     {"SpawnPointConquest", "Taking an outpost: light gathers.",
      "\t<event time=\"0.3\" type=\"particleSystem\" name=\"data/particles/cast_light.xml\"/>\n"},
+    {"OnTimeRemains10", "Ten minutes of the battle left: light gathers.",
+     "\t<event time=\"0\" type=\"particleSystem\" name=\"data/particles/cast_light.xml\"/>\n"},
+    {"OnTimeRemains5", "Five minutes of the battle left: light gathers.",
+     "\t<event time=\"0\" type=\"particleSystem\" name=\"data/particles/cast_light.xml\"/>\n"},
+    {"OnTimeRemains1", "One minute of the battle left: light gathers and flashes.",
+     "\t<event time=\"0\" type=\"particleSystem\" name=\"data/particles/cast_light.xml\"/>\n"
+     "\t<event time=\"0.3\" type=\"particleSystem\" name=\"data/particles/impact_light.xml\"/>\n"},
     // Played for as long as the creature cannot be harmed (the spawn
     // protection, among others): it never ends by itself, and stopping it
     // when the protection ends lets the halo fade.
