@@ -11,16 +11,12 @@ namespace
 using ContentFiles::OutputFile;
 using ContentFiles::TextBytes;
 
-std::string Event(double time, const char* type, const char* name, const char* extra = "")
-{
-    char line[256];
-    snprintf(line, sizeof(line), "\t<event time=\"%g\" type=\"%s\" name=\"%s\"%s/>\n", time, type, name, extra);
-    return line;
-}
-
 std::string Particles(double time, const char* file)
 {
-    return Event(time, "particleSystem", (std::string("data/particles/") + file).c_str());
+    char line[160];
+    snprintf(line, sizeof(line), "\t<event time=\"%g\" type=\"particleSystem\" name=\"data/particles/%s\"/>\n", time,
+             file);
+    return line;
 }
 
 // A one-shot particle effect again and again while the hindrance lasts: the
