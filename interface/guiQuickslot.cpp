@@ -87,6 +87,9 @@ bool IsTutorial()
            String::TextEqualsNoCase(world->mGameMode->mName, "Tutorial");
 }
 
+// How far ahead of the player an area skill without a target is aimed.
+constexpr float kLeastAreaAim = 2.0f;
+
 // The aim of a second click on a queued action; sent each time the action
 // takes it, so that a heal falls back to the caster when the target does not
 // qualify.
@@ -123,7 +126,14 @@ void AimQueuedAction(Creature& player, Action& action)
         if (WorldObject* object = player.mTarget.Get())
             aim.mPosition = object->GetPosition();
         else
-            aim.mPosition = player.GetPosition() + player.GetDirection() * action.mMinRange;
+        {
+            // A point at the player's own feet (an area skill with no least
+            // range) is behind it as soon as the server's creature has moved
+            // a step, and the creature circles it without ever facing it:
+            // aim a few steps ahead at least.
+            const float ahead = action.mMinRange > kLeastAreaAim ? action.mMinRange : kLeastAreaAim;
+            aim.mPosition = player.GetPosition() + player.GetDirection() * ahead;
+        }
         if (action.IsValidTarget(aim))
             gClient.SendSetQueuedActionTarget(aim);
     }

@@ -19,6 +19,7 @@
 #include "interface/guiTargetInfo.h"
 #include "interface/guiToolTip.h"
 #include "interface/hudHooks.h"
+#include "interface/hudSheet.h"
 #include "masterserver/localMasterServerConnection.h"
 #include "platform/graphics/ddsImage.h"
 #include "platform/graphics/device3D.h"
@@ -193,6 +194,96 @@ protected:
         return any;
     }
 
+    // Where the last frame drew a rectangle with a cell of the HUD sheet; -1
+    // when it did not.
+    int DrawnItem(const Rect& rect, const Rect& cell) const
+    {
+        const std::vector<GUIRenderItem>& items = mManager.GetRenderItems();
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].mKind == GUIRenderItem::Kind::Rectangle && items[i].mRect == rect &&
+                items[i].mTextureRect == cell)
+                return int(i);
+        return -1;
+    }
+    // Whether nothing the last frame drew after an item lies over the
+    // screen pixel at x, y (a text reaches as far as its font measures it,
+    // and a little more for the glyphs' edges).
+    bool NothingDrawnOver(int item, float x, float y) const
+    {
+        const std::vector<GUIRenderItem>& items = mManager.GetRenderItems();
+        for (size_t i = size_t(item) + 1; i < items.size(); ++i)
+        {
+            Rect r = items[i].mRect;
+            if (items[i].mKind == GUIRenderItem::Kind::Text)
+            {
+                if (items[i].mFont == nullptr)
+                    continue;
+                const Vector2 size = items[i].mFont->GetStringSize(items[i].mText.c_str());
+                r = Rect(r.left - 2.0f, r.top - 2.0f, r.left + size.x + 2.0f, r.top + size.y + 2.0f);
+            }
+            if (items[i].mHasClip)
+                r = Rect(std::max(r.left, items[i].mClip.left), std::max(r.top, items[i].mClip.top),
+                         std::min(r.right, items[i].mClip.right), std::min(r.bottom, items[i].mClip.bottom));
+            if (r.left < x + 1.0f && r.right > x && r.top < y + 1.0f && r.bottom > y)
+                return false;
+        }
+        return true;
+    }
+    // Where a creature's head lies on the screen; false behind the camera.
+    static bool HeadInFront(Creature* creature, Vector3* screen)
+    {
+        Vector3 head = creature->mPosition;
+        head.y += creature->mAttributes[ATTRIBUTE_HEIGHT];
+        return Point3DToScreenSpace(gApplication.mDevice, head, screen) && screen->z > 0.0f && screen->z < 1.0f;
+    }
+    // Whether the last frame showed the living player with the living
+    // target's plate, and its label when its head is in front, with nothing
+    // over the pixels that the test compares with the sheet; what was
+    // missing otherwise.
+    bool TargetShownUncovered(Creature* target, std::string* missing) const
+    {
+        Creature* player = gGlobalState.playerCharacter;
+        if (!player->IsAlive() || (gHudHooks.mDeathFade != nullptr && gHudHooks.mDeathFade() != 0.0f))
+        {
+            *missing = "the player alive";
+            return false;
+        }
+        if (!target->IsAlive())
+        {
+            *missing = "the target alive";
+            return false;
+        }
+        const Rect plate = gGUITargetInfo->GetRect();
+        const int plateItem =
+            DrawnItem(Rect(plate.left, plate.top, plate.right - 35.0f, plate.bottom), HudSheetCell(544, 262, 156, 34));
+        if (plateItem < 0)
+        {
+            *missing = "the target plate drawn";
+            return false;
+        }
+        if (!NothingDrawnOver(plateItem, plate.left + 1.0f, plate.top + 17.0f))
+        {
+            *missing = "the target plate uncovered";
+            return false;
+        }
+        Vector3 head;
+        if (!HeadInFront(target, &head))
+            return true;
+        const Rect label = gGUICreatureOverTarget->GetRect();
+        const int labelItem = DrawnItem(label, HudSheetCell(384, 643, 158, 52));
+        if (labelItem < 0)
+        {
+            *missing = "the name plate drawn";
+            return false;
+        }
+        if (!NothingDrawnOver(labelItem, label.left + 1.0f, label.top + 26.0f))
+        {
+            *missing = "the name plate uncovered";
+            return false;
+        }
+        return true;
+    }
+
     FontDescription2 mChatFont, mSmallFont, mHugeFont;
     GUIManager2 mManager;
     HudHooks mSavedHooks;
@@ -347,23 +438,29 @@ TEST_F(HudInGame, TheHudShowsThePlayedGame)
     EXPECT_TRUE(iconDrawn) << "the effect's icon in the top right corner";
 
     // A creature targeted: its plate at the top and its name over it.
-    // Asked again now and then: on a loaded machine the creature first
-    // chosen may fall or respawn before the server hears of it.
+    // The picture is taken in a frame that drew both where nothing lies
+    // over the pixels compared with the sheet: the fight goes on meanwhile,
+    // and a target that fell, respawned or walked off the top of the view
+    // loses its plate, or has its own label held at the screen's top edge,
+    // over the plate. Another creature is asked for now and then.
     Creature* enemy = nullptr;
     int asked = 0;
+    std::string missing = "a creature to target";
     ASSERT_TRUE(FramesUntilWithinAMinute(
         [&]
         {
-            if (enemy != nullptr && player->mTarget.Get() == enemy)
+            if (enemy != nullptr && player->mTarget.Get() == enemy && TargetShownUncovered(enemy, &missing))
                 return true;
+            if (enemy != nullptr && player->mTarget.Get() != enemy)
+                missing = "the target taken";
             if (asked++ % 30 != 0)
                 return false;
             enemy = ACreatureInView();
             if (enemy != nullptr)
                 gClient.SendSetTarget(enemy, false);
             return false;
-        }));
-    Frames(2);
+        }))
+        << "no frame showed " << missing;
     pixels = Screen("hudTarget");
     const std::string greyName = std::string("|cffaaaaaa") + enemy->mName;
     EXPECT_EQ(std::string(gGUITargetInfo->GetNameText().GetText()), greyName);

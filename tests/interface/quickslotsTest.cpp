@@ -178,6 +178,24 @@ TEST_F(Quickslots, ASecondClickAimsTheQueuedActionByItsTargetKind)
             EXPECT_EQ(aim.mTarget, expected->mWorldId.GetValue()) << label;
         }
     }
+
+    // An area skill with no least range is still aimed two steps ahead, not
+    // at the player's feet: the server's creature, a step further on, would
+    // have that point behind it and circle it without ever facing it.
+    ScriptedAction* shriek = Bind("Shriek", TARGET_AREA);
+    shriek->mMinRange = 0.0f;
+    gSettings.mUseDoubleTapForSkills = true;
+    mPlayer->mTarget = nullptr;
+    mPlayer->SetOrder(shriek);
+    mNet.mSent.clear();
+    Click();
+    ASSERT_FALSE(mNet.mSent.empty());
+    const std::vector<uint8_t> sent = mNet.mSent.back();
+    ASSERT_EQ(SentTypes(), std::vector<int>{PACKET_SET_QUEUED_ACTION_TARGET});
+    NetPacket packet = AsReceived(sent);
+    SetQueuedActionTargetMessage aim;
+    ASSERT_TRUE(aim.Read(packet));
+    EXPECT_NEAR(std::hypot(aim.mPosition.x - 10.0f, aim.mPosition.z - 10.0f), 2.0f, 1e-4f);
 }
 
 // The sweep covers the icon from its bottom by the fraction of the cooldown

@@ -23,7 +23,7 @@ namespace
 namespace fs = std::filesystem;
 
 // What each program may take at most before it counts as hung: the level
-// loads under the sanitizers and one round of under a minute.
+// loads under the sanitizers and one round of a minute.
 constexpr int kPeerLimitMs = 150000;
 // The host's end once asked: its server tells the master it goes.
 constexpr int kHostEndLimitMs = 30000;
@@ -190,11 +190,14 @@ TEST(HostedMatch, TheGameProgramHostsADeathmatchThatTwoPlayerProcessesPlayToItsE
     const fs::path host = HostFolder();
     ReplaceAttribute(host, "settings.xml", "masterServer",
                      "http://127.0.0.1:" + std::to_string(master.GetPort()) + "/");
-    // One round, a quick hand-over to the next. The round is long enough
-    // for the two to cross the vale and fight even on a loaded machine.
+    // One round, a quick hand-over to the next. The two teams' banners stand
+    // 168 steps apart on either side of the river, and the walk to each
+    // other round by the bridge takes the two about 25 seconds, a little
+    // more or less by the spawn points drawn: the round lasts long enough
+    // for blows to land whichever points they get.
     fs::remove(host / "system" / "deathmatchSettings.xml");
     std::ofstream(host / "system" / "deathmatchSettings.xml")
-        << "<deathmatchSettings roundTimeLimit=\"50\" roundRestartTime=\"3\" instantJoinTime=\"60\"\n"
+        << "<deathmatchSettings roundTimeLimit=\"60\" roundRestartTime=\"3\" instantJoinTime=\"60\"\n"
            "\tnumberOfRounds=\"1\" />\n";
     const fs::path first = MakeScratchFolderOverShippedGame("first_");
     const fs::path second = MakeScratchFolderOverShippedGame("second_");

@@ -124,11 +124,14 @@ struct Script
     const char* mName; // the script's name on every creature, and its file
     const char* mWhat;
     const char* mEvents;
+    // False for a script that lasts until it is stopped.
+    bool mEnds = true;
 };
 
-// What the modes play on their fighters: the spawn, the ends of rounds and
-// games, and the streaks of kills. Every creature gets them, beasts too, so
-// they show particles only: no animation or sound that a beast lacks.
+// What the modes play on their fighters: the spawn and its protection, the
+// ends of rounds and games, the time left and the streaks of kills. Every creature gets
+// them, beasts too, so they show particles only: no animation or sound that
+// a beast lacks.
 const Script kScripts[] = {
     {"OnSpawn", "Coming into the fight: a rune flares at the feet.",
      "\t<event time=\"0\" type=\"particleSystem\" name=\"data/particles/ground_rune.xml\"/>\n"},
@@ -160,12 +163,25 @@ const Script kScripts[] = {
      "\t<event time=\"0\" type=\"particleSystem\" name=\"data/particles/ground_rune.xml\"/>\n"},
     {"SpawnPointConquest", "Taking an outpost: light gathers.",
      "\t<event time=\"0.3\" type=\"particleSystem\" name=\"data/particles/cast_light.xml\"/>\n"},
+    {"OnTimeRemains10", "Ten minutes of the battle left: light gathers.",
+     "\t<event time=\"0\" type=\"particleSystem\" name=\"data/particles/cast_light.xml\"/>\n"},
+    {"OnTimeRemains5", "Five minutes of the battle left: light gathers.",
+     "\t<event time=\"0\" type=\"particleSystem\" name=\"data/particles/cast_light.xml\"/>\n"},
+    {"OnTimeRemains1", "One minute of the battle left: light gathers and flashes.",
+     "\t<event time=\"0\" type=\"particleSystem\" name=\"data/particles/cast_light.xml\"/>\n"
+     "\t<event time=\"0.3\" type=\"particleSystem\" name=\"data/particles/impact_light.xml\"/>\n"},
+    // Played for as long as the creature cannot be harmed (the spawn
+    // protection, among others): it never ends by itself, and stopping it
+    // when the protection ends lets the halo fade.
+    {"Invulnerable", "Unharmable: a pale halo shimmers round the creature until the protection ends.",
+     "\t<event time=\"0\" type=\"particleSystem\" name=\"data/particles/aura_glow.xml\"/>\n", false},
 };
 
 std::string ScriptText(const Script& script)
 {
     return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- Made by makeModes. ") + script.mWhat +
-           " -->\n<animationScript>\n" + script.mEvents + "</animationScript>\n";
+           " -->\n<animationScript" + (script.mEnds ? "" : " loop=\"0\"") + ">\n" + script.mEvents +
+           "</animationScript>\n";
 }
 } // namespace
 
