@@ -10,6 +10,7 @@
 #include "platform/storage/storage.h"
 #include "support/committedContent.h"
 #include "support/flatTerrain.h"
+#include "support/scratchGameFolder.h"
 #include "support/testPaths.h"
 #include "util/xmlDocument.h"
 #include "world/compoundObject.h"
@@ -136,7 +137,10 @@ protected:
         std::filesystem::create_directories("shippedParticles");
         std::filesystem::current_path("shippedParticles");
         std::filesystem::remove("application.log");
-        GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
+        // A game folder of its own: the creatures loaded here write their
+        // merged textures into its temporary/, where tests running side by
+        // side would otherwise write the same files at once.
+        MakeScratchFolderOverShippedGame("particles_");
         mWindow = CreateProgramWindow("particles", 0, 0, 32, 32, true);
         ASSERT_NE(mWindow, nullptr);
         mDevice = std::make_unique<Device3D>(mWindow, true);
