@@ -4,6 +4,7 @@
 #include "creatures/animationScript.h"
 #include "creatures/creature.h"
 #include "creatures/creatureModel.h"
+#include "creatures/effect.h"
 #include "creatures/team.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/pixelShader.h"
@@ -12,11 +13,14 @@
 #include "platform/rigging/model.h"
 #include "platform/storage/storage.h"
 #include "shippedGameFolder.h"
+#include "skills/skillFactories.h"
 #include "tools/content/beastSet.h"
 #include "tools/content/creatureSet.h"
+#include "world/world.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -276,6 +280,109 @@ TEST_F(ShippedCreatureDrawing, EachShowsItsColoursInItsIdlePoseAtEveryShaderQual
             }
             ReleaseRendererPrograms();
         }
+        gApplication.mDevice = nullptr;
+    }
+    DestroyProgramWindow(window);
+}
+
+// The Templar's seraphim blade, as a client draws it: while the effect lasts
+// the left hand holds a long blade of light where the round shield was, and
+// it reads as light, white and gold, lit or not. The pictures are kept beside
+// the test's other files.
+TEST_F(ShippedCreatureDrawing, TheTemplarsSeraphimBladeShowsABladeOfLightInItsLeftHand)
+{
+    if (!WindowSystemAvailable())
+        GTEST_SKIP() << "no display";
+    Window* window = CreateProgramWindow("shipped", 0, 0, kSize, kSize, false);
+    ASSERT_NE(window, nullptr);
+    {
+        std::unique_ptr<Device3D> device = std::make_unique<Device3D>(window, false);
+        gApplication.mDevice = device.get();
+        gSettings.mShaderQuality = 2;
+        LoadRendererPrograms(device.get(), false);
+        gRendererState.mCullWorkaround = false;
+        {
+            World world(World::kClient);
+            // A white sun and some ambient light, as a level gives.
+            for (int i = 0; i < 3; ++i)
+            {
+                world.mSkyDome.mLightColor[i] = 1.0f;
+                world.mSkyDome.mAmbience[i] = 0.25f;
+            }
+            Creature* templar = new Creature(&world);
+            ASSERT_TRUE(templar->Load("data/creatures/templar.xml"));
+            world.AddObject(templar);
+            templar->Release();
+            templar->SetTeam(world.GetTeam("Light"));
+            // Its left flank to the camera.
+            templar->SetRotation(1.5707964f);
+            const Vector3 eye(0, 1.1f, 4.2f), lookAt(0, 1.0f, 0), up(0, 1, 0);
+            Matrix view, projection;
+            MatrixLookAtLH(&view, &eye, &lookAt, &up);
+            MatrixPerspectiveFovLH(&projection, 0.62f, 1.0f, 0.1f, 50.0f);
+            auto draw = [&](const char* picture)
+            {
+                templar->mBaseScript->Update(0.01f);
+                templar->mModel->mModel->Update(0.7f, true);
+                device->SetTransformationView(view);
+                device->SetTransformationProjection(projection);
+                std::vector<uint32_t> pixels;
+                unsigned width = 0, height = 0;
+                EXPECT_TRUE(device->SceneBegin());
+                device->SceneClear(kClear);
+                templar->Render(device.get(), RENDER_PASS_SCENE);
+                device->SceneEnd();
+                EXPECT_TRUE(device->ReadPixels(pixels, width, height));
+                EXPECT_EQ(pixels.size(), size_t(kSize) * kSize);
+                device->SaveScreenshot(picture);
+                pixels.resize(size_t(kSize) * kSize, kClear);
+                return pixels;
+            };
+            const std::vector<uint32_t> shield = draw("templarShield.bmp");
+            Effect* blade = CreateEffect("SeraphimBlade", templar);
+            ASSERT_NE(blade, nullptr);
+            templar->AddEffect(blade);
+            const std::vector<uint32_t> glowing = draw("templarSeraphimBlade.bmp");
+            templar->RemoveEffect(blade);
+            blade->Release();
+            const std::vector<uint32_t> after = draw("templarShieldAgain.bmp");
+
+            // The blade reaches where nothing was drawn before (clear of the
+            // first picture by two pixels, more than the idle pose sways),
+            // and there it is mostly bright and warm (red over green over
+            // blue); only its edges turned from the light are darker.
+            auto clearAround = [&](int x, int y)
+            {
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                    {
+                        const int px = std::clamp(x + dx, 0, int(kSize) - 1),
+                                  py = std::clamp(y + dy, 0, int(kSize) - 1);
+                        if (shield[size_t(py) * kSize + size_t(px)] != kClear)
+                            return false;
+                    }
+                return true;
+            };
+            unsigned reach = 0, bright = 0, stays = 0;
+            for (int y = 0; y < int(kSize); ++y)
+                for (int x = 0; x < int(kSize); ++x)
+                {
+                    const uint32_t p = glowing[size_t(y) * kSize + size_t(x)];
+                    if (p == kClear || !clearAround(x, y))
+                        continue;
+                    ++reach;
+                    stays += after[size_t(y) * kSize + size_t(x)] != kClear ? 1 : 0;
+                    const unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                    bright += r >= g && g >= b && r + g + b > 450 ? 1 : 0;
+                }
+            EXPECT_GT(reach, 100u) << "the blade reaches beyond the shield";
+            EXPECT_GT(bright, reach / 2) << bright << " of " << reach << " pixels bright";
+            // Once it ends the shield is back, and nothing of the blade.
+            EXPECT_LT(stays, reach / 10) << stays << " pixels of the blade stay";
+            templar->SetTeam(nullptr);
+            world.RemoveObject(templar);
+        }
+        ReleaseRendererPrograms();
         gApplication.mDevice = nullptr;
     }
     DestroyProgramWindow(window);

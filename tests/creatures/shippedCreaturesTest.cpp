@@ -5,22 +5,28 @@
 #include "creatures/animationScriptSet.h"
 #include "creatures/creature.h"
 #include "creatures/creatureModel.h"
+#include "creatures/effect.h"
 #include "creatures/item.h"
 #include "creatures/team.h"
 #include "platform/graphics/device3D.h"
+#include "platform/graphics/texture.h"
+#include "platform/graphics/triangleList.h"
 #include "platform/graphics/window.h"
 #include "platform/rigging/bone.h"
 #include "platform/rigging/model.h"
 #include "platform/rigging/skeleton.h"
 #include "platform/storage/storage.h"
 #include "shippedGameFolder.h"
+#include "skills/skillFactories.h"
 #include "util/string.h"
+#include "util/tiger.h"
 #include "world/globalState.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -36,10 +42,11 @@ struct ShippedCreature
     unsigned items;
     unsigned weaponMeshes; // weapon parts attached to the current body
     bool ambidextrous;
+    std::vector<const char*> carried = {}; // ids of the items carried without being worn
 };
 
 const ShippedCreature kShipped[] = {
-    {"data/creatures/templar.xml", "Templar", {"Light", "Dark"}, 4, 2, false},
+    {"data/creatures/templar.xml", "Templar", {"Light", "Dark"}, 6, 2, false, {"DivineBladeActive", "DivineBlade"}},
     {"data/creatures/reaver.xml", "Reaver", {"Light", "Dark"}, 3, 1, false},
     {"data/creatures/witch.xml", "Witch", {"Light", "Dark"}, 2, 1, false},
     {"data/creatures/shadowblade.xml", "Shadowblade", {"Light", "Dark"}, 4, 2, true},
@@ -148,14 +155,18 @@ TEST_P(ShippedCreatures, LoadsOnTheServerWithSkeletonScriptsAndItems)
         else
             EXPECT_STREQ(creature->mBodies[i]->mId, c.bodies[i]);
     EXPECT_EQ(creature->mItems.Size(), c.items);
-    // Each item sits in a slot: none is carried only.
+    // Each item sits in a slot, but for those the creature only carries.
     for (Item* item : creature->mItems)
     {
         bool worn = false;
         for (Item* slot : creature->mSlots)
             worn = worn || slot == item;
-        EXPECT_TRUE(worn) << item->mId;
+        const bool carried = std::any_of(c.carried.begin(), c.carried.end(),
+                                         [&](const char* id) { return std::strcmp(id, item->mId) == 0; });
+        EXPECT_NE(worn, carried) << item->mId;
     }
+    for (const char* id : c.carried)
+        EXPECT_NE(creature->GetItem(id), nullptr) << id;
     EXPECT_EQ(creature->IsUnarmed(), c.weaponMeshes == 0);
     EXPECT_EQ(log.Complaints(), "");
     Drop(world, creature);
@@ -275,3 +286,88 @@ TEST_P(ShippedCreatures, StandsInItsIdlePoseAndEndsItsDeathLyingDown)
 INSTANTIATE_TEST_SUITE_P(Humanoids, ShippedCreatures, testing::ValuesIn(kShipped),
                          [](const testing::TestParamInfo<ShippedCreature>& info)
                          { return std::string(info.param.id); });
+
+namespace
+{
+class ShippedTemplarOnAClient : public testing::Test
+{
+protected:
+    void SetUp() override { MakeShippedGameFolder(); }
+    void TearDown() override { GetStorage()->SetRoot(""); }
+};
+} // namespace
+
+// On a client the seraphim blade is the Templar's look: while the effect
+// lasts its left hand holds the blade of light, and once it ends the shield
+// it held before. Both are items of the creature file, carried, not worn.
+TEST_F(ShippedTemplarOnAClient, ItsSeraphimBladeShowsTheBladeOfLightWhileItLastsAndTheShieldAfter)
+{
+    NullDevice device;
+    const LogWatch log;
+    World world(World::kClient);
+    Creature* templar = new Creature(&world);
+    ASSERT_TRUE(templar->Load("data/creatures/templar.xml")) << log.NewText();
+    world.AddObject(templar);
+    templar->Release();
+    Bone* leftHand = templar->mModel->mModel->GetSkeleton()->GetBone("WeaponLeft");
+    ASSERT_NE(leftHand, nullptr);
+    auto held = [&]() -> BodyPart*
+    {
+        BodyPart* found = nullptr;
+        unsigned attached = 0;
+        for (BodyPart* part : templar->mCurrentBody->mParts)
+        {
+            attached += part->mAttachedItem ? 1 : 0;
+            if (part->mAttachedItem && part->mBone == leftHand)
+                found = part;
+        }
+        EXPECT_EQ(attached, 2u) << "one mesh in each hand";
+        return found != nullptr && found->mMesh != nullptr && found->mDiffuse != nullptr ? found : nullptr;
+    };
+    auto cachedMesh = [](const char* source)
+    { return std::string("temporary/") + HexDigestString(source).GetText() + ".itlb"; };
+    Item* sword = templar->mSlots[SLOT_WEAPON_RIGHT_0];
+    const BodyPart* shield = held();
+    ASSERT_NE(shield, nullptr);
+    const std::string shieldMesh = shield->mMesh->mName, shieldTexture = shield->mDiffuse->GetName();
+
+    // As the server's message makes it on a client.
+    Effect* blade = CreateEffect("SeraphimBlade", templar);
+    ASSERT_NE(blade, nullptr);
+    templar->AddEffect(blade);
+    EXPECT_TRUE(blade->Update(0.033f));
+    Weapon* shown = AsWeapon(templar->mSlots[SLOT_WEAPON_LEFT_0]);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(shown->mId, "DivineBladeActive");
+    EXPECT_EQ(templar->mSlots[SLOT_WEAPON_RIGHT_0], sword);
+    ASSERT_NE(shown->mMesh, nullptr);
+    const BodyPart* glowing = held();
+    ASSERT_NE(glowing, nullptr);
+    EXPECT_EQ(glowing->mMesh->mName, cachedMesh(shown->mMesh));
+    EXPECT_NE(glowing->mMesh->mName, shieldMesh);
+    EXPECT_NE(glowing->mDiffuse->GetName(), shieldTexture);
+
+    // The server's removal ends it.
+    templar->RemoveEffect(blade);
+    blade->Release();
+    Weapon* rest = AsWeapon(templar->mSlots[SLOT_WEAPON_LEFT_0]);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_STREQ(rest->mId, "DivineBlade");
+    EXPECT_EQ(templar->mSlots[SLOT_WEAPON_RIGHT_0], sword);
+    const BodyPart* after = held();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->mMesh->mName, shieldMesh);
+    EXPECT_EQ(after->mDiffuse->GetName(), shieldTexture);
+    // Looks only: worn beside the shield through an equipment request, either
+    // would otherwise be a second shield.
+    for (const char* id : {"DivineBladeActive", "DivineBlade"})
+    {
+        const Weapon* look = AsWeapon(templar->GetItem(id));
+        ASSERT_NE(look, nullptr) << id;
+        EXPECT_EQ(look->mPercentBlockChance, 0.0f) << id;
+        EXPECT_EQ(look->mDamageAbsorb, 0.0f) << id;
+        EXPECT_EQ(look->mDamage, 0.0f) << id;
+    }
+    EXPECT_EQ(log.Complaints(), "");
+    Drop(world, templar);
+}

@@ -744,6 +744,22 @@ std::vector<WeaponMesh> Weapons()
                 Vector3(0, 1, 0));
         all.push_back(shield);
     }
+    {
+        // A blade of light for the left hand: broader and longer than the
+        // sword, with wings swept up from the guard and a radiant pommel. It
+        // is drawn with its own bright texture (PaintDivineBlade), not the
+        // weapons' one.
+        WeaponMesh blade{"divineBlade", {}};
+        LatheMesh& m = blade.mMesh;
+        Grip(m, -0.07f, 0.06f, 0.018f, true, 0.09f);
+        Blade(m, 0.065f, 0.95f, 0.045f, 0.009f, kGlow);
+        for (float s : {-1.0f, 1.0f})
+            m.Lathe(Vector3(0, s * 0.06f, 0.06f), Vector3(0, s * 0.19f, 0.15f),
+                    {{0, 0.01f, 0.024f}, {0.7f, 0.007f, 0.016f}, {1, 0.0f, 0.0f}}, kGold, Still(), 6, Vector3(1, 0, 0));
+        m.Lathe(Vector3(0, 0, -0.15f), Vector3(0, 0, -0.08f), Ellipsoid(0.03f, 0.03f, 5), kGlow, Still(), 8);
+        m.Tilt(35);
+        all.push_back(blade);
+    }
     return all;
 }
 
@@ -763,6 +779,41 @@ Canvas PaintWeapons()
             float h, s;
             PaintBand(bands[y / bandRows], (float(x) + 0.5f) / size, (float(y % bandRows) + 0.5f) / bandRows,
                       900u + (y / bandRows) * 7u, c, h, s);
+            canvas.At(x, y) = ToArgb(c);
+        }
+    return canvas;
+}
+
+// The blade of light's texture: the weapons' eight bands in the colours of
+// holy light. The item format has no emissive term, so the glow is painted:
+// the blade's band is near white on its flats (a quarter turn from either
+// edge), turns gold towards the edges and white-hot towards the point, and
+// stays bright under any light; the item's specular map is white as well.
+Canvas PaintDivineBlade()
+{
+    const unsigned size = 64, bandRows = size / kBands;
+    Canvas canvas(size, size);
+    const BandLook bands[kBands] = {
+        Band(0.98f, 0.95f, 0.85f, kPlain, 1.0f),        Band(0.9f, 0.82f, 0.6f, kPlain, 0.9f),
+        Band(0.95f, 0.92f, 0.84f, kLeatherGrain, 0.3f), Band(0.96f, 0.94f, 0.88f, kCloth, 0.3f),
+        Band(1.0f, 0.84f, 0.38f, kPlain, 1.0f),         Band(0.98f, 0.96f, 0.9f, kLeatherGrain, 0.3f),
+        Band(1.0f, 1.0f, 0.95f, kPlain, 0.1f),          Band(1.0f, 0.97f, 0.86f, kPlain, 1.0f)};
+    const Colour core{1.0f, 0.99f, 0.94f, 1}, edge{1.0f, 0.8f, 0.36f, 1};
+    for (unsigned y = 0; y < size; ++y)
+        for (unsigned x = 0; x < size; ++x)
+        {
+            const unsigned band = y / bandRows;
+            const float u = (float(x) + 0.5f) / size, v = (float(y % bandRows) + 0.5f) / bandRows;
+            Colour c;
+            float h, s;
+            PaintBand(bands[band], u, v, 1300u + band * 7u, c, h, s);
+            if (band == unsigned(kGlow))
+            {
+                const float flat = std::fabs(std::sin(2 * HumanoidRig::kPi * u));
+                c = MixColour(edge, core, SmoothStep(0.1f, 0.8f, flat));
+                c = MixColour(c, core, SmoothStep(0.6f, 1.0f, v));
+                c = Scale(c, 0.96f + 0.04f * FractalNoise(u, v * 0.125f, 8, 2, 1400u));
+            }
             canvas.At(x, y) = ToArgb(c);
         }
     return canvas;
@@ -908,6 +959,8 @@ std::vector<OutputFile> MakeAll()
     for (const WeaponMesh& weapon : Weapons())
         all.push_back({std::string(kItemFolder) + "meshes/" + weapon.mName + ".itlb", weapon.mMesh.Save(false)});
     all.push_back(Dds(std::string(kItemFolder) + "textures/weapons.dds", TextureFormat::R8G8B8, PaintWeapons()));
+    all.push_back(
+        Dds(std::string(kItemFolder) + "textures/divineBlade.dds", TextureFormat::R8G8B8, PaintDivineBlade()));
     return all;
 }
 
