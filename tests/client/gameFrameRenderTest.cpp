@@ -299,9 +299,15 @@ TEST_F(PlayedGame, AClickWalksTheCreatureOnTheServerAndAClickOnAnEnemyAttacksIt)
     ASSERT_TRUE(GroundAhead(player->mPosition, 4.0f, 10.0f, &place));
     const uint32_t enemyId = BringAnEnemyTo(mServer, id, place);
     ASSERT_NE(enemyId, 0u) << "no enemy in the game";
-    auto* enemy = static_cast<Creature*>(gClient.mWorld->GetObject(WorldId(enemyId)));
-    ASSERT_NE(enemy, nullptr);
-    ASSERT_TRUE(FramesUntilWithinAMinute([&] { return FlatDistance(enemy->mPosition, place) < 0.5f; }));
+    // The client hears of a creature it had not seen with a later snapshot.
+    Creature* enemy = nullptr;
+    ASSERT_TRUE(FramesUntilWithinAMinute(
+        [&]
+        {
+            enemy = static_cast<Creature*>(gClient.mWorld->GetObject(WorldId(enemyId)));
+            return enemy != nullptr && FlatDistance(enemy->mPosition, place) < 0.5f;
+        }))
+        << (enemy == nullptr ? "the client never had the enemy" : "the client's enemy stayed away");
     const float health = ServerCopyOf(mServer, enemyId).mHealth;
     Vector3 chest = enemy->mPosition;
     chest.y += enemy->mAttributes[ATTRIBUTE_HEIGHT] * 0.5f;
