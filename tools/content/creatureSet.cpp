@@ -763,25 +763,34 @@ std::vector<WeaponMesh> Weapons()
     return all;
 }
 
-Canvas PaintWeapons()
+// The eight bands of a weapons texture, each band's pattern seeded apart
+// from seed; finish may change a texel's colour after its band painted it.
+template <typename Finish> Canvas PaintBands(const BandLook (&bands)[kBands], unsigned seed, Finish finish)
 {
     const unsigned size = 64, bandRows = size / kBands;
     Canvas canvas(size, size);
+    for (unsigned y = 0; y < size; ++y)
+        for (unsigned x = 0; x < size; ++x)
+        {
+            const unsigned band = y / bandRows;
+            const float u = (float(x) + 0.5f) / size, v = (float(y % bandRows) + 0.5f) / bandRows;
+            Colour c;
+            float h, s;
+            PaintBand(bands[band], u, v, seed + band * 7u, c, h, s);
+            finish(band, u, v, c);
+            canvas.At(x, y) = ToArgb(c);
+        }
+    return canvas;
+}
+
+Canvas PaintWeapons()
+{
     const BandLook bands[kBands] = {
         Band(0.78f, 0.8f, 0.84f, kPlain, 0.9f),        Band(0.32f, 0.32f, 0.36f, kPlain, 0.8f),
         Band(0.45f, 0.3f, 0.16f, kLeatherGrain, 0.1f), Band(0.25f, 0.15f, 0.1f, kCloth, 0.1f),
         Band(0.9f, 0.72f, 0.25f, kPlain, 0.9f),        Band(0.88f, 0.85f, 0.75f, kLeatherGrain, 0.3f),
         Band(0.9f, 0.9f, 0.85f, kPlain, 0.1f),         Band(0.55f, 0.85f, 1.0f, kPlain, 1.0f)};
-    for (unsigned y = 0; y < size; ++y)
-        for (unsigned x = 0; x < size; ++x)
-        {
-            Colour c;
-            float h, s;
-            PaintBand(bands[y / bandRows], (float(x) + 0.5f) / size, (float(y % bandRows) + 0.5f) / bandRows,
-                      900u + (y / bandRows) * 7u, c, h, s);
-            canvas.At(x, y) = ToArgb(c);
-        }
-    return canvas;
+    return PaintBands(bands, 900u, [](unsigned, float, float, Colour&) {});
 }
 
 // The blade of light's texture: the weapons' eight bands in the colours of
@@ -791,32 +800,22 @@ Canvas PaintWeapons()
 // stays bright under any light; the item's specular map is white as well.
 Canvas PaintDivineBlade()
 {
-    const unsigned size = 64, bandRows = size / kBands;
-    Canvas canvas(size, size);
     const BandLook bands[kBands] = {
         Band(0.98f, 0.95f, 0.85f, kPlain, 1.0f),        Band(0.9f, 0.82f, 0.6f, kPlain, 0.9f),
         Band(0.95f, 0.92f, 0.84f, kLeatherGrain, 0.3f), Band(0.96f, 0.94f, 0.88f, kCloth, 0.3f),
         Band(1.0f, 0.84f, 0.38f, kPlain, 1.0f),         Band(0.98f, 0.96f, 0.9f, kLeatherGrain, 0.3f),
         Band(1.0f, 1.0f, 0.95f, kPlain, 0.1f),          Band(1.0f, 0.97f, 0.86f, kPlain, 1.0f)};
     const Colour core{1.0f, 0.99f, 0.94f, 1}, edge{1.0f, 0.8f, 0.36f, 1};
-    for (unsigned y = 0; y < size; ++y)
-        for (unsigned x = 0; x < size; ++x)
-        {
-            const unsigned band = y / bandRows;
-            const float u = (float(x) + 0.5f) / size, v = (float(y % bandRows) + 0.5f) / bandRows;
-            Colour c;
-            float h, s;
-            PaintBand(bands[band], u, v, 1300u + band * 7u, c, h, s);
-            if (band == unsigned(kGlow))
-            {
-                const float flat = std::fabs(std::sin(2 * HumanoidRig::kPi * u));
-                c = MixColour(edge, core, SmoothStep(0.1f, 0.8f, flat));
-                c = MixColour(c, core, SmoothStep(0.6f, 1.0f, v));
-                c = Scale(c, 0.96f + 0.04f * FractalNoise(u, v * 0.125f, 8, 2, 1400u));
-            }
-            canvas.At(x, y) = ToArgb(c);
-        }
-    return canvas;
+    return PaintBands(bands, 1300u,
+                      [&](unsigned band, float u, float v, Colour& c)
+                      {
+                          if (band != unsigned(kGlow))
+                              return;
+                          const float flat = std::fabs(std::sin(2 * HumanoidRig::kPi * u));
+                          c = MixColour(edge, core, SmoothStep(0.1f, 0.8f, flat));
+                          c = MixColour(c, core, SmoothStep(0.6f, 1.0f, v));
+                          c = Scale(c, 0.96f + 0.04f * FractalNoise(u, v * 0.125f, 8, 2, 1400u));
+                      });
 }
 
 // ------------------------------------------------------------------ the set
