@@ -36,6 +36,7 @@
 #include "server/packetType.h"
 #include "server/protocolMessages.h"
 #include "server/registeredServer.h"
+#include "server/server.h"
 #include "support/playedGameFixture.h"
 #include "support/protocolPlayer.h"
 #include "support/sheetPixels.h"
@@ -106,6 +107,26 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(FramesUntilWithinAMinute([] { return gGUIPlayerBars != nullptr && !gQuickslotRow.empty(); }));
+        // The player's creature is kept from falling, as a protection keeps
+        // it on the server: this game has no respawn window to choose where
+        // a fallen player rises, and every later check needs it standing.
+        Creature* player = gGlobalState.playerCharacter;
+        ASSERT_NE(player, nullptr);
+        const WorldId id = player->mWorldId;
+        ASSERT_TRUE(FramesUntilWithinAMinute(
+            [&]
+            {
+                Server* server = mServer.mRunningServer.load();
+                if (server == nullptr)
+                    return false;
+                ScopedLock hold(server->mLock);
+                WorldObject* object = server->mWorld != nullptr ? server->mWorld->GetObject(id) : nullptr;
+                if (object == nullptr || object->mWorldId.GetType() != WorldId::CREATURE)
+                    return false;
+                ++static_cast<Creature*>(object)->mInvulnerable;
+                return true;
+            }))
+            << "the server has no creature of the player";
         Frames(5);
     }
     // A key press of one frame.
