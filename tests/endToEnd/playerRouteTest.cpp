@@ -295,6 +295,20 @@ void AddLoginAndCharacterSteps()
     AddStep("the new character stands in the ring, selected",
             []
             {
+                // A click on the create button that a loaded machine lost
+                // leaves the name page as it was: the player clicks again.
+                static int framesOnNamePage = 0;
+                if (gCurrentScreen == &kCreateCharacterScreen && ++framesOnNamePage % 100 == 0)
+                {
+                    if (framesOnNamePage > 300)
+                    {
+                        Fail("the create button made no character (the page says \"" +
+                             CreateCharacterScreen::GetErrorText() + "\")");
+                        return true;
+                    }
+                    GoBackTo("the character is made");
+                    return false;
+                }
                 if (gCurrentScreen != gStartScreen || !Settled(60))
                     return false;
                 const std::vector<CharacterSlot>& slots = StartScreen::GetSlots();
