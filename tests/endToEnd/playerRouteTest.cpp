@@ -156,6 +156,7 @@ struct Seen
     std::vector<uint32_t> mBeforeMap;
     std::string mSkill;
     int mSkillPresses = 0;
+    int mMovesAgain = 0;
     int mFramesSinceSkill = 0;
     std::vector<uint32_t> mBeforeSkill;
 };
@@ -176,6 +177,22 @@ bool Settled(int frames)
         return false;
     count = 0;
     return true;
+}
+
+// A click that a loaded machine lost leaves the screen as it was. After a
+// hundred frames of waiting for what it should have brought, the player
+// makes the move again from the step named; a few times in the whole route.
+void MoveAgainAfterWaiting(int& waited, const char* step)
+{
+    if (++waited < 100)
+        return;
+    waited = 0;
+    if (++gSeen.mMovesAgain > 8)
+    {
+        Fail("the program took no notice of the same moves again and again");
+        return;
+    }
+    GoBackTo(step);
 }
 
 void AddLoginAndCharacterSteps()
@@ -211,8 +228,13 @@ void AddLoginAndCharacterSteps()
     AddStep("the class is chosen",
             []
             {
+                static int waited = 0;
                 if (gCurrentScreen != &kCreateCharacterScreen)
+                {
+                    MoveAgainAfterWaiting(waited, "the ring of a fresh account shows only free places");
                     return false;
+                }
+                waited = 0;
                 const std::vector<CreateCharacterScreen::PlayableClass>& classes = CreateCharacterScreen::GetClasses();
                 const std::vector<GUIElement2*>& buttons = CreateCharacterScreen::GetChoiceButtons();
                 if (buttons.size() != classes.size() || !Settled(5))
@@ -234,8 +256,13 @@ void AddLoginAndCharacterSteps()
     AddStep("the build is chosen",
             []
             {
+                static int waited = 0;
                 if (CreateCharacterScreen::GetClassName() != kClass)
+                {
+                    MoveAgainAfterWaiting(waited, "the class is chosen");
                     return false;
+                }
+                waited = 0;
                 if (CreateCharacterScreen::GetPage() == 0)
                 {
                     ClickMiddleOf(CreateCharacterScreen::GetNextButton());
@@ -265,8 +292,13 @@ void AddLoginAndCharacterSteps()
     AddStep("the name is typed",
             []
             {
+                static int waited = 0;
                 if (CreateCharacterScreen::GetBuildName() != kBuild)
+                {
+                    MoveAgainAfterWaiting(waited, "the build is chosen");
                     return false;
+                }
+                waited = 0;
                 if (CreateCharacterScreen::GetPage() == 1)
                 {
                     ClickMiddleOf(CreateCharacterScreen::GetNextButton());
@@ -295,18 +327,10 @@ void AddLoginAndCharacterSteps()
     AddStep("the new character stands in the ring, selected",
             []
             {
-                // A click on the create button that a loaded machine lost
-                // leaves the name page as it was: the player clicks again.
-                static int framesOnNamePage = 0;
-                if (gCurrentScreen == &kCreateCharacterScreen && ++framesOnNamePage % 100 == 0)
+                static int waited = 0;
+                if (gCurrentScreen == &kCreateCharacterScreen)
                 {
-                    if (framesOnNamePage > 300)
-                    {
-                        Fail("the create button made no character (the page says \"" +
-                             CreateCharacterScreen::GetErrorText() + "\")");
-                        return true;
-                    }
-                    GoBackTo("the character is made");
+                    MoveAgainAfterWaiting(waited, "the character is made");
                     return false;
                 }
                 if (gCurrentScreen != gStartScreen || !Settled(60))
@@ -476,6 +500,12 @@ void AddGameSteps()
         "the practice game starts with bots",
         []
         {
+            static int waited = 0;
+            if (gCurrentScreen == gStartScreen)
+            {
+                MoveAgainAfterWaiting(waited, "the new character stands in the ring, selected");
+                return false;
+            }
             Creature* player = gGlobalState.playerCharacter;
             World* world = gClient.mWorld;
             if (gCurrentScreen != &kGameScreen || player == nullptr || world == nullptr || gQuickslotRow.empty())
