@@ -62,6 +62,7 @@ bool Pressed(Keyboard* keyboard, int key)
 // The keys that went down while the settings window waited for a key to
 // bind, until they are let go.
 bool gKeysForBinding[Keyboard::kKeyCount] = {};
+bool gAnyKeyForBinding = false;
 
 // The keyboard the game reads this frame: none while a key is being bound,
 // nor afterwards while a key pressed for the binding is still held, so that
@@ -72,6 +73,9 @@ Keyboard* GameKeyboard(Keyboard* keyboard)
     if (keyboard == nullptr)
         return nullptr;
     const bool binding = gFrontEndHooks.mSettingsBindingKey != nullptr && gFrontEndHooks.mSettingsBindingKey();
+    // The common frame: no binding and no key of one still held.
+    if (!binding && !gAnyKeyForBinding)
+        return keyboard;
     bool held = false;
     for (int key = 0; key < Keyboard::kKeyCount; ++key)
     {
@@ -81,6 +85,7 @@ Keyboard* GameKeyboard(Keyboard* keyboard)
             gKeysForBinding[key] = false;
         held = held || gKeysForBinding[key];
     }
+    gAnyKeyForBinding = held;
     return binding || held ? nullptr : keyboard;
 }
 

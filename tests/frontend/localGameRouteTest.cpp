@@ -102,6 +102,13 @@ void Press(int key)
     keyboard->OnKeyEvent(key, false, false);
 }
 
+// The pointer over the practice button, laid out beside the ring's centre.
+void PointAtPractice(float w, float h)
+{
+    gApplication.mMouseX = int(w / 2.0f + 66.0f + 74.0f);
+    gApplication.mMouseY = int(h / 2.0f + 48.0f + 21.0f);
+}
+
 void Fail(const char* why)
 {
     gRecord.mFailure = why;
@@ -157,22 +164,18 @@ void DriveFrame()
         }
         gWait = 0;
         gRecord.mChosenName = StartScreen::GetSlots()[1].mName;
-        // Over the practice button (laid out beside the ring's centre).
-        gApplication.mMouseX = int(w / 2.0f + 66.0f + 74.0f);
-        gApplication.mMouseY = int(h / 2.0f + 48.0f + 21.0f);
+        PointAtPractice(w, h);
         gStage = Stage::PressPractice;
         break;
     case Stage::PressPractice:
         // Again each frame: the window's own pointer events (another window
         // opening under the display's pointer) may have moved it meanwhile.
-        gApplication.mMouseX = int(w / 2.0f + 66.0f + 74.0f);
-        gApplication.mMouseY = int(h / 2.0f + 48.0f + 21.0f);
+        PointAtPractice(w, h);
         gApplication.mMouse->OnButton(0, true);
         gStage = Stage::ReleasePractice;
         break;
     case Stage::ReleasePractice:
-        gApplication.mMouseX = int(w / 2.0f + 66.0f + 74.0f);
-        gApplication.mMouseY = int(h / 2.0f + 48.0f + 21.0f);
+        PointAtPractice(w, h);
         gApplication.mMouse->OnButton(0, false);
         gStage = Stage::InGame;
         break;

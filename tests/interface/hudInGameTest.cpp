@@ -112,19 +112,21 @@ protected:
         // a fallen player rises, and every later check needs it standing.
         Creature* player = gGlobalState.playerCharacter;
         ASSERT_NE(player, nullptr);
-        const WorldId id = player->mWorldId;
+        const uint32_t id = player->mWorldId.GetValue();
+        bool kept = false;
         ASSERT_TRUE(FramesUntilWithinAMinute(
             [&]
             {
-                Server* server = mServer.mRunningServer.load();
-                if (server == nullptr)
-                    return false;
-                ScopedLock hold(server->mLock);
-                WorldObject* object = server->mWorld != nullptr ? server->mWorld->GetObject(id) : nullptr;
-                if (object == nullptr || object->mWorldId.GetType() != WorldId::CREATURE)
-                    return false;
-                ++static_cast<Creature*>(object)->mInvulnerable;
-                return true;
+                OnServer(
+                    [&](Server& server)
+                    {
+                        if (Creature* own = CreatureOnServer(server, id))
+                        {
+                            ++own->mInvulnerable;
+                            kept = true;
+                        }
+                    });
+                return kept;
             }))
             << "the server has no creature of the player";
         Frames(5);

@@ -181,25 +181,6 @@ protected:
         return mode != nullptr && std::strcmp(mode->mName, name) == 0 ? static_cast<Mode*>(mode) : nullptr;
     }
 
-    // Runs the call with the running server's world under the server's
-    // lock; false while there is none.
-    bool OnServer(const std::function<void(Server&)>& call)
-    {
-        Server* server = mServer.mRunningServer.load();
-        if (server == nullptr)
-            return false;
-        ScopedLock hold(server->mLock);
-        if (server->mWorld == nullptr || server->mWorld->mGameMode == nullptr)
-            return false;
-        call(*server);
-        return true;
-    }
-    static Creature* ServerCreature(Server& server, uint32_t id)
-    {
-        WorldObject* object = server.mWorld->GetObject(WorldId(id));
-        return object != nullptr && object->mWorldId.GetType() == WorldId::CREATURE ? static_cast<Creature*>(object)
-                                                                                    : nullptr;
-    }
     // Sets a creature down at a point on the server and tells the clients,
     // as a teleport does.
     static void Teleport(Server& server, Creature* creature, const Vector3& point)
@@ -380,8 +361,8 @@ TEST_F(ModeWindowsInGame, DeathmatchScoresAKillByThePlayer)
             OnServer(
                 [&](Server& server)
                 {
-                    Creature* own = ServerCreature(server, playerId);
-                    Creature* other = ServerCreature(server, victimId);
+                    Creature* own = CreatureOnServer(server, playerId);
+                    Creature* other = CreatureOnServer(server, victimId);
                     if (own == nullptr || other == nullptr || other->mInvulnerable > 0)
                         return;
                     Vector3 before = own->mPosition;
@@ -469,7 +450,7 @@ TEST_F(ModeWindowsInGame, DominationShowsTheOutpostThePlayerTook)
                     continue;
                 outpostId = outpost->mObject->mWorldId.GetValue();
                 god = outpost->GetName();
-                if (Creature* own = ServerCreature(server, playerId))
+                if (Creature* own = CreatureOnServer(server, playerId))
                     Teleport(server, own, spot);
             }
         }));
@@ -563,7 +544,7 @@ TEST_F(ModeWindowsInGame, RelicConquestShowsTheRelicThePlayerCarries)
                             point->mDisplay.Get() == nullptr || !InteractiveSpot(point->mDisplay.Get(), &spot))
                             continue;
                         shrineId = point->mDisplay->mWorldId.GetValue();
-                        if (Creature* own = ServerCreature(server, playerId))
+                        if (Creature* own = CreatureOnServer(server, playerId))
                             Teleport(server, own, spot);
                     }
                 });

@@ -6,6 +6,7 @@
 #include "client/gameFrameRender.h"
 #include "client/gameScreen.h"
 #include "client/screen.h"
+#include "creatures/creature.h"
 #include "masterserver/localMasterServerConnection.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
@@ -13,12 +14,15 @@
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/storage/storage.h"
+#include "platform/system/lock.h"
 #include "server/netLocalClient.h"
 #include "server/registeredServer.h"
+#include "server/server.h"
 #include "support/scratchGameFolder.h"
 #include "world/camera.h"
 #include "world/globalState.h"
 #include "world/particleSystemManager.h"
+#include "world/world.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -164,6 +169,26 @@ protected:
         ASSERT_TRUE(FramesUntilWithinAMinute([] { return gClient.mNet->Connect("", 0, 0); }));
         ASSERT_TRUE(FramesUntilWithinAMinute([] { return gGlobalState.playerCharacter != nullptr; }))
             << "the server never named the player's creature";
+    }
+
+    // Runs the call with the running server's world under the server's
+    // lock; false while there is none.
+    bool OnServer(const std::function<void(Server&)>& call)
+    {
+        Server* server = mServer.mRunningServer.load();
+        if (server == nullptr)
+            return false;
+        ScopedLock hold(server->mLock);
+        if (server->mWorld == nullptr || server->mWorld->mGameMode == nullptr)
+            return false;
+        call(*server);
+        return true;
+    }
+    static Creature* CreatureOnServer(Server& server, uint32_t id)
+    {
+        WorldObject* object = server.mWorld->GetObject(WorldId(id));
+        return object != nullptr && object->mWorldId.GetType() == WorldId::CREATURE ? static_cast<Creature*>(object)
+                                                                                    : nullptr;
     }
 
     // What the window shows, top row first; MIRELUNE_GALLERY names a folder
