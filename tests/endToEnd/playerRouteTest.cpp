@@ -711,7 +711,14 @@ void AddGameSteps()
             {
                 if (PlayerInGame() == nullptr)
                     return false;
-                if (gGUIIngameMenu == nullptr || gGUIIngameMenu->mDisconnectButton == nullptr || !Settled(3))
+                static int waited = 0;
+                if (gGUIIngameMenu == nullptr)
+                {
+                    MoveAgainAfterWaiting(waited, "the in-game menu opens");
+                    return false;
+                }
+                waited = 0;
+                if (gGUIIngameMenu->mDisconnectButton == nullptr || !Settled(3))
                     return false;
                 EXPECT_TRUE(DrewTextContaining(Translated("game.ui.disconnect")));
                 ReadScreen("gameMenu");
@@ -721,6 +728,12 @@ void AddGameSteps()
     AddStep("the start screen is back with the character",
             []
             {
+                static int waited = 0;
+                if (gCurrentScreen == &kGameScreen)
+                {
+                    MoveAgainAfterWaiting(waited, "the menu's disconnect leaves the game");
+                    return false;
+                }
                 if (gCurrentScreen != gStartScreen || !Settled(40))
                     return false;
                 ReadScreen("startScreenAfterGame");
