@@ -78,18 +78,7 @@ ClientStartPlan PrepareClientStart(const char* commandLine)
 
 std::vector<std::string> LauncherArguments(const char* commandLine)
 {
-    std::vector<std::string> parts = SplitCommandLine(commandLine);
-    std::vector<std::string> arguments;
-    for (size_t i = 0; i < parts.size(); ++i)
-    {
-        if (parts[i] == "-password")
-        {
-            ++i; // and its value
-            continue;
-        }
-        arguments.push_back(parts[i]);
-    }
-    return arguments;
+    return SplitCommandLineWithoutPassword(commandLine);
 }
 
 bool StartLauncher(const char* commandLine)

@@ -42,8 +42,7 @@ int ClientMain(void (*onFrame)() = nullptr);
 ClientStartPlan PrepareClientStart(const char* commandLine);
 
 // The launcher's arguments for our command line: the line split at blanks,
-// without "-password" and its value (a password never goes into a process's
-// argument list).
+// without a password (SplitCommandLineWithoutPassword).
 std::vector<std::string> LauncherArguments(const char* commandLine);
 
 // Starts the launcher of the game folder with our command line.
