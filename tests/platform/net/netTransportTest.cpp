@@ -338,9 +338,15 @@ TEST(NetTransport, ConnectionEventsArriveForConnectDisconnectAndFailure)
     EXPECT_EQ(message.sender.Get(), player.Get());
 
     // A full server says so: 253 and the byte 1, and the server's game never
-    // hears of the attempt.
+    // hears of the attempt. A player's place is taken once its connection
+    // has said a word.
     player = net.ConnectClient();
     ASSERT_TRUE(player.Get() != nullptr);
+    NetPacket hello(70);
+    hello.WriteString("hello");
+    net.clients[2]->Send(hello, 8, 0);
+    ASSERT_TRUE(net.NextAtServer(message));
+    EXPECT_EQ(message.Type(), 70);
     NetClient& extra = net.AddClient();
     ASSERT_TRUE(extra.Connect("127.0.0.1", net.server.GetPort(), 0));
     ASSERT_TRUE(net.NextAtClient(3, message));
@@ -723,6 +729,202 @@ TEST(NetTransport, PeersThatNeverJoinDoNotKeepPlayersOut)
     net.Settle(1.5);
     EXPECT_TRUE(honest.IsConnected());
     EXPECT_EQ(net.server.GetPlayerCount(), 1u);
+}
+
+namespace
+{
+// A socket on an address of its own (127.0.0.x: the whole block reaches the
+// loopback) that sends the transport's connection request again and again,
+// each time as a new connection, and never confirms one.
+struct HalfOpenFlooder
+{
+    ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    enet_uint32 nextId = 1;
+
+    bool Bind(unsigned char last)
+    {
+        ENetAddress address;
+        address.host = ENET_HOST_TO_NET_32((127u << 24) | last);
+        address.port = 0;
+        return socket != ENET_SOCKET_NULL && enet_socket_bind(socket, &address) == 0;
+    }
+
+    void Send(unsigned short port, unsigned count)
+    {
+        ENetAddress to;
+        enet_address_set_host(&to, "127.0.0.1");
+        to.port = port;
+        for (unsigned i = 0; i < count; ++i)
+        {
+            struct
+            {
+                ENetProtocolHeader header;
+                ENetProtocolConnect connect;
+            } __attribute__((packed)) datagram = {};
+            datagram.header.peerID = ENET_HOST_TO_NET_16(unsigned(ENET_PROTOCOL_MAXIMUM_PEER_ID) |
+                                                         unsigned(ENET_PROTOCOL_HEADER_FLAG_SENT_TIME));
+            datagram.connect.header.command = static_cast<enet_uint8>(unsigned(ENET_PROTOCOL_COMMAND_CONNECT) |
+                                                                      unsigned(ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE));
+            datagram.connect.header.channelID = 0xFF;
+            datagram.connect.header.reliableSequenceNumber = ENET_HOST_TO_NET_16(1);
+            datagram.connect.mtu = ENET_HOST_TO_NET_32(1400);
+            datagram.connect.windowSize = ENET_HOST_TO_NET_32(ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE);
+            datagram.connect.channelCount = ENET_HOST_TO_NET_32(1);
+            datagram.connect.packetThrottleInterval = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_INTERVAL);
+            datagram.connect.packetThrottleAcceleration = ENET_HOST_TO_NET_32(2);
+            datagram.connect.packetThrottleDeceleration = ENET_HOST_TO_NET_32(2);
+            datagram.connect.connectID = nextId++;
+            ENetBuffer buffer;
+            buffer.data = &datagram;
+            buffer.dataLength = sizeof(datagram);
+            enet_socket_send(socket, &to, &buffer, 1);
+        }
+    }
+
+    ~HalfOpenFlooder() { enet_socket_destroy(socket); }
+};
+
+// Players connecting one after another while something else goes on, each
+// retrying a refusal as a player would; each that gets in proves it with an
+// echo. Returns how many did.
+unsigned JoinPlayers(Loopback& net, unsigned count)
+{
+    unsigned joined = 0;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        NetClient& client = net.AddClient();
+        const size_t index = net.clients.size() - 1;
+        bool connected = false;
+        for (int attempt = 0; attempt < 20 && !connected; ++attempt)
+        {
+            if (!client.Connect("127.0.0.1", net.server.GetPort(), 0) ||
+                !net.PumpUntil([&] { return !client.IsConnecting(); }))
+            {
+                return joined;
+            }
+            connected = client.IsConnected();
+        }
+        if (!connected)
+        {
+            return joined;
+        }
+        SendEcho(client, static_cast<unsigned char>(i + 1));
+        if (!net.PumpUntil(
+                [&]
+                {
+                    EchoAtServer(net);
+                    return HasEcho(net.atClient[index], static_cast<unsigned char>(i + 1)) || !client.IsConnected();
+                }) ||
+            !client.IsConnected())
+        {
+            return joined;
+        }
+        ++joined;
+    }
+    return joined;
+}
+} // namespace
+
+// Connection requests from 64 addresses that are never confirmed, as many as
+// the transport lets each address hold and more all the time: every joiner
+// still gets in, and stays.
+TEST(NetTransport, JoinersGetInDuringAFloodOfHalfOpenConnectionRequests)
+{
+    Loopback net;
+    ASSERT_TRUE(net.StartServer(8));
+    std::vector<std::unique_ptr<HalfOpenFlooder>> flooders;
+    for (unsigned char last = 2; last < 66; ++last)
+    {
+        flooders.push_back(std::make_unique<HalfOpenFlooder>());
+        ASSERT_TRUE(flooders.back()->Bind(last)) << "127.0.0." << int(last);
+    }
+    const unsigned short port = net.server.GetPort();
+    unsigned sent = 0;
+    net.extraPumps.push_back(
+        [&]
+        {
+            for (auto& flooder : flooders)
+            {
+                flooder->Send(port, 2);
+                sent += 2;
+            }
+        });
+    // The flood holds every slot it can before anyone joins.
+    ASSERT_TRUE(net.PumpUntil([&] { return sent >= 2 * 64u * kNetDefaultPeersPerAddress; }));
+    EXPECT_EQ(JoinPlayers(net, 8), 8u);
+    EXPECT_EQ(net.server.GetJoinedCount(), 8u);
+    for (auto& client : net.clients)
+    {
+        EXPECT_TRUE(client->IsConnected());
+    }
+}
+
+// Handshakes completed and never followed by a word, a new one all the time
+// from more addresses than one may hold peers: every joiner still gets in.
+// The silent ones only ever displace each other.
+TEST(NetTransport, JoinersGetInDuringAStreamOfSilentHandshakes)
+{
+    Loopback net;
+    net.timeouts.mJoinMs = 5000;
+    ASSERT_TRUE(net.StartServer(8));
+    std::deque<ENetHost*> silent;
+    unsigned started = 0;
+    const unsigned short port = net.server.GetPort();
+    double nextStart = 0.0;
+    net.extraPumps.push_back(
+        [&]
+        {
+            // About fifty a second, well over what was seen against a
+            // hosted server.
+            const double now = MonotonicSeconds();
+            if (now >= nextStart)
+            {
+                nextStart = now + 0.02;
+                ENetAddress local;
+                local.host = ENET_HOST_TO_NET_32((127u << 24) | (2 + started % 16));
+                local.port = 0;
+                ENetHost* host = enet_host_create(&local, 1, 1, 0, 0);
+                if (host != nullptr)
+                {
+                    ENetAddress address;
+                    enet_address_set_host(&address, "127.0.0.1");
+                    address.port = port;
+                    enet_host_connect(host, &address, 1, 0);
+                    silent.push_back(host);
+                    ++started;
+                }
+                while (silent.size() > 48)
+                {
+                    enet_host_destroy(silent.front());
+                    silent.pop_front();
+                }
+            }
+            ENetEvent event;
+            for (ENetHost* each : silent)
+            {
+                while (enet_host_service(each, &event, 0) > 0)
+                {
+                    if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                    {
+                        enet_packet_destroy(event.packet);
+                    }
+                }
+            }
+        });
+    // More silent ones than there are places for connections on their way
+    // in, before anyone joins.
+    ASSERT_TRUE(net.PumpUntil([&] { return started >= 40; }));
+    EXPECT_EQ(JoinPlayers(net, 8), 8u);
+    EXPECT_EQ(net.server.GetJoinedCount(), 8u);
+    for (auto& client : net.clients)
+    {
+        EXPECT_TRUE(client->IsConnected());
+    }
+    net.extraPumps.clear();
+    for (ENetHost* host : silent)
+    {
+        enet_host_destroy(host);
+    }
 }
 
 namespace
