@@ -12,6 +12,7 @@ struct ClientStartPlan
     bool mEdit = false;
     bool mLocal = false;
     bool mNoDevice = false;
+    bool mDebugLog = false; // "-debugLog": the log's debug lines too
     // Run the game; otherwise the launcher is started and the program ends.
     bool mRunApplication = false;
 };
