@@ -129,6 +129,7 @@ TEST_F(Log, WithoutPathOnlyTheDebuggerHearsOfIt)
 TEST_F(Log, DebugLinesAreWrittenOnlyWhenTurnedOn)
 {
     ASSERT_FALSE(IsDebugLogOn()) << "the level must be off by default";
+    std::filesystem::remove("application.log");
     testing::internal::CaptureStderr();
     LogDebugLine("routine %d", 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
