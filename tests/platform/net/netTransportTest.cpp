@@ -3,6 +3,7 @@
 #include "platform/net/netPlayer.h"
 #include "platform/net/netServer.h"
 #include "platform/system/time.h"
+#include "support/connectionFloods.h"
 #include "util/sharedObject.h"
 
 #include <enet/enet.h>
@@ -733,57 +734,6 @@ TEST(NetTransport, PeersThatNeverJoinDoNotKeepPlayersOut)
 
 namespace
 {
-// A socket on an address of its own (127.0.0.x: the whole block reaches the
-// loopback) that sends the transport's connection request again and again,
-// each time as a new connection, and never confirms one.
-struct HalfOpenFlooder
-{
-    ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
-    enet_uint32 nextId = 1;
-
-    bool Bind(unsigned char last)
-    {
-        ENetAddress address;
-        address.host = ENET_HOST_TO_NET_32((127u << 24) | last);
-        address.port = 0;
-        return socket != ENET_SOCKET_NULL && enet_socket_bind(socket, &address) == 0;
-    }
-
-    void Send(unsigned short port, unsigned count)
-    {
-        ENetAddress to;
-        enet_address_set_host(&to, "127.0.0.1");
-        to.port = port;
-        for (unsigned i = 0; i < count; ++i)
-        {
-            struct
-            {
-                ENetProtocolHeader header;
-                ENetProtocolConnect connect;
-            } __attribute__((packed)) datagram = {};
-            datagram.header.peerID = ENET_HOST_TO_NET_16(unsigned(ENET_PROTOCOL_MAXIMUM_PEER_ID) |
-                                                         unsigned(ENET_PROTOCOL_HEADER_FLAG_SENT_TIME));
-            datagram.connect.header.command = static_cast<enet_uint8>(unsigned(ENET_PROTOCOL_COMMAND_CONNECT) |
-                                                                      unsigned(ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE));
-            datagram.connect.header.channelID = 0xFF;
-            datagram.connect.header.reliableSequenceNumber = ENET_HOST_TO_NET_16(1);
-            datagram.connect.mtu = ENET_HOST_TO_NET_32(1400);
-            datagram.connect.windowSize = ENET_HOST_TO_NET_32(ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE);
-            datagram.connect.channelCount = ENET_HOST_TO_NET_32(1);
-            datagram.connect.packetThrottleInterval = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_INTERVAL);
-            datagram.connect.packetThrottleAcceleration = ENET_HOST_TO_NET_32(2);
-            datagram.connect.packetThrottleDeceleration = ENET_HOST_TO_NET_32(2);
-            datagram.connect.connectID = nextId++;
-            ENetBuffer buffer;
-            buffer.data = &datagram;
-            buffer.dataLength = sizeof(datagram);
-            enet_socket_send(socket, &to, &buffer, 1);
-        }
-    }
-
-    ~HalfOpenFlooder() { enet_socket_destroy(socket); }
-};
-
 // Players connecting one after another while something else goes on, each
 // retrying a refusal as a player would; each that gets in proves it with an
 // echo. Returns how many did.
@@ -867,9 +817,8 @@ TEST(NetTransport, JoinersGetInDuringAStreamOfSilentHandshakes)
     Loopback net;
     net.timeouts.mJoinMs = 5000;
     ASSERT_TRUE(net.StartServer(8));
-    std::deque<ENetHost*> silent;
-    unsigned started = 0;
-    const unsigned short port = net.server.GetPort();
+    SilentHandshakes silent;
+    silent.mPort = net.server.GetPort();
     double nextStart = 0.0;
     net.extraPumps.push_back(
         [&]
@@ -880,40 +829,13 @@ TEST(NetTransport, JoinersGetInDuringAStreamOfSilentHandshakes)
             if (now >= nextStart)
             {
                 nextStart = now + 0.02;
-                ENetAddress local;
-                local.host = ENET_HOST_TO_NET_32((127u << 24) | (2 + started % 16));
-                local.port = 0;
-                ENetHost* host = enet_host_create(&local, 1, 1, 0, 0);
-                if (host != nullptr)
-                {
-                    ENetAddress address;
-                    enet_address_set_host(&address, "127.0.0.1");
-                    address.port = port;
-                    enet_host_connect(host, &address, 1, 0);
-                    silent.push_back(host);
-                    ++started;
-                }
-                while (silent.size() > 48)
-                {
-                    enet_host_destroy(silent.front());
-                    silent.pop_front();
-                }
+                silent.StartOne();
             }
-            ENetEvent event;
-            for (ENetHost* each : silent)
-            {
-                while (enet_host_service(each, &event, 0) > 0)
-                {
-                    if (event.type == ENET_EVENT_TYPE_RECEIVE)
-                    {
-                        enet_packet_destroy(event.packet);
-                    }
-                }
-            }
+            silent.Pump();
         });
     // More silent ones than there are places for connections on their way
     // in, before anyone joins.
-    ASSERT_TRUE(net.PumpUntil([&] { return started >= 40; }));
+    ASSERT_TRUE(net.PumpUntil([&] { return silent.mStarted >= 40; }));
     EXPECT_EQ(JoinPlayers(net, 8), 8u);
     EXPECT_EQ(net.server.GetJoinedCount(), 8u);
     for (auto& client : net.clients)
@@ -921,10 +843,6 @@ TEST(NetTransport, JoinersGetInDuringAStreamOfSilentHandshakes)
         EXPECT_TRUE(client->IsConnected());
     }
     net.extraPumps.clear();
-    for (ENetHost* host : silent)
-    {
-        enet_host_destroy(host);
-    }
 }
 
 namespace
