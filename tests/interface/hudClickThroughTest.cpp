@@ -1,0 +1,163 @@
+#include "interface/gameHud.h"
+#include "interface/guiAlliesList.h"
+#include "interface/guiCreatureOver.h"
+#include "interface/guiPlayerContextMenu.h"
+#include "interface/windowTestScreen.h"
+
+#include "app/settings.h"
+#include "client/client.h"
+#include "client/clientTestSupport.h"
+#include "client/gameInput.h"
+#include "platform/gui/guiManager2.h"
+#include "platform/input/mouse.h"
+#include "server/packetType.h"
+#include "server/protocolMessages.h"
+#include "util/string.h"
+#include "world/globalState.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// The whole HUD on a window, fed by a mouse as the game screen feeds it:
+// the mouse's events of a frame, the pointer's place, then the interface's
+// layout and drawing.
+class HudClickThrough : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!mScreen.mOpen)
+            GTEST_SKIP() << "no window";
+        gClient.mWorld = &mWorld;
+        // Each message leaves on its own, so that the test reads it as sent.
+        mSavedMerging = gSettings.mUsePacketMerging;
+        gSettings.mUsePacketMerging = false;
+        mPlayer = WindowTestScreen::AddCreature(mWorld, 0x43000001, "Aldric", "Light");
+        mAlly = WindowTestScreen::AddCreature(mWorld, 0x43000002, "Brenna", "Light");
+        for (Creature* creature : {mPlayer, mAlly})
+        {
+            creature->mHealth = Pool{100.0f, 100.0f};
+            creature->mMana = Pool{100.0f, 100.0f};
+            creature->mStamina = Pool{100.0f, 100.0f};
+        }
+        gGlobalState.playerCharacter = mPlayer;
+        gApplication.mMouse = &mMouse;
+        CreateGameGUI();
+        Frame();
+    }
+    void TearDown() override
+    {
+        if (!mScreen.mOpen)
+            return;
+        gGameInput.mHoveredCreature = nullptr;
+        DestroyGameGUI();
+        ClosePlayerContextMenu();
+        gApplication.mMouse = nullptr;
+        gGlobalState.playerCharacter = nullptr;
+        gClient.mWorld = nullptr;
+        gSettings.mUsePacketMerging = mSavedMerging;
+    }
+
+    void Frame()
+    {
+        mMouse.Update();
+        GUIManager2& gui = mScreen.mManager;
+        gui.GetInput().FromMouse(&mMouse);
+        gui.SetMousePosition(mX, mY);
+        gui.UpdateInput();
+        mInteraction = gui.InteractionOccured();
+        UpdateGameGUI(0.02f, float(WindowTestScreen::kWidth), float(WindowTestScreen::kHeight));
+        mScreen.Draw(0.02f);
+    }
+    // A press and a release of a button at a screen point, a frame each.
+    void Click(float x, float y, int button = 0)
+    {
+        mX = x;
+        mY = y;
+        Frame();
+        mMouse.OnButton(button, true);
+        Frame();
+        mMouse.OnButton(button, false);
+        Frame();
+    }
+    std::vector<SetTargetMessage> SentTargets()
+    {
+        std::vector<SetTargetMessage> targets;
+        for (const std::vector<uint8_t>& bytes : mScreen.TakeSent())
+        {
+            if (bytes.empty() || bytes[0] != PACKET_SET_TARGET)
+                continue;
+            NetPacket packet = AsReceived(bytes);
+            SetTargetMessage message;
+            EXPECT_TRUE(message.Read(packet));
+            targets.push_back(message);
+        }
+        return targets;
+    }
+
+    WindowTestScreen mScreen;
+    World mWorld{World::kClient};
+    Mouse mMouse;
+    Creature* mPlayer = nullptr;
+    Creature* mAlly = nullptr;
+    float mX = 0.0f;
+    float mY = 0.0f;
+    bool mInteraction = false;
+    bool mSavedMerging = true;
+};
+} // namespace
+
+// The allies list is clicked row by row where it is drawn (the list stands
+// at 10, 35, rows 26 pixels apart): the labels over the 3D view, made in
+// the same corner, do not take the pointer before they draw.
+TEST_F(HudClickThrough, AllyRowsTakeClicksAndRightClicks)
+{
+    const struct
+    {
+        float y;
+        const char* name;
+    } rows[] = {{35.0f + 17.0f, "Aldric"}, {35.0f + 26.0f + 17.0f, "Brenna"}};
+    for (const auto& row : rows)
+    {
+        Click(60.0f, row.y);
+        const std::vector<SetTargetMessage> sent = SentTargets();
+        ASSERT_EQ(sent.size(), 1u) << row.name;
+        const Creature* wanted = std::string(row.name) == "Aldric" ? mPlayer : mAlly;
+        EXPECT_EQ(sent[0].mTarget, wanted->mWorldId.GetValue()) << row.name;
+
+        Click(60.0f, row.y, 1);
+        ASSERT_NE(gPlayerContextMenu, nullptr) << row.name;
+        EXPECT_EQ(std::string(gPlayerContextMenu->GetName()), row.name);
+        ClosePlayerContextMenu();
+        Frame();
+    }
+}
+
+// A plate takes the pointer while it is drawn; once its creature is gone
+// the place is the 3D view's again.
+TEST_F(HudClickThrough, ALabelThatStoppedDrawingLetsTheViewBeClicked)
+{
+    Creature* enemy = WindowTestScreen::AddCreature(mWorld, 0x43000003, "Mordrek", "Dark");
+    gGUICreatureOver->mFixedPosition = true;
+    gGUICreatureOver->mFixedX = 400.0f;
+    gGUICreatureOver->mFixedY = 300.0f;
+    // The game input found the creature under the pointer.
+    gGameInput.mHoveredCreature = enemy;
+    mX = 400.0f;
+    mY = 300.0f;
+    Frame();
+    Frame();
+    EXPECT_TRUE(mInteraction) << "the drawn plate takes the pointer";
+    EXPECT_EQ(mScreen.mManager.ElementAt(400.0f, 300.0f), gGUICreatureOver);
+
+    gGameInput.mHoveredCreature = nullptr;
+    Frame();
+    Click(400.0f, 300.0f);
+    EXPECT_FALSE(mInteraction) << "a click where the plate was reaches the world";
+    EXPECT_EQ(mScreen.mManager.ElementAt(400.0f, 300.0f), nullptr);
+}
