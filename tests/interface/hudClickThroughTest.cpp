@@ -12,6 +12,7 @@
 #include "platform/input/mouse.h"
 #include "server/packetType.h"
 #include "server/protocolMessages.h"
+#include "support/drawnSheetCells.h"
 #include "util/string.h"
 #include "world/globalState.h"
 #include "world/world.h"
@@ -160,4 +161,34 @@ TEST_F(HudClickThrough, ALabelThatStoppedDrawingLetsTheViewBeClicked)
     Click(400.0f, 300.0f);
     EXPECT_FALSE(mInteraction) << "a click where the plate was reaches the world";
     EXPECT_EQ(mScreen.mManager.ElementAt(400.0f, 300.0f), nullptr);
+}
+
+// Whatever the HUD draws from its sheet holds pixels there: the allies of
+// every class with their icons, the player's bars and a target's plate.
+TEST_F(HudClickThrough, EveryCellTheHudDrawsHasPixels)
+{
+    const char* classes[] = {"Templar", "Reaver", "Witch", "Shadowblade", "Seeker", "Prowler"};
+    std::vector<Creature*> party = {mPlayer, mAlly};
+    for (uint32_t id = 0x43000010; party.size() < 6; ++id)
+        party.push_back(WindowTestScreen::AddCreature(mWorld, id, "Ally", "Light"));
+    for (size_t i = 0; i < party.size(); ++i)
+    {
+        party[i]->mId = StringDuplicate(classes[i]);
+        party[i]->mHealth = Pool{60.0f, 100.0f};
+    }
+    Creature* enemy = WindowTestScreen::AddCreature(mWorld, 0x43000003, "Mordrek", "Dark");
+    enemy->mHealth = Pool{40.0f, 100.0f};
+    mPlayer->SetTarget(enemy, false);
+    gGUICreatureOver->mFixedPosition = true;
+    gGUICreatureOver->mFixedX = 400.0f;
+    gGUICreatureOver->mFixedY = 300.0f;
+    gGameInput.mHoveredCreature = enemy;
+    Frame();
+    Frame();
+    int drawn = 0;
+    const std::vector<std::string> empty =
+        EmptyDrawnSheetCells(mScreen.mManager, "system/textures/gameGUI.dds", &drawn);
+    EXPECT_TRUE(empty.empty()) << ::testing::PrintToString(empty);
+    // The six class icons are among them.
+    EXPECT_GE(drawn, 6);
 }
