@@ -217,7 +217,7 @@ void Enter()
 namespace
 {
 // A server can stop by itself while the list shows it running (it refused
-// its level, lost its port): the list follows, keeping its selection.
+// its level, lost its port): the list follows.
 void FollowServersThatStopped()
 {
     if (gState.mServersList == nullptr || gPlayerAccount == nullptr)
@@ -228,9 +228,7 @@ void FollowServersThatStopped()
         changed = HostedServers::IsRunning(unsigned(servers[i].mId)) != gState.mListedRunning[i];
     if (!changed)
         return;
-    const int selected = gState.mServersList->GetSelectedIndex();
     ServersScreen::RefreshServers();
-    gState.mServersList->SetSelectedIndex(selected);
 }
 } // namespace
 
@@ -269,6 +267,9 @@ void RefreshServers()
     GUIListBox* list = gState.mServersList;
     if (list == nullptr)
         return;
+    // The rows stay the account's servers: the one the player chose stays
+    // chosen.
+    const int selected = list->GetSelectedIndex();
     ClearList(list);
     gState.mListedRunning.clear();
     if (gPlayerAccount != nullptr)
@@ -283,6 +284,8 @@ void RefreshServers()
             list->AddElement("directory", text.c_str(), new int(server.mId));
         }
     }
+    if (selected >= 0 && unsigned(selected) < list->GetElementCount())
+        list->SetSelectedIndex(selected);
     UpdateScrollbar(gState.mServersScrollbar, list);
 }
 
