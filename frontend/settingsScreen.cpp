@@ -161,6 +161,8 @@ struct SettingsWindowState
     unsigned mKeys[SettingsScreen::kKeyCount] = {};
 
     GUISelectBox* mResolution = nullptr;
+    // The id of the window's own size when no display mode has it, else "".
+    std::string mWindowSizeItem;
     GUISelectBox* mShader = nullptr;
     GUISelectBox* mAntiAliasing = nullptr;
     GUISelectBox* mReflection = nullptr;
@@ -251,12 +253,14 @@ void BuildGraphicsTab(GUITab* page)
         }
         const unsigned width = device->GetViewportWidth(), height = device->GetViewportHeight();
         const std::string current = Decimal(width) + "x" + Decimal(height);
-        // A window dragged to a size no display mode has still says its
-        // size; choosing it again keeps the window as it is.
+        // A window of a size no display mode has still says its size;
+        // keeping that choice keeps the stored size as it is.
+        gState.mWindowSizeItem.clear();
         if (!gState.mResolution->SetSelected(current.c_str()))
         {
             gState.mResolution->AddItem(current.c_str(), (Decimal(width) + " x " + Decimal(height)).c_str());
             gState.mResolution->SetSelected(current.c_str());
+            gState.mWindowSizeItem = current;
         }
     }
 
@@ -615,9 +619,11 @@ void Apply()
     const unsigned oldWidth = s.mResolutionX;
     const unsigned oldHeight = s.mResolutionY;
 
-    // Without a choice (no display mode matched the window) the size stays.
+    // Without a choice of a display mode (the box still names the window's
+    // own size, which no mode has) the stored size stays.
     unsigned width = 0, height = 0;
-    if (gState.mResolution != nullptr && ParseResolution(gState.mResolution->GetSelected(), width, height))
+    if (gState.mResolution != nullptr && gState.mWindowSizeItem != gState.mResolution->GetSelected() &&
+        ParseResolution(gState.mResolution->GetSelected(), width, height))
     {
         s.mResolutionX = width;
         s.mResolutionY = height;
