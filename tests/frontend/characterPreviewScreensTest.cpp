@@ -134,6 +134,28 @@ protected:
         ASSERT_LE(std::fabs(StartScreen::GetCurrentAngle() - StartScreen::GetTargetAngle()), 0.01f);
     }
 
+    // A press and a release of the left button at a screen point, as the
+    // window's mouse gives them, a frame each.
+    void ClickAt(float x, float y)
+    {
+        gApplication.mMouseX = int(x);
+        gApplication.mMouseY = int(y);
+        Frames(1);
+        mMouse.OnButton(0, true);
+        Frames(1);
+        mMouse.OnButton(0, false);
+        Frames(1);
+    }
+
+    // The first free place of the ring, or the number of places.
+    static size_t FirstFreePlace(const std::vector<CharacterSlot>& slots)
+    {
+        size_t free = 0;
+        while (free < slots.size() && !slots[free].mName.empty())
+            ++free;
+        return free;
+    }
+
     // The window's pixels as the last frame left them.
     std::vector<uint32_t> Screen()
     {
@@ -283,9 +305,7 @@ TEST_F(CharacterPreviewScreens, TheRingShowsEachCharacterAndTurnsTheChosenOneToT
 
     // A free place shows the way to make a character under its name instead,
     // and that link leads there.
-    size_t free = 0;
-    while (free < StartScreen::GetSlots().size() && !StartScreen::GetSlots()[free].mName.empty())
-        ++free;
+    const size_t free = FirstFreePlace(StartScreen::GetSlots());
     ASSERT_LT(free, StartScreen::GetSlots().size());
     StartScreen::SelectCharacter(int(free));
     TurnToSelection();
@@ -372,17 +392,6 @@ TEST_F(CharacterPreviewScreens, TheLinksUnderTheChosenNameTakeClicksWhereTheyAre
     ASSERT_EQ(gCurrentScreen, &kStartScreen);
     TurnToSelection();
     Frames(10);
-    const auto click = [&](float x, float y)
-    {
-        gApplication.mMouseX = int(x);
-        gApplication.mMouseY = int(y);
-        Frames(1);
-        mMouse.OnButton(0, true);
-        Frames(1);
-        mMouse.OnButton(0, false);
-        Frames(1);
-    };
-
     const struct
     {
         bool freePlace;
@@ -393,9 +402,7 @@ TEST_F(CharacterPreviewScreens, TheLinksUnderTheChosenNameTakeClicksWhereTheyAre
     {
         if (link.freePlace)
         {
-            size_t free = 0;
-            while (free < StartScreen::GetSlots().size() && !StartScreen::GetSlots()[free].mName.empty())
-                ++free;
+            const size_t free = FirstFreePlace(StartScreen::GetSlots());
             ASSERT_LT(free, StartScreen::GetSlots().size());
             StartScreen::SelectCharacter(int(free));
             TurnToSelection();
@@ -412,7 +419,7 @@ TEST_F(CharacterPreviewScreens, TheLinksUnderTheChosenNameTakeClicksWhereTheyAre
         GUIElement2* under = mManager.ElementAt(x, y + 78.0f);
         EXPECT_TRUE(under == nullptr || std::string(under->GetName()) != Language::Translate(link.caption))
             << link.caption;
-        click(x, y);
+        ClickAt(x, y);
         EXPECT_EQ(gPendingScreen, link.opens) << link.caption;
         gPendingScreen = nullptr;
     }
@@ -427,9 +434,7 @@ TEST_F(CharacterPreviewScreens, TheBigButtonsArePicturesThatLeaveTheCaptionsBesi
     std::string error;
     ASSERT_TRUE(LoadSheet(MIRELUNE_TEST_GAME_DIR "/system/textures/gameGUI.dds", sheet, error)) << error;
     const std::vector<CharacterSlot> slots = StartScreen::MakeSlots(*gPlayerAccount);
-    size_t free = 0;
-    while (free < slots.size() && !slots[free].mName.empty())
-        ++free;
+    const size_t free = FirstFreePlace(slots);
     ASSERT_LT(free, slots.size());
     Settings::SetText(gSettings.mPlayerCharacterFile, slots[0].mIdText.c_str());
     gPendingScreen = &kStartScreen;
@@ -510,13 +515,7 @@ TEST_F(CharacterPreviewScreens, TheBigButtonsArePicturesThatLeaveTheCaptionsBesi
 
     // A click on the picture is the button's.
     const Rect at = StartScreen::GetCreateCharacterButton()->GetRect();
-    gApplication.mMouseX = int((at.left + at.right) / 2.0f);
-    gApplication.mMouseY = int((at.top + at.bottom) / 2.0f);
-    Frames(1);
-    mMouse.OnButton(0, true);
-    Frames(1);
-    mMouse.OnButton(0, false);
-    Frames(1);
+    ClickAt((at.left + at.right) / 2.0f, (at.top + at.bottom) / 2.0f);
     EXPECT_EQ(gPendingScreen, &kCreateCharacterScreen);
     gPendingScreen = nullptr;
 }
@@ -526,9 +525,7 @@ TEST_F(CharacterPreviewScreens, TheBigButtonsArePicturesThatLeaveTheCaptionsBesi
 TEST_F(CharacterPreviewScreens, EveryCellTheStartScreenDrawsHasPixels)
 {
     const std::vector<CharacterSlot> slots = StartScreen::MakeSlots(*gPlayerAccount);
-    size_t free = 0;
-    while (free < slots.size() && !slots[free].mName.empty())
-        ++free;
+    const size_t free = FirstFreePlace(slots);
     ASSERT_LT(free, slots.size());
     gPendingScreen = &kStartScreen;
     TickScreens();
