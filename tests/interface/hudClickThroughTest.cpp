@@ -1,14 +1,18 @@
 #include "interface/gameHud.h"
 #include "interface/guiAlliesList.h"
 #include "interface/guiCreatureOver.h"
+#include "interface/guiIngameMenu.h"
 #include "interface/guiPlayerContextMenu.h"
 #include "interface/windowTestScreen.h"
 
+#include "app/language.h"
 #include "app/settings.h"
 #include "client/client.h"
 #include "client/clientTestSupport.h"
 #include "client/gameInput.h"
+#include "platform/gui/guiButton.h"
 #include "platform/gui/guiManager2.h"
+#include "platform/gui/guiText.h"
 #include "platform/input/mouse.h"
 #include "server/packetType.h"
 #include "server/protocolMessages.h"
@@ -191,4 +195,24 @@ TEST_F(HudClickThrough, EveryCellTheHudDrawsHasPixels)
     EXPECT_TRUE(empty.empty()) << ::testing::PrintToString(empty);
     // The six class icons are among them.
     EXPECT_GE(drawn, 6);
+}
+
+// The menu button's caption lies on its picture inside the screen, and a
+// click on the caption opens the in-game menu.
+TEST_F(HudClickThrough, TheMenuCaptionIsOnItsButtonAndClicksIt)
+{
+    const GUIRenderItem* caption = mScreen.FindText(Language::Translate("game.ui.menu"));
+    ASSERT_NE(caption, nullptr);
+    float width = 0.0f, height = 0.0f;
+    MeasureColouredText(caption->mFont, caption->mText.c_str(), width, height);
+    const Rect button = gGUIMenuButton->GetRect();
+    EXPECT_GE(caption->mRect.left, button.left);
+    EXPECT_LE(caption->mRect.left + width, button.right);
+    EXPECT_LE(caption->mRect.top + height, button.bottom) << "the caption is cut at the bottom";
+    EXPECT_LE(caption->mRect.top + height, float(WindowTestScreen::kHeight));
+    ASSERT_EQ(gGUIIngameMenu, nullptr);
+    Click(caption->mRect.left + width / 2.0f, caption->mRect.top + height / 2.0f);
+    EXPECT_NE(gGUIIngameMenu, nullptr) << "the click on the caption did not open the menu";
+    ToggleIngameMenu();
+    Frame();
 }
