@@ -1184,13 +1184,15 @@ void Client::HandleChat(NetPacket& packet)
     Creature* speaker = FindCreature(mWorld, message.mId);
     if (speaker == nullptr || IsMuted(speaker))
         return;
-    // The first words from another player bring up the hint on chatting.
-    if (gHudHooks.mShowTutorialPopUp != nullptr)
-        gHudHooks.mShowTutorialPopUp("Chat", 30.0f);
+    // Team words of the other side are not for this player: no line, and no
+    // hint on chatting for a line that never shows.
     const unsigned char type = packet.GetType();
     if (type == PACKET_TEAM_SAY &&
         (gGlobalState.playerCharacter == nullptr || !speaker->IsAlly(gGlobalState.playerCharacter)))
         return;
+    // The first words from another player bring up the hint on chatting.
+    if (gHudHooks.mShowTutorialPopUp != nullptr)
+        gHudHooks.mShowTutorialPopUp("Chat", 30.0f);
     // A player's words are shown as typed: no colours, no translation keys.
     const std::string line = StripChatMarkup(NameOf(speaker)) + " : " + StripChatMarkup(message.mText.c_str());
     if (type == PACKET_WHISPER)

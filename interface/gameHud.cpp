@@ -181,10 +181,11 @@ void CreateGameGUI()
 
 void DestroyGameGUI()
 {
+    // A playback's hover label goes with its game too, though no HUD was built.
+    DestroyElement(gGUICreatureOver);
     if (gGUIPlayerBars == nullptr)
         return;
     ClosePlayerContextMenu();
-    DestroyElement(gGUICreatureOver);
     DestroyElement(gGUICreatureOverTarget);
     DestroyElement(gGUIBigText);
     DestroyElement(gGUIChatButton);
