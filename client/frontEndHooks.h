@@ -35,3 +35,8 @@ struct FrontEndHooks
     void (*mDrawVersionText)() = nullptr;
 };
 extern FrontEndHooks gFrontEndHooks;
+
+// Frees the front end's background through its hook: nothing of the front
+// end may be drawn over a game, a playback or the editor, nor outlive the
+// device at the program's end.
+void UnloadFrontEndBackground();

@@ -18,6 +18,7 @@ void InstallFrontEndScreens()
     gLoginScreen = &kLoginScreen;
     gStartScreen = &kStartScreen;
     gFrontEndHooks.mShowMessage = ShowMessage;
+    gFrontEndHooks.mUnloadBackground = [] { gFrontEndBackground.Unload(); };
     gFrontEndHooks.mDrawBackground = [] { gFrontEndBackground.Draw(); };
     gFrontEndHooks.mSettingsWindowOpen = SettingsScreen::IsOpen;
     gFrontEndHooks.mOpenSettingsWindow = []

@@ -6,7 +6,6 @@
 #include "interface/gameHud.h"
 #include "interface/guiCastingBar.h"
 #include "interface/guiChat.h"
-#include "interface/guiCreatureOver.h"
 #include "interface/guiEffectsList.h"
 #include "interface/guiIngameMenu.h"
 #include "interface/guiMapWindow.h"
@@ -18,7 +17,6 @@
 #include "interface/interfaceSounds.h"
 #include "interface/layoutText.h"
 #include "util/string.h"
-#include "world/compoundObject.h"
 #include "world/globalState.h"
 
 #include <vector>
@@ -131,22 +129,6 @@ bool PressFirstOptionButton()
     return true;
 }
 
-// The hover label of a game without a HUD (a recording played back): made
-// for the first creature under the pointer, it then shows whatever is there.
-// In a game the HUD keeps its own label up to date in its frame.
-void ShowMouseOver(Creature* creature, CompoundObject* object)
-{
-    if (gGUICreatureOver == nullptr)
-    {
-        GUIManager2* manager = gGlobalState.guiManager;
-        if (creature == nullptr || manager == nullptr || gGlobalState.clientMode != GlobalState::kPlayback)
-            return;
-        gGUICreatureOver = new GUICreatureOver(manager, "GUICreatureOver", Rect(10, 10, 200, 100), nullptr);
-    }
-    gGUICreatureOver->mCreature = creature;
-    gGUICreatureOver->mObject = object;
-}
-
 void ClearToolTip()
 {
     if (gGUIToolTip != nullptr)
@@ -181,8 +163,8 @@ void InstallHudHooks()
     gHudHooks.mUnloadTutorialPopups = UnloadTutorialPopups;
     gHudHooks.mSetActionTimer = SetActionTimer;
     gHudHooks.mPressQuickslot = PressQuickslot;
-    gHudHooks.mCancelCast = CancelCast;
     gHudHooks.mShowMouseOver = ShowMouseOver;
+    gHudHooks.mCancelCast = CancelCast;
     gHudHooks.mPressFirstOptionButton = PressFirstOptionButton;
     // The player menu's commands run as if typed into the chat line.
     gRunChatInputLine = HandleChatCommand;
