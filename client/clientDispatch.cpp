@@ -796,6 +796,12 @@ void Client::HandlePlayAnimationScript(NetPacket& packet)
                     creature->mPosition.z - message.mPosition.z);
     if (d.x * d.x + d.y * d.y + d.z * d.z > 0.25f)
         creature->SetPosition(message.mPosition);
+    // The server starts a script only once its previous run has ended there;
+    // here that run may still be listed, for the client keeps a script one
+    // update past its end and handles several server ticks in one frame. The
+    // server's new start wins.
+    if (!script->IsStopped() && creature->GetPlayingScripts().Contains(script))
+        script->Stop();
     if (message.mHasTarget)
         script->SetTarget(message.mTarget);
     creature->PlayAnimationScript(script, message.mSpeed);

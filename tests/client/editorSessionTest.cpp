@@ -60,7 +60,7 @@ namespace fs = std::filesystem;
 constexpr unsigned kWidth = 800;
 constexpr unsigned kHeight = 600;
 constexpr int kKeySpace = 0x39, kKeyDelete = 0xD3, kKeyCtrl = 0x1D, kKeyShift = 0x2A, kKeyS = 0x1F, kKeyZ = 0x2C,
-              kKey4 = 0x05, kKeyM = 0x32, kKeyF10 = 68;
+              kKey4 = 0x05, kKeyM = 0x32, kKeyF10 = 68, kKeyV = 47;
 
 // A program started for editing on a real window, over a game folder of the
 // test's own: the shipped data and system folders and an empty levels
@@ -387,6 +387,17 @@ TEST_F(EditorSession, ALevelIsMadeEditedSavedAndPlayed)
     EXPECT_EQ(gLevelEditor.mMode, LevelEditor::kModeHeight);
     Frames(3);
     const std::vector<uint32_t> heightShot = Screenshot("editorHeightMode");
+    // V shows the debug text over the view: the frame rate and the point
+    // under the cursor; V twice more hides it again.
+    const int infoMode = gRenderInfoMode;
+    gRenderInfoMode = 2;
+    Tap(kKeyV);
+    EXPECT_EQ(gRenderInfoMode, 0);
+    const std::vector<uint32_t> debugShot = Screenshot("editorDebugText");
+    EXPECT_GT(Difference(debugShot, heightShot, Rect(kWidth / 2, 8, kWidth / 2 + 200, 40)), 4.0f)
+        << "the frame rate and the cursor's x, y and z";
+    gRenderInfoMode = infoMode;
+    Frames(1);
 
     // Raise: the strongest round stamp at its largest size, held down over
     // the middle of the view.
