@@ -6,6 +6,7 @@
 #include "client/clientFonts.h"
 #include "client/clientTextures.h"
 #include "client/cursorClip.h"
+#include "client/frontEndHooks.h"
 #include "client/gameScreen.h"
 #include "client/hudHooks.h"
 #include "platform/graphics/device3D.h"
@@ -93,6 +94,8 @@ void DrawStatusFrame(const char* line1, const char* line2)
     if (line1 == nullptr || device == nullptr || !device->HasDeviceAccess() || !device->SceneBegin())
         return;
     device->SceneClear(0, true, true, true);
+    if (gFrontEndHooks.mDrawBackground != nullptr)
+        gFrontEndHooks.mDrawBackground();
     DrawTitleLogo();
     DrawPublisherLogo();
     device->Alpha(true);
@@ -138,6 +141,9 @@ void OnAppDeactivate()
         gSettings.mMasterVolume = gSettings.mBlurVolume;
     if (gHudHooks.mApplyMusicVolume != nullptr)
         gHudHooks.mApplyMusicVolume();
+    // An inactive program leaves the pointer free to go anywhere.
+    if (gCursorClip != nullptr)
+        gCursorClip->ReleaseDevice3DResource();
     if (gCurrentScreen != nullptr && gCurrentScreen->mOnDeactivate != nullptr)
         gCurrentScreen->mOnDeactivate();
 }
@@ -147,6 +153,9 @@ void OnAppChar(int character)
     if (gGlobalState.guiManager != nullptr && character > 0)
         gGlobalState.guiManager->GetInput().AddEnteredCharacter(unsigned(character));
     if (!gChatInputLine.mOpen)
+        return;
+    // A key pressed to bind it is the binding's, not a letter of the line.
+    if (gFrontEndHooks.mSettingsBindingKey != nullptr && gFrontEndHooks.mSettingsBindingKey())
         return;
     if (character == 9 || character == 13)
         return;

@@ -12,6 +12,7 @@
 #include "platform/rigging/riggingBaseAnimation.h"
 #include "platform/storage/storage.h"
 #include "util/exception.h"
+#include "util/file.h"
 #include "util/log.h"
 #include "util/string.h"
 #include "util/tiger.h"
@@ -155,7 +156,9 @@ bool LoadBodyPartMesh(Creature* creature, BodyPart* part, const char* triangleLi
     const String meshName = CacheName(triangleList, ".itlb");
     try
     {
-        if (!GetStorage()->Exists(meshName.GetText()))
+        // A body remade since its conversion is converted again: the cache
+        // would otherwise show the old shape for good.
+        if (!GetStorage()->Exists(meshName.GetText()) || IsFileOutdated(meshName.GetText(), triangleList, nullptr))
         {
             TriangleList* source = device->GetTriangleList(triangleList);
             if (source == nullptr)
