@@ -5,7 +5,7 @@
 // Whatever it holds, every bot that comes is a creature of a character class
 // in the server's world, and the game ends cleanly.
 #include "creatures/creature.h"
-#include "fuzz/fuzzSupport.h"
+#include "fuzz/fuzzServer.h"
 #include "mireluneSourcePaths.h"
 #include "platform/net/netPacket.h"
 #include "platform/net/netServerInterface.h"
@@ -20,21 +20,10 @@
 #include <string>
 
 using fuzzSupport::Check;
+using fuzzSupport::SilentNetServer;
 
 namespace
 {
-class SilentNetServer : public NetServerInterface
-{
-public:
-    bool Start(unsigned short, unsigned short) override { return true; }
-    bool IsStarted() const override { return true; }
-    void Stop() override {}
-    void Send(NetPlayer*, NetPacket& packet, unsigned, unsigned) override { Check(packet.GetSize() >= 1); }
-    bool Receive(NetPacket&) override { return false; }
-    void Disconnect(NetPlayer*) override {}
-    void DisconnectAll() override {}
-};
-
 bool MakeScratchFolder()
 {
     if (!fuzzSupport::EnterScratchFolder("botsXml") || !fuzzSupport::LinkGameFolder(MIRELUNE_GAME_DIR, {"data"}))

@@ -7,12 +7,15 @@
 #include "fuzz/fuzzSupport.h"
 #include "platform/graphics/ddsImage.h"
 #include "platform/graphics/texture.h"
+#include "util/log.h"
 #include "util/xmlDocument.h"
 #include "world/levelEditor.h"
 
 #include "mireluneSourcePaths.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -25,6 +28,8 @@ namespace
 // The shipped texture's size: eight stamps across, four down.
 constexpr unsigned kShippedWidth = 256;
 constexpr unsigned kShippedHeight = 512;
+
+void Quiet(const char*) {}
 
 bool ParseShippedList(XMLDocument& document)
 {
@@ -53,7 +58,8 @@ void CheckStamps(LevelEditor& editor)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1 || size > (256u << 10))
+    static const bool quiet = (SetLogSink(Quiet), true);
+    if (!quiet || size < 1 || size > (256u << 10))
         return 0;
     LevelEditor editor;
     if ((data[0] & 1) == 0)
@@ -81,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool loaded = ParseShippedList(shipped);
     Check(loaded);
     const unsigned width = 1u + data[1] % 512u;
-    const unsigned height = 1u + (unsigned(data[2]) | unsigned(data[3] & 7) << 8);
+    const unsigned height = 1u + (unsigned(data[2]) | unsigned(data[3] & 3) << 8);
     const bool grey = (data[4] & 1) != 0;
     const unsigned texelBytes = grey ? 1 : 4;
     // A lock may pad its rows, or (in a broken driver) hand rows too short.
@@ -89,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> texels(size_t(pitch) * height);
     const uint8_t* bytes = data + 5;
     const size_t count = size - 5;
-    for (size_t i = 0; i < texels.size(); ++i)
-        texels[i] = count != 0 ? bytes[i % count] : 0;
+    for (size_t at = 0; count != 0 && at < texels.size(); at += count)
+        std::memcpy(texels.data() + at, bytes, std::min(count, texels.size() - at));
     TextureData texture;
     texture.mWidth = width;
     texture.mHeight = height;

@@ -131,4 +131,13 @@ inline bool WriteFile(const char* path, const uint8_t* data, size_t size)
     file.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     return bool(file);
 }
+
+// The same for a file that may be a link into the game folder: the link
+// goes first, so that the shipped file stays as it is.
+inline bool ReplaceFile(const char* path, const uint8_t* data, size_t size)
+{
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    return WriteFile(path, data, size);
+}
 } // namespace fuzzSupport

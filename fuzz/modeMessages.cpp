@@ -10,7 +10,7 @@
 // length byte and that many bytes (the mode's sub-type first). The worlds
 // tick between messages now and then.
 #include "creatures/creature.h"
-#include "fuzz/fuzzSupport.h"
+#include "fuzz/fuzzServer.h"
 #include "mireluneSourcePaths.h"
 #include "platform/net/netPacket.h"
 #include "platform/net/netPlayer.h"
@@ -35,6 +35,7 @@
 #include <vector>
 
 using fuzzSupport::Check;
+using fuzzSupport::SilentNetServer;
 
 namespace
 {
@@ -43,19 +44,6 @@ const char* const kLevels[] = {"vale", "crossing", "shrines", "tutorial", "lobby
 constexpr size_t kLevelCount = sizeof(kLevels) / sizeof(kLevels[0]);
 
 void Quiet(const char*) {}
-
-class SilentNetServer : public NetServerInterface
-{
-public:
-    bool Start(unsigned short, unsigned short) override { return true; }
-    bool IsStarted() const override { return true; }
-    void Stop() override {}
-    void Send(NetPlayer*, NetPacket& packet, unsigned, unsigned) override { Check(packet.GetSize() >= 1); }
-    bool Receive(NetPacket&) override { return false; }
-    void Disconnect(NetPlayer* player) override { mDisconnected.push_back(player); }
-    void DisconnectAll() override {}
-    std::vector<NetPlayer*> mDisconnected;
-};
 
 // A server hosting the level with its mode.
 struct HostedMode
@@ -79,19 +67,8 @@ struct HostedMode
         }
         for (int i = 0; i < 3; ++i)
         {
-            NetPacket join(PACKET_JOIN);
-            join.WriteUInt32(uint32_t(300 + i));
-            join.WriteUInt32(0);
-            join.WriteString("key");
-            Deliver(mPlayers[i], join);
-            PlayerRecord* record = mServer.FindPlayerRecord(mPlayers[i]);
-            Check(record != nullptr);
-            record->mTeam = uint8_t(i % 2);
-            const std::string reply = std::string("<success><character name=\"M") + char('0' + i) + "\" className=\"" +
-                                      classes[i] + "\" experience=\"10\" rating=\"1000\" /></success>";
-            mServer.OnCharacterCheckout(record, reply.c_str());
-            NetPacket loaded(PACKET_LEVEL_LOADED);
-            Deliver(mPlayers[i], loaded);
+            fuzzSupport::JoinPlayer(mServer, mPlayers[i], uint32_t(300 + i), uint8_t(i % 2), classes[i],
+                                    std::string("M") + char('0' + i));
         }
         for (NetPlayer* player : mPlayers)
         {
@@ -111,15 +88,6 @@ struct HostedMode
         }
     }
 
-    void Deliver(NetPlayer* player, NetPacket& written)
-    {
-        NetPacket received;
-        received.SetBytes(written.GetMessageBytes(), written.GetSize());
-        received.MarkReceived();
-        received.SetSender(player);
-        mServer.HandlePacket(&received);
-    }
-
     // Ended connections come back, so that every input meets the players.
     void LetBackIn()
     {
@@ -129,6 +97,9 @@ struct HostedMode
             mServer.mDroppedSenders.Remove(player);
         }
         mNet.mDisconnected.clear();
+        // And with full budgets, so that the handlers behind them are
+        // reached however many inputs came before.
+        mServer.mBudget.Clear();
     }
 
     void CheckConsistent()

@@ -31,12 +31,6 @@ bool MakeScratchFolder()
     return true;
 }
 
-bool Replace(const char* path, const uint8_t* data, size_t size)
-{
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    return fuzzSupport::WriteFile(path, data, size);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -52,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
     case 0:
     {
-        if (!Replace(DeathmatchSettings::kFile, text, length))
+        if (!fuzzSupport::ReplaceFile(DeathmatchSettings::kFile, text, length))
             return 0;
         DeathmatchSettings settings;
         settings.Load();
@@ -60,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 1:
     {
-        if (!Replace(DominationSettings::kFile, text, length))
+        if (!fuzzSupport::ReplaceFile(DominationSettings::kFile, text, length))
             return 0;
         DominationSettings settings;
         if (settings.Load())
@@ -75,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 2:
     {
-        if (!Replace(RelicConquest::kSettingsFile, text, length))
+        if (!fuzzSupport::ReplaceFile(RelicConquest::kSettingsFile, text, length))
             return 0;
         RelicConquestSettings settings;
         if (settings.Load(RelicConquest::kSettingsFile))
@@ -87,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     default:
     {
-        if (!Replace(Tutorial::kSettingsFile, text, length))
+        if (!fuzzSupport::ReplaceFile(Tutorial::kSettingsFile, text, length))
             return 0;
         World world(World::kServer);
         Tutorial tutorial(&world);

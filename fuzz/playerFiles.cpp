@@ -41,13 +41,6 @@ bool MakeScratchFolder()
     return true;
 }
 
-bool Replace(const char* path, const uint8_t* data, size_t size)
-{
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    return fuzzSupport::WriteFile(path, data, size);
-}
-
 void CheckProgress(const LoadMonitor& monitor)
 {
     for (float elapsed : {0.0f, 0.5f, 100.0f, 1e30f})
@@ -73,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
     case 0:
     {
-        if (!Replace(LoadMonitor::kFileName, text, length))
+        if (!fuzzSupport::ReplaceFile(LoadMonitor::kFileName, text, length))
             return 0;
         LoadMonitor monitor;
         Check(monitor.GetEntries().size() <= LoadMonitor::kMaxEntries);
@@ -99,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 1:
     {
-        if (!Replace("system/preload.xml", text, length))
+        if (!fuzzSupport::ReplaceFile("system/preload.xml", text, length))
             return 0;
         World world(World::kServer);
         auto preloader = std::make_unique<Preloader>(&world);
@@ -111,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 2:
     {
         const char* file = (data[0] & 0x80) != 0 ? "system/cameraEdit.xml" : "system/cameraGame.xml";
-        if (!Replace(file, text, length))
+        if (!fuzzSupport::ReplaceFile(file, text, length))
             return 0;
         std::unique_ptr<Camera> camera(LoadCamera(file, Vector3(16.0f, 0.0f, -16.0f)));
         if (camera != nullptr)
@@ -138,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 5:
     {
-        if (!Replace("system/hints.xml", text, length))
+        if (!fuzzSupport::ReplaceFile("system/hints.xml", text, length))
             return 0;
         ShowLoadingScreen("fuzz", nullptr, 0);
         const std::string key = gLoadingScreen.mHintKey;
@@ -160,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 6:
     {
         const char* file = (data[0] & 0x80) != 0 ? "system/newScrollbar.xml" : "system/scrollBar.xml";
-        if (!Replace(file, text, length))
+        if (!fuzzSupport::ReplaceFile(file, text, length))
             return 0;
         GUIManager2 manager;
         auto* bar = new GUIScrollbar(&manager, "fuzz", Rect(0.0f, 0.0f, 13.0f, 200.0f), nullptr);
@@ -183,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     default:
     {
-        if (!Replace("system/tutorialPopups.xml", text, length))
+        if (!fuzzSupport::ReplaceFile("system/tutorialPopups.xml", text, length))
             return 0;
         UnloadTutorialPopups();
         LoadTutorialPopups();
