@@ -431,6 +431,20 @@ void OnChatButton()
     gChatInputLine.mOpen = true;
 }
 
+void CenterTextHorizontally(GUIText* text)
+{
+    if (text == nullptr)
+        return;
+    float left = 0.0f, right = float(gApplication.mClientWidth);
+    const GUIElement2* parent = text->GetParent();
+    if (parent != nullptr && parent->GetParent() != nullptr)
+    {
+        left = parent->GetRect().left;
+        right = parent->GetRect().right;
+    }
+    text->MoveTo(float(int((left + right - text->GetTextWidth()) * 0.5f)), text->GetRect().top);
+}
+
 void ShowBigText(const char* text, float seconds)
 {
     if (gGUIBigText == nullptr || gGUIBigText->GetFont() == nullptr || text == nullptr)
