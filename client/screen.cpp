@@ -17,6 +17,7 @@
 #include "platform/system/time.h"
 #include "server/registeredServer.h"
 #include "server/server.h"
+#include "util/log.h"
 #include "world/globalState.h"
 #include "world/renderContext.h"
 
@@ -28,6 +29,7 @@ const Screen* gMessageScreen = nullptr;
 const Screen* gLoginScreen = nullptr;
 const Screen* gPendingScreen = nullptr;
 std::atomic<bool> gRestartRequested{false};
+bool gEndWithHostedServers = false;
 
 namespace
 {
@@ -58,6 +60,15 @@ void TickScreens()
     {
         // The quit callback starts the launcher again.
         gApplication.Quit(0);
+        return;
+    }
+    if (gEndWithHostedServers && !AnyHostedServerRunning())
+    {
+        // Each server logged why it stopped; idling on would look like a
+        // host that runs.
+        LogFatal("None of the servers this program was started to host runs any more (the lines above say why); "
+                 "the program ends");
+        gApplication.Quit(1);
         return;
     }
     if (gPendingScreen != nullptr)

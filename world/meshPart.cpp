@@ -151,15 +151,10 @@ TriangleList* LoadMesh(Device3D* device, const char* name, const char* what)
     return mesh;
 }
 
-// A generated texture of the device, logged when it does not load.
+// A generated texture of the device (which names a file that does not load).
 Texture* LoadGenerated(Device3D* device, const String& cache)
 {
-    Texture* texture = device != nullptr ? device->GetTexture(cache.GetText(), 0) : nullptr;
-    if (texture == nullptr)
-    {
-        LogError("%s", device != nullptr ? device->GetLastError() : "no device");
-    }
-    return texture;
+    return device != nullptr ? device->GetTexture(cache.GetText(), 0) : nullptr;
 }
 } // namespace
 
