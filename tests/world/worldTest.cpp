@@ -5,6 +5,7 @@
 #include "creatures/team.h"
 #include "server/gameMode.h"
 #include "server/server.h"
+#include "support/assertions.h"
 #include "support/capturingNetServer.h"
 #include "world/liveCounts.h"
 #include "world/sortedRenderList.h"
@@ -188,6 +189,7 @@ TEST_F(WorldRegistry, FinalReleaseOfARegisteredObjectLeavesTheWorldFirst)
 
 TEST(WorldRegistryDeath, RefusesNullAndUntypedObjects)
 {
+    SKIP_WITHOUT_ASSERTIONS();
     EXPECT_DEATH(
         {
             World world(World::kServer);
