@@ -968,6 +968,12 @@ void Enter()
     Layout();
 }
 
+void ReadCommandLineAgain()
+{
+    gCommandLineParsed = false;
+    ResetCommandLineServerId();
+}
+
 void Frame()
 {
     if (!gCommandLineParsed)
