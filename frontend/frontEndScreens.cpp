@@ -17,6 +17,8 @@ void InstallFrontEndScreens()
     gMessageScreen = &kMessageScreen;
     gLoginScreen = &kLoginScreen;
     gStartScreen = &kStartScreen;
+    // Each run of the program reads its own command line.
+    StartScreen::ReadCommandLineAgain();
     gFrontEndHooks.mShowMessage = ShowMessage;
     gFrontEndHooks.mUnloadBackground = [] { gFrontEndBackground.Unload(); };
     gFrontEndHooks.mDrawBackground = [] { gFrontEndBackground.Draw(); };

@@ -1030,6 +1030,12 @@ void Enter()
     Layout();
 }
 
+void ReadCommandLineAgain()
+{
+    gCommandLineParsed = false;
+    ResetCommandLineServerId();
+}
+
 void Frame()
 {
     if (!gCommandLineParsed)

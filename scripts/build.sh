@@ -7,7 +7,7 @@ kind=${1:-release}
 targets=("${@:2}")
 jobs=${MIRELUNE_JOBS:-$(nproc)}
 case "$kind" in
-  release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRELUNE_WERROR=ON) ;;
   test)    args=(-DCMAKE_BUILD_TYPE=Debug -DMIRELUNE_SANITIZE=ON -DCMAKE_CXX_FLAGS=-O1 -DMIRELUNE_WERROR=ON) ;;
   tsan)    args=(-DCMAKE_BUILD_TYPE=Debug -DMIRELUNE_TSAN=ON -DCMAKE_CXX_FLAGS=-O1) ;;
   fuzz)    args=(-DCMAKE_BUILD_TYPE=Debug -DMIRELUNE_SANITIZE=ON -DMIRELUNE_FUZZ=ON -DMIRELUNE_TESTS=ON

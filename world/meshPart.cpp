@@ -105,7 +105,12 @@ MeshPart::MeshPart(World* world)
     mType = TYPE_MESH;
     mCastsShadow = true;
     const float r = float(Rand15()) / 32768.0f;
-    mWindOffset = gWindDirection * (r * gWindStrength);
+    // The wind is the renderer's, which turns it every frame; a server's
+    // world draws nothing and loads on a thread of its own.
+    if (IsRunningOnClient())
+    {
+        mWindOffset = gWindDirection * (r * gWindStrength);
+    }
 }
 
 MeshPart::~MeshPart()
