@@ -112,8 +112,10 @@ protected:
         settings.mDumpUploadUrl = mServer->UploadUrl();
         settings.mFiles = {"Mirelune", "notes.txt"};
         std::memcpy(settings.mPublicKey, mPublicKey, sizeof(mPublicKey));
-        settings.mLimits.mConnectTimeout = 5.0;
-        settings.mLimits.mIdleTimeout = 5.0;
+        // The patch server's thread answers in real time: the limits only
+        // guard against a hang, far above what any machine takes.
+        settings.mLimits.mConnectTimeout = 120.0;
+        settings.mLimits.mIdleTimeout = 120.0;
         settings.mPumpSleepMs = 0;
         return settings;
     }
