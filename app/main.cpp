@@ -1,9 +1,7 @@
 #include "app/application.h"
 #include "app/miniDump.h"
 #include "client/clientMain.h"
-#include "frontend/frontEndScreens.h"
-#include "interface/hudHooks.h"
-#include "interface/modeWindows.h"
+#include "frontend/programHooks.h"
 #include "launcher/launcherHandOver.h"
 #include "util/string.h"
 
@@ -28,8 +26,6 @@ int main(int argc, char** argv)
         commandLine.Append(argv[i]);
     }
     gApplication.mCommandLine = commandLine.GetText();
-    InstallHudHooks();
-    InstallModeWindowMakers();
-    InstallFrontEndScreens();
+    InstallProgramHooks();
     return ClientMain();
 }

@@ -3,6 +3,7 @@
 #include "platform/graphics/device3D.h"
 #include "platform/storage/storage.h"
 #include "util/log.h"
+#include "util/string.h"
 #include "util/xmlDocument.h"
 
 #include <cmath>
@@ -18,28 +19,9 @@ namespace
 // characters must not break the document.
 std::string EscapeText(const char* text)
 {
-    std::string out;
-    for (const char* p = text; *p != 0; ++p)
-    {
-        switch (*p)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += *p;
-        }
-    }
-    return out;
+    String out;
+    XMLEscapeText(text, out);
+    return out.GetText();
 }
 
 unsigned UnsignedAttribute(XMLNode& node, const char* name)

@@ -519,6 +519,8 @@ void Client::HandleLoadLevel(NetPacket& packet)
     const float seconds = timer.GetElapsed();
     GetLoadMonitor().EndWith(seconds);
     ShowLoadingScreen(name.c_str(), nullptr, 100);
+    // The game, or the playback, is drawn without the front end's backdrop.
+    UnloadFrontEndBackground();
     LogInfo("Level \"%s\" was loaded in %f seconds (O: %f, T: %f, M: %f)", name.c_str(), double(seconds),
             double(world->mObjectsLoadTime), double(world->mTerrainLoadTime), double(world->mMusicLoadTime));
     SendLevelLoaded();

@@ -12,6 +12,7 @@
 #include "client/cursorClip.h"
 #include "client/editorLevelList.h"
 #include "client/floatingTextOverlay.h"
+#include "client/frontEndHooks.h"
 #include "client/gameFrameRender.h"
 #include "client/gameInput.h"
 #include "client/graphicsDetection.h"
@@ -211,6 +212,9 @@ void ClientShutdown()
 {
     LogInfo("Quitting");
     DrawStatusFrame(Language::Translate("game.ui.shuttingDown"), nullptr);
+    // The front end's bars and picture belong to the GUI manager and the
+    // device, which go below.
+    UnloadFrontEndBackground();
     gSettings.Save();
     if (gCurrentScreen != nullptr && gCurrentScreen->mLeave != nullptr)
         gCurrentScreen->mLeave();

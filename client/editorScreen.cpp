@@ -268,8 +268,7 @@ bool StartEditSession(const char* levelName)
         gLevelEditor.BeginLevel(gClient.mWorld);
         gLevelEditor.RefreshTerrainColours();
     }
-    if (gFrontEndHooks.mUnloadBackground != nullptr)
-        gFrontEndHooks.mUnloadBackground();
+    UnloadFrontEndBackground();
 
     World* world = gClient.mWorld;
     if (world != nullptr && world->mTerrain != nullptr)

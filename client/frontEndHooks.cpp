@@ -1,3 +1,9 @@
 #include "client/frontEndHooks.h"
 
 FrontEndHooks gFrontEndHooks;
+
+void UnloadFrontEndBackground()
+{
+    if (gFrontEndHooks.mUnloadBackground != nullptr)
+        gFrontEndHooks.mUnloadBackground();
+}

@@ -22,3 +22,8 @@ struct FrontEndHooks
     bool (*mSettingsBindingKey)() = nullptr;
 };
 extern FrontEndHooks gFrontEndHooks;
+
+// Frees the front end's background through its hook: nothing of the front
+// end may be drawn over a game, a playback or the editor, nor outlive the
+// device at the program's end.
+void UnloadFrontEndBackground();

@@ -3,6 +3,7 @@
 #include "client/frontEndHooks.h"
 #include "client/screen.h"
 #include "frontend/createAccountScreen.h"
+#include "frontend/frontEndBackground.h"
 #include "frontend/loginScreen.h"
 #include "frontend/messageScreen.h"
 #include "frontend/settingsScreen.h"
@@ -15,6 +16,7 @@ void InstallFrontEndScreens()
     gLoginScreen = &kLoginScreen;
     gStartScreen = &kStartScreen;
     gFrontEndHooks.mShowMessage = ShowMessage;
+    gFrontEndHooks.mUnloadBackground = [] { gFrontEndBackground.Unload(); };
     gFrontEndHooks.mSettingsWindowOpen = SettingsScreen::IsOpen;
     gFrontEndHooks.mOpenSettingsWindow = []
     {

@@ -52,26 +52,9 @@ void AppendAttribute(std::string& out, const char* name, const std::string& valu
     out += "=\"";
     // A registered server's name comes from the master server: escaped, it
     // cannot end the attribute or add elements.
-    for (char c : value)
-    {
-        switch (c)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
+    String escaped;
+    XMLEscapeText(value.c_str(), escaped);
+    out += escaped.GetText();
     out += '"';
 }
 

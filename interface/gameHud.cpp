@@ -56,6 +56,15 @@ float gBigTextTimeLeft = 0.0f;
 
 namespace
 {
+// Made by the game input in this frame, taken by the HUD's update.
+struct MouseOverChoice
+{
+    Creature* mCreature = nullptr;
+    CompoundObject* mObject = nullptr;
+    bool mMade = false;
+};
+MouseOverChoice gMouseOverChoice;
+
 constexpr float kSheetSize = 1024.0f;
 constexpr int kLeftShift = 42;
 constexpr int kRightShift = 54;
@@ -179,8 +188,14 @@ void CreateGameGUI()
     gGUITutorialPopUp->Hide();
 }
 
+void ShowMouseOver(Creature* creature, CompoundObject* object)
+{
+    gMouseOverChoice = MouseOverChoice{creature, object, true};
+}
+
 void DestroyGameGUI()
 {
+    gMouseOverChoice = MouseOverChoice();
     if (gGUIPlayerBars == nullptr)
         return;
     ClosePlayerContextMenu();
@@ -274,13 +289,18 @@ void UpdateGameGUI(float dt, float w, float h)
     // The hover label shows the creature the game input found under the
     // pointer, while that one is still in the world (the input keeps its
     // last find in frames it does not run).
-    Creature* hovered = gGameInput.mHoveredCreature;
+    // What the input chose for the label this frame comes first.
+    const MouseOverChoice choice = gMouseOverChoice;
+    gMouseOverChoice = MouseOverChoice();
+    Creature* hovered = choice.mMade ? choice.mCreature : gGameInput.mHoveredCreature;
     const World* world = gClient.mWorld;
     if (hovered != nullptr && (world == nullptr || !world->mCreatures.Contains(hovered)))
         hovered = nullptr;
     gGUICreatureOver->mCreature = hovered;
     // Without a creature there, the interactive object under the pointer.
-    CompoundObject* hoveredObject = hovered == nullptr ? gGameInput.mHoveredObject : nullptr;
+    CompoundObject* hoveredObject = hovered != nullptr ? nullptr
+                                    : choice.mMade     ? choice.mObject
+                                                       : gGameInput.mHoveredObject;
     if (hoveredObject != nullptr && (world == nullptr || !world->mObjects.Contains(hoveredObject)))
         hoveredObject = nullptr;
     gGUICreatureOver->mObject = hoveredObject;

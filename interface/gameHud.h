@@ -2,6 +2,8 @@
 
 #include <vector>
 
+class CompoundObject;
+class Creature;
 class GUIButton;
 class GUIText;
 
@@ -20,6 +22,11 @@ void UpdateGameGUI(float dt, float viewportWidth, float viewportHeight);
 void AddOptionButton(const char* id, const char* caption);
 void RemoveOptionButton(const char* id);
 void OnOptionButton(GUIButton* button);
+
+// The game input's choice of what the hover label names this frame (an ally
+// under the pointer, the object a click would use): the next update shows
+// it instead of the plain find under the pointer.
+void ShowMouseOver(Creature* creature, CompoundObject* object);
 
 void OnChatButton();
 // Centred big message in the huge font that fades over its last second.

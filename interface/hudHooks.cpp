@@ -162,6 +162,7 @@ void InstallHudHooks()
     gHudHooks.mUnloadTutorialPopups = UnloadTutorialPopups;
     gHudHooks.mSetActionTimer = SetActionTimer;
     gHudHooks.mPressQuickslot = PressQuickslot;
+    gHudHooks.mShowMouseOver = ShowMouseOver;
     gHudHooks.mCancelCast = CancelCast;
     gHudHooks.mPressFirstOptionButton = PressFirstOptionButton;
     // The player menu's commands run as if typed into the chat line.

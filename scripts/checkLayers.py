@@ -23,13 +23,18 @@ LAYERS = [
     ("the operating system", ["platform/system/", "platform/storage/"]),
     ("utilities", ["util/"]),
     ("platform layers", [
-        "platform/graphics/", "platform/input/", "platform/sound/", "platform/net/", "net/",
+        "platform/graphics/", "platform/input/", "platform/sound/", "platform/net/",
         "platform/socket/", "platform/gui/", "platform/rigging/", "platform/crash/",
     ]),
     ("application shell", ["audio/", "graphics/", "app/"]),
     ("game", ["world/", "creatures/", "skills/"]),
     ("servers", ["server/", "masterserver/"]),
-    ("client", ["client/", "interface/", "frontend/"]),
+    # The client's three folders are ordered too: the in-game interface
+    # builds on the client, the front end on both; the client reaches them
+    # only through the hook tables they install.
+    ("client", ["client/"]),
+    ("in-game interface", ["interface/"]),
+    ("front end", ["frontend/"]),
     ("programs", ["app/main.cpp", "launcher/", "tools/", "tests/", "fuzz/", "benchmarks/"]),
 ]
 

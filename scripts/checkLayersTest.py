@@ -21,13 +21,15 @@ class CheckLayersTest(unittest.TestCase):
         # A tree whose includes all point down or sideways: the check passes.
         self.Write("util/string.h", '#include "platform/system/lock.h"\n')
         self.Write("platform/system/lock.h", "")
-        self.Write("net/netPacket.h", '#include "platform/net/netPlayer.h"\n')
-        self.Write("platform/net/netPlayer.h", '#include "net/netPacket.h"\n')
+        self.Write("platform/net/netPacket.h", '#include "platform/net/netPlayer.h"\n')
+        self.Write("platform/net/netPlayer.h", '#include "platform/net/netPacket.h"\n')
         self.Write("world/world.cpp", '#include "util/string.h"\n#include "creatures/creature.h"\n')
         self.Write("creatures/creature.h", '#include "world/world.h"\n')
         self.Write("world/world.h", "")
         self.Write("client/renderer.h", '#include "world/world.h"\n')
-        self.Write("app/main.cpp", '#include "client/renderer.h"\n')
+        self.Write("interface/gameHud.h", '#include "client/renderer.h"\n')
+        self.Write("frontend/startScreen.h", '#include "interface/gameHud.h"\n#include "client/renderer.h"\n')
+        self.Write("app/main.cpp", '#include "client/renderer.h"\n#include "frontend/startScreen.h"\n')
         self.Write("tests/support/testPaths.h", "")
         self.Write("tests/world/worldTest.cpp",
                    '#include "client/renderer.h"\n#include "support/testPaths.h"\n#include <SDL.h>\n')
@@ -63,6 +65,17 @@ class CheckLayersTest(unittest.TestCase):
         self.assertIn("world/cameraShake.cpp:1: includes client/camera.h of layer 7", output)
         self.assertNotIn("util/string.cpp:1", output)
 
+    def testTheClientStandsBelowTheInterfaceAndTheFrontEnd(self):
+        self.Write("client/client.cpp", '#include "interface/gameHud.h"\n#include "frontend/startScreen.h"\n')
+        self.Write("interface/guiChat.cpp", '#include "frontend/startScreen.h"\n')
+        result, output = self.Check()
+        self.assertEqual(result, 1)
+        self.assertIn("client/client.cpp:1: includes interface/gameHud.h of layer 8 (in-game interface) "
+                      "from layer 7 (client)", output)
+        self.assertIn("client/client.cpp:2: includes frontend/startScreen.h of layer 9 (front end)", output)
+        self.assertIn("interface/guiChat.cpp:1: includes frontend/startScreen.h of layer 9 (front end) "
+                      "from layer 8 (in-game interface)", output)
+
     def testAllowanceLetsListedIncludesPassAndFailsOnStaleOrMalformedLines(self):
         self.Write("util/string.cpp", '#include "world/world.h"\n')
         self.Write("scripts/layerAllowance.txt", "# known\nutil/string.cpp -> world/world.h\n")
@@ -87,11 +100,12 @@ class CheckLayersTest(unittest.TestCase):
 
     def testLayerTable(self):
         cases = [
-            ("platform/storage/storage.cpp", 0), ("util/math/matrix.h", 1), ("net/netPacket.h", 2),
-            ("platform/crash/crashHandler.h", 2), ("app/settings.cpp", 3), ("app/main.cpp", 7),
-            ("skills/skillFactories.cpp", 4), ("masterserver/a.h", 5), ("interface/skillIcons.h", 6),
-            ("tools/makeLevel.cpp", 7), ("fuzz/netPacket.cpp", 7), ("game/system/x.h", None),
-            ("applications/x.h", None),
+            ("platform/storage/storage.cpp", 0), ("util/math/matrix.h", 1), ("platform/net/netPacket.h", 2),
+            ("platform/crash/crashHandler.h", 2), ("app/settings.cpp", 3), ("app/main.cpp", 9),
+            ("skills/skillFactories.cpp", 4), ("masterserver/a.h", 5), ("client/renderer.h", 6),
+            ("interface/skillIcons.h", 7), ("frontend/startScreen.h", 8), ("tools/makeLevel.cpp", 9),
+            ("fuzz/netPacket.cpp", 9), ("game/system/x.h", None), ("applications/x.h", None),
+            ("net/netPacket.h", None),
         ]
         for path, layer in cases:
             found = checkLayers.LayerOf(path)

@@ -537,6 +537,9 @@ void XMLEscapeText(const char* text, String& out)
         case '"':
             out.Append("&quot;");
             break;
+        case '\'':
+            out.Append("&apos;");
+            break;
         default:
             if (*p < 0x20 || *p == 0x7F)
             {

@@ -155,8 +155,9 @@ private:
     std::vector<XMLNodeList*> mLists;
 };
 
-// Appends text with '&', '<', '>', '"' and control characters written as
-// references, so that it can stand inside a double-quoted attribute value.
+// Appends text with '&', '<', '>', '"', '\'' and control characters written
+// as references, so that it can stand inside an attribute value quoted
+// either way, or as element text.
 void XMLEscapeText(const char* text, String& out);
 // Appends text with the references written by XMLEscapeText (the five named
 // ones and decimal or hexadecimal character references) decoded; anything

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
-namespace netTransport
+namespace NetTransport
 {
 bool Initialize()
 {
@@ -89,4 +89,4 @@ void LogRejection(unsigned& count, const char* text)
     }
     LogWarning("%s%s", text, count >= 20 ? " (further drops are logged every 1000th)" : "");
 }
-} // namespace netTransport
+} // namespace NetTransport

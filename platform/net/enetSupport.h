@@ -3,7 +3,7 @@
 // Shared pieces of the transport's two ends; included by their sources only.
 #include <enet/enet.h>
 
-namespace netTransport
+namespace NetTransport
 {
 // Event types the transport delivers as one-byte packets.
 constexpr unsigned char kConnected = 255;
@@ -53,4 +53,4 @@ DrainStep ServiceStep(ENetHost* host, ENetEvent& event, bool& unreadable);
 // Writes a line about refused outside input, throttled by a count the caller
 // keeps, so that a peer flooding the endpoint cannot flood the log.
 void LogRejection(unsigned& count, const char* text);
-} // namespace netTransport
+} // namespace NetTransport

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-using namespace netTransport;
+using namespace NetTransport;
 
 NetClient::NetClient()
     : mHost(nullptr), mPeer(nullptr), mState(State::Idle), mCompression(kNetDefaultCompression),
@@ -276,7 +276,7 @@ bool NetClient::Receive(NetPacket& packet)
 
 bool NetClient::IsCompressing() const
 {
-    return netTransport::IsCompressing(mHost);
+    return NetTransport::IsCompressing(mHost);
 }
 
 void NetClient::UpdateConnectionStatistics()

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-using namespace netTransport;
+using namespace NetTransport;
 
 namespace
 {
@@ -85,7 +85,7 @@ bool NetServer::Start(unsigned short maximumPlayers, unsigned short port)
 
 bool NetServer::IsCompressing() const
 {
-    return netTransport::IsCompressing(mHost);
+    return NetTransport::IsCompressing(mHost);
 }
 
 unsigned NetServer::GetDatagramsSent() const

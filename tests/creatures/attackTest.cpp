@@ -1,5 +1,5 @@
-#include "actionTestSupport.h"
 #include "effectsTestSupport.h"
+#include "support/actionTestSupport.h"
 
 #include "creatures/attack.h"
 #include "creatures/creatureCallback.h"

@@ -1,4 +1,4 @@
-#include "actionTestSupport.h"
+#include "support/actionTestSupport.h"
 
 #include "creatures/bonusModifier.h"
 #include "creatures/item.h"

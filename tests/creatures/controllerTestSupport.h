@@ -1,6 +1,6 @@
 #pragma once
 
-#include "actionTestSupport.h"
+#include "support/actionTestSupport.h"
 #include "support/flatTerrain.h"
 
 #include "creatures/team.h"

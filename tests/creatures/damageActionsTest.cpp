@@ -1,5 +1,5 @@
-#include "creatures/actionTestSupport.h"
 #include "creatures/damage.h"
+#include "support/actionTestSupport.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "actionTestSupport.h"
+#include "support/actionTestSupport.h"
 
 #include "creatures/creatureModel.h"
 #include "creatures/item.h"

@@ -1,5 +1,5 @@
-#include "actionTestSupport.h"
 #include "effectsTestSupport.h"
+#include "support/actionTestSupport.h"
 
 #include "creatures/animationScript.h"
 #include "creatures/animationScriptSet.h"

@@ -1,4 +1,4 @@
-#include "actionTestSupport.h"
+#include "support/actionTestSupport.h"
 
 #include "server/gameLog.h"
 #include "server/gameMode.h"

@@ -3,9 +3,7 @@
 #include "app/application.h"
 #include "client/clientMain.h"
 #include "client/screen.h"
-#include "frontend/frontEndScreens.h"
-#include "interface/hudHooks.h"
-#include "interface/modeWindows.h"
+#include "frontend/programHooks.h"
 #include "platform/graphics/device3D.h"
 #include "platform/gui/guiElement2.h"
 #include "platform/gui/guiManager2.h"
@@ -174,9 +172,7 @@ int RunProgram(const char* commandLine, const fs::path& logFolder)
     static std::string line;
     line = commandLine;
     gApplication.mCommandLine = line.c_str();
-    InstallHudHooks();
-    InstallModeWindowMakers();
-    InstallFrontEndScreens();
+    InstallProgramHooks();
     // Quitting ends the program's loop but leaves the test's process.
     gApplication.mExitProcess = StayInProcess;
     // The program runs on the test's clock: each frame is one step of game

@@ -1,35 +1,48 @@
-#include "frontend/frontEndScreens.h"
+#include "frontend/frontEndBackground.h"
 #include "frontend/hostedServers.h"
 #include "frontend/playerAccount.h"
+#include "frontend/programHooks.h"
 #include "frontend/startScreen.h"
 
 #include "app/application.h"
 #include "app/settings.h"
 #include "client/client.h"
 #include "client/clientMain.h"
+#include "client/frontEndHooks.h"
 #include "client/gameScreen.h"
+#include "client/hudHooks.h"
+#include "client/renderer.h"
 #include "client/screen.h"
 #include "creatures/creature.h"
-#include "interface/hudHooks.h"
-#include "interface/modeWindows.h"
+#include "interface/guiPlayerContextMenu.h"
 #include "masterserver/localMasterServerConnection.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/net/netClientInterface.h"
 #include "platform/storage/storage.h"
+#include "server/guiDeathmatchScoreInterface.h"
+#include "server/guiDominationWindowInterface.h"
+#include "server/guiLobbyWindowInterface.h"
+#include "server/guiLoungeWindowInterface.h"
+#include "server/guiRelicConquestWindowInterface.h"
+#include "server/guiTutorialBoxInterface.h"
 #include "server/registeredServer.h"
 #include "support/testPaths.h"
 #include "support/windowFocus.h"
 #include "util/gameClock.h"
 #include "world/globalState.h"
+#include "world/renderContext.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace
 {
@@ -53,6 +66,9 @@ struct RouteRecord
     std::string mChosenName;
     std::string mPlayerName;
     int mBots = 0;
+    // Anything of the front end's backdrop (its picture, its bars) still
+    // there in the game.
+    bool mBackdropInGame = false;
     bool mLocalServerRanDuringGame = false;
     bool mBackAtStart = false;
     bool mLocalServerGoneAfterwards = false;
@@ -199,6 +215,8 @@ void DriveFrame()
             return;
         gRecord.mPlayerName = player->mName != nullptr ? player->mName : "";
         gRecord.mBots = bots;
+        gRecord.mBackdropInGame = gFrontEndBackground.mLoaded || gFrontEndBackground.mTopBox != nullptr ||
+                                  gFrontEndBackground.mBottomBox != nullptr;
         gRecord.mLocalServerRanDuringGame = LocalServerRunning();
         // The in-game menu's disconnect: the player leaves the game.
         gGlobalState.playerCharacter = nullptr;
@@ -280,9 +298,12 @@ void LeaveGameFolder(const GameFolder& game)
 // entry watched and the command line given.
 void InstallWatchedProgram(void (*enterLogin)(), const char* commandLine)
 {
-    InstallHudHooks();
-    InstallModeWindowMakers();
-    InstallFrontEndScreens();
+    InstallProgramHooks();
+    // Each run starts from the beginning, whatever ran before it.
+    gRecord = RouteRecord();
+    gStage = Stage::Login;
+    gFrames = 0;
+    gWait = 0;
     gRealLogin = gLoginScreen;
     gWatchedLogin = *gRealLogin;
     gWatchedLogin.mEnter = enterLogin;
@@ -318,6 +339,7 @@ TEST(LocalGameRoute, OfflineFromTheLoginIntoAPracticeGameAndBack)
     EXPECT_FALSE(gRecord.mChosenName.empty());
     EXPECT_EQ(gRecord.mPlayerName, gRecord.mChosenName) << "the game does not play the chosen character";
     EXPECT_GT(gRecord.mBots, 0);
+    EXPECT_FALSE(gRecord.mBackdropInGame) << "the front end's bars are drawn over the game";
     EXPECT_TRUE(gRecord.mLocalServerRanDuringGame);
     EXPECT_TRUE(gRecord.mBackAtStart);
     EXPECT_TRUE(gRecord.mLocalServerGoneAfterwards) << "the left game's server still runs";
@@ -376,4 +398,124 @@ TEST(LocalGameRoute, StartServersRunsTheNamedServersWithoutADevice)
     LocalMasterServerConnection::ResetConfiguration();
     EXPECT_TRUE(gHostedServerAccepted) << "the hosted server never took players, after " << gFrames << " frames";
     EXPECT_EQ(gHeadlessTitle, "Mirelune - Running Server(s): Local Server");
+}
+
+namespace
+{
+// The slots of a table of hooks that nothing filled in: a table holds
+// function pointers only, so it is read as a row of them.
+template <class Table> std::vector<size_t> EmptySlots(const Table& table)
+{
+    using Slot = void (*)();
+    static_assert(std::is_trivially_copyable_v<Table> && sizeof(Table) % sizeof(Slot) == 0,
+                  "a hook table holds function pointers only");
+    std::vector<size_t> empty;
+    for (size_t i = 0; i < sizeof(Table) / sizeof(Slot); ++i)
+    {
+        Slot slot = nullptr;
+        std::memcpy(&slot, reinterpret_cast<const unsigned char*>(&table) + i * sizeof(Slot), sizeof(Slot));
+        if (slot == nullptr)
+            empty.push_back(i);
+    }
+    return empty;
+}
+
+// What the program had installed by the time its start screen was drawn.
+struct InstalledHooks
+{
+    bool mSeen = false;
+    std::vector<size_t> mEmptyHudHooks;
+    std::vector<size_t> mEmptyFrontEndHooks;
+    std::vector<std::string> mEmptyOthers;
+    bool mBackdropDrawn = false;
+};
+InstalledHooks gInstalled;
+
+void NoteEmpty(bool empty, const char* name)
+{
+    if (empty)
+        gInstalled.mEmptyOthers.push_back(name);
+}
+
+void LookAtHooksOnceUp()
+{
+    KeepWindowActive();
+    TickScreens();
+    if (gApplication.mEnded)
+        return;
+    if (++gFrames > kFrameLimit)
+    {
+        RequestQuit();
+        return;
+    }
+    // Offline the login logs in by itself; the start screen has then been
+    // drawn once, with the front end's backdrop.
+    if (gCurrentScreen != gStartScreen || gInstalled.mSeen)
+        return;
+    gInstalled.mSeen = true;
+    gInstalled.mEmptyHudHooks = EmptySlots(gHudHooks);
+    gInstalled.mEmptyFrontEndHooks = EmptySlots(gFrontEndHooks);
+    NoteEmpty(gCreateGUIDeathmatchScore == nullptr, "gCreateGUIDeathmatchScore");
+    NoteEmpty(gCreateGUIDominationWindow == nullptr, "gCreateGUIDominationWindow");
+    NoteEmpty(gCreateGUILobbyWindow == nullptr, "gCreateGUILobbyWindow");
+    NoteEmpty(gCreateGUILoungeWindow == nullptr, "gCreateGUILoungeWindow");
+    NoteEmpty(gCreateGUIRelicConquestWindow == nullptr, "gCreateGUIRelicConquestWindow");
+    NoteEmpty(gCreateGUITutorialBox == nullptr, "gCreateGUITutorialBox");
+    NoteEmpty(gSendTutorialMessage == nullptr, "gSendTutorialMessage");
+    NoteEmpty(gRunChatInputLine == nullptr, "gRunChatInputLine");
+    NoteEmpty(gRecreateRenderTargets == nullptr, "gRecreateRenderTargets");
+    NoteEmpty(gMessageScreen == nullptr, "gMessageScreen");
+    NoteEmpty(gLoginScreen == nullptr, "gLoginScreen");
+    NoteEmpty(gStartScreen == nullptr, "gStartScreen");
+    NoteEmpty(gApplication.mOnInit == nullptr, "Application::mOnInit");
+    NoteEmpty(gApplication.mOnQuit == nullptr, "Application::mOnQuit");
+    NoteEmpty(gApplication.mOnActivate == nullptr, "Application::mOnActivate");
+    NoteEmpty(gApplication.mOnDeactivate == nullptr, "Application::mOnDeactivate");
+    NoteEmpty(gApplication.mOnChar == nullptr, "Application::mOnChar");
+    gInstalled.mBackdropDrawn = gFrontEndBackground.mLoaded && gFrontEndBackground.mTopBox != nullptr;
+    RequestQuit();
+}
+
+void EnterLoginAndLookAtHooks()
+{
+    gApplication.mOnFrame = LookAtHooksOnceUp;
+    gRealLogin->mEnter();
+}
+
+std::string Slots(const std::vector<size_t>& slots)
+{
+    std::string text;
+    for (size_t slot : slots)
+        text += " " + std::to_string(slot);
+    return text;
+}
+} // namespace
+
+// The program as main starts it, up at its start screen: every hook of the
+// tables through which the client reaches the interface and the front end
+// is filled in (a null one would only make the client skip what it asked
+// for), and quitting takes the front end's backdrop down with the GUI and
+// the device it was made on.
+TEST(LocalGameRoute, TheProgramIsUpWithEveryHookInstalledAndQuitsWithoutTheBackdrop)
+{
+    const GameFolder game = EnterGameFolder("hooksInstalled");
+    InstallWatchedProgram(EnterLoginAndLookAtHooks, "local");
+
+    EXPECT_EQ(ClientMain(), 0);
+
+    LeaveGameFolder(game);
+    ASSERT_TRUE(gInstalled.mSeen) << "the start screen never came, after " << gFrames << " frames";
+    // Slots count from 0 in the order of the members in client/hudHooks.h
+    // and client/frontEndHooks.h.
+    EXPECT_TRUE(gInstalled.mEmptyHudHooks.empty()) << "empty HUD hooks:" << Slots(gInstalled.mEmptyHudHooks);
+    EXPECT_TRUE(gInstalled.mEmptyFrontEndHooks.empty())
+        << "empty front-end hooks:" << Slots(gInstalled.mEmptyFrontEndHooks);
+    EXPECT_EQ(gInstalled.mEmptyOthers, std::vector<std::string>());
+    EXPECT_TRUE(gInstalled.mBackdropDrawn) << "the start screen drew the front end's backdrop";
+    EXPECT_FALSE(gFrontEndBackground.mLoaded);
+    EXPECT_EQ(gFrontEndBackground.mBackground, nullptr);
+    EXPECT_EQ(gFrontEndBackground.mTopBox, nullptr);
+    EXPECT_EQ(gFrontEndBackground.mBottomBox, nullptr);
+    EXPECT_EQ(gFrontEndBackground.mTopFrame, nullptr);
+    EXPECT_EQ(gFrontEndBackground.mBottomFrame, nullptr);
 }

@@ -199,6 +199,23 @@ TEST_F(GameHudFixture, TheHoverLabelShowsTheCreatureElseTheObjectUnderThePointer
     EXPECT_EQ(gGUICreatureOver->mCreature.Get(), other);
     EXPECT_EQ(gGUICreatureOver->mObject.Get(), nullptr);
 
+    // What the game input chose to label in a frame (an ally, or nothing)
+    // wins over the plain find for that frame only.
+    auto* ally = new Creature(&mWorld);
+    mWorld.AddObject(ally);
+    ShowMouseOver(ally, nullptr);
+    UpdateGameGUI(0.0f, 800, 600);
+    EXPECT_EQ(gGUICreatureOver->mCreature.Get(), ally);
+    ShowMouseOver(nullptr, nullptr);
+    UpdateGameGUI(0.0f, 800, 600);
+    EXPECT_EQ(gGUICreatureOver->mCreature.Get(), nullptr);
+    EXPECT_EQ(gGUICreatureOver->mObject.Get(), nullptr);
+    UpdateGameGUI(0.0f, 800, 600);
+    EXPECT_EQ(gGUICreatureOver->mCreature.Get(), other);
+    gGUICreatureOver->mCreature = nullptr;
+    mWorld.RemoveObject(ally);
+    ally->Release();
+
     gGameInput.mHoveredCreature = nullptr;
     mWorld.RemoveObject(object);
     UpdateGameGUI(0.0f, 800, 600);

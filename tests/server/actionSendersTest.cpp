@@ -1,4 +1,4 @@
-#include "../creatures/actionTestSupport.h"
+#include "support/actionTestSupport.h"
 
 #include "server/packetType.h"
 #include "server/playerRecord.h"

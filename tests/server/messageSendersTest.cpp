@@ -1,4 +1,4 @@
-#include "../creatures/actionTestSupport.h"
+#include "support/actionTestSupport.h"
 
 #include "creatures/effect.h"
 #include "creatures/team.h"

@@ -242,13 +242,14 @@ TEST(XMLDocument, LoadsThroughStorage)
 
 TEST(XMLText, EscapeAndDecodeRoundTrip)
 {
-    const char* texts[] = {"plain", "a \"quoted\" <name> & more", "tab\there\r\nline", "&amp; literal", "100%"};
+    const char* texts[] = {"plain", "a \"quoted\" <name> & more", "tab\there\r\nline", "&amp; literal",
+                           "100%",  "the Witch's 'cursed' earth"};
     for (const char* text : texts)
     {
         SCOPED_TRACE(text);
         String escaped;
         XMLEscapeText(text, escaped);
-        EXPECT_EQ(std::string(escaped.GetText()).find_first_of("\"<>\t\r\n"), std::string::npos);
+        EXPECT_EQ(std::string(escaped.GetText()).find_first_of("\"'<>\t\r\n"), std::string::npos);
         String decoded;
         XMLDecodeText(escaped.GetText(), decoded);
         EXPECT_STREQ(decoded.GetText(), text);

@@ -1,0 +1,12 @@
+#include "frontend/programHooks.h"
+
+#include "frontend/frontEndScreens.h"
+#include "interface/hudHooks.h"
+#include "interface/modeWindows.h"
+
+void InstallProgramHooks()
+{
+    InstallHudHooks();
+    InstallModeWindowMakers();
+    InstallFrontEndScreens();
+}
