@@ -226,7 +226,7 @@ unsigned ServerThreadProc(ThreadControl* control)
             owner->mListeningPort.store(network->IsStarted() ? network->GetPort() : 0);
         }
         owner->mAcceptingPlayers.store(net->IsStarted());
-        if (!net->IsStarted() && !warnedInactive)
+        if (ticked && !net->IsStarted() && !warnedInactive)
         {
             LogError("NetServer is not active in server thread");
             warnedInactive = true;
