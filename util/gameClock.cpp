@@ -50,7 +50,8 @@ GameClock::GameClock(double frameStep) : mFrameStep(frameStep)
     assert(gOwner == nullptr && "GameClock : the clock has one owner at a time");
     gOwner = this;
     gGranted = 0;
-    gNow.store(MonotonicSeconds());
+    mOrigin = MonotonicSeconds();
+    gNow.store(mOrigin);
     gOwned.store(true);
 }
 
@@ -69,7 +70,9 @@ bool GameClock::Step()
 {
     std::unique_lock<std::mutex> hold(gLock);
     ++mSteps;
-    gNow.store(gNow.load() + mFrameStep);
+    // From the origin rather than summed step by step: no rounding drifts in
+    // over a long game.
+    gNow.store(mOrigin + double(mSteps) * mFrameStep);
     const uint64_t granted = ++gGranted;
     gChanged.notify_all();
     const auto allRan = [granted]

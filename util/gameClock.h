@@ -69,5 +69,7 @@ public:
 
 private:
     double mFrameStep;
+    // Game time when the clock was made (the real time then).
+    double mOrigin = 0.0;
     uint64_t mSteps = 0;
 };
