@@ -11,11 +11,13 @@
 #include "platform/system/quitSignal.h"
 #include "platform/system/time.h"
 #include "util/exception.h"
+#include "util/gameClock.h"
 #include "util/log.h"
 
 #include <cassert>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +33,15 @@ namespace
 void LogMessageBoxText(const char* caption, const char* text)
 {
     LogInfo("Message box \"%s\" : %s", caption != nullptr ? caption : "", text != nullptr ? text : "");
+}
+
+// The frame timing's counter: the performance counter, or game time in its
+// units while a test owns the clock (both count from the same origin).
+int64_t FrameCounter(double frequency)
+{
+    if (GameClock::GetOwner() != nullptr)
+        return int64_t(std::llround(GameClock::Now() * frequency));
+    return QueryPerformanceCounterValue();
 }
 } // namespace
 
@@ -79,7 +90,8 @@ void Application::StartUp()
     // A shell that ran before in this process (a test's earlier run of the
     // program) starts again rather than ending at once.
     mEnded = false;
-    ResetFrameTiming(QueryPerformanceCounterValue(), double(QueryPerformanceFrequencyValue()));
+    const double frequency = double(QueryPerformanceFrequencyValue());
+    ResetFrameTiming(FrameCounter(frequency), frequency);
     mActive = true;
 
     // A headless window has no frame to measure, and measuring would open a
@@ -153,8 +165,13 @@ bool Application::RunTurn()
         Quit(0);
         return false;
     }
+    // Under a clock a test owns, each turn is one step of it: the frame lasts
+    // the step, and the in-process server ticks once before the frame.
+    GameClock* clock = GameClock::GetOwner();
+    if (clock != nullptr)
+        clock->Step();
     const int64_t turnStart = QueryPerformanceCounterValue();
-    UpdateFrameTiming(turnStart);
+    UpdateFrameTiming(FrameCounter(mCounterFrequency));
     if (mKeyboard)
         mKeyboard->Update();
     if (mMouse)
@@ -163,7 +180,7 @@ bool Application::RunTurn()
         mOnFrame();
     // Without a display nothing paces the loop (no present waits for the
     // screen): the turn is stretched to a frame's time instead of spinning.
-    if (mHeadless && !mEnded && mCounterFrequency > 0.0)
+    if (clock == nullptr && mHeadless && !mEnded && mCounterFrequency > 0.0)
     {
         const double spent = double(QueryPerformanceCounterValue() - turnStart) / mCounterFrequency;
         if (spent < kHeadlessFrameSeconds)

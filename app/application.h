@@ -71,9 +71,9 @@ public:
     // Frees the device, the input devices and the window, each pointer
     // cleared before its object goes.
     void FreeDevices();
-    // One turn of the main loop: messages, frame timing from the performance
-    // counter, the keyboard and mouse update, OnFrame. False when a quit
-    // message ended the program (only seen when the exit hook returns).
+    // One turn of the main loop: messages, frame timing (one step of a game
+    // clock a test owns, else the performance counter), input, OnFrame. False
+    // when a quit message ended the program (only seen when the exit hook returns).
     bool RunTurn();
     // Takes every waiting window message; true when a quit message was among them.
     bool PumpMessages();

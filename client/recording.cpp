@@ -2,10 +2,10 @@
 
 #include "client/recordingConverters.h"
 #include "platform/storage/storage.h"
-#include "platform/system/time.h"
 #include "server/packetType.h"
 #include "server/protocolMessages.h"
 #include "util/format.h"
+#include "util/gameClock.h"
 #include "util/log.h"
 #include "util/math/quaternion.h"
 #include "util/string.h"
@@ -56,7 +56,9 @@ GameRecorder::GameRecorder(File* file, int mode)
 
 void GameRecorder::Open(File* file, int mode)
 {
-    mStartTime = MonotonicSeconds();
+    // Game time: a test that owns the clock records the same times on every
+    // machine.
+    mStartTime = GameClock::Now();
     mMode = mode;
     mFile = file;
     if (mFile == nullptr)
@@ -89,7 +91,7 @@ GameRecorder::~GameRecorder()
 
 void GameRecorder::WritePacket(NetPacket& message)
 {
-    WritePacket(message, float(MonotonicSeconds() - mStartTime));
+    WritePacket(message, float(GameClock::Now() - mStartTime));
 }
 
 void GameRecorder::WritePacket(NetPacket& message, float time)

@@ -4,19 +4,13 @@
 #include "masterserver/masterServerQuery.h"
 #include "platform/socket/decodeResponseBody.h"
 #include "util/exception.h"
+#include "util/gameClock.h"
 #include "util/log.h"
 
-#include <chrono>
 #include <cstring>
 
 namespace
 {
-double SteadySeconds()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 // A field name goes between double quotes in a part header.
 bool IsValidFieldName(const String& name)
 {
@@ -44,7 +38,7 @@ MasterServerCommunicator::~MasterServerCommunicator()
 
 double MasterServerCommunicator::Now() const
 {
-    return mClock ? mClock() : SteadySeconds();
+    return mClock ? mClock() : GameClock::Now();
 }
 
 void MasterServerCommunicator::SetAddress(const char* host, const char* path, int port)

@@ -44,7 +44,7 @@ public:
     // are read from the settings at each request; a fixed address replaces
     // them (tools, tests).
     void SetAddress(const char* host, const char* path, int port);
-    // The clock the time limits are measured with (monotonic seconds).
+    // The clock of the time limits (monotonic seconds); else game time.
     void SetClock(std::function<double()> clock) { mClock = std::move(clock); }
     void SetRequestTimeout(double seconds) { mRequestTimeout = seconds; }
 

@@ -2,6 +2,7 @@
 
 #include "platform/system/time.h"
 #include "server/masterRequest.h"
+#include "util/gameClock.h"
 #include "util/log.h"
 
 #include <cassert>
@@ -35,7 +36,7 @@ void MasterRequestQueue::SetClock(std::function<double()> clock)
 
 double MasterRequestQueue::Now() const
 {
-    return mClock ? mClock() : MonotonicSeconds();
+    return mClock ? mClock() : GameClock::Now();
 }
 
 void MasterRequestQueue::Add(MasterRequest* request)
@@ -318,7 +319,11 @@ bool MasterRequestQueue::SendNow(const char* query, const MasterServerFormFields
         errorText.Set(mConnection->GetErrorText());
         return false;
     }
-    const double start = Now();
+    // The cap guards the shutdown against a master server that never
+    // answers: without a clock of the queue's own it is real time, as game
+    // time may stand still while nobody steps it.
+    const auto capClock = [this] { return mClock ? mClock() : MonotonicSeconds(); };
+    const double start = capClock();
     for (;;)
     {
         if (mConnection->IsDone())
@@ -334,7 +339,7 @@ bool MasterRequestQueue::SendNow(const char* query, const MasterServerFormFields
             mConnection->ResetAll();
             return false;
         }
-        if (Now() - start > capSeconds)
+        if (capClock() - start > capSeconds)
         {
             mConnection->Cancel();
             errorText.Set("Request timed out");

@@ -72,8 +72,8 @@ public:
 
     MasterServerConnection* GetConnection() const { return mConnection; }
 
-    // The monotonic clock (seconds) of the request limits, of SendNow's cap
-    // and of the worker's time step. Set it before Start.
+    // The monotonic clock (seconds) of the limits, SendNow's cap and the step;
+    // set before Start. Without one: game time, and SendNow's cap real time.
     void SetClock(std::function<double()> clock);
     void SetRequestLimit(double seconds) { mRequestLimit = seconds; }
 
@@ -108,7 +108,7 @@ public:
 
     // Sends one query directly, bypassing the line (the shutdown's last
     // words), and polls the connection every kSendNowStepMs until it answers,
-    // fails or capSeconds pass on the clock. Stops the worker and abandons a
+    // fails or capSeconds pass (see SetClock). Stops the worker and abandons a
     // request in flight first (and fails when the worker does not stop).
     // True with the reply in response; false with the reason in errorText.
     bool SendNow(const char* query, const MasterServerFormFields* formFields, String& response, String& errorText,

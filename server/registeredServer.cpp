@@ -9,6 +9,7 @@
 #include "server/masterServerCommands.h"
 #include "server/netLocalServer.h"
 #include "server/server.h"
+#include "util/gameClock.h"
 #include "util/log.h"
 #include "util/string.h"
 #include "util/thread.h"
@@ -96,6 +97,9 @@ void RegisteredServer::StartThread()
     {
         return;
     }
+    // Joins a clock a test owns before the thread runs, so that the test's
+    // next step already waits for the thread's first tick.
+    mTicker = GameClock::AddTicker();
     mThread = new Thread(this);
     mThread->Start(ServerThreadProc);
 }
@@ -109,6 +113,8 @@ void RegisteredServer::StopThread()
     mThread->Stop();
     delete mThread;
     mThread = nullptr;
+    GameClock::RemoveTicker(mTicker);
+    mTicker = 0;
 }
 
 bool RegisteredServer::IsThreadRunning() const
@@ -119,6 +125,12 @@ bool RegisteredServer::IsThreadRunning() const
 unsigned ServerThreadProc(ThreadControl* control)
 {
     RegisteredServer* owner = static_cast<RegisteredServer*>(control->mOwner);
+    // However the thread ends, a step of the clock no longer waits for it.
+    struct LeaveClock
+    {
+        int mTicker;
+        ~LeaveClock() { GameClock::RemoveTicker(mTicker); }
+    } leaveClock{owner->mTicker};
     Server server;
     server.mServerId = owner->mServerId;
     server.mPortOverride = owner->mPortOverride;
@@ -160,7 +172,14 @@ unsigned ServerThreadProc(ThreadControl* control)
     server.mNet = net;
     owner->mRunningServer.store(&server);
 
-    double tickStart = MonotonicSeconds();
+    // Under a clock a test owns, the thread ticks only on the steps the test
+    // grants: the packets that came since the last tick, then the tick, and
+    // no pacing of its own.
+    int ticker = owner->mTicker;
+    server.mTicksOnOwnedClock = ticker != 0;
+    // A thread that did not join the clock paces itself in real time.
+    const auto clockNow = [&ticker] { return ticker != 0 ? GameClock::Now() : MonotonicSeconds(); };
+    double tickStart = clockNow();
     bool warnedInactive = false;
     for (;;)
     {
@@ -168,24 +187,65 @@ unsigned ServerThreadProc(ThreadControl* control)
         {
             break;
         }
-        const double now = MonotonicSeconds();
+        if (ticker != 0)
+        {
+            if (!GameClock::AwaitTick(ticker, [control] { return control->IsRunning(); }))
+            {
+                if (!control->IsRunning())
+                {
+                    break;
+                }
+                // The clock was given back: real time from here on, and the
+                // worker sends the requests of a running game again.
+                ticker = 0;
+                server.mTicksOnOwnedClock = false;
+                if (server.mWorld != nullptr && !queue->IsWorkerRunning() && !queue->Start())
+                {
+                    LogError("Server could not start its master-request worker");
+                }
+                tickStart = clockNow();
+                continue;
+            }
+            if (net->IsStarted())
+            {
+                server.ReceivePackets();
+            }
+        }
+        const double now = clockNow();
         const float dt = float(now - tickStart);
         tickStart = now;
         const bool newGame = server.mNewGameRequested;
-        if (!server.Tick(dt, control))
-        {
-            break;
-        }
-        if (newGame && !server.mNewGameRequested)
+        const bool ticked = server.Tick(dt, control);
+        if (ticked && newGame && !server.mNewGameRequested)
         {
             // The level's load time does not count as game time.
-            tickStart = MonotonicSeconds();
+            tickStart = clockNow();
         }
         if (network != nullptr)
         {
             owner->mListeningPort.store(network->IsStarted() ? network->GetPort() : 0);
         }
         owner->mAcceptingPlayers.store(net->IsStarted());
+        if (ticked && !net->IsStarted() && !warnedInactive)
+        {
+            LogError("NetServer is not active in server thread");
+            warnedInactive = true;
+        }
+        if (ticker != 0)
+        {
+            // The step that granted this tick may return: what the tick
+            // sent is there for the frame after it.
+            GameClock::TickDone(ticker);
+            if (!ticked)
+            {
+                break;
+            }
+            continue;
+        }
+        if (!ticked)
+        {
+            break;
+        }
 
         double left = kTickSeconds - (MonotonicSeconds() - tickStart);
         if (left < 0.0 && server.mWorld != nullptr)
@@ -201,13 +261,10 @@ unsigned ServerThreadProc(ThreadControl* control)
             SleepMs(1);
             left = kTickSeconds - (MonotonicSeconds() - tickStart);
         } while (left > 0.0);
-        if (!net->IsStarted() && !warnedInactive)
-        {
-            LogError("NetServer is not active in server thread");
-            warnedInactive = true;
-        }
     }
-
+    // The shutdown's last requests run in real time, and no step waits for
+    // them.
+    GameClock::RemoveTicker(owner->mTicker);
     owner->mRunningServer.store(nullptr);
     ShutDown(server, *queue);
     owner->mListeningPort.store(0);

@@ -29,6 +29,9 @@ public:
     // Whether the thread was started and has not returned yet.
     bool IsThreadRunning() const;
 
+    // The thread's number as a ticker of a clock a test owns (util/gameClock.h),
+    // 0 while time is real.
+    int mTicker = 0;
     // Given by the master server; 0 is the in-process local game.
     uint32_t mServerId = 0;
     Thread* mThread = nullptr;

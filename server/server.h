@@ -299,6 +299,11 @@ public:
     // When the last serverUpdateGame or serverGetCharacter went out.
     double mLastMasterUpdate;
     bool mFirstUpdate;
+    // Set by the server thread while it ticks on a clock a test owns: each
+    // tick then lasts exactly its time step (snapshots ignore the update's
+    // own length) and the tick itself runs the master requests instead of
+    // the queue's worker, so a game goes the same way on every machine.
+    bool mTicksOnOwnedClock = false;
     // Numbers the player records, so that an answer for a record that has
     // gone never reaches another one made at the same address.
     uint32_t mNextRecordSerial;

@@ -11,6 +11,7 @@
 #include "server/masterRequestQueue.h"
 #include "server/packetType.h"
 #include "server/playerRecord.h"
+#include "util/gameClock.h"
 #include "util/log.h"
 #include "util/string.h"
 #include "util/thread.h"
@@ -319,6 +320,10 @@ bool Server::Tick(float dt, ThreadControl* control)
     }
     if (mMasterRequests != nullptr)
     {
+        if (mTicksOnOwnedClock && !mMasterRequests->IsWorkerRunning())
+        {
+            mMasterRequests->Process(dt);
+        }
         mMasterRequests->RunCompletedCallbacks();
         mMasterRequests->RunFailedCallbacks();
     }
@@ -333,7 +338,7 @@ bool Server::Tick(float dt, ThreadControl* control)
     const float update = updateTimer.GetElapsed();
     mLastUpdateSeconds = update;
     FlushMergePacket();
-    mSnapshotAccumulator += update + dt;
+    mSnapshotAccumulator += (mTicksOnOwnedClock ? 0.0f : update) + dt;
     if (mSnapshotAccumulator >= kSnapshotInterval)
     {
         SendWorldSnapshot();
@@ -344,7 +349,7 @@ bool Server::Tick(float dt, ThreadControl* control)
     {
         return true;
     }
-    const double now = MonotonicSeconds();
+    const double now = GameClock::Now();
     if (mFirstUpdate || now - mLastMasterUpdate > kMasterUpdateInterval)
     {
         String query;
@@ -418,8 +423,8 @@ bool Server::StartNewGame(ThreadControl* control)
         }
         return false;
     }
-    // While the game runs, the worker sends the requests.
-    if (!mMasterRequests->Start())
+    // While the game runs, the worker sends the requests (or the ticks do).
+    if (!mTicksOnOwnedClock && !mMasterRequests->Start())
     {
         LogError("Server could not start its master-request worker");
     }

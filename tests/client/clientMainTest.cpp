@@ -6,6 +6,7 @@
 #include "creatures/animationScriptCache.h"
 #include "platform/graphics/window.h"
 #include "platform/system/time.h"
+#include "support/hangGuard.h"
 #include "world/particleSystemManager.h"
 #include "world/world.h"
 
@@ -58,11 +59,10 @@ protected:
                               "mv arguments.tmp arguments.txt\n");
         fs::permissions("Launcher", fs::perms::owner_all);
     }
+    // The launcher is another process: its file comes in real time.
     static bool WaitForFile(const char* name)
     {
-        for (int i = 0; i < 500 && !fs::exists(name); ++i)
-            SleepMs(10);
-        return fs::exists(name);
+        return UntilWithinHangGuard([name] { return fs::exists(name); });
     }
 
     fs::path mPrevious;

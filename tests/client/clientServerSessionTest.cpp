@@ -18,8 +18,10 @@
 #include "server/netLocalClient.h"
 #include "server/registeredServer.h"
 #include "server/server.h"
+#include "support/hangGuard.h"
 #include "support/offlineBotSession.h"
 #include "support/scratchGameFolder.h"
+#include "util/gameClock.h"
 #include "world/compoundObject.h"
 #include "world/globalState.h"
 #include "world/world.h"
@@ -30,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace
@@ -124,19 +127,33 @@ protected:
         delete gClient.mPlayer;
         gClient.mPlayer = nullptr;
         mServer.StopThread();
+        mClock.reset();
         gSettings.mUsePacketMerging = true;
         LocalMasterServerConnection::ResetConfiguration();
         GetStorage()->SetRoot(mPreviousRoot.c_str());
         fs::current_path(mPrevious);
     }
 
-    // Runs game frames until the condition holds, at most about 600.
+    // Runs game frames until the condition holds. On the test's clock (the
+    // in-process game) each frame is a step with one server tick before it,
+    // at most 600 of them; a game over the network ticks in real time, and
+    // the frames only wait for it, bounded against a hang.
     template <class F> bool FramesUntil(F condition)
     {
+        if (!mClock)
+            return UntilWithinHangGuard(condition,
+                                        []
+                                        {
+                                            GameScreen::Frame();
+                                            SleepMs(1);
+                                        });
         for (int frame = 0; frame < 600; ++frame)
         {
             if (condition())
                 return true;
+            if (!mClock->Step())
+                return false;
+            gApplication.mLastFrameTime = float(mClock->GetFrameStep());
             GameScreen::Frame();
         }
         return condition();
@@ -200,12 +217,15 @@ protected:
     fs::path mPrevious;
     fs::path mFolder;
     std::string mPreviousRoot;
+    // The in-process game's clock, owned by the test before its server starts.
+    std::optional<GameClock> mClock;
     RegisteredServer mServer;
 };
 } // namespace
 
 TEST_F(ClientServerSession, InProcessGameIsLoadedMirroredAndLeft)
 {
+    mClock.emplace();
     mServer.mServerId = 0;
     mServer.StartThread();
     gClient.mNet = new NetLocalClient();
@@ -223,12 +243,7 @@ TEST_F(ClientServerSession, NetworkGameOnLoopbackIsLoadedMirroredAndLeft)
     mServer.mPortOverride = 0;
     mServer.StartThread();
     unsigned port = 0;
-    for (int step = 0; step < 2000 && port == 0; ++step)
-    {
-        port = mServer.mListeningPort.load();
-        SleepMs(5);
-    }
-    ASSERT_NE(port, 0u);
+    ASSERT_TRUE(UntilWithinHangGuard([&] { return (port = mServer.mListeningPort.load()) != 0; }));
     gClient.mNet = new NetClient();
     ASSERT_TRUE(gClient.mNet->Connect("127.0.0.1", static_cast<unsigned short>(port), 0));
     ExpectMirrorsTheServer();
@@ -255,6 +270,7 @@ TEST_F(ClientServerSession, UnderADisplayTheLoadingBarMovesWhileTheLevelLoads)
     gLoadingFrames.clear();
     gLoadingFrameObserver = RecordLoadingFrame;
 
+    mClock.emplace();
     mServer.mServerId = 0;
     mServer.StartThread();
     gClient.mNet = new NetLocalClient();

@@ -30,6 +30,7 @@
 #include "server/netLocalClient.h"
 #include "server/registeredServer.h"
 #include "support/testPaths.h"
+#include "util/gameClock.h"
 #include "world/camera.h"
 #include "world/compoundObject.h"
 #include "world/editorGUI.h"
@@ -45,11 +46,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,7 @@ protected:
         delete gClient.mPlayer;
         gClient.mPlayer = nullptr;
         mServer.StopThread();
+        mClock.reset();
         delete gCamera;
         gCamera = nullptr;
         StopGameFrameRender();
@@ -135,11 +137,17 @@ protected:
         fs::current_path(mPrevious);
     }
 
-    // As the application's loop does: this frame's input, then the screens.
+    // As the application's loop does: a step of the test's clock when it
+    // owns one (the local game's server ticks in it), this frame's input,
+    // then the screens.
     void Frames(int count)
     {
         for (int i = 0; i < count; ++i)
         {
+            if (mClock)
+            {
+                EXPECT_TRUE(mClock->Step()) << "the server thread did not finish a tick";
+            }
             mMouse.Update();
             mKeyboard.Update();
             TickScreens();
@@ -262,6 +270,8 @@ protected:
     fs::path mPrevious;
     fs::path mFolder;
     std::string mPreviousRoot;
+    // The local game's clock, from just before its server starts.
+    std::optional<GameClock> mClock;
     RegisteredServer mServer;
 };
 
@@ -559,18 +569,19 @@ TEST_F(EditorSession, ALevelIsMadeEditedSavedAndPlayed)
     mServer.mLocalMode = true;
     mServer.mServerId = 0;
     gClient.mPlayer = new SessionAccount{7, "abc123"};
+    mClock.emplace();
     mServer.StartThread();
     gClient.mNet = new NetLocalClient();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    // The server registers, loads the level and opens its end in its first
+    // ticks, one a frame.
     bool connected = false;
-    while (!connected && std::chrono::steady_clock::now() < deadline)
+    for (int frame = 0; frame < 30 && !connected; ++frame)
     {
         Frames(1);
         connected = gClient.mNet->Connect("", 0, 0);
     }
     ASSERT_TRUE(connected);
-    while (std::chrono::steady_clock::now() < deadline &&
-           !(gClient.mWorld != nullptr && gClient.mWorld->mTerrain != nullptr))
+    for (int frame = 0; frame < 300 && !(gClient.mWorld != nullptr && gClient.mWorld->mTerrain != nullptr); ++frame)
         Frames(1);
     ASSERT_NE(gClient.mWorld, nullptr) << "the client never loaded the level";
     EXPECT_STREQ(gClient.mWorld->mLevelName, "Meadow 2");

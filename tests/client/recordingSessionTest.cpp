@@ -10,12 +10,12 @@
 #include "platform/graphics/graphicsTestSupport.h"
 #include "platform/net/netPacket.h"
 #include "platform/storage/storage.h"
-#include "platform/system/time.h"
 #include "server/netLocalClient.h"
 #include "server/packetType.h"
 #include "server/registeredServer.h"
 #include "support/offlineBotSession.h"
 #include "support/testPaths.h"
+#include "util/gameClock.h"
 #include "world/camera.h"
 #include "world/globalState.h"
 #include "world/particleSystemManager.h"
@@ -217,22 +217,31 @@ protected:
     fs::path RecordGame(Track& live, std::map<uint32_t, Place>& last)
     {
         gSettings.mRecordGame = true;
+        // The live game runs on the test's clock: each frame a step of game
+        // time with one server tick before it, and the recording's times are
+        // that game time.
+        GameClock clock;
+        gApplication.mLastFrameTime = float(clock.GetFrameStep());
+        const auto frame = [&clock]
+        {
+            const bool stepped = clock.Step();
+            GameScreen::Frame();
+            return stepped;
+        };
         mServer.mServerId = 0;
         mServer.StartThread();
         gClient.mNet = new NetLocalClient();
-        for (int frame = 0; frame < 2000 && !gClient.mNet->Connect("", 0, 0); ++frame)
-            GameScreen::Frame();
-        for (int frame = 0; frame < 6000 && gGlobalState.playerCharacter == nullptr; ++frame)
-            GameScreen::Frame();
+        for (int i = 0; i < 30 && !gClient.mNet->Connect("", 0, 0); ++i)
+            EXPECT_TRUE(frame());
+        for (int i = 0; i < 300 && gGlobalState.playerCharacter == nullptr; ++i)
+            EXPECT_TRUE(frame());
         EXPECT_NE(gGlobalState.playerCharacter, nullptr) << "the server never named the player's creature";
         EXPECT_NE(gGameRecorder, nullptr);
-        // About three seconds of the match as the server plays it.
-        const double start = MonotonicSeconds();
-        while (MonotonicSeconds() - start < 3.0)
+        // Three seconds of the match as the server plays it.
+        for (int i = 0; i < 90; ++i)
         {
-            GameScreen::Frame();
+            EXPECT_TRUE(frame());
             Sample(live);
-            SleepMs(5);
         }
         last = Picture();
         GameScreen::Leave();

@@ -102,16 +102,6 @@ void AddEditorSteps()
         "the level opens in the editor",
         []
         {
-            // On a loaded machine the two presses may fall further apart than
-            // a double click allows: a player would double-click again.
-            static int listFrames = 0;
-            if (gCurrentScreen == &kEditorLevelListScreen && EditorLevelList::GetList() != nullptr &&
-                ++listFrames % 200 == 0)
-            {
-                float x = 0.0f, y = 0.0f;
-                if (RowPoint(EditorLevelList::GetList(), kLevel, &x, &y))
-                    DoubleClick(x, y);
-            }
             if (gCurrentScreen != &kEditorScreen || EditedTerrain() == nullptr || !EditorGUI::IsCreated() ||
                 gEditorGUI.mBrushPicker == nullptr)
                 return false;
@@ -119,9 +109,8 @@ void AddEditorSteps()
             EXPECT_EQ(gLevelEditor.mMode, LevelEditor::kModeHeight);
             return true;
         },
-        // The loading screen's frames are quick, and a loaded machine takes
-        // many of them to load a level.
-        30000);
+        // A minute of game time, far more than the level's load takes.
+        1800);
     AddStep("the strongest brush is chosen at its largest size",
             []
             {
@@ -135,18 +124,10 @@ void AddEditorSteps()
     AddStep("a brush stroke raises the terrain",
             []
             {
-                // A click or key the loaded machine lost is made again, as
-                // a designer would.
-                static int tries = 0;
                 if (gLevelEditor.mStampIndex != 7u || gLevelEditor.mStampSize != 3u)
                 {
-                    if (++tries > 5)
-                    {
-                        Fail("the brush picker or the size key did not take");
-                        return true;
-                    }
-                    GoBackTo("the strongest brush is chosen at its largest size");
-                    return false;
+                    Fail("the brush picker or the size key did not take");
+                    return true;
                 }
                 Terrain* terrain = EditedTerrain();
                 if (!terrain->WorldToSample(gLevelEditor.mCursorPoint, &gSeen.mSampleX, &gSeen.mSampleZ))

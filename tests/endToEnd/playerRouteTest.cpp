@@ -156,7 +156,6 @@ struct Seen
     std::vector<uint32_t> mBeforeMap;
     std::string mSkill;
     int mSkillPresses = 0;
-    int mMovesAgain = 0;
     int mFramesSinceSkill = 0;
     std::vector<uint32_t> mBeforeSkill;
 };
@@ -177,22 +176,6 @@ bool Settled(int frames)
         return false;
     count = 0;
     return true;
-}
-
-// A click that a loaded machine lost leaves the screen as it was. After a
-// hundred frames of waiting for what it should have brought, the player
-// makes the move again from the step named; a few times in the whole route.
-void MoveAgainAfterWaiting(int& waited, const char* step)
-{
-    if (++waited < 100)
-        return;
-    waited = 0;
-    if (++gSeen.mMovesAgain > 8)
-    {
-        Fail("the program took no notice of the same moves again and again");
-        return;
-    }
-    GoBackTo(step);
 }
 
 void AddLoginAndCharacterSteps()
@@ -228,13 +211,8 @@ void AddLoginAndCharacterSteps()
     AddStep("the class is chosen",
             []
             {
-                static int waited = 0;
                 if (gCurrentScreen != &kCreateCharacterScreen)
-                {
-                    MoveAgainAfterWaiting(waited, "the ring of a fresh account shows only free places");
                     return false;
-                }
-                waited = 0;
                 const std::vector<CreateCharacterScreen::PlayableClass>& classes = CreateCharacterScreen::GetClasses();
                 const std::vector<GUIElement2*>& buttons = CreateCharacterScreen::GetChoiceButtons();
                 if (buttons.size() != classes.size() || !Settled(5))
@@ -256,13 +234,8 @@ void AddLoginAndCharacterSteps()
     AddStep("the build is chosen",
             []
             {
-                static int waited = 0;
                 if (CreateCharacterScreen::GetClassName() != kClass)
-                {
-                    MoveAgainAfterWaiting(waited, "the class is chosen");
                     return false;
-                }
-                waited = 0;
                 if (CreateCharacterScreen::GetPage() == 0)
                 {
                     ClickMiddleOf(CreateCharacterScreen::GetNextButton());
@@ -292,13 +265,8 @@ void AddLoginAndCharacterSteps()
     AddStep("the name is typed",
             []
             {
-                static int waited = 0;
                 if (CreateCharacterScreen::GetBuildName() != kBuild)
-                {
-                    MoveAgainAfterWaiting(waited, "the build is chosen");
                     return false;
-                }
-                waited = 0;
                 if (CreateCharacterScreen::GetPage() == 1)
                 {
                     ClickMiddleOf(CreateCharacterScreen::GetNextButton());
@@ -327,12 +295,6 @@ void AddLoginAndCharacterSteps()
     AddStep("the new character stands in the ring, selected",
             []
             {
-                static int waited = 0;
-                if (gCurrentScreen == &kCreateCharacterScreen)
-                {
-                    MoveAgainAfterWaiting(waited, "the character is made");
-                    return false;
-                }
                 if (gCurrentScreen != gStartScreen || !Settled(60))
                     return false;
                 const std::vector<CharacterSlot>& slots = StartScreen::GetSlots();
@@ -455,8 +417,7 @@ bool FightUntilAKill()
     if (gCurrentScreen != &kGameScreen || player == nullptr || gClient.mWorld == nullptr)
         return false;
     World* world = gClient.mWorld;
-    // A move as soon as the last one has gone in: the game's clock runs on
-    // however slowly the frames come.
+    // A move as soon as the last one has gone in.
     if (!player->IsAlive())
         return false;
     Creature* enemy = NearestEnemyBot(player, world);
@@ -500,12 +461,6 @@ void AddGameSteps()
         "the practice game starts with bots",
         []
         {
-            static int waited = 0;
-            if (gCurrentScreen == gStartScreen)
-            {
-                MoveAgainAfterWaiting(waited, "the new character stands in the ring, selected");
-                return false;
-            }
             Creature* player = gGlobalState.playerCharacter;
             World* world = gClient.mWorld;
             if (gCurrentScreen != &kGameScreen || player == nullptr || world == nullptr || gQuickslotRow.empty())
@@ -534,12 +489,10 @@ void AddGameSteps()
             EXPECT_TRUE(slotDrawn) << "no quick slot on the screen";
             return true;
         },
-        // The level loads on the server's thread and then on the client's;
-        // the loading screen's frames are quick, and a loaded machine takes
-        // many of them.
-        30000);
-    // A bound well beyond what a fight takes; the game's clock runs with the
-    // frames the machine manages.
+        // The level loads on the server's thread inside one step, then on
+        // the client's; a minute of game time is far more than that takes.
+        1800);
+    // A bound well beyond what a fight takes: over three minutes of game.
     AddStep("the player's creature kills a bot", FightUntilAKill, 6000);
     AddStep("the kill shows in the chat window",
             []
@@ -566,7 +519,7 @@ void AddGameSteps()
             Creature* player = gGlobalState.playerCharacter;
             return gCurrentScreen == &kGameScreen && player != nullptr && player->IsAlive() && !gQuickslotRow.empty();
         },
-        30000);
+        1800);
     AddStep("the map opens on its key",
             []
             {
@@ -711,13 +664,8 @@ void AddGameSteps()
             {
                 if (PlayerInGame() == nullptr)
                     return false;
-                static int waited = 0;
                 if (gGUIIngameMenu == nullptr)
-                {
-                    MoveAgainAfterWaiting(waited, "the in-game menu opens");
                     return false;
-                }
-                waited = 0;
                 if (gGUIIngameMenu->mDisconnectButton == nullptr || !Settled(3))
                     return false;
                 EXPECT_TRUE(DrewTextContaining(Translated("game.ui.disconnect")));
@@ -728,12 +676,6 @@ void AddGameSteps()
     AddStep("the start screen is back with the character",
             []
             {
-                static int waited = 0;
-                if (gCurrentScreen == &kGameScreen)
-                {
-                    MoveAgainAfterWaiting(waited, "the menu's disconnect leaves the game");
-                    return false;
-                }
                 if (gCurrentScreen != gStartScreen || !Settled(40))
                     return false;
                 ReadScreen("startScreenAfterGame");

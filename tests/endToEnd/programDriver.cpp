@@ -14,6 +14,7 @@
 #include "platform/system/fileWrite.h"
 #include "support/testPaths.h"
 #include "support/windowFocus.h"
+#include "util/gameClock.h"
 #include "util/log.h"
 #include "world/globalState.h"
 
@@ -174,7 +175,14 @@ int RunProgram(const char* commandLine, const fs::path& logFolder)
     InstallProgramHooks();
     // Quitting ends the program's loop but leaves the test's process.
     gApplication.mExitProcess = StayInProcess;
-    const int result = ClientMain();
+    // The program runs on the test's clock: each frame is one step of game
+    // time, and the in-process server ticks once in each step before the
+    // frame, so the route's moves meet the same game on every machine.
+    int result = 0;
+    {
+        GameClock clock;
+        result = ClientMain();
+    }
     SetLogSink(gPreviousSink);
     PrintSteps();
     if (gFailure.empty() && gStep < gSteps.size())

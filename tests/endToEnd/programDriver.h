@@ -15,7 +15,10 @@ class GUIElement2;
 // through the calls the window's event translation makes (key and button
 // events to the devices, pointer and character messages to the window's
 // queue), between the program's own frames; each step of a route reads what
-// the program put on the screen.
+// the program put on the screen. The program runs on the test's clock
+// (util/gameClock.h): every frame lasts one step of game time and the
+// in-process server ticks once before each, so a route counts frames and
+// nothing of the game moves between two of them.
 namespace ProgramDriver
 {
 // One step of a route: it runs after every frame, once the input queued

@@ -37,6 +37,7 @@
 #include "support/httpResponder.h"
 #include "support/offlineFrontEnd.h"
 #include "support/testPaths.h"
+#include "util/gameClock.h"
 #include "util/xmlDocument.h"
 #include "world/globalState.h"
 #include "world/renderContext.h"
@@ -653,6 +654,12 @@ TEST(SkillLevelStats, CostsAndTimesOfOneLevelInTheirOrder)
 // is drawn again with the failure in the list's status line.
 TEST_F(DrawnCharacterScreensTest, FailedServerListFillsTheScreenThenTheScreenReturns)
 {
+    // The request's time limits are game time, which this test owns and does
+    // not step while the reply crosses the loopback: however slowly the
+    // bytes come, the limit cannot pass before the reply is refused. The
+    // screen's frames keep their own frame time; real time only guards
+    // against a hang.
+    GameClock clock;
     LogIn();
     HttpResponder responder([](const std::string&)
                             { return HttpResponder::Reply{std::string(4u * 1024u * 1024u + 64u, 'x')}; });
@@ -661,7 +668,8 @@ TEST_F(DrawnCharacterScreensTest, FailedServerListFillsTheScreenThenTheScreenRet
     master->SetAddress("127.0.0.1", "/", responder.GetPort());
     gClient.mMasterServer = master;
     Switch(&kStartScreen);
-    for (int frame = 0; frame < 500 && !StartScreen::ShowsListError(); ++frame)
+    const double hangGuard = MonotonicSeconds() + GameClock::kHangGuardSeconds;
+    while (!StartScreen::ShowsListError() && MonotonicSeconds() < hangGuard)
     {
         gCurrentScreen->mFrame();
         SleepMs(10);

@@ -11,6 +11,7 @@
 #include "platform/gui/guiManager2.h"
 #include "platform/input/keyboard.h"
 #include "platform/system/time.h"
+#include "support/hangGuard.h"
 #include "support/httpResponder.h"
 #include "support/scratchGameFolder.h"
 #include "world/globalState.h"
@@ -74,15 +75,17 @@ protected:
             mKeyboard.OnKeyEvent(kLeftShift, false, false);
         mKeyboard.Update();
     }
-    // Frames until the master server's replies have been handled (bounded).
+    // Frames until the master server's replies have been handled; they come
+    // in real time, and the bound only guards against a hang.
     void FramesUntilSettled()
     {
-        for (int i = 0;
-             i < 500 && gPendingScreen == nullptr && std::string(CreateAccountScreen::GetShownError()).empty(); ++i)
-        {
-            CreateAccountScreen::Frame();
-            SleepMs(10);
-        }
+        UntilWithinHangGuard(
+            [] { return gPendingScreen != nullptr || !std::string(CreateAccountScreen::GetShownError()).empty(); },
+            []
+            {
+                CreateAccountScreen::Frame();
+                SleepMs(10);
+            });
     }
 
     GUIManager2 mManager;

@@ -29,6 +29,7 @@
 #include "server/registeredServer.h"
 #include "support/testPaths.h"
 #include "support/windowFocus.h"
+#include "util/gameClock.h"
 #include "world/globalState.h"
 #include "world/renderContext.h"
 #include "world/world.h"
@@ -49,9 +50,12 @@ namespace fs = std::filesystem;
 
 constexpr int kKeyEscape = 1;
 constexpr int kKeyLeft = 203;
-// Bounds the whole run: the level load under the sanitizers takes a few
-// hundred frames at most.
+// Bounds the whole run in frames of the test's clock: the level loads inside
+// a frame, and the route takes a few hundred.
 constexpr int kFrameLimit = 3000;
+// Frames a move may take to show before the route fails (the ring's turn,
+// the practice start, the quit).
+constexpr int kMoveFrames = 100;
 
 // What the driven run went through, checked after the program has ended.
 struct RouteRecord
@@ -170,12 +174,8 @@ void DriveFrame()
     case Stage::Choose:
         if (StartScreen::GetSelectedIndex() != 1)
         {
-            // A key that went in while the window was not in front is lost:
-            // the player presses it again.
-            if (++gWait > 100 || StartScreen::GetSelectedIndex() != 0)
+            if (++gWait > kMoveFrames || StartScreen::GetSelectedIndex() != 0)
                 Fail("the arrow key did not select the next character");
-            else if (gWait % 20 == 0)
-                Press(kKeyLeft);
             return;
         }
         gWait = 0;
@@ -199,12 +199,8 @@ void DriveFrame()
     {
         if (gCurrentScreen != &kGameScreen)
         {
-            // A click the loaded machine lost is clicked again, as a person
-            // would; three that start nothing fail the run.
-            if (++gWait > 150)
+            if (++gWait > 3 * kMoveFrames)
                 Fail("the practice button did not start a game");
-            else if (gWait % 50 == 0 && gCurrentScreen == gStartScreen)
-                gStage = Stage::PressPractice;
             return;
         }
         Creature* player = gGlobalState.playerCharacter;
@@ -244,10 +240,8 @@ void DriveFrame()
         gStage = Stage::Done;
         break;
     case Stage::Done:
-        // Pressed again while the program runs on (a lost key), unless the
-        // run has failed and is quitting anyway.
-        if (gRecord.mFailure.empty() && ++gWait % 30 == 0)
-            Press(kKeyEscape);
+        if (gRecord.mFailure.empty() && ++gWait > kMoveFrames)
+            Fail("escape on the start screen did not end the program");
         break;
     }
 }
@@ -328,7 +322,12 @@ TEST(LocalGameRoute, OfflineFromTheLoginIntoAPracticeGameAndBack)
 
     InstallWatchedProgram(EnterWatchedLogin, "local");
 
-    EXPECT_EQ(ClientMain(), 0);
+    // Every frame is one step of the test's clock, with one tick of the
+    // local game's server before it: the route counts frames.
+    {
+        GameClock clock;
+        EXPECT_EQ(ClientMain(), 0);
+    }
 
     LeaveGameFolder(game);
     ASSERT_EQ(gRecord.mFailure, "") << "stopped at stage " << int(gStage) << " after " << gFrames << " frames";
@@ -388,7 +387,12 @@ TEST(LocalGameRoute, StartServersRunsTheNamedServersWithoutADevice)
 
     InstallWatchedProgram(EnterWatchedLoginHeadless, "local noDevice -startServers 1");
 
-    EXPECT_EQ(ClientMain(), 0);
+    // The hosted server ticks with the frames: it takes players within a
+    // few of them however slow the machine.
+    {
+        GameClock clock;
+        EXPECT_EQ(ClientMain(), 0);
+    }
 
     LeaveGameFolder(game);
     LocalMasterServerConnection::ResetConfiguration();

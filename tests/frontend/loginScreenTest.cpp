@@ -11,6 +11,7 @@
 #include "masterserver/masterServerCommunicator.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/system/time.h"
+#include "support/hangGuard.h"
 #include "support/httpResponder.h"
 #include "support/scratchGameFolder.h"
 #include "world/globalState.h"
@@ -55,14 +56,17 @@ protected:
         gStartScreen = nullptr;
         gGlobalState.guiManager = nullptr;
     }
-    // Runs frames until the master server has answered (bounded).
+    // Runs frames until the master server has answered; the answer comes
+    // in real time, and the bound only guards against a hang.
     void FramesUntilAnswered()
     {
-        for (int i = 0; i < 500 && gPendingScreen == nullptr && std::string(LoginScreen::GetErrorText()).empty(); ++i)
-        {
-            LoginScreen::Frame();
-            SleepMs(10);
-        }
+        UntilWithinHangGuard([]
+                             { return gPendingScreen != nullptr || !std::string(LoginScreen::GetErrorText()).empty(); },
+                             []
+                             {
+                                 LoginScreen::Frame();
+                                 SleepMs(10);
+                             });
     }
     std::filesystem::path mFolder;
     GUIManager2 mManager;

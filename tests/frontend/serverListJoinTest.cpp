@@ -17,6 +17,7 @@
 #include "server/netLocalClient.h"
 #include "server/registeredServer.h"
 #include "server/server.h"
+#include "support/hangGuard.h"
 #include "support/httpResponder.h"
 #include "support/scratchGameFolder.h"
 #include "support/testPaths.h"
@@ -52,13 +53,10 @@ TEST(ServerListJoin, AListedServerOfThisProcessIsJoinedOverTheNetwork)
     hosted.mLocalMode = true;
     hosted.mPortOverride = 0;
     hosted.StartThread();
+    // The hosted game runs on its own thread in real time: the test waits on
+    // what it does, bounded only against a hang.
     unsigned port = 0;
-    for (int step = 0; step < 2000 && port == 0; ++step)
-    {
-        port = hosted.mListeningPort.load();
-        SleepMs(5);
-    }
-    ASSERT_NE(port, 0u);
+    ASSERT_TRUE(UntilWithinHangGuard([&] { return (port = hosted.mListeningPort.load()) != 0; }));
 
     HttpResponder responder(
         [port](const std::string& query)
@@ -89,11 +87,12 @@ TEST(ServerListJoin, AListedServerOfThisProcessIsJoinedOverTheNetwork)
     gPendingScreen = nullptr;
 
     StartScreen::Enter();
-    for (int frame = 0; frame < 500 && StartScreen::GetServers().size() < 3; ++frame)
-    {
-        StartScreen::Frame();
-        SleepMs(10);
-    }
+    UntilWithinHangGuard([] { return StartScreen::GetServers().size() >= 3 || StartScreen::ShowsListError(); },
+                         []
+                         {
+                             StartScreen::Frame();
+                             SleepMs(10);
+                         });
     ASSERT_EQ(StartScreen::GetServers().size(), 3u) << StartScreen::GetListStatus();
     EXPECT_NE(responder.GetQueries()[0].find("playerId=77&characterId=0"), std::string::npos)
         << responder.GetQueries()[0];
@@ -126,8 +125,12 @@ TEST(ServerListJoin, AListedServerOfThisProcessIsJoinedOverTheNetwork)
     // The game screen connects by itself and the server names the player.
     gCurrentScreen = &kGameScreen;
     gPendingScreen = nullptr;
-    for (int frame = 0; frame < 600 && gGlobalState.playerCharacter == nullptr && gPendingScreen == nullptr; ++frame)
-        GameScreen::Frame();
+    UntilWithinHangGuard([] { return gGlobalState.playerCharacter != nullptr || gPendingScreen != nullptr; },
+                         []
+                         {
+                             GameScreen::Frame();
+                             SleepMs(1);
+                         });
     ASSERT_NE(gGlobalState.playerCharacter, nullptr) << "the server never named the player's creature";
     EXPECT_STREQ(gGlobalState.playerCharacter->mName, "Wren");
     EXPECT_TRUE(gClient.mNet->IsConnected());

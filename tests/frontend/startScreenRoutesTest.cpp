@@ -17,6 +17,7 @@
 #include "platform/system/time.h"
 #include "server/netLocalClient.h"
 #include "server/registeredServer.h"
+#include "support/hangGuard.h"
 #include "support/scratchGameFolder.h"
 #include "support/testPaths.h"
 #include "world/globalState.h"
@@ -249,8 +250,7 @@ TEST_F(StartScreenRoutes, CommandLineStartsTheNamedServersAndSelects)
     EXPECT_FALSE(StartScreen::TakeCommandLineServerId(4));
     EXPECT_TRUE(StartScreen::TakeCommandLineServerId(5));
     EXPECT_FALSE(StartScreen::TakeCommandLineServerId(5)) << "the server id is used once";
-    for (int i = 0; i < 500 && !(Hosted()[0]->mAcceptingPlayers && Hosted()[1]->mAcceptingPlayers); ++i)
-        SleepMs(10);
+    UntilWithinHangGuard([&] { return Hosted()[0]->mAcceptingPlayers && Hosted()[1]->mAcceptingPlayers; });
     EXPECT_TRUE(Hosted()[0]->mAcceptingPlayers.load());
     EXPECT_TRUE(Hosted()[1]->mAcceptingPlayers.load());
     EXPECT_NE(Hosted()[0]->mListeningPort.load(), 0u);

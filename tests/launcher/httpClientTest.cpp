@@ -16,11 +16,13 @@ std::string RequestText(const HttpClient& client)
     return std::string(client.GetRequest().GetData(), client.GetRequest().GetLength());
 }
 
-HttpLimits ShortLimits()
+// The patch server's thread answers in real time: these limits only guard
+// against a hang, far above what any machine takes.
+HttpLimits HangGuardLimits()
 {
     HttpLimits limits;
-    limits.mConnectTimeout = 5.0;
-    limits.mIdleTimeout = 0.3;
+    limits.mConnectTimeout = 120.0;
+    limits.mIdleTimeout = 120.0;
     return limits;
 }
 
@@ -156,7 +158,13 @@ TEST(HttpClient, EndsEveryReplyWithABodyOrAnError)
     for (const Case& c : cases)
     {
         const std::string url = "http://127.0.0.1:" + std::to_string(server.GetPort()) + c.path;
-        HttpClient client(url.c_str(), nullptr, nullptr, ShortLimits());
+        HttpLimits limits = HangGuardLimits();
+        // The one server that stays silent meets a short limit: it is what
+        // that case checks, and the outcome is the same however slow the
+        // machine.
+        if (std::string(c.path) == "/silent")
+            limits.mIdleTimeout = 0.3;
+        HttpClient client(url.c_str(), nullptr, nullptr, limits);
         Pump(client);
         EXPECT_EQ(client.Succeeded(), c.succeeded) << c.path;
         EXPECT_EQ(client.GetStatusCode(), c.status) << c.path;
@@ -180,8 +188,7 @@ TEST(HttpClient, GivesUpOnAServerThatIsNotThere)
     }
     // The refusal ends the request, not the connect time-out (which would
     // end it with "Connection timed out" instead).
-    HttpLimits limits = ShortLimits();
-    limits.mConnectTimeout = 60.0;
+    HttpLimits limits = HangGuardLimits();
     HttpClient client(("http://127.0.0.1:" + std::to_string(port) + "/x").c_str(), nullptr, nullptr, limits);
     Pump(client);
     EXPECT_FALSE(client.Succeeded());
@@ -233,15 +240,15 @@ TEST(DownloadFile, RetriesAsTheUserAsksAndLeavesNoFileBehind)
     LauncherView view(display, LauncherFrame());
     const auto target = folder / "target";
 
-    EXPECT_EQ(DownloadFile(view, (server.BaseUrl() + "good").c_str(), target.c_str(), ShortLimits(), 0),
+    EXPECT_EQ(DownloadFile(view, (server.BaseUrl() + "good").c_str(), target.c_str(), HangGuardLimits(), 0),
               DownloadResult::Saved);
     EXPECT_EQ(ReadBytes(target), (Bytes{'o', 'k'}));
     std::filesystem::remove(target);
-    EXPECT_EQ(DownloadFile(view, (server.BaseUrl() + "none").c_str(), target.c_str(), ShortLimits(), 0),
+    EXPECT_EQ(DownloadFile(view, (server.BaseUrl() + "none").c_str(), target.c_str(), HangGuardLimits(), 0),
               DownloadResult::Missing);
     EXPECT_TRUE(display.mQuestions.empty());
     // Retry twice, then Cancel.
-    EXPECT_EQ(DownloadFile(view, (server.BaseUrl() + "bad").c_str(), target.c_str(), ShortLimits(), 0),
+    EXPECT_EQ(DownloadFile(view, (server.BaseUrl() + "bad").c_str(), target.c_str(), HangGuardLimits(), 0),
               DownloadResult::Cancelled);
     ASSERT_EQ(display.mQuestions.size(), 3u);
     EXPECT_NE(display.mQuestions[0].find("Failed to download file:\n"), std::string::npos);

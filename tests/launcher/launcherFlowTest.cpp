@@ -115,7 +115,7 @@ protected:
         settings.mDumpUploadUrl = mServer->UploadUrl();
         settings.mFiles = {"Mirelune", "notes.txt"};
         std::memcpy(settings.mPublicKey, mPublicKey, sizeof(mPublicKey));
-        settings.mLimits.mConnectTimeout = 5.0;
+        settings.mLimits.mConnectTimeout = 120.0;
         settings.mLimits.mIdleTimeout = mIdleTimeout;
         settings.mPumpSleepMs = 0;
         return settings;
@@ -197,7 +197,10 @@ protected:
     Bytes mGame1, mGame2, mNotes;
     std::unique_ptr<PatchServer> mServer;
     std::string mPatchBaseUrl; // the test server's when empty
-    double mIdleTimeout = 5.0;
+    // The patch server's thread answers in real time: the limit only guards
+    // against a hang, far above what any machine takes (a test of a silent
+    // server sets a short one).
+    double mIdleTimeout = 120.0;
     RecordingDisplay mDisplay;
     std::vector<StartedProgram> mStarted;
     unsigned mStep = 0, mTotal = 0;

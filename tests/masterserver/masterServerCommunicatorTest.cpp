@@ -1,5 +1,6 @@
 #include "masterserver/masterServerCommunicator.h"
 #include "app/settings.h"
+#include "support/hangGuard.h"
 #include "support/loopbackListener.h"
 
 #include <gtest/gtest.h>
@@ -164,11 +165,13 @@ TEST(MasterServerCommunicator, MasterThatNeverAnswersHitsTheRequestDeadline)
     communicator.SetClock(clock.Function());
     communicator.SetAddress("127.0.0.1", "/", listener.GetPort());
     ASSERT_TRUE(communicator.SendRequest("command=serverShutdown&sessionKey=abc", nullptr));
-    for (int i = 0; i < 5000 && !listener.HasRequest(); ++i)
-    {
-        ASSERT_FALSE(communicator.IsDone());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // The listener's thread takes the request in real time.
+    UntilWithinHangGuard([&] { return listener.HasRequest(); },
+                         [&]
+                         {
+                             EXPECT_FALSE(communicator.IsDone());
+                             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                         });
     ASSERT_TRUE(listener.HasRequest());
     // Connected and sent: the connect limit no longer applies.
     clock.mNow += 20.0;

@@ -16,11 +16,13 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// What each program may take at most before it counts as hung: the level
-// loads under the sanitizers and one round of a minute.
-constexpr int kPeerLimitMs = 150000;
+// What each program may take at most before it counts as hung: the
+// programs run in real time, and these bounds lie far above what the level
+// loads under the sanitizers and one round of a minute take on any machine.
+// They guard against a hang and are never what the test checks.
+constexpr int kPeerLimitMs = 600000;
 // The host's end once asked: its server tells the master it goes.
-constexpr int kHostEndLimitMs = 30000;
+constexpr int kHostEndLimitMs = 120000;
 
 constexpr const char* kServerName = "Loopback Vale";
 constexpr const char* kHostPassword = "h0st pass";
@@ -167,7 +169,7 @@ TEST(HostedMatch, TheGameProgramHostsADeathmatchThatTwoPlayerProcessesPlayToItsE
     Finish(players[1], "the second player");
     // The end's log reaches the master before the next game is asked for.
     std::string endGame;
-    for (int step = 0; step < 200 && endGame.empty() && hostProcess.IsRunning(); ++step)
+    for (int step = 0; step < kHostEndLimitMs / 50 && endGame.empty() && hostProcess.IsRunning(); ++step)
     {
         endGame = master.EndGameRequest();
         hostProcess.WaitFor(50);

@@ -39,8 +39,9 @@ namespace
 namespace fs = std::filesystem;
 
 // Bounds a peer that never sees its end, in seconds of its own clock: a
-// failure to report, not a measure of anything.
-constexpr double kGiveUpSeconds = 150.0;
+// failure to report, not a measure of anything, far above what a match takes
+// on any machine (the test that starts the peer waits as long).
+constexpr double kGiveUpSeconds = 600.0;
 
 void PeerLogSink(const char* line)
 {

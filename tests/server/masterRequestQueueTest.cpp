@@ -5,6 +5,7 @@
 #include "server/masterRequest.h"
 #include "server/masterServerCommands.h"
 #include "support/assertions.h"
+#include "support/hangGuard.h"
 #include "support/httpResponder.h"
 #include "support/loopbackListener.h"
 
@@ -87,45 +88,45 @@ MasterRequest* MakeRequest(const char* name, const char* query, Outcomes* outcom
     return request;
 }
 
-// Runs passes with no time step until the line is empty and nothing is in
-// flight, as the server thread's waits do; at most a few seconds.
+// Runs passes with no time step until the master server's thread has done
+// its part: the line is empty and nothing is in flight, as the server
+// thread's waits do. The bound only guards against a hang.
+template <class F> bool PumpUntil(F passUntilDone)
+{
+    return UntilWithinHangGuard(passUntilDone, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+}
+
 bool PumpUntilIdle(MasterRequestQueue& queue)
 {
-    for (int i = 0; i < 5000; ++i)
-    {
-        queue.Process(0.0f);
-        if (!queue.HasWork())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return PumpUntil(
+        [&]
+        {
+            queue.Process(0.0f);
+            return !queue.HasWork();
+        });
 }
 
 // Runs passes until the request in flight has been handed back.
 bool PumpUntilHandedBack(MasterRequestQueue& queue)
 {
-    for (int i = 0; i < 5000; ++i)
-    {
-        queue.Process(0.0f);
-        if (queue.GetNumCompleted() + queue.GetNumFailed() > 0)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return PumpUntil(
+        [&]
+        {
+            queue.Process(0.0f);
+            return queue.GetNumCompleted() + queue.GetNumFailed() > 0;
+        });
 }
 
 // Runs passes until the master server has read count requests (a request
 // goes out only while the queue polls its connection).
 bool PumpUntilRequests(MasterRequestQueue& queue, HttpResponder& master, size_t count)
 {
-    for (int i = 0; i < 5000; ++i)
-    {
-        queue.Process(0.0f);
-        if (master.GetQueries().size() >= count)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return PumpUntil(
+        [&]
+        {
+            queue.Process(0.0f);
+            return master.GetQueries().size() >= count;
+        });
 }
 
 std::string ReadLog()
@@ -248,11 +249,12 @@ TEST_F(MasterRequestQueueTest, RefusedReplyIsRetriedAfterThirtySecondsWhileOther
     mQueue.Add(MakeRequest("serverGetCharacter", "command=serverGetCharacter", &mOutcomes));
     for (int i = 0; i < 59; ++i)
         mQueue.Process(0.5f);
-    for (int i = 0; i < 5000 && mCommunicator.IsBusy(); ++i)
-    {
-        mQueue.Process(0.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    UntilWithinHangGuard([&] { return !mCommunicator.IsBusy(); },
+                         [&]
+                         {
+                             mQueue.Process(0.0f);
+                             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                         });
     EXPECT_EQ(master.GetQueries(), (std::vector<std::string>{"command=serverEndGame", "command=serverGetCharacter"}))
         << "retried before 30 s";
     mQueue.Process(0.5f);
@@ -380,8 +382,7 @@ TEST_F(MasterRequestQueueTest, WorkerSendsTheLineAndCallbacksRunOnTheOwner)
     mQueue.Add(MakeRequest("serverStart", "command=serverStart", &mOutcomes));
     mQueue.Add(MakeRequest("serverNewGame", "command=serverNewGame", &mOutcomes));
     ASSERT_TRUE(master.WaitForRequests(2));
-    for (int i = 0; i < 5000 && mQueue.GetNumCompleted() < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    UntilWithinHangGuard([&] { return mQueue.GetNumCompleted() >= 2; });
     EXPECT_TRUE(mOutcomes.mCompleted.empty()) << "callbacks wait for the owner";
     EXPECT_TRUE(mQueue.Stop());
     mQueue.RunCompletedCallbacks();
@@ -464,11 +465,12 @@ TEST(MasterRequestQueueOffline, EveryRequestEndsOnceWhileTheWorkerRuns)
         if (i % 5 == 0)
             queue.RunCompletedCallbacks();
     }
-    for (int i = 0; i < 20000 && outcomes.mCompleted.size() < 2 * kRequests; ++i)
-    {
-        queue.RunCompletedCallbacks();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    UntilWithinHangGuard([&] { return outcomes.mCompleted.size() >= 2 * kRequests; },
+                         [&]
+                         {
+                             queue.RunCompletedCallbacks();
+                             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                         });
     EXPECT_TRUE(queue.Stop());
     std::vector<std::string> completed = outcomes.mCompleted;
     std::sort(completed.begin(), completed.end());

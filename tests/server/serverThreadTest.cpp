@@ -7,9 +7,13 @@
 #include "platform/system/time.h"
 #include "server/netLocalClient.h"
 #include "server/packetType.h"
+#include "server/server.h"
+#include "support/hangGuard.h"
 #include "support/scratchGameFolder.h"
+#include "util/gameClock.h"
 #include "util/log.h"
 #include "util/thread.h"
+#include "world/world.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -56,18 +61,11 @@ bool LogHas(const char* text)
     return false;
 }
 
-// Polls until the condition holds, at most about ten seconds of 5 ms steps.
+// Polls until the condition holds. The server thread runs in real time
+// here: the bound only guards against a hang.
 template <class F> bool WaitFor(F condition)
 {
-    for (int step = 0; step < 2000; ++step)
-    {
-        if (condition())
-        {
-            return true;
-        }
-        SleepMs(5);
-    }
-    return condition();
+    return UntilWithinHangGuard(condition);
 }
 
 // A game folder of its own per test: the shipped data, levels and system
@@ -676,5 +674,39 @@ TEST_F(ServerThread, LocalGameServesTheClientOfTheSameProcess)
     EXPECT_GE(again.WaitForType(PACKET_DISCONNECTED, bye), bye);
     mServer.StopThread();
     EXPECT_TRUE(LogHas("Server shutting down"));
+}
+// Under a clock the test owns, the local game's thread ticks only in the
+// test's steps: its world stands still between two steps however far apart
+// they are, and each step moves it by one tick of the frame step.
+TEST_F(ServerThread, OnTheTestsClockTheLocalGameTicksOnlyInItsSteps)
+{
+    mServer.mServerId = 0;
+    LocalMasterServerConnection::SetMapCycle("vale");
+    GameClock clock;
+    mServer.StartThread();
+    // The registration, the level's load and the endpoint: the first ticks.
+    for (int step = 0; step < 30 && !mServer.mAcceptingPlayers.load(); ++step)
+    {
+        ASSERT_TRUE(clock.Step());
+    }
+    ASSERT_TRUE(mServer.mAcceptingPlayers.load());
+    const auto world = [&]
+    {
+        Server* server = mServer.mRunningServer.load();
+        EXPECT_NE(server, nullptr);
+        ScopedLock hold(server->mLock);
+        return std::pair{server->mWorld->mFrameCounter, server->mWorld->mRawTime};
+    };
+    const auto before = world();
+    SleepMs(100);
+    EXPECT_EQ(world(), before) << "the server ticked between two steps";
+    for (int step = 0; step < 10; ++step)
+    {
+        ASSERT_TRUE(clock.Step());
+    }
+    const auto after = world();
+    EXPECT_EQ(after.first, before.first + 10);
+    EXPECT_NEAR(after.second - before.second, 10.0 * clock.GetFrameStep(), 1e-4);
+    mServer.StopThread();
 }
 } // namespace

@@ -19,6 +19,7 @@
 #include "server/registeredServer.h"
 #include "server/server.h"
 #include "support/scratchGameFolder.h"
+#include "util/gameClock.h"
 #include "world/camera.h"
 #include "world/globalState.h"
 #include "world/particleSystemManager.h"
@@ -26,18 +27,21 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 // The client on a real window playing an in-process game against bots on a
 // shipped level, over a game folder of the test's own that holds one offline
-// character. The frames run as the application's loop runs them.
+// character. The frames run as the application's loop runs them, on the
+// test's own clock: each frame is one step of game time, and the server
+// thread runs one tick in each step before the frame, so what happens
+// depends on the frames a test runs and never on how fast the machine is.
 class PlayedGameFixture : public testing::Test
 {
 protected:
@@ -69,7 +73,8 @@ protected:
         gApplication.mClientWidth = width;
         gApplication.mClientHeight = height;
         gApplication.mActive = true;
-        gApplication.mLastFrameTime = 0.02f;
+        mClock.emplace();
+        gApplication.mLastFrameTime = float(mClock->GetFrameStep());
         const bool loaded = mFont.Load("system/font.xml", gApplication.mDevice);
         EXPECT_TRUE(loaded) << "system/font.xml";
         gClientFonts.mFont = &mFont;
@@ -111,6 +116,7 @@ protected:
         delete gClient.mPlayer;
         gClient.mPlayer = nullptr;
         mServer.StopThread();
+        mClock.reset();
         delete gCamera;
         gCamera = nullptr;
         StopGameFrameRender();
@@ -123,6 +129,10 @@ protected:
         std::filesystem::current_path(mPrevious);
     }
 
+    // A minute of game time in frames of the clock's step.
+    static constexpr int kFramesAMinute = int(60.0 / GameClock::kDefaultFrameStep + 0.5);
+
+    // Frames until the condition holds, at most that many.
     template <class F> bool FramesUntil(F condition, int most = 600)
     {
         for (int frame = 0; frame < most; ++frame)
@@ -131,7 +141,13 @@ protected:
             {
                 return true;
             }
-            // As the application's loop does: this frame's input, then the frame.
+            // As the application's loop does: a step of the clock (the
+            // server's tick), this frame's input, then the frame.
+            if (!mClock->Step())
+            {
+                ADD_FAILURE() << "the server thread did not finish a tick";
+                return false;
+            }
             mMouse.Update();
             mKeyboard.Update();
             GameScreen::Frame();
@@ -139,21 +155,9 @@ protected:
         return condition();
     }
 
-    // Runs frames until the condition holds or a minute has gone by: frames
-    // without a world pass quickly, and a loaded machine may take the server
-    // thread far longer than any frame count to load its level.
-    template <class F> bool FramesUntilWithinAMinute(F condition)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            if (FramesUntil(condition, 50))
-            {
-                return true;
-            }
-        }
-        return condition();
-    }
+    // Frames until the condition holds, within a minute of game time: a
+    // bound for what the game rules bring about in their own time.
+    template <class F> bool FramesUntilWithinAMinute(F condition) { return FramesUntil(condition, kFramesAMinute); }
 
     void Frames(int count)
     {
@@ -166,8 +170,11 @@ protected:
     {
         mServer.StartThread();
         gClient.mNet = new NetLocalClient();
-        ASSERT_TRUE(FramesUntilWithinAMinute([] { return gClient.mNet->Connect("", 0, 0); }));
-        ASSERT_TRUE(FramesUntilWithinAMinute([] { return gGlobalState.playerCharacter != nullptr; }))
+        // The server registers, loads its level and opens its endpoint in
+        // its first ticks; the level's load is inside one step.
+        ASSERT_TRUE(FramesUntil([] { return gClient.mNet->Connect("", 0, 0); }, 30))
+            << "the server never opened its endpoint";
+        ASSERT_TRUE(FramesUntil([] { return gGlobalState.playerCharacter != nullptr; }, 300))
             << "the server never named the player's creature";
     }
 
@@ -218,5 +225,7 @@ protected:
     std::filesystem::path mPrevious;
     std::filesystem::path mFolder;
     std::string mPreviousRoot;
+    // The test's clock, from OpenGame to CloseGame.
+    std::optional<GameClock> mClock;
     RegisteredServer mServer;
 };

@@ -2,6 +2,7 @@
 #include "platform/system/lock.h"
 #include "platform/system/process.h"
 #include "platform/system/time.h"
+#include "support/hangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -70,13 +71,15 @@ TEST(Process, ArgumentsReachTheProgramVerbatimWithoutAShell)
     ASSERT_TRUE(StartProcess("/bin/cp", {"spawn/source.txt", target}));
     // The copy appears before its bytes do: wait for the whole of it.
     std::string content;
-    for (int i = 0; i < 500 && content != "payload"; ++i)
-    {
-        SleepMs(10);
-        std::ifstream copied(target);
-        content.clear();
-        copied >> content;
-    }
+    UntilWithinHangGuard(
+        [&]
+        {
+            std::ifstream copied(target);
+            content.clear();
+            copied >> content;
+            return content == "payload";
+        },
+        [] { SleepMs(10); });
     ASSERT_TRUE(fs::exists(target));
     EXPECT_EQ(content, "payload");
     EXPECT_FALSE(fs::exists("injected"));
