@@ -10,6 +10,7 @@
 
 char* MiniDump::mAppName = nullptr;
 char* MiniDump::mPostCrashCommand = nullptr;
+char* MiniDump::mDumpWrittenText = nullptr;
 char* MiniDump::mDumpPath = nullptr;
 char* MiniDump::mDumpTitle = nullptr;
 CrashCommand* MiniDump::mCommand = nullptr;
@@ -65,6 +66,7 @@ MiniDump::~MiniDump()
     delete[] mDumpTitle;
     mAppName = mDumpPath = mDumpTitle = nullptr;
     SetPostCrashCommand(nullptr);
+    SetDumpWrittenText(nullptr);
 }
 
 void MiniDump::SetPostCrashCommand(const char* command)
@@ -102,6 +104,20 @@ const char* MiniDump::GetPostCrashCommand()
     return mPostCrashCommand;
 }
 
+void MiniDump::SetDumpWrittenText(const char* text)
+{
+    delete[] mDumpWrittenText;
+    mDumpWrittenText = nullptr;
+    if (text == nullptr || text[0] == 0)
+        return;
+    // Made whole now: the crash handler may not format or allocate.
+    std::string made = text;
+    const size_t at = made.find("%s");
+    if (at != std::string::npos)
+        made.replace(at, 2, mDumpPath != nullptr ? mDumpPath : "");
+    mDumpWrittenText = StringDuplicate(made.c_str());
+}
+
 int MiniDump::TopLevelFilter(const CrashContext& context)
 {
     if (mDumpPath == nullptr)
@@ -119,6 +135,12 @@ int MiniDump::TopLevelFilter(const CrashContext& context)
         text.Append(mDumpPath).Append("' (error ").AppendNumber(error).Append(")");
         Report(text);
         return 0;
+    }
+    if (mDumpWrittenText != nullptr)
+    {
+        CrashText text;
+        text.Append(mAppName).Append(" : ").Append(mDumpWrittenText);
+        Report(text);
     }
     if (mCommand != nullptr && !StartCrashCommand(*mCommand))
     {

@@ -25,6 +25,11 @@ public:
     static void SetPostCrashCommand(const char* command);
     // The command as registered (secrets removed); null when there is none.
     static const char* GetPostCrashCommand();
+    // A text for the user once a dump was written, "%s" standing for the
+    // dump's path (the launcher's asks for the dump to be sent to its
+    // support address); null or empty for none. It is reported as the
+    // failures are, headed by the program's name. Set during start-up.
+    static void SetDumpWrittenText(const char* text);
 
     // The crash filter, run inside the crash handler: 1 when the dump was
     // written (and the command started), 0 when it was not.
@@ -33,6 +38,7 @@ public:
 private:
     static char* mAppName;
     static char* mPostCrashCommand;
+    static char* mDumpWrittenText;
     static char* mDumpPath;
     static char* mDumpTitle;
     static CrashCommand* mCommand;

@@ -10,7 +10,7 @@
 // another player's, a bot's and an object that is no creature. Between
 // messages the world ticks now and then.
 #include "creatures/creature.h"
-#include "fuzz/fuzzSupport.h"
+#include "fuzz/fuzzServer.h"
 #include "mireluneSourcePaths.h"
 #include "platform/net/netPacket.h"
 #include "platform/net/netPlayer.h"
@@ -30,23 +30,10 @@
 #include <vector>
 
 using fuzzSupport::Check;
+using fuzzSupport::SilentNetServer;
 
 namespace
 {
-// Sends nowhere; ends connections the way a transport does, later.
-class SilentNetServer : public NetServerInterface
-{
-public:
-    bool Start(unsigned short, unsigned short) override { return true; }
-    bool IsStarted() const override { return true; }
-    void Stop() override {}
-    void Send(NetPlayer*, NetPacket& packet, unsigned, unsigned) override { Check(packet.GetSize() >= 1); }
-    bool Receive(NetPacket&) override { return false; }
-    void Disconnect(NetPlayer* player) override { mDisconnected.push_back(player); }
-    void DisconnectAll() override {}
-    std::vector<NetPlayer*> mDisconnected;
-};
-
 struct Game
 {
     Game()
@@ -66,19 +53,8 @@ struct Game
         }
         for (int i = 0; i < 3; ++i)
         {
-            NetPacket join(PACKET_JOIN);
-            join.WriteUInt32(uint32_t(200 + i));
-            join.WriteUInt32(0);
-            join.WriteString("key");
-            Deliver(mPlayers[i], join);
-            PlayerRecord* record = mServer.FindPlayerRecord(mPlayers[i]);
-            Check(record != nullptr);
-            record->mTeam = uint8_t(i % 2);
-            const std::string reply = std::string("<success><character name=\"P") + char('0' + i) + "\" className=\"" +
-                                      classes[i] + "\" experience=\"10\" rating=\"1000\" /></success>";
-            mServer.OnCharacterCheckout(record, reply.c_str());
-            NetPacket loaded(PACKET_LEVEL_LOADED);
-            Deliver(mPlayers[i], loaded);
+            PlayerRecord* record = fuzzSupport::JoinPlayer(mServer, mPlayers[i], uint32_t(200 + i), uint8_t(i % 2),
+                                                           classes[i], std::string("P") + char('0' + i));
             Check(record->mCreature != nullptr);
         }
         mServer.FindPlayerRecord(mPlayers[0])->mAuthenticated = true;
@@ -104,15 +80,6 @@ struct Game
         {
             player->Release();
         }
-    }
-
-    void Deliver(NetPlayer* player, NetPacket& written)
-    {
-        NetPacket received;
-        received.SetBytes(written.GetMessageBytes(), written.GetSize());
-        received.MarkReceived();
-        received.SetSender(player);
-        mServer.HandlePacket(&received);
     }
 
     // Players' creatures (new ones after a team change), bots, an object
@@ -200,6 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         game.mServer.mDroppedSenders.Remove(player);
     }
     game.mNet.mDisconnected.clear();
+    // Every input starts with full budgets, so that the readers behind them
+    // are reached however many inputs came before.
+    game.mServer.mBudget.Clear();
     game.RefreshIds();
     size_t position = 0;
     unsigned messages = 0;

@@ -4,7 +4,7 @@
 // client it wears its own items as told; a short message changes nothing.
 #include "creatures/creature.h"
 #include "creatures/item.h"
-#include "fuzz/fuzzSupport.h"
+#include "fuzz/fuzzServer.h"
 #include "platform/net/netPacket.h"
 #include "platform/net/netServerInterface.h"
 #include "server/server.h"
@@ -15,22 +15,11 @@
 #include <cstring>
 
 using fuzzSupport::Check;
+// The reader tells the clients on a server.
+using fuzzSupport::SilentNetServer;
 
 namespace
 {
-// A transport that sends nowhere: the reader tells the clients on a server.
-class SilentNetServer : public NetServerInterface
-{
-public:
-    bool Start(unsigned short, unsigned short) override { return true; }
-    bool IsStarted() const override { return true; }
-    void Stop() override {}
-    void Send(NetPlayer*, NetPacket&, unsigned, unsigned) override {}
-    bool Receive(NetPacket&) override { return false; }
-    void Disconnect(NetPlayer*) override {}
-    void DisconnectAll() override {}
-};
-
 Weapon* AddWeapon(Creature* creature, const char* id, const char* twoHand, int type)
 {
     Weapon* weapon = new Weapon();

@@ -75,11 +75,69 @@ inline bool EnterScratchFolder(const char* name)
     return true;
 }
 
+// Fills the current folder with links to everything of the game folder, the
+// way a game folder stands beside the program, except that each of the given
+// folders (relative, such as "system" or "data/creatures") is a folder of its
+// own with links to its entries: a target may then put its own file in the
+// place of one of them without touching the shipped content.
+inline bool LinkGameFolder(const std::filesystem::path& game, const std::vector<std::filesystem::path>& ownFolders)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    auto isOwn = [&](const fs::path& relative)
+    {
+        for (const fs::path& own : ownFolders)
+        {
+            const std::string ownText = own.generic_string();
+            const std::string text = relative.generic_string();
+            if (text == ownText || ownText.rfind(text + "/", 0) == 0)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    // Walks down only the folders on the way to an own folder.
+    std::vector<fs::path> pending = {fs::path()};
+    while (!pending.empty())
+    {
+        const fs::path relative = pending.back();
+        pending.pop_back();
+        fs::create_directories(relative.empty() ? fs::path(".") : relative, error);
+        for (const auto& entry : fs::directory_iterator(game / relative, error))
+        {
+            const fs::path child = relative / entry.path().filename();
+            if (entry.is_directory() && isOwn(child))
+            {
+                pending.push_back(child);
+            }
+            else
+            {
+                fs::create_symlink(entry.path(), child, error);
+            }
+        }
+        if (error)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Writes bytes to a file of the current folder, replacing it.
 inline bool WriteFile(const char* path, const uint8_t* data, size_t size)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     return bool(file);
+}
+
+// The same for a file that may be a link into the game folder: the link
+// goes first, so that the shipped file stays as it is.
+inline bool ReplaceFile(const char* path, const uint8_t* data, size_t size)
+{
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    return WriteFile(path, data, size);
 }
 } // namespace fuzzSupport

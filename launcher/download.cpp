@@ -72,6 +72,12 @@ DownloadResult DownloadFile(LauncherView& view, const char* url, const char* pat
         else if (reason != nullptr)
             *reason = client.GetErrorText();
         std::string why = client.Succeeded() ? std::string("Cannot write ") + path : client.GetErrorText();
+        if (!view.MayAsk())
+        {
+            // Nobody is there to retry: the caller decides without waiting.
+            LogWarning("Download of %s failed: %s", url, why.c_str());
+            return DownloadResult::Failed;
+        }
         LogError("Download of %s failed: %s", url, why.c_str());
         std::string text = std::string("Failed to download file:\n") + url + "\n\nReason:\n" + why;
         QuestionAnswer answer = view.GetDisplay().Ask("ERROR", text.c_str(), "Retry", "Cancel", true);

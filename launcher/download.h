@@ -22,9 +22,9 @@ enum class DownloadResult
 std::string DownloadTitle(const char* path, int64_t contentLength, uint64_t bytesPerSecond);
 
 // GETs url and writes the body to path, showing progress; the limits cap its
-// size and its waits. A failure other than
-// 404 offers Retry and Cancel, as often as the user retries. The body is
-// written only when whole; no part of it is left at path otherwise. reason
-// gets the last failure.
+// size and its waits. A failure other than 404 offers Retry and Cancel, as
+// often as the user retries; where nobody can answer (the view may not ask)
+// it is Failed at once. The body is written only when whole; no part of it is
+// left at path otherwise. reason gets the last failure.
 DownloadResult DownloadFile(LauncherView& view, const char* url, const char* path, const HttpLimits& limits,
                             unsigned pumpSleepMs, std::string* reason = nullptr);

@@ -1,6 +1,7 @@
 #include "launcher/fileHash.h"
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "launcher/stdioFile.h"
@@ -29,6 +30,18 @@ void SetDigestText(const uint64_t digest[3], String& out)
         for (int i = 0; i < 8; ++i)
             bytes[word * 8 + i] = static_cast<unsigned char>(digest[word] >> (8 * i));
     out = String(HexEncode(bytes, 24), String::kAdopt);
+}
+
+// A file the installation does not have yet is the normal state of a new
+// installation (it gets the failure hash, under which a patch builds it);
+// one that is there and cannot be read is a fault.
+void LogUnreadable(const char* function, const char* path)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+        LogInfo("%s is not installed yet; it is named by the failure hash", path);
+    else
+        LogError("%s failed for: %s", function, path);
 }
 } // namespace
 
@@ -84,7 +97,7 @@ bool GetFileHash(const char* path, String& out)
     StdioFile file(path, "rb");
     if (!file.IsOpen())
     {
-        LogError("GetFileHash failed for: %s", path);
+        LogUnreadable("GetFileHash", path);
         out = kFailureHash;
         return false;
     }
@@ -100,7 +113,7 @@ bool GetPackageHash(const char* path, String& out)
     uint64_t digest[3];
     if (!file.IsOpen() || !HashPackageEntries(file, digest))
     {
-        LogError("GetPackageHash failed for: %s", path);
+        LogUnreadable("GetPackageHash", path);
         out = kFailureHash;
         return false;
     }

@@ -189,6 +189,12 @@ void HttpClient::Update()
             if (!mSocket.IsOpen())
                 throw Exception(1, "Connection lost", "", "HTTPClient");
             const bool connecting = mBytesSent == 0;
+            // A refused or unreachable server is known at once; only one that
+            // does not answer at all costs the wait.
+            if (connecting && mSocket.GetConnectError() != 0)
+                throw Exception(
+                    1, ("Unable to connect (" + std::string(std::strerror(mSocket.GetConnectError())) + ")").c_str(),
+                    "", "HTTPClient");
             if (connecting && now - mStartTime > mLimits.mConnectTimeout)
                 throw Exception(1, "Unable to connect (Connection timed out)", "", "HTTPClient");
             if (!connecting && now - mLastActivity > mLimits.mIdleTimeout)

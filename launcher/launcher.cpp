@@ -59,18 +59,7 @@ std::vector<std::string> GameArguments(const char* commandLine)
     // A password given to the launcher goes no further: on the game's
     // command line every user of the machine could read it, and the game
     // takes its password from the login or the environment only.
-    std::vector<std::string> arguments;
-    const std::vector<std::string> parts = SplitCommandLine(commandLine);
-    for (size_t i = 0; i < parts.size(); ++i)
-    {
-        if (parts[i] == "-password")
-        {
-            ++i; // and its value
-            continue;
-        }
-        if (parts[i].rfind("-password=", 0) != 0)
-            arguments.push_back(parts[i]);
-    }
+    std::vector<std::string> arguments = SplitCommandLineWithoutPassword(commandLine);
     bool marked = false;
     for (const std::string& argument : arguments)
         marked = marked || argument.find("-launcher") != std::string::npos;
@@ -138,8 +127,12 @@ Launcher::Next Launcher::Downloaded(DownloadResult result, const std::string& ur
         return Quit();
     case DownloadResult::Missing:
         return Refuse("The patch server does not hold a file its update list names:\n" + url);
-    case DownloadResult::Cancelled:
     case DownloadResult::Failed:
+        // Nobody could be asked to retry or cancel.
+        LogWarning("The patch server cannot be reached (%s: %s); the installed game is started without updates",
+                   url.c_str(), reason.c_str());
+        return Next::StartInstalled;
+    case DownloadResult::Cancelled:
         break;
     }
     LogError("Download of %s given up: %s", url.c_str(), reason.c_str());
@@ -159,6 +152,8 @@ int Launcher::Run(const char* commandLine)
 {
     mCommandLine = commandLine != nullptr ? commandLine : "";
     mExitCode = 0;
+    // A server machine restarted after a crash has nobody to ask.
+    mView.SetUnattended(mCommandLine.find("startServers") != std::string::npos);
     mView.SetTitle("Launcher");
     RemoveLeftovers();
     if (!InitialiseSignatures())
@@ -171,16 +166,18 @@ int Launcher::Run(const char* commandLine)
     mProgressTotal = 7 * unsigned(mSettings.mFiles.size());
 
     bool handedOver = false;
-    if (FetchManifest() == Next::Stop || UpdateLauncher(handedOver) == Next::Stop)
+    Next next = FetchManifest();
+    if (next == Next::Continue)
+        next = UpdateLauncher(handedOver);
+    if (next == Next::Stop || handedOver)
     {
         RemoveTemporaries();
         return mExitCode;
     }
-    if (handedOver)
-        return mExitCode;
-    Next passes = RunPasses();
+    if (next == Next::Continue)
+        next = RunPasses();
     RemoveTemporaries();
-    if (passes == Next::Stop)
+    if (next == Next::Stop)
         return mExitCode;
 
     mView.SetTitle("Launcher - Starting game...");
@@ -212,7 +209,7 @@ Launcher::Next Launcher::UploadCrashDump()
         return Next::Continue;
     mView.ShowBackground();
     // A server machine restarted after a crash has nobody to ask.
-    if (mCommandLine.find("startServers") != std::string::npos)
+    if (!mView.MayAsk())
         return Next::Continue;
 
     std::vector<HttpField> files = {{"file", kDumpName}};
@@ -272,11 +269,21 @@ Launcher::Next Launcher::FetchManifest()
         LogWarning("The patch server offers no update list; nothing is updated");
         return Next::Continue;
     }
-    if (Downloaded(result, url, reason) == Next::Stop)
-        return Next::Stop;
+    if (Next next = Downloaded(result, url, reason); next != Next::Continue)
+        return next;
     std::string error;
     if (!mManifest.ParseFile(part.c_str(), mSettings.mPublicKey, error))
         return Refuse("The update list from the patch server was refused:\n" + error);
+    // The list kept from the last run is the highest this installation has
+    // seen: an older genuine list sent again would hold updates back or bring
+    // a replaced launcher back.
+    UpdateManifest kept;
+    std::string keptError;
+    const uint64_t highest = kept.ParseFile(kManifestName, mSettings.mPublicKey, keptError) ? kept.GetVersion() : 0;
+    if (mManifest.GetVersion() < highest)
+        return Refuse("The update list from the patch server was refused:\nIts version " +
+                      std::to_string(mManifest.GetVersion()) + " is older than version " + std::to_string(highest) +
+                      ", which this installation already has.");
     // Kept for the game, which checks a new launcher against it once more
     // before it puts it in place.
     if (!ReplaceFileDurably(part.c_str(), kManifestName))
@@ -309,8 +316,8 @@ Launcher::Next Launcher::UpdateLauncher(bool& handedOver)
         std::string reason;
         DownloadResult result =
             DownloadFile(mView, url.c_str(), part.c_str(), LimitsFor(entry->mSize), mSettings.mPumpSleepMs, &reason);
-        if (Downloaded(result, url, reason) == Next::Stop)
-            return Next::Stop;
+        if (Next next = Downloaded(result, url, reason); next != Next::Continue)
+            return next;
         if (!FileMatchesDigest(part.c_str(), entry->mDigest, entry->mSize))
             return Refuse("The new launcher does not match the update list and was refused:\n" + url);
         std::error_code error;
@@ -373,8 +380,9 @@ Launcher::Next Launcher::RunPasses()
                 }
                 continue;
             }
-            if (FetchArchive(*patches[i], archive) == Next::Stop)
-                return Next::Stop;
+            // Nothing of this pass is applied unless every archive came.
+            if (Next next = FetchArchive(*patches[i], archive); next != Next::Continue)
+                return next;
         }
 
         mView.SetTitle("Launcher - Applying patches...");
@@ -409,8 +417,8 @@ Launcher::Next Launcher::FetchArchive(const ManifestPatch& entry, const std::str
     std::string reason;
     DownloadResult result =
         DownloadFile(mView, url.c_str(), part.c_str(), LimitsFor(entry.mArchiveSize), mSettings.mPumpSleepMs, &reason);
-    if (Downloaded(result, url, reason) == Next::Stop)
-        return Next::Stop;
+    if (Next next = Downloaded(result, url, reason); next != Next::Continue)
+        return next;
     if (!FileMatchesDigest(part.c_str(), entry.mArchiveDigest, entry.mArchiveSize))
     {
         std::remove(part.c_str());

@@ -32,6 +32,10 @@ std::vector<std::string> GameArguments(const char* commandLine);
 // under its final name, and not again when it is run or applied. A patched
 // file replaces the old one, in one rename, only when its own digest matches.
 // A refusal leaves the installation as it was and ends the run with code 1.
+// A download that fails where nobody can answer the Retry/Cancel question (a
+// command line with "startServers", or no box can be shown) ends the updating
+// instead: the installed game starts as it is, so that a host restarted after
+// a crash comes back while the patch server is down.
 // Closing the window ends it with code 0, but only between steps: never while
 // a file is being replaced. Temporary files are removed on every way out.
 class Launcher
@@ -58,6 +62,9 @@ private:
     {
         Continue,
         Stop,
+        // The patch server cannot be reached and nobody can be asked what to
+        // do: nothing more is fetched, and the installation starts as it is.
+        StartInstalled,
     };
 
     // Files a run that ended abruptly (a crash, a power cut) left half made.

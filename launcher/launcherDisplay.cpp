@@ -31,6 +31,11 @@ void WindowLauncherDisplay::ShowError(const char* text)
     ShowMessageBox("ERROR", text);
 }
 
+bool WindowLauncherDisplay::CanAsk()
+{
+    return MessageBoxesPossible();
+}
+
 LauncherView::LauncherView(LauncherDisplay& display, LauncherFrame background)
     : mDisplay(display), mBackground(std::move(background))
 {

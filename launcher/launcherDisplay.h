@@ -19,6 +19,8 @@ public:
                                bool warning) = 0;
     // A failure the user must see, captioned "ERROR".
     virtual void ShowError(const char* text) = 0;
+    // Someone can answer a question (a box can be shown at all).
+    virtual bool CanAsk() { return true; }
 };
 
 // The display of the launcher's window (platform/graphics/launcherWindow.h),
@@ -32,6 +34,7 @@ public:
     QuestionAnswer Ask(const char* caption, const char* text, const char* first, const char* second,
                        bool warning) override;
     void ShowError(const char* text) override;
+    bool CanAsk() override;
 };
 
 // The picture the launcher shows: the background with the progress display
@@ -49,9 +52,14 @@ public:
     // anything not a number) show a full bar.
     void ShowProgress(double fraction);
     bool QuitRequested() { return mDisplay.QuitRequested(); }
+    // A run nobody watches (a host restarted by itself) asks no questions,
+    // even where a box could be shown.
+    void SetUnattended(bool unattended) { mUnattended = unattended; }
+    bool MayAsk() { return !mUnattended && mDisplay.CanAsk(); }
 
 private:
     LauncherDisplay& mDisplay;
     LauncherFrame mBackground;
     LauncherFrame mFrame;
+    bool mUnattended = false;
 };

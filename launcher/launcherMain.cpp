@@ -43,6 +43,7 @@ int main(int argc, char** argv)
 
     LauncherSettings settings = DefaultLauncherSettings();
     ReadLauncherConfig("launcher.cfg", settings);
+    MiniDump::SetDumpWrittenText(LauncherCrashText(settings).c_str());
     if (!LauncherWindowOpen("Launcher", kLauncherFrameWidth, kLauncherFrameHeight))
     {
         LogError("The launcher's window cannot be opened");

@@ -26,6 +26,20 @@ bool IsHttpAddress(const std::string& text)
             return false;
     return true;
 }
+
+// One plain e-mail address: a name, "@" and a host, nothing that could break
+// the text it goes into.
+bool IsMailAddress(const std::string& text)
+{
+    const size_t at = text.find('@');
+    if (text.size() > 254 || at == 0 || at == std::string::npos || at + 1 >= text.size() ||
+        text.find('@', at + 1) != std::string::npos)
+        return false;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 127 || c == '%' || c == '\'' || c == '"')
+            return false;
+    return true;
+}
 } // namespace
 
 LauncherSettings DefaultLauncherSettings()
@@ -34,6 +48,7 @@ LauncherSettings DefaultLauncherSettings()
     settings.mVersion = kLauncherVersion;
     settings.mPatchBaseUrl = "http://patch.mirelune.example/PatchFiles/";
     settings.mDumpUploadUrl = "http://dumps.mirelune.example/mirelune_com/alpha/xml.php?command=uploadDump";
+    settings.mSupportAddress = "support@mirelune.example";
     // The program links every library of ours into itself; the content is
     // one package beside it.
     settings.mFiles = {ExecutableName(ProgramKind::Game), "Mirelune.pkg"};
@@ -56,7 +71,14 @@ void ReadLauncherConfig(const char* path, LauncherSettings& settings)
         size_t equals = line.find('=');
         std::string key = line.substr(0, equals);
         std::string value = equals == std::string::npos ? std::string() : line.substr(equals + 1);
-        if (!IsHttpAddress(value))
+        if (key == "supportAddress")
+        {
+            if (IsMailAddress(value))
+                settings.mSupportAddress = value;
+            else
+                LogWarning("%s:%d: not an e-mail address, skipped", path, number);
+        }
+        else if (!IsHttpAddress(value))
             LogWarning("%s:%d: not an http address, skipped", path, number);
         else if (key == "patchServer")
             settings.mPatchBaseUrl = value.back() == '/' ? value : value + "/";
@@ -65,4 +87,11 @@ void ReadLauncherConfig(const char* path, LauncherSettings& settings)
         else
             LogWarning("%s:%d: unknown setting, skipped", path, number);
     }
+}
+
+std::string LauncherCrashText(const LauncherSettings& settings)
+{
+    return "The Application has terminated due to an error. A dump file has been saved as '%s', please send this "
+           "file to " +
+           settings.mSupportAddress + ".";
 }

@@ -16,6 +16,8 @@ struct LauncherSettings
     // The patch server's folder of files, ending in "/".
     std::string mPatchBaseUrl;
     std::string mDumpUploadUrl;
+    // Where a user sends the dump a crash of the launcher leaves.
+    std::string mSupportAddress;
     // The files kept current, in the order they are hashed and patched.
     std::vector<std::string> mFiles;
     unsigned char mPublicKey[kUpdatePublicKeySize] = {};
@@ -31,11 +33,16 @@ struct LauncherSettings
 extern const char* const kLauncherVersion;
 
 // The settings this build ships with: the file list of the installation
-// (the game program and its content package), the servers, and the public
-// key of the update signatures. A file "launcher.cfg" in the current folder may
-// name other servers, one "patchServer=<address>" or "dumpServer=<address>"
-// per line; the key cannot be changed there.
+// (the game program and its content package), the servers, the support
+// address and the public key of the update signatures. A file "launcher.cfg"
+// in the current folder may name other servers, one "patchServer=<address>"
+// or "dumpServer=<address>" per line, and "supportAddress=<e-mail address>";
+// the key cannot be changed there.
 LauncherSettings DefaultLauncherSettings();
+
+// The text a crash of the launcher shows once its dump is written, "%s"
+// standing for the dump's path.
+std::string LauncherCrashText(const LauncherSettings& settings);
 
 // Reads such a file into the settings; unknown or malformed lines are logged
 // and skipped.

@@ -27,9 +27,9 @@ bool IsHexDigits(const std::string& text, size_t length, bool upperCase)
     return true;
 }
 
-bool ParseSize(const std::string& text, uint64_t& value)
+bool ParseSize(const std::string& text, uint64_t& value, size_t maxDigits = 12)
 {
-    if (text.empty() || text.size() > 12)
+    if (text.empty() || text.size() > maxDigits)
         return false;
     value = 0;
     for (char c : text)
@@ -124,6 +124,7 @@ bool HexToBytes(const std::string& text, unsigned char* bytes, size_t count)
 bool UpdateManifest::Parse(const unsigned char* data, size_t size, const unsigned char publicKey[kUpdatePublicKeySize],
                            std::string& error)
 {
+    mVersion = 0;
     mLaunchers.clear();
     mPatches.clear();
     if (!InitialiseSignatures())
@@ -149,9 +150,11 @@ bool UpdateManifest::Parse(const unsigned char* data, size_t size, const unsigne
     // mistake in publishing must not turn into a wrong path.
     std::vector<ManifestLauncher> launchers;
     std::vector<ManifestPatch> patches;
+    uint64_t version = 0;
     std::string text(reinterpret_cast<const char*>(data), lastStart);
     size_t at = 0;
     bool first = true;
+    bool second = false;
     while (at < text.size())
     {
         size_t end = text.find('\n', at);
@@ -162,11 +165,18 @@ bool UpdateManifest::Parse(const unsigned char* data, size_t size, const unsigne
             if (line != kFirstLine)
                 return Refuse(error, "The update list has an unknown form");
             first = false;
+            second = true;
             continue;
         }
+        std::vector<std::string> words = SplitWords(line);
+        const bool versionLine = words[0] == "version";
+        if (versionLine && (!second || words.size() != 2 || !ParseSize(words[1], version, 18)))
+            return Refuse(error, "The update list has a malformed version line");
+        second = false;
+        if (versionLine)
+            continue;
         if (launchers.size() + patches.size() >= kMaxManifestEntries)
             return Refuse(error, "The update list has too many entries");
-        std::vector<std::string> words = SplitWords(line);
         if (words[0] == "launcher" && words.size() == 4)
         {
             ManifestLauncher entry;
@@ -202,6 +212,7 @@ bool UpdateManifest::Parse(const unsigned char* data, size_t size, const unsigne
     }
     if (first)
         return Refuse(error, "The update list has an unknown form");
+    mVersion = version;
     mLaunchers = std::move(launchers);
     mPatches = std::move(patches);
     return true;
@@ -283,11 +294,14 @@ void MakeUpdateKeyPair(unsigned char publicKey[kUpdatePublicKeySize], unsigned c
     crypto_sign_keypair(publicKey, secretKey);
 }
 
-std::string WriteManifest(const std::vector<ManifestLauncher>& launchers, const std::vector<ManifestPatch>& patches,
+std::string WriteManifest(uint64_t version, const std::vector<ManifestLauncher>& launchers,
+                          const std::vector<ManifestPatch>& patches,
                           const unsigned char secretKey[kUpdateSecretKeySize])
 {
     InitialiseSignatures();
     std::string text = std::string(kFirstLine) + "\n";
+    if (version != 0)
+        text += "version " + std::to_string(version) + "\n";
     for (const ManifestLauncher& entry : launchers)
         text += "launcher " + entry.mVersion + " " + entry.mDigest + " " + std::to_string(entry.mSize) + "\n";
     for (const ManifestPatch& entry : patches)

@@ -13,11 +13,15 @@
 // It is a text of lines ending in "\n":
 //
 //   mirelune-update 1
+//   version <number>
 //   launcher <launcher version> <digest> <size>
 //   patch <file name> <hash of the old file> <digest of the archive> <archive size> <digest of the new file> <new size>
 //   signature <128 hexadecimal digits>
 //
-// The launcher line names the replacement for launchers of that version (at
+// The version line, right after the first, numbers the lists of a publisher:
+// every new list has a higher number, so that an older list sent again can
+// be told from the current one. A list without it (as every list was before
+// lists were numbered) is version 0. The launcher line names the replacement for launchers of that version (at
 // most one line per version); a patch line names the archive the server files
 // under the old file's hash. Digests are BLAKE2b-256 as 64 lower-case
 // hexadecimal digits, hashes the 48-digit names of fileHash.h. The signature is
@@ -60,10 +64,13 @@ public:
     // The patch filed under that hash for any file (archive names carry no file).
     const ManifestPatch* FindPatchByHash(const std::string& fromHash) const;
 
+    // 0 for a list without a version line.
+    uint64_t GetVersion() const { return mVersion; }
     const std::vector<ManifestLauncher>& GetLaunchers() const { return mLaunchers; }
     const std::vector<ManifestPatch>& GetPatches() const { return mPatches; }
 
 private:
+    uint64_t mVersion = 0;
     std::vector<ManifestLauncher> mLaunchers;
     std::vector<ManifestPatch> mPatches;
 };
@@ -81,7 +88,9 @@ bool InitialiseSignatures();
 void MakeUpdateKeyPair(unsigned char publicKey[kUpdatePublicKeySize], unsigned char secretKey[kUpdateSecretKeySize]);
 // The text with its signature line appended.
 std::string SignManifestText(const std::string& text, const unsigned char secretKey[kUpdateSecretKeySize]);
-std::string WriteManifest(const std::vector<ManifestLauncher>& launchers, const std::vector<ManifestPatch>& patches,
+// A version of 0 writes no version line (the form older launchers read).
+std::string WriteManifest(uint64_t version, const std::vector<ManifestLauncher>& launchers,
+                          const std::vector<ManifestPatch>& patches,
                           const unsigned char secretKey[kUpdateSecretKeySize]);
 
 // Hexadecimal text of bytes, and back (false for anything but exactly

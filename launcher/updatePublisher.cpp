@@ -82,11 +82,30 @@ bool PublishLauncher(const std::string& folder, const std::string& version, cons
     return GetFileDigest(target.c_str(), entry.mDigest, entry.mSize) || Refuse(error, "Cannot read " + target);
 }
 
-bool PublishManifest(const std::string& folder, const std::vector<ManifestLauncher>& launchers,
+bool PublishManifest(const std::string& folder, uint64_t version, const std::vector<ManifestLauncher>& launchers,
                      const std::vector<ManifestPatch>& patches, const unsigned char secretKey[kUpdateSecretKeySize],
                      std::string& error)
 {
-    const std::string text = WriteManifest(launchers, patches, secretKey);
+    const std::string text = WriteManifest(version, launchers, patches, secretKey);
     const std::string path = folder + "/" + Launcher::kManifestName;
     return WriteWholeFile(path.c_str(), text.data(), text.size()) || Refuse(error, "Cannot write " + path);
+}
+
+uint64_t PublishedVersion(const std::string& folder)
+{
+    std::vector<unsigned char> bytes;
+    const std::string path = folder + "/" + Launcher::kManifestName;
+    if (!ReadWholeFile(path.c_str(), bytes))
+        return 0;
+    const std::string text(bytes.begin(), bytes.end());
+    const std::string key = "\nversion ";
+    const size_t at = text.find(key);
+    // Only the line right after the first one is the version.
+    if (at == std::string::npos || at != text.find('\n'))
+        return 0;
+    uint64_t version = 0;
+    for (size_t i = at + key.size(); i < text.size() && text[i] >= '0' && text[i] <= '9' && version < UINT64_MAX / 10;
+         ++i)
+        version = version * 10 + uint64_t(text[i] - '0');
+    return version;
 }

@@ -28,10 +28,14 @@ bool PublishPatch(const std::string& folder, const std::string& fileName, const 
 // Copies the launcher program to folder/Launcher_<version>.
 bool PublishLauncher(const std::string& folder, const std::string& version, const char* path, ManifestLauncher& entry,
                      std::string& error);
-// Writes folder/update.manifest signed with the secret key.
-bool PublishManifest(const std::string& folder, const std::vector<ManifestLauncher>& launchers,
+// Writes folder/update.manifest signed with the secret key, numbered version.
+bool PublishManifest(const std::string& folder, uint64_t version, const std::vector<ManifestLauncher>& launchers,
                      const std::vector<ManifestPatch>& patches, const unsigned char secretKey[kUpdateSecretKeySize],
                      std::string& error);
+
+// The version of the list folder/update.manifest holds (not checked against
+// a key: the publisher's own folder), 0 when there is none or it has none.
+uint64_t PublishedVersion(const std::string& folder);
 
 bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes);
 bool WriteWholeFile(const char* path, const void* data, size_t size);

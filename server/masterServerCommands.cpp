@@ -403,13 +403,24 @@ CheckoutReply ReadCharacterCheckoutReply(const char* reply, String& characterXml
             refusal.Set(kNoCharacterReason);
         return CheckoutReply::Refused;
     }
-    XMLNodeList* children = document.GetChildren();
-    if (std::strcmp(document.GetName(), "success") != 0 || children->Length() == 0)
+    // The character is the reply's character element; another element there
+    // (or in its place) is no character, whatever attributes it carries.
+    XMLNode* character = nullptr;
+    if (std::strcmp(document.GetName(), "success") == 0)
+    {
+        XMLNodeList* children = document.GetChildren();
+        for (int i = 0; i < children->Length() && character == nullptr; ++i)
+        {
+            XMLNode* child = children->Get(i);
+            if (std::strcmp(child->GetName(), "character") == 0)
+                character = child;
+        }
+    }
+    if (character == nullptr)
     {
         refusal.Set(kNoCharacterReason);
         return CheckoutReply::Refused;
     }
-    XMLNode* character = children->Get(0);
     if (!IsKnownCharacterClass(character->GetAttribute("className")))
     {
         LogWarning("Master server's character refused: its class is not one of the six");

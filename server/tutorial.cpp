@@ -14,6 +14,7 @@
 #include "util/log.h"
 #include "world/world.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,7 +34,8 @@ const GUIPixelRegion kMapIconPixels[5] = {
 
 float ReadDegrees(XMLNode* node, const char* key)
 {
-    return node->GetAttributeFloat(key) * kDegreesToRadians;
+    const float radians = node->GetAttributeFloat(key) * kDegreesToRadians;
+    return std::isfinite(radians) ? radians : 0.0f;
 }
 
 XMLNode* FirstElement(XMLDocument& document, const char* name)
@@ -68,7 +70,14 @@ Vector3 ParseTutorialPosition(const char* text)
     {
         return Vector3(0.0f, 0.0f, 0.0f);
     }
-    return Vector3(float(StringToFloat(fields[0].c_str())), 0.0f, float(StringToFloat(fields[1].c_str())));
+    const float x = float(StringToFloat(fields[0].c_str()));
+    const float z = float(StringToFloat(fields[1].c_str()));
+    // A number too large for a float is no place either.
+    if (!std::isfinite(x) || !std::isfinite(z))
+    {
+        return Vector3(0.0f, 0.0f, 0.0f);
+    }
+    return Vector3(x, 0.0f, z);
 }
 
 TutorialRelic::TutorialRelic() : mCarrierBonuses(new GenericBonusModifier()), mCarrierEffect(nullptr) {}
@@ -448,7 +457,10 @@ void Tutorial::HandlePacket(NetPlayer* sender, NetPacket* packet)
         const char* id = packet->ReadString();
         if (!ReadToEnd(*packet))
         {
-            LogWarning("Tutorial: a malformed next-step message was dropped");
+            if (server->MayLogClientLine())
+            {
+                LogWarning("Tutorial: a malformed next-step message was dropped");
+            }
             return;
         }
         // Only the box's button goes on, and only from the step the client

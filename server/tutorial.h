@@ -225,6 +225,6 @@ private:
     float Now() const;
 };
 
-// An "x,z" text as a ground position (y 0); anything but two fields reads as
-// the origin.
+// An "x,z" text as a ground position (y 0); anything but two fields, or a
+// value beyond a float's range, reads as the origin.
 Vector3 ParseTutorialPosition(const char* text);

@@ -3,14 +3,19 @@
 //   makeUpdate keypair <secret key out> <public key out>
 //       A new signing key pair (raw bytes). The secret key stays with the
 //       publisher; the public key is printed as hexadecimal for the launcher.
-//   makeUpdate publish <secret key> <server folder> [launcher <version> <file>]
+//   makeUpdate publish <secret key> <server folder> [number <n>]
+//                      [launcher <version> <file>]
 //                      [patch <name> <old file | -> <new file>]...
 //       Writes the patch archives (hash of the old file + ".7z"), the
 //       replacement launcher ("Launcher_" + version) and the signed
 //       update.manifest naming them into the folder. An old file of "-"
 //       makes a patch that creates the file where the installation lacks it.
+//       The list is numbered n, by default one more than the list the folder
+//       holds; launchers refuse a list numbered below one they have seen.
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,8 +29,9 @@ namespace
 int Usage()
 {
     std::fprintf(stderr, "usage: makeUpdate keypair <secret key out> <public key out>\n"
-                         "       makeUpdate publish <secret key> <server folder> [launcher <version> <file>]\n"
-                         "                          [patch <name> <old file> <new file>]...\n");
+                         "       makeUpdate publish <secret key> <server folder> [number <n>]\n"
+                         "                          [launcher <version> <file>]\n"
+                         "                          [patch <name> <old file | -> <new file>]...\n");
     return 2;
 }
 
@@ -40,7 +46,11 @@ int MakeKeyPair(const char* secretPath, const char* publicPath)
         std::fprintf(stderr, "makeUpdate: cannot write the keys\n");
         return 1;
     }
+    // The public half as the launcher's source holds it
+    // (kUpdatePublicKey in launcher/launcherSettings.cpp).
     std::printf("%s\n", BytesToHex(publicKey, sizeof(publicKey)).c_str());
+    for (size_t i = 0; i < sizeof(publicKey); ++i)
+        std::printf("%s0x%02X,%s", i % 16 == 0 ? "    " : " ", publicKey[i], i % 16 == 15 ? "\n" : "");
     return 0;
 }
 
@@ -56,9 +66,18 @@ int Publish(int argc, char** argv)
     std::vector<ManifestLauncher> launchers;
     std::vector<ManifestPatch> patches;
     std::string error;
+    uint64_t number = PublishedVersion(folder) + 1;
     for (int i = 4; i < argc;)
     {
-        if (std::strcmp(argv[i], "launcher") == 0 && i + 2 < argc)
+        if (std::strcmp(argv[i], "number") == 0 && i + 1 < argc && i == 4)
+        {
+            char* end = nullptr;
+            number = std::strtoull(argv[i + 1], &end, 10);
+            if (end == argv[i + 1] || *end != 0 || number == 0 || argv[i + 1][0] == '-')
+                return Usage();
+            i += 2;
+        }
+        else if (std::strcmp(argv[i], "launcher") == 0 && i + 2 < argc)
         {
             ManifestLauncher entry;
             if (!PublishLauncher(folder, argv[i + 1], argv[i + 2], entry, error))
@@ -81,12 +100,13 @@ int Publish(int argc, char** argv)
             return Usage();
     }
     if (error.empty())
-        PublishManifest(folder, launchers, patches, secretKey.data(), error);
+        PublishManifest(folder, number, launchers, patches, secretKey.data(), error);
     if (!error.empty())
     {
         std::fprintf(stderr, "makeUpdate: %s\n", error.c_str());
         return 1;
     }
+    std::printf("update list number %llu\n", static_cast<unsigned long long>(number));
     return 0;
 }
 } // namespace

@@ -226,11 +226,22 @@ void ReadSettings(World* world, XMLNode* settings)
             sky.mFogColor = (sky.mFogColor & ~(0xFFu << shift)) | byte << shift;
         }
     }
+    // A value too large for a float (or "inf", "nan") would be drawn as no
+    // fog or no light and saved as a text that reads back differently; the
+    // setting keeps its value, as an unusable position leaves an object out.
     auto readFloat = [settings](const char* key, float& target)
     {
         if (settings->AttributeExists(key))
         {
-            target = settings->GetAttributeFloat(key);
+            const float value = settings->GetAttributeFloat(key);
+            if (std::isfinite(value))
+            {
+                target = value;
+            }
+            else
+            {
+                LogLine("ERROR", "The level's setting %s is no usable number; it is left as it was", key);
+            }
         }
     };
     auto readBool = [settings](const char* key, bool& target)

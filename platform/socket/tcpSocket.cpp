@@ -105,6 +105,7 @@ void TCPSocket::Connect(const char* host, int port)
         mSocket = fd;
         mOpen = true;
         mConnected = false;
+        mConnectError = 0;
         return;
     }
     ::close(fd);
@@ -113,7 +114,8 @@ void TCPSocket::Connect(const char* host, int port)
 
 bool TCPSocket::IsWritable()
 {
-    if (!mOpen)
+    // A failed attempt stays failed; its first error is the one to report.
+    if (!mOpen || mConnectError != 0)
         return false;
     pollfd entry{};
     entry.fd = mSocket;
@@ -127,12 +129,20 @@ bool TCPSocket::IsWritable()
         return (entry.revents & (POLLOUT | POLLERR | POLLHUP)) != 0;
     }
     // A refused connection also wakes the poll; it is not a writable socket
-    // and never becomes one.
-    if ((entry.revents & POLLOUT) == 0 || (entry.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
-        return false;
+    // and never becomes one. Its error is kept for the caller.
     int error = 0;
     socklen_t length = sizeof(error);
-    if (::getsockopt(mSocket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+    const bool failed = (entry.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+    if ((failed || (entry.revents & POLLOUT) != 0) && ::getsockopt(mSocket, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        error = errno;
+    if (error == 0 && failed)
+        error = ECONNREFUSED;
+    if (error != 0)
+    {
+        mConnectError = error;
+        return false;
+    }
+    if ((entry.revents & POLLOUT) == 0)
         return false;
     mConnected = true;
     return true;

@@ -32,6 +32,11 @@ public:
     // and also while a connection that failed is still open (the peer refused
     // it): such a socket never becomes writable.
     bool IsWritable();
+    // The connection attempt has failed for good (refused, or the host
+    // unreachable), as the last IsWritable found; 0 while it may still
+    // succeed, else the system's error number. A caller need not wait out
+    // its time-out for such a socket.
+    int GetConnectError() const { return mConnectError; }
     // Writes all count bytes in one call; false when not open; throws "Socket
     // write failed" when the system takes fewer.
     bool Send(const void* bytes, int count);
@@ -58,5 +63,6 @@ private:
     bool mOpen = false;
     // The connection was once found established.
     bool mConnected = false;
+    int mConnectError = 0;
     char mReceiveBuffer[kReceiveBufferSize];
 };

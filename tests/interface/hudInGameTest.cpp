@@ -450,7 +450,7 @@ TEST_F(HudInGame, TheHudShowsThePlayedGame)
     const auto effectShown = [&]
     {
         for (const GUIEffectsList::Entry* entry : gGUIEffectsList->GetEntries())
-            if (entry->mOwner == player && !entry->mEnding)
+            if (entry->mOwner == player->mWorldId && !entry->mEnding)
                 return true;
         return false;
     };

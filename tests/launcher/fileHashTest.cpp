@@ -120,7 +120,17 @@ TEST(FileHash, MissingFileGetsTheFailureHash)
     EXPECT_EQ(String::TextLength(kFailureHash), 48u);
     EXPECT_FALSE(GetPackageHash((folder / "absent.pkg").c_str(), out));
     EXPECT_STREQ(out.GetText(), kFailureHash);
-    EXPECT_NE(ReadLog().find("GetPackageHash failed for: " + (folder / "absent.pkg").string()), std::string::npos);
+    // A file not there yet is how a new installation starts, no error.
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find("INFO : " + (folder / "absent.pkg").string() + " is not installed yet"), std::string::npos);
+    EXPECT_EQ(log.find("failed for: " + (folder / "absent").string()), std::string::npos) << log;
+
+    // One that is there and cannot be read is.
+    std::filesystem::create_symlink(folder / "nowhere", folder / "broken.pkg");
+    EXPECT_FALSE(GetPackageHash((folder / "broken.pkg").c_str(), out));
+    EXPECT_STREQ(out.GetText(), kFailureHash);
+    EXPECT_NE(ReadLog().find("ERROR : GetPackageHash failed for: " + (folder / "broken.pkg").string()),
+              std::string::npos);
 }
 
 TEST(FileHash, HexTextAndDigitValues)

@@ -178,12 +178,14 @@ TEST(HttpClient, GivesUpOnAServerThatIsNotThere)
         PatchServer server(std::filesystem::current_path());
         port = server.GetPort();
     }
+    // The refusal ends the request, not the connect time-out (which would
+    // end it with "Connection timed out" instead).
     HttpLimits limits = ShortLimits();
-    limits.mConnectTimeout = 0.3;
+    limits.mConnectTimeout = 60.0;
     HttpClient client(("http://127.0.0.1:" + std::to_string(port) + "/x").c_str(), nullptr, nullptr, limits);
     Pump(client);
     EXPECT_FALSE(client.Succeeded());
-    EXPECT_FALSE(client.GetErrorText().empty());
+    EXPECT_EQ(client.GetErrorText(), "Unable to connect (Connection refused)");
 }
 
 TEST(DownloadFile, TitlesNameTheFileItsSizeAndRate)

@@ -12,6 +12,7 @@
 #include "launcher/updatePublisher.h"
 #include "launcherTestFiles.h"
 #include "patchServer.h"
+#include "support/loopbackListener.h"
 
 namespace fs = std::filesystem;
 
@@ -34,6 +35,7 @@ public:
             mOnPresent(mPresents);
     }
     bool QuitRequested() override { return mQuit; }
+    bool CanAsk() override { return mCanAsk; }
     QuestionAnswer Ask(const char* caption, const char* text, const char*, const char*, bool) override
     {
         mQuestions.push_back(std::string(caption) + "|" + text);
@@ -52,6 +54,7 @@ public:
     std::function<void(int)> mOnPresent;
     int mPresents = 0;
     bool mQuit = false;
+    bool mCanAsk = true;
 };
 
 struct StartedProgram
@@ -108,12 +111,12 @@ protected:
     {
         LauncherSettings settings;
         settings.mVersion = "2007.06.05";
-        settings.mPatchBaseUrl = mServer->BaseUrl();
+        settings.mPatchBaseUrl = mPatchBaseUrl.empty() ? mServer->BaseUrl() : mPatchBaseUrl;
         settings.mDumpUploadUrl = mServer->UploadUrl();
         settings.mFiles = {"Mirelune", "notes.txt"};
         std::memcpy(settings.mPublicKey, mPublicKey, sizeof(mPublicKey));
         settings.mLimits.mConnectTimeout = 5.0;
-        settings.mLimits.mIdleTimeout = 5.0;
+        settings.mLimits.mIdleTimeout = mIdleTimeout;
         settings.mPumpSleepMs = 0;
         return settings;
     }
@@ -133,10 +136,11 @@ protected:
     }
 
     void Publish(const std::vector<ManifestLauncher>& launchers, const std::vector<ManifestPatch>& patches,
-                 const unsigned char* secretKey = nullptr)
+                 const unsigned char* secretKey = nullptr, uint64_t version = 0)
     {
         std::string error;
-        ASSERT_TRUE(PublishManifest(mServerFolder, launchers, patches, secretKey ? secretKey : mSecretKey, error))
+        ASSERT_TRUE(
+            PublishManifest(mServerFolder, version, launchers, patches, secretKey ? secretKey : mSecretKey, error))
             << error;
     }
 
@@ -192,6 +196,8 @@ protected:
     unsigned char mSecretKey[kUpdateSecretKeySize];
     Bytes mGame1, mGame2, mNotes;
     std::unique_ptr<PatchServer> mServer;
+    std::string mPatchBaseUrl; // the test server's when empty
+    double mIdleTimeout = 5.0;
     RecordingDisplay mDisplay;
     std::vector<StartedProgram> mStarted;
     unsigned mStep = 0, mTotal = 0;
@@ -406,6 +412,113 @@ TEST_F(LauncherFlow, UpdatesThatDoNotCheckOutAreRefused)
         ExpectInstallationUnchanged();
         EXPECT_FALSE(fs::exists(mRoot / (OldHash() + ".pat")));
     }
+}
+
+// A host restarted after a crash must come back while the patch server is
+// down: where nobody can answer Retry or Cancel, the installed game starts as
+// it is. Someone who can answer still decides.
+TEST_F(LauncherFlow, AnUnreachablePatchServerStartsTheInstalledGameWhenNobodyCanBeAsked)
+{
+    const std::string refused = "http://127.0.0.1:" + std::to_string(LoopbackListener::ClosedPort()) + "/PatchFiles/";
+    struct Case
+    {
+        const char* name;
+        std::string baseUrl;    // the test server's when empty
+        const char* silentPath; // held open without a byte, or null
+        const char* commandLine;
+        bool canAsk;
+        std::vector<QuestionAnswer> answers;
+        int code;
+    } cases[] = {
+        {"refused, host", refused, nullptr, "-startServers 7", true, {}, 0},
+        {"refused, no dialogs", refused, nullptr, "", false, {}, 0},
+        {"silent list, host", "", "/PatchFiles/update.manifest", "-startServers 7", true, {}, 0},
+        {"silent patch, host", "", nullptr, "-startServers 7", true, {}, 0},
+        {"refused, a player cancels", refused, nullptr, "", true, {QuestionAnswer::Second}, 1},
+    };
+    mIdleTimeout = 0.3;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mServer = std::make_unique<PatchServer>(mServerFolder);
+        fs::remove(mInstall / Launcher::kManifestName);
+        Publish({}, {PublishGamePatch()});
+        if (c.silentPath != nullptr)
+            mServer->SetSilent(c.silentPath);
+        else if (c.baseUrl.empty())
+            mServer->SetSilent("/PatchFiles/" + OldHash() + ".7z");
+        mPatchBaseUrl = c.baseUrl;
+        mDisplay.mCanAsk = c.canAsk;
+        mDisplay.mAnswers = c.answers;
+        mDisplay.mQuestions.clear();
+        mDisplay.mErrors.clear();
+        mStarted.clear();
+
+        EXPECT_EQ(Run(c.commandLine), c.code);
+        EXPECT_EQ(mStarted.size(), c.code == 0 ? 1u : 0u);
+        EXPECT_EQ(mDisplay.mQuestions.size(), c.answers.size());
+        EXPECT_TRUE(mDisplay.mErrors.empty()) << mDisplay.mErrors[0];
+        ExpectInstallationUnchanged();
+        if (c.code == 0)
+        {
+            EXPECT_EQ(mStarted[0].mArguments.back(), "-launcher");
+            EXPECT_EQ(mDisplay.mTitles.back(), "Launcher - Starting game...");
+            EXPECT_NE(ReadLog().find("the installed game is started without updates"), std::string::npos);
+        }
+    }
+}
+
+// A genuine list sent again after a newer one is refused: the installation
+// keeps the highest version it has seen.
+TEST_F(LauncherFlow, AnOlderListIsRefusedAndTheHighestSeenIsKept)
+{
+    const ManifestPatch patch = PublishGamePatch();
+    Publish({}, {patch}, nullptr, 5);
+    EXPECT_EQ(Run(""), 0);
+    EXPECT_EQ(ReadBytes(mInstall / "Mirelune"), mGame2);
+    const Bytes kept = ReadBytes(mInstall / Launcher::kManifestName);
+
+    struct Case
+    {
+        uint64_t version;
+        int code;
+    } cases[] = {
+        {4, 1},
+        // A list without a number is the oldest of all.
+        {0, 1},
+        // The same list again is the normal case.
+        {5, 0},
+        {6, 0},
+        {5, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        WriteBytes(mInstall / "Mirelune", mGame1);
+        const Bytes keptBefore = ReadBytes(mInstall / Launcher::kManifestName);
+        Publish({}, {patch}, nullptr, c.version);
+        mDisplay.mErrors.clear();
+        mStarted.clear();
+        EXPECT_EQ(Run(""), c.code);
+        if (c.code == 0)
+        {
+            EXPECT_EQ(ReadBytes(mInstall / "Mirelune"), mGame2);
+            EXPECT_EQ(ReadBytes(mInstall / Launcher::kManifestName),
+                      ReadBytes(mServerFolder / Launcher::kManifestName));
+            continue;
+        }
+        ASSERT_EQ(mDisplay.mErrors.size(), 1u);
+        EXPECT_NE(mDisplay.mErrors[0].find("Its version " + std::to_string(c.version) + " is older than version"),
+                  std::string::npos)
+            << mDisplay.mErrors[0];
+        EXPECT_NE(ReadLog().find("ERROR : The update list from the patch server was refused:\nIts version " +
+                                 std::to_string(c.version)),
+                  std::string::npos);
+        EXPECT_TRUE(mStarted.empty());
+        ExpectInstallationUnchanged();
+        EXPECT_EQ(ReadBytes(mInstall / Launcher::kManifestName), keptBefore);
+    }
+    EXPECT_NE(kept, ReadBytes(mInstall / Launcher::kManifestName));
 }
 
 TEST_F(LauncherFlow, ClosingTheWindowEndsTheRunOnlyBetweenSteps)

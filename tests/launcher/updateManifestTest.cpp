@@ -32,7 +32,8 @@ TEST_F(UpdateManifestTest, ReadsWhatThePublisherSigned)
     ManifestLauncher launcher{"2007.06.05", kDigest, 5000};
     ManifestPatch patch{"Mirelune", kHash, std::string(64, 'b'), 300, std::string(64, 'c'), 34000};
     std::string error;
-    ASSERT_TRUE(Parse(WriteManifest({launcher}, {patch}, mSecretKey), error)) << error;
+    ASSERT_TRUE(Parse(WriteManifest(7, {launcher}, {patch}, mSecretKey), error)) << error;
+    EXPECT_EQ(mManifest.GetVersion(), 7u);
     ASSERT_NE(mManifest.FindLauncher("2007.06.05"), nullptr);
     EXPECT_EQ(mManifest.FindLauncher("2007.06.05")->mSize, 5000u);
     EXPECT_EQ(mManifest.FindLauncher("2007.06.06"), nullptr);
@@ -42,11 +43,18 @@ TEST_F(UpdateManifestTest, ReadsWhatThePublisherSigned)
     EXPECT_EQ(found->mResultDigest, std::string(64, 'c'));
     // A hash names a patch for its own file only.
     EXPECT_EQ(mManifest.FindPatch("notes.txt", kHash), nullptr);
+
+    // A list from before lists were numbered is version 0, and as good.
+    const std::string unnumbered = WriteManifest(0, {launcher}, {patch}, mSecretKey);
+    EXPECT_EQ(unnumbered.find("version"), std::string::npos);
+    ASSERT_TRUE(Parse(unnumbered, error)) << error;
+    EXPECT_EQ(mManifest.GetVersion(), 0u);
+    EXPECT_NE(mManifest.FindPatch("Mirelune", kHash), nullptr);
 }
 
 TEST_F(UpdateManifestTest, RefusesListsThatAreNotSignedOrNotWellFormed)
 {
-    const std::string good = WriteManifest({}, {{"Mirelune", kHash, kDigest, 1, kDigest, 2}}, mSecretKey);
+    const std::string good = WriteManifest(3, {}, {{"Mirelune", kHash, kDigest, 1, kDigest, 2}}, mSecretKey);
     std::string flipped = good;
     flipped[good.find("Mirelune")] = 'm';
     std::string cut = good.substr(0, good.size() - 1);
@@ -60,7 +68,10 @@ TEST_F(UpdateManifestTest, RefusesListsThatAreNotSignedOrNotWellFormed)
         {flipped, "signature is wrong"},
         {cut, "does not end"},
         {good.substr(0, good.find("signature")), "not signed"},
-        {WriteManifest({}, {}, otherSecret), "signature is wrong"},
+        {WriteManifest(3, {}, {}, otherSecret), "signature is wrong"},
+        // The version is part of what is signed.
+        {good.substr(0, good.find("version 3")) + "version 9" + good.substr(good.find("version 3") + 9),
+         "signature is wrong"},
         // Signed, but naming what must never be a path or a hash.
         {SignManifestText("mirelune-update 1\npatch ../Launcher " + kHash + " " + kDigest + " 1 " + kDigest + " 2\n",
                           mSecretKey),
@@ -70,6 +81,13 @@ TEST_F(UpdateManifestTest, RefusesListsThatAreNotSignedOrNotWellFormed)
                           mSecretKey),
          "malformed patch line"},
         {SignManifestText("mirelune-update 2\n", mSecretKey), "unknown form"},
+        // One version, right after the first line, of digits only.
+        {SignManifestText("mirelune-update 1\nversion 2\nversion 3\n", mSecretKey), "malformed version line"},
+        {SignManifestText("mirelune-update 1\nlauncher 1 " + kDigest + " 5\nversion 3\n", mSecretKey),
+         "malformed version line"},
+        {SignManifestText("mirelune-update 1\nversion -1\n", mSecretKey), "malformed version line"},
+        {SignManifestText("mirelune-update 1\nversion\n", mSecretKey), "malformed version line"},
+        {SignManifestText("mirelune-update 1\nversion 1234567890123456789\n", mSecretKey), "malformed version line"},
         {SignManifestText("mirelune-update 1\nrun /bin/sh\n", mSecretKey), "unknown line"},
         {SignManifestText("mirelune-update 1\nlauncher 1 " + kDigest + " 5\nlauncher 1 " + kDigest + " 6\n",
                           mSecretKey),
@@ -81,6 +99,7 @@ TEST_F(UpdateManifestTest, RefusesListsThatAreNotSignedOrNotWellFormed)
         EXPECT_FALSE(Parse(c.text, error)) << c.text;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " -> " << error;
         EXPECT_TRUE(mManifest.GetPatches().empty());
+        EXPECT_EQ(mManifest.GetVersion(), 0u);
     }
 }
 

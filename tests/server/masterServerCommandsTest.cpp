@@ -166,6 +166,11 @@ TEST(MasterServerCommands, CheckedOutCharacterIsTheReplysRootChild)
     EXPECT_STREQ(summary.mClassName.GetText(), "Witch");
     ASSERT_EQ(summary.mSkills.Size(), 2u);
     EXPECT_EQ(summary.mSkills[0]->mLevel, 3);
+
+    // The character element is taken even when another element comes first.
+    const std::string noteFirst = std::string("<success><note /> ") + character + "</success>";
+    ASSERT_EQ(ReadCharacterCheckoutReply(noteFirst.c_str(), xml, refusal), CheckoutReply::Character);
+    EXPECT_STREQ(xml.GetText(), character);
 }
 
 TEST(MasterServerCommands, CheckoutThatIsNoCharacterRefusesThePlayer)
@@ -183,6 +188,9 @@ TEST(MasterServerCommands, CheckoutThatIsNoCharacterRefusesThePlayer)
         {"<success><character name=\"x\" className=\"../../../secret\" /></success>", nullptr},
         {"<success><character name=\"x\" className=\"witch\" /></success>", nullptr},
         {"<success><character name=\"x\" className=\"Witch\"", nullptr},
+        // A child of another name is no character, even with a known class.
+        {"<success><? className=\"Witch\"/></>", nullptr},
+        {"<success><player name=\"x\" className=\"Witch\" /></success>", nullptr},
         {"", nullptr},
     };
     for (const Case& c : cases)

@@ -709,6 +709,10 @@ TEST(Tutorial, SettingsAreReadAsWritten)
         {"4,", Vector3(0, 0, 0)},
         {"-3,8", Vector3(-3.0f, 0.0f, 8.0f)},
     };
+    // Numbers beyond a float's range are no place either.
+    const std::string huge(78, '9');
+    for (const std::string& text : {huge + ",2", "3,-" + huge})
+        EXPECT_EQ(ParseTutorialPosition(text.c_str()), Vector3(0, 0, 0)) << text;
     for (const auto& place : places)
     {
         const Vector3 read = ParseTutorialPosition(place.text);

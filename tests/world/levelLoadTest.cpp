@@ -242,6 +242,37 @@ TEST_F(LevelLoading, SavedLevelReadsBackTheSame)
     EXPECT_EQ(CountOccurrences(written, "\t<object "), 3);
 }
 
+TEST_F(LevelLoading, SettingsThatAreNoFiniteNumberKeepTheirValueAndReadBackTheSame)
+{
+    // 78 digits overflow a float to infinity, 400 a double.
+    WriteFile("levels/fixture/world.xml", "<world><settings fogStart=\"" + std::string(78, '9') + "\" fogEnd=\"-" +
+                                              std::string(78, '9') + "\" ambienceG=\"" + std::string(400, '9') +
+                                              "\" lightColorR=\"0.5\" /></world>");
+    std::string first;
+    {
+        World world(World::kEditor);
+        const float fogStart = world.mSkyDome.mFogStart;
+        const float fogEnd = world.mSkyDome.mFogEnd;
+        const float ambience = world.mSkyDome.mAmbience[1];
+        ASSERT_TRUE(world.Load("fixture", nullptr));
+        EXPECT_EQ(world.mSkyDome.mFogStart, fogStart);
+        EXPECT_EQ(world.mSkyDome.mFogEnd, fogEnd);
+        EXPECT_EQ(world.mSkyDome.mAmbience[1], ambience);
+        EXPECT_FLOAT_EQ(world.mSkyDome.mLightColor[0], 0.5f);
+        const std::string log = ReadLog();
+        for (const char* key : {"fogStart", "fogEnd", "ambienceG"})
+            EXPECT_NE(log.find(std::string("setting ") + key + " is no usable number"), std::string::npos) << key;
+        ASSERT_TRUE(world.SaveWorldXml());
+        first = ReadFile("levels/fixture/world.xml");
+    }
+    EXPECT_EQ(first.find("inf\""), std::string::npos);
+    EXPECT_EQ(first.find("nan\""), std::string::npos);
+    World again(World::kEditor);
+    ASSERT_TRUE(again.Load("fixture", nullptr));
+    ASSERT_TRUE(again.SaveWorldXml());
+    EXPECT_EQ(ReadFile("levels/fixture/world.xml"), first);
+}
+
 TEST_F(LevelLoading, EmptyWorldGetsTheDefaultTerrainTextures)
 {
     WriteFile("levels/fixture/world.xml", "<world></world>");

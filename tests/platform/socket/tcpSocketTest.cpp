@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -86,7 +87,7 @@ TEST(TCPSocket, ClosedSocketRefusesWithoutTouchingTheSystem)
     EXPECT_EQ(ExceptionMessage([&] { socket.Receive(buffer); }), "Failed to recieve data on socket");
 }
 
-TEST(TCPSocket, RefusedConnectionNeverBecomesWritable)
+TEST(TCPSocket, RefusedConnectionNeverBecomesWritableAndSaysSo)
 {
     TCPSocket socket;
     socket.Connect("127.0.0.1", LoopbackListener::ClosedPort());
@@ -95,6 +96,17 @@ TEST(TCPSocket, RefusedConnectionNeverBecomesWritable)
         EXPECT_FALSE(socket.IsWritable());
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // The refusal stays known, so a caller need not wait for a time-out.
+    EXPECT_EQ(socket.GetConnectError(), ECONNREFUSED);
+    EXPECT_FALSE(socket.IsWritable());
+    EXPECT_EQ(socket.GetConnectError(), ECONNREFUSED);
+
+    // A new connection starts with a clean slate.
+    LoopbackListener listener("x");
+    socket.Connect("127.0.0.1", listener.GetPort());
+    EXPECT_EQ(socket.GetConnectError(), 0);
+    ASSERT_TRUE(WaitWritable(socket));
+    EXPECT_EQ(socket.GetConnectError(), 0);
     socket.Close();
 }
 
