@@ -30,12 +30,7 @@ namespace
 // the program log.
 void LogMessageBoxText(const char* caption, const char* text)
 {
-    gApplication.LogDateTime();
-    gApplication.Log(" - INFO : Message box \"");
-    gApplication.Log(caption);
-    gApplication.Log("\" : ");
-    gApplication.Log(text);
-    gApplication.Log("\n");
+    LogInfo("Message box \"%s\" : %s", caption != nullptr ? caption : "", text != nullptr ? text : "");
 }
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "platform/storage/storage.h"
 #include "platform/system/durableFile.h"
 #include "platform/system/process.h"
+#include "util/debugLog.h"
 #include "util/log.h"
 
 #include <cstdlib>
@@ -72,24 +73,14 @@ ClientStartPlan PrepareClientStart(const char* commandLine)
     plan.mEdit = Contains(commandLine, "edit");
     plan.mLocal = Contains(commandLine, "local");
     plan.mNoDevice = Contains(commandLine, "noDevice");
+    plan.mDebugLog = Contains(commandLine, "-debugLog");
     plan.mRunApplication = plan.mLocal || plan.mEdit || plan.mIde || !launcherMustStart;
     return plan;
 }
 
 std::vector<std::string> LauncherArguments(const char* commandLine)
 {
-    std::vector<std::string> parts = SplitCommandLine(commandLine);
-    std::vector<std::string> arguments;
-    for (size_t i = 0; i < parts.size(); ++i)
-    {
-        if (parts[i] == "-password")
-        {
-            ++i; // and its value
-            continue;
-        }
-        arguments.push_back(parts[i]);
-    }
-    return arguments;
+    return SplitCommandLineWithoutPassword(commandLine);
 }
 
 bool StartLauncher(const char* commandLine)
@@ -120,6 +111,7 @@ int ClientMain(void (*onFrame)())
     gSettings.mEditMode = plan.mEdit;
     gSettings.mLocalMode = plan.mLocal;
     gSettings.mNoDeviceMode = plan.mNoDevice;
+    SetDebugLog(plan.mDebugLog);
     if (plan.mIde)
         gSettings.mFullScreen = false;
 

@@ -12,6 +12,7 @@ struct ClientStartPlan
     bool mEdit = false;
     bool mLocal = false;
     bool mNoDevice = false;
+    bool mDebugLog = false; // "-debugLog": the log's debug lines too
     // Run the game; otherwise the launcher is started and the program ends.
     bool mRunApplication = false;
 };
@@ -42,8 +43,7 @@ int ClientMain(void (*onFrame)() = nullptr);
 ClientStartPlan PrepareClientStart(const char* commandLine);
 
 // The launcher's arguments for our command line: the line split at blanks,
-// without "-password" and its value (a password never goes into a process's
-// argument list).
+// without a password (SplitCommandLineWithoutPassword).
 std::vector<std::string> LauncherArguments(const char* commandLine);
 
 // Starts the launcher of the game folder with our command line.

@@ -4,7 +4,7 @@
 #include "app/language.h"
 #include "app/settings.h"
 #include "creatures/animationScriptOwner.h"
-#include "platform/system/debug.h"
+#include "util/debugLog.h"
 #include "util/log.h"
 #include "util/random.h"
 #include "util/xmlDocument.h"
@@ -12,7 +12,6 @@
 #include "world/particleSystemObject.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -28,20 +27,6 @@ float LatenessOffset(float lateness)
     return lateness < kLatenessSnap ? 0.0f : lateness;
 }
 } // namespace
-
-void LogDebug(const char* text)
-{
-    std::string line = text ? text : "";
-    if (line.empty() || line.back() != '\n')
-        line += '\n';
-    OutputDebugText(line.c_str());
-    char date[32];
-    const int64_t now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    FormatLogDateTime(now, date);
-    // One write, so that lines of several threads never mix.
-    WriteLogText((std::string(date) + " - " + line).c_str());
-}
 
 AnimationScript::AnimationScript(AnimationScriptOwner* owner) : mOwner(owner) {}
 
@@ -139,10 +124,10 @@ float AnimationScript::Play(float speed)
     const bool listed = playing.Contains(this);
     if (listed && !mStopped)
     {
-        const std::string text =
-            std::string("WARNING : Trying to play an animationScript which is already playing \"") + GetName() +
-            "\" on creature \"" + mOwner->GetScriptOwnerId() + "\"";
-        LogDebug(text.c_str());
+        // Common in play (a gesture or effect asked for again while it runs)
+        // and harmless: the script goes on.
+        LogDebugLine("Trying to play an animationScript which is already playing \"%s\" on creature \"%s\"", GetName(),
+                     mOwner->GetScriptOwnerId());
         return -1.0f;
     }
     mTime = 0.0f;

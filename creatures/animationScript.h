@@ -93,7 +93,3 @@ private:
     // The event each looping carrier was started by, in the same order.
     Array<AnimationParticleEvent*> mLoopingCarrierEvents;
 };
-
-// Writes a text that starts with its level word ("WARNING : ...") to the
-// debugger output and as a log line.
-void LogDebug(const char* text);

@@ -10,6 +10,7 @@
 #include "creatures/effect.h"
 #include "creatures/item.h"
 #include "util/crc32.h"
+#include "util/debugLog.h"
 #include "util/log.h"
 #include "util/random.h"
 #include "util/string.h"
@@ -567,7 +568,8 @@ bool Creature::InterruptActions(const char* sourceName)
         {
             continue;
         }
-        LogInfo("InterruptActions(), Interrupted \"%s\" on \"%s\"", clone->GetName(), mName != nullptr ? mName : "");
+        LogDebugLine("InterruptActions(), Interrupted \"%s\" on \"%s\"", clone->GetName(),
+                     mName != nullptr ? mName : "");
         const bool refund = clone->mElapsed < kRefundWindow || clone->mElapsed < clone->mCastingTime;
         clone->End(refund ? END_INTERRUPTED : END_DONE);
 

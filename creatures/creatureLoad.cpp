@@ -70,7 +70,7 @@ bool Creature::Load(const char* fileName)
     XMLNode* root = &document;
     if (!String::TextEquals(root->GetName(), "creature") || !String::TextEquals(root->GetAttribute("version"), "4.0"))
     {
-        gApplication.Log("Creature::Load : Not a creature file or incorrect version (requires 4.0).\n");
+        LogWarning("Creature::Load : Not a creature file or incorrect version (requires 4.0).");
         return false;
     }
 

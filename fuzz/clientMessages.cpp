@@ -167,6 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         game.mServer.mDroppedSenders.Remove(player);
     }
     game.mNet.mDisconnected.clear();
+    // Every input starts with full budgets, so that the readers behind them
+    // are reached however many inputs came before.
+    game.mServer.mBudget.Clear();
     game.RefreshIds();
     size_t position = 0;
     unsigned messages = 0;

@@ -97,6 +97,9 @@ struct HostedMode
             mServer.mDroppedSenders.Remove(player);
         }
         mNet.mDisconnected.clear();
+        // And with full budgets, so that the handlers behind them are
+        // reached however many inputs came before.
+        mServer.mBudget.Clear();
     }
 
     void CheckConsistent()

@@ -59,18 +59,7 @@ std::vector<std::string> GameArguments(const char* commandLine)
     // A password given to the launcher goes no further: on the game's
     // command line every user of the machine could read it, and the game
     // takes its password from the login or the environment only.
-    std::vector<std::string> arguments;
-    const std::vector<std::string> parts = SplitCommandLine(commandLine);
-    for (size_t i = 0; i < parts.size(); ++i)
-    {
-        if (parts[i] == "-password")
-        {
-            ++i; // and its value
-            continue;
-        }
-        if (parts[i].rfind("-password=", 0) != 0)
-            arguments.push_back(parts[i]);
-    }
+    std::vector<std::string> arguments = SplitCommandLineWithoutPassword(commandLine);
     bool marked = false;
     for (const std::string& argument : arguments)
         marked = marked || argument.find("-launcher") != std::string::npos;

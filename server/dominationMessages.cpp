@@ -172,7 +172,11 @@ void Domination::HandlePacket(NetPlayer* sender, NetPacket* packet)
         const uint32_t objectId = packet->ReadUInt32();
         if (packet->HasError())
         {
-            LogWarning("Domination dropped a short respawn choice");
+            Server* server = GetModeServer(mWorld);
+            if (server == nullptr || server->MayLogClientLine())
+            {
+                LogWarning("Domination dropped a short respawn choice");
+            }
             return;
         }
         Server* server = GetModeServer(mWorld);

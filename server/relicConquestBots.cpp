@@ -2,6 +2,7 @@
 #include "creatures/creature.h"
 #include "server/relic.h"
 #include "server/relicConquest.h"
+#include "util/debugLog.h"
 #include "util/log.h"
 #include "util/random.h"
 #include "world/compoundObject.h"
@@ -23,7 +24,7 @@ void LogOrder(Creature* bot, BotController* controller, int order, WorldObject* 
         return;
     }
     const char* name = bot->mName != nullptr ? bot->mName : "";
-    LogLine("BOT", "RelicConquest: %s (%d) %s", name, bot->mCharacterId, what);
+    LogDebugLine("BOT RelicConquest: %s (%d) %s", name, bot->mCharacterId, what);
 }
 
 float DistanceSquared(const Vector3& a, const Vector3& b)

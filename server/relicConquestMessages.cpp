@@ -2,6 +2,7 @@
 #include "creatures/team.h"
 #include "platform/net/netPacket.h"
 #include "platform/net/netServerInterface.h"
+#include "server/gameModeSupport.h"
 #include "server/guiRelicConquestWindowInterface.h"
 #include "server/packetType.h"
 #include "server/playerRecord.h"
@@ -281,7 +282,11 @@ void RelicConquest::HandleSpawnChoice(NetPlayer* sender, NetPacket* packet)
     const uint32_t id = packet->ReadUInt32();
     if (packet->HasError())
     {
-        LogWarning("RelicConquest: short spawn choice refused");
+        Server* server = GetModeServer(mWorld);
+        if (server == nullptr || server->MayLogClientLine())
+        {
+            LogWarning("RelicConquest: short spawn choice refused");
+        }
         return;
     }
     if (id == 0)

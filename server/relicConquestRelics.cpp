@@ -7,6 +7,7 @@
 #include "server/relic.h"
 #include "server/relicConquest.h"
 #include "server/server.h"
+#include "util/debugLog.h"
 #include "util/log.h"
 #include "util/random.h"
 #include "world/compoundObject.h"
@@ -252,8 +253,8 @@ void RelicConquest::UpdatePickup(RelicState* relic)
         BotController* bot = BotControllerOf(winner);
         if (bot != nullptr && nearest != nullptr)
         {
-            LogLine("BOT", "RelicConquest: %s (%d) carries its relic to a drop point",
-                    winner->mName != nullptr ? winner->mName : "", winner->mCharacterId);
+            LogDebugLine("BOT RelicConquest: %s (%d) carries its relic to a drop point",
+                         winner->mName != nullptr ? winner->mName : "", winner->mCharacterId);
             bot->SetInteractWith(nearest->mObject.Get());
             bot->SetAggressiveness(0.0f);
         }

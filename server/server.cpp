@@ -43,13 +43,34 @@ uint8_t PackFraction(float current, float maximum)
 
 std::atomic<bool> gServerRestartRequested{false};
 
+bool SenderSet::Contains(const NetPlayer* player) const
+{
+    return player != nullptr && mSerials.Contains(player->GetSerial());
+}
+
+void SenderSet::Add(const NetPlayer* player)
+{
+    if (player != nullptr && !Contains(player))
+    {
+        mSerials.Add(player->GetSerial());
+    }
+}
+
+void SenderSet::Remove(const NetPlayer* player)
+{
+    if (player != nullptr)
+    {
+        mSerials.Remove(player->GetSerial());
+    }
+}
+
 Server::Server()
     : mWorld(nullptr), mNet(nullptr), mMasterRequests(nullptr), mStarted(false), mNewGameRequested(false),
       mStopRequested(false), mServerId(0xFFFFFFFF), mMaxPlayers(32), mUseBotsUpTo(0), mMinExperience(0),
       mMaxExperience(0), mMinRating(0), mMaxRating(0), mSnapshotParity(0), mBotHandicap(0), mPort(3170),
       mPortOverride(-1), mGameId(0), mSendLog(false), mCoOp(false), mSnapshotAccumulator(0.0f),
       mLastUpdateSeconds(0.0f), mLastMasterUpdate(0.0), mFirstUpdate(true), mNextRecordSerial(0), mBotTimer(0.0f),
-      mClientLogSecond(-1), mClientLogCount(0)
+      mTickNumber(0), mClientLogSecond(-1), mClientLogCount(0)
 {
     // The administrator password lives with the server's operator, never
     // in the program: without one, nobody gets administrator rights.
@@ -111,6 +132,13 @@ void Server::Broadcast(NetPacket* packet)
 {
     if (gSettings.mUsePacketMerging && packet->GetSize() <= kMaxMergedMessageSize && mWorld != nullptr)
     {
+        // A batch stays one modest datagram's worth: a flood of small
+        // messages then goes out in many batches, never in one that grows
+        // without end.
+        if (mMergePacket.GetSize() + 1 + packet->GetSize() > kMaxMergeBatchSize)
+        {
+            FlushMergePacket();
+        }
         if (mMergePacket.GetSize() == 1)
         {
             mMergePacket.Reset(PACKET_BATCH);

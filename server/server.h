@@ -3,6 +3,8 @@
 #include "masterserver/masterServerConnection.h"
 #include "platform/net/netPacket.h"
 #include "platform/system/lock.h"
+#include "server/authenticationGuard.h"
+#include "server/clientBudget.h"
 #include "server/masterServerCommands.h"
 #include "util/array.h"
 #include "util/string.h"
@@ -10,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 class Action;
 class ActionTarget;
@@ -28,6 +31,21 @@ class XMLNode;
 struct ThreadControl;
 class WorldObject;
 struct Vector3;
+
+// Connections, kept by their serial (NetPlayer::GetSerial) rather than by
+// where their NetPlayer lies in memory, which a later connection may reuse.
+class SenderSet
+{
+public:
+    bool Contains(const NetPlayer* player) const;
+    void Add(const NetPlayer* player);
+    void Remove(const NetPlayer* player);
+    void Clear() { mSerials.Clear(); }
+    bool IsEmpty() const { return mSerials.IsEmpty(); }
+
+private:
+    Array<uint64_t> mSerials;
+};
 
 // One hosted game. Everything the server's world changes that clients must
 // see goes out through one sender of this class per kind of change; each
@@ -180,9 +198,10 @@ public:
     // The game's log as the form of serverEndGame, when the master server
     // asked for it and the mode keeps one; false (form untouched) otherwise.
     bool BuildEndGameForm(MasterServerFormFields& form) const;
-    // Takes every waiting packet off the endpoint: connection events and
-    // client messages.
+    // Takes the waiting packets off the endpoint (connection events and
+    // client messages), at most kMaxMessagesPerReceivePass of them.
     void ReceivePackets();
+    static constexpr unsigned kMaxMessagesPerReceivePass = 4096;
     // Loads the map of mMapName into a new server world with its game mode;
     // false, with no world, when the level does not load.
     bool LoadGame();
@@ -331,9 +350,10 @@ public:
     // (MIRELUNE_ADMIN_PASSWORD) or is set by the program hosting the server;
     // there is none by default, and then nobody can authenticate.
     void SetAdminPassword(const char* password);
-    // Failed attempts a connection gets before its further attempts are
-    // refused unheard.
-    static constexpr unsigned kMaxAuthenticationFailures = 3;
+    // The clock of the password's waits and of the client-line limit
+    // (monotonic seconds): the system's unless a test sets its own.
+    double Now() const;
+    std::function<double()> mClock;
 
     // Bots in the world that balancing added (one reference each).
     Array<Creature*> mBots;
@@ -342,12 +362,29 @@ public:
     Array<uint32_t> mKickVoters;
     Array<uint32_t> mKickVoteTargets;
     // Senders disconnected for what they sent whose connection has not
-    // ended yet: the rest of their messages is not handled. Compared only,
-    // never dereferenced.
-    Array<NetPlayer*> mDroppedSenders;
+    // ended yet: the rest of their messages is not handled.
+    SenderSet mDroppedSenders;
     String mAdminPassword;
-    // Player ids with their count of failed authentications.
-    Array<uint32_t> mAuthenticationFailures;
+    // Failed authentications by address and on the whole server; kept
+    // across games.
+    AuthenticationGuard mAuthenticationGuard;
+    // What each connection may still send (world time drives it), and the
+    // number of the tick whose messages are being read.
+    ClientBudget mBudget;
+    uint64_t mTickNumber;
+    // Takes one message of the kind out of the sender's budget: false when
+    // it is to be dropped (logged now and then), and the sender is
+    // disconnected when it keeps exceeding its budget.
+    bool SpendBudget(NetPlayer* sender, ClientBudget::Kind kind);
+    // Counts a message against what one tick reads from its sender.
+    bool CountTickMessage(NetPlayer* sender);
+    // Handles nothing more from the sender and ends its connection.
+    void DropSender(NetPlayer* sender);
+    // What a budget's verdict does: true for a message to handle.
+    bool TakeBudgetVerdict(NetPlayer* sender, ClientBudget::Verdict verdict, const char* beyond);
+    // The largest merge batch: a broadcast that would make it larger sends
+    // the batch first.
+    static constexpr unsigned kMaxMergeBatchSize = 4096;
     // The second (of the monotonic clock) and count of the lines about
     // clients.
     int64_t mClientLogSecond;
@@ -373,9 +410,12 @@ void WriteCreatureAppearance(Creature* creature, NetPacket* packet);
 // Reads the nine ids (the caller has read the creature's id) and equips the
 // creature's own items of those ids, then re-attaches its weapons (telling
 // the clients when it runs on the server). A server takes only what fits:
-// weapons in hands, armor on the body, two-handed weapons in both hands,
-// nothing in the spare slot. False, with nothing changed, for a short packet.
-bool ReadCreatureAppearance(Creature* creature, NetPacket* packet);
+// weapons in hands, each armor piece in the body slot its file names, each
+// carried item in one slot (a two-handed weapon in both hands of its set),
+// nothing in the spare slot; a slot named otherwise stays empty and is
+// counted in refused. False, with nothing changed, for a short packet. It
+// writes no log line: the caller knows whose message it was.
+bool ReadCreatureAppearance(Creature* creature, NetPacket* packet, unsigned* refused = nullptr);
 
 // The packed position of the protocol: x and -z in thousandths in 24 bits,
 // the rotation plus pi in thousandths in 16 bits. Values outside what the

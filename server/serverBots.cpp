@@ -5,6 +5,7 @@
 #include "creatures/creatureController.h"
 #include "creatures/team.h"
 #include "masterserver/characterSummary.h"
+#include "server/gameModeSupport.h"
 #include "server/packetType.h"
 #include "util/log.h"
 #include "util/random.h"
@@ -189,8 +190,10 @@ bool Server::RemoveBalancingBot()
     {
         mWorld->mGameMode->OnPlayerLeave(bot);
     }
+    // The name is a player's own text: its bars and percent signs would end
+    // the parameter or the key early.
     String text("%game.leave|name=");
-    text.Append(bot->mName != nullptr ? bot->mName : "");
+    AppendNameParameter(text, bot);
     text.Append("%");
     BroadcastMessage(0xFFFFFFFF, text.GetText());
     bot->Die();

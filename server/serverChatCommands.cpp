@@ -119,29 +119,36 @@ void Server::HandleChatLine(NetPacket* packet)
         DisconnectMalformed(sender, packet->GetType());
         return;
     }
+    // Only a player the server accepted (its character checked out, its
+    // creature made) speaks here: a connection on its way in, or one whose
+    // character was refused, has no rights to ask for and no say.
+    PlayerRecord* record = FindPlayerRecord(sender);
+    if (record == nullptr || record->mCreature == nullptr)
+    {
+        if (MayLogClientLine())
+        {
+            LogWarning("Chat line from %s, which is not an accepted player, ignored", sender->GetAddressText());
+        }
+        return;
+    }
     const char* line = message.mText.c_str();
-    const bool authenticated = IsAuthenticated(sender);
+    const bool authenticated = record->mAuthenticated;
     Creature* creature = FindCreatureOfPlayer(sender);
 
     if (StartsWith(line, "/authenticate(s)"))
     {
         // Neither logged nor handed on: the line carries the password.
-        PlayerRecord* record = FindPlayerRecord(sender);
-        if (record == nullptr)
+        const unsigned char* bytes = sender->GetAddress();
+        const uint32_t address =
+            (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
+        const double now = Now();
+        if (!mAuthenticationGuard.MayTry(address, now))
         {
-            return;
-        }
-        unsigned failures = 0;
-        for (unsigned i = 0; i + 1 < mAuthenticationFailures.Size(); i += 2)
-        {
-            if (mAuthenticationFailures[i] == record->mPlayerId)
+            if (MayLogClientLine())
             {
-                failures = mAuthenticationFailures[i + 1];
+                LogWarning("Authentication from %s refused unheard for another %.0f s after failures",
+                           sender->GetAddressText(), mAuthenticationGuard.GetWait(address, now));
             }
-        }
-        if (failures >= kMaxAuthenticationFailures)
-        {
-            LogWarning("Authentication from %s refused unheard after %u failures", sender->GetAddressText(), failures);
             return;
         }
         const char* guess = After(line, strlen("/authenticate(s)"));
@@ -151,26 +158,17 @@ void Server::HandleChatLine(NetPacket* packet)
         }
         if (!mAdminPassword.IsEmpty() && EqualsInConstantTime(guess, mAdminPassword))
         {
+            mAuthenticationGuard.Succeeded(address);
             record->mAuthenticated = true;
             LogInfo("%s authenticated as administrator", sender->GetAddressText());
             SendPlayerMessage(sender, 0xFFFFFFFF, "%game.authenticated%");
             return;
         }
-        bool counted = false;
-        for (unsigned i = 0; i + 1 < mAuthenticationFailures.Size(); i += 2)
+        mAuthenticationGuard.Failed(address, now);
+        if (MayLogClientLine())
         {
-            if (mAuthenticationFailures[i] == record->mPlayerId)
-            {
-                ++mAuthenticationFailures[i + 1];
-                counted = true;
-            }
+            LogWarning("Failed authentication from %s", sender->GetAddressText());
         }
-        if (!counted)
-        {
-            mAuthenticationFailures.Add(record->mPlayerId);
-            mAuthenticationFailures.Add(1);
-        }
-        LogWarning("Failed authentication from %s", sender->GetAddressText());
         return;
     }
 
@@ -210,11 +208,11 @@ void Server::HandleChatLine(NetPacket* packet)
     }
     else if (StartsWithNoCase(line, "/kickVote "))
     {
-        PlayerRecord* record = FindPlayerRecord(sender);
-        if (record != nullptr)
+        if (!SpendBudget(sender, ClientBudget::kVote))
         {
-            HandleKickVote(record, After(line, 10));
+            return;
         }
+        HandleKickVote(record, After(line, 10));
     }
     else if (StartsWith(line, "/addBot(s)"))
     {

@@ -1,6 +1,8 @@
 #include "server/server.h"
 
 #include "creatures/action.h"
+#include "creatures/animationScript.h"
+#include "creatures/animationScriptSet.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
 #include "platform/net/netPlayer.h"
@@ -132,6 +134,18 @@ bool IsEmote(const char* name)
     return false;
 }
 
+bool IsPlaying(Creature* creature, const char* name)
+{
+    for (AnimationScript* script : creature->mPlayingScripts)
+    {
+        if (strcmp(script->GetName(), name) == 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsInsideLevel(World* world, const Vector3& position)
 {
     if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
@@ -175,7 +189,7 @@ unsigned CountFighters(Team* team, bool* hasBot)
 
 bool Server::MayLogClientLine()
 {
-    const int64_t second = int64_t(MonotonicSeconds());
+    const int64_t second = int64_t(Now());
     if (second != mClientLogSecond)
     {
         if (mClientLogCount > kClientLinesPerSecond)
@@ -187,6 +201,60 @@ bool Server::MayLogClientLine()
         mClientLogCount = 0;
     }
     return ++mClientLogCount <= kClientLinesPerSecond;
+}
+
+double Server::Now() const
+{
+    return mClock ? mClock() : MonotonicSeconds();
+}
+
+bool Server::SpendBudget(NetPlayer* sender, ClientBudget::Kind kind)
+{
+    const double now = mWorld != nullptr ? mWorld->mTime : 0.0;
+    return TakeBudgetVerdict(sender, mBudget.Spend(sender->GetSerial(), kind, now), "beyond its share");
+}
+
+bool Server::CountTickMessage(NetPlayer* sender)
+{
+    const double now = mWorld != nullptr ? mWorld->mTime : 0.0;
+    return TakeBudgetVerdict(sender, mBudget.CountMessage(sender->GetSerial(), mTickNumber, now),
+                             "beyond what one tick reads from it");
+}
+
+bool Server::TakeBudgetVerdict(NetPlayer* sender, ClientBudget::Verdict verdict, const char* beyond)
+{
+    if (verdict == ClientBudget::Verdict::Allowed)
+    {
+        return true;
+    }
+    const double now = mWorld != nullptr ? mWorld->mTime : 0.0;
+    unsigned dropped = 0;
+    if (verdict == ClientBudget::Verdict::Disconnect)
+    {
+        if (!mDroppedSenders.Contains(sender) && MayLogClientLine())
+        {
+            LogWarning("Disconnected %s for sending more than its share of messages", sender->GetAddressText());
+        }
+        DropSender(sender);
+    }
+    else if (mBudget.MayLogDrops(sender->GetSerial(), now, &dropped) && MayLogClientLine())
+    {
+        LogWarning("Dropped messages of %s %s (%u since the last line)", sender->GetAddressText(), beyond, dropped);
+    }
+    return false;
+}
+
+void Server::DropSender(NetPlayer* sender)
+{
+    if (mDroppedSenders.Contains(sender))
+    {
+        return;
+    }
+    mDroppedSenders.Add(sender);
+    if (mNet != nullptr)
+    {
+        mNet->Disconnect(sender);
+    }
 }
 
 void Server::DisconnectMalformed(NetPlayer* sender, unsigned type, const char* reason)
@@ -207,11 +275,7 @@ void Server::DisconnectMalformed(NetPlayer* sender, unsigned type, const char* r
             LogWarning("Malformed client message %u from %s, disconnecting it", type, sender->GetAddressText());
         }
     }
-    mDroppedSenders.Add(sender);
-    if (mNet != nullptr)
-    {
-        mNet->Disconnect(sender);
-    }
+    DropSender(sender);
 }
 
 void Server::SendTeamSayToAllies(Creature* speaker, const char* text)
@@ -295,11 +359,7 @@ void Server::HandleClientMessage(NetPacket* packet)
                 LogWarning("%s", texts->refusal);
                 LogWarning("Disconnected %s for acting on a creature it does not control", sender->GetAddressText());
             }
-            mDroppedSenders.Add(sender);
-            if (mNet != nullptr)
-            {
-                mNet->Disconnect(sender);
-            }
+            DropSender(sender);
             return;
         }
         HandleCreatureMessage(creature, packet);
@@ -310,6 +370,10 @@ void Server::HandleClientMessage(NetPacket* packet)
     {
     case PACKET_OPTION_CHOSEN:
     {
+        if (!SpendBudget(sender, ClientBudget::kModeMessage))
+        {
+            return;
+        }
         const unsigned start = packet->GetReadPosition();
         TextMessage message;
         if (!message.Read(*packet))
@@ -330,13 +394,23 @@ void Server::HandleClientMessage(NetPacket* packet)
         break;
     }
     case PACKET_CHANGE_TEAM:
-        HandleTeamChange(sender);
+        if (SpendBudget(sender, ClientBudget::kVote))
+        {
+            HandleTeamChange(sender);
+        }
         break;
     case PACKET_CHAT_LINE:
-        HandleChatLine(packet);
+        if (SpendBudget(sender, ClientBudget::kChatLine))
+        {
+            HandleChatLine(packet);
+        }
         break;
     case PACKET_MAP_PING:
     {
+        if (!SpendBudget(sender, ClientBudget::kPing))
+        {
+            return;
+        }
         MapPingMessage message;
         if (!message.Read(*packet))
         {
@@ -360,6 +434,10 @@ void Server::HandleClientMessage(NetPacket* packet)
     }
     case PACKET_GAME_MODE:
     {
+        if (!SpendBudget(sender, ClientBudget::kModeMessage))
+        {
+            return;
+        }
         GameModeHeader header;
         if (!header.Read(*packet))
         {
@@ -526,6 +604,14 @@ void Server::HandleCreatureMessage(Creature* creature, NetPacket* packet)
     case PACKET_WHISPER:
     case PACKET_EMOTE:
     {
+        const ClientBudget::Kind kind = type == PACKET_SAY        ? ClientBudget::kSay
+                                        : type == PACKET_TEAM_SAY ? ClientBudget::kTeamSay
+                                        : type == PACKET_WHISPER  ? ClientBudget::kWhisper
+                                                                  : ClientBudget::kEmote;
+        if (!SpendBudget(sender, kind))
+        {
+            return;
+        }
         IdTextMessage message;
         if (!message.Read(*packet))
         {
@@ -534,9 +620,13 @@ void Server::HandleCreatureMessage(Creature* creature, NetPacket* packet)
         }
         if (type == PACKET_EMOTE)
         {
-            if (IsEmote(message.mText.c_str()))
+            // A gesture the creature lacks, or one it is still making, is
+            // skipped without a word in the log: the client chose it.
+            const char* name = message.mText.c_str();
+            if (IsEmote(name) && creature->mAnimationScripts != nullptr &&
+                creature->mAnimationScripts->Find(name, false) != nullptr && !IsPlaying(creature, name))
             {
-                creature->PlayAnimationScriptByName(message.mText.c_str(), 1.0f);
+                creature->PlayAnimationScriptByName(name, 1.0f);
             }
             return;
         }
@@ -556,11 +646,26 @@ void Server::HandleCreatureMessage(Creature* creature, NetPacket* packet)
         break;
     }
     case PACKET_SET_EQUIPMENT:
-        if (!ReadCreatureAppearance(creature, packet))
+    {
+        if (!SpendBudget(sender, ClientBudget::kEquipment))
+        {
+            return;
+        }
+        // The creature's id, which the lookup above has checked, comes
+        // before the nine item ids.
+        packet->ReadUInt32();
+        unsigned refused = 0;
+        if (!ReadCreatureAppearance(creature, packet, &refused))
         {
             DisconnectMalformed(sender, type);
         }
+        else if (refused > 0 && MayLogClientLine())
+        {
+            LogWarning("Equipment from %s named %u items it does not carry or that do not fit; those slots stay empty",
+                       sender->GetAddressText(), refused);
+        }
         break;
+    }
     case PACKET_TERMINATE_ACTION:
     {
         TerminateActionMessage message;

@@ -62,9 +62,10 @@ void Server::StopGame()
     mBannedPlayerIds.Clear();
     mKickVoters.Clear();
     mKickVoteTargets.Clear();
-    mAuthenticationFailures.Clear();
-    // Every connection ends with the game.
+    // Every connection ends with the game, and its budget with it. The
+    // password's failures stay: a guesser gains nothing by a new game.
     mDroppedSenders.Clear();
+    mBudget.Clear();
     const bool started = mNet != nullptr && mNet->IsStarted();
     mStarted = false;
     if (started)
@@ -291,6 +292,8 @@ void Server::DropMasterRequests()
 bool Server::Tick(float dt, ThreadControl* control)
 {
     ScopedLock hold(mLock);
+    // What each client may send in one tick starts afresh.
+    ++mTickNumber;
     if (mStopRequested)
     {
         const char* text =
@@ -432,8 +435,11 @@ void Server::ReceivePackets()
     {
         return;
     }
+    // A pass reads a bounded number of messages, so that a flood cannot
+    // hold the tick; the server thread comes back for the rest once the
+    // tick's own work is done.
     NetPacket packet;
-    while (mNet->Receive(packet))
+    for (unsigned read = 0; read < kMaxMessagesPerReceivePass && mNet->Receive(packet); ++read)
     {
         NetPlayer* sender = packet.GetSender();
         if (sender == nullptr)

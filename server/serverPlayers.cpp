@@ -7,6 +7,7 @@
 #include "masterserver/characterSummary.h"
 #include "platform/net/netPlayer.h"
 #include "platform/net/netServerInterface.h"
+#include "server/gameModeSupport.h"
 #include "server/masterServerCommands.h"
 #include "server/packetType.h"
 #include "server/playerRecord.h"
@@ -80,7 +81,7 @@ void Server::OnConnect(NetPlayer* player)
 void Server::HandlePacket(NetPacket* packet)
 {
     NetPlayer* sender = packet->GetSender();
-    if (sender == nullptr || mDroppedSenders.Contains(sender))
+    if (sender == nullptr || mDroppedSenders.Contains(sender) || !CountTickMessage(sender))
     {
         return;
     }
@@ -423,8 +424,10 @@ void Server::RemovePlayer(PlayerRecord* record)
         mWorld->mGameMode->OnPlayerLeave(creature);
     }
     SendDestroyCreature(nullptr, creature);
+    // The name is a player's own text: its bars and percent signs would end
+    // the parameter or the key early.
     String text("%game.leave|name=");
-    text.Append(creature->mName != nullptr ? creature->mName : "");
+    AppendNameParameter(text, creature);
     text.Append("%");
     BroadcastMessage(0xFFFFFFFF, text.GetText());
     creature->Die();
@@ -471,6 +474,7 @@ void Server::OnDisconnect(NetPlayer* player)
     }
     ScopedLock hold(mLock);
     mDroppedSenders.Remove(player);
+    mBudget.Forget(player->GetSerial());
     if (mWorld == nullptr)
     {
         return;

@@ -457,7 +457,10 @@ void Tutorial::HandlePacket(NetPlayer* sender, NetPacket* packet)
         const char* id = packet->ReadString();
         if (!ReadToEnd(*packet))
         {
-            LogWarning("Tutorial: a malformed next-step message was dropped");
+            if (server->MayLogClientLine())
+            {
+                LogWarning("Tutorial: a malformed next-step message was dropped");
+            }
             return;
         }
         // Only the box's button goes on, and only from the step the client

@@ -1,5 +1,7 @@
 #include "util/log.h"
 
+#include "util/debugLog.h"
+
 #include "platform/system/debug.h"
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 namespace
 {
 std::atomic<LogSink> gLogSink{nullptr};
+std::atomic<bool> gDebugLog{false};
 
 void WriteLine(const char* levelWord, const char* format, va_list arguments)
 {
@@ -85,6 +88,23 @@ void LogFatal(const char* format, ...)
 void LogLine(const char* levelWord, const char* format, ...)
 {
     MIRELUNE_LOG_FORWARD(levelWord);
+}
+
+void SetDebugLog(bool on)
+{
+    gDebugLog.store(on);
+}
+
+bool IsDebugLogOn()
+{
+    return gDebugLog.load();
+}
+
+void LogDebugLine(const char* format, ...)
+{
+    if (!gDebugLog.load())
+        return;
+    MIRELUNE_LOG_FORWARD("DEBUG");
 }
 
 void SetLogSink(LogSink sink)

@@ -290,10 +290,7 @@ WorldObject* World::GetObject(WorldId id)
         if (mUnknownIdWarnings < kMaxUnknownIdWarnings)
         {
             ++mUnknownIdWarnings;
-            char line[128];
-            snprintf(line, sizeof(line), "WARNING : World::GetObject, worldId with UNKNOWN type requested (%u)\n",
-                     id.GetNumber());
-            gApplication.Log(line);
+            LogWarning("World::GetObject, worldId with UNKNOWN type requested (%u)", id.GetNumber());
         }
     }
     else if (type == WorldId::CREATURE)

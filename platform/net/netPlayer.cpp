@@ -1,11 +1,17 @@
 #include "platform/net/netPlayer.h"
 
+#include <atomic>
 #include <cstdio>
+
+namespace
+{
+std::atomic<uint64_t> gNextSerial{1};
+} // namespace
 
 NetPlayer::NetPlayer() : NetPlayer(nullptr, 0) {}
 
 NetPlayer::NetPlayer(const unsigned char address[4], unsigned short port)
-    : mAddress{0, 0, 0, 0}, mPort(port), mUserPointer(nullptr), mConnection(nullptr)
+    : mAddress{0, 0, 0, 0}, mPort(port), mSerial(gNextSerial.fetch_add(1)), mUserPointer(nullptr), mConnection(nullptr)
 {
     if (address != nullptr)
     {

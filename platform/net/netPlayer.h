@@ -2,6 +2,8 @@
 
 #include "util/sharedObject.h"
 
+#include <cstdint>
+
 // One remote end of a game connection as the game sees it: its IPv4 address,
 // its port, and one pointer the game keeps on it (the server points it at the
 // player's creature). Reference counted: connection events and received
@@ -22,6 +24,10 @@ public:
     // "a.b.c.d", as log lines write it.
     const char* GetAddressText() const { return mAddressText; }
     unsigned short GetPort() const { return mPort; }
+    // A number no other player of this process has had or will have: unlike
+    // the player's address in memory, it is never reused by a later
+    // connection, so it may stand for the connection after it has ended.
+    uint64_t GetSerial() const { return mSerial; }
 
     void* GetUserPointer() const { return mUserPointer; }
     void SetUserPointer(void* pointer) { mUserPointer = pointer; }
@@ -38,6 +44,7 @@ private:
     unsigned char mAddress[4];
     char mAddressText[16];
     unsigned short mPort;
+    uint64_t mSerial;
     void* mUserPointer;
     void* mConnection;
 };

@@ -19,10 +19,25 @@ namespace
 // full is told so instead of timing out.
 constexpr unsigned kSpareSlots = 4;
 
-// A full server makes room by dropping a connection that has not joined only
-// once it has waited this share of the join time, so that a burst of new
-// connections cannot push out a player on the way in.
-constexpr double kMakeRoomAfterShareOfJoinTime = 0.2;
+// Connections the server accepted that have not joined yet, beyond the
+// joined players: they never take a player's place. When all are taken the
+// oldest makes room for the newcomer, so a stream of peers that never say a
+// word only ever displaces its own kind, while a player's first message
+// follows its acceptance within a round trip.
+constexpr unsigned kWaitingSlots = 32;
+// Time a newly accepted peer has to acknowledge its acceptance before it
+// counts as one that does not answer.
+constexpr double kAnswerSeconds = 1.0;
+
+// Peer slots for handshakes the transport has not completed. The transport
+// lets one address hold only so many peers (SetPeersPerAddress), so a flood
+// of connection requests from a few dozen addresses leaves slots free for a
+// joiner from anywhere else; requests never answered are let go after
+// kHandshakeSeconds instead of the connection's long time-out.
+constexpr unsigned kHandshakeSlots = 1024;
+constexpr double kHandshakeSeconds = 3.0;
+// How often the half-open handshakes are looked over.
+constexpr double kHandshakeScanSeconds = 0.05;
 
 NetPlayer* PlayerOf(ENetPeer* peer)
 {
@@ -67,7 +82,8 @@ bool NetServer::Start(unsigned short maximumPlayers, unsigned short port)
     address.host = ENET_HOST_ANY;
     address.port = port;
     const size_t slots =
-        std::min<size_t>(static_cast<size_t>(maximumPlayers) + kSpareSlots, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+        std::min<size_t>(static_cast<size_t>(maximumPlayers) + kSpareSlots + kWaitingSlots + kHandshakeSlots,
+                         ENET_PROTOCOL_MAXIMUM_PEER_ID);
     mHost = enet_host_create(&address, slots, 1, 0, 0);
     if (mHost == nullptr)
     {
@@ -79,6 +95,8 @@ bool NetServer::Start(unsigned short maximumPlayers, unsigned short port)
     mHost->duplicatePeers = std::max(1u, mPeersPerAddress);
     mMaximumPlayers = maximumPlayers;
     mRejected = 0;
+    mHandshakes.assign(mHost->peerCount, Handshake());
+    mLastHandshakeScan = 0.0;
     LogInfo("NetServer : listening on port %u for %u players", GetPort(), mMaximumPlayers);
     return true;
 }
@@ -159,6 +177,7 @@ void NetServer::Stop()
     mPlayers.clear();
     mWaiting.clear();
     mEvents.clear();
+    mHandshakes.clear();
     LogInfo("NetServer : stopped");
 }
 
@@ -187,12 +206,67 @@ void NetServer::DropWaiting(size_t index, const char* why)
     enet_peer_disconnect_now(peer, 0);
 }
 
+size_t NetServer::PickWaitingToDrop(double now) const
+{
+    // The oldest that has had time to acknowledge its acceptance and has
+    // not, else the oldest: a peer that answers is the more likely to be a
+    // player, and the newest, still on its first round trip, goes last.
+    for (size_t i = 0; i < mWaiting.size(); ++i)
+    {
+        const ENetPeer* peer = static_cast<const ENetPeer*>(mWaiting[i].mPlayer->GetConnection());
+        if (now - mWaiting[i].mSince < kAnswerSeconds)
+        {
+            break;
+        }
+        if (peer != nullptr &&
+            (!enet_list_empty(&peer->sentReliableCommands) || !enet_list_empty(&peer->outgoingCommands)))
+        {
+            return i;
+        }
+    }
+    return 0;
+}
+
 void NetServer::DropSilentPlayers()
 {
     const double now = MonotonicSeconds();
     while (!mWaiting.empty() && now - mWaiting.front().mSince >= mTimeouts.mJoinMs * 0.001)
     {
         DropWaiting(0, "which did not join in time");
+    }
+    if (now - mLastHandshakeScan < kHandshakeScanSeconds)
+    {
+        return;
+    }
+    mLastHandshakeScan = now;
+    // A connection request the transport answered and whose sender never
+    // confirmed holds its slot until the connection's time-out: let it go
+    // sooner. The first sight of a request starts its time.
+    unsigned released = 0;
+    for (size_t i = 0; i < mHost->peerCount && i < mHandshakes.size(); ++i)
+    {
+        ENetPeer* peer = &mHost->peers[i];
+        Handshake& handshake = mHandshakes[i];
+        if (peer->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || peer->data != nullptr)
+        {
+            handshake.mSeen = false;
+            continue;
+        }
+        if (!handshake.mSeen || handshake.mConnectId != peer->connectID)
+        {
+            handshake = {true, peer->connectID, now};
+            continue;
+        }
+        if (now - handshake.mSince >= kHandshakeSeconds)
+        {
+            handshake.mSeen = false;
+            enet_peer_reset(peer);
+            ++released;
+        }
+    }
+    if (released > 0)
+    {
+        LogRejected("NetServer : let go of %u connection requests that were never confirmed", released);
     }
 }
 
@@ -325,15 +399,17 @@ bool NetServer::Receive(NetPacket& packet)
                             player->GetAddressText());
                 deliver = false;
             }
+            if (deliver && !Joins(player))
+            {
+                deliver = false;
+            }
             if (deliver)
             {
                 packet.SetBytes(message->data, static_cast<unsigned>(length));
                 packet.SetSender(player);
-                // Its first message: it has joined.
-                std::erase_if(mWaiting, [player](const Waiting& waiting) { return waiting.mPlayer == player; });
             }
             enet_packet_destroy(message);
-            if (deliver)
+            if (deliver || TakeEvent(packet))
             {
                 return true;
             }
@@ -346,27 +422,53 @@ bool NetServer::Receive(NetPacket& packet)
     return false;
 }
 
+bool NetServer::Joins(NetPlayer* player)
+{
+    const auto waiting = std::find_if(mWaiting.begin(), mWaiting.end(),
+                                      [player](const Waiting& each) { return each.mPlayer == player; });
+    if (waiting == mWaiting.end())
+    {
+        return true; // joined before
+    }
+    // Its first message: it joins, if a player's place is still free.
+    if (GetJoinedCount() >= mMaximumPlayers)
+    {
+        ENetPeer* peer = static_cast<ENetPeer*>(player->GetConnection());
+        LogRejected("NetServer : refused the connection from %s, the server is full", player->GetAddressText());
+        mEvents.push_back({kDisconnected, player});
+        ForgetPlayer(peer);
+        Refuse(peer);
+        return false;
+    }
+    mWaiting.erase(waiting);
+    return true;
+}
+
+void NetServer::Refuse(ENetPeer* peer)
+{
+    peer->data = nullptr;
+    // A refused peer that does not confirm the goodbye frees its slot
+    // within the join time, not the connection's.
+    enet_peer_timeout(peer, 0, mTimeouts.mJoinMs, mTimeouts.mJoinMs);
+    enet_peer_disconnect(peer, kDisconnectServerFull);
+}
+
 void NetServer::OnConnect(ENetPeer* peer)
 {
     ApplyTimeouts(peer, mTimeouts);
     unsigned char address[4];
     std::memcpy(address, &peer->address.host, 4); // network order: a.b.c.d
     const double now = MonotonicSeconds();
-    if (mPlayers.size() >= mMaximumPlayers && !mWaiting.empty() &&
-        now - mWaiting.front().mSince >= mTimeouts.mJoinMs * 0.001 * kMakeRoomAfterShareOfJoinTime)
+    if (GetJoinedCount() >= mMaximumPlayers)
     {
-        DropWaiting(0, "to make room for a new connection");
-    }
-    if (mPlayers.size() >= mMaximumPlayers)
-    {
-        peer->data = nullptr;
-        // A refused peer that does not confirm the goodbye frees its slot
-        // within the join time, not the connection's.
-        enet_peer_timeout(peer, 0, mTimeouts.mJoinMs, mTimeouts.mJoinMs);
-        enet_peer_disconnect(peer, kDisconnectServerFull);
+        Refuse(peer);
         LogRejected("NetServer : refused a connection from %u.%u.%u.%u, the server is full", address[0], address[1],
                     address[2], address[3]);
         return;
+    }
+    if (mWaiting.size() >= kWaitingSlots)
+    {
+        DropWaiting(PickWaitingToDrop(now), "to make room for a new connection");
     }
     // The library's throttle drops unreliable messages as the round trip
     // grows; with the game's pacing it came to drop almost every snapshot.

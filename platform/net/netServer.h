@@ -23,11 +23,16 @@ struct _ENetPeer;
 // read at all (empty ones, ones too large) are thrown away without holding
 // back the rest.
 //
-// A connection has joined once it has sent its first message. One that has
-// not joined within the join time is dropped (254), and a full server makes
-// room for a newcomer by dropping the connection that has waited longest
-// without joining, once it has waited a fifth of the join time; so peers that
-// never say a word cannot keep players out.
+// A connection has joined once it has sent its first message. Until then it
+// holds one of a few places of its own, never a player's: one that has not
+// joined within the join time is dropped (254), and when every such place is
+// taken the one that has waited longest (one that has not even acknowledged
+// its acceptance first) makes room for the newcomer. A connection request
+// the transport answered but whose sender never confirmed it holds a slot of
+// a large pool of their own, for a few seconds only. So peers that never say
+// a word, or never finish the handshake, cannot keep players out. A
+// connection whose first message comes when the players' places are all
+// taken is refused as "full".
 //
 // A NetServer belongs to one thread: every call is made from it.
 class NetServer : public NetServerInterface
@@ -56,8 +61,10 @@ public:
     bool IsCompressing() const;
 
     unsigned short GetPort() const;
-    // The players whose connection is open.
+    // The players whose connection is open, joined or not.
     unsigned GetPlayerCount() const { return static_cast<unsigned>(mPlayers.size()); }
+    // Those of them that have joined.
+    unsigned GetJoinedCount() const { return static_cast<unsigned>(mPlayers.size() - mWaiting.size()); }
     // What the open endpoint has put on the wire: datagrams and their bytes
     // (the transport's headers included, the UDP and IP headers not).
     unsigned GetDatagramsSent() const;
@@ -76,19 +83,33 @@ private:
         unsigned char mType;
         SmartPointer<NetPlayer> mPlayer;
     };
+    // A half-open handshake in one peer slot, from when it was first seen.
+    struct Handshake
+    {
+        bool mSeen = false;
+        unsigned mConnectId = 0;
+        double mSince = 0.0;
+    };
 
     void OnConnect(_ENetPeer* peer);
     bool OnDisconnect(_ENetPeer* peer, NetPacket& packet);
     void ForgetPlayer(_ENetPeer* peer);
     void DropWaiting(size_t index, const char* why);
+    size_t PickWaitingToDrop(double now) const;
     void DropSilentPlayers();
+    // Whether a message of the player may be delivered: false when it was
+    // its first and the players' places were all taken, which ends it.
+    bool Joins(NetPlayer* player);
+    void Refuse(_ENetPeer* peer);
     bool TakeEvent(NetPacket& packet);
     void LogRejected(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     _ENetHost* mHost;
-    std::vector<NetPlayer*> mPlayers; // one reference each, while connected
-    std::vector<Waiting> mWaiting;    // the players that have not joined, oldest first
-    std::deque<Event> mEvents;        // decided outside a Receive's delivery, in order
+    std::vector<NetPlayer*> mPlayers;   // one reference each, while connected
+    std::vector<Waiting> mWaiting;      // the players that have not joined, oldest first
+    std::deque<Event> mEvents;          // decided outside a Receive's delivery, in order
+    std::vector<Handshake> mHandshakes; // by peer slot
+    double mLastHandshakeScan = 0.0;
     NetTimeouts mTimeouts;
     unsigned mPeersPerAddress;
     bool mCompression;

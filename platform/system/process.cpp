@@ -90,3 +90,39 @@ std::vector<std::string> SplitCommandLine(const char* commandLine)
         parts.push_back(std::move(current));
     return parts;
 }
+
+std::vector<std::string> SplitCommandLineWithoutPassword(const char* commandLine)
+{
+    static constexpr char kSwitch[] = "-password";
+    constexpr size_t kLength = sizeof(kSwitch) - 1;
+    const auto startsWithSwitch = [](const std::string& part)
+    {
+        if (part.size() < kLength)
+            return false;
+        for (size_t i = 0; i < kLength; ++i)
+        {
+            const char c = part[i] >= 'A' && part[i] <= 'Z' ? char(part[i] - 'A' + 'a') : part[i];
+            if (c != kSwitch[i])
+                return false;
+        }
+        return true;
+    };
+    std::vector<std::string> kept;
+    const std::vector<std::string> parts = SplitCommandLine(commandLine);
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        if (!startsWithSwitch(parts[i]))
+        {
+            kept.push_back(parts[i]);
+        }
+        else if (parts[i].size() == kLength)
+        {
+            ++i; // and its value
+        }
+        else if (parts[i][kLength] != '=')
+        {
+            kept.push_back(parts[i]); // another switch that begins alike
+        }
+    }
+    return kept;
+}

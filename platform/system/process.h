@@ -27,3 +27,9 @@ bool StartSystemProcess(const char* name, const std::vector<std::string>& argume
 // Splits a command-line text at blanks into arguments (no quoting rules; runs
 // of blanks count as one). Used to pass our own command line on.
 std::vector<std::string> SplitCommandLine(const char* commandLine);
+
+// As SplitCommandLine, without a password: "-password" (in any case) and the
+// word after it, and "-password=..." are left out. Every program that hands
+// its command line on to another uses it, so that a password never reaches a
+// process's argument list, where every user of the machine can read it.
+std::vector<std::string> SplitCommandLineWithoutPassword(const char* commandLine);

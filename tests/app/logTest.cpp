@@ -7,6 +7,7 @@
 
 #include "util/log.h"
 #include "app/application.h"
+#include "util/debugLog.h"
 
 #include "support/testPaths.h"
 
@@ -122,6 +123,26 @@ TEST_F(Log, WithoutPathOnlyTheDebuggerHearsOfIt)
     std::string debugOutput = testing::internal::GetCapturedStderr();
     EXPECT_EQ(debugOutput, "LogError: Trying to log without a log file specified\n");
     EXPECT_EQ(ReadLog(), "");
+}
+
+// Debug lines are off unless asked for, and then lines of their own level.
+TEST_F(Log, DebugLinesAreWrittenOnlyWhenTurnedOn)
+{
+    ASSERT_FALSE(IsDebugLogOn()) << "the level must be off by default";
+    std::filesystem::remove("application.log");
+    testing::internal::CaptureStderr();
+    LogDebugLine("routine %d", 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(ReadLog(), "");
+    SetDebugLog(true);
+    testing::internal::CaptureStderr();
+    LogDebugLine("routine %d", 2);
+    const std::string debugOutput = testing::internal::GetCapturedStderr();
+    SetDebugLog(false);
+    EXPECT_EQ(debugOutput, "DEBUG : routine 2\n");
+    EXPECT_TRUE(
+        std::regex_match(ReadLog(), std::regex(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} - DEBUG : routine 2\n$)")))
+        << ReadLog();
 }
 
 TEST_F(Log, LineHasTheLevelAndCurrentUtcTime)

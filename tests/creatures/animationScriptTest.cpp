@@ -8,6 +8,7 @@
 #include "util/xmlDocument.h"
 
 #include "support/scratchGameFolder.h"
+#include "util/debugLog.h"
 
 #include <gtest/gtest.h>
 
@@ -274,10 +275,16 @@ TEST_F(AnimationScriptTest, PlayRefusesAPlayingScriptAndRestartsAStoppedOne)
     script->Play(1.0f);
     other.Play(1.0f);
     script->Update(0.5f);
+    // Routine in play: a debug line, written only when debug lines are on.
+    testing::internal::CaptureStderr();
+    EXPECT_FLOAT_EQ(script->Play(3.0f), -1.0f);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    SetDebugLog(true);
     testing::internal::CaptureStderr();
     EXPECT_FLOAT_EQ(script->Play(3.0f), -1.0f);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("WARNING : Trying to play an animationScript which is already playing \"Test\" on creature "
+    SetDebugLog(false);
+    EXPECT_NE(log.find("DEBUG : Trying to play an animationScript which is already playing \"Test\" on creature "
                        "\"Tester\""),
               std::string::npos)
         << log;

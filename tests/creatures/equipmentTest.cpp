@@ -17,11 +17,12 @@ Weapon* MakeWeapon(Creature* creature, const char* id, const char* twoHand, int 
     return weapon;
 }
 
-Armor* MakeArmor(Creature* creature, const char* id, float armor)
+Armor* MakeArmor(Creature* creature, const char* id, float armor, int slot = ARMOR_TORSO)
 {
     Armor* piece = new Armor();
     piece->mId = StringDuplicate(id);
     piece->mArmor = armor;
+    piece->mSlot = slot;
     creature->mItems.Add(piece);
     return piece;
 }

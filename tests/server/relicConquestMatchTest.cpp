@@ -9,6 +9,7 @@
 #include "server/server.h"
 #include "support/capturingNetServer.h"
 #include "support/testPaths.h"
+#include "util/debugLog.h"
 #include "util/random.h"
 #include "world/world.h"
 
@@ -63,6 +64,8 @@ protected:
         mPreviousRoot = GetStorage()->GetRoot();
         GetStorage()->SetRoot("");
         mLogStart = std::filesystem::exists("application.log") ? std::filesystem::file_size("application.log") : 0;
+        // The bots' orders are debug lines, which this test reads.
+        SetDebugLog(true);
         // The level's objects load their meshes through the device, a null
         // one here as on a server without a display.
         mDevice = std::make_unique<Device3D>(nullptr, true);
@@ -79,6 +82,7 @@ protected:
     }
     void TearDown() override
     {
+        SetDebugLog(false);
         mServer.StopGame();
         gApplication.mDevice = nullptr;
         mDevice.reset();

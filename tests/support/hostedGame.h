@@ -51,16 +51,23 @@ public:
     {
         const unsigned n = unsigned(mClients.size()) + 1;
         const unsigned char address[4] = {10, 0, uint8_t(n >> 8), uint8_t(n)};
-        NetPlayer* player = new NetPlayer(address, 4000);
+        return NewClientAt(address);
+    }
+    // A connection from a given address (a client that connects again).
+    NetPlayer* NewClientAt(const unsigned char address[4])
+    {
+        NetPlayer* player = new NetPlayer(address, uint16_t(4000 + mClients.size()));
         mClients.push_back(player);
         return player;
     }
 
     // A client that joined, was checked out and loaded the level: it has a
-    // creature of the class in the team (0 Light, 1 Dark).
-    NetPlayer* AddPlayer(const char* name, uint8_t team, const char* className = "Templar")
+    // creature of the class in the team (0 Light, 1 Dark). It joins on the
+    // connection given, else on a new one.
+    NetPlayer* AddPlayer(const char* name, uint8_t team, const char* className = "Templar",
+                         NetPlayer* connection = nullptr)
     {
-        NetPlayer* player = NewClient();
+        NetPlayer* player = connection != nullptr ? connection : NewClient();
         NetPacket join(PACKET_JOIN);
         join.WriteUInt32(100 + unsigned(mClients.size()));
         join.WriteUInt32(0);

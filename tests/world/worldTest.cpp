@@ -6,11 +6,16 @@
 #include "server/gameMode.h"
 #include "server/server.h"
 #include "support/capturingNetServer.h"
+#include "util/log.h"
 #include "world/liveCounts.h"
 #include "world/sortedRenderList.h"
 #include "worldTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <filesystem>
 
 namespace
 {
@@ -125,6 +130,31 @@ TEST_F(WorldRegistry, UnknownIdWarnsAndStillSearchesTheObjects)
     EXPECT_EQ(world.GetObject(WorldId(0xFF000007)), object);
     EXPECT_NE(ReadLog().find("WARNING : World::GetObject, worldId with UNKNOWN type requested (7)\n"),
               std::string::npos);
+}
+
+// Lines of the world and of a creature's file go through the log's sink: a
+// program that installs none (a benchmark, a tool) leaves application.log
+// alone, which only the game program writes.
+TEST_F(WorldRegistry, WarningsReachOnlyTheInstalledLog)
+{
+    std::filesystem::remove("application.log");
+    const LogSink previous = GetLogSink();
+    SetLogSink(nullptr);
+    World world(World::kServer);
+    world.GetObject(WorldId(0xFF000001));
+    auto* creature = new ProbeCreature(&world);
+    {
+        std::ofstream("notACreature.xml") << "<creature version=\"3.0\"/>";
+    }
+    EXPECT_FALSE(creature->Load("notACreature.xml"));
+    SetLogSink(previous);
+    EXPECT_FALSE(std::filesystem::exists("application.log"));
+    // With the sink both lines are written.
+    world.GetObject(WorldId(0xFF000002));
+    EXPECT_FALSE(creature->Load("notACreature.xml"));
+    creature->Release();
+    EXPECT_NE(ReadLog().find("WARNING : World::GetObject, worldId with UNKNOWN type requested (2)"), std::string::npos);
+    EXPECT_NE(ReadLog().find("WARNING : Creature::Load : Not a creature file"), std::string::npos);
 }
 
 TEST_F(WorldRegistry, UnknownIdWarningsFromTheNetworkCannotFloodTheLog)

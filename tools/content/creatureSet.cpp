@@ -1,6 +1,7 @@
 #include "tools/content/creatureSet.h"
 
 #include "tools/content/contentFiles.h"
+#include "tools/content/emoteScriptSet.h"
 #include "tools/content/humanoidRig.h"
 #include "tools/content/meshBuilder.h"
 #include "tools/content/prowlerSet.h"
@@ -925,6 +926,7 @@ std::string SkeletonFileText(const FightingStyle& style)
     for (const char* name : ContentProwler::ScriptNames(true))
         text += std::string("    <") + name + "><default><variation animationScript=\"" +
                 ContentProwler::ScriptPath(name) + "\"/></default></" + name + ">\n";
+    text += ContentEmotes::ScriptMapLines();
     text += "  </animationScriptMap>\n</skeletonFile>\n";
     return text;
 }

@@ -1,6 +1,7 @@
 #include "tools/content/seekerContent.h"
 
 #include "tools/content/classScripts.h"
+#include "tools/content/emoteScriptSet.h"
 #include "tools/content/humanoidRig.h"
 
 #include <string>
@@ -133,6 +134,7 @@ std::string SkeletonText()
             "attack1h.xml\"/></default>\n    </Attack>\n    <AttackProjectile><default><variation animationScript=\"" +
             scripts + "attackProjectile.xml\"/></default></AttackProjectile>\n";
     text += ContentClassScripts::ScriptMapLines(kScriptFolder, Scripts());
+    text += ContentEmotes::ScriptMapLines();
     return text + "  </animationScriptMap>\n</skeletonFile>\n";
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "tools/content/templarContent.h"
 
 #include "tools/content/classScripts.h"
+#include "tools/content/emoteScriptSet.h"
 #include "tools/content/humanoidRig.h"
 
 #include <string>
@@ -131,6 +132,7 @@ std::string SkeletonText()
     text += "  <animationScriptMap>\n    <Attack>\n      <unarmed>" + attack + "</unarmed>\n      <default>" + attack +
             "</default>\n    </Attack>\n";
     text += ContentClassScripts::ScriptMapLines(kScriptFolder, Scripts());
+    text += ContentEmotes::ScriptMapLines();
     return text + "  </animationScriptMap>\n</skeletonFile>\n";
 }
 } // namespace

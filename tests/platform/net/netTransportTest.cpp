@@ -3,6 +3,7 @@
 #include "platform/net/netPlayer.h"
 #include "platform/net/netServer.h"
 #include "platform/system/time.h"
+#include "support/connectionFloods.h"
 #include "util/sharedObject.h"
 
 #include <enet/enet.h>
@@ -338,9 +339,15 @@ TEST(NetTransport, ConnectionEventsArriveForConnectDisconnectAndFailure)
     EXPECT_EQ(message.sender.Get(), player.Get());
 
     // A full server says so: 253 and the byte 1, and the server's game never
-    // hears of the attempt.
+    // hears of the attempt. A player's place is taken once its connection
+    // has said a word.
     player = net.ConnectClient();
     ASSERT_TRUE(player.Get() != nullptr);
+    NetPacket hello(70);
+    hello.WriteString("hello");
+    net.clients[2]->Send(hello, 8, 0);
+    ASSERT_TRUE(net.NextAtServer(message));
+    EXPECT_EQ(message.Type(), 70);
     NetClient& extra = net.AddClient();
     ASSERT_TRUE(extra.Connect("127.0.0.1", net.server.GetPort(), 0));
     ASSERT_TRUE(net.NextAtClient(3, message));
@@ -723,6 +730,119 @@ TEST(NetTransport, PeersThatNeverJoinDoNotKeepPlayersOut)
     net.Settle(1.5);
     EXPECT_TRUE(honest.IsConnected());
     EXPECT_EQ(net.server.GetPlayerCount(), 1u);
+}
+
+namespace
+{
+// Players connecting one after another while something else goes on, each
+// retrying a refusal as a player would; each that gets in proves it with an
+// echo. Returns how many did.
+unsigned JoinPlayers(Loopback& net, unsigned count)
+{
+    unsigned joined = 0;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        NetClient& client = net.AddClient();
+        const size_t index = net.clients.size() - 1;
+        bool connected = false;
+        for (int attempt = 0; attempt < 20 && !connected; ++attempt)
+        {
+            if (!client.Connect("127.0.0.1", net.server.GetPort(), 0) ||
+                !net.PumpUntil([&] { return !client.IsConnecting(); }))
+            {
+                return joined;
+            }
+            connected = client.IsConnected();
+        }
+        if (!connected)
+        {
+            return joined;
+        }
+        SendEcho(client, static_cast<unsigned char>(i + 1));
+        if (!net.PumpUntil(
+                [&]
+                {
+                    EchoAtServer(net);
+                    return HasEcho(net.atClient[index], static_cast<unsigned char>(i + 1)) || !client.IsConnected();
+                }) ||
+            !client.IsConnected())
+        {
+            return joined;
+        }
+        ++joined;
+    }
+    return joined;
+}
+} // namespace
+
+// Connection requests from 64 addresses that are never confirmed, as many as
+// the transport lets each address hold and more all the time: every joiner
+// still gets in, and stays.
+TEST(NetTransport, JoinersGetInDuringAFloodOfHalfOpenConnectionRequests)
+{
+    Loopback net;
+    ASSERT_TRUE(net.StartServer(8));
+    std::vector<std::unique_ptr<HalfOpenFlooder>> flooders;
+    for (unsigned char last = 2; last < 66; ++last)
+    {
+        flooders.push_back(std::make_unique<HalfOpenFlooder>());
+        ASSERT_TRUE(flooders.back()->Bind(last)) << "127.0.0." << int(last);
+    }
+    const unsigned short port = net.server.GetPort();
+    unsigned sent = 0;
+    net.extraPumps.push_back(
+        [&]
+        {
+            for (auto& flooder : flooders)
+            {
+                flooder->Send(port, 2);
+                sent += 2;
+            }
+        });
+    // The flood holds every slot it can before anyone joins.
+    ASSERT_TRUE(net.PumpUntil([&] { return sent >= 2 * 64u * kNetDefaultPeersPerAddress; }));
+    EXPECT_EQ(JoinPlayers(net, 8), 8u);
+    EXPECT_EQ(net.server.GetJoinedCount(), 8u);
+    for (auto& client : net.clients)
+    {
+        EXPECT_TRUE(client->IsConnected());
+    }
+}
+
+// Handshakes completed and never followed by a word, a new one all the time
+// from more addresses than one may hold peers: every joiner still gets in.
+// The silent ones only ever displace each other.
+TEST(NetTransport, JoinersGetInDuringAStreamOfSilentHandshakes)
+{
+    Loopback net;
+    net.timeouts.mJoinMs = 5000;
+    ASSERT_TRUE(net.StartServer(8));
+    SilentHandshakes silent;
+    silent.mPort = net.server.GetPort();
+    double nextStart = 0.0;
+    net.extraPumps.push_back(
+        [&]
+        {
+            // About fifty a second, well over what was seen against a
+            // hosted server.
+            const double now = MonotonicSeconds();
+            if (now >= nextStart)
+            {
+                nextStart = now + 0.02;
+                silent.StartOne();
+            }
+            silent.Pump();
+        });
+    // More silent ones than there are places for connections on their way
+    // in, before anyone joins.
+    ASSERT_TRUE(net.PumpUntil([&] { return silent.mStarted >= 40; }));
+    EXPECT_EQ(JoinPlayers(net, 8), 8u);
+    EXPECT_EQ(net.server.GetJoinedCount(), 8u);
+    for (auto& client : net.clients)
+    {
+        EXPECT_TRUE(client->IsConnected());
+    }
+    net.extraPumps.clear();
 }
 
 namespace

@@ -96,6 +96,29 @@ TEST(Process, SplitCommandLine)
     EXPECT_TRUE(SplitCommandLine(nullptr).empty());
 }
 
+// The one rule every program that hands its command line on keeps.
+TEST(Process, SplitCommandLineWithoutPassword)
+{
+    using Words = std::vector<std::string>;
+    const struct
+    {
+        const char* line;
+        Words kept;
+    } cases[] = {
+        {"local -password s3cret -launcher", {"local", "-launcher"}},
+        {"-password=s3cret local", {"local"}},
+        {"-PASSWORD s3cret -Password=x local", {"local"}},
+        {"local -password", {"local"}},
+        // A switch that only begins alike stays, and so does a value that
+        // merely looks like the switch after another word.
+        {"-passwordless x-password", {"-passwordless", "x-password"}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitCommandLineWithoutPassword(c.line), c.kept) << c.line;
+    EXPECT_TRUE(SplitCommandLineWithoutPassword(nullptr).empty());
+}
+
 TEST(Browser, OnlyPlainWebLinksAreOpened)
 {
     struct Case
