@@ -31,6 +31,18 @@ std::vector<std::string> SplitPieces(const std::string& text, char separator)
     }
     return pieces;
 }
+// A parameter value that is itself a key of the language table, such as the
+// display-name key of the skill that made a kill ("BlessedStrike.name"), is
+// shown as its translation. Only a dotted value is taken for a key: a name
+// (of a player, a bot, an outpost) never holds a dot, so a player who calls
+// himself like a one-word key still reads his own name.
+std::string TranslatedValue(const std::string& value)
+{
+    if (value.find('.') == std::string::npos)
+        return value;
+    const char* translated = Language::Translate(value.c_str());
+    return translated != value.c_str() ? std::string(translated) : value;
+}
 } // namespace
 
 void ExpandTranslatedText(std::string& text)
@@ -52,7 +64,7 @@ void ExpandTranslatedText(std::string& text)
         const std::vector<std::string> pair = SplitPieces(pieces[i], '=');
         // "a=b=c" splits into three and "a=" into one: neither is a pair.
         if (pair.size() == 2 && pieces[i].find('=') == pair[0].size())
-            parameters.Add(String(pair[0].c_str()), String(pair[1].c_str()));
+            parameters.Add(String(pair[0].c_str()), String(TranslatedValue(pair[1]).c_str()));
     }
     std::unique_ptr<char[]> translated(Language::TranslateWithParameters(pieces[0].c_str(), parameters));
     text = translated ? translated.get() : "";

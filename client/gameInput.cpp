@@ -315,39 +315,46 @@ Creature* PickObjectUnderRay(World* world, const Ray& ray, const Vector3* limit,
     return best;
 }
 
-CompoundObject* PickInteractiveObject(Creature* player, const Ray& ray, const Vector3& cameraPosition,
+CompoundObject* PickInteractiveObject(World* world, const Ray& ray, const Vector3& cameraPosition, const Vector3* limit,
                                       float* distanceSq)
 {
-    CompoundObject* best = nullptr;
-    float bestDistance = 0.0f;
-    if (player == nullptr)
-        return nullptr;
-    for (CompoundObject* object : player->mInteractiveObjects)
+    // Nothing behind the limit (the ground the ray meets first) counts.
+    float best = limit != nullptr ? DistanceSq(cameraPosition, *limit) : kFarthestTargetSq;
+    CompoundObject* result = nullptr;
+    if (world != nullptr)
     {
-        if (object == nullptr)
-            continue;
-        for (CompoundObjectPart* part : object->mParts)
+        // The world lists every object that can be used; the server tells each
+        // player, object by object, whether it may use one now.
+        for (WorldObject* candidate : world->mInteractiveObjects)
         {
-            if (!part->mIsInteractive)
+            if (candidate == nullptr || !candidate->mInteractionEnabled ||
+                candidate->mWorldId.GetType() != WorldId::COMPOUND_OBJECT)
                 continue;
-            BoundingBox box;
-            Matrix matrix;
-            part->GetInteractionBox(&box, &matrix);
-            float entry = 0.0f;
-            if (!RayTransformedBoxIntersect(ray, box, matrix, &entry))
-                continue;
-            const Vector3 hit = ray.mOrigin + ray.mDirection * entry;
-            const float d = DistanceSq(cameraPosition, hit);
-            if (best == nullptr || d < bestDistance)
+            CompoundObject* object = static_cast<CompoundObject*>(candidate);
+            for (CompoundObjectPart* part : object->mParts)
             {
-                best = object;
-                bestDistance = d;
+                if (!part->mIsInteractive)
+                    continue;
+                BoundingBox box;
+                Matrix matrix;
+                part->GetInteractionBox(&box, &matrix);
+                float entry = 0.0f;
+                if (!RayTransformedBoxIntersect(ray, box, matrix, &entry))
+                    continue;
+                const Vector3 hit = ray.mOrigin + ray.mDirection * entry;
+                const float d = DistanceSq(cameraPosition, hit);
+                if (d < best)
+                {
+                    best = d;
+                    result = object;
+                    break;
+                }
             }
         }
     }
     if (distanceSq != nullptr)
-        *distanceSq = best != nullptr ? bestDistance : kFarthestTargetSq;
-    return best;
+        *distanceSq = best;
+    return result;
 }
 
 bool FindWalkablePoint(World* world, const Vector3& from, const Vector3& clicked, Vector3* point)
@@ -643,7 +650,7 @@ void HandleGameInput(Mouse* mouse, Keyboard* keyboard, float frameTime)
             current != nullptr ? PickObjectUnderRay(world, ray, &limit, current, eye, forward) : nullptr;
         gGameInput.mHoveredCreature = hovered;
         float objectDistance = kFarthestTargetSq;
-        CompoundObject* object = PickInteractiveObject(player, ray, eye, &objectDistance);
+        CompoundObject* object = PickInteractiveObject(world, ray, eye, &limit, &objectDistance);
         if (pending != nullptr)
             object = nullptr;
         gGameInput.mHoveredObject = object;

@@ -54,9 +54,12 @@ Creature* PickObjectUnderRay(World* world, const Ray& ray, const Vector3* limit,
 // The level at which the ray meets one creature (kPickNone when it misses).
 unsigned PickLevelOf(Creature* creature, const Ray& ray, float frameTime);
 
-// The interactive object of the player's creature under the ray, nearest
-// first; its squared distance from the camera goes to distanceSq.
-CompoundObject* PickInteractiveObject(Creature* player, const Ray& ray, const Vector3& cameraPosition,
+// The usable object under the ray nearest the camera: of the world's
+// interactive objects those whose interaction the server has not switched
+// off, tested by their interactive parts' boxes. With a limit point, objects
+// beyond it do not count. The squared distance from the camera to the hit
+// (to the limit, or a far value, when nothing is hit) goes to distanceSq.
+CompoundObject* PickInteractiveObject(World* world, const Ray& ray, const Vector3& cameraPosition, const Vector3* limit,
                                       float* distanceSq);
 
 // Picks only friends: the pick of allies when nothing else is under the

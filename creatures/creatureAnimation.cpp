@@ -3,6 +3,7 @@
 #include "audio/audioSample.h"
 #include "creatures/animationScript.h"
 #include "creatures/animationScriptSet.h"
+#include "creatures/creatureInterface.h"
 #include "creatures/creatureModel.h"
 #include "creatures/item.h"
 #include "platform/rigging/model.h"
@@ -232,10 +233,22 @@ bool Creature::IsArmed() const
     return mSlots[SLOT_WEAPON_LEFT_0 + set] != nullptr || mSlots[SLOT_WEAPON_RIGHT_0 + set] != nullptr;
 }
 
+void (*gShowCreatureBigText)(const char* text, float seconds) = nullptr;
+void (*gShowCreatureTutorialPopUp)(const char* id, float seconds) = nullptr;
+
 // Texts and pop-ups belong to the in-game interface; without one they show
 // nothing.
-void Creature::ShowBigText(const char*, float) {}
-void Creature::ShowTutorialPopUp(const char*, float) {}
+void Creature::ShowBigText(const char* text, float duration)
+{
+    if (gShowCreatureBigText != nullptr)
+        gShowCreatureBigText(text, duration);
+}
+
+void Creature::ShowTutorialPopUp(const char* id, float duration)
+{
+    if (gShowCreatureTutorialPopUp != nullptr)
+        gShowCreatureTutorialPopUp(id, duration);
+}
 
 void Creature::PreloadParticleSystem(const char* name)
 {

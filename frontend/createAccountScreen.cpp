@@ -37,7 +37,7 @@ const Screen kCreateAccountScreen = {CreateAccountScreen::Enter, CreateAccountSc
 
 namespace
 {
-constexpr int kTab = 15;
+constexpr unsigned kTabCharacter = 9;
 constexpr int kEnter = 28;
 constexpr int kNumpadEnter = 156;
 constexpr int kLeftShift = 42;
@@ -86,6 +86,8 @@ enum Row
     kConfirmation = 3,
 };
 
+void FocusRow(Row row);
+
 GUIFrameBox* MakeBox(GUIManager2* gui, const char* name, float width, float height)
 {
     GUIFrameBox* box = new GUIFrameBox(gui, name, Rect(0.0f, 0.0f, width, height), nullptr);
@@ -115,6 +117,18 @@ LabeledInput CreateLabeledInput(const char* labelText, const char* hintText, uns
     row.mInput->mTextOffsetX = 2.0f;
     row.mInput->mTextOffsetY = 2.0f;
     row.mInput->MoveBy(200.0f, 0.0f);
+    // Tab comes in the typed characters, in the order it was typed: what
+    // follows it in the same frame belongs to the next input.
+    row.mInput->SetCallback(GUIEventType::Character,
+                            [](GUIElement2*, GUIEvent* event)
+                            {
+                                const int focused = CreateAccountScreen::GetFocusedInput();
+                                if (event == nullptr || event->mCharacter != kTabCharacter || focused < 0)
+                                    return;
+                                const Keyboard* keyboard = gApplication.mKeyboard;
+                                const int step = keyboard != nullptr && keyboard->IsKeyDown(kLeftShift) ? 3 : 1;
+                                FocusRow(Row((focused + step) % 4));
+                            });
     return row;
 }
 
@@ -278,12 +292,6 @@ void HandleKeys()
     {
         gPendingScreen = gLoginScreen;
         return;
-    }
-    const int focused = CreateAccountScreen::GetFocusedInput();
-    if (keyboard->WasKeyPressed(kTab) && focused >= 0)
-    {
-        const int step = keyboard->IsKeyDown(kLeftShift) ? 3 : 1;
-        FocusRow(Row((focused + step) % 4));
     }
     if (keyboard->WasKeyPressed(kEnter) || keyboard->WasKeyPressed(kNumpadEnter))
     {
@@ -531,5 +539,10 @@ int GetFocusedInput()
         if (gState.mRows[i].mInput != nullptr && gui->GetFocus() == gState.mRows[i].mInput)
             return i;
     return -1;
+}
+
+const char* GetInputText(int row)
+{
+    return row >= 0 && row < 4 ? InputText(Row(row)) : "";
 }
 } // namespace CreateAccountScreen

@@ -25,6 +25,8 @@ const char* GetShownError();
 // The input with the focus: 0 user name, 1 nickname, 2 password, 3
 // confirmation, -1 none of them.
 int GetFocusedInput();
+// The text of an input, in the order of GetFocusedInput.
+const char* GetInputText(int row);
 } // namespace CreateAccountScreen
 
 extern const Screen kCreateAccountScreen;

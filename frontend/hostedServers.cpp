@@ -41,7 +41,8 @@ RegisteredServer* Get(unsigned id)
 bool IsRunning(unsigned id)
 {
     const RegisteredServer* server = Find(id);
-    return server != nullptr && server->mThread != nullptr;
+    // A thread that ended by itself leaves a stopped server.
+    return server != nullptr && server->IsThreadRunning();
 }
 
 void SetGuildGame(RegisteredServer* server, int guildGameId)

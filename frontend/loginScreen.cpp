@@ -39,7 +39,7 @@ const Screen kLoginScreen = {LoginScreen::Enter, LoginScreen::Frame, LoginScreen
 namespace
 {
 constexpr int kEscape = 1;
-constexpr int kTab = 15;
+constexpr unsigned kTabCharacter = 9;
 constexpr int kEnter = 28;
 constexpr int kLeftAlt = 56;
 constexpr int kNumpadEnter = 156;
@@ -90,6 +90,18 @@ GUIInput* MakeInput(GUIManager2* gui, unsigned maxLength, bool password)
     input->mTextOffsetX = 2.0f;
     input->mTextOffsetY = 2.0f;
     input->SetPasswordMode(password);
+    // Tab comes in the typed characters, in the order it was typed: what
+    // follows it in the same frame belongs to the other input.
+    input->SetCallback(GUIEventType::Character,
+                       [](GUIElement2* element, GUIEvent* event)
+                       {
+                           const Keyboard* keyboard = gApplication.mKeyboard;
+                           if (event == nullptr || event->mCharacter != kTabCharacter ||
+                               (keyboard != nullptr && keyboard->IsKeyDown(kLeftAlt)))
+                               return;
+                           GUIManager2* gui = gGlobalState.guiManager;
+                           gui->Focus(element == gState.mUsernameInput ? gState.mPasswordInput : gState.mUsernameInput);
+                       });
     return input;
 }
 
@@ -162,14 +174,6 @@ void HandleKeys()
         RequestQuit();
     if (keyboard->WasKeyPressed(kEnter) || keyboard->WasKeyPressed(kNumpadEnter))
         LoginScreen::SendLogin();
-    if (keyboard->WasKeyPressed(kTab) && !keyboard->IsKeyDown(kLeftAlt))
-    {
-        GUIManager2* gui = gGlobalState.guiManager;
-        if (gui->GetFocus() == gState.mUsernameInput)
-            gui->Focus(gState.mPasswordInput);
-        else
-            gui->Focus(gState.mUsernameInput);
-    }
     FrontEndScreenshotKey();
 }
 

@@ -43,6 +43,8 @@ struct ServersScreenState
     GUIListBox* mGuildList = nullptr;
     GUIScrollbar* mGuildScrollbar = nullptr;
     std::string mStatusText;
+    // Which of the listed servers were running when the list was made.
+    std::vector<bool> mListedRunning;
 };
 ServersScreenState gState;
 
@@ -96,6 +98,15 @@ void StopServer(RegisteredServer* server)
 {
     // Waits until the game server has told the master server and ended.
     if (server->mThread != nullptr)
+        server->StopThread();
+}
+
+// A server whose thread has ended on its own (it refused its level, lost
+// its port) is stopped, not running: its thread is collected so that it can
+// be started again.
+void CollectEndedServer(RegisteredServer* server)
+{
+    if (server->mThread != nullptr && !server->IsThreadRunning())
         server->StopThread();
 }
 
@@ -203,9 +214,28 @@ void Enter()
     Layout();
 }
 
+namespace
+{
+// A server can stop by itself while the list shows it running (it refused
+// its level, lost its port): the list follows.
+void FollowServersThatStopped()
+{
+    if (gState.mServersList == nullptr || gPlayerAccount == nullptr)
+        return;
+    const std::vector<AccountServer>& servers = gPlayerAccount->mServers;
+    bool changed = servers.size() != gState.mListedRunning.size();
+    for (size_t i = 0; !changed && i < servers.size(); ++i)
+        changed = HostedServers::IsRunning(unsigned(servers[i].mId)) != gState.mListedRunning[i];
+    if (!changed)
+        return;
+    ServersScreen::RefreshServers();
+}
+} // namespace
+
 void Frame()
 {
     Layout();
+    FollowServersThatStopped();
     FrontEndGuiInput();
     if (gPendingScreen == nullptr && FrontEndQuitAndBackKeys(ServersScreen::OnBack))
         return;
@@ -237,17 +267,25 @@ void RefreshServers()
     GUIListBox* list = gState.mServersList;
     if (list == nullptr)
         return;
+    // The rows stay the account's servers: the one the player chose stays
+    // chosen.
+    const int selected = list->GetSelectedIndex();
     ClearList(list);
+    gState.mListedRunning.clear();
     if (gPlayerAccount != nullptr)
     {
         for (const AccountServer& server : gPlayerAccount->mServers)
         {
             std::string text = server.mName;
-            if (HostedServers::IsRunning(unsigned(server.mId)))
+            const bool running = HostedServers::IsRunning(unsigned(server.mId));
+            if (running)
                 text += " (Active)";
+            gState.mListedRunning.push_back(running);
             list->AddElement("directory", text.c_str(), new int(server.mId));
         }
     }
+    if (selected >= 0 && unsigned(selected) < list->GetElementCount())
+        list->SetSelectedIndex(selected);
     UpdateScrollbar(gState.mServersScrollbar, list);
 }
 
@@ -267,6 +305,7 @@ void OnServerDoubleClick(GUIListBox&, GUIListBoxElement& element)
 {
     for (RegisteredServer* server : ServersWithId(ElementId(element)))
     {
+        CollectEndedServer(server);
         if (server->mThread != nullptr)
             StopServer(server);
         else
@@ -281,7 +320,10 @@ void OnStart()
         return;
     // A running server keeps running.
     for (RegisteredServer* server : ServersWithId(SelectedServerId()))
+    {
+        CollectEndedServer(server);
         server->StartThread();
+    }
     RefreshServers();
 }
 

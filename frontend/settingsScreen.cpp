@@ -161,6 +161,8 @@ struct SettingsWindowState
     unsigned mKeys[SettingsScreen::kKeyCount] = {};
 
     GUISelectBox* mResolution = nullptr;
+    // The id of the window's own size when no display mode has it, else "".
+    std::string mWindowSizeItem;
     GUISelectBox* mShader = nullptr;
     GUISelectBox* mAntiAliasing = nullptr;
     GUISelectBox* mReflection = nullptr;
@@ -249,8 +251,17 @@ void BuildGraphicsTab(GUITab* page)
             const std::string caption = Decimal(mode.mWidth) + " x " + Decimal(mode.mHeight);
             gState.mResolution->AddItem(id.c_str(), caption.c_str());
         }
-        const std::string current = Decimal(device->GetViewportWidth()) + "x" + Decimal(device->GetViewportHeight());
-        gState.mResolution->SetSelected(current.c_str());
+        const unsigned width = device->GetViewportWidth(), height = device->GetViewportHeight();
+        const std::string current = Decimal(width) + "x" + Decimal(height);
+        // A window of a size no display mode has still says its size;
+        // keeping that choice keeps the stored size as it is.
+        gState.mWindowSizeItem.clear();
+        if (!gState.mResolution->SetSelected(current.c_str()))
+        {
+            gState.mResolution->AddItem(current.c_str(), (Decimal(width) + " x " + Decimal(height)).c_str());
+            gState.mResolution->SetSelected(current.c_str());
+            gState.mWindowSizeItem = current;
+        }
     }
 
     AddLabel(page, "settingsShaderText", "settings.shaderQuality", 20.0f, 77.0f);
@@ -281,13 +292,25 @@ void BuildGraphicsTab(GUITab* page)
 void BuildFlagRows(Tab tab)
 {
     GUITab* page = gState.mPages[tab];
-    for (size_t i = 0; i < sizeof(kFlagRows) / sizeof(kFlagRows[0]); ++i)
+    constexpr size_t kRows = sizeof(kFlagRows) / sizeof(kFlagRows[0]);
+    // The check boxes of a page stand in one column right of its longest
+    // label, so that no text runs under a box in any language.
+    float column = 0.0f;
+    GUIText* labels[kRows] = {};
+    for (size_t i = 0; i < kRows; ++i)
     {
         const FlagRow& row = kFlagRows[i];
         if (row.mTab != tab)
             continue;
-        AddLabel(page, row.mLabel, row.mTextKey, 20.0f, row.mY);
-        GUICheckBox* box = AddCheckBox(page, row.mBox, gSettings.*row.mField, row.mBoxX, row.mY + 2.0f);
+        labels[i] = AddLabel(page, row.mLabel, row.mTextKey, 20.0f, row.mY);
+        column = std::max({column, row.mBoxX, 20.0f + labels[i]->GetTextWidth() + 10.0f});
+    }
+    for (size_t i = 0; i < kRows; ++i)
+    {
+        const FlagRow& row = kFlagRows[i];
+        if (row.mTab != tab)
+            continue;
+        GUICheckBox* box = AddCheckBox(page, row.mBox, gSettings.*row.mField, column, row.mY + 2.0f);
         if (row.mOnChange != nullptr)
             box->mOnChange = [change = row.mOnChange](GUICheckBox*, bool checked) { change(checked); };
         gState.mFlagBoxes[i] = box;
@@ -596,9 +619,11 @@ void Apply()
     const unsigned oldWidth = s.mResolutionX;
     const unsigned oldHeight = s.mResolutionY;
 
-    // Without a choice (no display mode matched the window) the size stays.
+    // Without a choice of a display mode (the box still names the window's
+    // own size, which no mode has) the stored size stays.
     unsigned width = 0, height = 0;
-    if (gState.mResolution != nullptr && ParseResolution(gState.mResolution->GetSelected(), width, height))
+    if (gState.mResolution != nullptr && gState.mWindowSizeItem != gState.mResolution->GetSelected() &&
+        ParseResolution(gState.mResolution->GetSelected(), width, height))
     {
         s.mResolutionX = width;
         s.mResolutionY = height;

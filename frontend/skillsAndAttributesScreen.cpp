@@ -5,6 +5,8 @@
 #include "client/client.h"
 #include "client/clientFonts.h"
 #include "client/screen.h"
+#include "creatures/creature.h"
+#include "creatures/skill.h"
 #include "frontend/alphaFade.h"
 #include "frontend/characterScreenEntry.h"
 #include "frontend/frontEndBackground.h"
@@ -27,8 +29,10 @@
 #include "util/string.h"
 #include "util/xmlDocument.h"
 #include "world/globalState.h"
+#include "world/world.h"
 
 #include <cctype>
+#include <initializer_list>
 #include <utility>
 
 const Screen kSkillsAndAttributesScreen = {SkillsAndAttributesScreen::Enter, SkillsAndAttributesScreen::Frame,
@@ -90,6 +94,7 @@ struct SkillsAndAttributesScreenState
     // The level blocks of the edit box: headings, stat icons and stat texts.
     std::vector<EditPiece> mEditPieces;
     std::vector<std::vector<LevelStat>> mEditStats;
+    std::vector<std::string> mEditDescriptions;
     // The reply's class, when it is a plain name: its folder holds the
     // skills' level files.
     std::string mClassName;
@@ -338,9 +343,10 @@ float IconXOf(const char* key)
     return kStatKeys[0].mX;
 }
 
-// A heading and, under it, the level's values, each after its icon; y moves
-// below the block.
-void AddLevelBlock(const std::string& heading, const std::vector<LevelStat>& stats, float& y)
+// A heading and, under it, the level's values, each after its icon, then
+// the skill's own description of that level; y moves below the block.
+void AddLevelBlock(const std::string& heading, const std::vector<LevelStat>& stats, const std::string& description,
+                   float& y)
 {
     gState.mEditPieces.push_back(
         EditPiece{CharacterScreens::MakeText(gClientFonts.mChatFont, "|cffcccccc" + heading, kTextWidth), 15.0f, y});
@@ -362,18 +368,67 @@ void AddLevelBlock(const std::string& heading, const std::vector<LevelStat>& sta
         d += 18.0f + width + 16.0f;
     }
     gState.mEditStats.push_back(stats);
-    y += 30.0f;
+    gState.mEditDescriptions.push_back(description);
+    y += stats.empty() ? 0.0f : 20.0f;
+    if (description.empty())
+    {
+        y += 10.0f;
+        return;
+    }
+    FontDescription2* font = gClientFonts.mSmallFont;
+    String wrapped;
+    std::vector<LayoutWord> words;
+    if (font != nullptr)
+        LayoutText(words, font, kTextWidth, description.c_str(), wrapped);
+    else
+        wrapped.Set(description.c_str());
+    GUIElement2* text = CharacterScreens::MakeText(font, wrapped.GetText(), kTextWidth);
+    gState.mEditPieces.push_back(EditPiece{text, 15.0f, y});
+    float width = 0.0f, height = 0.0f;
+    if (font != nullptr)
+        MeasureColouredText(font, wrapped.GetText(), width, height);
+    y += height + 20.0f;
 }
 
-void SetRowsShown(bool shown)
+// The skill's description of a level with that level's values filled in, as
+// the game writes it; empty when the skill or its level file is missing.
+std::string LevelDescription(const Row& row, const std::string& path, int level)
 {
-    for (Row& row : gState.mRows)
+    if (path.empty())
+        return "";
+    Skill* skill = CreateSkill(row.mId.c_str());
+    if (skill == nullptr)
+        return "";
+    if (!skill->mDocument.Load(path.c_str()))
     {
-        if (shown)
-            row.mButton->Show();
-        else
-            row.mButton->Hide();
+        delete skill;
+        return "";
     }
+    // Some skills make their actions as they take a level: a bare creature
+    // of a world of its own holds them until the text is made, and the
+    // world's end takes the creature, its skill and their actions along.
+    World world(World::kClient);
+    Creature* owner = new Creature(&world);
+    world.AddObject(owner);
+    owner->Release();
+    owner->mSkills.Add(skill);
+    skill->Load(owner, level);
+    return skill->FormatTooltip().GetText();
+}
+
+// While a skill is edited the page stays in view, dimmed, and its rows stay
+// clickable: another row replaces the skill in the box.
+void SetRowsDimmed(bool dimmed)
+{
+    const uint32_t alpha = dimmed ? uint32_t(0.3f * 255.0f) : 255u;
+    for (Row& row : gState.mRows)
+        for (GUIElement2* element : std::initializer_list<GUIElement2*>{row.mButton, row.mFrame, row.mIcon,
+                                                                        row.mNameText, row.mTinyText, row.mLevelText})
+            if (element != nullptr)
+            {
+                element->mColour = (element->mColour & 0x00FFFFFFu) | alpha << 24;
+                element->mColourFlag = true;
+            }
 }
 } // namespace
 
@@ -476,6 +531,11 @@ const std::vector<std::vector<LevelStat>>& GetEditStats()
     return gState.mEditStats;
 }
 
+const std::vector<std::string>& GetEditDescriptions()
+{
+    return gState.mEditDescriptions;
+}
+
 std::string LevelText(const Row& row)
 {
     if (row.mLevel == 0 && !row.mAttribute)
@@ -494,7 +554,7 @@ void OpenEditBox(const std::string& id)
         return;
     gState.mSelected = found;
     const Row& row = gState.mRows[size_t(found)];
-    SetRowsShown(false);
+    SetRowsDimmed(true);
     const std::string text = "|cffffcc00" + CharacterScreens::SkillName(row.mId) + "\n|cffbfbfbf" +
                              Language::Translate("skillsAndAttributesScreen.currentLevel") + " " +
                              std::to_string(row.mLevel) + "\n|cffffffff" +
@@ -511,12 +571,12 @@ void OpenEditBox(const std::string& id)
     if (row.mLevel > 0)
         AddLevelBlock(std::string(Language::Translate("skillsAndAttributesScreen.currentLevel")) + " (" + levelWord +
                           " " + std::to_string(row.mLevel) + ")",
-                      StatsOf(levels, row.mLevel), y);
+                      StatsOf(levels, row.mLevel), LevelDescription(row, path, row.mLevel), y);
     const int maxLevel = row.mAttribute ? 6 : 12;
     if (row.mLevel < maxLevel)
         AddLevelBlock(std::string(Language::Translate("skillsAndAttributesScreen.nextLevel")) + " (" + levelWord + " " +
                           std::to_string(row.mLevel + 1) + ")",
-                      StatsOf(levels, row.mLevel + 1), y);
+                      StatsOf(levels, row.mLevel + 1), LevelDescription(row, path, row.mLevel + 1), y);
     // The box covers the rows; the points line, which it would cut through,
     // waits with them.
     gState.mEditBox->Show();
@@ -570,7 +630,8 @@ void CloseEditBox()
         DestroyElement(piece.mElement);
     gState.mEditPieces.clear();
     gState.mEditStats.clear();
-    SetRowsShown(true);
+    gState.mEditDescriptions.clear();
+    SetRowsDimmed(false);
 }
 
 void OnBuy()

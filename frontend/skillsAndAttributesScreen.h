@@ -60,6 +60,8 @@ std::vector<LevelStat> ReadLevelStats(const char* levelFileText, int level);
 // The edit box's stats lines, the current level's first (when the skill has
 // a level), then the next level's (when there is one).
 const std::vector<std::vector<LevelStat>>& GetEditStats();
+// The skill's descriptions of those levels, in the same order.
+const std::vector<std::string>& GetEditDescriptions();
 
 // The edit box's buttons, null while it is closed.
 GUIButton* GetBuyButton();

@@ -69,6 +69,7 @@ struct StartScreenState
     int mSelected = -1;
     float mTargetAngle = 0.0f;
     float mCurrentAngle = 0.0f;
+    FloatRect mSelectedNameBox;
     std::vector<ServerListEntry> mServers;
     std::string mListStatus;
     std::string mStatusText;
@@ -76,6 +77,9 @@ struct StartScreenState
     int mSelectedServer = 0;
     GUIButton* mPlayNow = nullptr;
     GUIButton* mCreateCharacter = nullptr;
+    // Their captions' fonts: copies of the huge font drawn smaller.
+    std::unique_ptr<FontDescription2> mPlayNowFont;
+    std::unique_ptr<FontDescription2> mCreateCharacterFont;
     GUIButton* mTutorial = nullptr;
     GUIButton* mPractice = nullptr;
     GUIButton* mHost = nullptr;
@@ -400,6 +404,44 @@ void PollServerList()
         ShowListFailure(master);
 }
 
+// The two big buttons over the ring are pictures of the HUD sheet, 240 x 50,
+// captioned in the huge font at a little over half its size.
+GUIButton* MakeArtButton(GUIManager2* gui, const char* caption, float cellX, float cellY,
+                         std::unique_ptr<FontDescription2>& font)
+{
+    GUIButton* button = new GUIButton(gui, caption, Rect(0.0f, 0.0f, 240.0f, 50.0f), nullptr);
+    if (Device3D* device = gApplication.mDevice)
+    {
+        TextureRect cell;
+        cell.mTexture = device->GetTexture("system/textures/gameGUI.dds", 4);
+        cell.SetPixels(cellX, cellY, 240.0f, 50.0f);
+        button->mTexture = cell.mTexture;
+        button->mTextureRect = Rect(cell.mLeft, cell.mTop, cell.mRight, cell.mBottom);
+    }
+    if (gClientFonts.mHugeFont != nullptr)
+    {
+        font = std::make_unique<FontDescription2>(*gClientFonts.mHugeFont);
+        font->mScale = 0.55f;
+        button->mFont = font.get();
+    }
+    button->SetText(caption);
+    button->SetCallback(GUIEventType::MouseDown, ButtonClickSound);
+    button->SetCallback(GUIEventType::MouseOver, ButtonMouseOver);
+    button->SetCallback(GUIEventType::MouseOut, ButtonMouseOut);
+    button->mColourFlag = true;
+    return button;
+}
+
+void DestroyArtButton(GUIButton*& button)
+{
+    if (button == nullptr)
+        return;
+    Texture* sheet = button->mTexture;
+    DestroyElement(button);
+    if (sheet != nullptr && gApplication.mDevice != nullptr)
+        gApplication.mDevice->Release(sheet);
+}
+
 void Layout()
 {
     const float w = float(gApplication.mClientWidth);
@@ -441,11 +483,8 @@ void Layout()
         if (gState.mRecordGameText != nullptr)
             gState.mRecordGameText->MoveTo(listLeft + x + 18.0f, listTop + extra + 105.0f);
     }
-    // Where the ring is drawn, the link follows the selected name instead.
-    if (gState.mEditCharacter != nullptr)
-        gState.mEditCharacter->MoveTo(w / 2.0f - gState.mEditCharacter->GetRect().GetWidth() / 2.0f, h / 2.0f + 92.0f);
-    if (gState.mNewCharacter != nullptr)
-        gState.mNewCharacter->MoveTo(w / 2.0f - gState.mNewCharacter->GetRect().GetWidth() / 2.0f, h / 2.0f + 78.0f);
+    // The links under the selected name are placed where the ring draws that
+    // name (PlaceSelectionLink); the pointer is tested there the next frame.
     if (gState.mCredits != nullptr)
         gState.mCredits->MoveTo(w / 2.0f - 150.0f, h - 50.0f);
 }
@@ -541,8 +580,9 @@ void PlaceSelectionLink(const CharacterSlot& slot, float labelX, float labelY)
         other->Hide();
     if (shown == nullptr)
         return;
-    const float below = slot.mName.empty() ? 10.0f : 24.0f;
-    shown->MoveTo(float(int(labelX - shown->GetRect().GetWidth() / 2.0f)), float(int(labelY + below)));
+    // A free place is named too ("Empty slot"), so both links stand under
+    // the name rather than over it.
+    shown->MoveTo(float(int(labelX - shown->GetRect().GetWidth() / 2.0f)), float(int(labelY + 24.0f)));
     const float d = std::fabs(gState.mCurrentAngle - gState.mTargetAngle);
     if (d >= 1.0f)
     {
@@ -588,9 +628,13 @@ void DrawCarousel(Device3D* device)
         const std::string text = colour + name;
         float width = 0.0f, height = 0.0f;
         MeasureColouredText(font, text.c_str(), width, height);
-        RenderString2(device, font, float(int(labelX - width / 2.0f)), float(int(labelY)), text.c_str());
+        const float left = float(int(labelX - width / 2.0f)), top = float(int(labelY));
+        RenderString2(device, font, left, top, text.c_str());
         if (selected)
+        {
+            gState.mSelectedNameBox = FloatRect{left, top, left + width, top + height};
             PlaceSelectionLink(slot, labelX, labelY);
+        }
     }
 }
 } // namespace
@@ -717,6 +761,21 @@ GUIButton* GetEditCharacterLink()
 GUIButton* GetNewCharacterLink()
 {
     return gState.mNewCharacter;
+}
+
+FloatRect GetSelectedNameBox()
+{
+    return gState.mSelectedNameBox;
+}
+
+GUIButton* GetPlayNowButton()
+{
+    return gState.mPlayNow;
+}
+
+GUIButton* GetCreateCharacterButton()
+{
+    return gState.mCreateCharacter;
 }
 
 bool ReadServerList(const char* text, std::vector<ServerListEntry>& entries)
@@ -912,10 +971,10 @@ void Enter()
         gState.mPractice =
             CreateButton((std::string("    ") + Language::Translate("startScreen.practice")).c_str(), rect, nullptr);
         gState.mPractice->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { StartPractice(); });
-        rect = Rect(0.0f, 0.0f, 240.0f, 0.0f);
-        gState.mPlayNow = CreateButton(Language::Translate("startScreen.playNow"), rect, nullptr);
-        rect = Rect(0.0f, 0.0f, 240.0f, 0.0f);
-        gState.mCreateCharacter = CreateButton(Language::Translate("startScreen.createCharacter"), rect, nullptr);
+        gState.mPlayNow =
+            MakeArtButton(gui, Language::Translate("startScreen.playNow"), 769.0f, 848.0f, gState.mPlayNowFont);
+        gState.mCreateCharacter = MakeArtButton(gui, Language::Translate("startScreen.createCharacter"), 10.0f, 700.0f,
+                                                gState.mCreateCharacterFont);
         gState.mCreateCharacter->Hide();
         gState.mPlayNow->SetCallback(GUIEventType::MouseUp, [](GUIElement2*, GUIEvent*) { JoinSelectedServer(); });
         // The lower row, left to right, each fading in a tenth of a second
@@ -1030,8 +1089,10 @@ void Frame()
 
 void Leave()
 {
-    DestroyElement(gState.mPlayNow);
-    DestroyElement(gState.mCreateCharacter);
+    DestroyArtButton(gState.mPlayNow);
+    DestroyArtButton(gState.mCreateCharacter);
+    gState.mPlayNowFont.reset();
+    gState.mCreateCharacterFont.reset();
     DestroyElement(gState.mTutorial);
     DestroyElement(gState.mPractice);
     gState.mFades.clear();
@@ -1085,6 +1146,7 @@ void Leave()
     gState.mServers.clear();
     gState.mSelected = -1;
     gState.mCurrentAngle = 0.0f;
+    gState.mSelectedNameBox = FloatRect{};
     gState.mTargetAngle = 0.0f;
     gState.mAwaitingServers = false;
     gState.mSelectedServer = 0;

@@ -77,6 +77,11 @@ bool ShowsListError();
 GUIButton* GetEditCharacterLink();
 // The link to the create-character screen, under a free place's name.
 GUIButton* GetNewCharacterLink();
+// Where the ring drew the selected place's name in the last frame.
+FloatRect GetSelectedNameBox();
+// The two big buttons over the ring.
+GUIButton* GetPlayNowButton();
+GUIButton* GetCreateCharacterButton();
 // The free slot's button: the create-character screen.
 void OnCreateCharacter();
 // The selected character's sheet.

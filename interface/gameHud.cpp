@@ -160,9 +160,11 @@ void CreateGameGUI()
     gGUIChat = new GUIChat(manager, "Chat", Rect(0, 0, 450, 170), nullptr);
     gGUIMenuButton = ImageButton(manager, "MenuButton", Rect(0, 0, 64, 33), 222, 11, 64, 33);
     gGUIMenuButton->mFont = gClientFonts.mFont;
+    // The caption sits on the picture's plate, 10 and 8 pixels in from its
+    // corner: centred and then moved, it ran off the screen's bottom edge.
+    gGUIMenuButton->mTextOffsetX = 10.0f;
+    gGUIMenuButton->mTextOffsetY = 8.0f;
     gGUIMenuButton->SetText(Language::Translate("game.ui.menu"));
-    gGUIMenuButton->mTextOffsetX += 10.0f;
-    gGUIMenuButton->mTextOffsetY += 8.0f;
     gGUIClock = ImageButton(manager, "Clock", Rect(0, 0, 56, 56), 492, 23, 56, 56);
     gGUIBigText = new GUIText(manager, "BigText", Rect(0, 0, 56, 56), nullptr);
     if (gClientFonts.mHugeFont != nullptr)

@@ -61,8 +61,14 @@ bool GUICreatureOver::ProjectAnchor(const Matrix& view, const Matrix& projection
     return true;
 }
 
+bool GUICreatureOver::ContainsPoint(float x, float y)
+{
+    return mDrawn && GUIElement2::ContainsPoint(x, y);
+}
+
 void GUICreatureOver::Render()
 {
+    mDrawn = false;
     Creature* player = gGlobalState.playerCharacter;
     Creature* creature = mCreature.Get();
     CompoundObject* object = mObject.Get();
@@ -122,6 +128,7 @@ void GUICreatureOver::Render()
     const Rect plate =
         mTarget ? Rect(x - 79.0f, ny - 4.0f, x + 79.0f, ny + 48.0f) : Rect(x - 78.0f, ny - 6.0f, x + 78.0f, ny + 28.0f);
     mRect = plate;
+    mDrawn = true;
     manager->AddRenderItem(plate, mTexture, GUIBlend::Alpha,
                            mTarget ? HudSheetCell(384, 643, 158, 52) : HudSheetCell(544, 262, 156, 34), 0xFFFFFFFF,
                            nullptr, GUIFilter::Linear);

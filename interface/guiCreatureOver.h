@@ -21,6 +21,10 @@ public:
     ~GUICreatureOver() override;
 
     void Render() override;
+    // The label takes the pointer only over the plate it drew in the last
+    // frame: before its first plate, and once it stops drawing one, clicks
+    // pass to what lies below (the allies list, the 3D view).
+    bool ContainsPoint(float x, float y) override;
 
     // Where a world point lands on a viewport of w x h pixels, lifted 40
     // pixels and held inside the screen's margins; false when it lies
@@ -44,6 +48,7 @@ private:
     Texture* mTexture = nullptr;
     Rect mNameClip;
     String mNameText;
+    bool mDrawn = false;
 };
 
 // The HUD's two creature labels while a game runs; null otherwise.

@@ -1,12 +1,15 @@
 #include "interface/guiEffectsList.h"
 
 #include "app/application.h"
+#include "client/client.h"
 #include "client/clientFonts.h"
+#include "creatures/creature.h"
 #include "creatures/skillIcons.h"
 #include "interface/guiToolTip.h"
 #include "platform/graphics/device3D.h"
 #include "platform/gui/guiManager2.h"
 #include "world/globalState.h"
+#include "world/world.h"
 
 #include <algorithm>
 #include <cstring>
@@ -73,18 +76,18 @@ int GUIEffectsList::ClassOfEffect(const char* name)
 
 void GUIEffectsList::AddEffect(Creature* owner, const char* name, const char* text)
 {
-    if (name == nullptr)
+    if (name == nullptr || owner == nullptr)
         return;
     for (Entry* entry : mEntries)
     {
-        if (entry->mOwner == owner && std::strcmp(entry->mName.GetText(), name) == 0)
+        if (entry->mOwner == owner->mWorldId && std::strcmp(entry->mName.GetText(), name) == 0)
         {
             entry->mEnding = false;
             return;
         }
     }
     Entry* entry = new Entry;
-    entry->mOwner = owner;
+    entry->mOwner = owner->mWorldId;
     entry->mName = name;
     entry->mText = text != nullptr ? text : "";
     if (gClientFonts.mSmallFont != nullptr)
@@ -103,11 +106,11 @@ void GUIEffectsList::AddEffect(Creature* owner, const char* name, const char* te
 
 void GUIEffectsList::RemoveEffect(Creature* owner, const char* name)
 {
-    if (name == nullptr)
+    if (name == nullptr || owner == nullptr)
         return;
     for (Entry* entry : mEntries)
     {
-        if (entry->mOwner == owner && std::strcmp(entry->mName.GetText(), name) == 0)
+        if (entry->mOwner == owner->mWorldId && std::strcmp(entry->mName.GetText(), name) == 0)
             entry->mEnding = true;
     }
 }
@@ -117,6 +120,13 @@ void GUIEffectsList::Update(float dt)
     for (auto it = mEntries.begin(); it != mEntries.end();)
     {
         Entry* entry = *it;
+        World* world = gClient.mWorld;
+        if (world != nullptr && world->GetObject(entry->mOwner) == nullptr)
+        {
+            delete entry;
+            it = mEntries.erase(it);
+            continue;
+        }
         if (entry->mEnding)
         {
             entry->mAlpha -= dt;
@@ -150,7 +160,8 @@ void GUIEffectsList::Render()
     float slide = 0.0f;
     for (const Entry* entry : mEntries)
     {
-        if (entry->mOwner == nullptr || entry->mOwner != gGlobalState.playerCharacter)
+        const Creature* player = gGlobalState.playerCharacter;
+        if (player == nullptr || entry->mOwner != player->mWorldId)
             continue;
         const float y = t + kCellSize * float(n) - slide;
         const Rect cell(l, y, l + kCellSize, y + kCellSize);

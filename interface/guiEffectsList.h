@@ -4,6 +4,7 @@
 #include "interface/layoutText.h"
 #include "platform/gui/guiElement2.h"
 #include "util/string.h"
+#include "world/worldId.h"
 
 #include <vector>
 
@@ -28,7 +29,9 @@ public:
         String mText;
         String mWrapped;
         TextureRect mIcon;
-        Creature* mOwner = nullptr; // not owned
+        // The creature by its id: a creature that left the world takes its
+        // entries along, and a later one at the same address is not it.
+        WorldId mOwner;
         float mAlpha = 0.0f;
         bool mEnding = false;
         int mClass = kNeutral;
@@ -43,6 +46,8 @@ public:
     // The effect ended: its icon fades out.
     void RemoveEffect(Creature* owner, const char* name);
 
+    // Fades the entries; those of creatures no longer in the client world
+    // are dropped.
     void Update(float dt) override;
     void Render() override;
 

@@ -3,6 +3,7 @@
 #include "client/chatCommands.h"
 #include "client/hudHooks.h"
 #include "creatures/creature.h"
+#include "creatures/creatureInterface.h"
 #include "interface/gameHud.h"
 #include "interface/guiCastingBar.h"
 #include "interface/guiChat.h"
@@ -159,6 +160,9 @@ void InstallHudHooks()
     gHudHooks.mCloseIngameMenu = CloseIngameMenu;
     gHudHooks.mToggleBigMap = ToggleBigMap;
     gHudHooks.mShowTutorialPopUp = ShowTutorialPopUp;
+    // A creature's animation scripts reach the big text and the hints.
+    gShowCreatureBigText = ShowBigText;
+    gShowCreatureTutorialPopUp = ShowTutorialPopUp;
     gHudHooks.mUnloadTutorialPopups = UnloadTutorialPopups;
     gHudHooks.mSetActionTimer = SetActionTimer;
     gHudHooks.mPressQuickslot = PressQuickslot;

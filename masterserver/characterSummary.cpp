@@ -1,9 +1,13 @@
 #include "masterserver/characterSummary.h"
 
+#include "creatures/action.h"
 #include "creatures/creature.h"
 #include "creatures/skill.h"
 #include "util/log.h"
 #include "util/xmlDocument.h"
+
+#include <algorithm>
+#include <vector>
 
 CharacterSummary::CharacterSummary() : mExperience(0), mRating(0) {}
 
@@ -50,8 +54,8 @@ bool CharacterSummary::FromXml(XMLNode* character)
     for (int i = 0; i < skills->Length(); ++i)
     {
         XMLNode* skill = skills->Get(i);
-        mSkills.Add(
-            new CharacterSkillEntry{StringDuplicate(skill->GetAttribute("id")), skill->GetAttributeInt("level")});
+        mSkills.Add(new CharacterSkillEntry{StringDuplicate(skill->GetAttribute("id")), skill->GetAttributeInt("level"),
+                                            skill->GetAttributeInt("quickslot")});
     }
     return true;
 }
@@ -152,5 +156,27 @@ void CharacterSummary::ApplyToCreature(Creature* creature)
         creature->mSkills.Add(skill);
         skill->Load(creature, entry->mLevel);
     }
+    OrderSkillActions(creature);
     creature->RecalculateAttributes();
+}
+
+void CharacterSummary::OrderSkillActions(Creature* creature) const
+{
+    // The quick-slot number of an action's skill, compared unsigned as the
+    // character screens sort them (a negative number comes last); actions of
+    // skills the record does not name follow them all. The sort is stable:
+    // equal numbers keep the order the actions were given in.
+    auto slotOf = [this](Action* action)
+    {
+        unsigned slot = 0xFFFFFFFFu;
+        if (action->mSkill != nullptr)
+            for (CharacterSkillEntry* entry : mSkills)
+                if (entry->mLevel > 0 && String::TextEquals(action->mSkill->GetName(), entry->mId))
+                    slot = std::min(slot, unsigned(entry->mQuickslot));
+        return slot;
+    };
+    std::vector<Action*> ordered(creature->mSkillActions.begin(), creature->mSkillActions.end());
+    std::stable_sort(ordered.begin(), ordered.end(), [&slotOf](Action* a, Action* b) { return slotOf(a) < slotOf(b); });
+    for (unsigned i = 0; i < ordered.size(); ++i)
+        creature->mSkillActions[i] = ordered[i];
 }

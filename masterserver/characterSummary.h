@@ -7,17 +7,20 @@ class Creature;
 class XMLNode;
 
 // One learned skill of a character: the skill's name as the skill factory
-// knows it and its level.
+// knows it, its level and the number of its quick slot (the order in which
+// the character's skills stand in its quick-slot row; 0 when the record
+// gives none).
 struct CharacterSkillEntry
 {
     char* mId; // owned copy
     int mLevel;
+    int mQuickslot;
 };
 
 // The part of a character record (a master-server reply or a local character
 // file) that the game needs: a root element with the attributes name,
 // className, guildShortName, experience and rating, and "skill" elements
-// (id, level) anywhere below it.
+// (id, level, quickslot) anywhere below it.
 class CharacterSummary
 {
 public:
@@ -38,7 +41,11 @@ public:
 
     // Gives the creature the character's display name ("[tag] name" with a
     // guild), experience, rating and skills, then recalculates its
-    // attributes. Skills that cannot be applied are logged and skipped.
+    // attributes. Skills that cannot be applied are logged and skipped. The
+    // class file lists its skills unlearned, so the record decides which
+    // skills the creature plays and at which level; their actions take the
+    // order of the record's quick slots, which is the order of the player's
+    // quick-slot row.
     void ApplyToCreature(Creature* creature);
 
     String mName;
@@ -47,6 +54,10 @@ public:
     int mExperience;
     int mRating;
     Array<CharacterSkillEntry*> mSkills;
+
+private:
+    // Puts the creature's skill actions in the order of their quick slots.
+    void OrderSkillActions(Creature* creature) const;
 };
 
 // One of the six character classes (exact names).

@@ -499,9 +499,10 @@ void Deathmatch::OnCreatureKilled(Creature* victim, Creature* killer, Action* ac
         AppendNameParameter(mText, killer);
         if (action != nullptr && std::strcmp(action->GetName(), "Attack") != 0)
         {
+            // This line is not expanded on the clients: it carries the
+            // skill's name as a player reads it, not its language key.
             mText.Append(" using ");
-            mText.Append(action->GetName());
-            mText.Append(".name");
+            mText.Append(action->mDisplayName.GetText());
         }
         Broadcast(mText.GetText());
         if (spreeEnded)

@@ -138,8 +138,10 @@ void RelicConquest::OnPlayerJoin(Creature* creature)
         {
             server->BroadcastAddTimer(creature, "relicConquest.start", "", float(mWorld->mTime) + mStartCountdown);
         }
+        // Held in place and facing the way it spawned until the round starts.
         member->mHeld = true;
         ++creature->mImmobilized;
+        ++creature->mTurnLocked;
     }
     if (creature->mIsPlayer && server != nullptr && NetPlayerOf(creature) != nullptr)
     {
@@ -170,6 +172,7 @@ void RelicConquest::OnPlayerLeave(Creature* creature)
         if (member->mHeld && mStartCountdown != -1.0f)
         {
             --creature->mImmobilized;
+            --creature->mTurnLocked;
             member->mHeld = false;
         }
     }
@@ -229,6 +232,7 @@ void RelicConquest::UpdateStartCountdown()
             if (member->mHeld && member->mCreature.Get() != nullptr)
             {
                 --member->mCreature->mImmobilized;
+                --member->mCreature->mTurnLocked;
             }
         }
     }

@@ -80,5 +80,9 @@ void Dodge::SetLevel(int level)
         mModifier->mStaminaCost = values.staminaCost;
         return;
     }
-    mOwner->RemoveActionModifier(mModifier);
+    // A creature file lists the skill unlearned: nothing to take off then.
+    if (mOwner->HasActionModifier(mModifier))
+    {
+        mOwner->RemoveActionModifier(mModifier);
+    }
 }

@@ -1,5 +1,7 @@
 #include "world/compoundObject.h"
 
+#include "world/mapWindowInterface.h"
+
 #include "app/language.h"
 #include "creatures/icon.h"
 #include "util/crc32.h"
@@ -73,6 +75,19 @@ CompoundObject::~CompoundObject()
     delete[] mName;
     delete[] mFileName;
     --gLiveCompoundObjects;
+}
+
+void CompoundObject::RenderMapIcon(MapWindowInterface* mapWindow)
+{
+    if (mapWindow == nullptr || mMapIcon == nullptr)
+        return;
+    mMapIconCell.mTexture = mMapIcon->mTexture;
+    mMapIconCell.mLeft = mMapIcon->mLeft;
+    mMapIconCell.mTop = mMapIcon->mTop;
+    mMapIconCell.mRight = mMapIcon->mRight;
+    mMapIconCell.mBottom = mMapIcon->mBottom;
+    const Vector3 position = GetPosition();
+    mapWindow->AddPing(position.x, position.y, position.z, &mMapIconCell, 24.0f, 0.5f, 0xFFFFFFFF, nullptr, nullptr);
 }
 
 bool CompoundObject::IsServerWorld() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphics/textureRect.h"
 #include "util/array.h"
 #include "util/math/vector3.h"
 #include "world/worldObject.h"
@@ -33,6 +34,8 @@ public:
     void QueueForRender(SortedRenderList* list) override;
     // Stores the position and places the parts.
     virtual void SetPosition(float x, float y, float z);
+    // An object with a map icon marks its place on the map.
+    void RenderMapIcon(MapWindowInterface* mapWindow) override;
 
     // Loads an object file; false when it does not load as XML or its
     // content is refused.
@@ -73,6 +76,10 @@ public:
     bool mPositionLocked;
 
 private:
+    // The map icon's cell as the map window reads it; the window keeps the
+    // pointer until its next frame.
+    TextureRect mMapIconCell;
+
     bool IsServerWorld() const;
     // The ground height under a point; false off the terrain (or without one).
     bool GroundHeight(const Vector3& point, float* height) const;

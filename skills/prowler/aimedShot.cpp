@@ -2,7 +2,6 @@
 
 #include "creatures/creature.h"
 #include "creatures/effect.h"
-#include "creatures/icon.h"
 #include "skills/prowler/prowlerRules.h"
 #include "util/mathHelpers.h"
 
@@ -20,15 +19,6 @@ AimedShotAction::AimedShotAction()
       mKnockdownDurationWhenDazed(0.0f), mFlightTime(0.0f), mLaunched(false)
 {
     mTargetKind = TARGET_ENEMY;
-}
-
-Icon* AimedShotAction::GetIcon()
-{
-    if (mIcon == nullptr)
-    {
-        mIcon = new Icon("system/textures/skillIcon_aimedShot.dds,0,0,32,32");
-    }
-    return mIcon;
 }
 
 Action* AimedShotAction::Clone()

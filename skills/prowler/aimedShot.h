@@ -11,7 +11,6 @@ class AimedShotAction : public Attack
 public:
     AimedShotAction();
 
-    Icon* GetIcon() override;
     Action* Clone() override;
     bool Update(float dt) override;
     bool Start(Creature* executor, const ActionTarget& target) override;

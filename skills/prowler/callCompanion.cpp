@@ -1,7 +1,6 @@
 #include "skills/prowler/callCompanion.h"
 
 #include "creatures/creature.h"
-#include "creatures/icon.h"
 #include "creatures/prowlerPetController.h"
 #include "creatures/team.h"
 #include "skills/namedEffect.h"
@@ -34,15 +33,6 @@ CallCompanionAction::~CallCompanionAction()
     // A clone dropped without its last update (its Prowler left the world)
     // still sends the pet away.
     Dismiss(GetExecutor());
-}
-
-Icon* CallCompanionAction::GetIcon()
-{
-    if (mIcon == nullptr)
-    {
-        mIcon = new Icon("system/textures/skillIcon_callCompanion.dds,0,0,32,32");
-    }
-    return mIcon;
 }
 
 Action* CallCompanionAction::Clone()

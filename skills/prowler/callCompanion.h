@@ -15,7 +15,6 @@ public:
     CallCompanionAction();
     ~CallCompanionAction() override;
 
-    Icon* GetIcon() override;
     Action* Clone() override;
     bool Update(float dt) override;
     bool Start(Creature* executor, const ActionTarget& target) override;

@@ -1,7 +1,6 @@
 #include "skills/prowler/entangle.h"
 
 #include "creatures/creature.h"
-#include "creatures/icon.h"
 #include "skills/prowler/entangleEffect.h"
 #include "skills/prowler/prowlerRules.h"
 
@@ -12,15 +11,6 @@ EntangleAction::EntangleAction()
       mHasLastPosition(false)
 {
     mTargetKind = TARGET_ENEMY;
-}
-
-Icon* EntangleAction::GetIcon()
-{
-    if (mIcon == nullptr)
-    {
-        mIcon = new Icon("system/textures/skillIcon_entangle.dds,0,0,32,32");
-    }
-    return mIcon;
 }
 
 Action* EntangleAction::Clone()

@@ -3,7 +3,6 @@
 #include "creatures/animationScript.h"
 #include "creatures/creature.h"
 #include "creatures/effect.h"
-#include "creatures/icon.h"
 #include "skills/prowler/prowlerRules.h"
 #include "skills/skillRules.h"
 #include "util/mathHelpers.h"
@@ -27,15 +26,6 @@ MultishotAction::MultishotAction()
       mMaxEffectRange(0.0f), mAngle(0.0f), mMaxTargets(0)
 {
     mTargetKind = TARGET_ENEMY;
-}
-
-Icon* MultishotAction::GetIcon()
-{
-    if (mIcon == nullptr)
-    {
-        mIcon = new Icon("system/textures/skillIcon_multishot.dds,0,0,32,32");
-    }
-    return mIcon;
 }
 
 Action* MultishotAction::Clone()

@@ -1,7 +1,6 @@
 #include "skills/prowler/prowl.h"
 
 #include "creatures/creature.h"
-#include "creatures/icon.h"
 #include "creatures/item.h"
 #include "skills/namedEffect.h"
 #include "skills/prowler/prowlActionModifier.h"
@@ -26,15 +25,6 @@ ProwlAction::ProwlAction()
 ProwlAction::~ProwlAction()
 {
     LeaveStance(GetExecutor());
-}
-
-Icon* ProwlAction::GetIcon()
-{
-    if (mIcon == nullptr)
-    {
-        mIcon = new Icon("system/textures/skillIcon_prowl.dds,0,0,32,32");
-    }
-    return mIcon;
 }
 
 Action* ProwlAction::Clone()

@@ -17,7 +17,6 @@ public:
     ProwlAction();
     ~ProwlAction() override;
 
-    Icon* GetIcon() override;
     Action* Clone() override;
     bool Update(float dt) override;
     bool Start(Creature* executor, const ActionTarget& target) override;

@@ -1,7 +1,6 @@
 #include "skills/prowler/reinvigorate.h"
 
 #include "creatures/creature.h"
-#include "creatures/icon.h"
 #include "skills/prowler/reinvigorateEffect.h"
 
 #include <algorithm>
@@ -21,15 +20,6 @@ ReinvigorateAction::ReinvigorateAction()
     mTargetKind = TARGET_SELF_OR_FRIEND;
     mCooldownOnUse = false;
     mCooldownOnEnd = true;
-}
-
-Icon* ReinvigorateAction::GetIcon()
-{
-    if (mIcon == nullptr)
-    {
-        mIcon = new Icon("system/textures/skillIcon_reinvigorate.dds,0,0,32,32");
-    }
-    return mIcon;
 }
 
 Action* ReinvigorateAction::Clone()

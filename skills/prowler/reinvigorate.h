@@ -10,7 +10,6 @@ class ReinvigorateAction : public Action
 public:
     ReinvigorateAction();
 
-    Icon* GetIcon() override;
     Action* Clone() override;
     bool Update(float dt) override;
     bool Start(Creature* executor, const ActionTarget& target) override;

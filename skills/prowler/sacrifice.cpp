@@ -2,7 +2,6 @@
 
 #include "creatures/creature.h"
 #include "creatures/dazedEffect.h"
-#include "creatures/icon.h"
 #include "skills/bleedEffect.h"
 #include "skills/prowler/callCompanion.h"
 #include "skills/prowler/prowlerRules.h"
@@ -22,15 +21,6 @@ SacrificeAction::SacrificeAction()
       mBleedDuration(0.0f), mDazedEffect(0.0f), mDazedDuration(0.0f), mLaunched(false), mPetHealthAtLaunch(0.0f)
 {
     mTargetKind = TARGET_ENEMY;
-}
-
-Icon* SacrificeAction::GetIcon()
-{
-    if (mIcon == nullptr)
-    {
-        mIcon = new Icon("system/textures/skillIcon_sacrifice.dds,0,0,32,32");
-    }
-    return mIcon;
 }
 
 Action* SacrificeAction::Clone()

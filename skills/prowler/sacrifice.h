@@ -11,7 +11,6 @@ class SacrificeAction : public Attack
 public:
     SacrificeAction();
 
-    Icon* GetIcon() override;
     Action* Clone() override;
     bool Update(float dt) override;
     bool Start(Creature* executor, const ActionTarget& target) override;

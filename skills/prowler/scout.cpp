@@ -1,7 +1,6 @@
 #include "skills/prowler/scout.h"
 
 #include "creatures/creature.h"
-#include "creatures/icon.h"
 #include "skills/namedEffect.h"
 #include "skills/skillRules.h"
 #include "skills/speedBonusModifier.h"
@@ -23,15 +22,6 @@ ScoutAction::ScoutAction() : Action("Scout"), mMovementSpeedBonus(0.0f), mBonusM
 ScoutAction::~ScoutAction()
 {
     LeaveStance(GetExecutor());
-}
-
-Icon* ScoutAction::GetIcon()
-{
-    if (mIcon == nullptr)
-    {
-        mIcon = new Icon("system/textures/skillIcon_scout.dds,0,0,32,32");
-    }
-    return mIcon;
 }
 
 Action* ScoutAction::Clone()

@@ -14,7 +14,6 @@ public:
     ScoutAction();
     ~ScoutAction() override;
 
-    Icon* GetIcon() override;
     Action* Clone() override;
     bool Update(float dt) override;
     bool Start(Creature* executor, const ActionTarget& target) override;

@@ -1,7 +1,6 @@
 #include "skills/prowler/shriek.h"
 
 #include "creatures/creature.h"
-#include "creatures/icon.h"
 #include "skills/prowler/prowlerRules.h"
 #include "skills/prowler/silencedEffect.h"
 #include "skills/skillRules.h"
@@ -31,15 +30,6 @@ ShriekAction::~ShriekAction()
     // A clone dropped without its last update must not leave the pet
     // unhurtable for ever.
     Unshield();
-}
-
-Icon* ShriekAction::GetIcon()
-{
-    if (mIcon == nullptr)
-    {
-        mIcon = new Icon("system/textures/skillIcon_shriek.dds,0,0,32,32");
-    }
-    return mIcon;
 }
 
 Action* ShriekAction::Clone()

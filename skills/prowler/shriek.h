@@ -12,7 +12,6 @@ public:
     ShriekAction();
     ~ShriekAction() override;
 
-    Icon* GetIcon() override;
     Action* Clone() override;
     bool Update(float dt) override;
     bool Start(Creature* executor, const ActionTarget& target) override;

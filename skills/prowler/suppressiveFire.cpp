@@ -2,7 +2,6 @@
 
 #include "creatures/animationScript.h"
 #include "creatures/creature.h"
-#include "creatures/icon.h"
 #include "skills/prowler/prowlerRules.h"
 #include "skills/prowler/suppressedEffect.h"
 #include "skills/skillRules.h"
@@ -47,15 +46,6 @@ SuppressiveFireAction::~SuppressiveFireAction()
     {
         CleanUp(GetExecutor());
     }
-}
-
-Icon* SuppressiveFireAction::GetIcon()
-{
-    if (mIcon == nullptr)
-    {
-        mIcon = new Icon("system/textures/skillIcon_suppressiveFire.dds,0,0,32,32");
-    }
-    return mIcon;
 }
 
 Action* SuppressiveFireAction::Clone()

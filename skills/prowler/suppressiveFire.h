@@ -20,7 +20,6 @@ public:
     SuppressiveFireAction();
     ~SuppressiveFireAction() override;
 
-    Icon* GetIcon() override;
     Action* Clone() override;
     bool Update(float dt) override;
     bool Start(Creature* executor, const ActionTarget& target) override;

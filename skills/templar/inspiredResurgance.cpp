@@ -131,10 +131,9 @@ void InspiredResurganceAction::AddAffected(Creature* creature)
     }
     if (effect != nullptr)
     {
-        // The mana value goes first, which raises the stamina regeneration,
-        // and the stamina value second: the shipped tables are made for
-        // that pairing.
-        effect->Raise(mManaRegenerationBonus, mStaminaRegenerationBonus);
+        // Each value raises the regeneration of its own pool, as the skill's
+        // text promises.
+        effect->Raise(mStaminaRegenerationBonus, mManaRegenerationBonus);
     }
 }
 

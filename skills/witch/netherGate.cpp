@@ -394,6 +394,16 @@ void NetherGateAction::OpenGate(Creature* executor)
             gate->SetPosition(mNear.position.x, mNear.position.y, mNear.position.z);
             world->AddObject(gate);
             mGate = gate;
+            // The Witch's side may use the gate: its players are told, and
+            // its bots count the gate among the objects they can go for.
+            for (Creature* creature : world->mCreatures)
+            {
+                if (creature->mTeam != nullptr && creature->mTeam == executor->mTeam)
+                {
+                    creature->SetInteractivity(gate, true);
+                    mGranted.emplace_back(creature);
+                }
+            }
         }
         else
         {
@@ -581,6 +591,14 @@ void NetherGateAction::Finish()
     }
     if (mGate != nullptr)
     {
+        for (const SmartPointer<Creature>& creature : mGranted)
+        {
+            if (creature.Get() != nullptr)
+            {
+                creature->SetInteractivity(mGate, false);
+            }
+        }
+        mGranted.clear();
         if (server != nullptr)
         {
             server->BroadcastDestroyObject(mGate);

@@ -117,6 +117,8 @@ public:
     std::vector<SmartPointer<Creature>> mInArea;
     // The creatures holding both callbacks.
     std::vector<SmartPointer<Creature>> mOffered;
+    // The creatures the gate was made usable for while it stands.
+    std::vector<SmartPointer<Creature>> mGranted;
 
 private:
     bool IsEntering(Creature* creature) const;

@@ -6,6 +6,7 @@
 #include "client/messageLog.h"
 #include "platform/storage/storage.h"
 #include "support/scratchGameFolder.h"
+#include "support/testPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,34 @@ TEST_F(ClientTexts, TextsBetweenPercentSignsAreTranslatedWithTheirParameters)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Expanded(c.in), c.out) << c.in;
+}
+
+// The kill lines of the team modes name the skill by its language key; the
+// shipped texts show its name. Values without a dot (player, bot and outpost
+// names) stay as they are, even a name the table knows as a key.
+TEST(ShippedKillLines, NameTheSkillThatKilled)
+{
+    const std::string root = GetStorage()->GetRoot();
+    GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
+    Language::Unload();
+    const struct
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"%game.killedUsing|killed=[BOT] Ardor|killer=Aldric|using=BlessedStrike.name%",
+         "[BOT] Ardor was killed by Aldric using Blessed Strike."},
+        {"%game.killedUsing|killed=back|killer=Aldric|using=Heal.name%", "back was killed by Aldric using Heal."},
+        {"%game.killed|killed=Morwen|killer=Aldric%", "Morwen was killed by Aldric."},
+        // A dotted value the table lacks is shown as it came.
+        {"%game.killedUsing|killed=Morwen|killer=Aldric|using=Nothing.name%",
+         "Morwen was killed by Aldric using Nothing.name."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Expanded(c.in), c.out) << c.in;
+    ASSERT_STRNE(Language::Translate("back"), "back") << "the case above needs a one-word key";
+    Language::Unload();
+    GetStorage()->SetRoot(root.c_str());
 }
 
 TEST_F(ClientTexts, PlayerChatLosesItsColourCodesAndTranslationRequests)

@@ -300,32 +300,42 @@ CompoundObject* AddUsable(World& world, float z, bool interactive)
     part->mIsInteractive = interactive;
     part->mInteractionBoxSize = Vector3(2.0f, 2.0f, 2.0f);
     object->mParts.Add(part);
+    // As loading an object with a part for use marks it.
+    object->mIsInteractive = interactive;
     world.AddObject(object);
     object->Release();
     return object;
 }
 } // namespace
 
-// Of the objects the player may use, the nearest under the ray; parts that
-// are not for use, and objects the player may not use, are not picked.
+// Of the world's usable objects, the nearest under the ray whose use the
+// server has not switched off (message 46 clears the flag); parts that are
+// not for use, and objects beyond the ground the ray meets, are not picked.
+// The client's own creature holds no list of its own objects: the pick must
+// not need one.
 TEST_F(Picking, TheNearestUsableObjectUnderTheRayIsPicked)
 {
-    Creature* player = Add(-5.0f);
     CompoundObject* far = AddUsable(mWorld, 30.0f, true);
     CompoundObject* near = AddUsable(mWorld, 20.0f, true);
-    CompoundObject* decoration = AddUsable(mWorld, 10.0f, false);
-    CompoundObject* foreign = AddUsable(mWorld, 15.0f, true);
-    for (CompoundObject* object : {far, near, decoration})
-        player->SetInteractivity(object, true);
+    AddUsable(mWorld, 10.0f, false);
+    CompoundObject* switchedOff = AddUsable(mWorld, 15.0f, true);
+    switchedOff->mInteractionEnabled = false;
     Ray ray;
     ray.mOrigin = Vector3(0.0f, 1.0f, 0.0f);
     ray.mDirection = Vector3(0.0f, 0.0f, 1.0f);
     float distance = 0.0f;
-    EXPECT_EQ(PickInteractiveObject(player, ray, ray.mOrigin, &distance), near);
+    EXPECT_EQ(PickInteractiveObject(&mWorld, ray, ray.mOrigin, nullptr, &distance), near);
     EXPECT_NEAR(distance, 19.0f * 19.0f, 0.01f) << "to where the ray enters the box";
-    (void)foreign;
-    player->SetInteractivity(near, false);
-    EXPECT_EQ(PickInteractiveObject(player, ray, ray.mOrigin, &distance), far);
+    near->mInteractionEnabled = false;
+    EXPECT_EQ(PickInteractiveObject(&mWorld, ray, ray.mOrigin, nullptr, &distance), far);
+    switchedOff->mInteractionEnabled = true;
+    EXPECT_EQ(PickInteractiveObject(&mWorld, ray, ray.mOrigin, nullptr, &distance), switchedOff);
+
+    // A hill between the camera and every object: nothing, and the limit's
+    // distance.
+    const Vector3 hill(0.0f, 1.0f, 8.0f);
+    EXPECT_EQ(PickInteractiveObject(&mWorld, ray, ray.mOrigin, &hill, &distance), nullptr);
+    EXPECT_NEAR(distance, 64.0f, 0.01f);
     ray.mOrigin.x = 5.0f;
-    EXPECT_EQ(PickInteractiveObject(player, ray, ray.mOrigin, &distance), nullptr);
+    EXPECT_EQ(PickInteractiveObject(&mWorld, ray, ray.mOrigin, nullptr, &distance), nullptr);
 }

@@ -6,6 +6,7 @@
 #include "frontend/viewCharacterScreen.h"
 
 #include "app/application.h"
+#include "app/language.h"
 #include "app/settings.h"
 #include "client/characterPreview.h"
 #include "client/client.h"
@@ -18,16 +19,20 @@
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/graphics/renderTarget.h"
+#include "platform/graphics/texture.h"
 #include "platform/graphics/window.h"
 #include "platform/gui/guiButton.h"
 #include "platform/gui/guiElement2.h"
 #include "platform/gui/guiManager2.h"
+#include "platform/gui/guiText.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/storage/storage.h"
 #include "support/clientFontsFixture.h"
+#include "support/drawnSheetCells.h"
 #include "support/offlineFrontEnd.h"
 #include "support/scratchGameFolder.h"
+#include "support/sheetPixels.h"
 #include "support/testPaths.h"
 #include "util/xmlDocument.h"
 #include "world/globalState.h"
@@ -129,6 +134,28 @@ protected:
         ASSERT_LE(std::fabs(StartScreen::GetCurrentAngle() - StartScreen::GetTargetAngle()), 0.01f);
     }
 
+    // A press and a release of the left button at a screen point, as the
+    // window's mouse gives them, a frame each.
+    void ClickAt(float x, float y)
+    {
+        gApplication.mMouseX = int(x);
+        gApplication.mMouseY = int(y);
+        Frames(1);
+        mMouse.OnButton(0, true);
+        Frames(1);
+        mMouse.OnButton(0, false);
+        Frames(1);
+    }
+
+    // The first free place of the ring, or the number of places.
+    static size_t FirstFreePlace(const std::vector<CharacterSlot>& slots)
+    {
+        size_t free = 0;
+        while (free < slots.size() && !slots[free].mName.empty())
+            ++free;
+        return free;
+    }
+
     // The window's pixels as the last frame left them.
     std::vector<uint32_t> Screen()
     {
@@ -177,6 +204,26 @@ bool Differs(uint32_t a, uint32_t b)
     for (int shift : {0, 8, 16})
         d += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
     return d > 24;
+}
+
+// Where the last frame drew a text through the interface.
+bool DrawnText(const GUIManager2& manager, const std::string& text, Rect& box)
+{
+    for (const GUIRenderItem& item : manager.GetRenderItems())
+    {
+        if (item.mKind != GUIRenderItem::Kind::Text || item.mText != text)
+            continue;
+        float w = 0.0f, h = 0.0f;
+        MeasureColouredText(item.mFont, item.mText.c_str(), w, h);
+        box = Rect(item.mRect.left, item.mRect.top, item.mRect.left + w, item.mRect.top + h);
+        return true;
+    }
+    return false;
+}
+
+bool Overlap(const Rect& a, const FloatRect& b)
+{
+    return a.left < b.mRight && b.mLeft < a.right && a.top < b.mBottom && b.mTop < a.bottom;
 }
 
 } // namespace
@@ -258,9 +305,7 @@ TEST_F(CharacterPreviewScreens, TheRingShowsEachCharacterAndTurnsTheChosenOneToT
 
     // A free place shows the way to make a character under its name instead,
     // and that link leads there.
-    size_t free = 0;
-    while (free < StartScreen::GetSlots().size() && !StartScreen::GetSlots()[free].mName.empty())
-        ++free;
+    const size_t free = FirstFreePlace(StartScreen::GetSlots());
     ASSERT_LT(free, StartScreen::GetSlots().size());
     StartScreen::SelectCharacter(int(free));
     TurnToSelection();
@@ -333,4 +378,167 @@ TEST_F(CharacterPreviewScreens, TheChosenClassAndTheSheetsCharacterAreDrawn)
     for (uint32_t pixel : pixels)
         drawn += (pixel >> 24) != 0 ? 1 : 0;
     EXPECT_GT(drawn, pixels.size() / 100) << "the sheet's character is not drawn";
+}
+
+// The links under the chosen name are clicked where they are drawn, as a
+// player clicks them: the pointer on the caption, a press and a release.
+TEST_F(CharacterPreviewScreens, TheLinksUnderTheChosenNameTakeClicksWhereTheyAreDrawn)
+{
+    const std::vector<CharacterSlot> slots = StartScreen::MakeSlots(*gPlayerAccount);
+    ASSERT_FALSE(slots.empty());
+    Settings::SetText(gSettings.mPlayerCharacterFile, slots[0].mIdText.c_str());
+    gPendingScreen = &kStartScreen;
+    TickScreens();
+    ASSERT_EQ(gCurrentScreen, &kStartScreen);
+    TurnToSelection();
+    Frames(10);
+    const struct
+    {
+        bool freePlace;
+        const char* caption;
+        const ::Screen* opens;
+    } links[] = {{false, "edit", &kViewCharacterScreen}, {true, "new", &kCreateCharacterScreen}};
+    for (const auto& link : links)
+    {
+        if (link.freePlace)
+        {
+            const size_t free = FirstFreePlace(StartScreen::GetSlots());
+            ASSERT_LT(free, StartScreen::GetSlots().size());
+            StartScreen::SelectCharacter(int(free));
+            TurnToSelection();
+            Frames(2);
+        }
+        Rect caption;
+        ASSERT_TRUE(DrawnText(mManager, Language::Translate(link.caption), caption)) << link.caption;
+        const FloatRect name = StartScreen::GetSelectedNameBox();
+        ASSERT_GT(name.mRight, name.mLeft) << link.caption;
+        EXPECT_FALSE(Overlap(caption, name)) << link.caption << " covers the name";
+        EXPECT_GE(caption.top, name.mTop) << link.caption << " stands over the name";
+        const float x = (caption.left + caption.right) / 2.0f, y = (caption.top + caption.bottom) / 2.0f;
+        // The ground under the link is not the link.
+        GUIElement2* under = mManager.ElementAt(x, y + 78.0f);
+        EXPECT_TRUE(under == nullptr || std::string(under->GetName()) != Language::Translate(link.caption))
+            << link.caption;
+        ClickAt(x, y);
+        EXPECT_EQ(gPendingScreen, link.opens) << link.caption;
+        gPendingScreen = nullptr;
+    }
+}
+
+// "Play Now!" and "Create Character" are their pictures of the interface
+// sheet, captioned on them; neither covers the captions of the tutorial and
+// practice buttons whose inner ends they lie over.
+TEST_F(CharacterPreviewScreens, TheBigButtonsArePicturesThatLeaveTheCaptionsBesideThemClear)
+{
+    DdsImage sheet;
+    std::string error;
+    ASSERT_TRUE(LoadSheet(MIRELUNE_TEST_GAME_DIR "/system/textures/gameGUI.dds", sheet, error)) << error;
+    const std::vector<CharacterSlot> slots = StartScreen::MakeSlots(*gPlayerAccount);
+    const size_t free = FirstFreePlace(slots);
+    ASSERT_LT(free, slots.size());
+    Settings::SetText(gSettings.mPlayerCharacterFile, slots[0].mIdText.c_str());
+    gPendingScreen = &kStartScreen;
+    TickScreens();
+    ASSERT_EQ(gCurrentScreen, &kStartScreen);
+
+    const struct
+    {
+        size_t slot;
+        GUIButton* (*button)();
+        const char* caption;
+        float cellX, cellY;
+    } buttons[] = {{0, StartScreen::GetPlayNowButton, "startScreen.playNow", 769.0f, 848.0f},
+                   {free, StartScreen::GetCreateCharacterButton, "startScreen.createCharacter", 10.0f, 700.0f}};
+    for (const auto& big : buttons)
+    {
+        StartScreen::SelectCharacter(int(big.slot));
+        TurnToSelection();
+        Frames(10);
+        GUIButton* button = big.button();
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->IsVisible()) << big.caption;
+        const Rect at = button->GetRect();
+        EXPECT_EQ(at.GetWidth(), 240.0f);
+        EXPECT_EQ(at.GetHeight(), 50.0f);
+        // The picture is drawn from its cell over the button's place.
+        bool pictured = false;
+        for (const GUIRenderItem& item : mManager.GetRenderItems())
+            pictured = pictured || (item.mKind == GUIRenderItem::Kind::Rectangle && item.mTexture != nullptr &&
+                                    std::string(item.mTexture->GetName()).find("gameGUI.dds") != std::string::npos &&
+                                    item.mRect.left == at.left && item.mRect.top == at.top &&
+                                    std::fabs(item.mTextureRect.left * 1024.0f - big.cellX) < 0.01f &&
+                                    std::fabs(item.mTextureRect.top * 1024.0f - big.cellY) < 0.01f &&
+                                    std::fabs(item.mTextureRect.right * 1024.0f - big.cellX - 240.0f) < 0.01f);
+        EXPECT_TRUE(pictured) << big.caption;
+        EXPECT_TRUE(button->mFrame == nullptr || !button->mFrameFlag) << big.caption << " is a framed button";
+        Rect caption;
+        ASSERT_TRUE(DrawnText(mManager, Language::Translate(big.caption), caption)) << big.caption;
+        EXPECT_TRUE(at.Contains(caption.left, caption.top) && at.Contains(caption.right, caption.bottom))
+            << big.caption;
+
+        // The words of the captions beside it: the pointer finds their
+        // buttons there, and the picture is clear over them.
+        for (const char* word : {"startScreen.tutorial", "startScreen.practice"})
+        {
+            const std::string text = Language::Translate(word);
+            Rect box;
+            bool found = false;
+            for (const GUIRenderItem& item : mManager.GetRenderItems())
+            {
+                if (item.mKind != GUIRenderItem::Kind::Text || item.mText.find(text) == std::string::npos)
+                    continue;
+                float lead = 0.0f, width = 0.0f, h = 0.0f;
+                const size_t at = item.mText.find(text);
+                MeasureColouredText(item.mFont, item.mText.substr(0, at).c_str(), lead, h);
+                MeasureColouredText(item.mFont, text.c_str(), width, h);
+                box = Rect(item.mRect.left + lead, item.mRect.top, item.mRect.left + lead + width, item.mRect.top + h);
+                found = true;
+            }
+            ASSERT_TRUE(found) << text;
+            for (float fx : {0.1f, 0.5f, 0.9f})
+                for (float fy : {0.3f, 0.7f})
+                {
+                    const float x = box.left + fx * box.GetWidth(), y = box.top + fy * box.GetHeight();
+                    auto* hit = dynamic_cast<GUIButton*>(mManager.ElementAt(x, y));
+                    ASSERT_NE(hit, nullptr) << text << " at " << x << "," << y;
+                    EXPECT_NE(std::string(hit->GetText()).find(text), std::string::npos)
+                        << text << " at " << x << "," << y << " is " << hit->GetText();
+                    if (!at.Contains(x, y))
+                        continue;
+                    ScreenColour texel;
+                    ASSERT_TRUE(SheetTexel(sheet, unsigned(big.cellX + (x - at.left)),
+                                           unsigned(big.cellY + (y - at.top)), &texel));
+                    EXPECT_EQ(texel.a, 0) << big.caption << " covers " << text << " at " << x << "," << y;
+                }
+        }
+    }
+
+    // A click on the picture is the button's.
+    const Rect at = StartScreen::GetCreateCharacterButton()->GetRect();
+    ClickAt((at.left + at.right) / 2.0f, (at.top + at.bottom) / 2.0f);
+    EXPECT_EQ(gPendingScreen, &kCreateCharacterScreen);
+    gPendingScreen = nullptr;
+}
+
+// Whatever the start screen draws from the interface sheet holds pixels
+// there: the bars' emblem, the refresh button, both big buttons.
+TEST_F(CharacterPreviewScreens, EveryCellTheStartScreenDrawsHasPixels)
+{
+    const std::vector<CharacterSlot> slots = StartScreen::MakeSlots(*gPlayerAccount);
+    const size_t free = FirstFreePlace(slots);
+    ASSERT_LT(free, slots.size());
+    gPendingScreen = &kStartScreen;
+    TickScreens();
+    ASSERT_EQ(gCurrentScreen, &kStartScreen);
+    for (size_t slot : {size_t(0), free})
+    {
+        StartScreen::SelectCharacter(int(slot));
+        TurnToSelection();
+        Frames(10);
+        int drawn = 0;
+        const std::vector<std::string> empty = EmptyDrawnSheetCells(mManager, "system/textures/gameGUI.dds", &drawn);
+        EXPECT_TRUE(empty.empty()) << ::testing::PrintToString(empty);
+        // The emblem, the refresh button and a big button at least.
+        EXPECT_GE(drawn, 3);
+    }
 }

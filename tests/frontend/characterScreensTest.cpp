@@ -17,6 +17,8 @@
 #include "client/clientFonts.h"
 #include "client/clientTextures.h"
 #include "client/screen.h"
+#include "creatures/creature.h"
+#include "creatures/skill.h"
 #include "creatures/skillIcons.h"
 #include "interface/guiImage.h"
 #include "masterserver/localMasterServerConnection.h"
@@ -28,6 +30,7 @@
 #include "platform/gui/guiButton.h"
 #include "platform/gui/guiInput.h"
 #include "platform/gui/guiManager2.h"
+#include "platform/gui/guiText.h"
 #include "platform/storage/storage.h"
 #include "platform/system/time.h"
 #include "support/clientFontsFixture.h"
@@ -37,6 +40,7 @@
 #include "util/xmlDocument.h"
 #include "world/globalState.h"
 #include "world/renderContext.h"
+#include "world/world.h"
 
 #include "support/scratchGameFolder.h"
 
@@ -759,6 +763,38 @@ TEST_F(DrawnCharacterScreensTest, SkillRowsShowTheirIconsAndTheEditBoxTheLevelVa
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_EQ(blocks[size_t(level - 1)][i].mText, expected[i].mText) << expected[i].mKey;
     }
+    // Each level's own description with that level's values, as the skill
+    // writes it for the game.
+    const std::vector<std::string>& descriptions = SkillsAndAttributesScreen::GetEditDescriptions();
+    ASSERT_EQ(descriptions.size(), 2u);
+    World world(World::kClient);
+    Creature* owner = new Creature(&world);
+    world.AddObject(owner);
+    owner->Release();
+    Skill* skill = CreateSkill("Taunt");
+    ASSERT_NE(skill, nullptr);
+    owner->mSkills.Add(skill);
+    ASSERT_TRUE(skill->mDocument.Load("data/skills/Seeker/Taunt.xml"));
+    for (int level = 1; level <= 2; ++level)
+    {
+        skill->Load(owner, level);
+        EXPECT_EQ(descriptions[size_t(level - 1)], skill->FormatTooltip().GetText()) << "level " << level;
+        EXPECT_NE(descriptions[size_t(level - 1)].find("|cFFFFCC00"), std::string::npos) << "level " << level;
+    }
+    EXPECT_NE(descriptions[0], descriptions[1]);
+
+    // The page stays in view, dimmed, while the box is open, and comes back
+    // when it closes.
+    Frames(1);
+    for (const SkillsAndAttributesScreen::Row& row : SkillsAndAttributesScreen::GetRows())
+    {
+        EXPECT_TRUE(row.mButton->IsVisible()) << row.mId;
+        EXPECT_EQ(row.mButton->mColour >> 24, uint32_t(0.3f * 255.0f)) << row.mId;
+        EXPECT_EQ(row.mNameText->mColour >> 24, uint32_t(0.3f * 255.0f)) << row.mId;
+    }
+    SkillsAndAttributesScreen::CloseEditBox();
+    for (const SkillsAndAttributesScreen::Row& row : SkillsAndAttributesScreen::GetRows())
+        EXPECT_EQ(row.mButton->mColour >> 24, 255u) << row.mId;
 }
 
 // The credits' logo blurs as the list starts and comes back into focus as it

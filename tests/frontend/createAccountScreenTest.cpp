@@ -64,6 +64,9 @@ protected:
         if (withShift)
             mKeyboard.OnKeyEvent(kLeftShift, true, false);
         mKeyboard.OnKeyEvent(key, true, false);
+        // The window types Tab as a character too.
+        if (key == kTab)
+            mManager.GetInput().AddEnteredCharacter(9);
         mKeyboard.OnKeyEvent(key, false, false);
         mKeyboard.Update();
         CreateAccountScreen::Frame();
@@ -124,6 +127,24 @@ TEST_F(CreateAccountScreenTest, TabWalksTheInputsRoundBothWays)
     PressKey(kTab);
     EXPECT_EQ(CreateAccountScreen::GetFocusedInput(), 0);
     PressKey(kTab);
+    EXPECT_EQ(CreateAccountScreen::GetFocusedInput(), 1);
+}
+
+// Typing runs ahead of the frames: a name, Tab and the next field's first
+// letters can all arrive in one frame, and each goes where it was typed.
+TEST_F(CreateAccountScreenTest, WhatIsTypedAfterTabInTheSameFrameGoesToTheNextInput)
+{
+    for (char c : std::string("Auditor"))
+        mManager.GetInput().AddEnteredCharacter(static_cast<unsigned char>(c));
+    mKeyboard.OnKeyEvent(kTab, true, false);
+    mManager.GetInput().AddEnteredCharacter(9);
+    mKeyboard.OnKeyEvent(kTab, false, false);
+    for (char c : std::string("abcde"))
+        mManager.GetInput().AddEnteredCharacter(static_cast<unsigned char>(c));
+    mKeyboard.Update();
+    CreateAccountScreen::Frame();
+    EXPECT_STREQ(CreateAccountScreen::GetInputText(0), "Auditor");
+    EXPECT_STREQ(CreateAccountScreen::GetInputText(1), "abcde");
     EXPECT_EQ(CreateAccountScreen::GetFocusedInput(), 1);
 }
 

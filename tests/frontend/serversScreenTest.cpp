@@ -9,6 +9,7 @@
 #include "masterserver/localMasterServerConnection.h"
 #include "platform/gui/guiListBox.h"
 #include "platform/gui/guiManager2.h"
+#include "platform/system/time.h"
 #include "server/registeredServer.h"
 #include "support/scratchGameFolder.h"
 #include "support/testPaths.h"
@@ -131,4 +132,30 @@ TEST_F(ServersScreenTest, StartAndStopNeedASelectionAndServersOutliveTheScreen)
     Servers()->SetSelectedIndex(1);
     ServersScreen::OnStop();
     EXPECT_FALSE(HostedServers::IsRunning(12));
+}
+
+// A server that cannot load its level stops by itself: the list shown
+// follows (no " (Active)"), keeping the chosen row, and the server can be
+// started again.
+TEST_F(ServersScreenTest, AServerThatStoppedByItselfIsListedStoppedAndStartsAgain)
+{
+    LocalMasterServerConnection::SetMapCycle("noSuchLevel");
+    Servers()->SetSelectedIndex(0);
+    ServersScreen::OnStart();
+    RegisteredServer* seven = HostedServers::Find(7);
+    ASSERT_NE(seven, nullptr);
+    // The thread ends on its own; the bound only keeps a broken server from
+    // hanging the test.
+    for (int i = 0; i < 6000 && seven->IsThreadRunning(); ++i)
+        SleepMs(10);
+    ASSERT_FALSE(seven->IsThreadRunning()) << "the server played a level that does not exist";
+    EXPECT_FALSE(HostedServers::IsRunning(7));
+    ServersScreen::Frame();
+    EXPECT_EQ(Texts(Servers()), (std::vector<std::string>{"Seven", "Twelve"}));
+    EXPECT_EQ(Servers()->GetSelectedIndex(), 0);
+
+    LocalMasterServerConnection::SetMapCycle("lobby");
+    ServersScreen::OnServerDoubleClick(*Servers(), ServerRow(0));
+    EXPECT_TRUE(HostedServers::IsRunning(7));
+    EXPECT_EQ(Texts(Servers()), (std::vector<std::string>{"Seven (Active)", "Twelve"}));
 }

@@ -23,6 +23,7 @@
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiSelectBox.h"
 #include "platform/gui/guiSlider.h"
+#include "platform/gui/guiText.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/sound/soundDevice.h"
@@ -372,6 +373,47 @@ TEST_F(SettingsScreenTest, AConfirmedBoxSurvivesARestartThroughSettingsXml)
 
 // A new resolution resizes the window in place: the device stays, and the
 // next frame is drawn at the new size.
+// No label runs under the check box of its row, in the shipped language
+// and fonts.
+TEST_F(SettingsScreenTest, LabelsEndBeforeTheirCheckBoxes)
+{
+    OpenSettingsScreen();
+    const char* const rows[][2] = {
+        {"settingsAutoSpawnText", "settingsAutoSpawnCheckBox"},
+        {"settingsMouseClickDeselectTargetText", "settingsMouseClickDeselectTargetCheckBox"},
+        {"settingsPathfindWalkingText", "settingsPathfindWalkingCheckBox"},
+        {"settingsShowCastingRangeIndicatorText", "settingsShowCastingRangeIndicatorCheckBox"},
+        {"settingsUseDoubleTapForSkillsText", "settingsUseDoubleTapForSkillsCheckBox"},
+        {"settingRenderDamageFadeText", "settingRenderDamageFadeCheckBox"},
+        {"settingsRenderHighQualityCreatureShadowsText", "settingsRenderHighQualityCreatureShadowsCheckBox"},
+        {"settingsInvertMouseCameraXText", "settingsInvertMouseCameraXCheckBox"},
+    };
+    for (const auto& row : rows)
+    {
+        GUIText* label = Find<GUIText>(row[0]);
+        GUIElement2* box = Find<GUIElement2>(row[1]);
+        ASSERT_TRUE(label != nullptr && box != nullptr) << row[0];
+        ASSERT_GT(label->GetTextWidth(), 0.0f) << row[0];
+        EXPECT_LT(label->GetRect().left + label->GetTextWidth(), box->GetRect().left) << row[0];
+    }
+}
+
+// The window's own size is what the box says, also when no display mode
+// has that size (a virtual display offers only its screen's).
+TEST_F(SettingsScreenTest, TheResolutionSaysTheWindowsSizeWhenNoModeHasIt)
+{
+    OpenSettingsScreen();
+    GUISelectBox* resolution = Find<GUISelectBox>("Resolution");
+    ASSERT_NE(resolution, nullptr);
+    EXPECT_STREQ(resolution->GetSelected(), "800x600");
+    ASSERT_GE(resolution->GetSelectedIndex(), 0);
+    EXPECT_STREQ(resolution->GetItem(unsigned(resolution->GetSelectedIndex()))->mCaption.GetText(), "800 x 600");
+    unsigned same = 0;
+    for (unsigned i = 0; i < resolution->GetItemCount(); ++i)
+        same += std::string(resolution->GetItem(i)->mId.GetText()) == "800x600" ? 1 : 0;
+    EXPECT_EQ(same, 1u) << "the size is listed twice";
+}
+
 TEST_F(SettingsScreenTest, ANewResolutionLeavesAWorkingDeviceAtTheNewSize)
 {
     OpenSettingsScreen();

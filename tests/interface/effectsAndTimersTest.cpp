@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "client/client.h"
 #include "client/clientFonts.h"
+#include "creatures/creature.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiManager2.h"
 #include "world/globalState.h"
@@ -16,9 +17,14 @@
 
 namespace
 {
-// Creatures are only compared by address here.
-Creature* const kPlayer = reinterpret_cast<Creature*>(0x1000);
-Creature* const kOther = reinterpret_cast<Creature*>(0x2000);
+Creature* AddCreature(World& world, uint32_t number)
+{
+    Creature* creature = new Creature(&world);
+    creature->mWorldId.SetNumber(number);
+    world.AddObject(creature);
+    creature->Release();
+    return creature;
+}
 
 // The icon rectangles (the second item of each drawn effect) of the last render.
 std::vector<Rect> IconRects(const GUIManager2& manager)
@@ -35,6 +41,10 @@ std::vector<Rect> IconRects(const GUIManager2& manager)
 
 TEST(EffectsList, IconsOfThePlayersEffectsFadeAndSlideAndAreFramedByKind)
 {
+    World world(World::kClient);
+    gClient.mWorld = &world;
+    Creature* const kPlayer = AddCreature(world, 1);
+    Creature* const kOther = AddCreature(world, 2);
     Creature* savedPlayer = gGlobalState.playerCharacter;
     gGlobalState.playerCharacter = kPlayer;
     GUIManager2 manager;
@@ -79,6 +89,48 @@ TEST(EffectsList, IconsOfThePlayersEffectsFadeAndSlideAndAreFramedByKind)
     list->Destroy();
     list->Release();
     gGlobalState.playerCharacter = savedPlayer;
+    gClient.mWorld = nullptr;
+}
+
+// Entries are the creatures' by id: one that leaves the world takes its
+// entries along (no message ends them then), and the player's icons are
+// found by the player's id, not by where its creature happens to live.
+TEST(EffectsList, ACreatureThatLeftTheWorldTakesItsEntriesAlong)
+{
+    World world(World::kClient);
+    gClient.mWorld = &world;
+    Creature* player = AddCreature(world, 1);
+    Creature* leaving = AddCreature(world, 2);
+    Creature* savedPlayer = gGlobalState.playerCharacter;
+    gGlobalState.playerCharacter = player;
+    GUIManager2 manager;
+    GUIEffectsList* list = new GUIEffectsList(&manager, "EffectsList", Rect(900, 10, 964, 74), nullptr);
+    list->AddEffect(player, "Stun", "Stunned");
+    list->AddEffect(leaving, "Poison", "Poisoned");
+    list->AddEffect(leaving, "Bleed", "Bleeding");
+    list->Update(0.1f);
+    ASSERT_EQ(list->GetEntries().size(), 3u);
+
+    world.RemoveObject(leaving);
+    list->Update(0.1f);
+    ASSERT_EQ(list->GetEntries().size(), 1u);
+    EXPECT_STREQ(list->GetEntries()[0]->mName.GetText(), "Stun");
+
+    // A creature of another id is not the player, whatever its address.
+    Creature* other = new Creature(&world);
+    other->mWorldId.SetNumber(7);
+    gGlobalState.playerCharacter = other;
+    manager.Render(nullptr);
+    EXPECT_TRUE(IconRects(manager).empty());
+    other->Release();
+    gGlobalState.playerCharacter = player;
+    manager.Render(nullptr);
+    EXPECT_EQ(IconRects(manager).size(), 1u);
+
+    list->Destroy();
+    list->Release();
+    gGlobalState.playerCharacter = savedPlayer;
+    gClient.mWorld = nullptr;
 }
 
 TEST(Timers, TheOldestCountdownShowsMinutesAndSecondsUntilHalfASecondPastItsEnd)

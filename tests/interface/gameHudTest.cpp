@@ -1,17 +1,24 @@
 #include "interface/gameHud.h"
 
+#include "app/settings.h"
 #include "client/clientFonts.h"
 #include "client/gameScreen.h"
+#include "client/hudHooks.h"
+#include "creatures/animationScript.h"
 #include "creatures/creature.h"
+#include "creatures/creatureInterface.h"
 #include "interface/guiChat.h"
 #include "interface/guiEffectsList.h"
 #include "interface/guiPlayerBars.h"
 #include "interface/guiTimers.h"
 #include "interface/guiToolTip.h"
+#include "interface/guiTutorialPopUp.h"
+#include "interface/hudHooks.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiButton.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiText.h"
+#include "util/xmlDocument.h"
 #include "world/globalState.h"
 #include "world/world.h"
 
@@ -225,4 +232,51 @@ TEST_F(GameHudFixture, TheHoverLabelShowsTheCreatureElseTheObjectUnderThePointer
     gClient.mWorld = nullptr;
     object->Release();
     other->Release();
+}
+
+// A script's text and hint events on the player's own creature reach the
+// HUD, as the interface's hooks carry them: the big text in its translation,
+// the hint by its id. Another creature's scripts show nothing.
+TEST_F(GameHudFixture, AnimationScriptTextsAndHintsOfThePlayersCreatureShow)
+{
+    InstallHudHooks();
+    // Each hint shows once a run: this test's run starts here.
+    UnloadTutorialPopups();
+    LoadTutorialPopups();
+    const bool savedHints = gSettings.mDisplayTutorialPopUps;
+    gSettings.mDisplayTutorialPopUps = true;
+    XMLDocument file;
+    ASSERT_TRUE(file.ParseText("<animationScript loop=\"1\">"
+                               "<event time=\"0.1\" type=\"text\" text=\"startScreen.playNow\" duration=\"4\" />"
+                               "<event time=\"0.2\" type=\"tutorial\" id=\"Map\" duration=\"9\" />"
+                               "</animationScript>"));
+    Creature* other = new Creature(&mWorld);
+    mWorld.AddObject(other);
+    other->Release();
+    for (Creature* owner : {other, mPlayer})
+    {
+        AnimationScript script(owner);
+        ASSERT_TRUE(script.Load(file));
+        script.Play(1.0f);
+        script.Update(0.15f);
+        script.Update(0.1f);
+        script.Stop();
+        owner->GetPlayingScripts().Clear();
+        if (owner == other)
+        {
+            EXPECT_STREQ(gGUIBigText->GetText(), "") << "another creature's text shows";
+            EXPECT_TRUE(gTutorialPopupQueue.empty()) << "another creature's hint shows";
+        }
+    }
+    EXPECT_STREQ(gGUIBigText->GetText(), Language::Translate("startScreen.playNow"));
+    EXPECT_FLOAT_EQ(gBigTextTimeLeft, 4.0f);
+    ASSERT_EQ(gTutorialPopupQueue.size(), 1u);
+    EXPECT_STREQ(gTutorialPopupQueue[0]->id.GetText(), "Map");
+    EXPECT_FALSE(gGUITutorialPopUp->IsEmpty());
+
+    UnloadTutorialPopups();
+    gSettings.mDisplayTutorialPopUps = savedHints;
+    gShowCreatureBigText = nullptr;
+    gShowCreatureTutorialPopUp = nullptr;
+    gHudHooks = HudHooks();
 }

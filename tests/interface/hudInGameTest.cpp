@@ -68,10 +68,16 @@ class HudInGame : public PlayedGameFixture
 protected:
     void SetUp() override
     {
-        if (!OpenGame(
-                kWidth, kHeight, "hud_",
-                "<character name=\"Aldric\" className=\"Prowler\" experience=\"1200\" rating=\"1500\">"
-                "<skill id=\"CallCompanion\" level=\"1\" /><skill id=\"Reinvigorate\" level=\"1\" /></character>\n"))
+        if (!OpenGame(kWidth, kHeight, "hud_",
+                      // Every skill of the class learned, in the class's order.
+                      "<character name=\"Aldric\" className=\"Prowler\" experience=\"1200\" rating=\"1500\">"
+                      "<skill id=\"CallCompanion\" level=\"1\" quickslot=\"0\" /><skill id=\"Sacrifice\" level=\"1\" "
+                      "quickslot=\"1\" /><skill id=\"Shriek\" level=\"1\" quickslot=\"2\" /><skill id=\"AimedShot\" "
+                      "level=\"1\" quickslot=\"3\" /><skill id=\"Entangle\" level=\"1\" quickslot=\"4\" /><skill "
+                      "id=\"Multishot\" level=\"1\" quickslot=\"5\" /><skill id=\"SuppressiveFire\" level=\"1\" "
+                      "quickslot=\"6\" /><skill id=\"Prowl\" level=\"1\" quickslot=\"7\" /><skill id=\"Scout\" "
+                      "level=\"1\" quickslot=\"8\" /><skill id=\"Reinvigorate\" level=\"1\" quickslot=\"9\" />"
+                      "</character>\n"))
             return;
         gApplication.mMouse = &mMouse;
         gApplication.mKeyboard = &mKeyboard;
@@ -444,7 +450,7 @@ TEST_F(HudInGame, TheHudShowsThePlayedGame)
     const auto effectShown = [&]
     {
         for (const GUIEffectsList::Entry* entry : gGUIEffectsList->GetEntries())
-            if (entry->mOwner == player && !entry->mEnding)
+            if (entry->mOwner == player->mWorldId && !entry->mEnding)
                 return true;
         return false;
     };

@@ -157,9 +157,9 @@ TEST_F(HudMessages, EffectsOfEveryCreatureReachTheListAndEndThere)
     IdTextMessage{CreatureId(3), "NoSuchEffect"}.Write(mMessage, PACKET_ADD_EFFECT);
     Dispatch(mMessage);
     ASSERT_EQ(gGUIEffectsList->GetEntries().size(), 2u);
-    EXPECT_EQ(gGUIEffectsList->GetEntries()[0]->mOwner, mPlayer);
+    EXPECT_EQ(gGUIEffectsList->GetEntries()[0]->mOwner, mPlayer->mWorldId);
     EXPECT_EQ(gGUIEffectsList->GetEntries()[0]->mClass, GUIEffectsList::kHarmful);
-    EXPECT_EQ(gGUIEffectsList->GetEntries()[1]->mOwner, mOther);
+    EXPECT_EQ(gGUIEffectsList->GetEntries()[1]->mOwner, mOther->mWorldId);
 
     IdTextMessage{CreatureId(3), "Burning"}.Write(mMessage, PACKET_REMOVE_EFFECT);
     Dispatch(mMessage);

@@ -5,11 +5,14 @@
 #include "interface/hudHooks.h"
 
 #include "client/hudHooks.h"
+#include "creatures/icon.h"
 #include "interface/windowTestScreen.h"
 #include "server/protocolMessages.h"
 #include "support/flatTerrain.h"
 #include "support/hostedGame.h"
+#include "util/xmlDocument.h"
 #include "world/camera.h"
+#include "world/compoundObject.h"
 
 #include <gtest/gtest.h>
 
@@ -335,4 +338,45 @@ TEST(MapWindow, PingsRefreshOneEntryAndFade)
         EXPECT_FLOAT_EQ(GUIMapWindow::PingSize(c.timeLeft), c.size);
         EXPECT_EQ(GUIMapWindow::PingColour(c.timeLeft, c.kind), c.colour);
     }
+}
+
+// An object whose file gives it a map icon is marked on the map with that
+// icon at its place, in white and without a creature; drawn, it shows on
+// the minimap beside the player.
+TEST(MapWindow, AnObjectWithAMapIconIsMarkedAtItsPlace)
+{
+    MapScreen screen;
+    if (!screen.mOpen)
+        GTEST_SKIP() << "no display";
+    Creature* ann = screen.Add(0x43000001, "Ann", "Light", 100.0f, -100.0f);
+    gGlobalState.playerCharacter = ann;
+    screen.mCamera.mTarget = ann->mPosition;
+    XMLDocument file;
+    ASSERT_TRUE(file.ParseText("<compoundObject><object type=\"interactionBox\" "
+                               "mapIcon=\"system/textures/gameGUI.dds,478,192,18,18\" /></compoundObject>"));
+    CompoundObject* object = new CompoundObject(&screen.mWorld);
+    ASSERT_TRUE(object->Load(&file));
+    object->SetPosition(120.0f, 0.0f, -110.0f);
+    screen.mWorld.AddObject(object);
+    object->Release();
+
+    screen.Draw();
+    const MapMarker* marker = nullptr;
+    for (const MapMarker& m : gGUIMap->GetMarkers())
+        if (m.creature == nullptr && m.icon != nullptr && m.icon->mTexture == object->mMapIcon->mTexture)
+            marker = &m;
+    ASSERT_NE(marker, nullptr) << "no marker of the object";
+    EXPECT_EQ(marker->x, 120.0f);
+    EXPECT_EQ(marker->z, -110.0f);
+    EXPECT_EQ(marker->size, 24.0f);
+    EXPECT_EQ(marker->weight, 0.5f);
+    EXPECT_EQ(marker->colour, 0xFFFFFFFFu);
+    EXPECT_EQ(marker->icon->mLeft, object->mMapIcon->mLeft);
+    EXPECT_EQ(marker->icon->mBottom, object->mMapIcon->mBottom);
+    EXPECT_FALSE(screen.CellItems(*marker->icon).empty()) << "the marker is not drawn";
+
+    screen.mWorld.RemoveObject(object);
+    screen.Draw();
+    for (const MapMarker& m : gGUIMap->GetMarkers())
+        EXPECT_FALSE(m.creature == nullptr && m.size == 24.0f) << "the removed object is still marked";
 }

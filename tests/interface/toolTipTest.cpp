@@ -3,11 +3,13 @@
 
 #include "app/application.h"
 #include "client/client.h"
+#include "creatures/creature.h"
 #include "interface/hudHooks.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiRenderFrame.h"
 #include "world/globalState.h"
+#include "world/world.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +69,12 @@ TEST_F(ToolTip, TheBoxStaysOnTheScreenAndShowsForOneFrame)
 
 TEST_F(ToolTip, AnEffectIconUnderThePointerShowsItsDescription)
 {
-    Creature* const player = reinterpret_cast<Creature*>(0x1000);
+    World world(World::kClient);
+    Creature* const player = new Creature(&world);
+    player->mWorldId = WorldId(0x43000001);
+    world.AddObject(player);
+    player->Release();
+    gClient.mWorld = &world;
     Creature* saved = gGlobalState.playerCharacter;
     gGlobalState.playerCharacter = player;
     GUIEffectsList* list = new GUIEffectsList(&mManager, "EffectsList", Rect(700, 10, 764, 74), nullptr);
@@ -82,6 +89,7 @@ TEST_F(ToolTip, AnEffectIconUnderThePointerShowsItsDescription)
     list->Destroy();
     list->Release();
     gGlobalState.playerCharacter = saved;
+    gClient.mWorld = nullptr;
 }
 
 TEST_F(ToolTip, LeavingTheGameDropsATextSetForTheFrame)

@@ -3,6 +3,7 @@
 #include "creatures/team.h"
 #include "server/packetType.h"
 #include "server/server.h"
+#include "support/flatTerrain.h"
 #include "support/hostedGame.h"
 #include "util/random.h"
 #include "world/world.h"
@@ -222,6 +223,9 @@ TEST_F(Bots, CandidatesFollowTheRangesAndTheHandicap)
 TEST_F(Bots, ABotsOnlyGameFightsUntilOneTeamIsDown)
 {
     HostedGame game;
+    // Ground to walk on: a bot closes in on its enemy instead of trading
+    // only what reaches from where it was put.
+    MakeFlatWalkableTerrain(*game.mWorld, 8, 8);
     // Bots of both teams close together, as the chat command makes them.
     const char* lines[] = {"/addBot(s) Reaver Light", "/addBot(s) Templar Light", "/addBot(s) Seeker Dark",
                            "/addBot(s) Witch Dark"};

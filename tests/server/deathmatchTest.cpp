@@ -1,9 +1,12 @@
 #include "modeServer.h"
 
+#include "app/language.h"
+#include "creatures/action.h"
 #include "creatures/creature.h"
 #include "creatures/damage.h"
 #include "creatures/effect.h"
 #include "server/deathmatch.h"
+#include "skills/skillFactories.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +194,27 @@ TEST(Deathmatch, KillingSpreesAreAnnouncedOnceAndEndedByTheirVictim)
     EXPECT_TRUE(match.Said("Brenna killing spree was ended by Last"));
     EXPECT_EQ(killer->mKillStreak, 0u);
     EXPECT_EQ(killer->mDeaths, 1u);
+}
+
+// The kill line is read as it comes (it is not a text the clients expand):
+// it names the skill that killed as the shipped texts call it.
+TEST(Deathmatch, AKillLineNamesTheSkillThatKilled)
+{
+    Language::Unload();
+    Match match(3);
+    Action* blow = CreateAction("BlessedStrike");
+    ASSERT_NE(blow, nullptr);
+    blow->mExecutor = match.dark;
+    while (Effect* protection = match.light->GetEffect("Invulnerable", nullptr))
+        match.light->RemoveEffect(protection);
+    Damage damage;
+    damage.mKind = DAMAGE_PURE;
+    damage.mMagic = 1.0e6f;
+    damage.mLethal = true;
+    match.light->TakeDamage(damage, match.dark, blow, nullptr);
+    blow->Release();
+    EXPECT_TRUE(match.Said("Aldric was killed by Brenna using Blessed Strike"));
+    Language::Unload();
 }
 
 TEST(Deathmatch, ScoreMessageReachesTheClientsCopy)

@@ -87,7 +87,7 @@ TEST(GameModeMatch, DeathmatchOfBotsAloneIsPlayedToTheEndOfTheGame)
     ASSERT_NE(server.AddBot("templar.xml", "Light", 901), nullptr);
     ASSERT_NE(server.AddBot("reaver.xml", "Light", 902), nullptr);
     ASSERT_NE(server.AddBot("seeker.xml", "Dark", 903), nullptr);
-    ASSERT_NE(server.AddBot("witch.xml", "Dark", 904), nullptr);
+    ASSERT_NE(server.AddBot("witch.xml", "Dark", 904, 5), nullptr);
 
     const float run = server.RunToEnd(kTick, 5000.0f);
     EXPECT_TRUE(server.EndRequested()) << "after " << run << " s";
@@ -180,7 +180,7 @@ TEST(GameModeMatch, LobbyEndsOnceEveryPlayerIsReady)
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     ASSERT_NE(server.AddBot("templar.xml", "Light", 901), nullptr);
-    ASSERT_NE(server.AddBot("witch.xml", "Dark", 902), nullptr);
+    ASSERT_NE(server.AddBot("witch.xml", "Dark", 902, 5), nullptr);
 
     for (int i = 0; i < 50; ++i)
     {

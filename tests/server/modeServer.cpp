@@ -5,6 +5,7 @@
 #include "creatures/creature.h"
 #include "creatures/damage.h"
 #include "creatures/effect.h"
+#include "creatures/skill.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/window.h"
 #include "platform/net/netPlayer.h"
@@ -45,10 +46,17 @@ void CollectingSink(const char* line)
     }
 }
 
+// A Templar who learned every skill of the class at the first level.
 std::string CharacterReply(const char* name)
 {
-    return std::string("<success><character name=\"") + name +
-           "\" className=\"Templar\" experience=\"1200\" rating=\"1500\" /></success>";
+    std::string reply = std::string("<success><character name=\"") + name +
+                        "\" className=\"Templar\" experience=\"1200\" rating=\"1500\">";
+    int quickslot = 0;
+    for (const char* skill : {"AngelicArc", "Bash", "BlessedStrike", "Cure", "DivineShield", "Heal", "Revive",
+                              "AngelicArmor", "Heroism", "InspiredResurgance"})
+        reply +=
+            std::string("<skill id=\"") + skill + "\" level=\"1\" quickslot=\"" + std::to_string(quickslot++) + "\" />";
+    return reply + "</character></success>";
 }
 } // namespace
 
@@ -157,7 +165,7 @@ Creature* ModeServer::JoinPlayer(const char* team, const char* name)
     return record->mCreature;
 }
 
-Creature* ModeServer::AddBot(const char* classFile, const char* team, int characterId)
+Creature* ModeServer::AddBot(const char* classFile, const char* team, int characterId, int skillLevel)
 {
     World* world = mServer.mWorld;
     Creature* bot = new Creature(world);
@@ -167,6 +175,10 @@ Creature* ModeServer::AddBot(const char* classFile, const char* team, int charac
         bot->Release();
         return nullptr;
     }
+    // A class file lists its skills unlearned: this bot learned them all.
+    for (Skill* skill : bot->mSkills)
+        skill->SetLevel(skillLevel);
+    bot->RecalculateAttributes();
     bot->mIsBot = true;
     bot->mCharacterId = characterId;
     bot->SetTeam(world->GetTeam(team));

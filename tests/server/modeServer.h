@@ -46,8 +46,9 @@ public:
 
     // A human player on the named team ("Light" or "Dark").
     Creature* JoinPlayer(const char* team, const char* name = "Aldric");
-    // A bot of a class file under data/creatures/ on the named team.
-    Creature* AddBot(const char* classFile, const char* team, int characterId);
+    // A bot of a class file under data/creatures/ on the named team that
+    // learned every skill of the file at the level.
+    Creature* AddBot(const char* classFile, const char* team, int characterId, int skillLevel = 1);
     // A blow that takes far more than the victim's health, as the damage
     // model deals it: the mode hears of the kill unless something keeps the
     // victim alive.

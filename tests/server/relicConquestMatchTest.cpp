@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "creatures/botController.h"
 #include "creatures/creature.h"
+#include "creatures/skill.h"
 #include "creatures/team.h"
 #include "platform/graphics/device3D.h"
 #include "platform/storage/storage.h"
@@ -95,6 +96,10 @@ protected:
         World* world = mServer.mWorld;
         Creature* bot = new Creature(world);
         EXPECT_TRUE(bot->Load(file)) << file;
+        // A class file lists its skills unlearned: these bots learned them all.
+        for (Skill* skill : bot->mSkills)
+            skill->SetLevel(1);
+        bot->RecalculateAttributes();
         bot->mIsBot = true;
         bot->mCharacterId = id;
         delete bot->mController;

@@ -5,6 +5,7 @@
 #include "creatures/bonusModifier.h"
 #include "creatures/botController.h"
 #include "creatures/creature.h"
+#include "creatures/orderController.h"
 #include "creatures/team.h"
 #include "platform/graphics/device3D.h"
 #include "platform/net/netPlayer.h"
@@ -795,6 +796,37 @@ TEST_F(RelicConquestRules, ACarrierCannotSprintAndNobodyStepsAwayBeforeTheStart)
     mode->mRelics[0]->mCarrier = nullptr;
     for (NamedAction* action : {&sprint, &step, &attack})
         action->Release();
+}
+
+// A player who joins while the start countdown runs stays where it spawned,
+// facing the way it spawned, until the countdown ends; a player who leaves in
+// the meantime takes nothing of the hold along.
+TEST_F(RelicConquestRules, TheStartCountdownHoldsPlayersInPlaceAndFacingUntilItEnds)
+{
+    RelicConquest* mode = Build({});
+    Creature* player = JoinPlayer("Light", 20, -60, false);
+    Creature* leaver = JoinPlayer("Dark", 100, -60, false);
+    // Walks where its player clicks, as the server's join gives it.
+    player->mController = new OrderController(player);
+    ASSERT_GT(mode->mStartCountdown, 1.5f);
+    const Vector3 spawned = player->mPosition;
+    const float facing = player->mRotation;
+    auto orderWalk = [&] { player->SetDestination(player->mPosition + Vector3(6.0f, 0.0f, 6.0f), true); };
+    orderWalk();
+    Tick(1.0f);
+    EXPECT_EQ(player->mPosition, spawned);
+    EXPECT_EQ(player->mRotation, facing) << "turned while held for the start";
+    mode->OnPlayerLeave(leaver);
+    EXPECT_EQ(leaver->mImmobilized, 0);
+    EXPECT_EQ(leaver->mTurnLocked, 0);
+
+    Tick(mode->mStartCountdown + 0.2f);
+    ASSERT_EQ(mode->mStartCountdown, -1.0f);
+    EXPECT_EQ(player->mImmobilized, 0);
+    EXPECT_EQ(player->mTurnLocked, 0);
+    orderWalk();
+    Tick(1.0f);
+    EXPECT_NE(player->mRotation, facing) << "free to turn once the round starts";
 }
 
 TEST_F(RelicConquestRules, ADeadPlayerWaitsForItsSpawnChoiceAndABotRespawnsNearTheFight)

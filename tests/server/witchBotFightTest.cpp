@@ -38,7 +38,7 @@ TEST(WitchBotFight, TheWitchFightsWithEverySkillABotUsesUntilSomeoneDies)
 {
     ModeServer server;
     ASSERT_TRUE(server.Load("vale"));
-    Creature* witch = server.AddBot("witch.xml", "Light", 901);
+    Creature* witch = server.AddBot("witch.xml", "Light", 901, 5);
     Creature* templar = server.AddBot("templar.xml", "Dark", 902);
     ASSERT_NE(witch, nullptr);
     ASSERT_NE(templar, nullptr);

@@ -133,7 +133,7 @@ protected:
         creature->mDestination = position;
         mWorld.AddObject(creature);
         creature->SetTeam(mWorld.GetTeam(team));
-        creature->RecalculateAttributes();
+        LearnEverySkill(creature);
         creature->mHealth.current = creature->mHealth.maximum;
         creature->mMana.current = creature->mMana.maximum;
         creature->mStamina.current = creature->mStamina.maximum;

@@ -11,7 +11,7 @@ TEST_F(ShippedSkillHarness, TheShippedReaverKeepsItsBoneBlades)
     mWorld.AddObject(reaver);
     mCreatures.emplace_back(reaver);
     reaver->Release();
-    reaver->RecalculateAttributes();
+    LearnEverySkill(reaver);
     Action* blades = reaver->GetAction("BoneBlades");
     ASSERT_NE(blades, nullptr);
     ActionTarget self;

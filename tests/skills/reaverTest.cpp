@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -793,6 +794,35 @@ TEST_F(ReaverSkills, FlurrySwingsGrowAndDazeMoreUntilTheLastBlow)
     EXPECT_EQ(mReaver->mBonusModifiers.Size(), 0u);
     TickUntilNoEffects();
     ExpectCountersAtZero();
+}
+
+// Two different weapons take turns, the right hand's first; the blows of
+// each hand count its own damage.
+TEST_F(ReaverSkills, FlurryAlternatesTwoDifferentWeapons)
+{
+    Weapon* axe = GiveWeapon(mReaver, WEAPON_MELEE, 1.0f, nullptr, true);
+    axe->mDamage = 90.0f;
+    mReaver->AttachWeapons(false);
+    const float sword = WeaponBlow();
+    const float heavy = mReaver->GetWeaponDamage(axe).Total();
+    ASSERT_GT(heavy, sword + 20.0f);
+    Action* flurry = LearnAction("Flurry", kFlurry);
+    ASSERT_GT(mEnemy->mHealth.current, sword * 2 + heavy + 20.0f) << "the enemy outlives the run of blows";
+    ASSERT_TRUE(Use(flurry, mEnemy));
+    std::vector<float> blows;
+    float last = mEnemy->mHealth.current;
+    for (int i = 0; i < 200 && (mReaver->HasPlayingAction("Flurry") || blows.size() < 3); ++i)
+    {
+        Tick();
+        if (mEnemy->mHealth.current < last - 0.01f)
+            blows.push_back(last - mEnemy->mHealth.current);
+        last = mEnemy->mHealth.current;
+    }
+    ASSERT_EQ(blows.size(), 3u);
+    // Swing k adds 3 + 2k.
+    EXPECT_NEAR(blows[0], sword + 3, 0.5f);
+    EXPECT_NEAR(blows[1], heavy + 5, 0.5f);
+    EXPECT_NEAR(blows[2], sword + 7, 0.5f);
 }
 
 TEST_F(ReaverSkills, FlurryBreaksOffOnAMissOnDistanceAndOnAnotherAction)

@@ -29,6 +29,7 @@ TEST_F(ShippedSeeker, TheCreatureFileGivesEveryBuiltSkillItsActionAndScripts)
     mWorld.AddObject(seeker);
     mCreatures.emplace_back(seeker);
     seeker->Release();
+    LearnEverySkill(seeker);
     for (const char* name : {"ArmorBreaker", "KneecapBuster", "BrutalCombination", "Bullrush", "BerserkerFury",
                              "Bombard", "StickyBomb", "Taunt", "FragMine", "MithralJaws"})
     {

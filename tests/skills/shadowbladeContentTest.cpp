@@ -36,6 +36,7 @@ TEST_F(ShippedShadowblade, TheCreatureFileGivesEverySkillItsActionScriptsAndBotS
     mWorld.AddObject(blade);
     mCreatures.emplace_back(blade);
     blade->Release();
+    LearnEverySkill(blade);
     for (const char* name : kShadowbladeActions)
     {
         Action* action = blade->GetAction(name);

@@ -139,8 +139,12 @@ TEST_F(ShadowbladeStealth, TheMeldHidesAfterItsCastAndEveryWayOutUndoesIt)
             Hit(mEnemy, blade, meld, DAMAGE_WEAPON, 50.0f);
             break;
         case CANCELLED:
-            blade->GetPlayingAction("ShadowMeld", -1)->End(END_DONE);
-            break;
+        {
+            Action* playing = blade->GetPlayingAction("ShadowMeld", -1);
+            ASSERT_NE(playing, nullptr);
+            playing->End(END_DONE);
+        }
+        break;
         case EXPIRES:
             Tick(int(1.0f / kTick));
             break;

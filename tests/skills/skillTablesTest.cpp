@@ -1,8 +1,13 @@
 #include "tools/content/skillTables.h"
 
+#include "app/application.h"
 #include "app/language.h"
+#include "creatures/action.h"
 #include "creatures/creature.h"
+#include "creatures/icon.h"
 #include "creatures/skill.h"
+#include "platform/graphics/device3D.h"
+#include "platform/graphics/window.h"
 #include "platform/storage/storage.h"
 #include "support/committedContent.h"
 #include "support/testPaths.h"
@@ -14,6 +19,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -296,4 +302,112 @@ TEST_F(ShippedSkills, EveryTableLoadsWithTwentyLevelsAndEveryKeyItsSkillReads)
         }
     }
     EXPECT_TRUE(mComplaints.empty()) << mComplaints.front();
+}
+
+// Every action a skill gives shows an icon the shipped folder holds, the
+// actions drawn from the shared sheet and those with a picture of their own.
+TEST_F(ShippedSkills, EveryActionsIconLoadsFromTheShippedFolder)
+{
+    Window* window = CreateProgramWindow("icons", 0, 0, 32, 32, true);
+    ASSERT_NE(window, nullptr);
+    auto device = std::make_unique<Device3D>(window, true);
+    Device3D* savedDevice = gApplication.mDevice;
+    gApplication.mDevice = device.get();
+    World world(World::kClient);
+    int actions = 0;
+    for (const ContentSkills::SkillTable& table : ContentSkills::Tables())
+    {
+        SCOPED_TRACE(table.mName);
+        auto* owner = new Creature(&world);
+        world.AddObject(owner);
+        owner->Release();
+        Skill* skill = CreateSkill(table.mName);
+        ASSERT_NE(skill, nullptr);
+        owner->mSkills.Add(skill);
+        ASSERT_TRUE(skill->mDocument.Load(ContentSkills::TablePath(table).c_str()));
+        skill->Load(owner, 1);
+        for (Action* action : owner->mSkillActions)
+        {
+            ++actions;
+            Icon* icon = action->GetIcon();
+            ASSERT_NE(icon, nullptr) << action->GetName();
+            EXPECT_NE(icon->mTexture, nullptr) << action->GetName() << ": " << device->GetLastError();
+        }
+        world.RemoveObject(owner);
+    }
+    EXPECT_GT(actions, 0);
+    gApplication.mDevice = savedDevice;
+    device.reset();
+    DestroyProgramWindow(window);
+}
+
+namespace
+{
+// Keys whose value is better for the skill's user the smaller it is: times to
+// wait (casting, cooldowns, intervals, delays, flights), seconds between
+// swings or a swing-time factor, costs paid along the way, and what the user
+// suffers while the skill runs.
+const std::set<std::string> kSmallerIsStronger = {
+    "castingTime", "cooldown", "attackSpeed", "attackDelay", "interval", "ensnareInterval", "paralyzeInterval",
+    "lightningBoltDelay", "triggerDelay", "enterTime", "flightTime", "returnTime", "shriekTime", "rotationTime",
+    "fireTime", "minDamageBonusTime", "maxDamageBonusTime", "manaCostPerShot", "staminaCostPerShot",
+    "staminaDrainOnMove", "manaDrain", "movementSpeedPenalty", "percentMovementSpeedPenalty", "damageSensitivity",
+    "damageSensitivityIncreasePerAttack", "maxDamageSensitivity", "magicDamageBoost", "poisonDamageBoost",
+    // Negative: the farther a trapped soul pulls, the slower it gets.
+    "percentMovementSpeedBonusPerMeter"};
+// Keys that may move either way as the skill grows: what a use costs, and the
+// distance over which a charge reaches its top speed.
+const std::set<std::string> kEitherWay = {"manaCost", "staminaCost", "maxMovementSpeedRange"};
+// Keys whose sense depends on the skill: on whom the value falls.
+const std::map<std::string, std::set<std::string>> kSmallerIsStrongerFor = {
+    // The shadow meld's user takes more damage while unseen.
+    {"ShadowMeld", {"percentDamageSensitivity"}},
+};
+
+struct Ramp
+{
+    std::string key;
+    double first;
+    double last;
+};
+
+// The keys of a table whose value changes with the level.
+std::vector<Ramp> Ramps(const ContentSkills::SkillTable& table)
+{
+    std::vector<Ramp> ramps;
+    for (const std::string& pair : Words(table.mValues))
+    {
+        const size_t equals = pair.find('=');
+        const size_t colon = pair.find(':');
+        if (equals == std::string::npos || colon == std::string::npos)
+            continue;
+        std::string first = pair.substr(equals + 1, colon - equals - 1);
+        if (!first.empty() && first[0] == '#')
+            first.erase(0, 1);
+        ramps.push_back({pair.substr(0, equals), std::stod(first), std::stod(pair.substr(colon + 1))});
+    }
+    return ramps;
+}
+} // namespace
+
+// Every value that changes with the level changes the way a stronger skill
+// needs: a higher level never makes a swing slower, a wait longer or a
+// penalty heavier, nor a damage, duration, range or chance smaller.
+TEST(MakeSkills, EveryValueMovesWithTheLevelInTheDirectionItsMeaningGives)
+{
+    for (const ContentSkills::SkillTable& table : ContentSkills::Tables())
+    {
+        const auto own = kSmallerIsStrongerFor.find(table.mName);
+        for (const Ramp& ramp : Ramps(table))
+        {
+            if (kEitherWay.count(ramp.key) != 0)
+                continue;
+            const bool smaller = kSmallerIsStronger.count(ramp.key) != 0 ||
+                                 (own != kSmallerIsStrongerFor.end() && own->second.count(ramp.key) != 0);
+            if (smaller)
+                EXPECT_LE(ramp.last, ramp.first) << table.mName << " " << ramp.key << " grows with the level";
+            else
+                EXPECT_GE(ramp.last, ramp.first) << table.mName << " " << ramp.key << " shrinks with the level";
+        }
+    }
 }

@@ -179,17 +179,18 @@ TEST_F(TemplarAuras, TheTemplarsOwnShareCanBeNothing)
     EXPECT_FLOAT_EQ(Armor(mAlly), 15.0f);
 }
 
-TEST_F(TemplarAuras, ResurganceSwapsTheRegenerationsAndPoursPoolsFromDamage)
+// Each regeneration value speeds up its own pool, as the skill's text says.
+TEST_F(TemplarAuras, ResurganceRaisesEachRegenerationAndPoursPoolsFromDamage)
 {
     Action* aura = LearnAura(
         "InspiredResurgance",
-        R"(<level castingTime="0" cooldown="10" range="8" manaRegenerationBonus="0.2" staminaRegenerationBonus="0")"
+        R"(<level castingTime="0" cooldown="10" range="8" manaRegenerationBonus="0.2" staminaRegenerationBonus="0.3")"
         R"( percentDamageGivenAsMana="0.1" percentDamageGivenAsStamina="0.2" duration="5")"
         R"( percentOfActiveEffectForSelf="0.5"/>)");
     ASSERT_TRUE(Raise(aura));
     Tick(2);
-    EXPECT_FLOAT_EQ(mAlly->mBonuses.staminaRegenerationPercent, 0.2f);
-    EXPECT_FLOAT_EQ(mAlly->mBonuses.manaRegenerationPercent, 0.0f);
+    EXPECT_FLOAT_EQ(mAlly->mBonuses.staminaRegenerationPercent, 0.3f);
+    EXPECT_FLOAT_EQ(mAlly->mBonuses.manaRegenerationPercent, 0.2f);
     mAlly->mMana.current = 0.0f;
     mAlly->mStamina.current = 0.0f;
     mTemplar->mMana.current = 0.0f;

@@ -32,6 +32,7 @@ TEST_F(ShippedTemplar, TheCreatureFileGivesEverySkillItsActionScriptsAndBotSlots
     mWorld.AddObject(templar);
     mCreatures.emplace_back(templar);
     templar->Release();
+    LearnEverySkill(templar);
     for (const char* name : {"AngelicArc", "Bash", "BlessedStrike", "Cure", "DivineShield", "Heal", "Revive",
                              "AngelicArmor", "Heroism", "InspiredResurgance"})
     {

@@ -138,6 +138,15 @@ protected:
         return weapon;
     }
 
+    // A shipped class file lists its skills unlearned; this is a character
+    // that learned every one of them at the level.
+    static void LearnEverySkill(Creature* creature, int level = 1)
+    {
+        for (Skill* skill : creature->mSkills)
+            skill->SetLevel(level);
+        creature->RecalculateAttributes();
+    }
+
     // A skill of the catalogue with the given level elements, learned by the
     // creature at a level.
     Skill* Learn(Creature* creature, const char* name, const std::string& levels, int level)

@@ -149,3 +149,18 @@ TEST(HudSheet, FrameFilesReadTheirOwnCells)
         EXPECT_EQ(pieces, 9) << frame.path;
     }
 }
+
+// A cell of the table that was never painted draws as nothing wherever the
+// interface names it.
+TEST(HudSheet, EveryNamedCellHasPixels)
+{
+    const std::vector<uint32_t> pixels = MadeSheet();
+    for (const Cell* c = kHudCells; c->mName != nullptr; ++c)
+    {
+        int lit = 0;
+        for (int y = c->mY; y < c->mY + c->mHeight; ++y)
+            for (int x = c->mX; x < c->mX + c->mWidth; ++x)
+                lit += (pixels[size_t(y) * kSheetSize + size_t(x)] >> 24) != 0 ? 1 : 0;
+        EXPECT_GT(lit, 0) << c->mName;
+    }
+}

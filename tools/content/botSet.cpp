@@ -12,17 +12,33 @@ struct BotClass
     // Identities are the class's base plus the bot's number, so that no two
     // bots of the file share one.
     int idBase;
-    // The class's skills a bot learns, strongest first.
-    const char* skills[3];
+    // The class's skills a bot may learn, strongest first; a bot learns the
+    // first few of them, more the more experienced it is. They fill its
+    // quick slots in this order.
+    const char* skills[9];
 };
 
 // Every class a bot may play; the pet class has no bot.
 const BotClass kClasses[] = {
-    {"Templar", 1000, {"BlessedStrike", "Heal", "DivineShield"}},
-    {"Reaver", 2000, {"Gash", "Flurry", "Sprint"}},
-    {"Seeker", 3000, {"Bullrush", "Taunt", "Bombard"}},
-    {"Shadowblade", 4000, {"BackStab", "DaggerStrike", "ShadowStep"}},
-    {"Witch", 5000, {"ChannelLife", "CursedEarth", "Displace"}},
+    {"Templar",
+     1000,
+     {"BlessedStrike", "Heal", "DivineShield", "Bash", "AngelicArc", "Cure", "Heroism", "AngelicArmor", "Revive"}},
+    {"Reaver",
+     2000,
+     {"Gash", "Flurry", "Sprint", "FocusAttack", "Whirlwind", "BoneArmor", "Metabolism", "TelekineticHold",
+      "BoneBlades"}},
+    {"Seeker",
+     3000,
+     {"Bullrush", "Taunt", "Bombard", "ArmorBreaker", "KneecapBuster", "StickyBomb", "BerserkerFury", "FragMine",
+      "BrutalCombination"}},
+    {"Shadowblade",
+     4000,
+     {"BackStab", "DaggerStrike", "ShadowStep", "Hamstring", "PoisonedStrike", "NervePoison", "ShadowMeld",
+      "CounterBlow", "ParalyzingPoison"}},
+    {"Witch",
+     5000,
+     {"ChannelLife", "CursedEarth", "Displace", "PlagueOfWeakness", "NaturesWrath", "ManaVoid", "SoulTrap",
+      "EtherealForm", "ChannelMana"}},
 };
 
 // Name syllables: each bot's name is made of two, picked by its number.
@@ -36,8 +52,9 @@ struct Level
     int experience;
     int rating;
     int skillLevel;
+    int skillCount;
 };
-const Level kLevels[] = {{200, 900, 1}, {2500, 1200, 3}, {9000, 1600, 5}};
+const Level kLevels[] = {{200, 900, 1, 3}, {2500, 1200, 3, 6}, {9000, 1600, 5, 9}};
 } // namespace
 
 std::vector<OutputFile> MakeAll()
@@ -56,10 +73,10 @@ std::vector<OutputFile> MakeAll()
                    std::to_string(botClass.idBase + level + 1) + "\" name=\"" + name + "\" guildShortName=\"BOT\"" +
                    " experience=\"" + std::to_string(values.experience) + "\" rating=\"" +
                    std::to_string(values.rating) + "\">\n";
-            for (int skill = 0; skill <= level; ++skill)
+            for (int skill = 0; skill < values.skillCount; ++skill)
             {
                 xml += "\t\t<skill id=\"" + std::string(botClass.skills[skill]) + "\" level=\"" +
-                       std::to_string(values.skillLevel) + "\" />\n";
+                       std::to_string(values.skillLevel) + "\" quickslot=\"" + std::to_string(skill) + "\" />\n";
             }
             xml += "\t</bot>\n";
             ++number;

@@ -110,6 +110,20 @@ const Cell kHudCells[] = {
     // The 25 rank icons, 16 x 16 from x 694: ranks 1 to 7 on y 358, 8 to 15
     // on 342, 16 to 23 on 326, 24 at the start of 310 and 25 at (808, 326).
     {"rankIcons", 678, 310, 146, 64},
+    // The allies list's class icons, by the creature file's id.
+    {"classTemplar", 478, 192, 18, 18},
+    {"classReaver", 454, 216, 18, 18},
+    {"classWitch", 454, 192, 18, 18},
+    {"classShadowblade", 478, 216, 18, 18},
+    {"classSeeker", 502, 192, 18, 18},
+    {"classProwler", 502, 216, 18, 18},
+    // The front end: the bottom bar's emblem, the server list's row icon
+    // and refresh button, and the two big buttons over the character ring.
+    {"emblem", 909, 914, 85, 24},
+    {"serverIcon", 515, 872, 16, 16},
+    {"refreshButton", 496, 872, 15, 15},
+    {"playNowButton", 769, 848, 240, 50},
+    {"createCharacterButton", 10, 700, 240, 50},
     {nullptr, 0, 0, 0, 0},
 };
 } // namespace ContentHud
@@ -470,6 +484,152 @@ void PaintWindowCells(Sheet& s)
     }
 }
 
+// The class icons: a dark tile in the class's colour with a light sign of
+// its own, so that the six read apart at 18 pixels.
+void PaintClassIcons(Sheet& s)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t colour;
+        // Rows of the 10 x 10 sign, one bit a pixel, leftmost pixel first.
+        uint16_t sign[10];
+    } kIcons[] = {
+        // A cross.
+        {"classTemplar", 0xFFC8A040, {0x030, 0x030, 0x030, 0x3FF, 0x3FF, 0x030, 0x030, 0x030, 0x030, 0x030}},
+        // An axe: a blade on a haft.
+        {"classReaver", 0xFFB83020, {0x0F8, 0x1FC, 0x1FE, 0x1FE, 0x0FF, 0x03C, 0x060, 0x0C0, 0x180, 0x300}},
+        // A crescent moon.
+        {"classWitch", 0xFF8A40C0, {0x078, 0x00E, 0x007, 0x003, 0x003, 0x003, 0x003, 0x007, 0x00E, 0x078}},
+        // A dagger, point up.
+        {"classShadowblade", 0xFF505868, {0x020, 0x070, 0x070, 0x070, 0x070, 0x070, 0x1FC, 0x020, 0x070, 0x020}},
+        // An eye.
+        {"classSeeker", 0xFF2090A0, {0x000, 0x078, 0x186, 0x231, 0x27B, 0x27B, 0x231, 0x186, 0x078, 0x000}},
+        // An arrow, point to the upper right.
+        {"classProwler", 0xFF40902C, {0x3E0, 0x300, 0x280, 0x240, 0x020, 0x010, 0x008, 0x004, 0x002, 0x001}},
+    };
+    for (const auto& icon : kIcons)
+    {
+        const ContentHud::Cell& c = CellNamed(icon.name);
+        s.Framed(c.mX, c.mY, c.mWidth, c.mHeight, 1, 0xFFE8E0C8, Sheet::Shade(icon.colour, 1.1f),
+                 Sheet::Shade(icon.colour, 0.55f));
+        for (int row = 0; row < 10; ++row)
+            for (int col = 0; col < 10; ++col)
+                if (icon.sign[row] >> col & 1)
+                    s.Put(c.mX + 4 + col, c.mY + 4 + row, 0xFFF8F4E8);
+    }
+}
+
+// Capital letters in a 3 x 5 grid like the digits, for the emblem's name.
+uint16_t Letter(char letter)
+{
+    switch (letter)
+    {
+    case 'M':
+        return 0b101111111101101;
+    case 'I':
+        return 0b111010010010111;
+    case 'R':
+        return 0b110101110101101;
+    case 'E':
+        return 0b111100110100111;
+    case 'L':
+        return 0b100100100100111;
+    case 'U':
+        return 0b101101101101111;
+    case 'N':
+        return 0b110101101101101;
+    default:
+        return 0;
+    }
+}
+
+// The bottom bar's emblem: the game's name in doubled pixel letters on a
+// dark plate with a gold rim and a moon at each end.
+void PaintEmblem(Sheet& s, const ContentHud::Cell& c)
+{
+    s.Framed(c.mX, c.mY, c.mWidth, c.mHeight, 1, 0xFFC0A050, 0xE0202838, 0xE00C1018);
+    const char* name = "MIRELUNE";
+    const int letters = 8, width = letters * 6 + (letters - 1) * 2;
+    const int x0 = c.mX + (c.mWidth - width) / 2, y0 = c.mY + 7;
+    for (int k = 0; k < letters; ++k)
+        for (int row = 0; row < 5; ++row)
+            for (int col = 0; col < 3; ++col)
+                if (Letter(name[k]) >> (14 - (row * 3 + col)) & 1)
+                    s.Fill(x0 + k * 8 + col * 2, y0 + row * 2, 2, 2, 0xFFF0E0A8);
+    for (int side = 0; side < 2; ++side)
+    {
+        const float cx = side == 0 ? float(c.mX) + 6.5f : float(c.mX + c.mWidth) - 6.5f;
+        s.Disc(cx, float(c.mY) + 12.0f, 3.5f, 0xFFF0E0A8);
+        s.Disc(cx + (side == 0 ? 1.5f : -1.5f), float(c.mY) + 11.0f, 3.0f, 0xE0202838);
+    }
+}
+
+// A server in the list: a globe with its meridian and two parallels.
+void PaintServerIcon(Sheet& s, const ContentHud::Cell& c)
+{
+    const float cx = float(c.mX) + 8.0f, cy = float(c.mY) + 8.0f;
+    s.Disc(cx, cy, 7.0f, 0xFF90B8E0);
+    s.Disc(cx, cy, 6.0f, 0xFF2C5C98);
+    s.Fill(c.mX + 2, c.mY + 8, 12, 1, 0xFF90B8E0);
+    s.Fill(c.mX + 3, c.mY + 5, 10, 1, 0xFF90B8E0);
+    s.Fill(c.mX + 3, c.mY + 11, 10, 1, 0xFF90B8E0);
+    for (int j = 2; j < 14; ++j)
+    {
+        const int half = std::abs(j - 8) < 4 ? 3 : 2;
+        s.Put(c.mX + 8 - half, c.mY + j, 0xFF90B8E0);
+        s.Put(c.mX + 7 + half, c.mY + j, 0xFF90B8E0);
+        s.Put(c.mX + 8, c.mY + j, 0xFF90B8E0);
+    }
+}
+
+// Refreshing: a ring that is open at the top right, where an arrow head
+// points on round it.
+void PaintRefresh(Sheet& s, const ContentHud::Cell& c)
+{
+    s.Framed(c.mX, c.mY, c.mWidth, c.mHeight, 1, 0xFF8A96B0, 0xFF3A4868, 0xFF1E2638);
+    const float cx = float(c.mX) + 7.5f, cy = float(c.mY) + 7.5f;
+    for (int j = 0; j < c.mHeight; ++j)
+        for (int i = 0; i < c.mWidth; ++i)
+        {
+            const float dx = float(i) + 0.5f - 7.5f, dy = float(j) + 0.5f - 7.5f;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const bool gap = dx > 0.0f && dy < 0.0f && -dy > dx * 0.4f;
+            if (d >= 3.0f && d <= 5.0f && !gap)
+                s.Put(c.mX + i, c.mY + j, 0xFFF0F0F0);
+        }
+    // The head, at the ring's open end, pointing right.
+    for (int k = 0; k < 4; ++k)
+        s.Fill(int(cx) + 1 + k, int(cy) - 6 + k, 1, 7 - 2 * k, 0xFFF0F0F0);
+}
+
+// A big button: a bevelled plate, lighter at the top, with a rim and rounded
+// corners; its ends stay clear by the margin so that the captions of the
+// buttons it overlaps show.
+void PaintBigButton(Sheet& s, const ContentHud::Cell& c, uint32_t rim, uint32_t top, uint32_t bottom)
+{
+    constexpr int kMargin = 12;
+    const int x = c.mX + kMargin, w = c.mWidth - 2 * kMargin, y = c.mY + 3, h = c.mHeight - 6;
+    constexpr int kCorner = 6;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+        {
+            // Rounded corners: the pixels outside a quarter circle stay clear.
+            const int cxd = i < kCorner ? kCorner - i : (i >= w - kCorner ? i - (w - kCorner - 1) : 0);
+            const int cyd = j < kCorner ? kCorner - j : (j >= h - kCorner ? j - (h - kCorner - 1) : 0);
+            const int d2 = cxd * cxd + cyd * cyd;
+            if (d2 > kCorner * kCorner)
+                continue;
+            const bool edge = i < 2 || j < 2 || i >= w - 2 || j >= h - 2 || d2 > (kCorner - 2) * (kCorner - 2);
+            const float t = float(j) / float(h - 1);
+            uint32_t colour = edge ? rim : Sheet::Blend(top, bottom, t);
+            // A light line under the upper rim reads as a bevel.
+            if (!edge && j < 5)
+                colour = Sheet::Shade(colour, 1.25f);
+            s.Put(x + i, y + j, colour);
+        }
+}
+
 // A nine-cell frame over a sheet cell with square corners of a size.
 ContentFiles::OutputFile FrameFile(const char* path, const ContentHud::Cell& c, int corner)
 {
@@ -558,6 +718,12 @@ std::vector<ContentFiles::OutputFile> MakeAll()
     framed("frontEndBox", 3, 0xFF8A96B0, 0xF0202838, 0xF0101420);
 
     PaintWindowCells(s);
+    PaintClassIcons(s);
+    PaintEmblem(s, CellNamed("emblem"));
+    PaintServerIcon(s, CellNamed("serverIcon"));
+    PaintRefresh(s, CellNamed("refreshButton"));
+    PaintBigButton(s, CellNamed("playNowButton"), 0xFFF0D070, 0xFF5A9A38, 0xFF1E4A18);
+    PaintBigButton(s, CellNamed("createCharacterButton"), 0xFFF0D070, 0xFF3A6AB0, 0xFF162C5A);
 
     return {ContentTextures::DdsFile("system/textures/gameGUI.dds", TextureFormat::A8R8G8B8, s.mCanvas, false),
             FrameFile("system/castingBarBehind.xml", CellNamed("castingBarBehind"), 4),

@@ -86,13 +86,13 @@ const std::vector<SkillTable> kTables = {
      "Allies around you move %p.movementSpeedBonus% and attack %p.attackSpeedBonus% faster for %i.duration% "
      "seconds, and more as you deal damage."},
     {"Templar", "InspiredResurgance",
-     COMMON("0.5", "30:20", "40:70", "0", "8:14") "staminaRegenerationBonus=1:5 manaRegenerationBonus=0.5:3 "
+     COMMON("0.5", "30:20", "40:70", "0", "8:14") "staminaRegenerationBonus=0.1:0.5 manaRegenerationBonus=0.05:0.3 "
                                                   "percentDamageGivenAsMana=0.02:0.1 "
                                                   "percentDamageGivenAsStamina=0.03:0.12 duration=10:20 "
                                                   "percentOfActiveEffectForSelf=0.5:1",
      "Inspired Resurgence", "An aura of renewal for your allies.",
-     "Allies around you regain %i.staminaRegenerationBonus% stamina and %i.manaRegenerationBonus% mana more per "
-     "second for %i.duration% seconds."},
+     "For %i.duration% seconds allies around you regain stamina %p.staminaRegenerationBonus% and mana "
+     "%p.manaRegenerationBonus% faster, and every blow you deal gives them mana and stamina."},
 
     // Reaver.
     {"Reaver", "Gash",
@@ -108,14 +108,14 @@ const std::vector<SkillTable> kTables = {
      "Adds %i.damageBonus% damage, %i.incapacitatedDamageBonus% more against a stunned enemy, with a "
      "%p.bleedChance% chance to cause bleeding."},
     {"Reaver", "BoneBlades",
-     COMMON("0.5", "25:15", "20:30", "10:20", "0") "numberOfUses=#4:12 damage=16:40 attackSpeed=1.1:1.5 "
+     COMMON("0.5", "25:15", "20:30", "10:20", "0") "numberOfUses=#4:12 damage=16:40 attackSpeed=0.9:0.7 "
                                                    "bleedStart=2:6 bleedIncreasePerAttack=1:3 bleedMax=8:24 "
                                                    "bleedDuration=3:5",
      "Bone Blades", "Turns your hands into blades.",
      "For %i.numberOfUses% strikes your blows deal %i.damage% damage and build up bleeding to %i.bleedMax% per "
      "second."},
     {"Reaver", "Flurry",
-     COMMON("0", "12:8", "0", "25:35", "0") "attackSpeed=1.5:2.5 damageBonus=2:10 movementSpeedPenalty=0.3:0.15 "
+     COMMON("0", "12:8", "0", "25:35", "0") "attackSpeed=0.9:0.6 damageBonus=2:10 movementSpeedPenalty=0.3:0.15 "
                                             "additionalDamageBonusPerAttack=1:4 dazeStart=0.05:0.1 "
                                             "dazeIncreasePerAttack=0.03:0.06 dazeDuration=2:4 numberOfAttacks=#3:6",
      "Flurry", "A quick run of blows.",
@@ -193,12 +193,13 @@ const std::vector<SkillTable> kTables = {
                                                       "knockbackDistance=1:3 knockdownDurationWhenDazed=0.5:1.5 "
                                                       "flightTime=0.3",
      "Aimed Shot", "A slow, piercing shot.",
-     "Adds %i.damage% damage and ignores %p.percentArmorPenetration% of the armor; a dazed target is knocked "
-     "down."},
+     "A slow shot for %i.damage% damage that ignores %p.percentArmorPenetration% of the armor and throws the "
+     "target back; a dazed target is knocked down for %i.knockdownDurationWhenDazed% seconds."},
     {"Prowler", "Entangle",
      COMMON("0.5", "18:12", "20:35", "0", "16:20") "slowDuration=2:4 knockdownDuration=0.5:1.5 flightTime=0.3",
      "Entangle", "A shot that binds the legs.",
-     "Throws the target down for %i.knockdownDuration% seconds, then slows it for %i.slowDuration%."},
+     "Binds the target's legs, slowing it for %i.slowDuration% seconds; a target on the move is thrown down for "
+     "%i.knockdownDuration% seconds."},
     {"Prowler", "Multishot",
      COMMON("0.6:0.4", "14:9", "0", "20:35", "14:18") "minPercentDamage=0.3:0.5 maxPercentDamage=0.6:1 "
                                                       "minKnockbackDistance=0.5:1 maxKnockbackDistance=1:2.5 "
@@ -222,11 +223,11 @@ const std::vector<SkillTable> kTables = {
     {"Prowler", "Scout", COMMON("0.5", "30:20", "15:25", "10:15", "0") "movementSpeedBonus=0.1:0.3", "Scout",
      "Move fast and see far.", "You move %p.movementSpeedBonus% faster while you scout."},
     {"Prowler", "Reinvigorate",
-     COMMON("0.5", "30:20", "20:30", "0", "10:14") "duration=8:14 staminaRegenerationBonus=2:8 "
-                                                   "healthRegenerationBonus=1:5",
+     COMMON("0.5", "30:20", "20:30", "0", "10:14") "duration=8:14 staminaRegenerationBonus=0.2:0.8 "
+                                                   "healthRegenerationBonus=0.1:0.5",
      "Reinvigorate", "Fresh strength for an ally.",
-     "For %i.duration% seconds an ally regains %i.staminaRegenerationBonus% stamina and %i.healthRegenerationBonus% "
-     "health more per second."},
+     "For %i.duration% seconds an ally regains stamina %p.staminaRegenerationBonus% and health "
+     "%p.healthRegenerationBonus% faster."},
 
     // Witch.
     {"Witch", "ChannelLife",
@@ -238,7 +239,7 @@ const std::vector<SkillTable> kTables = {
      COMMON("0.3", "14:8", "10:20", "0", "10:14") "amountStolen=4:16 percentGiven=0.5:0.9 areaOfEffect=0:4 "
                                                   "areaPercent=0:0.5 staminaDrain=4:12 duration=3:5",
      "Channel Mana", "Drain an enemy's mana.",
-     "Drains %i.amountStolen% mana and %i.staminaDrain% stamina per second for %i.duration% seconds."},
+     "Drains %i.amountStolen% mana per second for %i.duration% seconds and gives you %p.percentGiven% of it."},
     {"Witch", "CursedEarth",
      COMMON("0.8:0.5", "25:15", "30:55", "0", "14:18") "percentChanceToEnsnare=0.15:0.35 damagePerSecond=4:14 "
                                                        "ensnareDuration=1:2 ensnareInterval=1:0.7 "
@@ -397,7 +398,8 @@ const std::vector<SkillTable> kTables = {
      "Shadow Meld", "Melt into the shadows.",
      "You cannot be seen; your first blow after it deals %i.exitDamageBonus% more damage."},
     {"Shadowblade", "ShadowStep", COMMON("0.2", "18:10", "20:30", "0", "10:16") "invisibleTime=0:1.5", "Shadow Step",
-     "Step through the shadows.", "Steps behind the target, unseen for %i.invisibleTime% seconds."},
+     "Step through the shadows.",
+     "Steps through the shadows to a spot within reach, unseen for %i.invisibleTime% seconds."},
     {"Shadowblade", "CounterBlow",
      COMMON("0.2", "15:9", "0", "15:25", "0") "damage=15:55 percentDamageReduction=0.3:0.8 moveAngle=60:120 "
                                               "duration=1.5:2.5",

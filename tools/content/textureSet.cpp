@@ -281,6 +281,47 @@ Canvas IconSheetCanvas()
     return sheet;
 }
 
+// The crippling shot's own 32 x 32 icon, in the manner of the sheet's: a
+// framed, shaded field (a dull red-brown) with a light arrow flying down from
+// the upper right, and under its head two chevrons pointing down, the slow it
+// leaves behind.
+Canvas CripplingShotIconCanvas()
+{
+    const unsigned size = 32;
+    Canvas icon(size, size, 0xFF000000);
+    const Colour base{0.62f, 0.28f, 0.16f, 1};
+    const Colour light = MixColour(base, {1, 1, 1, 1}, 0.6f);
+    for (unsigned y = 0; y < size; ++y)
+        for (unsigned x = 0; x < size; ++x)
+        {
+            const float px = (float(x) + 0.5f) / size * 2 - 1, py = (float(y) + 0.5f) / size * 2 - 1;
+            Colour c = Scale(MixColour(base, {0.1f, 0.1f, 0.12f, 1}, 0.5f), 1.1f - 0.35f * (px + py + 2) / 4);
+            // The shaft along the diagonal from (0.7, -0.7) down to (-0.35, 0.35).
+            const float along = (px - py) * 0.70710678f;
+            const float across = std::fabs(px + py) * 0.70710678f;
+            float shape = (1 - SmoothStep(0.05f, 0.11f, across)) * (1 - SmoothStep(0.95f, 1.0f, along)) *
+                          SmoothStep(-0.5f, -0.45f, along);
+            // The head: a triangle at the lower left end of the shaft.
+            const float head = -along - 0.45f;
+            shape = std::max(shape, (1 - SmoothStep(0.0f, 0.06f, across - 0.55f * (0.5f - head))) *
+                                        SmoothStep(-0.02f, 0.02f, head) * (1 - SmoothStep(0.48f, 0.52f, head)));
+            // Two chevrons pointing down in the upper left corner.
+            for (float top : {-0.62f, -0.3f})
+            {
+                const float v = py - top - 0.5f * std::fabs(px + 0.45f);
+                shape = std::max(shape, (1 - SmoothStep(0.05f, 0.1f, std::fabs(v))) *
+                                            (1 - SmoothStep(0.3f, 0.36f, std::fabs(px + 0.45f))));
+            }
+            c = MixColour(c, Scale(light, 1.05f - 0.3f * (py + 1) / 2), shape);
+            if (x < 1 || y < 1)
+                c = Scale(light, 0.9f);
+            else if (x >= size - 1 || y >= size - 1)
+                c = {0.05f, 0.05f, 0.06f, 1};
+            icon.At(x, y) = ToArgb(c);
+        }
+    return icon;
+}
+
 // ---------------------------------------------------------- terrain pictures
 } // namespace
 
@@ -415,6 +456,8 @@ std::vector<Picture> MakeAll()
     all.push_back(Encode("system/textures/skyDome.dds", TextureFormat::R8G8B8, SkyDomeCanvas(), true));
     all.push_back(Encode("system/textures/cloudShadow.dds", TextureFormat::L8, CloudShadowCanvas(), true));
     all.push_back(Encode("system/textures/icons.dds", TextureFormat::DXT1, IconSheetCanvas(), false));
+    all.push_back(
+        Encode("system/textures/skillIcon_cripplingShot.dds", TextureFormat::R8G8B8, CripplingShotIconCanvas(), false));
     all.push_back(Encode("system/textures/shadow.dds", TextureFormat::A8R8G8B8, DecalCanvas(0), true));
     all.push_back(Encode("system/textures/target.dds", TextureFormat::A8R8G8B8, DecalCanvas(1), true));
     all.push_back(Encode("system/textures/target_friend.dds", TextureFormat::A8R8G8B8, DecalCanvas(2), true));
