@@ -76,6 +76,9 @@ void Application::Run()
 
 void Application::StartUp()
 {
+    // A shell that ran before in this process (a test's earlier run of the
+    // program) starts again rather than ending at once.
+    mEnded = false;
     ResetFrameTiming(QueryPerformanceCounterValue(), double(QueryPerformanceFrequencyValue()));
     mActive = true;
 

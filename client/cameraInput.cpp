@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "client/client.h"
+#include "client/gameInput.h"
 #include "client/gameScreen.h"
 #include "creatures/actionTarget.h"
 #include "creatures/creature.h"
@@ -190,7 +191,10 @@ void TurnCameraBehindCharacter(Camera* camera, float frameTime)
     const float b = Creature::GetYawFromDirection(dir);
     float d = IntoHalfTurns(a - b);
     d = d < -2.0f ? -2.0f : (d > 2.0f ? 2.0f : d);
-    const float k = w;
-    const float speed = gSettings.mCameraRotateWithCharacterSpeed;
+    // While the keyboard's walk comes to its stop the camera swings round
+    // faster, so that it is behind the creature when it stands.
+    const bool stopping = gGameInput.mStopTimer != -1.0f;
+    const float k = stopping ? 4.0f * w : w;
+    const float speed = stopping ? 1.8f : gSettings.mCameraRotateWithCharacterSpeed;
     camera->mRotation = IntoHalfTurns(a - Saturate(k * speed * frameTime) * d);
 }

@@ -796,6 +796,12 @@ void Client::HandlePlayAnimationScript(NetPacket& packet)
                     creature->mPosition.z - message.mPosition.z);
     if (d.x * d.x + d.y * d.y + d.z * d.z > 0.25f)
         creature->SetPosition(message.mPosition);
+    // The server starts a script only once its previous run has ended there;
+    // here that run may still be listed, for the client keeps a script one
+    // update past its end and handles several server ticks in one frame. The
+    // server's new start wins.
+    if (!script->IsStopped() && creature->GetPlayingScripts().Contains(script))
+        script->Stop();
     if (message.mHasTarget)
         script->SetTarget(message.mTarget);
     creature->PlayAnimationScript(script, message.mSpeed);
@@ -1186,13 +1192,15 @@ void Client::HandleChat(NetPacket& packet)
     Creature* speaker = FindCreature(mWorld, message.mId);
     if (speaker == nullptr || IsMuted(speaker))
         return;
-    // The first words from another player bring up the hint on chatting.
-    if (gHudHooks.mShowTutorialPopUp != nullptr)
-        gHudHooks.mShowTutorialPopUp("Chat", 30.0f);
+    // Team words of the other side are not for this player: no line, and no
+    // hint on chatting for a line that never shows.
     const unsigned char type = packet.GetType();
     if (type == PACKET_TEAM_SAY &&
         (gGlobalState.playerCharacter == nullptr || !speaker->IsAlly(gGlobalState.playerCharacter)))
         return;
+    // The first words from another player bring up the hint on chatting.
+    if (gHudHooks.mShowTutorialPopUp != nullptr)
+        gHudHooks.mShowTutorialPopUp("Chat", 30.0f);
     // A player's words are shown as typed: no colours, no translation keys.
     const std::string line = StripChatMarkup(NameOf(speaker)) + " : " + StripChatMarkup(message.mText.c_str());
     if (type == PACKET_WHISPER)

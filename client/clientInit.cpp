@@ -29,6 +29,8 @@
 #include "platform/gui/guiManager2.h"
 #include "platform/input/mouse.h"
 #include "platform/net/netClientInterface.h"
+#include "platform/storage/storage.h"
+#include "platform/system/fileWrite.h"
 #include "platform/system/time.h"
 #include "server/server.h"
 #include "util/log.h"
@@ -42,6 +44,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 ClientFonts gClientFonts;
 
@@ -99,6 +102,32 @@ bool ClientHasItsDisplay()
     return false;
 }
 
+std::string CheckGameFoldersWritable()
+{
+    std::error_code error;
+    const std::string folder = std::filesystem::current_path(error).string();
+    std::string temporary;
+    if (!GetStorage()->ResolvePath("temporary", temporary))
+        temporary = "temporary";
+    std::string text;
+    if (!FolderIsWritable("."))
+        text = "The game folder \"" + folder +
+               "\" cannot be written: settings, characters, game logs and recordings are not saved, and the "
+               "textures the game makes for characters and the ground cannot be kept, so they may look wrong. Run "
+               "the game from a folder you can write to.";
+    else if (!FolderIsWritable(temporary.c_str()))
+        text = "The game's cache folder \"" + (std::filesystem::path(folder) / temporary).lexically_normal().string() +
+               "\" cannot be written: the textures the game makes for characters and the ground cannot be kept, "
+               "so they may look wrong. Make it writable, or remove it so that the game makes it anew.";
+    if (text.empty())
+        return text;
+    LogError("%s", text.c_str());
+    // A host without a window has only its log.
+    if (!gSettings.mNoDeviceMode && MessageBoxesPossible())
+        ShowMessageBox("Mirelune - Game folder not writable", text.c_str());
+    return text;
+}
+
 const Screen* FirstClientScreen()
 {
     // Editing needs no account: the level is edited locally.
@@ -117,6 +146,8 @@ void ClientInit()
     }
     if (gSettings.mNoDeviceMode)
         gApplication.Minimize();
+    gEndWithHostedServers = false;
+    CheckGameFoldersWritable();
     // The process is not tied to one processor: the hosted servers' threads
     // and the loaders would then take their time from the frame's, and the
     // time-stamp counter the timer reads runs in step on every core of the
@@ -174,8 +205,9 @@ void ClientInit()
     gParticleSystemManager.Clear();
     gAnimationScriptCache.Clear();
     gFloatingTextOverlay = new FloatingTextOverlay(gClientFonts.mChatFont);
-    // The renderer's programs follow the graphics settings found above.
-    StartGameFrameRender(gApplication.mDevice);
+    // The renderer's programs follow the graphics settings found above. A
+    // program without a device draws nothing and loads no programs.
+    StartGameFrameRender(gSettings.mNoDeviceMode ? nullptr : gApplication.mDevice);
 
     if (Device3D* device = gApplication.mDevice)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The application's start-up callback: the window title and the start line
 // of the log, the fonts, the floating texts, the message log.
 void ClientInit();
@@ -17,3 +19,8 @@ bool ClientHasItsDisplay();
 // was started for editing, else the login screen.
 struct Screen;
 const Screen* FirstClientScreen();
+
+// Tells the player, in one message box and one log line, when the game
+// folder (the working folder) or its cache folder temporary/ cannot be
+// written; the text, or "" when both can. The game still runs.
+std::string CheckGameFoldersWritable();

@@ -85,15 +85,15 @@ std::vector<std::string> LauncherArguments(const char* commandLine)
 
 bool StartLauncher(const char* commandLine)
 {
-    const char* name = ExecutableName(ProgramKind::Launcher);
-    // A name without a folder would be searched nowhere but here anyway; the
-    // explicit "./" makes that plain.
-    std::string path = std::string("./") + name;
+    // An installation keeps the launcher in the game folder; a build keeps it
+    // beside this program.
+    const std::string path = InstalledProgramPath(ProgramKind::Launcher);
     if (!StartProcess(path.c_str(), LauncherArguments(commandLine)))
     {
-        LogError("Failed to start \"%s\"", name);
+        LogError("Failed to start the launcher \"%s\"", path.c_str());
         return false;
     }
+    LogInfo("Started the launcher \"%s\"", path.c_str());
     return true;
 }
 
@@ -121,7 +121,7 @@ int ClientMain(void (*onFrame)())
     // After a crash the launcher starts with our command line and offers to
     // send the dump; the registration drops the password and session keys.
     MiniDump::SetPostCrashCommand(
-        (std::string("./") + ExecutableName(ProgramKind::Launcher) + " " + (commandLine ? commandLine : "")).c_str());
+        (InstalledProgramPath(ProgramKind::Launcher) + " " + (commandLine ? commandLine : "")).c_str());
     gApplication.mClientWidth = gSettings.mResolutionX ? gSettings.mResolutionX : kDefaultResolutionX;
     gApplication.mClientHeight = gSettings.mResolutionY ? gSettings.mResolutionY : kDefaultResolutionY;
     gApplication.mCreateMouse = true;

@@ -59,11 +59,16 @@ void ShowRangeScript(Creature* creature, const char* name, float range, bool sho
     AnimationScript* script = creature->GetAnimationScript(name, true);
     if (script == nullptr)
         return;
+    // A stopped script has nothing left to advance; one never played would
+    // fire its events from an update and leave a ring nobody stops.
     creature->StopAnimationScript(name);
     if (!show)
         return;
     script->SetParticleScale(range);
     creature->PlayAnimationScript(script, 1.0f);
+    // Started a tenth of a second in, so that the circle is on the ground in
+    // the frame of the click rather than the next.
+    script->Update(0.1f);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "app/language.h"
 #include "client/clientCursors.h"
 #include "client/clientFonts.h"
+#include "client/clientTextures.h"
 #include "client/editorScreen.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
@@ -118,13 +119,17 @@ void Enter()
     g.mSizeZ = CreateInput("newWorldSizeZ", 75.0f, 8, kSizeZPlaceholder, 105.0f, 65.0f);
     g.mOk = CreateButton("newWorldOkButton", Language::Translate("editor.ui.ok"), 20.0f, 105.0f);
     g.mCancel = CreateButton("newWorldCancelButton", Language::Translate("cancel"), 105.0f, 105.0f);
-    g.mError = new GUIText(gui, "newWorldErrorText", Rect(0.0f, 0.0f, 75.0f, 20.0f), g.mWindow);
-    g.mError->SetFont(gClientFonts.mFont);
-    g.mError->SetText("");
-    g.mError->MoveBy(100.0f, 160.0f);
+    // The window stands under the title picture, which the frame draws in
+    // the middle of the screen.
     const float w = device != nullptr ? float(device->GetViewportWidth()) : float(gApplication.mClientWidth);
     const float h = device != nullptr ? float(device->GetViewportHeight()) : float(gApplication.mClientHeight);
-    g.mWindow->MoveBy(w / 2.0f - 100.0f, h / 2.0f - 145.0f / 2.0f);
+    g.mWindow->MoveBy(w / 2.0f - 100.0f, h / 2.0f + 20.0f);
+    // The reason for a refusal is a line below the window, centred under
+    // it, and wider than the window: inside it the window would cut it off.
+    g.mError = new GUIText(gui, "newWorldErrorText", Rect(0.0f, 0.0f, 75.0f, 20.0f), nullptr);
+    g.mError->SetFont(gClientFonts.mFont);
+    g.mError->SetText("");
+    g.mError->MoveBy(g.mWindow->GetRect().left + 100.0f, g.mWindow->GetRect().top + 160.0f);
     gui->Focus(g.mWindow);
 }
 
@@ -171,6 +176,9 @@ void Frame()
     device->SceneClear(0, true, true, true);
     device->Alpha(true);
     device->SetAlphaCompare(0);
+    device->SetTextureFilterMode(0, 1);
+    DrawTitleLogo();
+    DrawPublisherLogo();
     if (gui != nullptr)
     {
         gui->Update(gApplication.mLastFrameTime, nullptr);

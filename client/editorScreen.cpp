@@ -7,6 +7,7 @@
 #include "client/clientCursors.h"
 #include "client/clientFonts.h"
 #include "client/clientText.h"
+#include "client/frameOverlays.h"
 #include "client/frontEndHooks.h"
 #include "client/gameScreen.h"
 #include "client/minimapRender.h"
@@ -166,6 +167,8 @@ void RenderEditorFrame()
             gui->Update(dt, nullptr);
             gui->Render(device);
         }
+        // The frame rate and the point under the editor's cursor (V).
+        RenderDebugText(device);
         if (FontDescription2* font = gClientFonts.mChatFont != nullptr ? gClientFonts.mChatFont : gClientFonts.mFont)
             RenderString2(device, font, 10.0f, 400.0f, gClient.mMessageLog.Format());
         ApplyMouseCursor(false);

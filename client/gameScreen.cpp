@@ -20,6 +20,7 @@
 #include "platform/graphics/device3D.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/input/keyboard.h"
+#include "platform/input/mouse.h"
 #include "platform/net/netClientInterface.h"
 #include "platform/net/netPacket.h"
 #include "platform/system/time.h"
@@ -53,40 +54,100 @@ constexpr int kKeyLeftShift = 42;
 // A frame that draws nothing waits this long, so a window without a device
 // or a hidden one does not spin.
 constexpr unsigned kIdleFrameMs = 50;
+// A game frame without the player's creature in place waits this long.
+constexpr unsigned kNoCreatureMs = 10;
+constexpr int kKeyUp = 200;
+constexpr int kKeyDown = 208;
+constexpr int kKeyRight = 205;
+constexpr int kKeyLeft = 203;
 
 bool Pressed(Keyboard* keyboard, int key)
 {
     return keyboard != nullptr && keyboard->WasKeyPressed(key);
 }
 
-// The keys that went down while the settings window waited for a key to
-// bind, until they are let go.
-bool gKeysForBinding[Keyboard::kKeyCount] = {};
-bool gAnyKeyForBinding = false;
+// The keys or mouse buttons that went down while the settings window waited
+// for a key to bind, until they are let go.
+template <int N> struct HeldForBinding
+{
+    bool mHeld[N] = {};
+    bool mAny = false;
+
+    // True while the game must not read the device: a binding is under way,
+    // or an input pressed during one is still held.
+    template <typename Device> bool HoldsBack(const Device& device, bool binding, auto pressed, auto down)
+    {
+        // The common frame: no binding and nothing of one still held.
+        if (!binding && !mAny)
+            return false;
+        bool held = false;
+        for (int i = 0; i < N; ++i)
+        {
+            if (binding && pressed(device, i))
+                mHeld[i] = true;
+            else if (mHeld[i] && !down(device, i))
+                mHeld[i] = false;
+            held = held || mHeld[i];
+        }
+        mAny = held;
+        return binding || held;
+    }
+};
+HeldForBinding<Keyboard::kKeyCount> gKeysForBinding;
+HeldForBinding<Mouse::kButtonCount> gButtonsForBinding;
+
+bool BindingUnderWay()
+{
+    return gFrontEndHooks.mSettingsBindingKey != nullptr && gFrontEndHooks.mSettingsBindingKey();
+}
 
 // The keyboard the game reads this frame: none while a key is being bound,
 // nor afterwards while a key pressed for the binding is still held, so that
 // the game acts neither on its press nor on its holding. The binding dialog
 // reads the keyboard itself.
-Keyboard* GameKeyboard(Keyboard* keyboard)
+Keyboard* GameKeyboard(Keyboard* keyboard, bool binding)
 {
     if (keyboard == nullptr)
         return nullptr;
-    const bool binding = gFrontEndHooks.mSettingsBindingKey != nullptr && gFrontEndHooks.mSettingsBindingKey();
-    // The common frame: no binding and no key of one still held.
-    if (!binding && !gAnyKeyForBinding)
-        return keyboard;
-    bool held = false;
-    for (int key = 0; key < Keyboard::kKeyCount; ++key)
-    {
-        if (binding && keyboard->WasKeyPressed(key))
-            gKeysForBinding[key] = true;
-        else if (gKeysForBinding[key] && !keyboard->IsKeyDown(key))
-            gKeysForBinding[key] = false;
-        held = held || gKeysForBinding[key];
-    }
-    gAnyKeyForBinding = held;
-    return binding || held ? nullptr : keyboard;
+    const bool held = gKeysForBinding.HoldsBack(
+        *keyboard, binding, [](const Keyboard& k, int key) { return k.WasKeyPressed(key); },
+        [](const Keyboard& k, int key) { return k.IsKeyDown(key); });
+    return held ? nullptr : keyboard;
+}
+
+// The mouse the game reads, the same way: a click on the dimmed screen round
+// the binding dialog neither walks the creature nor turns the camera.
+Mouse* GameMouse(Mouse* mouse, bool binding)
+{
+    if (mouse == nullptr)
+        return nullptr;
+    const bool held = gButtonsForBinding.HoldsBack(
+        *mouse, binding, [](const Mouse& m, int button) { return m.WasButtonPressed(button); },
+        [](const Mouse& m, int button) { return m.IsButtonDown(button); });
+    return held ? nullptr : mouse;
+}
+
+// The game camera before the server has named the player's creature: the
+// arrow keys move its target over the ground, faster with Shift.
+void MoveFreeGameCamera(Camera* camera, Keyboard* keyboard, float frameTime)
+{
+    if (camera == nullptr || keyboard == nullptr)
+        return;
+    const float step = frameTime * (keyboard->IsKeyDown(kKeyLeftShift) ? 20.0f : 5.0f);
+    const Vector3 forward = camera->GetFlatForward() * step;
+    const Vector3 right = camera->GetFlatRight() * step;
+    Vector3 target = camera->GetTarget();
+    if (keyboard->IsKeyDown(kKeyUp))
+        target = target + forward;
+    if (keyboard->IsKeyDown(kKeyDown))
+        target = target - forward;
+    if (keyboard->IsKeyDown(kKeyRight))
+        target = target + right;
+    if (keyboard->IsKeyDown(kKeyLeft))
+        target = target - right;
+    if (gClient.mWorld != nullptr)
+        target.y = gClient.mWorld->GetHeight(target);
+    camera->SetTarget(target);
 }
 
 void UpdateChatInputLine(Keyboard* keyboard, float frameTime)
@@ -230,10 +291,15 @@ void GameScreen::Frame()
 {
     // A key pressed for the settings window's binding is the binding's
     // alone, or the creature would act on it too.
-    Keyboard* keyboard = GameKeyboard(gApplication.mKeyboard);
+    const bool binding = BindingUnderWay();
+    Keyboard* keyboard = GameKeyboard(gApplication.mKeyboard, binding);
+    Mouse* mouse = GameMouse(gApplication.mMouse, binding);
     // The world's shakes set it again while it updates.
     if (gCamera != nullptr)
         gCamera->mShake = 0.0f;
+    // The front end's music gives way to the game's.
+    if (gHudHooks.mStopMenuMusic != nullptr)
+        gHudHooks.mStopMenuMusic();
     ReceiveServerMessages();
 
     gClient.mCursorId = 0;
@@ -257,6 +323,9 @@ void GameScreen::Frame()
     if (gWorldStopped)
         dt = 0.0f;
     UpdateWind(dt);
+    // The clouds' shadows on the ground and their reflection in the water
+    // drift with the wind.
+    gRendererState.mCloudOffset = gRendererState.mCloudOffset + gWindDirection * dt;
 
     if (gClient.mWorld != nullptr)
     {
@@ -269,8 +338,15 @@ void GameScreen::Frame()
 
     UpdateChatInputLine(keyboard, frameTime);
 
-    if (Pressed(keyboard, kKeySysRq) && !(keyboard->IsKeyDown(kKeyLeftShift)) && gApplication.mDevice != nullptr)
-        gApplication.mDevice->SaveScreenshot("screenShots/%date%_%num3%.bmp");
+    if (Pressed(keyboard, kKeySysRq))
+    {
+        // With Shift the next frame is saved without the interface, once
+        // it is presented.
+        if (keyboard->IsKeyDown(kKeyLeftShift))
+            gScreenshotWithoutInterface = true;
+        else if (gApplication.mDevice != nullptr)
+            gApplication.mDevice->SaveScreenshot("screenShots/%date%_%num3%.bmp");
+    }
 
     const bool debugKeys = !gChatInputLine.mOpen && !gChatInputLine.mJustSent;
     if (debugKeys && gSettings.mEditMode && Pressed(keyboard, kKeyB))
@@ -310,8 +386,18 @@ void GameScreen::Frame()
     }
 
     if (gGlobalState.clientMode == GlobalState::kNetworkGame)
-        HandleGameInput(gApplication.mMouse, keyboard, frameTime);
-    UpdateCameraInput(GetGameCamera(), gApplication.mMouse, keyboard, frameTime);
+    {
+        HandleGameInput(mouse, keyboard, frameTime);
+        // Until the server has placed the player's creature there is
+        // nothing to follow or to draw.
+        const Creature* own = gGlobalState.playerCharacter;
+        if (gClient.mWorld == nullptr || own == nullptr || (own->mPosition.x == 0.0f && own->mPosition.z == 0.0f))
+        {
+            SleepMs(kNoCreatureMs);
+            return;
+        }
+    }
+    UpdateCameraInput(GetGameCamera(), mouse, keyboard, frameTime);
     // The game camera follows the player's creature, looking at its head,
     // and swings behind it unless the player turned it by hand.
     Creature* player = gGlobalState.playerCharacter;
@@ -325,6 +411,8 @@ void GameScreen::Frame()
                 TurnCameraBehindCharacter(camera, frameTime);
         }
     }
+    else if (gGlobalState.clientMode == GlobalState::kNetworkGame && gGlobalState.gameCameraActive == 0)
+        MoveFreeGameCamera(GetGameCamera(), keyboard, frameTime);
 
     Device3D* device = gApplication.mDevice;
     if (gFrameRender != nullptr && gApplication.mActive && device != nullptr && device->HasDeviceAccess())

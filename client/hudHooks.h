@@ -31,6 +31,8 @@ struct HudHooks
     // The interface's sounds: the music volume follows the settings, and the
     // samples go before the audio manager that made them.
     void (*mApplyMusicVolume)() = nullptr;
+    // Stops the front end's music when it plays; a game frame calls it.
+    void (*mStopMenuMusic)() = nullptr;
     void (*mUnloadSounds)() = nullptr;
     // The HUD is built when the server names the player's creature, laid
     // out once a frame for the viewport, and torn down when the game ends.

@@ -4,6 +4,7 @@
 #include "app/language.h"
 #include "client/clientFonts.h"
 #include "client/clientTextures.h"
+#include "client/frontEndHooks.h"
 #include "client/hudHooks.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
@@ -158,6 +159,8 @@ void ShowLoadingScreen(const char* levelName, const char* picture, int percent)
             device->DrawRect(FloatRect{0.0f, 0.0f, float(gApplication.mClientWidth), float(gApplication.mClientHeight)},
                              ColourARGB{}, FloatRect{0.0f, 0.0f, 1.0f, 1.0f}, BlendMode::Default, gObjects.mPicture);
         }
+        else if (gFrontEndHooks.mDrawBackground != nullptr)
+            gFrontEndHooks.mDrawBackground();
         DrawTitleLogo();
         DrawPublisherLogo();
         device->Alpha(true);

@@ -11,6 +11,8 @@
 #include "client/recording.h"
 #include "client/screen.h"
 #include "platform/graphics/device3D.h"
+#include "platform/graphics/geometry.h"
+#include "platform/gui/guiManager2.h"
 #include "platform/input/keyboard.h"
 #include "server/packetType.h"
 #include "server/protocolMessages.h"
@@ -188,6 +190,34 @@ void EndPlayback()
     gPendingScreen = gSettings.mBenchmark ? &kBenchmarkScreen : gStartScreen;
 }
 
+namespace
+{
+// The label over the creature under the pointer, as in a game; a creature
+// under the interface does not count.
+void ShowCreatureUnderPointer(World* world)
+{
+    Device3D* device = gApplication.mDevice;
+    if (world == nullptr || device == nullptr || gHudHooks.mShowMouseOver == nullptr)
+        return;
+    Ray ray;
+    MouseToRay(device, float(gApplication.mMouseX), float(gApplication.mMouseY), 1.0f, 1, &ray.mOrigin,
+               &ray.mDirection);
+    Vector3 eye(0.0f, 0.0f, 0.0f), forward(0.0f, 0.0f, 1.0f);
+    if (gCamera != nullptr)
+    {
+        eye = gCamera->GetPosition();
+        gCamera->mOrientationPart.GetForward(&forward);
+    }
+    const Vector3 limit(50000.0f, 50000.0f, 50000.0f);
+    Creature* hovered = PickObjectUnderRay(world, ray, &limit, nullptr, eye, forward);
+    GUIManager2* gui = gGlobalState.guiManager;
+    if (gui != nullptr && gui->InteractionOccured())
+        hovered = nullptr;
+    gGameInput.mHoveredCreature = hovered;
+    gHudHooks.mShowMouseOver(hovered, nullptr);
+}
+} // namespace
+
 bool RunPlaybackFrame(Keyboard* keyboard, float frameTime, float dt)
 {
     if (Pressed(keyboard, kKeyC))
@@ -200,6 +230,7 @@ bool RunPlaybackFrame(Keyboard* keyboard, float frameTime, float dt)
     GameRecorder* recorder = gGameRecorder;
     if (recorder != nullptr && recorder->mMode == GameRecorder::kPlayback)
     {
+        ShowCreatureUnderPointer(gClient.mWorld);
         if (Pressed(keyboard, kKeyP))
             recorder->mPaused = !recorder->mPaused;
         if (Pressed(keyboard, kKeyPadPlus))

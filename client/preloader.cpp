@@ -1,14 +1,21 @@
 #include "client/preloader.h"
 
+#include "app/language.h"
 #include "app/settings.h"
 #include "audio/audioManager3.h"
 #include "audio/audioSample.h"
+#include "client/client.h"
+#include "client/loadMonitor.h"
+#include "client/loadingScreen.h"
+#include "client/screen.h"
 #include "creatures/creature.h"
 #include "util/log.h"
 #include "util/xmlDocument.h"
 #include "world/globalState.h"
 #include "world/particleSystem.h"
 #include "world/particleSystemManager.h"
+
+#include <string>
 
 namespace
 {
@@ -80,4 +87,22 @@ Preloader::~Preloader()
     // A sample's last release takes it out of the audio manager's cache.
     for (AudioSample* sample : mSounds)
         sample->Release();
+}
+
+void PreloadCommonResources()
+{
+    if (gClient.mPreloader != nullptr)
+        return;
+    DrawStatusFrame(Language::Translate("loading.commonResources"), nullptr);
+    // Translated, so that each language keeps its own remembered time.
+    static std::string sStep;
+    sStep = Language::Translate("commonResources");
+    ShowLoadingScreen(sStep.c_str(), nullptr, 0);
+    LoadMonitor& monitor = GetLoadMonitor();
+    monitor.Begin(sStep.c_str());
+    gClient.mPreloader = new Preloader(nullptr);
+    gClient.mPreloader->Preload(
+        [](World*) { ShowLoadingScreen(sStep.c_str(), nullptr, int(GetLoadMonitor().GetProgress() * 100.0f)); });
+    monitor.End();
+    ShowLoadingScreen(sStep.c_str(), nullptr, 100);
 }

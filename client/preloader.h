@@ -36,3 +36,10 @@ private:
     World* mWorld;
     ProgressCallback mProgressCallback = nullptr;
 };
+
+// The start screen's first visit in a run: the creatures, particle systems
+// and sounds of system/preload.xml are loaded under the loading screen of the
+// "commonResources" step, its bar driven by the load monitor's memory of how
+// long the step took last time. The preloader is kept by the client until
+// shutdown, so a later visit loads nothing.
+void PreloadCommonResources();

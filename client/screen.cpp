@@ -6,6 +6,7 @@
 #include "client/clientFonts.h"
 #include "client/clientTextures.h"
 #include "client/cursorClip.h"
+#include "client/frontEndHooks.h"
 #include "client/gameScreen.h"
 #include "client/hudHooks.h"
 #include "platform/graphics/device3D.h"
@@ -16,6 +17,7 @@
 #include "platform/system/time.h"
 #include "server/registeredServer.h"
 #include "server/server.h"
+#include "util/log.h"
 #include "world/globalState.h"
 #include "world/renderContext.h"
 
@@ -27,6 +29,7 @@ const Screen* gMessageScreen = nullptr;
 const Screen* gLoginScreen = nullptr;
 const Screen* gPendingScreen = nullptr;
 std::atomic<bool> gRestartRequested{false};
+bool gEndWithHostedServers = false;
 
 namespace
 {
@@ -57,6 +60,15 @@ void TickScreens()
     {
         // The quit callback starts the launcher again.
         gApplication.Quit(0);
+        return;
+    }
+    if (gEndWithHostedServers && !AnyHostedServerRunning())
+    {
+        // Each server logged why it stopped; idling on would look like a
+        // host that runs.
+        LogFatal("None of the servers this program was started to host runs any more (the lines above say why); "
+                 "the program ends");
+        gApplication.Quit(1);
         return;
     }
     if (gPendingScreen != nullptr)
@@ -93,6 +105,8 @@ void DrawStatusFrame(const char* line1, const char* line2)
     if (line1 == nullptr || device == nullptr || !device->HasDeviceAccess() || !device->SceneBegin())
         return;
     device->SceneClear(0, true, true, true);
+    if (gFrontEndHooks.mDrawBackground != nullptr)
+        gFrontEndHooks.mDrawBackground();
     DrawTitleLogo();
     DrawPublisherLogo();
     device->Alpha(true);
@@ -138,6 +152,9 @@ void OnAppDeactivate()
         gSettings.mMasterVolume = gSettings.mBlurVolume;
     if (gHudHooks.mApplyMusicVolume != nullptr)
         gHudHooks.mApplyMusicVolume();
+    // An inactive program leaves the pointer free to go anywhere.
+    if (gCursorClip != nullptr)
+        gCursorClip->ReleaseDevice3DResource();
     if (gCurrentScreen != nullptr && gCurrentScreen->mOnDeactivate != nullptr)
         gCurrentScreen->mOnDeactivate();
 }
@@ -147,6 +164,9 @@ void OnAppChar(int character)
     if (gGlobalState.guiManager != nullptr && character > 0)
         gGlobalState.guiManager->GetInput().AddEnteredCharacter(unsigned(character));
     if (!gChatInputLine.mOpen)
+        return;
+    // A key pressed to bind it is the binding's, not a letter of the line.
+    if (gFrontEndHooks.mSettingsBindingKey != nullptr && gFrontEndHooks.mSettingsBindingKey())
         return;
     if (character == 9 || character == 13)
         return;

@@ -22,8 +22,14 @@ extern const Screen* gPendingScreen;
 // restart; read by the UI thread once per frame. Only ever goes from false to true.
 extern std::atomic<bool> gRestartRequested;
 
+// Set (UI thread) when a program without a window has started the servers
+// its command line names: it is there for them alone, so it ends once none
+// of them runs any more.
+extern bool gEndWithHostedServers;
+
 // The application's frame callback: a requested restart ends the program once
-// no hosted server runs any more; otherwise a pending switch is made (old
+// no hosted server runs any more, as does a host without a window whose
+// servers all stopped (exit code 1); otherwise a pending switch is made (old
 // Leave, new Enter) and the current screen's Frame runs.
 void TickScreens();
 

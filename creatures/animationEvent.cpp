@@ -113,6 +113,7 @@ AnimationEvent* AnimationEvent::Create(AnimationEventType type, XMLNode& element
     {
         auto* particle = new AnimationParticleEvent();
         particle->mInstaKill = element.GetAttributeBool("instaKill");
+        particle->mPlayAt = PlayAt(element);
         event = particle;
         break;
     }
@@ -191,6 +192,7 @@ AnimationEvent* AnimationParticleEvent::Clone() const
     auto* copy = new AnimationParticleEvent();
     CopyBase(copy);
     copy->mInstaKill = mInstaKill;
+    copy->mPlayAt = mPlayAt;
     return copy;
 }
 

@@ -86,6 +86,7 @@ class AnimationParticleEvent : public AnimationEvent
 public:
     AnimationEvent* Clone() const override;
     bool mInstaKill = false;
+    int mPlayAt = 1; // 1 the owner's position, 0 the target's, as sounds and shakes read it
 };
 
 class AnimationFadeEvent : public AnimationEvent

@@ -45,6 +45,8 @@ public:
     float GetSpeed() const { return mSpeed; }
     int GetLoop() const { return mLoop; }
     bool IsStopped() const { return mStopped; }
+    // Played and not yet updated: its first events are still to fire.
+    bool IsStarting() const { return !mStopped && mFirstUpdate; }
     unsigned GetNameHash() const { return mNameHash; }
     const char* GetName() const { return mName ? mName : ""; }
     // The name is borrowed from the set entry the script belongs to.

@@ -115,6 +115,11 @@ bool Attack::Start(Creature* executor, const ActionTarget& target)
     }
     mExecutionTime = executor->GetAttackTime();
     StartBase(executor, target);
+    // A quick weapon strikes again before the last swing's script has ended
+    // (its sounds outlast the blow): the new swing replaces it, or it would
+    // not be played, nor sent to the clients.
+    if (executor->IsAnimationScriptPlaying("Attack"))
+        executor->StopAnimationScript("Attack");
     executor->PlayAnimationScriptByName("Attack", 1.0f);
     mHitTime = 0.5f;
     mSecondHitTime = -1.0f;

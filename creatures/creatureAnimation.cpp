@@ -271,7 +271,9 @@ bool Creature::StartParticleSystem(AnimationScript* script, const AnimationParti
     if (script != nullptr && script->GetParticleScale() != 1.0f)
         system->SetScale(script->GetParticleScale());
     ParticleSystemObject* carrier = new ParticleSystemObject(mWorld);
-    system->SetPosition(mPosition);
+    // A hit's sparks or a move click's mark stand where the target is; a
+    // system bound to a creature or bone moves from there as it says.
+    system->SetPosition(event.mPlayAt == 0 && script != nullptr ? script->GetTarget().GetPosition() : mPosition);
     carrier->Attach(system, this, script != nullptr ? &script->GetTarget() : nullptr);
     carrier->mBoundingBox = system->mBoundingBox;
     carrier->mSourceEvent = &event;

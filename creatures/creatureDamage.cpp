@@ -185,7 +185,11 @@ Damage Creature::TakeDamage(Damage damage, Creature* attacker, Action* action, C
             {
                 reaction = GetAnimationScript("Damaged", true);
             }
-            if (reaction != nullptr && reaction->GetOwner() != nullptr)
+            // Several hits in one tick show one reaction: it is already
+            // starting and has not yet run.
+            const bool starting =
+                reaction != nullptr && reaction->IsStarting() && GetPlayingScripts().Contains(reaction);
+            if (reaction != nullptr && reaction->GetOwner() != nullptr && !starting)
             {
                 PlayAnimationScript(reaction, 1.0f);
             }

@@ -12,13 +12,16 @@
 #include "platform/rigging/riggingBaseAnimation.h"
 #include "platform/storage/storage.h"
 #include "util/exception.h"
+#include "util/file.h"
 #include "util/log.h"
+#include "util/reportOnce.h"
 #include "util/string.h"
 #include "util/tiger.h"
 #include "util/xmlDocument.h"
 #include "world/textureMerger.h"
 
 #include <memory>
+#include <string>
 
 BodyPart::~BodyPart()
 {
@@ -155,7 +158,9 @@ bool LoadBodyPartMesh(Creature* creature, BodyPart* part, const char* triangleLi
     const String meshName = CacheName(triangleList, ".itlb");
     try
     {
-        if (!GetStorage()->Exists(meshName.GetText()))
+        // A body remade since its conversion is converted again: the cache
+        // would otherwise show the old shape for good.
+        if (!GetStorage()->Exists(meshName.GetText()) || IsFileOutdated(meshName.GetText(), triangleList, nullptr))
         {
             TriangleList* source = device->GetTriangleList(triangleList);
             if (source == nullptr)
@@ -200,15 +205,17 @@ bool LoadBodyPartMesh(Creature* creature, BodyPart* part, const char* triangleLi
     if (IsGeneratedFileStale(normalName.GetText(), shaderNormal, shaderSpecular))
         MergeTextureRGBAlpha(device, shaderSpecular, shaderNormal, normalName.GetText());
 
+    // The device names the file once; the item or body part it was for is
+    // told once as well.
     part->mDiffuse = device->GetTexture(diffuseName.GetText());
-    if (part->mDiffuse == nullptr)
+    if (part->mDiffuse == nullptr && IsFirstReport((std::string("diffuse of ") + id).c_str()))
         LogError("Failed to load diffuse texture for item or bodyPart for \"%s\", message: %s", id,
                  device->GetLastError());
     if (gSettings.mShaderQuality > 0)
     {
         part->mNormalSpecular = device->GetTexture(normalName.GetText());
-        if (part->mNormalSpecular == nullptr)
-            LogError("Failed to load diffuse texture for item or bodyPart for \"%s\", message: %s", id,
+        if (part->mNormalSpecular == nullptr && IsFirstReport((std::string("normal of ") + id).c_str()))
+            LogError("Failed to load normal texture for item or bodyPart for \"%s\", message: %s", id,
                      device->GetLastError());
     }
     return true;

@@ -13,6 +13,7 @@
 #include "frontend/frontEndWidgets.h"
 #include "frontend/playerAccount.h"
 #include "frontend/skillsAndAttributesScreen.h"
+#include "interface/gameHud.h"
 #include "interface/guiImage.h"
 #include "interface/interfaceSounds.h"
 #include "masterserver/masterServerConnection.h"
@@ -353,6 +354,7 @@ void Layout()
     const float cx = float(gApplication.mClientWidth) / 2.0f;
     const float cy = float(gApplication.mClientHeight) / 2.0f;
     gState.mHeadline->MoveTo(cx - 350.0f, cy - 240.0f);
+    CenterTextHorizontally(static_cast<GUIText*>(gState.mHeadline));
     for (size_t i = 0; i < gState.mChoices.size(); ++i)
         gState.mChoices[i]->MoveTo(cx - 355.0f + 180.0f * float(i % 4), cy - 190.0f + 50.0f * float(i / 4));
     // The build page's text describes the custom build, under its button.

@@ -10,6 +10,7 @@
 #include "frontend/frontEndWidgets.h"
 #include "frontend/playerAccount.h"
 #include "frontend/viewCharacterScreen.h"
+#include "interface/gameHud.h"
 #include "interface/interfaceSounds.h"
 #include "masterserver/masterServerConnection.h"
 #include "platform/gui/guiButton.h"
@@ -113,6 +114,7 @@ void Layout()
     const float w = float(gApplication.mClientWidth);
     const float h = float(gApplication.mClientHeight);
     gState.mHeadline->MoveTo(w / 2.0f - 215.0f, h / 2.0f - 155.0f);
+    CenterTextHorizontally(static_cast<GUIText*>(gState.mHeadline));
     gState.mHowTo->MoveTo(w / 2.0f - 215.0f, h / 2.0f - 55.0f);
     gState.mNameInput->MoveTo(w / 2.0f - 110.0f, h / 2.0f - 15.0f);
     gState.mOkButton->MoveTo(w / 2.0f - 75.0f, h / 2.0f + 20.0f);

@@ -10,6 +10,7 @@
 #include "frontend/frontEndWidgets.h"
 #include "frontend/viewCharacterScreen.h"
 #include "graphics/textureRect.h"
+#include "interface/gameHud.h"
 #include "interface/guiImage.h"
 #include "interface/interfaceSounds.h"
 #include "masterserver/masterServerConnection.h"
@@ -130,6 +131,7 @@ void Layout()
     for (size_t i = 0; i < gState.mArrows.size(); ++i)
         gState.mArrows[i]->MoveTo(x0 + 80.0f * float(i) + 58.0f, cy - 41.0f);
     gState.mHeadline->MoveTo(cx - 200.0f, cy - 155.0f);
+    CenterTextHorizontally(static_cast<GUIText*>(gState.mHeadline));
     gState.mHowTo->MoveTo(cx - 200.0f, cy + 65.0f);
     gState.mLoadingText->MoveTo(cx - 40.0f, cy - 10.0f);
     gState.mNotice->MoveTo(cx - 200.0f, cy + 95.0f);

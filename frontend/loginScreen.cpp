@@ -62,6 +62,9 @@ struct LoginScreenState
     std::string mContactingText;
     std::string mError;
     bool mCommandLineRead = false;
+    // The login in flight was started by the command line with the password
+    // from the environment: perhaps nobody is there to read the form.
+    bool mUnattended = false;
 };
 LoginScreenState gState;
 
@@ -130,6 +133,27 @@ void Layout()
     }
 }
 
+// The form shows why a login failed; the log tells whoever started the
+// program, and a host without a window, where nobody can try again, ends.
+void ReportLoginFailure(const char* reason)
+{
+    SetError(reason);
+    const char* name = gPlayerAccount != nullptr ? gPlayerAccount->mUsername.c_str() : "";
+    if (gSettings.mLocalMode)
+        LogError("The login as \"%s\" failed: %s", name, reason != nullptr ? reason : "");
+    else
+        LogError("The login as \"%s\" at the master server %s:%u failed: %s", name,
+                 gSettings.mMasterServerHost != nullptr ? gSettings.mMasterServerHost : "", gSettings.mMasterServerPort,
+                 reason != nullptr ? reason : "");
+    const bool unattended = gState.mUnattended;
+    gState.mUnattended = false;
+    if (unattended && gSettings.mNoDeviceMode)
+    {
+        LogFatal("Without a window nobody can log in again; the program ends");
+        gApplication.Quit(1);
+    }
+}
+
 // The page opens in the desktop's browser; the game steps out of its way.
 void OpenPageAndMinimize(const std::string& url)
 {
@@ -150,18 +174,22 @@ void PollMasterServer()
         if (!reply.ParseText(text.c_str()))
         {
             LogWarning("The master server's login reply is not XML");
-            SetError(Language::Translate("loginScreen.invalidXML"));
+            ReportLoginFailure(Language::Translate("loginScreen.invalidXML"));
             return;
         }
         if (std::strcmp(reply.GetName(), "success") == 0)
+        {
+            gState.mUnattended = false;
             LoginScreen::OnLoginResponse(reply);
+        }
         else
-            SetError(reply.GetText());
+            ReportLoginFailure(reply.GetText());
     }
     else if (master->HasFailed())
     {
-        SetError(master->GetErrorText().GetText());
+        const std::string error = master->GetErrorText().GetText();
         master->ResetAll();
+        ReportLoginFailure(error.c_str());
     }
 }
 
@@ -270,9 +298,20 @@ void Frame()
     {
         gState.mCommandLineRead = true;
         TakeCommandLine(gApplication.mCommandLine);
+        // Without a window nobody can fill in the form: only the command
+        // line can log in, and a program it does not log in would wait for
+        // ever.
+        if (gSettings.mNoDeviceMode && !gSettings.mLocalMode && !gState.mUnattended && !gApplication.mEnded)
+        {
+            LogFatal("Without a window the program logs in by itself only with -username <name> on its command line "
+                     "and the password in the environment variable %s; the program ends",
+                     kPasswordVariable);
+            gApplication.Quit(1);
+        }
     }
     PollMasterServer();
-    if (gPendingScreen != nullptr)
+    // A failed unattended login may have ended the program.
+    if (gPendingScreen != nullptr || gApplication.mEnded)
         return;
     // Layout and input run without a device too, so that the form can be
     // driven in a run without one.
@@ -350,10 +389,13 @@ void SendLogin()
     if (!encoded)
     {
         // Control characters cannot be part of a name or a password.
-        SetError(Language::Translate("loginScreen.invalidCharacters"));
+        ReportLoginFailure(Language::Translate("loginScreen.invalidCharacters"));
         return;
     }
-    SetError(master->SendRequest(query.GetText(), nullptr) ? "" : master->GetErrorText().GetText());
+    if (master->SendRequest(query.GetText(), nullptr))
+        SetError("");
+    else
+        ReportLoginFailure(master->GetErrorText().GetText());
 }
 
 void OnLoginResponse(XMLDocument& reply)
@@ -364,6 +406,16 @@ void OnLoginResponse(XMLDocument& reply)
         gClient.mPlayer = new SessionAccount();
     ReadLoginReply(reply, *gPlayerAccount, gSettings.mLocalMode);
     LogInfo("Logged in with %d characters", int(gPlayerAccount->mCharacters.size()));
+    // The ids the command line's switches take are shown nowhere else.
+    std::string characters;
+    for (const CharacterEntry& character : gPlayerAccount->mCharacters)
+        characters += (characters.empty() ? "" : ", ") + std::to_string(character.mId) + " " + character.mName + " (" +
+                      character.mClassName + ")";
+    LogInfo("Characters by the id -selectCharacter takes: %s", characters.empty() ? "none" : characters.c_str());
+    std::string servers;
+    for (const AccountServer& server : gPlayerAccount->mServers)
+        servers += (servers.empty() ? "" : ", ") + std::to_string(server.mId) + " " + server.mName;
+    LogInfo("Servers by the id -startServers takes: %s", servers.empty() ? "none" : servers.c_str());
     gPendingScreen = gStartScreen;
 }
 
@@ -393,6 +445,7 @@ void TakeCommandLine(const char* commandLine)
     }
     // A program started unattended (a dedicated host) logs in by itself.
     gState.mPasswordInput->SetText(password);
+    gState.mUnattended = true;
     SendLogin();
 }
 

@@ -185,7 +185,9 @@ void MakeRowElements(Row& row, size_t index)
     row.mIcon->MoveTo(7.0f, 7.0f);
     row.mNameText = MakeRowText(row.mFrame, gClientFonts.mChatFont, CharacterScreens::SkillName(row.mId), 64.0f, 10.0f);
     // The tiny description keeps to the row's width.
-    const char* description = Language::Translate((row.mId + ".tinyDescription").c_str());
+    // A missing text is its id: the id must outlive the text's use.
+    const std::string descriptionId = row.mId + ".tinyDescription";
+    const char* description = Language::Translate(descriptionId.c_str());
     String tiny("|cffbfbfbf");
     std::vector<LayoutWord> words;
     if (gClientFonts.mSmallFont != nullptr)

@@ -7,6 +7,7 @@
 #include "client/client.h"
 #include "client/clientFonts.h"
 #include "client/gameScreen.h"
+#include "client/preloader.h"
 #include "client/screen.h"
 #include "frontend/alphaFade.h"
 #include "frontend/characterScreenEntry.h"
@@ -941,6 +942,8 @@ void Enter()
     RemoveLocalServers();
     ReadStartScreenSettings();
     EnterFrontEndScreen();
+    // The first visit of a run loads what every game shares.
+    PreloadCommonResources();
     gState.mSlots = gPlayerAccount != nullptr ? MakeSlots(*gPlayerAccount) : std::vector<CharacterSlot>();
     gState.mSinceEnter = 0.0f;
     if (gApplication.mDevice != nullptr)
@@ -1025,6 +1028,12 @@ void Enter()
     }
     SelectCharacter(-1);
     Layout();
+}
+
+void ReadCommandLineAgain()
+{
+    gCommandLineParsed = false;
+    ResetCommandLineServerId();
 }
 
 void Frame()

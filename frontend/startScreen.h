@@ -143,6 +143,9 @@ void ParseCommandLine(const char* commandLine);
 // then joins.
 bool TakeCommandLineServerId(int id);
 void ResetCommandLineServerId();
+// A new run of the program: its command line acts again at the start
+// screen's next frame.
+void ReadCommandLineAgain();
 } // namespace StartScreen
 
 extern const Screen kStartScreen;

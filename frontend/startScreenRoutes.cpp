@@ -340,6 +340,11 @@ void ParseCommandLine(const char* commandLine)
     std::string value;
     if (SwitchValue(commandLine, "-startServers ", value) && gPlayerAccount != nullptr)
     {
+        String mapCycle;
+        LocalMasterServerConnection::GetMapCycle(mapCycle);
+        if (gSettings.mLocalMode && mapCycle.GetLength() == 0)
+            LogWarning("Offline a hosted server is given no level, so it stops at once: host with a master server, "
+                       "or start a local game from the start screen");
         const std::vector<int> ids = SplitIds(value);
         std::string names;
         for (const AccountServer& server : gPlayerAccount->mServers)
@@ -357,8 +362,13 @@ void ParseCommandLine(const char* commandLine)
         // A host without a device has no window to show its title on: the
         // log is where its operator sees what it runs.
         LogInfo("Running Server(s): %s", names.c_str());
+        if (names.empty())
+            LogError("The account has no server of the ids \"%s\"", value.c_str());
         if (gSettings.mNoDeviceMode)
+        {
             gApplication.SetTitle(("Mirelune - Running Server(s): " + names).c_str());
+            gEndWithHostedServers = true;
+        }
     }
     if (SwitchValue(commandLine, "-startGuildGames ", value) && gPlayerAccount != nullptr)
     {
@@ -387,8 +397,13 @@ void ParseCommandLine(const char* commandLine)
             }
         }
         LogInfo("Running Guild Game(s): %s", names.c_str());
+        if (names.empty())
+            LogError("The account has no guild game of the ids \"%s\" on its servers", value.c_str());
         if (gSettings.mNoDeviceMode)
+        {
             gApplication.SetTitle(("Mirelune - Running Guild Game(s): " + names).c_str());
+            gEndWithHostedServers = true;
+        }
     }
     if (SwitchValue(commandLine, "-selectCharacter ", value))
     {

@@ -173,17 +173,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     game.RefreshIds();
     size_t position = 0;
     unsigned messages = 0;
+    // One buffer for every message, filled anew each time.
+    std::vector<uint8_t> bytes;
     while (position + 2 <= size)
     {
         const uint8_t selector = data[position];
         const size_t length = std::min<size_t>(data[position + 1], size - position - 2);
         position += 2;
-        std::vector<uint8_t> bytes(data + position, data + position + length);
-        position += length;
-        if (bytes.empty())
+        if (length == 0)
         {
             continue;
         }
+        bytes.assign(data + position, data + position + length);
+        position += length;
         const unsigned patch = (selector >> 2) & 7;
         if (patch != 0 && bytes.size() >= 5)
         {

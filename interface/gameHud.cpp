@@ -192,16 +192,31 @@ void CreateGameGUI()
 
 void ShowMouseOver(Creature* creature, CompoundObject* object)
 {
+    // A recording played back has no HUD to take the choice: its label is
+    // made for the first creature under the pointer and then shows at once
+    // whatever is there.
+    if (gGUIPlayerBars == nullptr && gGlobalState.clientMode == GlobalState::kPlayback)
+    {
+        GUIManager2* manager = gGlobalState.guiManager;
+        if (gGUICreatureOver == nullptr && (creature == nullptr || manager == nullptr))
+            return;
+        if (gGUICreatureOver == nullptr)
+            gGUICreatureOver = new GUICreatureOver(manager, "GUICreatureOver", Rect(10, 10, 200, 100), nullptr);
+        gGUICreatureOver->mCreature = creature;
+        gGUICreatureOver->mObject = object;
+        return;
+    }
     gMouseOverChoice = MouseOverChoice{creature, object, true};
 }
 
 void DestroyGameGUI()
 {
     gMouseOverChoice = MouseOverChoice();
+    // A playback's hover label goes with its game too, though no HUD was built.
+    DestroyElement(gGUICreatureOver);
     if (gGUIPlayerBars == nullptr)
         return;
     ClosePlayerContextMenu();
-    DestroyElement(gGUICreatureOver);
     DestroyElement(gGUICreatureOverTarget);
     DestroyElement(gGUIBigText);
     DestroyElement(gGUIChatButton);
@@ -414,6 +429,20 @@ void OnChatButton()
     }
     gChatInputLine.mText = ShiftDown() ? "/say " : "/teamSay ";
     gChatInputLine.mOpen = true;
+}
+
+void CenterTextHorizontally(GUIText* text)
+{
+    if (text == nullptr)
+        return;
+    float left = 0.0f, right = float(gApplication.mClientWidth);
+    const GUIElement2* parent = text->GetParent();
+    if (parent != nullptr && parent->GetParent() != nullptr)
+    {
+        left = parent->GetRect().left;
+        right = parent->GetRect().right;
+    }
+    text->MoveTo(float(int((left + right - text->GetTextWidth()) * 0.5f)), text->GetRect().top);
 }
 
 void ShowBigText(const char* text, float seconds)

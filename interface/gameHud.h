@@ -28,6 +28,10 @@ void OnOptionButton(GUIButton* button);
 // it instead of the plain find under the pointer.
 void ShowMouseOver(Creature* creature, CompoundObject* object);
 
+// Moves a text so that its text stands centred across the window, or
+// across its parent when that parent lies inside another element.
+void CenterTextHorizontally(GUIText* text);
+
 void OnChatButton();
 // Centred big message in the huge font that fades over its last second.
 void ShowBigText(const char* text, float seconds);

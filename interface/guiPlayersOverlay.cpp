@@ -60,10 +60,10 @@ GUIPlayersOverlay::GUIPlayersOverlay(GUIManager2* manager, const char* name, con
 GUIPlayersOverlay::~GUIPlayersOverlay()
 {
     // Destroy has let the children go; this covers an overlay never destroyed.
-    DestroyElement(reinterpret_cast<GUIElement2*&>(mTitle));
-    DestroyElement(reinterpret_cast<GUIElement2*&>(mNames));
-    DestroyElement(reinterpret_cast<GUIElement2*&>(mPools));
-    DestroyElement(reinterpret_cast<GUIElement2*&>(mWindow));
+    DestroyElement(mTitle);
+    DestroyElement(mNames);
+    DestroyElement(mPools);
+    DestroyElement(mWindow);
 }
 
 void GUIPlayersOverlay::Destroy()

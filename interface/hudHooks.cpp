@@ -147,6 +147,7 @@ void InstallHudHooks()
     gHudHooks.mRemoveTimer = RemoveTimer;
     gHudHooks.mClearToolTip = ClearToolTip;
     gHudHooks.mApplyMusicVolume = InterfaceSounds::ApplyMusicVolume;
+    gHudHooks.mStopMenuMusic = InterfaceSounds::StopMenuMusic;
     gHudHooks.mUnloadSounds = InterfaceSounds::Unload;
     gHudHooks.mCreateGameGUI = CreateGameGUI;
     gHudHooks.mDestroyGameGUI = DestroyGameGUI;

@@ -497,7 +497,7 @@ void Launcher::EmptyTemporaryFolder()
 bool Launcher::LaunchGame()
 {
     const char* name = ExecutableName(ProgramKind::Game);
-    if (mStarter(std::string("./") + name, GameArguments(mCommandLine.c_str())))
+    if (mStarter(InstalledProgramPath(ProgramKind::Game), GameArguments(mCommandLine.c_str())))
         return true;
     std::string text = std::string("Failed to launch:\n") + name;
     LogError("Failed to launch %s", name);

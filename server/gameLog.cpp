@@ -1,6 +1,7 @@
 #include "server/gameLog.h"
 
 #include "platform/storage/storage.h"
+#include "platform/system/fileWrite.h"
 #include "util/file.h"
 #include "util/xmlDocument.h"
 
@@ -148,10 +149,6 @@ void SupportEvent::WriteAttributes(String& out)
 
 GameLog::GameLog(uint32_t gameId, const String& variant) : mLastWriteTime(0.0f), mVariant(variant)
 {
-    mFileName = "logs/game_";
-    mFileName.AppendUnsigned(gameId);
-    mFileName.Append(".xml");
-
     FileNameCollection* folder = GetStorage()->OpenDirectory("logs");
     if (folder == nullptr)
     {
@@ -163,10 +160,46 @@ GameLog::GameLog(uint32_t gameId, const String& variant) : mLastWriteTime(0.0f),
         }
     }
     delete folder;
+    ChooseFileName(gameId);
+}
+
+void GameLog::ChooseFileName(uint32_t gameId)
+{
+    // The emulated master server gives every offline game the id 0, and a
+    // host started again in the same folder may be given an id it had
+    // before: a name taken already gets a number after the id, so that no
+    // game's log replaces another's. The name is taken by creating the
+    // file, which only one of several servers can do.
+    std::string base = "logs/game_" + std::to_string(gameId);
+    for (unsigned number = 1; number <= kMaxNameTries; ++number)
+    {
+        const std::string name = number == 1 ? base + ".xml" : base + "_" + std::to_string(number) + ".xml";
+        std::string path;
+        bool existed = false;
+        if (GetStorage()->ResolvePath(name.c_str(), path) && CreateNewFile(path.c_str(), existed))
+        {
+            mFileName = name.c_str();
+            mReservedPath = path;
+            return;
+        }
+        if (!existed)
+        {
+            break;
+        }
+    }
+    // The folder cannot be written: the plain name, whose writes fail
+    // silently as any other.
+    mFileName = (base + ".xml").c_str();
 }
 
 GameLog::~GameLog()
 {
+    // A game that ended before anything was written leaves no empty file
+    // behind, and its name free for the next one.
+    if (!mReservedPath.empty())
+    {
+        std::remove(mReservedPath.c_str());
+    }
     for (GameLogEvent* event : mEvents)
     {
         delete event;
@@ -224,6 +257,7 @@ void GameLog::WriteFile()
     {
         return;
     }
+    mReservedPath.clear();
     file->Write(mText.GetText(), mText.GetLength() + 1);
     delete file;
 }

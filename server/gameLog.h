@@ -5,6 +5,7 @@
 #include "world/gameEventLog.h"
 
 #include <cstdint>
+#include <string>
 
 // One timed entry of a match's log. Each kind writes its own attributes.
 class GameLogEvent
@@ -161,7 +162,11 @@ public:
 class GameLog : public GameEventLog
 {
 public:
-    // Creates the logs folder when it is missing.
+    // Creates the logs folder when it is missing, and the log's file under
+    // a name no earlier game's log has: "logs/game_<id>.xml", or when that
+    // is taken "logs/game_<id>_<n>.xml" with the lowest free n from 2. The
+    // file stays empty until the first write, and is removed again when the
+    // log ends without one.
     GameLog(uint32_t gameId, const String& variant);
     ~GameLog() override;
     GameLog(const GameLog&) = delete;
@@ -185,7 +190,12 @@ public:
     float mLastWriteTime;
 
 private:
+    static constexpr unsigned kMaxNameTries = 100000;
+    void ChooseFileName(uint32_t gameId);
+
     String mFileName;
+    // The file made to take the name, while nothing has been written to it.
+    std::string mReservedPath;
     Array<GameLogEvent*> mEvents;
     String mText;
     String mVariant;

@@ -250,8 +250,9 @@ public:
     // The player ids of mPlayers, in order.
     void GetPlayerIds(Array<uint32_t>& out) const;
 
-    // The Server lock: held for the whole middle of a tick and by the
-    // connection, disconnection and checkout paths. Recursive, because the
+    // The Server lock: held for the whole middle of a tick, while received
+    // packets are handled, and by the connection, disconnection and checkout
+    // paths. Recursive, because the
     // tick's new-game handling stops the game and opens the endpoint, which
     // take it again.
     RecursiveLock mLock;

@@ -431,6 +431,10 @@ bool Server::StartNewGame(ThreadControl* control)
 
 void Server::ReceivePackets()
 {
+    // The packets change the world as a tick does, and under the same lock:
+    // another thread that holds it (a host screen, a test) sees no half-made
+    // change.
+    ScopedLock hold(mLock);
     if (mNet == nullptr || !mNet->IsStarted())
     {
         return;

@@ -105,7 +105,12 @@ MeshPart::MeshPart(World* world)
     mType = TYPE_MESH;
     mCastsShadow = true;
     const float r = float(Rand15()) / 32768.0f;
-    mWindOffset = gWindDirection * (r * gWindStrength);
+    // The wind is the renderer's, which turns it every frame; a server's
+    // world draws nothing and loads on a thread of its own.
+    if (IsRunningOnClient())
+    {
+        mWindOffset = gWindDirection * (r * gWindStrength);
+    }
 }
 
 MeshPart::~MeshPart()
@@ -151,15 +156,10 @@ TriangleList* LoadMesh(Device3D* device, const char* name, const char* what)
     return mesh;
 }
 
-// A generated texture of the device, logged when it does not load.
+// A generated texture of the device (which names a file that does not load).
 Texture* LoadGenerated(Device3D* device, const String& cache)
 {
-    Texture* texture = device != nullptr ? device->GetTexture(cache.GetText(), 0) : nullptr;
-    if (texture == nullptr)
-    {
-        LogError("%s", device != nullptr ? device->GetLastError() : "no device");
-    }
-    return texture;
+    return device != nullptr ? device->GetTexture(cache.GetText(), 0) : nullptr;
 }
 } // namespace
 

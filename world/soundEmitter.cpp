@@ -89,8 +89,14 @@ void SoundEmitter::SetPosition(Vector3 position)
 
 bool SoundEmitter::Update(float dt)
 {
+    // A server's world plays nothing, and the listener is the client's
+    // creature: a server thread must not even look at it.
+    if (!IsRunningOnClient() || mSamples.IsEmpty())
+    {
+        return true;
+    }
     Creature* listener = gGlobalState.playerCharacter;
-    if (listener == nullptr || !IsRunningOnClient() || mSamples.IsEmpty())
+    if (listener == nullptr)
     {
         return true;
     }

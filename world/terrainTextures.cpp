@@ -17,12 +17,10 @@ String RefreshMergedTexture(Device3D* device, const char* colourName, const char
     return cache;
 }
 
+// The device names a file that does not load.
 Texture* LoadGenerated(Device3D* device, const String& cache)
 {
-    Texture* texture = device->GetTexture(cache.GetText(), 0);
-    if (texture == nullptr)
-        LogError("%s", device->GetLastError());
-    return texture;
+    return device->GetTexture(cache.GetText(), 0);
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "platform/storage/storage.h"
 #include "util/file.h"
 #include "util/log.h"
+#include "util/reportOnce.h"
 #include "util/tiger.h"
 
 #include <algorithm>
@@ -28,6 +29,16 @@ constexpr uint32_t kColourKey = 0xFF000000u;
 // N x N pixels. Results above this many pixels (4096 x 4096) are refused.
 constexpr uint64_t kMaximumMergedPixels = uint64_t(4096) * 4096;
 
+// A generated texture that cannot be saved is named once for each cache
+// file, however often it is made again.
+bool IsFirstSaveFailure(const char* outFile)
+{
+    std::string path;
+    if (!GetStorage()->ResolvePath(outFile, path))
+        path = outFile;
+    return IsFirstReport(("save " + path).c_str());
+}
+
 Device3D* ProgramDevice()
 {
     return gApplication.mDevice;
@@ -49,7 +60,7 @@ public:
     LockedSource(const LockedSource&) = delete;
     LockedSource& operator=(const LockedSource&) = delete;
 
-    // False with the device's error logged when the file cannot be loaded;
+    // False when the file cannot be loaded (the device names it in the log);
     // false silently when level 0 cannot be locked. Both sources may name
     // one file: the device gives the same texture then, already locked by
     // the other, whose lock is shared.
@@ -57,10 +68,7 @@ public:
     {
         mTexture = mDevice->GetTexture(name, kSourceFlags);
         if (mTexture == nullptr)
-        {
-            LogError("%s", mDevice->GetLastError());
             return false;
-        }
         if (other != nullptr && other->mTexture == mTexture && other->mLocked)
         {
             mData = other->mData;
@@ -294,7 +302,7 @@ bool MergeTextureRGBAlpha(Device3D* device, const char* alphaFile, const char* r
     const bool saved = SaveGenerated(device, merged, outFile, converted);
     if (saved)
         LogInfo("Saved generated texture \"%s\"\n\tsourceAlpha \"%s\" sourceRBG \"%s\"", outFile, alphaFile, rgbFile);
-    else
+    else if (IsFirstSaveFailure(outFile))
         LogWarning("Failed to save generated texture \"%s\"\n\tsourceAlpha \"%s\" sourceRBG \"%s\"", outFile, alphaFile,
                    rgbFile);
     return saved;
@@ -338,7 +346,7 @@ bool MergeTextureARGB(Device3D* device, const char* sourceFile, const char* outF
     const char* sourceWord = converted ? "sourceARBG" : "sourceARGB";
     if (saved)
         LogInfo("Saved generated texture \"%s\"\n\t%s \"%s\"", outFile, sourceWord, sourceFile);
-    else
+    else if (IsFirstSaveFailure(outFile))
         LogWarning("Failed to save generated texture \"%s\"\n\t%s \"%s\"", outFile, sourceWord, sourceFile);
     return saved;
 }

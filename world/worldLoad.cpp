@@ -58,12 +58,22 @@ void ReplaceText(char*& target, const char* text)
     target = StringDuplicate(text);
 }
 
+// A text attribute as it was before saving escaped it: a quote, an ampersand
+// or an angle bracket in a file name or a game variant comes back as written.
+const char* TextAttribute(XMLNode* element, const char* key, String& decoded)
+{
+    decoded.Set("");
+    XMLDecodeText(element->GetAttribute(key), decoded);
+    return decoded.GetText();
+}
+
 // One of the terrain's texture names: the attribute when it names a file,
 // else the default. An empty name would leave the terrain untextured, and a
 // level saved without a name would never get one back.
 void SetTextureName(char*& target, XMLNode* settings, const char* key, const char* fallback)
 {
-    const char* value = settings != nullptr ? settings->GetAttribute(key) : "";
+    String decoded;
+    const char* value = settings != nullptr ? TextAttribute(settings, key, decoded) : "";
     ReplaceText(target, value[0] != '\0' ? value : fallback);
 }
 
@@ -211,9 +221,10 @@ void LoadSky(World* world, Device3D* device)
 
 void ReadSettings(World* world, XMLNode* settings)
 {
+    String decoded;
     if (settings->AttributeExists("gameVariant"))
     {
-        ReplaceText(world->mGameVariant, settings->GetAttribute("gameVariant"));
+        ReplaceText(world->mGameVariant, TextAttribute(settings, "gameVariant", decoded));
     }
     SkyDomeSettings& sky = world->mSkyDome;
     const char* const fogKeys[3] = {"fogColorR", "fogColorG", "fogColorB"};
@@ -264,17 +275,18 @@ void ReadSettings(World* world, XMLNode* settings)
     readBool("noClouds", sky.mNoClouds);
     if (settings->AttributeExists("skyDomeTexture"))
     {
-        ReplaceText(sky.mSkyDomeTexture, settings->GetAttribute("skyDomeTexture"));
+        ReplaceText(sky.mSkyDomeTexture, TextAttribute(settings, "skyDomeTexture", decoded));
     }
     if (settings->AttributeExists("skyDome"))
     {
-        ReplaceText(sky.mSkyDome, settings->GetAttribute("skyDome"));
+        ReplaceText(sky.mSkyDome, TextAttribute(settings, "skyDome", decoded));
     }
 }
 
 void LoadObject(World* world, XMLNode* element)
 {
-    const char* src = element->GetAttribute("src");
+    String decoded;
+    const char* src = TextAttribute(element, "src", decoded);
     CompoundObject* object = new CompoundObject(world);
     if (!object->LoadFile(src))
     {
@@ -319,7 +331,8 @@ void LoadObject(World* world, XMLNode* element)
 // where it is headed), its yaw and the controller its file asks for.
 void LoadCreature(World* world, XMLNode* element)
 {
-    const char* src = element->GetAttribute("src");
+    String decoded;
+    const char* src = TextAttribute(element, "src", decoded);
     Creature* creature = new Creature(world);
     // A creature's own actions hold it until it leaves a world; one that
     // never enters a world lets them go before its last reference.
@@ -559,7 +572,7 @@ void World::BuildWorldXml(String& out) const
     auto textSetting = [&](const char* key, const char* value)
     {
         setting(key);
-        out.Append(value != nullptr ? value : "");
+        XMLEscapeText(value != nullptr ? value : "", out);
         endSetting();
     };
 
@@ -648,7 +661,7 @@ void World::BuildWorldXml(String& out) const
         out.AppendUnsigned(object->mColorIndex);
         endAttribute();
         attribute("src");
-        out.Append(object->mFileName != nullptr ? object->mFileName : "");
+        XMLEscapeText(object->mFileName != nullptr ? object->mFileName : "", out);
         endAttribute();
         out.Append(" />\n");
     }
@@ -668,7 +681,7 @@ void World::BuildWorldXml(String& out) const
             endAttribute();
         }
         attribute("src");
-        out.Append(creature->mFileName != nullptr ? creature->mFileName : "");
+        XMLEscapeText(creature->mFileName != nullptr ? creature->mFileName : "", out);
         endAttribute();
         out.Append(" />\n");
     }

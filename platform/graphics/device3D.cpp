@@ -10,6 +10,8 @@
 #include "platform/graphics/window.h"
 #include "platform/storage/storage.h"
 #include "util/exception.h"
+#include "util/log.h"
+#include "util/reportOnce.h"
 
 #include <SDL.h>
 #include <sys/stat.h>
@@ -220,7 +222,16 @@ void* Device3D::GetNamedResource(const char* name, unsigned flags, bool isTextur
     guard.unlock();
     mCacheLoaded.notify_all();
     if (resource == nullptr)
+    {
         SetLastError("%s", error.c_str());
+        // Named once, however often the file is asked for again (a file of
+        // another game folder is another file).
+        std::string path;
+        if (!GetStorage()->ResolvePath(name, path))
+            path = name;
+        if (IsFirstReport(("load " + path).c_str()))
+            LogError("%s", error.c_str());
+    }
     return resource;
 }
 

@@ -64,15 +64,16 @@ bool ReadShaderSource(const char* path, std::string& code, int depth)
 
 namespace
 {
-// Reads the program's source; the log texts are the ones of the assembler
-// files the game names.
+// Reads the program's source. The log names the file read, which is the
+// one to look for, not the name the game asks for.
 bool LoadShaderSource(const std::string& fileName, const char* kindName, std::string& code)
 {
     code.clear();
-    if (!ReadShaderSource(ShaderSourceFileName(fileName.c_str()).c_str(), code, 0))
+    const std::string source = ShaderSourceFileName(fileName.c_str());
+    if (!ReadShaderSource(source.c_str(), code, 0))
     {
         code.clear();
-        GraphicsLog(2, (std::string("Failed to load ") + kindName + " from file \"" + fileName + "\"").c_str());
+        GraphicsLog(2, (std::string("Failed to load ") + kindName + " from file \"" + source + "\"").c_str());
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "platform/system/process.h"
 
 #include <cerrno>
+#include <climits>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -53,6 +54,29 @@ const char* ExecutableName(ProgramKind kind)
         return "Launcher_New";
     }
     return "";
+}
+
+std::string InstalledProgramPath(ProgramKind kind)
+{
+    return FindProgramBesideUs(ExecutableName(kind));
+}
+
+std::string FindProgramBesideUs(const char* name)
+{
+    const std::string here = std::string("./") + (name != nullptr ? name : "");
+    if (name == nullptr || *name == 0 || access(here.c_str(), X_OK) == 0)
+        return here;
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0)
+        return here;
+    std::string beside(self, size_t(length));
+    const size_t slash = beside.rfind('/');
+    if (slash == std::string::npos)
+        return here;
+    beside.erase(slash + 1);
+    beside += name;
+    return access(beside.c_str(), X_OK) == 0 ? beside : here;
 }
 
 bool StartProcess(const char* path, const std::vector<std::string>& arguments)

@@ -15,6 +15,15 @@ enum class ProgramKind
 // The file name of the program in the game folder ("Launcher", no extension here).
 const char* ExecutableName(ProgramKind kind);
 
+// Where the installation's program of that kind is: in the working folder,
+// as an installation lays the programs out in its game folder, or else
+// beside this process's own executable, as a build puts them beside each
+// other outside the game folder it runs in. "./" and the name when it is in
+// neither place, so that a failure names what was looked for.
+std::string InstalledProgramPath(ProgramKind kind);
+// The same for any program name.
+std::string FindProgramBesideUs(const char* name);
+
 // Starts the program at path (relative to the current directory unless
 // absolute) with the given arguments, which follow the program name in its
 // argument vector. No shell is involved: arguments reach the program exactly as

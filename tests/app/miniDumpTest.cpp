@@ -1,5 +1,6 @@
 #include "app/miniDump.h"
 #include "platform/crash/crashHandler.h"
+#include "support/assertions.h"
 #include "util/thread.h"
 
 #include <gtest/gtest.h>
@@ -116,8 +117,13 @@ int Recurse(int depth)
     switch (crash)
     {
     case Crash::Fault:
-        *reinterpret_cast<volatile int*>(static_cast<uintptr_t>(0x10)) = 1;
+    {
+        // Through a pointer the compiler cannot follow, so that it neither
+        // drops the write nor warns about the address.
+        volatile int* volatile fault = reinterpret_cast<volatile int*>(static_cast<uintptr_t>(0x10));
+        *fault = 1;
         break;
+    }
     case Crash::Abort:
         break;
     case Crash::Bus:
@@ -231,6 +237,7 @@ TEST(MiniDump, AFailedDumpIsReportedAndStartsNothing)
 
 TEST(MiniDump, SecondInstanceAsserts)
 {
+    SKIP_WITHOUT_ASSERTIONS();
     fs::path folder = ScratchFolder("second");
     EXPECT_DEATH(
         {

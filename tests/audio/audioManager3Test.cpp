@@ -6,6 +6,7 @@
 
 #include <ogg/ogg.h>
 
+#include "support/assertions.h"
 #include "support/scratchGameFolder.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +174,10 @@ TEST_F(AudioTest, EightVoicesAndNoNinth)
     sample->Stop(-1);
     for (int i = 0; i < AudioSample::kVoices; ++i)
         EXPECT_FALSE(sample->GetVoiceBuffer(i)->IsPlaying()) << i;
-    EXPECT_DEATH(sample->Stop(8), "id < 8");
+    if (kAssertionsCompiledIn)
+    {
+        EXPECT_DEATH(sample->Stop(8), "id < 8");
+    }
     sample->Release();
 }
 

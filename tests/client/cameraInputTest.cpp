@@ -1,12 +1,15 @@
 #include "client/cameraInput.h"
 #include "app/settings.h"
 #include "client/client.h"
+#include "client/gameInput.h"
 #include "client/gameScreen.h"
+#include "creatures/creature.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "util/xmlDocument.h"
 #include "world/camera.h"
 #include "world/globalState.h"
+#include "world/world.h"
 
 #include <gtest/gtest.h>
 
@@ -118,4 +121,44 @@ TEST_F(CameraInput, TheRotateKeysRampUpAndWaitForTheChatLine)
     mKeyboard.OnKeyEvent(kKeyE, true, false);
     Input(0.1f);
     EXPECT_FLOAT_EQ(mCamera.mRotation, chatting);
+}
+
+// Behind the character: the camera swings a part of the way towards the
+// creature's facing each frame, the setting's speed of it; while the
+// keyboard's walk comes to its stop it swings faster, at its own speed.
+TEST_F(CameraInput, TheCameraSwingsBehindTheCreatureFasterWhileItsWalkStops)
+{
+    World world(World::kClient);
+    Creature* creature = new Creature(&world);
+    world.AddObject(creature);
+    creature->Release();
+    creature->SetPosition(Vector3(10.0f, 0.0f, -10.0f));
+    creature->mRotation = 0.0f;
+    Creature* previous = gGlobalState.playerCharacter;
+    gGlobalState.playerCharacter = creature;
+    const float speed = gSettings.mCameraRotateWithCharacterSpeed;
+    gSettings.mCameraRotateWithCharacterSpeed = 2.0f;
+    gClient.mDestination = Vector3(0, 0, 0);
+    gClient.mTravelDirection = Vector3(0, 0, 0);
+    const struct
+    {
+        float stopTimer;
+        float share; // of the turn made in a tenth of a second
+    } cases[] = {{-1.0f, 0.2f}, {0.3f, 0.72f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stopTimer);
+        gGameInput.mStopTimer = c.stopTimer;
+        mCamera.mRotation = 1.0f;
+        mCamera.Update(0.0f, nullptr, false);
+        const float behind = Creature::GetYawFromDirection(creature->GetDirection());
+        const float before = Creature::GetYawFromDirection(mCamera.GetFlatForward());
+        TurnCameraBehindCharacter(&mCamera, 0.1f);
+        mCamera.Update(0.0f, nullptr, false);
+        const float after = Creature::GetYawFromDirection(mCamera.GetFlatForward());
+        EXPECT_NEAR((before - after) / (before - behind), c.share, 1e-3f);
+    }
+    gGameInput.mStopTimer = -1.0f;
+    gSettings.mCameraRotateWithCharacterSpeed = speed;
+    gGlobalState.playerCharacter = previous;
 }

@@ -3,6 +3,7 @@
 #include "client/client.h"
 #include "client/floatingTextOverlay.h"
 #include "client/gameScreen.h"
+#include "client/hudHooks.h"
 #include "client/screen.h"
 #include "clientTestSupport.h"
 #include "creatures/action.h"
@@ -302,6 +303,17 @@ TEST_F(ClientDispatch, ChatIsShownAsTypedAndOnlyFromAlliesOnTheTeamChannel)
     Creature* player = Create(4, "Light", 20.0f, -20.0f, "Aldric");
     Create(5, "Dark", 22.0f, -22.0f, "Morwen");
     gGlobalState.playerCharacter = player;
+    // The hint on chatting comes with lines the player is shown, never with
+    // the other team's words.
+    static int sHints;
+    sHints = 0;
+    const HudHooks saved = gHudHooks;
+    gHudHooks.mShowTutorialPopUp = [](const char* id, float seconds)
+    {
+        EXPECT_STREQ(id, "Chat");
+        EXPECT_EQ(seconds, 30.0f);
+        ++sHints;
+    };
 
     IdTextMessage{CreatureId(5), "|cFFFF0000SERVER:|r %game.ui.blocked% meet me"}.Write(mMessage, PACKET_WHISPER);
     Dispatch(mMessage);
@@ -309,20 +321,25 @@ TEST_F(ClientDispatch, ChatIsShownAsTypedAndOnlyFromAlliesOnTheTeamChannel)
     EXPECT_EQ(line.mText, "Morwen : SERVER: game.ui.blocked meet me");
     EXPECT_EQ(line.mColour, 0xFFEC1CE0u);
 
+    EXPECT_EQ(sHints, 1);
     IdTextMessage{CreatureId(5), "enemy plans"}.Write(mMessage, PACKET_TEAM_SAY);
     Dispatch(mMessage);
     EXPECT_EQ(gClient.mMessageLog.GetLines()[0].mText, "Morwen : SERVER: game.ui.blocked meet me");
+    EXPECT_EQ(sHints, 1) << "the enemy's team line is not shown, nor is the hint";
 
     IdTextMessage{CreatureId(4), "push left"}.Write(mMessage, PACKET_TEAM_SAY);
     Dispatch(mMessage);
     EXPECT_EQ(gClient.mMessageLog.GetLines()[0].mText, "Aldric : push left");
     EXPECT_EQ(gClient.mMessageLog.GetLines()[0].mColour, 0xFF00FF00u);
+    EXPECT_EQ(sHints, 2);
 
     gClient.mMuteList.push_back("morwen");
     IdTextMessage{CreatureId(5), "hello"}.Write(mMessage, PACKET_SAY);
     Dispatch(mMessage);
     EXPECT_EQ(gClient.mMessageLog.GetLines()[0].mText, "Aldric : push left") << "muted";
+    EXPECT_EQ(sHints, 2);
     gClient.mMuteList.clear();
+    gHudHooks = saved;
 }
 
 TEST_F(ClientDispatch, CombatTextsRiseOverTheCreatureAndOnlyExactWordsAreTranslated)

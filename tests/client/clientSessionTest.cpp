@@ -544,6 +544,9 @@ TEST_F(ClientSession, RangeCirclesAreDrawnAtTheQueuedSkillsReach)
         action->mRange = c.range;
         action->mMinRange = c.minimum;
         gClient.SendQueueAction(action);
+        AnimationScript* circle = player->GetPlayingAnimationScript("Range");
+        ASSERT_NE(circle, nullptr);
+        EXPECT_EQ(circle->GetLoopingCarriers().Size(), 1u) << "on the ground in the frame of the click";
         for (int i = 0; i < 3; ++i)
             for (AnimationScript* script : player->GetPlayingScripts())
                 script->Update(0.1f);

@@ -6,6 +6,7 @@
 #include "client/clientFonts.h"
 #include "client/clientInit.h"
 #include "client/clientMain.h"
+#include "client/clientTextures.h"
 #include "client/editorLevelList.h"
 #include "client/editorNewLevel.h"
 #include "client/gameFrameRender.h"
@@ -59,7 +60,7 @@ namespace fs = std::filesystem;
 constexpr unsigned kWidth = 800;
 constexpr unsigned kHeight = 600;
 constexpr int kKeySpace = 0x39, kKeyDelete = 0xD3, kKeyCtrl = 0x1D, kKeyShift = 0x2A, kKeyS = 0x1F, kKeyZ = 0x2C,
-              kKey4 = 0x05, kKeyM = 0x32, kKeyF10 = 68;
+              kKey4 = 0x05, kKeyM = 0x32, kKeyF10 = 68, kKeyV = 47;
 
 // A program started for editing on a real window, over a game folder of the
 // test's own: the shipped data and system folders and an empty levels
@@ -278,6 +279,39 @@ int ColourDistance(uint32_t a, uint32_t b)
 }
 } // namespace
 
+// The new-level window stands on the title picture and the publisher's
+// logo; a refused request shows its reason in a line under the window.
+TEST_F(EditorSession, TheNewLevelWindowShowsItsPicturesAndTheReasonForARefusal)
+{
+    gClientTextures.mTitle = gApplication.mDevice->GetTexture("system/textures/start.dds", 4);
+    gClientTextures.mPublisherLogo = gApplication.mDevice->GetTexture(PublisherLogoFile(""), 4);
+    gPendingScreen = &kNewLevelScreen;
+    Frames(2);
+    ASSERT_EQ(gCurrentScreen, &kNewLevelScreen);
+    const std::vector<uint32_t> black(size_t(kWidth) * kHeight, 0xFF000000u);
+    const std::vector<uint32_t> open = Screenshot("editorNewLevelOpen");
+    EXPECT_GT(Difference(open, black, Rect(200, 120, 600, 240)), 20.0f) << "the title picture";
+    const Rect& ok = NewLevelWindow::GetOkButton()->GetRect();
+    const Rect window(ok.left - 20.0f, ok.top - 105.0f, ok.left + 180.0f, ok.top + 40.0f);
+    // The title's letters on the window's top.
+    const Rect title(window.left + 15.0f, window.top + 10.0f, window.left + 95.0f, window.top + 26.0f);
+    const Rect bare(window.left + 110.0f, window.top + 10.0f, window.left + 190.0f, window.top + 26.0f);
+    EXPECT_GT(std::abs(Difference(open, black, title) - Difference(open, black, bare)), 3.0f) << "the title";
+
+    // OK with the name left empty.
+    ClickElement(this, NewLevelWindow::GetNameInput());
+    ClickElement(this, NewLevelWindow::GetOkButton());
+    Frames(1);
+    ASSERT_NE(std::string(NewLevelWindow::GetErrorText()).find("Invalid name"), std::string::npos);
+    EXPECT_EQ(gCurrentScreen, &kNewLevelScreen);
+    const std::vector<uint32_t> refused = Screenshot("editorNewLevelRefused");
+    const Rect reason(window.left - 120.0f, window.top + 158.0f, window.right + 120.0f, window.top + 178.0f);
+    EXPECT_GT(Difference(refused, open, reason), 2.0f) << "the reason is drawn";
+    EXPECT_LT(Difference(refused, open, Rect(200, 120, 600, 240)), 1.0f) << "the rest stays";
+    gApplication.mDevice->Release(gClientTextures.mTitle);
+    gApplication.mDevice->Release(gClientTextures.mPublisherLogo);
+}
+
 // The level designer's path: the program started for editing opens the
 // editor's level list; a new level is made in the new-level window and
 // opened; the terrain is raised with a brush and painted with a material,
@@ -353,6 +387,17 @@ TEST_F(EditorSession, ALevelIsMadeEditedSavedAndPlayed)
     EXPECT_EQ(gLevelEditor.mMode, LevelEditor::kModeHeight);
     Frames(3);
     const std::vector<uint32_t> heightShot = Screenshot("editorHeightMode");
+    // V shows the debug text over the view: the frame rate and the point
+    // under the cursor; V twice more hides it again.
+    const int infoMode = gRenderInfoMode;
+    gRenderInfoMode = 2;
+    Tap(kKeyV);
+    EXPECT_EQ(gRenderInfoMode, 0);
+    const std::vector<uint32_t> debugShot = Screenshot("editorDebugText");
+    EXPECT_GT(Difference(debugShot, heightShot, Rect(kWidth / 2, 8, kWidth / 2 + 200, 40)), 4.0f)
+        << "the frame rate and the cursor's x, y and z";
+    gRenderInfoMode = infoMode;
+    Frames(1);
 
     // Raise: the strongest round stamp at its largest size, held down over
     // the middle of the view.

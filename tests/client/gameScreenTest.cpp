@@ -2,6 +2,8 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "client/client.h"
+#include "client/hudHooks.h"
+#include "client/renderer.h"
 #include "client/screen.h"
 #include "clientTestSupport.h"
 #include "creatures/creature.h"
@@ -10,10 +12,12 @@
 #include "server/protocolMessages.h"
 #include "world/camera.h"
 #include "world/globalState.h"
+#include "world/renderContext.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -24,6 +28,9 @@ constexpr int kEscape = 1;
 constexpr int kReturn = 28;
 constexpr int kV = 47;
 constexpr int kB = 48;
+constexpr int kSysRq = 183;
+constexpr int kLeftShift = 42;
+constexpr int kUp = 200;
 
 const Screen kStandIn = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
@@ -190,6 +197,37 @@ TEST_F(GameFrame, TheGameCameraFollowsThePlayersCreatureAndLosesItsShake)
     Frame();
     EXPECT_FLOAT_EQ(camera.mShake, 0.0f);
     EXPECT_FLOAT_EQ(camera.mTarget.x, 0.0f) << "not following yet";
+    // Not following, the arrow keys move the camera over the ground: five
+    // units a second, twenty with Shift.
+    for (const bool shift : {false, true})
+    {
+        SCOPED_TRACE(shift);
+        const Vector3 from = camera.GetTarget();
+        if (shift)
+            mKeyboard->OnKeyEvent(kLeftShift, true, false);
+        mKeyboard->OnKeyEvent(kUp, true, false);
+        mKeyboard->Update();
+        Frame();
+        mKeyboard->OnKeyEvent(kUp, false, false);
+        mKeyboard->OnKeyEvent(kLeftShift, false, false);
+        mKeyboard->Update();
+        const Vector3 moved = camera.GetTarget() - from;
+        const Vector3 forward = camera.GetFlatForward();
+        const float step = (shift ? 20.0f : 5.0f) * gApplication.mLastFrameTime;
+        EXPECT_NEAR(moved.x, forward.x * step, 1e-4f);
+        EXPECT_NEAR(moved.z, forward.z * step, 1e-4f);
+    }
+    // Until the server has placed the creature the frame ends after the
+    // game input: the camera neither follows nor moves.
+    player->mPosition = Vector3(0.0f, 3.0f, 0.0f);
+    const Vector3 unplaced = camera.GetTarget();
+    mKeyboard->OnKeyEvent(kUp, true, false);
+    mKeyboard->Update();
+    Frame();
+    mKeyboard->OnKeyEvent(kUp, false, false);
+    mKeyboard->Update();
+    EXPECT_EQ(camera.GetTarget(), unplaced);
+    player->mPosition = Vector3(12.0f, 3.0f, -14.0f);
 
     gGlobalState.gameCameraActive = 1;
     Frame();
@@ -198,4 +236,32 @@ TEST_F(GameFrame, TheGameCameraFollowsThePlayersCreatureAndLosesItsShake)
     EXPECT_FLOAT_EQ(camera.mTarget.z, -14.0f);
     gGlobalState.gameCameraActive = 0;
     gCamera = previous;
+}
+
+// Each game frame stops the front end's music, lets the clouds drift with
+// the wind by the frame's step, and takes SysRq with Shift as a picture
+// without the interface, saved once the next frame is drawn.
+TEST_F(GameFrame, TheFrameStopsTheMenuMusicDriftsTheCloudsAndTakesAShotWithoutTheInterface)
+{
+    static int sStops;
+    sStops = 0;
+    const HudHooks saved = gHudHooks;
+    gHudHooks.mStopMenuMusic = [] { ++sStops; };
+    const Vector3 before = gRendererState.mCloudOffset;
+    Frame();
+    EXPECT_EQ(sStops, 1);
+    const Vector3 drift = gRendererState.mCloudOffset - before;
+    EXPECT_NEAR(drift.x, gWindDirection.x * gApplication.mLastFrameTime, 1e-4f);
+    EXPECT_NEAR(drift.z, gWindDirection.z * gApplication.mLastFrameTime, 1e-4f);
+    EXPECT_GT(std::fabs(drift.x) + std::fabs(drift.z), 0.0f);
+    gHudHooks = saved;
+
+    gScreenshotWithoutInterface = false;
+    mKeyboard->OnKeyEvent(kLeftShift, true, false);
+    Press(kSysRq);
+    Frame();
+    mKeyboard->OnKeyEvent(kLeftShift, false, false);
+    mKeyboard->Update();
+    EXPECT_TRUE(gScreenshotWithoutInterface);
+    gScreenshotWithoutInterface = false;
 }

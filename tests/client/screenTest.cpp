@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "client/client.h"
+#include "client/frontEndHooks.h"
 #include "client/gameScreen.h"
 #include "platform/system/time.h"
 #include "server/registeredServer.h"
@@ -233,6 +234,12 @@ TEST_F(Screens, ActivationRestoresTheVolumeOnceAndTheChatLineTakesCharacters)
     for (int c : {int('h'), int('i'), 9, 13, int('!'), 8})
         OnAppChar(c);
     EXPECT_EQ(gChatInputLine.mText, "hi");
+    // A key typed to bind it in the settings window is no letter of the line.
+    const FrontEndHooks saved = gFrontEndHooks;
+    gFrontEndHooks.mSettingsBindingKey = [] { return true; };
+    OnAppChar('w');
+    EXPECT_EQ(gChatInputLine.mText, "hi");
+    gFrontEndHooks = saved;
     for (size_t i = 0; i < kMaxChatInputLength + 10; ++i)
         OnAppChar('x');
     EXPECT_EQ(gChatInputLine.mText.size(), kMaxChatInputLength);

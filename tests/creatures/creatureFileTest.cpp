@@ -389,18 +389,22 @@ TEST_F(CreatureFile, ClientMakesItsCachedFilesOnceAndThenReusesThem)
         EXPECT_EQ(fs::last_write_time("temporary/" + name), times[i++]) << name;
     Drop(second);
 
-    // A diffuse texture newer than its cached copy is merged again; a removed
-    // mesh copy is converted again.
+    // A diffuse texture or a mesh newer than its cached copy is merged or
+    // converted again; a removed mesh copy is converted again.
     const std::string diffuse =
         "temporary/" + std::string(HexDigestString("data/creatures/fixture/skin.dds").GetText()) + ".dds";
     const std::string mesh =
         "temporary/" + std::string(HexDigestString("data/creatures/fixture/hat.tl").GetText()) + ".itlb";
+    const std::string body =
+        "temporary/" + std::string(HexDigestString("data/creatures/fixture/torso.tl").GetText()) + ".itlb";
     const auto past = fs::file_time_type::clock::now() - std::chrono::hours(2);
     fs::last_write_time(diffuse, past);
+    fs::last_write_time(body, past);
     fs::remove(mesh);
     Creature* third = new Creature(nullptr);
     ASSERT_TRUE(third->Load("data/creatures/fixture.xml"));
     EXPECT_GT(fs::last_write_time(diffuse), past + std::chrono::hours(1));
+    EXPECT_GT(fs::last_write_time(body), past + std::chrono::hours(1)) << "an outdated mesh copy";
     EXPECT_TRUE(fs::exists(mesh));
     Drop(third);
 }

@@ -206,6 +206,55 @@ TEST_F(ServerScriptPlays, AMissingHitReactionFallsBackToDamagedWhoseAbsenceAlone
     }
 }
 
+// A weapon quicker than its swing's script (whose sounds outlast the blow)
+// strikes again while the script still runs: the new swing replaces it and
+// reaches the clients. Two hits in one tick show one reaction. Neither is
+// refused as already playing.
+TEST_F(ServerScriptPlays, AQuickSwingReplacesTheLastAndHitsOfOneTickReactOnce)
+{
+    Creature* fighter = AddCreature(Vector3(10, 0, -8));
+    Creature* defender = AddCreature(Vector3(10, 0, -9), 1000.0f);
+    fighter->SetRotation(3.1415927f);
+    fighter->mAttributes[ATTRIBUTE_ATTACK_RATING] = 100.0f;
+    defender->mDefenceRating = 1.0f;
+    GiveScripts(fighter, {"Attack"});
+    GiveScripts(defender, {"DamagedLight", "Damaged"});
+    XMLDocument longSwing;
+    ASSERT_TRUE(longSwing.ParseText("<animationScript><event time=\"3\" type=\"sound\" name=\"swing\"/>"
+                                    "</animationScript>"));
+    fighter->GetAnimationScript("Attack", true)->Load(longSwing);
+    Attack* attack = new Attack();
+    attack->mExecutor = fighter;
+    fighter->mOwnActions.Add(attack);
+    ActionTarget target;
+    target.mKind = TARGET_ENEMY;
+    target.mCreature = defender;
+    mNet.mSent.clear();
+    gLines.clear();
+    for (int swing = 0; swing < 2; ++swing)
+    {
+        ASSERT_TRUE(fighter->UseAction(attack, target, -1)) << swing;
+        for (int i = 0; i < 40 && fighter->mPlayingActions.Size() > 0; ++i)
+            fighter->Update(0.05f);
+    }
+    ASSERT_NE(fighter->GetPlayingAnimationScript("Attack"), nullptr) << "the second swing's script runs";
+    int swings = 0;
+    for (const Play& play : TakePlays())
+        swings += play.creature == fighter->mWorldId.GetValue() && play.script == Crc32("Attack");
+    EXPECT_EQ(swings, 2);
+
+    Damage damage;
+    damage.mKind = DAMAGE_DIRECT;
+    damage.mFire = 10.0f;
+    defender->TakeDamage(damage, nullptr, nullptr, nullptr);
+    defender->TakeDamage(damage, nullptr, nullptr, nullptr);
+    int reactions = 0;
+    for (const Play& play : TakePlays())
+        reactions += play.script == Crc32("DamagedLight");
+    EXPECT_EQ(reactions, 1);
+    EXPECT_FALSE(Warned("already playing"));
+}
+
 TEST_F(ServerScriptPlays, AnInterruptedCastIsShownButBaseScriptsTravelByName)
 {
     Creature* caster = AddCreature(Vector3(10, 0, -10));

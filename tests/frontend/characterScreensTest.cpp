@@ -840,3 +840,43 @@ TEST_F(DrawnCharacterScreensTest, CreditsLogoBlursAndTheEdgesFadeToBlack)
     mDevice->Release(gClientTextures.mTitle);
     gClientTextures.mTitle = nullptr;
 }
+
+// The headlines of the delete, quick-slot and create screens stand centred
+// across the window in the shipped fonts, whatever their texts' widths.
+TEST_F(DrawnCharacterScreensTest, HeadlinesAreCentredAcrossTheWindow)
+{
+    std::ofstream("localCharacters/brenna.xml")
+        << "<character name=\"Brenna\" className=\"Seeker\"><skill id=\"Taunt\" level=\"1\" quickslot=\"0\" />"
+           "</character>";
+    LogIn();
+    const auto centreOf = [](const std::string& text, float& centre)
+    {
+        for (const GUIRenderItem& item : gGlobalState.guiManager->GetRenderItems())
+            if (item.mKind == GUIRenderItem::Kind::Text && item.mText == text)
+            {
+                float width = 0.0f, height = 0.0f;
+                MeasureColouredText(item.mFont, text.c_str(), width, height);
+                centre = item.mRect.left + width / 2.0f;
+                return true;
+            }
+        return false;
+    };
+    const struct
+    {
+        void (*open)();
+        const char* headline;
+    } screens[] = {{ViewCharacterScreen::OnDeleteCharacter, "deleteCharacterScreen.deleteCharacter"},
+                   {ViewCharacterScreen::OnEditQuickslots, "editQuickslotsScreen.quickslotLayout"},
+                   {StartScreen::OnCreateCharacter, "createCharacterScreen.selectClass"}};
+    for (const auto& screen : screens)
+    {
+        OpenSheet("Brenna");
+        Frames(2);
+        screen.open();
+        TickScreens();
+        Frames(2);
+        float centre = 0.0f;
+        ASSERT_TRUE(centreOf(Language::Translate(screen.headline), centre)) << screen.headline;
+        EXPECT_NEAR(centre, float(gApplication.mClientWidth) / 2.0f, 1.0f) << screen.headline;
+    }
+}

@@ -82,6 +82,7 @@ protected:
         gPendingScreen = nullptr;
         gSettings.mLocalMode = false;
         gSettings.mNoDeviceMode = false;
+        gEndWithHostedServers = false;
         gServerToJoin = ServerToJoin();
         StartScreen::ResetCommandLineServerId();
         LocalMasterServerConnection::ResetConfiguration();

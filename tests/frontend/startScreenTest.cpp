@@ -2,14 +2,22 @@
 #include "frontend/playerAccount.h"
 
 #include "app/application.h"
+#include "app/language.h"
 #include "app/settings.h"
 #include "client/client.h"
+#include "client/loadMonitor.h"
+#include "client/preloader.h"
 #include "platform/gui/guiButton.h"
 #include "platform/gui/guiManager2.h"
 #include "world/globalState.h"
+#include "world/particleSystemManager.h"
+#include "world/shippedContent.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -143,4 +151,50 @@ TEST(StartScreenButtons, LowerRowFadesInOneAfterAnother)
     delete gPlayerAccount;
     gPlayerAccount = nullptr;
     gGlobalState.guiManager = nullptr;
+}
+
+// The start screen's first visit of a run loads what system/preload.xml
+// lists under the loading step of the shared resources, whose time the load
+// monitor then remembers; a later visit keeps what was loaded.
+TEST(StartScreenPreload, TheFirstVisitLoadsTheSharedResourcesOnce)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::filesystem::path folder = previous / "startScreenPreload";
+    std::filesystem::remove_all(folder);
+    std::filesystem::current_path(LinkShippedGameFolder(folder));
+    GetStorage()->SetRoot("");
+    delete gClient.mPreloader;
+    gClient.mPreloader = nullptr;
+    GUIManager2 manager;
+    gGlobalState.guiManager = &manager;
+    gPlayerAccount = new PlayerAccount(AccountWith(1, 2));
+
+    StartScreen::Enter();
+    Preloader* preloader = gClient.mPreloader;
+    ASSERT_NE(preloader, nullptr);
+    EXPECT_EQ(preloader->GetCreatures().size(), 2u);
+    EXPECT_EQ(preloader->GetParticleSystems().size(), 2u);
+    const std::string step = Language::Translate("commonResources");
+    const LoadMonitor& monitor = GetLoadMonitor();
+    EXPECT_FALSE(monitor.HasCurrentStep());
+    bool measured = false;
+    for (const LoadMonitor::Entry& entry : monitor.GetEntries())
+        measured = measured || (entry.mName == step && entry.mLoadTime < LoadMonitor::kNewStepSeconds);
+    EXPECT_TRUE(measured) << "the step's time is remembered";
+    std::ifstream file(LoadMonitor::kFileName, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saved.find("<entry name=\"" + step + "\""), std::string::npos) << saved;
+    StartScreen::Leave();
+
+    StartScreen::Enter();
+    EXPECT_EQ(gClient.mPreloader, preloader) << "loaded once a run";
+    StartScreen::Leave();
+
+    delete gClient.mPreloader;
+    gClient.mPreloader = nullptr;
+    gParticleSystemManager.Clear();
+    delete gPlayerAccount;
+    gPlayerAccount = nullptr;
+    gGlobalState.guiManager = nullptr;
+    std::filesystem::current_path(previous);
 }

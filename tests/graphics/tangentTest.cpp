@@ -1,6 +1,7 @@
 #include "graphics/calculateTriangleTangent.h"
 #include "graphics/tangentTriangleList.h"
 #include "platform/graphics/triangleList.h"
+#include "support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,7 @@ TEST(TriangleTangent, SharedVertexSumsItsTrianglesAndDropsTheNormalPart)
 
 TEST(TriangleTangent, MissingComponentIsAProgrammingError)
 {
+    SKIP_WITHOUT_ASSERTIONS();
     struct Case
     {
         uint32_t mFormat;

@@ -15,6 +15,7 @@
 #include "server/packetType.h"
 #include "server/protocolMessages.h"
 #include "support/testPaths.h"
+#include "world/camera.h"
 #include "world/globalState.h"
 #include "world/world.h"
 
@@ -96,6 +97,9 @@ protected:
             *element = nullptr;
         }
         LeaveGameSession();
+        // The game camera the identity message made.
+        delete gCamera;
+        gCamera = nullptr;
         delete gClient.mNet;
         gClient.mNet = nullptr;
         delete gFloatingTextOverlay;

@@ -1,14 +1,8 @@
+#include "hostFolder.h"
 #include "platform/system/childProcess.h"
 #include "support/httpResponder.h"
-#include "support/scratchGameFolder.h"
-#include "support/testPaths.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -31,67 +25,9 @@ constexpr int kHostEndLimitMs = 30000;
 constexpr const char* kServerName = "Loopback Vale";
 constexpr const char* kHostPassword = "h0st pass";
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
-}
-
 bool HasCommand(const std::string& query, const char* command)
 {
     return query.rfind(std::string("command=") + command, 0) == 0;
-}
-
-// A UDP port nobody uses right now, for the game's endpoint.
-int FreeUdpPort()
-{
-    const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(probe);
-    return port;
-}
-
-// A folder over the shipped game whose system files can be replaced one by
-// one.
-fs::path HostFolder()
-{
-    const fs::path folder = MakeScratchFolderOverShippedGame("host_");
-    fs::remove(folder / "system");
-    fs::create_directories(folder / "system");
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(MIRELUNE_TEST_GAME_DIR) / "system"))
-        fs::create_symlink(entry.path(), folder / "system" / entry.path().filename());
-    return folder;
-}
-
-// Replaces a shipped system file by a copy with one attribute's value
-// changed.
-void ReplaceAttribute(const fs::path& folder, const char* file, const char* name, const std::string& value)
-{
-    std::string text = ReadFile(fs::path(MIRELUNE_TEST_GAME_DIR) / "system" / file);
-    const size_t at = text.find(std::string(name) + " ");
-    const size_t open = text.find('"', at);
-    const size_t close = open == std::string::npos ? open : text.find('"', open + 1);
-    ASSERT_TRUE(at != std::string::npos && close != std::string::npos) << file << " has no " << name;
-    text.replace(open + 1, close - open - 1, value);
-    fs::remove(folder / "system" / file);
-    std::ofstream(folder / "system" / file) << text;
 }
 
 // The master server as the host's program meets it: the host's account with
@@ -183,7 +119,7 @@ void Finish(ChildProcess& peer, const char* name, int limitMs = kPeerLimitMs)
 // asked to.
 TEST(HostedMatch, TheGameProgramHostsADeathmatchThatTwoPlayerProcessesPlayToItsEnd)
 {
-    const int gamePort = FreeUdpPort();
+    const int gamePort = UnusedPort(SOCK_DGRAM);
     ASSERT_NE(gamePort, 0);
     MatchMaster master(gamePort);
 
@@ -215,7 +151,7 @@ TEST(HostedMatch, TheGameProgramHostsADeathmatchThatTwoPlayerProcessesPlayToItsE
     {
         hostProcess.RequestEnd();
         Finish(hostProcess, "the host", kHostEndLimitMs);
-        FAIL() << "the host's game never started:\n" << ReadFile(host / "application.log");
+        FAIL() << "the host's game never started:\n" << ReadWholeFile(host / "application.log");
     }
 
     ChildProcess players[2];
@@ -240,7 +176,7 @@ TEST(HostedMatch, TheGameProgramHostsADeathmatchThatTwoPlayerProcessesPlayToItsE
     hostProcess.RequestEnd();
     Finish(hostProcess, "the host", kHostEndLimitMs);
 
-    const std::string hostLog = ReadFile(host / "application.log");
+    const std::string hostLog = ReadWholeFile(host / "application.log");
     EXPECT_EQ(hostProcess.GetExitCode(), 0) << hostLog;
     EXPECT_NE(hostLog.find(std::string("Running Server(s): ") + kServerName), std::string::npos) << hostLog;
     EXPECT_EQ(hostLog.find("h0st"), std::string::npos) << "the password is never logged";
@@ -255,7 +191,7 @@ TEST(HostedMatch, TheGameProgramHostsADeathmatchThatTwoPlayerProcessesPlayToItsE
     const char* names[2] = {"Aldric", "Brenna"};
     for (int i = 0; i < 2; ++i)
     {
-        const std::string log = ReadFile(folders[i] / "application.log");
+        const std::string log = ReadWholeFile(folders[i] / "application.log");
         const size_t end = log.find("The match is over: ");
         if (end != std::string::npos)
             heard[i] = log.substr(end + 19, log.find('\n', end) - end - 19);

@@ -96,7 +96,7 @@ TEST_F(GameLogFile, RewrittenOnlyWhenAnEventComesMoreThanThirtySecondsAfterTheLa
     GameLog log(3, "Domination");
     log.AddEvent(new PlayerJoinEvent(10.0f, 1, "Light Team"));
     log.AddEvent(new PlayerJoinEvent(30.0f, 2, "Dark Team"));
-    EXPECT_FALSE(FileExists("logs/game_3.xml")) << "exactly 30 s after the start is not more than 30 s";
+    EXPECT_EQ(ReadFile("logs/game_3.xml"), "") << "exactly 30 s after the start is not more than 30 s";
 
     log.AddEvent(new PlayerLeaveEvent(30.5f, 2));
     ASSERT_TRUE(FileExists("logs/game_3.xml"));
@@ -125,7 +125,7 @@ TEST_F(GameLogFile, AShortMatchIsWrittenOnlyWhenAsked)
         GameLog log(9, "Deathmatch");
         log.AddEvent(new PlayerJoinEvent(1.0f, 1, "Light Team"));
         log.AddEvent(new PlayerDeathEvent(20.0f, 1, -1, ""));
-        EXPECT_FALSE(FileExists("logs/game_9.xml"));
+        EXPECT_EQ(ReadFile("logs/game_9.xml"), "");
         // What a mode does when the match ends.
         log.WriteFile();
     }
@@ -136,11 +136,51 @@ TEST_F(GameLogFile, AShortMatchIsWrittenOnlyWhenAsked)
 
 TEST_F(GameLogFile, AFileThatCannotBeOpenedIsSkipped)
 {
-    // A folder in the file's place: the write fails silently and the log
-    // still collects its events.
-    std::filesystem::create_directories(mRoot / "logs" / "game_5.xml");
+    // A file in the folder's place: no log can be written there, the write
+    // fails silently and the log still collects its events.
+    {
+        std::ofstream(mRoot / "logs") << "not a folder";
+    }
     GameLog log(5, "Deathmatch");
     log.AddEvent(new PlayerJoinEvent(40.0f, 1, "Light Team"));
-    EXPECT_TRUE(std::filesystem::is_directory(mRoot / "logs" / "game_5.xml"));
+    log.WriteFile();
+    EXPECT_TRUE(std::filesystem::is_regular_file(mRoot / "logs"));
+    EXPECT_EQ(ReadFile("logs"), "not a folder");
     EXPECT_EQ(log.GetEvents().Size(), 1u);
+}
+
+// Offline every game has the id 0, and a host restarted in its folder may
+// meet an id again: each game's log keeps a file of its own.
+TEST_F(GameLogFile, EveryGameKeepsItsOwnFileWhenIdsRepeat)
+{
+    {
+        GameLog first(0, "Deathmatch");
+        first.AddEvent(new PlayerJoinEvent(1.0f, 11, "Light Team"));
+        first.WriteFile();
+        EXPECT_STREQ(first.GetFileName(), "logs/game_0.xml");
+    }
+    {
+        // Two at once, as two servers of one program would be.
+        GameLog second(0, "Domination");
+        GameLog third(0, "RelicConquest");
+        second.AddEvent(new PlayerJoinEvent(1.0f, 22, "Dark Team"));
+        second.WriteFile();
+        third.WriteFile();
+        EXPECT_STREQ(second.GetFileName(), "logs/game_0_2.xml");
+        EXPECT_STREQ(third.GetFileName(), "logs/game_0_3.xml");
+    }
+    EXPECT_NE(ReadFile("logs/game_0.xml").find("id=\"11\""), std::string::npos);
+    EXPECT_NE(ReadFile("logs/game_0_2.xml").find("variant=\"Domination\""), std::string::npos);
+    EXPECT_NE(ReadFile("logs/game_0_3.xml").find("variant=\"RelicConquest\""), std::string::npos);
+
+    // A name taken under another case is taken too.
+    std::filesystem::rename(mRoot / "logs" / "game_0_3.xml", mRoot / "logs" / "GAME_0_3.XML");
+    {
+        GameLog fourth(0, "Deathmatch");
+        EXPECT_STREQ(fourth.GetFileName(), "logs/game_0_4.xml");
+    }
+    // The fourth wrote nothing: no empty file stays, and its name is free.
+    EXPECT_FALSE(FileExists("logs/game_0_4.xml"));
+    GameLog fifth(0, "Deathmatch");
+    EXPECT_STREQ(fifth.GetFileName(), "logs/game_0_4.xml");
 }

@@ -4,6 +4,7 @@
 #include "masterserver/masterServerCommunicator.h"
 #include "server/masterRequest.h"
 #include "server/masterServerCommands.h"
+#include "support/assertions.h"
 #include "support/httpResponder.h"
 #include "support/loopbackListener.h"
 
@@ -526,6 +527,7 @@ TEST(MasterRequestQueueOffline, EmulationAnswersTheServerCommands)
 
 TEST(MasterRequestDeathTest, RetryOutsideItsCallbackIsAProgrammingError)
 {
+    SKIP_WITHOUT_ASSERTIONS();
     // Outside a callback the request may be on the worker's side, where
     // putting it back in line would race with the worker.
     LocalMasterServerConnection connection;

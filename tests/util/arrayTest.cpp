@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "support/assertions.h"
 #include "util/array.h"
 #include "util/associativeArray.h"
 #include "util/string.h"
@@ -132,9 +133,7 @@ TEST(Array, SetCapacity)
 
 TEST(ArrayDeathTest, IndexPastTheSizeAsserts)
 {
-#ifdef NDEBUG
-    GTEST_SKIP() << "assertions are compiled out";
-#endif
+    SKIP_WITHOUT_ASSERTIONS();
     Array<int> array = Make({1});
     EXPECT_DEATH(array[1], "i < mSize");
 }

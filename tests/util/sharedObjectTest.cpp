@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/assertions.h"
 #include "util/sharedObject.h"
 
 namespace
@@ -122,9 +123,7 @@ TEST(SharedObject, OwnedPointerDeletesWhatItHolds)
 
 TEST(SharedObjectDeathTest, DeletingWithReferencesAsserts)
 {
-#ifdef NDEBUG
-    GTEST_SKIP() << "assertions are compiled out";
-#endif
+    SKIP_WITHOUT_ASSERTIONS();
     int destroyed = 0;
     EXPECT_DEATH(
         {

@@ -1,11 +1,16 @@
 #include "world/camera.h"
 
+#include "support/testPaths.h"
+#include "util/math/matrix.h"
 #include "util/xmlDocument.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace
 {
@@ -199,4 +204,82 @@ TEST(PlaybackCamera, IsTheClientCameraButNotTheGameCamera)
     gCamera = &game;
     EXPECT_EQ(GetGameCamera(), &game);
     gCamera = previous;
+}
+
+namespace
+{
+// A shipped camera file as the game reads it.
+Camera Shipped(const char* name)
+{
+    std::ifstream file(std::string(MIRELUNE_TEST_GAME_DIR) + "/" + name, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    XMLDocument document;
+    EXPECT_TRUE(document.ParseText(text.c_str())) << name;
+    Camera camera;
+    XMLNodeList* cameras = document.GetChildren("camera");
+    if (cameras != nullptr && cameras->Length() > 0)
+        camera.FromXML(*cameras->Get(0));
+    return camera;
+}
+
+// Where a world point lands in the renderer's cull frustum (a quarter-pi
+// view, 4:3, far plane at the cull distance): x and y in [-1, 1] on the
+// screen, and the view depth.
+struct Seen
+{
+    float x, y, depth;
+    bool Drawn() const { return std::fabs(x) <= 1.0f && std::fabs(y) <= 1.0f && depth > 1.0f && depth < 128.0f; }
+};
+
+Seen Project(Camera camera, const Vector3& point)
+{
+    const Matrix view = camera.GetViewMatrix();
+    Matrix projection, both;
+    MatrixPerspectiveFovLH(&projection, 3.14159265f / 4.0f, 4.0f / 3.0f, 1.0f, 128.0f);
+    MatrixMultiply(&both, &view, &projection);
+    Vector3 onScreen;
+    Vec3TransformCoord(&onScreen, &point, &both);
+    Vector3 inView;
+    Vec3TransformCoord(&inView, &point, &view);
+    return {onScreen.x, onScreen.y, inView.z};
+}
+} // namespace
+
+// The shipped cameras show what their users need. The editor zoomed out as
+// far as it goes, at any pitch, still draws the ground round its target (the
+// scene ends at the cull distance); the game camera as it starts shows the
+// fight some forty units ahead of the creature and a little behind it, and
+// zoomed out keeps the creature drawn.
+TEST(Camera, TheShippedCamerasSeeTheGroundTheirUsersNeed)
+{
+    const Vector3 target(64.0f, 0.0f, -64.0f);
+    {
+        SCOPED_TRACE("editor");
+        Camera camera = Shipped("system/cameraEdit.xml");
+        camera.Zoom(-1e6f);
+        for (float pitch : {camera.mMinPitch, 0.5f * (camera.mMinPitch + camera.mMaxPitch), camera.mMaxPitch})
+        {
+            camera.mPitch = pitch;
+            camera.SetTarget(target);
+            camera.Update(0.0f, nullptr, false);
+            const Vector3 forward = camera.GetFlatForward(), right = camera.GetFlatRight();
+            for (const Vector3& around : {target, target + forward * 16.0f, target - forward * 16.0f,
+                                          target + right * 16.0f, target - right * 16.0f})
+                EXPECT_LT(Project(camera, around).depth, 128.0f) << "pitch " << pitch;
+        }
+    }
+    {
+        SCOPED_TRACE("game");
+        Camera camera = Shipped("system/cameraGame.xml");
+        camera.SetTarget(target);
+        camera.Update(0.0f, nullptr, false);
+        const Vector3 forward = camera.GetFlatForward(), right = camera.GetFlatRight();
+        EXPECT_TRUE(Project(camera, target + forward * 40.0f).Drawn()) << "the ground forty units ahead";
+        EXPECT_TRUE(Project(camera, target + forward * 20.0f + right * 12.0f).Drawn()) << "a flank";
+        EXPECT_TRUE(Project(camera, target - forward * 4.0f).Drawn()) << "just behind the creature";
+        camera.Zoom(-1e6f);
+        camera.mPitch = camera.mMinPitch;
+        camera.Update(0.0f, nullptr, false);
+        EXPECT_TRUE(Project(camera, target).Drawn()) << "zoomed out";
+    }
 }

@@ -242,6 +242,45 @@ TEST_F(LevelLoading, SavedLevelReadsBackTheSame)
     EXPECT_EQ(CountOccurrences(written, "\t<object "), 3);
 }
 
+// Every text a level holds may carry the characters that end or open an
+// attribute; saved and loaded, each comes back as it was, and the file stays
+// a document the reader takes whole.
+TEST_F(LevelLoading, TextsWithQuotesAndAmpersandsSurviveSaveAndLoad)
+{
+    const char* const tricky = "data/objects/a \"quoted\" <gate> & 'friends'.cmp";
+    WriteFile(tricky, GateObjectText());
+    {
+        World world(World::kEditor);
+        ASSERT_TRUE(world.Load("fixture", nullptr));
+        auto set = [](char*& target, const char* text)
+        {
+            delete[] target;
+            target = StringDuplicate(text);
+        };
+        set(world.mGameVariant, "ctf\" broken=\"yes");
+        set(world.mSkyDome.mSkyDome, "system/meshes/<dome>&.itlb");
+        set(world.mSkyDome.mSkyDomeTexture, "system/textures/sky\"&amp;.dds");
+        set(world.mTerrain->mDiffuseTextureName, "data/textures/a&b.dds");
+        set(world.mTerrain->mNormalTextureName, "data/textures/\"n\".dds");
+        set(world.mTerrain->mSpecularTextureName, "data/textures/s>.dds");
+        set(Object(world, 0)->mFileName, tricky);
+        ASSERT_TRUE(world.SaveWorldXml());
+    }
+    World again(World::kEditor);
+    ASSERT_TRUE(again.Load("fixture", nullptr));
+    EXPECT_STREQ(again.mGameVariant, "ctf\" broken=\"yes");
+    EXPECT_STREQ(again.mSkyDome.mSkyDome, "system/meshes/<dome>&.itlb");
+    EXPECT_STREQ(again.mSkyDome.mSkyDomeTexture, "system/textures/sky\"&amp;.dds");
+    EXPECT_STREQ(again.mTerrain->mDiffuseTextureName, "data/textures/a&b.dds");
+    EXPECT_STREQ(again.mTerrain->mNormalTextureName, "data/textures/\"n\".dds");
+    EXPECT_STREQ(again.mTerrain->mSpecularTextureName, "data/textures/s>.dds");
+    ASSERT_EQ(again.mObjects.Size(), 3u);
+    int tricked = 0;
+    for (WorldObject* object : again.mObjects)
+        tricked += std::string(static_cast<CompoundObject*>(object)->mFileName) == tricky;
+    EXPECT_EQ(tricked, 1);
+}
+
 TEST_F(LevelLoading, SettingsThatAreNoFiniteNumberKeepTheirValueAndReadBackTheSame)
 {
     // 78 digits overflow a float to infinity, 400 a double.

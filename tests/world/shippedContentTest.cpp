@@ -1,8 +1,10 @@
 #include "shippedContent.h"
 
+#include "creatures/animationScript.h"
 #include "creatures/walkableGrid.h"
 #include "util/log.h"
 #include "world/compoundObjectPart.h"
+#include "world/particleSystemObject.h"
 #include "world/relicConquestSpawnGroupPart.h"
 #include "world/terrain.h"
 #include "world/terrainPatch.h"
@@ -118,6 +120,51 @@ TEST_F(ShippedContent, EveryNamedFileExistsAndLoads)
     {
         EXPECT_EQ(walk.mSeen.count(followed), 1u) << followed;
     }
+}
+
+// A move click shows where it sent the creature: every playable class finds
+// the two marks in the common map, and each lays its ring at the clicked
+// point rather than at the creature's feet.
+TEST_F(ShippedContent, AMoveClickLeavesItsMarkWhereItWasAimed)
+{
+    World world(World::kClient);
+    for (const char* file : {"data/creatures/templar.xml", "data/creatures/witch.xml", "data/creatures/prowler.xml"})
+    {
+        SCOPED_TRACE(file);
+        Creature* creature = new Creature(&world);
+        ASSERT_TRUE(creature->Load(file));
+        world.AddObject(creature);
+        creature->Release();
+        creature->SetPosition(Vector3(4.0f, 0.0f, -4.0f));
+        for (const char* name : {"WalkTo", "InvalidWalkTo"})
+        {
+            SCOPED_TRACE(name);
+            AnimationScript* script = creature->GetAnimationScript(name, true);
+            ASSERT_NE(script, nullptr);
+            ActionTarget target;
+            target.mKind = 6;
+            target.mPosition = Vector3(30.0f, 2.0f, -25.0f);
+            target.mRadius = 1.0f;
+            script->SetTarget(target);
+            const unsigned before = world.mObjects.Size();
+            ASSERT_NE(creature->PlayAnimationScript(script, 1.0f), -1.0f);
+            script->Update(0.05f);
+            std::vector<Vector3> marks;
+            for (unsigned i = before; i < world.mObjects.Size(); ++i)
+                if (auto* carrier = dynamic_cast<ParticleSystemObject*>(world.mObjects[i]))
+                    marks.push_back(carrier->mParticleSystem->GetPosition());
+            ASSERT_EQ(marks.size(), 1u);
+            EXPECT_NEAR(marks[0].x, 30.0f, 1e-3f);
+            EXPECT_NEAR(marks[0].z, -25.0f, 1e-3f);
+            // The mark is a one-off: a second click at once plays it again.
+            EXPECT_NE(creature->PlayAnimationScript(script, 1.0f), -1.0f);
+            script->Update(0.05f);
+        }
+    }
+    std::ifstream log("application.log", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("No AnimationScript"), std::string::npos) << text;
+    EXPECT_EQ(text.find("already playing"), std::string::npos) << text;
 }
 
 // The walk itself: names are found in attributes and lists, followed once,

@@ -6,6 +6,7 @@
 #include "platform/graphics/triangleList.h"
 #include "platform/graphics/vertexBuffer.h"
 #include "platform/graphics/window.h"
+#include "support/assertions.h"
 #include "util/random.h"
 
 #include <gtest/gtest.h>
@@ -324,6 +325,7 @@ TEST(TerrainGeometry, BoundsMaterialFlagsAndSlots)
 
 TEST(TerrainGeometryDeathTest, BasePassWithoutASlotIsAProgrammingError)
 {
+    SKIP_WITHOUT_ASSERTIONS();
     auto terrain = MakeTerrain(1, 1);
     EXPECT_DEATH(terrain->GetPatch(0, 0)->Render(0), "mVisibilityID != -1");
 }

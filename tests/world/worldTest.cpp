@@ -5,6 +5,7 @@
 #include "creatures/team.h"
 #include "server/gameMode.h"
 #include "server/server.h"
+#include "support/assertions.h"
 #include "support/capturingNetServer.h"
 #include "util/log.h"
 #include "world/liveCounts.h"
@@ -218,6 +219,7 @@ TEST_F(WorldRegistry, FinalReleaseOfARegisteredObjectLeavesTheWorldFirst)
 
 TEST(WorldRegistryDeath, RefusesNullAndUntypedObjects)
 {
+    SKIP_WITHOUT_ASSERTIONS();
     EXPECT_DEATH(
         {
             World world(World::kServer);

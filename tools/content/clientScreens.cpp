@@ -329,9 +329,11 @@ std::vector<OutputFile> MakeAll()
                                              "</hints>\n"));
     files.push_back(Text("system/cameraGame.xml",
                          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                         "<!-- The game camera: angles in degrees, distances in world units. -->\n"
-                         "<camera pitch=\"38\" minPitch=\"12\" maxPitch=\"80\" rotation=\"0\" distance=\"18\" "
-                         "minDistance=\"6\" maxDistance=\"34\" mouseZoomSpeed=\"2\" mousePitchSpeed=\"0.005\" "
+                         "<!-- The game camera: angles in degrees, distances in world units. It starts far and\n"
+                         "     flat enough to show the fight some forty units ahead of the creature, and zooms\n"
+                         "     in close or out to survey the field. -->\n"
+                         "<camera pitch=\"34\" minPitch=\"12\" maxPitch=\"75\" rotation=\"0\" distance=\"24\" "
+                         "minDistance=\"6\" maxDistance=\"42\" mouseZoomSpeed=\"3\" mousePitchSpeed=\"0.005\" "
                          "mouseRotationSpeed=\"0.008\" keyboardZoomSpeed=\"20\" keyboardPitchSpeed=\"1\" "
                          "keyboardRotationSpeed=\"2\" />\n"));
     files.push_back(Text("system/preload.xml",

@@ -294,9 +294,10 @@ std::string CameraFile()
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<!-- The level editor's camera: angles in degrees, distances in world units. It looks down\n"
-           "     steeply from far enough to see a few patches, and zooms out to survey a whole level. -->\n"
+           "     steeply from far enough to see a few patches, and zooms out to survey a large part of a\n"
+           "     level; the scene is drawn up to 128 units from the eye, so it stops short of that. -->\n"
            "<camera pitch=\"55\" minPitch=\"10\" maxPitch=\"89\" rotation=\"0\" distance=\"60\" minDistance=\"5\" "
-           "maxDistance=\"250\" mouseZoomSpeed=\"8\" mousePitchSpeed=\"0.005\" mouseRotationSpeed=\"0.008\" "
+           "maxDistance=\"100\" mouseZoomSpeed=\"8\" mousePitchSpeed=\"0.005\" mouseRotationSpeed=\"0.008\" "
            "keyboardZoomSpeed=\"40\" keyboardPitchSpeed=\"1\" keyboardRotationSpeed=\"2\" />\n";
 }
 } // namespace

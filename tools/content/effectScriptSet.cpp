@@ -11,11 +11,11 @@ namespace
 using ContentFiles::OutputFile;
 using ContentFiles::TextBytes;
 
-std::string Particles(double time, const char* file)
+std::string Particles(double time, const char* file, const char* extra = "")
 {
-    char line[160];
-    snprintf(line, sizeof(line), "\t<event time=\"%g\" type=\"particleSystem\" name=\"data/particles/%s\"/>\n", time,
-             file);
+    char line[200];
+    snprintf(line, sizeof(line), "\t<event time=\"%g\" type=\"particleSystem\" name=\"data/particles/%s\"%s/>\n", time,
+             file, extra);
     return line;
 }
 
@@ -66,6 +66,12 @@ std::vector<Script> Scripts()
          Particles(0, "spark_hit.xml") + Particles(0, "footstep_dust.xml")},
         {"ParalyzingPoisonSpasm", "A spasm of the paralysing poison: a dark jolt.", false,
          Particles(0, "impact_dark.xml") + Particles(0, "spark_hit.xml")},
+        // The marks of a move click, laid where the game input aims the
+        // script (the clicked point) rather than at the creature's feet.
+        {"WalkTo", "A move click: a gold ring closing in on the point the creature was sent to.", false,
+         Particles(0, "walk_marker.xml", " playAt=\"target\"")},
+        {"InvalidWalkTo", "A move click on ground the creature cannot reach: a red ring there.", false,
+         Particles(0, "walk_invalid.xml", " playAt=\"target\"")},
     };
 }
 

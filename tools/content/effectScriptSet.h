@@ -2,7 +2,8 @@
 
 // The scripts of the hindrances any fighter can suffer, whoever causes them:
 // stuns, dazes, knock-downs, burning, bleeding, a crippled leg, a dodged
-// blow, being brushed aside by a charge and a poison's spasms. makeEffectScripts writes
+// blow, being brushed aside by a charge and a poison's spasms, and the marks
+// a move click leaves on the ground. makeEffectScripts writes
 // data/animationScripts/effects/*.xml; every creature finds them through data/creatures/commonAnimationScriptMap.xml (a
 // beast's own map can give it its own). The tests make them again to check that the shipped files are current.
 

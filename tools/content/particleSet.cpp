@@ -1048,6 +1048,29 @@ Element GroundRune()
     return emitter;
 }
 
+// The mark a move click leaves where the player sent the creature: a rune
+// ring laid on the ground that closes in on the point and fades, gold for a
+// place the creature can reach, red for one it cannot.
+Element WalkMarker(bool reachable)
+{
+    const Rgba colour = reachable ? Rgba{255, 225, 120, 255} : Rgba{255, 60, 40, 255};
+    Element emitter = OneShotEmitter(0.05, 0, 0.05, 0);
+    Element ring = Burst(1, 0.02);
+    ring.Set("type", "decal");
+    const double times[3] = {0, 0.35, 0.7}, sizes[3] = {1.6, 1.0, 0.5};
+    const int alphas[3] = {230, 200, 0};
+    for (int k = 0; k < 3; ++k)
+    {
+        Element node = Key(times[k], 1, {colour.r, colour.g, colour.b, alphas[k]});
+        node.Set("sizeX", sizes[k]).Set("sizeY", 1).Set("sizeZ", sizes[k]);
+        Rotation(node, 0, 0, reachable ? 60.0 * k : -30.0 * k);
+        ring.Add(node);
+    }
+    ring.Add(RenderOf("addAlpha", "rune.dds"));
+    AddKind(emitter, ring);
+    return emitter;
+}
+
 // Leaves drifting down from a tree's crown (the system's place), tumbling
 // and curling as they fall about five units. The emitter circles through the
 // crown so that the leaves start at different places.
@@ -1183,6 +1206,8 @@ std::vector<OutputFile> MakeAll()
     all.push_back(ParticleFile("chimney_smoke.xml", {ChimneySmoke()}));
     all.push_back(ParticleFile("aura_glow.xml", {AuraGlow()}, "executorPosition"));
     all.push_back(ParticleFile("ground_rune.xml", {GroundRune()}, "executorPosition"));
+    all.push_back(ParticleFile("walk_marker.xml", {WalkMarker(true)}));
+    all.push_back(ParticleFile("walk_invalid.xml", {WalkMarker(false)}));
     all.push_back(ParticleFile("leaf_fall.xml", {LeafFall()}));
     all.push_back(ParticleFile("stickyBombProjectile.xml", {StickyBombProjectile()}));
     return all;

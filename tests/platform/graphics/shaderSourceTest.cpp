@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 namespace
 {
@@ -38,6 +41,23 @@ TEST(ShaderSource, IncludesComeFromTheSameFolderAndNestOnlySoDeep)
         std::string ignored;
         EXPECT_FALSE(ReadShaderSource(refused, ignored)) << refused;
     }
+}
+
+// The game asks for a program by its old name; the log names the file that
+// was looked for, so that whoever reads it knows what is missing.
+TEST(ShaderSource, AMissingProgramIsLoggedByTheFileItWasReadFrom)
+{
+    MakeScratchGameFolder("system/shaders");
+    std::filesystem::remove("application.log");
+    VertexShader shader("system/shaders/creatureVertexShaderLowQuality.asm", nullptr);
+    EXPECT_FALSE(shader.HasProgram());
+    std::ifstream file("application.log");
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("Failed to load VertexShader from file \"system/shaders/creatureVertexShaderLowQuality.glsl\""),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find(".asm"), std::string::npos) << log;
+    GetStorage()->SetRoot("");
 }
 
 // Every program the game ships compiles on the GPU, the shared variants

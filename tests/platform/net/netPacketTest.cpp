@@ -1,5 +1,6 @@
 #include "platform/net/netPacket.h"
 #include "platform/net/netPlayer.h"
+#include "support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,7 @@ TEST(NetPacket, ShortReceivedPacketsSetTheErrorStateAndReadNothing)
 
 TEST(NetPacketDeathTest, ShortReadOfAPacketBuiltHereAsserts)
 {
+    SKIP_WITHOUT_ASSERTIONS();
     NetPacket packet(1);
     packet.WriteData("abc", 3);
     EXPECT_DEATH(packet.ReadUInt32(), "Trying to read data from a packet which has no more");

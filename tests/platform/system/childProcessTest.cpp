@@ -74,16 +74,19 @@ TEST(ChildProcess, StartsInTheFolderAndWithTheVariableItIsGiven)
 {
     const std::filesystem::path folder = std::filesystem::absolute("child_folder");
     std::filesystem::create_directories(folder);
+    // The child adds to its output file: one another test left is taken away.
+    const std::string output = "folderChild.txt";
+    std::filesystem::remove(output);
     ::setenv("CHILD_PROCESS_TEST_VALUE", "inherited", 1);
     ChildProcess child;
     child.SetWorkingFolder(folder.string());
     child.SetEnvironment("CHILD_PROCESS_TEST_VALUE", "first");
     child.SetEnvironment("CHILD_PROCESS_TEST_VALUE", "given");
-    ASSERT_TRUE(child.Start("/bin/sh", {"-c", "pwd; echo \"$CHILD_PROCESS_TEST_VALUE\"; echo \"$HOME\""}, "child.txt"));
+    ASSERT_TRUE(child.Start("/bin/sh", {"-c", "pwd; echo \"$CHILD_PROCESS_TEST_VALUE\"; echo \"$HOME\""}, output));
     ::unsetenv("CHILD_PROCESS_TEST_VALUE");
     ASSERT_TRUE(child.WaitFor(60000));
     const char* home = std::getenv("HOME");
-    EXPECT_EQ(ReadFile("child.txt"), folder.string() + "\ngiven\n" + (home != nullptr ? home : "") + "\n");
+    EXPECT_EQ(ReadFile(output), folder.string() + "\ngiven\n" + (home != nullptr ? home : "") + "\n");
 }
 
 TEST(ChildProcess, AProgramThatCannotBeStartedIsReported)

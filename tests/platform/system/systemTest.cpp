@@ -89,6 +89,32 @@ TEST(Process, MissingProgramFails)
     EXPECT_FALSE(StartProcess(nullptr, {}));
 }
 
+// A checkout runs build/release/Mirelune in game/, an installation runs both
+// programs in its game folder: each finds the other either way.
+TEST(Process, ProgramsAreFoundInTheWorkingFolderFirstThenBesideOurOwnExecutable)
+{
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const std::string ownName = self.filename().string();
+    ASSERT_FALSE(fs::exists(ownName)) << "the test runs in a folder of its own";
+    EXPECT_EQ(FindProgramBesideUs(ownName.c_str()), self.string());
+
+    // A file that cannot run does not count; one that can wins over ours.
+    {
+        std::ofstream(ownName) << "#!/bin/sh\n";
+    }
+    EXPECT_EQ(FindProgramBesideUs(ownName.c_str()), self.string());
+    fs::permissions(ownName, fs::perms::owner_exec, fs::perm_options::add);
+    EXPECT_EQ(FindProgramBesideUs(ownName.c_str()), "./" + ownName);
+    fs::remove(ownName);
+
+    // In neither place: the name a failure is reported with.
+    EXPECT_EQ(FindProgramBesideUs("no-such-program-here"), "./no-such-program-here");
+    if (!fs::exists(self.parent_path() / "Launcher") && !fs::exists("Launcher"))
+    {
+        EXPECT_EQ(InstalledProgramPath(ProgramKind::Launcher), "./Launcher");
+    }
+}
+
 TEST(Process, SplitCommandLine)
 {
     EXPECT_EQ(SplitCommandLine("  local  -launcher x "), (std::vector<std::string>{"local", "-launcher", "x"}));
