@@ -23,6 +23,7 @@
 #include "world/globalState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -39,9 +40,14 @@ std::string ThreeCharacters(float value)
     return std::string(text).substr(0, 3);
 }
 
+// Cut toward zero. The master's numbers may be anything a float holds: one
+// beyond an integer's range is written out whole rather than converted, and
+// what is no number shows as 0.
 std::string Whole(float value)
 {
-    return std::to_string(static_cast<long long>(value));
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.0f", std::isfinite(value) ? std::trunc(double(value)) + 0.0 : 0.0);
+    return text;
 }
 } // namespace
 

@@ -196,6 +196,19 @@ TEST(CharacterReplies, SheetValuesAndQuickSlotOrder)
     EXPECT_NE(values.find("\n35 (17% "), std::string::npos) << values;
     EXPECT_EQ(values.substr(values.rfind('\n') + 1), "12.");
 
+    // Numbers beyond an integer's range (or no number: 400 digits overflow a
+    // float) are shown, not converted out of range.
+    CharacterReply outOfRange;
+    ASSERT_TRUE(
+        CharacterScreens::ReadCharacterReply(("<character name=\"Wren\" health=\"-0.5\" mana=\"" +
+                                              std::string(22, '5') + "\" armor=\"" + std::string(400, '9') + "\" />")
+                                                 .c_str(),
+                                             outOfRange));
+    const std::string huge = CharacterScreens::FormatValueColumn(outOfRange);
+    // -0.5 cuts to 0; 22 fives as the float nearest them, all 22 digits.
+    EXPECT_EQ(huge.substr(0, huge.find('\n', 2)), "0\n5555555494881277247488") << huge;
+    EXPECT_NE(huge.find("\n0 (0% "), std::string::npos) << huge;
+
     std::vector<std::string> order;
     for (const CharacterSkillLine& line : CharacterScreens::OrderByQuickslot(reply.mSkills))
         order.push_back(line.mId);
