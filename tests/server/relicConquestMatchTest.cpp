@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "creatures/botController.h"
 #include "creatures/creature.h"
+#include "creatures/effect.h"
 #include "creatures/skill.h"
 #include "creatures/team.h"
 #include "platform/graphics/device3D.h"
@@ -211,9 +212,22 @@ TEST_F(RelicConquestMatch, BotsOfBothTeamsPlayTheShippedLevelToTheEndOfTheRound)
         // firing when the round ends holds its own root.
         const int bombarding = creature->GetPlayingAction("Bombard", -1) != nullptr ? 1 : 0;
         EXPECT_EQ(creature->mIncapacitated, bombarding) << creature->mName;
-        // A taunt still running when the round ends keeps its own hold.
-        const int taunted = creature->GetEffect("Taunted", nullptr) != nullptr ? 1 : 0;
-        EXPECT_EQ(creature->mSilenced, taunted) << creature->mName;
-        EXPECT_EQ(creature->mExhausted, taunted) << creature->mName;
+        // A taunt, stun, knock-down or silence still running when the round
+        // ends keeps its own hold, and so does a bull rush under way.
+        int silencing = 0;
+        int exhausting = 0;
+        std::string effects;
+        for (Effect* effect : creature->mEffects)
+        {
+            const char* name = effect->GetName();
+            effects += std::string(name) + " ";
+            const bool both = String::TextEqualsNoCase(name, "Taunted") || String::TextEqualsNoCase(name, "Stun") ||
+                              String::TextEqualsNoCase(name, "Knockdown");
+            silencing += both || String::TextEqualsNoCase(name, "Silenced") ? 1 : 0;
+            exhausting += both ? 1 : 0;
+        }
+        const int rushing = creature->GetPlayingAction("Bullrush", -1) != nullptr ? 1 : 0;
+        EXPECT_EQ(creature->mSilenced, silencing + rushing) << creature->mName << " with " << effects;
+        EXPECT_EQ(creature->mExhausted, exhausting + rushing) << creature->mName << " with " << effects;
     }
 }
