@@ -3,7 +3,6 @@
 // the real program where what it shows on a crash is concerned.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -21,6 +19,7 @@
 #include "launcher/launcherSettings.h"
 #include "launcherTestFiles.h"
 #include "patchServer.h"
+#include "support/hangGuard.h"
 
 namespace fs = std::filesystem;
 
@@ -212,15 +211,17 @@ TEST(LauncherProgram, ACrashLeavesTheDumpAndAsksForItToBeSentToSupport)
         _exit(127);
     }
     close(errorPipe[1]);
-    // It is waiting once the list has been asked for.
-    bool asked = false;
-    for (int i = 0; i < 3000 && !asked; ++i)
-    {
-        for (const std::string& line : server.GetRequestLines())
-            asked = asked || line.find("update.manifest") != std::string::npos;
-        if (!asked)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // It is waiting once the list has been asked for; the launcher is a
+    // process of its own, so this waits in real time, bounded only against a
+    // hang.
+    const bool asked = UntilWithinHangGuard(
+        [&]
+        {
+            for (const std::string& line : server.GetRequestLines())
+                if (line.find("update.manifest") != std::string::npos)
+                    return true;
+            return false;
+        });
     EXPECT_TRUE(asked);
     kill(child, SIGSEGV);
     std::string errors;
