@@ -111,11 +111,10 @@ void AudioManager3::Forget(AudioSample* sample)
     mSamples.erase(std::remove(mSamples.begin(), mSamples.end(), sample), mSamples.end());
 }
 
-AudioSample* AudioManager3::LoadSample(const char* path, unsigned flags)
+AudioSample* AudioManager3::FindSample(const char* path)
 {
     if (!mDevice || !path)
         return nullptr;
-
     const unsigned hash = FileNameTo32BitHash(path);
     for (AudioSample* sample : mSamples)
     {
@@ -125,6 +124,15 @@ AudioSample* AudioManager3::LoadSample(const char* path, unsigned flags)
             return sample;
         }
     }
+    return nullptr;
+}
+
+AudioSample* AudioManager3::LoadSample(const char* path, unsigned flags)
+{
+    if (!mDevice || !path)
+        return nullptr;
+    if (AudioSample* cached = FindSample(path))
+        return cached;
     if (flags & AUDIO_SAMPLE_STREAMED)
         return nullptr;
 
@@ -134,7 +142,19 @@ AudioSample* AudioManager3::LoadSample(const char* path, unsigned flags)
     mTotalDecodeSeconds += MonotonicSeconds() - decodeStart;
     if (!readable)
         return nullptr;
+    return AddDecodedSample(path, flags, decoded);
+}
 
+AudioSample* AudioManager3::AddDecodedSample(const char* path, unsigned flags, const DecodedSound& decoded)
+{
+    if (!mDevice || !path)
+        return nullptr;
+    if (AudioSample* cached = FindSample(path))
+        return cached;
+    if ((flags & AUDIO_SAMPLE_STREAMED) || decoded.mChannels == 0 || decoded.mRate == 0 ||
+        decoded.mPcm.size() > kMaxSampleBytes)
+        return nullptr;
+    const unsigned hash = FileNameTo32BitHash(path);
     const unsigned channels = decoded.mChannels;
     const unsigned rate = decoded.mRate;
     const unsigned size = static_cast<unsigned>(decoded.mPcm.size());

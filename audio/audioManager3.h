@@ -41,6 +41,13 @@ public:
     // streaming. Later loads of the same path share the sample whatever their
     // flags.
     AudioSample* LoadSample(const char* path, unsigned flags);
+    // A counted reference to the cached sample of that path, or null.
+    AudioSample* FindSample(const char* path);
+    // A counted reference to a sample of what DecodeOggFile gave for path
+    // (decoded on any thread), cached as LoadSample caches; the cached one
+    // when the path is already loaded. Null without a device, for an empty
+    // sound or for the flags LoadSample refuses.
+    AudioSample* AddDecodedSample(const char* path, unsigned flags, const DecodedSound& decoded);
 
     bool HasDevice() const { return mDevice != nullptr; }
     SoundDevice* GetDevice() const { return mDevice; }

@@ -26,6 +26,11 @@ namespace
 {
 constexpr int kSysRq = 183;
 constexpr float kBarSpan = 480.0f;
+// A frame costs as much as loading dozens of objects, and a level calls for
+// one per object: the screen is drawn again only when the bar has moved on
+// by this many percent, so a load draws at most 21 frames however many
+// steps it reports, and on any machine the same ones.
+constexpr int kDrawStep = 5;
 
 // A box drawn as a nine-slice frame; without its frame file it is a plain
 // box of the fallback colour, so the bar still shows.
@@ -78,6 +83,7 @@ std::string PickHint()
 void OpenLoadingScreen(const char* picture)
 {
     gLoadingScreen.mOpen = true;
+    gLoadingScreen.mDrawnPercent = -1;
     gLoadingScreen.mHintKey = PickHint();
     gObjects.mManager = new GUIManager2();
     gObjects.mBehind = new LoadingBox(gObjects.mManager, Rect(0.0f, 0.0f, 500.0f, 35.0f),
@@ -150,6 +156,11 @@ void ShowLoadingScreen(const char* levelName, const char* picture, int percent)
     gLoadingScreen.mStatusLine += std::to_string(percent);
     gLoadingScreen.mStatusLine += "%";
 
+    const bool due = gLoadingScreen.mDrawnPercent < 0 || percent >= 100 ||
+                     percent / kDrawStep != gLoadingScreen.mDrawnPercent / kDrawStep;
+    if (!due)
+        return;
+    gLoadingScreen.mDrawnPercent = percent;
     if (device != nullptr && device->HasDeviceAccess() && device->SceneBegin())
     {
         device->SceneClear(0, true, true, true);

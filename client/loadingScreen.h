@@ -4,7 +4,11 @@
 
 // One frame of the loading screen: the level's name, a bar at percent (0 to
 // 100) and a hint picked when a loading sequence starts. The first call of a
-// sequence sets the screen up; the call with 100 closes it.
+// sequence sets the screen up; the call with 100 closes it. Calls may come
+// far more often than frames are worth drawing: the state below follows
+// every call, but a frame is drawn and presented (and the screenshot key
+// read) only for the first call, the last, and when the percent has moved
+// into the next step of five since the frame drawn before.
 void ShowLoadingScreen(const char* levelName, const char* picture, int percent);
 
 // The state of the loading screen between frames, for what draws over it
@@ -16,10 +20,13 @@ struct LoadingScreenState
     std::string mHintKey;
     // The hint line as shown, its heading included.
     std::string mHintText;
-    // The status line of the last frame.
+    // The status line of the last call.
     std::string mStatusLine;
-    // The bar's right edge of the last frame, in pixels from its left edge.
+    // The bar's right edge of the last call, in pixels from its left edge.
     float mBarWidth = 0.0f;
+    // The percent of the last frame drawn (-1 before the first of a
+    // sequence).
+    int mDrawnPercent = -1;
 };
 extern LoadingScreenState gLoadingScreen;
 

@@ -394,7 +394,6 @@ bool Terrain::ReadCurrentLayout(File* file, unsigned fileSize)
         {
             patch->ComputeNormals();
             patch->UpdateMaterialFlags();
-            patch->GenerateDetails();
         }
     }
     return true;
@@ -439,7 +438,6 @@ bool Terrain::ReadOldLayout(File* file, unsigned fileSize)
         patch->ComputeNormals();
         patch->UpdateBounds();
         patch->UpdateMaterialFlags();
-        patch->GenerateDetails();
     }
     return true;
 }

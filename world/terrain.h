@@ -78,7 +78,10 @@ public:
     // by the first of CreateGraphics and a patch build: a server world never
     // draws, so its terrain does not carry them.
     void CreateGeometryLists();
-    // Reads levelPath + "/heightMap.hm" through the storage library.
+    // Reads levelPath + "/heightMap.hm" through the storage library. The
+    // patches' grass tufts are left to the caller (TerrainPatch::
+    // GenerateDetails): they take the level's light, which comes after the
+    // height map, and making them twice was the largest part of a load.
     bool Load(const char* levelPath);
     // Either file layout; false, with a log line, for anything else or for a
     // file whose counts or lengths do not fit.

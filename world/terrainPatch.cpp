@@ -158,14 +158,21 @@ void TerrainPatch::GenerateDetails()
         float size = 0.75f + float(c) * 3.0f / 131072.0f;
         detail.mA = p + direction * size;
         detail.mB = p - direction * size;
-        mTerrain->GetHeight(&detail.mA, &detail.mA.y);
-        mTerrain->GetHeight(&detail.mB, &detail.mB.y);
         const int cell = Rand15() / 2048;
         detail.mU = float(cell % 4) * 0.25f;
         detail.mV = float(cell / 4) * 0.25f;
         const uint32_t sx = uint32_t(p.x / 2.0f);
         const uint32_t sz = uint32_t(-p.z / 2.0f);
-        if (detail.mA.y >= 0.0f && detail.mB.y >= 0.0f && MaterialAt(sx, sz) == 1)
+        // Only a tuft on grass is drawn; the others keep their place for
+        // ReheightDetails, which finds their height when grass is painted
+        // under them, so the ground is not looked up for them here.
+        const bool onGrass = MaterialAt(sx, sz) == 1;
+        if (onGrass)
+        {
+            mTerrain->GetHeight(&detail.mA, &detail.mA.y);
+            mTerrain->GetHeight(&detail.mB, &detail.mB.y);
+        }
+        if (onGrass && detail.mA.y >= 0.0f && detail.mB.y >= 0.0f)
         {
             float colour[4];
             ToColorF(mTerrain->mPalette[mTerrain->mColors[mTerrain->ClampedIndex(sx, sz)]], colour);

@@ -480,7 +480,7 @@ bool World::Load(const char* levelName, LoadCallback callback)
     if (drawing)
     {
         // The grass tufts take their colour from the level's light, which the
-        // settings have only now given: the terrain made them before.
+        // settings have only now given, so they are made here and only here.
         for (TerrainPatch* patch : mTerrain->mPatches)
             patch->GenerateDetails();
         mTerrain->CreateGraphics(gApplication.mDevice);

@@ -10,16 +10,54 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 namespace
 {
 // Volume and pan are changed on the fly; the file is decoded whole.
 constexpr unsigned kMusicSampleFlags = AUDIO_SAMPLE_VOLUME | AUDIO_SAMPLE_PAN;
 } // namespace
 
+// The pieces of one music file being decoded on their own thread. The
+// thread touches only this: the audio manager and the samples stay on the
+// thread that made them.
+struct MusicDecoding
+{
+    std::vector<std::string> mPaths;
+    std::vector<DecodedSound> mSounds;
+    std::vector<bool> mReadable;
+    std::atomic<bool> mDone{false};
+    // A world left while its music decodes stops it between two pieces.
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+
+    void Start()
+    {
+        mSounds.resize(mPaths.size());
+        mReadable.assign(mPaths.size(), false);
+        mThread = std::thread(
+            [this]
+            {
+                for (size_t i = 0; i < mPaths.size() && !mStop.load(); ++i)
+                    mReadable[i] = DecodeOggFile(mPaths[i].c_str(), AudioManager3::kMaxSampleBytes, mSounds[i]);
+                mDone.store(true);
+            });
+    }
+    ~MusicDecoding()
+    {
+        mStop.store(true);
+        if (mThread.joinable())
+            mThread.join();
+    }
+};
+
 WorldMusic::WorldMusic() : mScriptTime(0.0f), mDuration(0.0f) {}
 
 WorldMusic::~WorldMusic()
 {
+    mDecoding.reset();
     for (Voice* voice : mPlaying)
     {
         if (voice->mSample != nullptr)
@@ -76,30 +114,13 @@ bool WorldMusic::Load(const char* path)
         return false;
     }
 
-    AudioManager3* audio = gGlobalState.audioManager;
     XMLNodeList* sounds = document.GetChildren("sound");
     for (int i = 0; i < sounds->Length(); ++i)
     {
         XMLNode* node = sounds->Get(i);
         const char* name = node->GetAttribute("name");
         const char* src = node->GetAttribute("src");
-        AudioSample* loaded = audio != nullptr ? audio->LoadSample(src, kMusicSampleFlags) : nullptr;
-        if (loaded == nullptr)
-        {
-            LogError("WorldMusic failed to load sample: %s", src);
-            continue;
-        }
-        Group* group = FindGroup(name);
-        if (group == nullptr)
-        {
-            group = new Group;
-            group->mName = StringDuplicate(name);
-            mGroups.Add(group);
-        }
-        Sample* sample = new Sample;
-        sample->mSource = StringDuplicate(src);
-        sample->mSample = loaded;
-        group->mSamples.Add(sample);
+        mSounds.push_back(Sound{name != nullptr ? name : "", src != nullptr ? src : ""});
     }
 
     // A level's file is content: one without a script is refused rather than
@@ -122,7 +143,68 @@ bool WorldMusic::Load(const char* path)
         event->mLoops = node->AttributeExists("loop") ? node->GetAttributeInt("loop") : 1;
         mEvents.Add(event);
     }
+
+    // What the audio manager holds already is shared at once; only the rest
+    // is decoded, and only with a device to play it on.
+    AudioManager3* audio = gGlobalState.audioManager;
+    if (audio == nullptr || !audio->HasDevice() || mSounds.empty())
+    {
+        FinishLoading();
+        return true;
+    }
+    mDecoding = std::make_unique<MusicDecoding>();
+    for (const Sound& sound : mSounds)
+    {
+        std::vector<std::string>& paths = mDecoding->mPaths;
+        AudioSample* cached = audio->FindSample(sound.mSource.c_str());
+        if (cached != nullptr)
+            cached->Release();
+        else if (std::find(paths.begin(), paths.end(), sound.mSource) == paths.end())
+            paths.push_back(sound.mSource);
+    }
+    if (mDecoding->mPaths.empty())
+        FinishLoading();
+    else
+        mDecoding->Start();
     return true;
+}
+
+void WorldMusic::FinishLoading()
+{
+    std::unique_ptr<MusicDecoding> decoding = std::move(mDecoding);
+    if (decoding != nullptr && decoding->mThread.joinable())
+        decoding->mThread.join();
+    AudioManager3* audio = gGlobalState.audioManager;
+    for (const Sound& sound : mSounds)
+    {
+        AudioSample* loaded = nullptr;
+        if (audio != nullptr)
+        {
+            loaded = audio->FindSample(sound.mSource.c_str());
+            for (size_t i = 0; loaded == nullptr && decoding != nullptr && i < decoding->mPaths.size(); ++i)
+            {
+                if (decoding->mPaths[i] == sound.mSource && decoding->mReadable[i])
+                    loaded = audio->AddDecodedSample(sound.mSource.c_str(), kMusicSampleFlags, decoding->mSounds[i]);
+            }
+        }
+        if (loaded == nullptr)
+        {
+            LogError("WorldMusic failed to load sample: %s", sound.mSource.c_str());
+            continue;
+        }
+        Group* group = FindGroup(sound.mName.c_str());
+        if (group == nullptr)
+        {
+            group = new Group;
+            group->mName = StringDuplicate(sound.mName.c_str());
+            mGroups.Add(group);
+        }
+        Sample* sample = new Sample;
+        sample->mSource = StringDuplicate(sound.mSource.c_str());
+        sample->mSample = loaded;
+        group->mSamples.Add(sample);
+    }
+    mSounds.clear();
 }
 
 void WorldMusic::PlayEvent(const Event& event)
@@ -160,6 +242,13 @@ void WorldMusic::PlayEvent(const Event& event)
 
 void WorldMusic::Update(float dt)
 {
+    // The script starts once its pieces are there.
+    if (mDecoding != nullptr)
+    {
+        if (!mDecoding->mDone.load())
+            return;
+        FinishLoading();
+    }
     // The first long frame after loading would run the script ahead.
     if (mScriptTime == 0.0f && dt > 1.0f)
     {

@@ -2,8 +2,13 @@
 
 #include "util/array.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 class AudioSample;
 class AudioVoice;
+struct MusicDecoding;
 
 // A level's music: named groups of samples and a looping script of timed
 // events, each of which plays a random sample of its group a number of times
@@ -49,8 +54,15 @@ public:
     WorldMusic& operator=(const WorldMusic&) = delete;
 
     // Reads music.xml; false (with a log line) when the file does not load or
-    // has no script.
+    // has no script. The pieces are decoded on a thread of their own, so that
+    // a level's load does not wait for its music: until they are, the music
+    // has no groups and its script does not run.
     bool Load(const char* path);
+    // Waits for the pieces Load started decoding and makes their samples;
+    // nothing when none are pending. Update does this by itself once the
+    // decoding has finished, without waiting.
+    void FinishLoading();
+    bool IsDecoding() const { return mDecoding != nullptr; }
     void Update(float dt);
     // Applies the current music volume to every playing piece.
     void SetVolume();
@@ -66,5 +78,13 @@ public:
 
 private:
     Group* FindGroup(const char* name);
+    // The sounds of the file in its order, kept until they are decoded.
+    struct Sound
+    {
+        std::string mName;
+        std::string mSource;
+    };
+    std::vector<Sound> mSounds;
+    std::unique_ptr<MusicDecoding> mDecoding;
     void PlayEvent(const Event& event);
 };

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace
@@ -82,6 +83,67 @@ TEST(LoadingScreenRender, TheBarMovesBetweenTwoMoments)
     device->Release(gClientTextures.mTitle);
     device->Release(gClientTextures.mPublisherLogo);
     gClientTextures = ClientTextures();
+    gApplication.mDevice = nullptr;
+    GetStorage()->SetRoot("");
+}
+
+namespace
+{
+std::vector<int> gDrawnPercents;
+void RecordDrawn(int percent)
+{
+    gDrawnPercents.push_back(percent);
+}
+} // namespace
+
+// A level reports a step for every object it places; the screen is drawn
+// for the first and the last call and whenever the bar has reached the next
+// five percent, so a load of a thousand steps presents 21 frames.
+TEST(LoadingScreenRender, OnlyEveryFifthPercentIsDrawn)
+{
+    DeviceOnWindow screen;
+    if (!screen.Open(true, 800, 600))
+        GTEST_SKIP() << "no display";
+    GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
+    gApplication.mDevice = screen.mDevice.get();
+    gApplication.mClientWidth = 800;
+    gApplication.mClientHeight = 600;
+    gLoadingFrameObserver = RecordDrawn;
+
+    std::vector<int> thousandSteps;
+    for (int i = 0; i < 1000; ++i)
+        thousandSteps.push_back(i / 10);
+    thousandSteps.push_back(100);
+    std::vector<int> everyFifth;
+    for (int percent = 0; percent <= 100; percent += 5)
+        everyFifth.push_back(percent);
+    struct Case
+    {
+        const char* mName;
+        std::vector<int> mCalls;
+        std::vector<int> mDrawn;
+    };
+    const Case cases[] = {
+        {"a thousand steps", thousandSteps, everyFifth},
+        // Jumps draw where they land; a sequence that starts late still
+        // draws its first call.
+        {"jumps", {0, 3, 4, 7, 12, 14, 99, 99, 100}, {0, 7, 12, 99, 100}},
+        {"a late start", {42, 43, 100}, {42, 100}},
+    };
+    for (const Case& c : cases)
+    {
+        gDrawnPercents.clear();
+        for (int percent : c.mCalls)
+        {
+            ShowLoadingScreen("crossing", nullptr, percent);
+            // Every call still moves the bar's state.
+            EXPECT_FLOAT_EQ(gLoadingScreen.mBarWidth, 3.0f + float(percent) * 4.8f) << c.mName;
+        }
+        EXPECT_EQ(gDrawnPercents, c.mDrawn) << c.mName;
+        EXPECT_FALSE(gLoadingScreen.mOpen) << c.mName;
+    }
+
+    gLoadingFrameObserver = nullptr;
     gApplication.mDevice = nullptr;
     GetStorage()->SetRoot("");
 }

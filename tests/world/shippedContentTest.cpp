@@ -441,6 +441,7 @@ TEST_F(ShippedContent, TheShippedLevelsMusicLoads)
     }
     WorldMusic music;
     ASSERT_TRUE(music.Load("levels/vale/music.xml"));
+    music.FinishLoading();
     EXPECT_TRUE(ErrorLines().empty()) << Joined(ErrorLines());
     ASSERT_EQ(music.mGroups.Size(), 2u);
     for (WorldMusic::Group* group : music.mGroups)

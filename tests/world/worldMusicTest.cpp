@@ -72,6 +72,12 @@ TEST_F(WorldMusicTest, LoadsGroupsEventsAndRefusesBadFiles)
     WriteMusic(kMusicXml);
     WorldMusic music;
     ASSERT_TRUE(music.Load("music.xml"));
+    // The pieces decode apart from the load: nothing is there before they
+    // are finished.
+    EXPECT_TRUE(music.IsDecoding());
+    EXPECT_EQ(music.mGroups.Size(), 0u);
+    music.FinishLoading();
+    EXPECT_FALSE(music.IsDecoding());
     // Groups are matched without regard to case; a sample that does not load
     // makes no group.
     ASSERT_EQ(music.mGroups.Size(), 2u);
@@ -100,6 +106,7 @@ TEST_F(WorldMusicTest, EventsFireInTheirWindowAndTheScriptWraps)
     WriteMusic(kMusicXml);
     WorldMusic music;
     ASSERT_TRUE(music.Load("music.xml"));
+    music.FinishLoading();
 
     // The first long frame after loading is skipped.
     music.Update(2.5f);
@@ -132,6 +139,7 @@ TEST_F(WorldMusicTest, GroupsNeverRepeatTheirLastPick)
       <script duration="1"><event time="0.5" name="calm" /><event time="0.5" name="solo" /></script></music>)");
     WorldMusic music;
     ASSERT_TRUE(music.Load("music.xml"));
+    music.FinishLoading();
     std::set<int> picked;
     int previous = music.mGroups[0]->mLast;
     for (int round = 0; round < 40; ++round)
@@ -153,6 +161,7 @@ TEST_F(WorldMusicTest, LoopedPieceRestartsAtTheLeftoverPosition)
       <script duration="100"><event time="0.1" name="solo" loop="3" /></script></music>)");
     WorldMusic music;
     ASSERT_TRUE(music.Load("music.xml"));
+    music.FinishLoading();
     music.Update(0.2f);
     ASSERT_EQ(music.mPlaying.Size(), 1u);
     WorldMusic::Voice* piece = music.mPlaying[0];
@@ -169,6 +178,34 @@ TEST_F(WorldMusicTest, LoopedPieceRestartsAtTheLeftoverPosition)
     EXPECT_NEAR(piece->mPosition, 0.25f, 1e-3f);
     music.Update(length);
     EXPECT_EQ(music.mPlaying.Size(), 0u);
+}
+
+// A second level with the same pieces shares what the audio manager holds,
+// with nothing to decode; music left while it decodes stops and leaves
+// nothing behind in the manager.
+TEST_F(WorldMusicTest, HeldPiecesAreSharedAtOnceAndLeftMusicStopsDecoding)
+{
+    WriteMusic(R"(<music><sound name="calm" src="music/a.ogg" /><sound name="solo" src="music/solo.ogg" />
+      <script duration="10"><event time="1" name="calm" /></script></music>)");
+    {
+        WorldMusic first;
+        ASSERT_TRUE(first.Load("music.xml"));
+        first.FinishLoading();
+        WorldMusic second;
+        ASSERT_TRUE(second.Load("music.xml"));
+        EXPECT_FALSE(second.IsDecoding()) << "every readable piece is held already";
+        ASSERT_EQ(second.mGroups.Size(), 2u);
+        EXPECT_EQ(second.mGroups[0]->mSamples[0]->mSample, first.mGroups[0]->mSamples[0]->mSample);
+    }
+    EXPECT_EQ(mAudio->GetNumSamples(), 0u);
+
+    for (int round = 0; round < 4; ++round)
+    {
+        WorldMusic left;
+        ASSERT_TRUE(left.Load("music.xml"));
+        EXPECT_TRUE(left.IsDecoding());
+    }
+    EXPECT_EQ(mAudio->GetNumSamples(), 0u);
 }
 
 TEST(WorldMusicOwner, OnlyNetworkGameClientsWithMusicOnHaveOne)
