@@ -96,5 +96,24 @@ bool IndexBuffer::Write(unsigned offset, const void* data, unsigned count)
         return false;
     memcpy(mData.data() + offset, data, size_t(count) * 2);
     mGpuDirty = true;
+    mRanges.clear();
     return true;
+}
+
+unsigned IndexBuffer::GetRangeMaximum(unsigned start, unsigned count)
+{
+    for (const Range& range : mRanges)
+    {
+        if (range.mStart == start && range.mCount == count)
+            return range.mMaximum;
+    }
+    unsigned maximum = 0;
+    for (unsigned i = start; i < start + count; ++i)
+        maximum = mData[i] > maximum ? mData[i] : maximum;
+    // A buffer drawn in ever new ranges starts its list again rather than
+    // growing it.
+    if (mRanges.size() >= kMaxRanges)
+        mRanges.clear();
+    mRanges.push_back(Range{start, count, maximum});
+    return maximum;
 }

@@ -107,6 +107,8 @@ Device3D::Device3D(Window* window, bool noDevice) : mKind(Kind::Null), mWindow(w
 
 Device3D::~Device3D()
 {
+    // Their buffers give their GPU side back through the backend.
+    mResidentMeshes.clear();
     {
         std::lock_guard<std::mutex> guard(LiveDevicesLock());
         for (size_t i = 0; i < LiveDevices().size(); ++i)
@@ -210,7 +212,10 @@ void* Device3D::GetNamedResource(const char* name, unsigned flags, bool isTextur
     {
         TriangleList* list = TriangleList::Load(name, error);
         if (list != nullptr)
+        {
             list->mNameHash = FileNameTo32BitHash(name);
+            list->mDeviceOwned = true;
+        }
         resource = list;
     }
 
@@ -271,7 +276,10 @@ void Device3D::ReleaseNamedResource(void* resource, bool isTexture)
         delete static_cast<Texture*>(resource);
     }
     else
+    {
+        mResidentMeshes.erase(static_cast<TriangleList*>(resource));
         delete static_cast<TriangleList*>(resource);
+    }
 }
 
 void Device3D::Release(Texture*& texture)
@@ -603,6 +611,12 @@ bool Device3D::Render(TriangleList* list)
     }
     if (list->mNumTriangles == 0 || list->mNumVertices == 0)
         return true;
+    if (list->mDeviceOwned && list->mVertexStride == layout.mStride)
+    {
+        if (ResidentMesh* resident = GetResidentMesh(list))
+            return RenderBuffers(resident->mVertices.get(), resident->mIndices.get(), list->mFormat, 0,
+                                 list->mNumVertices, 0, list->mNumTriangles);
+    }
     // An index past the used vertices would make the GPU read beyond them.
     if (!IndicesBelow(list->mTriangles, size_t(list->mNumTriangles) * 3, list->mNumVertices))
     {
@@ -624,6 +638,31 @@ bool Device3D::Render(TriangleList* list)
     return mBackend->Draw(call);
 }
 
+Device3D::ResidentMesh* Device3D::GetResidentMesh(TriangleList* list)
+{
+    ResidentMesh& resident = mResidentMeshes[list];
+    if (resident.mVertices != nullptr && resident.mVertexData == list->mVertices &&
+        resident.mIndexData == list->mTriangles && resident.mNumVertices == list->mNumVertices &&
+        resident.mNumTriangles == list->mNumTriangles)
+        return &resident;
+    resident = ResidentMesh();
+    auto vertices = std::make_unique<VertexBuffer>(this, list->mVertexStride, list->mNumVertices, 1);
+    auto indices = std::make_unique<IndexBuffer>(this, 2, list->mNumTriangles * 3, 1);
+    if (!vertices->Write(0, list->mVertices, list->mNumVertices) ||
+        !indices->Write(0, list->mTriangles, list->mNumTriangles * 3))
+    {
+        mResidentMeshes.erase(list);
+        return nullptr;
+    }
+    resident.mVertices = std::move(vertices);
+    resident.mIndices = std::move(indices);
+    resident.mVertexData = list->mVertices;
+    resident.mIndexData = list->mTriangles;
+    resident.mNumVertices = list->mNumVertices;
+    resident.mNumTriangles = list->mNumTriangles;
+    return &resident;
+}
+
 bool Device3D::RenderBuffers(VertexBuffer* vertices, IndexBuffer* indices, uint32_t format, unsigned baseVertex,
                              unsigned vertexCount, unsigned startIndex, unsigned triangleCount)
 {
@@ -637,8 +676,12 @@ bool Device3D::RenderBuffers(VertexBuffer* vertices, IndexBuffer* indices, uint3
         return false;
     if (triangleCount == 0)
         return true;
-    if (!IndicesBelow(indices->GetData() + startIndex, size_t(triangleCount) * 3, vertexCount))
+    // Checked once per range after each fill of the buffer, not per draw.
+    if (!(indices->GetRangeMaximum(startIndex, triangleCount * 3) < vertexCount))
+    {
+        SetLastError("RenderBuffers: an index of the range drawn lies beyond its %u vertices", vertexCount);
         return false;
+    }
     mStatistics.mDraws++;
     mStatistics.mTriangles += triangleCount;
     mStatistics.mVertices += vertexCount;

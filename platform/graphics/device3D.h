@@ -367,7 +367,11 @@ public:
     DeviceState& GetMutableState() { return mState; }
 
     // Draws the used triangles of the list with the current state; false
-    // when the list's counts do not fit its capacity or its format is unknown.
+    // when the list's counts do not fit its capacity, its format is unknown
+    // or an index lies past its used vertices. A list of the device's own
+    // (GetTriangleList, read-only to those who share it) is drawn from GPU
+    // buffers filled at its first draw, where its indices are checked once;
+    // others are sent and checked with every draw.
     bool Render(TriangleList* list);
     // Draws triangles of GPU buffers: triangleCount triangles from index
     // startIndex, the indices counting from baseVertex, vertices of format.
@@ -419,6 +423,19 @@ private:
     void* GetNamedResource(const char* name, unsigned flags, bool isTexture);
     void ReleaseNamedResource(void* resource, bool isTexture);
 
+    // A loaded list's copy on the GPU, with what the list held when it was
+    // made: a list whose counts or arrays have changed since is copied anew.
+    struct ResidentMesh
+    {
+        std::unique_ptr<VertexBuffer> mVertices;
+        std::unique_ptr<IndexBuffer> mIndices;
+        const uint8_t* mVertexData = nullptr;
+        const uint16_t* mIndexData = nullptr;
+        unsigned mNumVertices = 0;
+        unsigned mNumTriangles = 0;
+    };
+    ResidentMesh* GetResidentMesh(TriangleList* list);
+
     Kind mKind;
     Window* mWindow;
     uint64_t mSerial;
@@ -438,6 +455,8 @@ private:
     std::mutex mCacheLock;
     std::condition_variable mCacheLoaded;
     std::unordered_map<CacheKey, CacheEntry, CacheKeyHash> mCache;
+    // Drawn on the render thread only.
+    std::unordered_map<const TriangleList*, ResidentMesh> mResidentMeshes;
 };
 
 // Writes 0xAARRGGBB pixels (top row first) as a 24-bit BMP file.

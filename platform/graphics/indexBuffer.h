@@ -20,6 +20,10 @@ public:
 
     unsigned GetCount() const { return mCount; }
     const uint16_t* GetData() const { return mData.data(); }
+    // The largest index of count indices from start (which must lie within
+    // the buffer), worked out at the first ask after a Write and remembered
+    // until the next, so that a draw need not look at every index.
+    unsigned GetRangeMaximum(unsigned start, unsigned count);
 
     // 0 rewritten often, 1 rarely.
     int GetUsage() const { return mUsage; }
@@ -28,7 +32,16 @@ public:
     std::atomic<bool> mGpuDirty{true};
 
 private:
+    static constexpr size_t kMaxRanges = 32;
+    struct Range
+    {
+        unsigned mStart;
+        unsigned mCount;
+        unsigned mMaximum;
+    };
     unsigned mCount;
     int mUsage;
     std::vector<uint16_t> mData;
+    // The ranges asked for since the last Write; few per buffer.
+    std::vector<Range> mRanges;
 };

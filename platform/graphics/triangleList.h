@@ -77,6 +77,9 @@ public:
 
     // Shared-use count of the device's cache.
     std::atomic<unsigned> mUses{1};
+    // Loaded into the device's cache (GetTriangleList): its users share it
+    // and only read it, so the device keeps a copy on the GPU.
+    bool mDeviceOwned = false;
     std::string mName;
     unsigned mNameHash = 0;
 

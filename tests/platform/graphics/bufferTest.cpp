@@ -1,9 +1,12 @@
 #include "graphicsTestSupport.h"
 
 #include "platform/graphics/indexBuffer.h"
+#include "platform/graphics/triangleList.h"
 #include "platform/graphics/vertexBuffer.h"
 
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -97,6 +100,99 @@ TEST_P(BuffersBothBackends, RenderBuffersDrawsFromTheBaseVertex)
     EXPECT_FALSE(device.RenderBuffers(&vertices, &indices, 0x142, 0, 4, 3, 2)) << "indices beyond the buffer";
     EXPECT_FALSE(device.RenderBuffers(&vertices, &indices, 0x152, 0, 4, 0, 2)) << "stride of another format";
     EXPECT_EQ(device.GetStatistics().mTriangles, 2u);
+}
+
+// The indices of a buffer are looked at once per fill: a range that passed
+// is checked against each draw's vertex count, and a new Write is checked
+// anew, a bad index refused and a good one drawn again.
+TEST_P(BuffersBothBackends, IndicesAreCheckedAfterEachFill)
+{
+    Device3D& device = *mOpen.mDevice;
+    VertexBuffer vertices(&device, 24, 4, 0);
+    Vertex142 quad[4] = {{-1, 1, 0.5f, 0xFF00FF00, 0, 0},
+                         {1, 1, 0.5f, 0xFF00FF00, 0, 0},
+                         {-1, -1, 0.5f, 0xFF00FF00, 0, 0},
+                         {1, -1, 0.5f, 0xFF00FF00, 0, 0}};
+    ASSERT_TRUE(vertices.Write(0, quad, 4));
+    IndexBuffer indices(&device, 2, 6, 1);
+    const uint16_t good[6] = {0, 1, 2, 2, 1, 3};
+    const uint16_t bad[6] = {0, 1, 2, 2, 1, 7};
+    ASSERT_TRUE(device.SceneBegin());
+    struct Step
+    {
+        const uint16_t* mFill; // null: no new fill before the draw
+        unsigned mVertexCount;
+        bool mDrawn;
+    };
+    const Step steps[] = {
+        {good, 4, true},     {nullptr, 4, true}, {nullptr, 3, false}, {bad, 4, false},
+        {nullptr, 4, false}, {good, 4, true},    {nullptr, 3, false}, {nullptr, 4, true},
+    };
+    unsigned drawn = 0;
+    for (size_t i = 0; i < std::size(steps); ++i)
+    {
+        if (steps[i].mFill != nullptr)
+        {
+            ASSERT_TRUE(indices.Write(0, steps[i].mFill, 6));
+        }
+        EXPECT_EQ(device.RenderBuffers(&vertices, &indices, 0x142, 0, steps[i].mVertexCount, 0, 2), steps[i].mDrawn)
+            << "step " << i;
+        drawn += steps[i].mDrawn ? 2 : 0;
+    }
+    EXPECT_EQ(device.GetStatistics().mTriangles, drawn);
+}
+
+// A mesh the device loaded is drawn from its copy on the GPU, as a list in
+// memory draws; when its users change its counts the copy is made again and
+// its indices checked again, so an index past the vertices is still refused.
+TEST_P(BuffersBothBackends, ALoadedMeshIsDrawnFromTheDeviceAndStillChecked)
+{
+    Device3D& device = *mOpen.mDevice;
+    TriangleList made(2, 4, 0x142);
+    const Vertex142 quad[4] = {{-1, 1, 0.5f, 0xFF00FF00, 0, 0},
+                               {1, 1, 0.5f, 0xFF00FF00, 0, 0},
+                               {-1, -1, 0.5f, 0xFF00FF00, 0, 0},
+                               {1, -1, 0.5f, 0xFF00FF00, 0, 0}};
+    const uint16_t triangles[6] = {0, 1, 2, 2, 1, 3};
+    memcpy(made.mVertices, quad, sizeof(quad));
+    memcpy(made.mTriangles, triangles, sizeof(triangles));
+    made.mNumVertices = 4;
+    made.mNumTriangles = 2;
+    ASSERT_TRUE(made.Save("resident/quad.itlb"));
+    TriangleList* loaded = device.GetTriangleList("resident/quad.itlb");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->mDeviceOwned);
+    EXPECT_FALSE(made.mDeviceOwned);
+
+    auto drawnPixel = [&](TriangleList* list, bool& drawn)
+    {
+        std::vector<uint32_t> pixels;
+        unsigned width = 0, height = 0;
+        device.SceneClear(0xFF000000);
+        drawn = device.Render(list);
+        EXPECT_TRUE(device.ReadPixels(pixels, width, height));
+        return pixels.empty() ? 0u : pixels[16 * 32 + 16];
+    };
+    ASSERT_TRUE(device.SceneBegin());
+    bool drawn = false;
+    const uint32_t fromMemory = drawnPixel(&made, drawn);
+    EXPECT_TRUE(drawn);
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ(drawnPixel(loaded, drawn), fromMemory) << "round " << round;
+        EXPECT_TRUE(drawn);
+    }
+    if (GetParam())
+    {
+        EXPECT_EQ(fromMemory, 0xFF00FF00u);
+    }
+
+    loaded->mNumVertices = 3;
+    EXPECT_FALSE(device.Render(loaded)) << "index 3 of three vertices";
+    loaded->mNumVertices = 4;
+    EXPECT_EQ(drawnPixel(loaded, drawn), fromMemory);
+    EXPECT_TRUE(drawn);
+    device.Release(loaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BuffersBothBackends, ::testing::Values(true, false),
