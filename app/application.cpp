@@ -6,6 +6,7 @@
 #include "platform/graphics/window.h"
 #include "platform/input/inputManager.h"
 #include "platform/input/joystick.h"
+#include "platform/input/windowMessage.h"
 #include "platform/system/debug.h"
 #include "platform/system/fileWrite.h"
 #include "platform/system/quitSignal.h"
@@ -14,6 +15,7 @@
 #include "util/gameClock.h"
 #include "util/log.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include <chrono>
@@ -28,6 +30,9 @@ Application gApplication;
 
 namespace
 {
+// A paced turn's wait looks for input this often.
+constexpr double kWaitSliceSeconds = 0.008;
+
 // Without a display a message box cannot be shown; its text still belongs in
 // the program log.
 void LogMessageBoxText(const char* caption, const char* text)
@@ -170,7 +175,6 @@ bool Application::RunTurn()
     GameClock* clock = GameClock::GetOwner();
     if (clock != nullptr)
         clock->Step();
-    const int64_t turnStart = QueryPerformanceCounterValue();
     UpdateFrameTiming(FrameCounter(mCounterFrequency));
     if (mKeyboard)
         mKeyboard->Update();
@@ -178,15 +182,47 @@ bool Application::RunTurn()
         mMouse->Update();
     if (mOnFrame)
         mOnFrame();
-    // Without a display nothing paces the loop (no present waits for the
-    // screen): the turn is stretched to a frame's time instead of spinning.
-    if (clock == nullptr && mHeadless && !mEnded && mCounterFrequency > 0.0)
+    // Where nothing paces the loop the turn is stretched to its shortest
+    // time instead of spinning. The turns keep to a schedule rather than
+    // each sleeping its own rest, so that the rate holds although a sleep
+    // wakes late; a turn that overran does not sleep and starts the
+    // schedule anew.
+    if (mRestWhenIdle && !mRestAllowed)
+        mRestAllowedSince = SteadySeconds();
+    mRestAllowed = mRestWhenIdle;
+    const double minimum = clock == nullptr && !mEnded ? GetMinimumTurnSeconds() : 0.0;
+    if (minimum > 0.0)
     {
-        const double spent = double(QueryPerformanceCounterValue() - turnStart) / mCounterFrequency;
-        if (spent < kHeadlessFrameSeconds)
-            SleepMs(unsigned((kHeadlessFrameSeconds - spent) * 1000.0));
+        const double now = SteadySeconds();
+        const double next = mTurnDeadline + minimum;
+        if (next <= now || next > now + minimum)
+            mTurnDeadline = now;
+        else
+        {
+            mTurnDeadline = next;
+            // In short slices, so that input ends the wait.
+            for (double left = next - now; left >= 0.001 && !WindowEventWaiting(); left = next - SteadySeconds())
+                SleepMs(unsigned(std::min(left, kWaitSliceSeconds) * 1000.0));
+        }
     }
+    else
+        mTurnDeadline = 0.0;
     return !mEnded;
+}
+
+double Application::GetMinimumTurnSeconds() const
+{
+    if (GameClock::GetOwner() != nullptr || mUnpaced)
+        return 0.0;
+    if (mHeadless)
+        return kHeadlessFrameSeconds;
+    if (!mActive || IsWindowMinimized(mWindow))
+        return kInactiveFrameSeconds;
+    if (mRestAllowed && SteadySeconds() - std::max(GetLastInputSeconds(), mRestAllowedSince) > kIdleAfterSeconds)
+        return kRestingFrameSeconds;
+    if (mDevice != nullptr && mDevice->GetRenderSettings().mVSync)
+        return 0.0;
+    return kFrameSeconds;
 }
 
 bool Application::PumpMessages()

@@ -25,6 +25,17 @@ public:
     static constexpr int kFrameRingSize = 30;
     // The shortest turn of the main loop without a display.
     static constexpr double kHeadlessFrameSeconds = 1.0 / 60.0;
+    // The shortest turn on a display whose presents do not wait for it
+    // (v-sync off), and while the window is inactive or minimised: then
+    // nothing is drawn, and the turns only keep the network and the input
+    // going.
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
+    static constexpr double kInactiveFrameSeconds = 1.0 / 20.0;
+    // A screen that lets the loop rest (mRestWhenIdle) and has seen no input
+    // for kIdleAfterSeconds draws kRestingFrameSeconds apart; the wait ends
+    // at once when input comes, so the player never waits for it.
+    static constexpr double kIdleAfterSeconds = 3.0;
+    static constexpr double kRestingFrameSeconds = 1.0 / 4.0;
 
     // Touches no file: the one global object is built during static
     // initialisation of every program that links it, and only the game
@@ -41,6 +52,12 @@ public:
     // Ends the program: OnQuit, then the device and the input devices are
     // freed and the process exits with the status.
     void Quit(int status);
+    // The shortest a turn of the main loop may take while time is real, so
+    // that an idle menu does not spin a core: 0 where something else paces
+    // the loop (a present that waits for the display) or wants every frame
+    // it can get (mUnpaced). A test that owns the game clock drives the
+    // turns itself and is never paced.
+    double GetMinimumTurnSeconds() const;
 
     // Empties application.log and installs the application as the sink of
     // the program log (util/log.h). The game program calls it first thing;
@@ -133,6 +150,21 @@ public:
     // Runs without a display and without a 3D device ("noDevice"): the window
     // is a headless one and the device is the null backend.
     bool mHeadless;
+    // Set while something measures the frame rate (a benchmark recording):
+    // turns then follow each other without a pause.
+    bool mUnpaced = false;
+    // Set by the client each turn while its screen changes little without
+    // input (the menus), so that an untouched one may rest.
+    bool mRestWhenIdle = false;
+
+private:
+    // When resting became allowed, in SteadySeconds: a screen just entered
+    // counts as touched.
+    double mRestAllowedSince = 0.0;
+    bool mRestAllowed = false;
+    // When the current paced turn may end, in MonotonicSeconds; 0 before the
+    // first.
+    double mTurnDeadline = 0.0;
 };
 
 extern Application gApplication;

@@ -1,5 +1,6 @@
 #include "client/benchmarkRecorder.h"
 
+#include "app/application.h"
 #include "platform/graphics/device3D.h"
 #include "platform/storage/storage.h"
 #include "util/log.h"
@@ -171,4 +172,5 @@ void FinishBenchmark()
     gBenchmarkRecorder->Write();
     delete gBenchmarkRecorder;
     gBenchmarkRecorder = nullptr;
+    gApplication.mUnpaced = false;
 }

@@ -153,6 +153,8 @@ bool StartPlayback(const char* path)
         Device3D* device = gApplication.mDevice;
         gBenchmarkRecorder =
             new BenchmarkRecorder(BenchmarkRecorder::kFileName, device != nullptr ? device->GetDeviceInfo() : "");
+        // The recording measures the frame rate: no turn may wait.
+        gApplication.mUnpaced = true;
     }
     gPendingScreen = &kGameScreen;
     return true;

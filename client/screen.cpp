@@ -84,6 +84,7 @@ void TickScreens()
         if (gPendingScreen == next)
             gPendingScreen = nullptr;
     }
+    gApplication.mRestWhenIdle = gCurrentScreen != nullptr && gCurrentScreen->mRestsWhenIdle;
     if (gCurrentScreen != nullptr && gCurrentScreen->mFrame != nullptr)
     {
         gCurrentScreen->mFrame();

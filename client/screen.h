@@ -11,6 +11,9 @@ struct Screen
     void (*mLeave)();        // once when another screen replaces it, and at shutdown
     void (*mOnDeactivate)(); // the application window lost activation
     void (*mOnActivate)();   // the application window is active again
+    // The picture changes little without input (a menu): untouched for a
+    // while, the screen is drawn only a few times a second.
+    bool mRestsWhenIdle = false;
 };
 
 // The screen running now, and the one asked for: the switch happens at the

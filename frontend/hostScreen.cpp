@@ -28,7 +28,7 @@
 #include <memory>
 #include <string>
 
-const Screen kHostScreen = {HostScreen::Enter, HostScreen::Frame, HostScreen::Leave, nullptr, nullptr};
+const Screen kHostScreen = {HostScreen::Enter, HostScreen::Frame, HostScreen::Leave, nullptr, nullptr, true};
 
 namespace
 {

@@ -34,7 +34,7 @@
 #include <cstring>
 #include <string>
 
-const Screen kLoginScreen = {LoginScreen::Enter, LoginScreen::Frame, LoginScreen::Leave, nullptr, nullptr};
+const Screen kLoginScreen = {LoginScreen::Enter, LoginScreen::Frame, LoginScreen::Leave, nullptr, nullptr, true};
 
 namespace
 {

@@ -25,7 +25,8 @@
 #include <string>
 #include <vector>
 
-const Screen kServersScreen = {ServersScreen::Enter, ServersScreen::Frame, ServersScreen::Leave, nullptr, nullptr};
+const Screen kServersScreen = {
+    ServersScreen::Enter, ServersScreen::Frame, ServersScreen::Leave, nullptr, nullptr, true};
 
 namespace
 {

@@ -30,7 +30,8 @@
 #include <string>
 #include <vector>
 
-const Screen kSettingsScreen = {SettingsScreen::Enter, SettingsScreen::Frame, SettingsScreen::Leave, nullptr, nullptr};
+const Screen kSettingsScreen = {
+    SettingsScreen::Enter, SettingsScreen::Frame, SettingsScreen::Leave, nullptr, nullptr, true};
 
 namespace
 {

@@ -53,7 +53,7 @@
 #include <cstring>
 #include <memory>
 
-const Screen kStartScreen = {StartScreen::Enter, StartScreen::Frame, StartScreen::Leave, nullptr, nullptr};
+const Screen kStartScreen = {StartScreen::Enter, StartScreen::Frame, StartScreen::Leave, nullptr, nullptr, true};
 
 namespace
 {

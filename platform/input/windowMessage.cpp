@@ -4,6 +4,8 @@
 #include "platform/input/mouse.h"
 
 #include <SDL.h>
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <mutex>
 
@@ -11,6 +13,7 @@ namespace
 {
 std::mutex gQueueLock;
 std::deque<WindowMessage> gQueue;
+std::atomic<double> gLastInputSeconds{0.0};
 
 void Push(WindowMessageType type, int64_t param = 0, int x = 0, int y = 0)
 {
@@ -158,6 +161,21 @@ void Translate(const SDL_Event& event)
 {
     switch (event.type)
     {
+    case SDL_WINDOWEVENT:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+        gLastInputSeconds.store(SteadySeconds());
+        break;
+    default:
+        break;
+    }
+    switch (event.type)
+    {
     case SDL_QUIT:
         Push(WindowMessageType::Quit);
         break;
@@ -226,4 +244,27 @@ void PostWindowMessage(const WindowMessage& message)
 {
     std::lock_guard<std::mutex> guard(gQueueLock);
     gQueue.push_back(message);
+}
+
+bool WindowEventWaiting()
+{
+    {
+        std::lock_guard<std::mutex> guard(gQueueLock);
+        if (!gQueue.empty())
+            return true;
+    }
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
+        return false;
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
+double GetLastInputSeconds()
+{
+    return gLastInputSeconds.load();
+}
+
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }

@@ -39,3 +39,12 @@ bool PeekWindowMessage(WindowMessage& message);
 
 // Puts a message in the queue (PostQuitMessage, SC_MINIMIZE, tests).
 void PostWindowMessage(const WindowMessage& message);
+// True when a message or an event of the window waits to be taken; takes
+// nothing, never blocks.
+bool WindowEventWaiting();
+// When the player last did something in the window (a key, a button, the
+// wheel, the pointer moved, typed text, the window's focus or size
+// changed), in SteadySeconds; 0 before anything.
+double GetLastInputSeconds();
+// Seconds on the steady clock (arbitrary origin).
+double SteadySeconds();

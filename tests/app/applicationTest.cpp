@@ -4,11 +4,13 @@
 #include "platform/graphics/window.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
+#include "util/gameClock.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace
@@ -277,6 +279,55 @@ TEST_F(ApplicationTest, RunLoopsUntilTheClientQuits)
     EXPECT_TRUE(gCalls.keyPressedInFrame);
     EXPECT_EQ(gCalls.quit, 1);
     EXPECT_EQ(gCalls.exitStatus, 0);
+}
+
+// How long a turn of the main loop lasts at least while time is real: a
+// frame at 60 a second where nothing else paces the loop, a twentieth of a
+// second while nothing is drawn, and no wait where the present waits for
+// the display, a benchmark wants every frame or a test owns the clock.
+TEST_F(ApplicationTest, TurnsArePacedWhereNothingElsePacesThem)
+{
+    struct Case
+    {
+        const char* mName;
+        bool mHeadless;
+        bool mActive;
+        bool mVSync;
+        bool mUnpaced;
+        bool mOwnedClock;
+        double mSeconds;
+    };
+    const Case cases[] = {
+        {"no display", true, true, false, false, false, Application::kHeadlessFrameSeconds},
+        {"no display, a test's clock", true, true, false, false, true, 0.0},
+        {"no display, a benchmark", true, true, false, true, false, 0.0},
+        {"v-sync off", false, true, false, false, false, Application::kFrameSeconds},
+        {"v-sync on", false, true, true, false, false, 0.0},
+        {"inactive", false, false, true, false, false, Application::kInactiveFrameSeconds},
+        {"v-sync off, a benchmark", false, true, false, true, false, 0.0},
+        {"v-sync off, a test's clock", false, true, false, false, true, 0.0},
+        {"inactive, a test's clock", false, false, false, false, true, 0.0},
+    };
+    const bool display = WindowSystemAvailable();
+    for (const Case& c : cases)
+    {
+        if (!c.mHeadless && !display)
+            continue;
+        Application shell;
+        shell.mExitProcess = RecordExit;
+        shell.mHeadless = c.mHeadless;
+        shell.StartUp();
+        ASSERT_NE(shell.mDevice, nullptr) << c.mName;
+        shell.mDevice->GetRenderSettings().mVSync = c.mVSync;
+        shell.mActive = c.mActive;
+        shell.mUnpaced = c.mUnpaced;
+        std::optional<GameClock> clock;
+        if (c.mOwnedClock)
+            clock.emplace();
+        EXPECT_EQ(shell.GetMinimumTurnSeconds(), c.mSeconds) << c.mName;
+        clock.reset();
+        shell.Quit(0);
+    }
 }
 
 TEST(ApplicationExit, QuitMessageEndsTheProcessWithStatusZero)
