@@ -35,7 +35,7 @@ public:
     // for kIdleAfterSeconds draws kRestingFrameSeconds apart; the wait ends
     // at once when input comes, so the player never waits for it.
     static constexpr double kIdleAfterSeconds = 3.0;
-    static constexpr double kRestingFrameSeconds = 1.0 / 4.0;
+    static constexpr double kRestingFrameSeconds = 1.0 / 2.0;
 
     // Touches no file: the one global object is built during static
     // initialisation of every program that links it, and only the game
