@@ -260,7 +260,7 @@ void RandomPairs(benchmark::State& state, WalkableGrid& grid)
         pairs.push_back(pair);
     }
     std::vector<double> times(pairs.size());
-    std::vector<double> worst(pairs.size(), 0.0);
+    std::vector<double> fastest(pairs.size(), 1.0e30);
     PathResult result;
     for (auto _ : state)
     {
@@ -274,7 +274,7 @@ void RandomPairs(benchmark::State& state, WalkableGrid& grid)
             if (!found)
                 state.SkipWithError("a pair in one region has no path");
             times[i] = us;
-            worst[i] = std::max(worst[i], us);
+            fastest[i] = std::min(fastest[i], us);
         }
     }
     // The work of the searches (cells taken from the open list and cells
@@ -289,10 +289,12 @@ void RandomPairs(benchmark::State& state, WalkableGrid& grid)
             grid.ContinueSearch(result, work);
         worstWork = std::max(worstWork, kPlenty - work);
     }
-    // The worst pair is the one whose time over the runs was the largest;
-    // the median is of the last run.
+    state.counters["worstWork"] = worstWork;
+    // The worst pair is the one whose fastest run was the slowest, so that a
+    // run the machine interrupted does not stand for the search; the median
+    // is of the last run.
     std::sort(times.begin(), times.end());
-    state.counters["worstUs"] = *std::max_element(worst.begin(), worst.end());
+    state.counters["worstUs"] = *std::max_element(fastest.begin(), fastest.end());
     state.counters["medianUs"] = times[times.size() / 2];
 }
 
@@ -306,6 +308,23 @@ void ShippedLevelPairs(benchmark::State& state, const char* level)
     }
     RandomPairs(state, *grid);
 }
+// The same on the level as shipped, at its own size: whether a search there
+// fits in one tick's budget of work.
+void ShippedLevelPairsAsShipped(benchmark::State& state, const char* level)
+{
+    uint32_t width = 0, height = 0;
+    if (ReadWalkability(level, width, height).empty())
+    {
+        state.SkipWithError("the level's walkable.dds could not be read");
+        return;
+    }
+    auto grid = ShippedShape(level, width);
+    RandomPairs(state, *grid);
+}
+BENCHMARK_CAPTURE(ShippedLevelPairsAsShipped, vale, "vale")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShippedLevelPairsAsShipped, lobby, "lobby")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShippedLevelPairsAsShipped, FenholtCrossing, "Fenholt Crossing")->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(ShippedLevelPairs, FenholtCrossing, "Fenholt Crossing")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShippedLevelPairs, Marrowbrook, "Marrowbrook")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShippedLevelPairs, RuinsOfOldmere, "Ruins of Oldmere")->Unit(benchmark::kMillisecond);

@@ -272,6 +272,24 @@ int ReferenceCost(const WalkableGrid& grid, int startX, int startZ, int goalX, i
     return -1;
 }
 
+// The search finds a path exactly when the plain search does, and one that
+// follows the step rules and costs the least.
+void ExpectCheapestPath(WalkableGrid& grid, uint32_t sx, uint32_t sz, uint32_t gx, uint32_t gz)
+{
+    SCOPED_TRACE(testing::Message() << grid.GetWidth() << "x" << grid.GetHeight() << " " << sx << "," << sz << " -> "
+                                    << gx << "," << gz);
+    PathResult result;
+    const bool found = grid.FindPath(result, sx, sz, gx, gz);
+    const int expected = (sx == gx && sz == gz)             ? 0
+                         : grid.GetWalkability(gx, gz) == 0 ? -1
+                                                            : ReferenceCost(grid, sx, sz, gx, gz);
+    ASSERT_EQ(found, expected >= 0);
+    if (!found)
+        return;
+    ExpectValidPath(grid, sx, sz, gx, gz, result);
+    ASSERT_EQ(PathCost(grid, sx, sz, result), expected);
+}
+
 // The search skips over free ground and stops where walls and dearer cells
 // change the way; on grids of all three kinds of cell, of sparse and of
 // dense walls, its paths must cost exactly the least a step-by-step search
@@ -309,17 +327,7 @@ TEST(WalkableGrid, PathsCostTheLeastAPlainSearchFinds)
                 uint32_t sx = RandomInt(w), sz = RandomInt(h), gx = RandomInt(w), gz = RandomInt(h);
                 if (search == 30)
                     grid.SetWalkability(gx, gz, 255); // a change between searches
-                PathResult result;
-                bool found = grid.FindPath(result, sx, sz, gx, gz);
-                int expected = (sx == gx && sz == gz)             ? 0
-                               : grid.GetWalkability(gx, gz) == 0 ? -1
-                                                                  : ReferenceCost(grid, sx, sz, gx, gz);
-                ASSERT_EQ(found, expected >= 0) << w << "x" << h << " " << sx << "," << sz << " -> " << gx << "," << gz;
-                if (!found)
-                    continue;
-                ExpectValidPath(grid, sx, sz, gx, gz, result);
-                ASSERT_EQ(PathCost(grid, sx, sz, result), expected)
-                    << w << "x" << h << " " << sx << "," << sz << " -> " << gx << "," << gz;
+                ASSERT_NO_FATAL_FAILURE(ExpectCheapestPath(grid, sx, sz, gx, gz));
             }
         }
     }
@@ -351,17 +359,7 @@ TEST(WalkableGrid, PathsOverPatchesOfOneCostCostTheLeast)
         for (int search = 0; search < 40; ++search)
         {
             const uint32_t sx = RandomInt(w), sz = RandomInt(h), gx = RandomInt(w), gz = RandomInt(h);
-            PathResult result;
-            const bool found = grid.FindPath(result, sx, sz, gx, gz);
-            const int expected = (sx == gx && sz == gz)             ? 0
-                                 : grid.GetWalkability(gx, gz) == 0 ? -1
-                                                                    : ReferenceCost(grid, sx, sz, gx, gz);
-            ASSERT_EQ(found, expected >= 0) << w << "x" << h << " " << sx << "," << sz << " -> " << gx << "," << gz;
-            if (!found)
-                continue;
-            ExpectValidPath(grid, sx, sz, gx, gz, result);
-            ASSERT_EQ(PathCost(grid, sx, sz, result), expected)
-                << w << "x" << h << " " << sx << "," << sz << " -> " << gx << "," << gz;
+            ASSERT_NO_FATAL_FAILURE(ExpectCheapestPath(grid, sx, sz, gx, gz));
         }
     }
 }
