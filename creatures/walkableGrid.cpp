@@ -881,6 +881,7 @@ WalkableGrid::Progress WalkableGrid::ContinueSearch(PathResult& result, uint32_t
         if (work == 0)
             return kRunning;
         --work;
+        ++mWorkDone;
         if (!PopOpen(entry))
             break;
         WalkableCell* current = &mCells[entry.mCell];
@@ -905,6 +906,7 @@ WalkableGrid::Progress WalkableGrid::ContinueSearch(PathResult& result, uint32_t
             uint32_t scanned = 0;
             const int64_t to = JumpDiagonal(index, stepX, stepZ, scanned);
             work = work > scanned ? work - scanned : 0;
+            mWorkDone += scanned;
             reach(to);
         };
         if (current->mParent == WalkableCell::kNoCell || (mFlags[index] & kIrregular))
@@ -1024,6 +1026,7 @@ WalkableGrid::Progress WalkableGrid::RequestPath(PathResult& result, uint32_t& t
     {
         mWorkTick = tick;
         mWorkLeft = mWorkPerTick;
+        mTickStartWork = mWorkDone;
         // Requests not asked for in the tick before belong to walkers that
         // gave up or are gone.
         for (size_t i = 0; i < mRequests.size(); ++i)

@@ -127,9 +127,14 @@ public:
     // Withdraws a waiting request and sets the ticket to 0.
     void DropRequest(uint32_t& ticket);
     static constexpr uint32_t kDefaultWorkPerTick = 20000;
-    void SetWorkPerTick(uint32_t work) { mWorkPerTick = work; }
-    // The work the requests spent in the latest tick that asked for any.
-    uint32_t GetTickWork() const { return mWorkPerTick - mWorkLeft; }
+    void SetWorkPerTick(uint32_t work)
+    {
+        mWorkPerTick = work;
+        mWorkLeft = work < mWorkLeft ? work : mWorkLeft;
+    }
+    // The work all searches did in the latest tick that asked for a path,
+    // overrun included.
+    uint64_t GetTickWork() const { return mWorkDone - mTickStartWork; }
     size_t GetWaitingRequests() const { return mRequests.size(); }
 
     // The 4-connected region of walkable cells a cell belongs to, 0 for a
@@ -239,6 +244,8 @@ private:
     uint64_t mWorkTick = ~uint64_t(0);
     uint32_t mWorkPerTick = kDefaultWorkPerTick;
     uint32_t mWorkLeft = kDefaultWorkPerTick;
+    uint64_t mWorkDone = 0; // by every search so far
+    uint64_t mTickStartWork = 0;
 
     uint32_t mSearchStamp = 0;
     uint32_t mWidth;
