@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-using fuzzSupport::Check;
+using FuzzSupport::Check;
 
 namespace
 {
