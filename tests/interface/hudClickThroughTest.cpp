@@ -8,6 +8,7 @@
 #include "app/language.h"
 #include "app/settings.h"
 #include "client/client.h"
+#include "client/clientFonts.h"
 #include "client/clientTestSupport.h"
 #include "client/gameInput.h"
 #include "platform/gui/guiButton.h"
@@ -215,4 +216,45 @@ TEST_F(HudClickThrough, TheMenuCaptionIsOnItsButtonAndClicksIt)
     EXPECT_NE(gGUIIngameMenu, nullptr) << "the click on the caption did not open the menu";
     ToggleIngameMenu();
     Frame();
+}
+
+// An option the server offers is the game's standard button in the HUD's
+// tree: its caption in the small font over its frame, and a click on the
+// caption where it is drawn answers the server with the option's id and
+// takes the button away.
+TEST_F(HudClickThrough, AnOfferedOptionIsAStandardButtonThatAnswersWhereItIsDrawn)
+{
+    AddOptionButton("respawnNow", "Back to the fight");
+    Frame();
+    ASSERT_EQ(gOptionButtons.size(), 1u);
+    GUIButton* button = gOptionButtons[0];
+    EXPECT_EQ(button->GetParent(), gGUIAlliesList);
+    EXPECT_EQ(std::string(button->GetName()), "respawnNow");
+    const Rect at = button->GetRect();
+    EXPECT_EQ(at.GetWidth(), 150.0f);
+    EXPECT_EQ(at.GetHeight(), 42.0f);
+    EXPECT_TRUE(button->mFrameFlag && button->mFrame != nullptr);
+    const GUIRenderItem* caption = mScreen.FindText("Back to the fight");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->mFont, gClientFonts.mSmallFont);
+    float width = 0.0f, height = 0.0f;
+    MeasureColouredText(caption->mFont, caption->mText.c_str(), width, height);
+    EXPECT_TRUE(at.Contains(caption->mRect.left, caption->mRect.top) &&
+                at.Contains(caption->mRect.left + width, caption->mRect.top + height));
+    mScreen.TakeSent();
+
+    Click(caption->mRect.left + width / 2.0f, caption->mRect.top + height / 2.0f);
+    std::vector<std::string> chosen;
+    for (const std::vector<uint8_t>& bytes : mScreen.TakeSent())
+    {
+        if (bytes.empty() || bytes[0] != PACKET_OPTION_CHOSEN)
+            continue;
+        NetPacket packet = AsReceived(bytes);
+        TextMessage message;
+        EXPECT_TRUE(message.Read(packet));
+        chosen.push_back(message.mText);
+    }
+    EXPECT_EQ(chosen, (std::vector<std::string>{"respawnNow"}));
+    EXPECT_TRUE(gOptionButtons.empty());
+    EXPECT_EQ(mScreen.FindText("Back to the fight"), nullptr);
 }
