@@ -3,6 +3,7 @@
 #include "interface/guiCreatureOver.h"
 #include "interface/guiIngameMenu.h"
 #include "interface/guiPlayerContextMenu.h"
+#include "interface/guiTargetInfo.h"
 #include "interface/windowTestScreen.h"
 
 #include "app/language.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -257,4 +259,40 @@ TEST_F(HudClickThrough, AnOfferedOptionIsAStandardButtonThatAnswersWhereItIsDraw
     EXPECT_EQ(chosen, (std::vector<std::string>{"respawnNow"}));
     EXPECT_TRUE(gOptionButtons.empty());
     EXPECT_EQ(mScreen.FindText("Back to the fight"), nullptr);
+}
+
+// The target's name reads on its health bar: an ally's green bar under the
+// grey name of a target that is not attacked, no lighter than the bar's
+// bright top. Dark edges set the letters off, darker than anything of the
+// bar beside the name.
+TEST_F(HudClickThrough, TheTargetsNameStandsOutOnAnAlliesBar)
+{
+    mPlayer->SetTarget(mAlly, false);
+    Frame();
+    const Rect bar = gGUITargetInfo->GetRect();
+    const GUIRenderItem* name = nullptr;
+    for (const GUIRenderItem* item : mScreen.Texts())
+        if (item->mText.find("Brenna") != std::string::npos && item->mColour == 0xFFFFFFFF &&
+            bar.Contains(item->mRect.left, item->mRect.top))
+            name = item;
+    ASSERT_NE(name, nullptr) << "the target's name is not drawn";
+    float width = 0.0f, height = 0.0f;
+    MeasureColouredText(name->mFont, name->mText.c_str(), width, height);
+    auto luma = [&](int x, int y)
+    {
+        const uint32_t p = mScreen.mPixels[size_t(y) * WindowTestScreen::kWidth + size_t(x)];
+        return (int((p >> 16) & 0xFF) * 3 + int((p >> 8) & 0xFF) * 6 + int(p & 0xFF)) / 10;
+    };
+    // The bar's darkest, beside the name on the same rows.
+    const int top = int(name->mRect.top) + 2, bottom = int(name->mRect.top + height) - 2;
+    ASSERT_LT(int(bar.left) + 9, int(name->mRect.left) - 2) << "no bar beside the name";
+    int barDark = 255;
+    for (int y = top; y < bottom; ++y)
+        for (int x = int(bar.left) + 9; x < int(name->mRect.left) - 2; ++x)
+            barDark = std::min(barDark, luma(x, y));
+    int darker = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = int(name->mRect.left); x < int(name->mRect.left + width) + 1; ++x)
+            darker += luma(x, y) < barDark - 40 ? 1 : 0;
+    EXPECT_GT(darker, 10) << "nothing dark sets the name off from the bar";
 }
