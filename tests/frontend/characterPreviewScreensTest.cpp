@@ -498,6 +498,45 @@ TEST_F(CharacterPreviewScreens, TheSheetsCharacterIsDrawn)
     EXPECT_GT(drawn, pixels.size() / 100) << "the sheet's character is not drawn";
 }
 
+// Every place's name reads where the ring draws it, also where it lies over
+// a nearer figure: inside each name's box the letters stand apart from
+// what is around them.
+TEST_F(CharacterPreviewScreens, EveryNameOnTheRingReadsOverTheFigures)
+{
+    const std::vector<CharacterSlot> slots = StartScreen::MakeSlots(*gPlayerAccount);
+    ASSERT_GE(slots.size(), 6u);
+    Settings::SetText(gSettings.mPlayerCharacterFile, slots[3].mIdText.c_str());
+    gPendingScreen = &kStartScreen;
+    TickScreens();
+    ASSERT_EQ(gCurrentScreen, &kStartScreen);
+    TurnToSelection();
+    Frames(10);
+    const std::vector<uint32_t> pixels = Screen();
+    auto luma = [&](int x, int y)
+    {
+        const uint32_t p = pixels[size_t(y) * 800 + size_t(x)];
+        return (int((p >> 16) & 0xFF) * 3 + int((p >> 8) & 0xFF) * 6 + int(p & 0xFF)) / 10;
+    };
+    const std::vector<FloatRect>& boxes = StartScreen::GetNameBoxes();
+    ASSERT_EQ(boxes.size(), StartScreen::GetSlots().size());
+    int named = 0;
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        const FloatRect& box = boxes[i];
+        if (box.mRight <= box.mLeft)
+            continue;
+        ++named;
+        // The strongest step in brightness between neighbouring pixels of
+        // the name's box: letters that stand apart make a large one.
+        int step = 0;
+        for (int y = std::max(0, int(box.mTop)); y < std::min(599, int(box.mBottom)); ++y)
+            for (int x = std::max(0, int(box.mLeft)); x < std::min(799, int(box.mRight)); ++x)
+                step = std::max({step, std::abs(luma(x, y) - luma(x + 1, y)), std::abs(luma(x, y) - luma(x, y + 1))});
+        EXPECT_GE(step, 90) << "place " << i << " (" << StartScreen::GetSlots()[i].mName << ") does not read";
+    }
+    EXPECT_GE(named, 6);
+}
+
 // The links under the chosen name are clicked where they are drawn, as a
 // player clicks them: the pointer on the caption, a press and a release.
 TEST_F(CharacterPreviewScreens, TheLinksUnderTheChosenNameTakeClicksWhereTheyAreDrawn)
