@@ -181,9 +181,7 @@ void CentreInParent(GUIText* text)
 
 GUIFrameBox* MakeBox(const char* name, float width, float height)
 {
-    GUIFrameBox* box = new GUIFrameBox(gGlobalState.guiManager, name, Rect(0, 0, width, height), nullptr);
-    box->mFrame = new GUIRenderFrame(gApplication.mDevice);
-    box->mFrame->FromFile("system/frontEndBox.xml");
+    GUIFrameBox* box = CreateFrontEndBox(name, width, height);
     box->Hide();
     return box;
 }

@@ -6,6 +6,7 @@
 #include "client/clientFonts.h"
 #include "client/screen.h"
 #include "frontend/frontEndBackground.h"
+#include "interface/guiFrameBox.h"
 #include "interface/interfaceSounds.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
@@ -47,6 +48,14 @@ GUIButton* CreateLinkButton(const char* caption, Rect& rect, GUIElement2* parent
     button->SetCallback(GUIEventType::MouseUp, ButtonNoAction);
     button->SetCallback(GUIEventType::MouseDown, ButtonClickSound);
     return button;
+}
+
+GUIFrameBox* CreateFrontEndBox(const char* name, float width, float height)
+{
+    GUIFrameBox* box = new GUIFrameBox(gGlobalState.guiManager, name, Rect(0, 0, width, height), nullptr);
+    box->mFrame = new GUIRenderFrame(gApplication.mDevice);
+    box->mFrame->FromFile("system/frontEndBox.xml");
+    return box;
 }
 
 GUICheckBox* CreateCheckBox(const char* name, GUIElement2* parent)

@@ -5,6 +5,7 @@
 
 class GUIButton;
 class GUICheckBox;
+class GUIFrameBox;
 class GUIElement2;
 class GUIListBox;
 class GUISelectBox;
@@ -16,6 +17,10 @@ struct Rect;
 GUIButton* CreateBackButton(void (*onBack)());
 // A text link in the main font; the rect becomes 16 high and as wide as the caption.
 GUIButton* CreateLinkButton(const char* caption, Rect& rect, GUIElement2* parent);
+
+// The front end's framed box (system/frontEndBox.xml), top-level at the
+// screen's top left.
+GUIFrameBox* CreateFrontEndBox(const char* name, float width, float height);
 
 // The front end's 12 x 12 check box on the window sheet.
 GUICheckBox* CreateCheckBox(const char* name, GUIElement2* parent);
