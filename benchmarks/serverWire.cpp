@@ -1,6 +1,8 @@
 // What the game server's traffic costs on the wire: a full game's tick with
 // every player connected over UDP on loopback, with the transport's range
-// coder off and on. The bytes are the clients' received datagrams as the
+// coder off and on, and with the server's own squeezing of its larger
+// messages (once for all players) off and on; in a crowd that stands, and in
+// a busy game where every player's creature runs about or fights. The bytes are the clients' received datagrams as the
 // transport counts them (its own headers included, the UDP and IP headers
 // not), per client and per second of game time; the time is the server
 // thread's tick and receive pass, which is where datagrams are squeezed and
@@ -37,6 +39,9 @@ namespace
 {
 constexpr float kTickSeconds = 0.033f;
 constexpr double kSetupWait = 30.0;
+// Players connecting at once, fewer than the server's places for those that
+// have not joined.
+constexpr int kJoinGroup = 16;
 // What the UDP and IPv4 headers add to every datagram on a real link.
 constexpr double kUdpIpHeaderBytes = 28.0;
 constexpr const char* kCharacterReply =
@@ -45,7 +50,7 @@ constexpr const char* kCharacterReply =
 // and the monsters that make up the rest of the creatures.
 struct WireGame
 {
-    WireGame(int creatures, int players, bool compress)
+    WireGame(int creatures, int players, bool compress, bool squeeze)
     {
         GetStorage()->SetRoot(MIRELUNE_GAME_DIR);
         NetTimeouts timeouts;
@@ -55,6 +60,7 @@ struct WireGame
         mNet.SetTimeouts(timeouts);
         mNet.SetPeersPerAddress(unsigned(players));
         mNet.SetCompression(compress);
+        mNet.SetMessageCompression(squeeze);
         mServer.mNet = &mNet;
         mServer.mServerId = 0;
         mServer.mPortOverride = 0;
@@ -68,24 +74,32 @@ struct WireGame
             return;
         }
 
-        for (int i = 0; i < players; ++i)
+        // The server holds only a few places for connections that have not
+        // joined yet, so the players come in small groups, each joining as
+        // soon as it is accepted, as players do.
+        for (int first = 0; first < players; first += kJoinGroup)
         {
-            mClients.push_back(std::make_unique<NetClient>());
-            mClients.back()->SetTimeouts(timeouts);
-            mClients.back()->SetCompression(compress);
-            mClients.back()->Connect("127.0.0.1", mNet.GetPort(), 0);
-        }
-        if (!PumpUntil([&] { return ConnectedClients() == players; }))
-        {
-            return;
-        }
-        for (int i = 0; i < players; ++i)
-        {
-            NetPacket join(PACKET_JOIN);
-            join.WriteUInt32(uint32_t(100 + i));
-            join.WriteUInt32(0);
-            join.WriteString("abc123");
-            mClients[size_t(i)]->Send(join, kSendReliable, 0);
+            const int last = std::min(players, first + kJoinGroup);
+            for (int i = first; i < last; ++i)
+            {
+                mClients.push_back(std::make_unique<NetClient>());
+                mClients.back()->SetTimeouts(timeouts);
+                mClients.back()->SetCompression(compress);
+                mClients.back()->SetMessageCompression(squeeze);
+                mClients.back()->Connect("127.0.0.1", mNet.GetPort(), 0);
+            }
+            if (!PumpUntil([&] { return ConnectedClients() == last; }))
+            {
+                return;
+            }
+            for (int i = first; i < last; ++i)
+            {
+                NetPacket join(PACKET_JOIN);
+                join.WriteUInt32(uint32_t(100 + i));
+                join.WriteUInt32(0);
+                join.WriteString("abc123");
+                mClients[size_t(i)]->Send(join, kSendReliable, 0);
+            }
         }
         if (!PumpUntil([&] { return int(mServer.mPlayers.Size()) == players; }))
         {
@@ -169,6 +183,34 @@ struct WireGame
         }
     }
 
+    // What players do in a busy game, as their clients' messages would have
+    // it: every second player's creature fights its neighbour, the others
+    // run to a new spot every second or so.
+    void Busy(uint64_t tick)
+    {
+        std::vector<Creature*> creatures;
+        for (PlayerRecord* record : mServer.mPlayers)
+        {
+            if (record->mCreature != nullptr)
+            {
+                creatures.push_back(record->mCreature);
+            }
+        }
+        for (size_t i = 0; i < creatures.size(); ++i)
+        {
+            Creature* creature = creatures[i];
+            if (i % 2 == 0 && tick == 0)
+            {
+                creature->SetTarget(creatures[(i + 1) % creatures.size()], true);
+            }
+            else if (i % 2 == 1 && (tick + i) % 30 == 0)
+            {
+                const float step = float((tick / 30 + i) % 7) * 6.0f;
+                creature->SetDestination(Vector3(100.0f + 3.0f * float(i) + step, 0.0f, -100.0f - step), false);
+            }
+        }
+    }
+
     // The datagrams and their bytes all clients have received so far.
     void CountReceived(uint64_t& bytes, uint64_t& datagrams)
     {
@@ -192,12 +234,14 @@ struct WireGame
 
 // One tick of the server thread's work with the given creatures, of which
 // the given players are connected over loopback; the third argument turns
-// the range coder on. Two hundred ticks are a little under seven seconds of
-// play.
+// the range coder on, the fourth the server's own squeezing, the fifth makes
+// the game busy. Two hundred ticks are a little under seven seconds of play.
 static void BM_ServerWire(benchmark::State& state)
 {
     const bool compress = state.range(2) != 0;
-    WireGame game(int(state.range(0)), int(state.range(1)), compress);
+    const bool squeeze = state.range(3) != 0;
+    const bool busy = state.range(4) != 0;
+    WireGame game(int(state.range(0)), int(state.range(1)), compress, squeeze);
     if (!game.mReady)
     {
         state.SkipWithError("the players did not join over loopback");
@@ -215,8 +259,15 @@ static void BM_ServerWire(benchmark::State& state)
     const unsigned sentBefore = game.mNet.GetBytesSent();
     double nextTick = MonotonicSeconds();
     double slowest = 0.0;
+    uint64_t tick = 0;
     for (auto _ : state)
     {
+        if (busy)
+        {
+            state.PauseTiming();
+            game.Busy(tick++);
+            state.ResumeTiming();
+        }
         const double start = MonotonicSeconds();
         game.mServer.Tick(kTickSeconds, nullptr);
         game.mServer.ReceivePackets();
@@ -242,16 +293,21 @@ static void BM_ServerWire(benchmark::State& state)
     state.counters["creatures"] = double(creatures);
     state.counters["slowestTickUs"] = slowest * 1e6;
     state.counters["compressed"] = compress ? 1.0 : 0.0;
+    state.counters["squeezed"] = double(game.mNet.GetMessagesSqueezed());
     state.counters["wireBytesPerClientPerSecond"] = bytes / clientSeconds;
     state.counters["serverSentBytesPerClientPerSecond"] = double(sentBytes) / clientSeconds;
     state.counters["datagramsPerClientPerSecond"] = datagrams / clientSeconds;
     state.counters["withUdpIpPerClientPerSecond"] = (bytes + datagrams * kUdpIpHeaderBytes) / clientSeconds;
 }
 BENCHMARK(BM_ServerWire)
-    ->ArgNames({"creatures", "players", "compress"})
-    ->Args({64, 64, 0})
-    ->Args({64, 64, 1})
-    ->Args({200, 64, 0})
-    ->Args({200, 64, 1})
+    ->ArgNames({"creatures", "players", "compress", "squeeze", "busy"})
+    ->Args({64, 64, 0, 0, 0})
+    ->Args({64, 64, 1, 0, 0})
+    ->Args({64, 64, 0, 1, 0})
+    ->Args({200, 64, 0, 0, 0})
+    ->Args({200, 64, 1, 0, 0})
+    ->Args({200, 64, 0, 1, 0})
+    ->Args({64, 64, 0, 0, 1})
+    ->Args({64, 64, 0, 1, 1})
     ->Iterations(200)
     ->Unit(benchmark::kMicrosecond);

@@ -24,7 +24,7 @@ LAYERS = [
     ("utilities", ["util/"]),
     ("platform layers", [
         "platform/graphics/", "platform/input/", "platform/sound/", "platform/net/",
-        "platform/socket/", "platform/gui/", "platform/rigging/", "platform/crash/",
+        "platform/socket/", "platform/gui/", "platform/rigging/", "platform/crash/", "platform/compress/",
     ]),
     ("application shell", ["audio/", "graphics/", "app/"]),
     ("game", ["world/", "creatures/", "skills/"]),

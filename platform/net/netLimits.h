@@ -23,6 +23,14 @@ constexpr unsigned kNetDefaultPeersPerAddress = 8;
 // snapshots of 64 creatures already fit a player's share of the line.
 constexpr bool kNetDefaultCompression = false;
 
+// Whether the server squeezes its larger messages itself, once for every
+// player it sends them to, for the clients that offer to unpack them when
+// they connect (see messageFrame.h). A snapshot of a crowd then goes out as
+// one datagram a player instead of several, with about half the bytes, for
+// one squeeze a snapshot. Either end may turn it off; the two then speak
+// plain messages, as with a peer that never offered.
+constexpr bool kNetDefaultMessageCompression = true;
+
 // Time-outs of a connection, in milliseconds.
 struct NetTimeouts
 {
