@@ -23,6 +23,7 @@
 #include "platform/system/time.h"
 #include "server/packetType.h"
 #include "server/playerRecord.h"
+#include "server/protocolMessages.h"
 #include "server/server.h"
 #include "util/math/vector3.h"
 #include "world/world.h"
@@ -33,6 +34,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -183,30 +185,51 @@ struct WireGame
         }
     }
 
-    // What players do in a busy game, as their clients' messages would have
-    // it: every second player's creature fights its neighbour, the others
-    // run to a new spot every second or so.
+    // What players do in a busy game, sent by their clients as a game
+    // client sends it: every player walks to a new spot each tick and says
+    // a line every second, and every second player's creature fights its
+    // neighbour, as a click on it would have it.
     void Busy(uint64_t tick)
     {
-        std::vector<Creature*> creatures;
+        std::vector<Creature*> creatures(mClients.size(), nullptr);
         for (PlayerRecord* record : mServer.mPlayers)
         {
-            if (record->mCreature != nullptr)
+            const size_t index = record->mPlayerId - 100;
+            if (record->mCreature != nullptr && index < creatures.size())
             {
-                creatures.push_back(record->mCreature);
+                creatures[index] = record->mCreature;
             }
         }
-        for (size_t i = 0; i < creatures.size(); ++i)
+        for (size_t i = 0; i < mClients.size(); ++i)
         {
             Creature* creature = creatures[i];
-            if (i % 2 == 0 && tick == 0)
+            if (creature == nullptr)
             {
-                creature->SetTarget(creatures[(i + 1) % creatures.size()], true);
+                continue;
             }
-            else if (i % 2 == 1 && (tick + i) % 30 == 0)
+            const uint32_t id = creature->mWorldId.GetValue();
+            if (i % 2 == 0)
             {
-                const float step = float((tick / 30 + i) % 7) * 6.0f;
-                creature->SetDestination(Vector3(100.0f + 3.0f * float(i) + step, 0.0f, -100.0f - step), false);
+                if (tick == 0 && creatures[(i + 1) % creatures.size()] != nullptr)
+                {
+                    creature->SetTarget(creatures[(i + 1) % creatures.size()], true);
+                }
+            }
+            else
+            {
+                NetPacket move(PACKET_SET_DESIRED_POSITION);
+                move.WriteUInt32(id);
+                move.WriteFloat(90.0f + float((tick + i * 7) % 40));
+                move.WriteFloat(0.0f);
+                move.WriteFloat(-90.0f - float((tick * 3 + i) % 40));
+                move.WriteUInt8(1);
+                mClients[i]->Send(move, kSendReliable, 0);
+            }
+            if ((tick + i) % 30 == 0)
+            {
+                NetPacket say;
+                IdTextMessage{id, "on my way " + std::to_string(tick)}.Write(say, PACKET_SAY);
+                mClients[i]->Send(say, kSendReliable, 0);
             }
         }
     }
