@@ -2,8 +2,8 @@
 // every player connected over UDP on loopback, with the transport's range
 // coder off and on, and with the server's own squeezing of its larger
 // messages (once for all players) off and on; in a crowd that stands, and in
-// a busy game where every player's creature runs about or fights. The bytes are the clients' received datagrams as the
-// transport counts them (its own headers included, the UDP and IP headers
+// a busy game where players walk, talk and fight. The bytes are the clients'
+// received datagrams as the transport counts them (its own headers included, the UDP and IP headers
 // not), per client and per second of game time; the time is the server
 // thread's tick and receive pass, which is where datagrams are squeezed and
 // sent. Ticks are paced at the game's rate, so that the transport's own
@@ -25,6 +25,7 @@
 #include "server/playerRecord.h"
 #include "server/protocolMessages.h"
 #include "server/server.h"
+#include "tests/support/loopbackGame.h"
 #include "util/math/vector3.h"
 #include "world/world.h"
 
@@ -40,149 +41,23 @@
 namespace
 {
 constexpr float kTickSeconds = 0.033f;
-constexpr double kSetupWait = 30.0;
-// Players connecting at once, fewer than the server's places for those that
-// have not joined.
-constexpr int kJoinGroup = 16;
 // What the UDP and IPv4 headers add to every datagram on a real link.
 constexpr double kUdpIpHeaderBytes = 28.0;
-constexpr const char* kCharacterReply =
-    "<success><character name=\"Aldric\" className=\"Templar\" experience=\"1200\" rating=\"1500\" /></success>";
-// A server world on a UDP endpoint with its players joined over loopback,
-// and the monsters that make up the rest of the creatures.
-struct WireGame
+
+// The players of a loopback game, and the monsters that make up the rest of
+// the creatures.
+struct WireGame : LoopbackGame
 {
     WireGame(int creatures, int players, bool compress, bool squeeze)
+        : LoopbackGame(MIRELUNE_GAME_DIR, compress, squeeze)
     {
-        GetStorage()->SetRoot(MIRELUNE_GAME_DIR);
-        NetTimeouts timeouts;
-        // Nobody waits for goodbyes when the game ends: the other side is
-        // not being pumped then.
-        timeouts.mDisconnectWaitMs = 1;
-        mNet.SetTimeouts(timeouts);
-        mNet.SetPeersPerAddress(unsigned(players));
-        mNet.SetCompression(compress);
-        mNet.SetMessageCompression(squeeze);
-        mServer.mNet = &mNet;
-        mServer.mServerId = 0;
-        mServer.mPortOverride = 0;
-        mWorld = new World(World::kServer);
-        mWorld->SetServer(&mServer);
-        mServer.mWorld = mWorld;
-        mServer.mMaxPlayers = 64;
-        mServer.StartNet();
-        if (!mNet.IsStarted())
-        {
-            return;
-        }
-
-        // The server holds only a few places for connections that have not
-        // joined yet, so the players come in small groups, each joining as
-        // soon as it is accepted, as players do.
-        for (int first = 0; first < players; first += kJoinGroup)
-        {
-            const int last = std::min(players, first + kJoinGroup);
-            for (int i = first; i < last; ++i)
-            {
-                mClients.push_back(std::make_unique<NetClient>());
-                mClients.back()->SetTimeouts(timeouts);
-                mClients.back()->SetCompression(compress);
-                mClients.back()->SetMessageCompression(squeeze);
-                mClients.back()->Connect("127.0.0.1", mNet.GetPort(), 0);
-            }
-            if (!PumpUntil([&] { return ConnectedClients() == last; }))
-            {
-                return;
-            }
-            for (int i = first; i < last; ++i)
-            {
-                NetPacket join(PACKET_JOIN);
-                join.WriteUInt32(uint32_t(100 + i));
-                join.WriteUInt32(0);
-                join.WriteString("abc123");
-                mClients[size_t(i)]->Send(join, kSendReliable, 0);
-            }
-        }
-        if (!PumpUntil([&] { return int(mServer.mPlayers.Size()) == players; }))
-        {
-            return;
-        }
-        for (PlayerRecord* record : mServer.mPlayers)
-        {
-            mServer.OnCharacterCheckout(record, kCharacterReply);
-        }
-        mServer.mPendingCheckouts.Clear();
-        for (const std::unique_ptr<NetClient>& client : mClients)
-        {
-            NetPacket loaded(PACKET_LEVEL_LOADED);
-            client->Send(loaded, kSendReliable, 0);
-        }
-        if (!PumpUntil([&] { return PlayingCreatures() == players; }))
+        if (!Join(std::vector<bool>(size_t(players), squeeze)))
         {
             return;
         }
         PlaceBenchCrowd(mServer, *mWorld, creatures);
-        DrainClients();
+        Drain();
         mReady = true;
-    }
-    ~WireGame()
-    {
-        for (const std::unique_ptr<NetClient>& client : mClients)
-        {
-            client->Disconnect();
-        }
-        mClients.clear();
-        mServer.StopGame();
-        mNet.Stop();
-        mServer.mNet = nullptr;
-    }
-
-    int ConnectedClients() const
-    {
-        int connected = 0;
-        for (const std::unique_ptr<NetClient>& client : mClients)
-        {
-            connected += client->IsConnected() ? 1 : 0;
-        }
-        return connected;
-    }
-
-    int PlayingCreatures() const
-    {
-        int playing = 0;
-        for (PlayerRecord* record : mServer.mPlayers)
-        {
-            playing += record->mCreature != nullptr ? 1 : 0;
-        }
-        return playing;
-    }
-
-    bool PumpUntil(const std::function<bool()>& done)
-    {
-        const double deadline = MonotonicSeconds() + kSetupWait;
-        while (!done())
-        {
-            if (MonotonicSeconds() > deadline)
-            {
-                return false;
-            }
-            mServer.ReceivePackets();
-            DrainClients();
-            SleepMs(1);
-        }
-        return true;
-    }
-
-    // Every client reads what waits for it and acknowledges it.
-    void DrainClients()
-    {
-        NetPacket packet;
-        for (const std::unique_ptr<NetClient>& client : mClients)
-        {
-            while (client->Receive(packet))
-            {
-            }
-        }
     }
 
     // What players do in a busy game, sent by their clients as a game
@@ -192,13 +67,9 @@ struct WireGame
     void Busy(uint64_t tick)
     {
         std::vector<Creature*> creatures(mClients.size(), nullptr);
-        for (PlayerRecord* record : mServer.mPlayers)
+        for (size_t i = 0; i < mClients.size(); ++i)
         {
-            const size_t index = record->mPlayerId - 100;
-            if (record->mCreature != nullptr && index < creatures.size())
-            {
-                creatures[index] = record->mCreature;
-            }
+            creatures[i] = CreatureOf(i);
         }
         for (size_t i = 0; i < mClients.size(); ++i)
         {
@@ -247,10 +118,6 @@ struct WireGame
         }
     }
 
-    NetServer mNet;
-    Server mServer;
-    World* mWorld = nullptr;
-    std::vector<std::unique_ptr<NetClient>> mClients;
     bool mReady = false;
 };
 } // namespace
@@ -300,7 +167,7 @@ static void BM_ServerWire(benchmark::State& state)
         nextTick += kTickSeconds;
         do
         {
-            game.DrainClients();
+            game.Drain();
             SleepMs(1);
         } while (MonotonicSeconds() < nextTick);
         state.ResumeTiming();

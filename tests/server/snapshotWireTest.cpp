@@ -11,7 +11,7 @@
 #include "server/playerRecord.h"
 #include "server/protocolMessages.h"
 #include "server/server.h"
-#include "support/hangGuard.h"
+#include "support/loopbackGame.h"
 #include "support/testPaths.h"
 #include "world/world.h"
 
@@ -24,121 +24,51 @@
 
 namespace
 {
-constexpr const char* kCharacterReply =
-    "<success><character name=\"Aldric\" className=\"Templar\" experience=\"1200\" rating=\"1500\" /></success>";
-
 class SnapshotWire : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        mPreviousRoot = GetStorage()->GetRoot();
-        GetStorage()->SetRoot(MIRELUNE_TEST_GAME_DIR);
-        mServer.mNet = &mNet;
-        mServer.mServerId = 0;
-        mServer.mPortOverride = 0;
-        mWorld = new World(World::kServer);
-        mWorld->SetServer(&mServer);
-        mServer.mWorld = mWorld;
-        mServer.StartNet();
-    }
+    void SetUp() override { mPreviousRoot = GetStorage()->GetRoot(); }
     void TearDown() override
     {
-        for (const std::unique_ptr<NetClient>& client : mClients)
-        {
-            client->Disconnect();
-        }
-        mClients.clear();
-        mServer.StopGame();
-        mNet.Stop();
-        mServer.mNet = nullptr;
+        mGame.reset();
         GetStorage()->SetRoot(mPreviousRoot.c_str());
     }
 
-    bool PumpUntil(const std::function<bool()>& done)
-    {
-        return UntilWithinHangGuard(done,
-                                    [&]
-                                    {
-                                        mServer.ReceivePackets();
-                                        Drain();
-                                        SleepMs(1);
-                                    });
-    }
-
-    void Drain()
-    {
-        NetPacket packet;
-        for (size_t i = 0; i < mClients.size(); ++i)
-        {
-            while (mClients[i]->Receive(packet))
-            {
-                if (packet.GetType() == PACKET_WORLD_SNAPSHOT)
-                {
-                    const unsigned char* bytes = packet.GetMessageBytes();
-                    mSnapshots[i].emplace_back(bytes, bytes + packet.GetSize());
-                }
-            }
-        }
-    }
-
-    // Joins a player whose client offers squeezed messages or not, as far
-    // as its creature standing in the world.
-    bool Join(bool offer)
-    {
-        mClients.push_back(std::make_unique<NetClient>());
-        mSnapshots.emplace_back();
-        NetClient& client = *mClients.back();
-        client.SetMessageCompression(offer);
-        if (!client.Connect("127.0.0.1", mNet.GetPort(), 0) || !PumpUntil([&] { return client.IsConnected(); }))
-        {
-            return false;
-        }
-        const size_t players = mServer.mPlayers.Size();
-        NetPacket join(PACKET_JOIN);
-        join.WriteUInt32(uint32_t(100 + mClients.size()));
-        join.WriteUInt32(0);
-        join.WriteString("abc123");
-        client.Send(join, kSendReliable, 0);
-        if (!PumpUntil([&] { return mServer.mPlayers.Size() > players; }))
-        {
-            return false;
-        }
-        PlayerRecord* record = mServer.mPlayers[mServer.mPlayers.Size() - 1];
-        mServer.mPendingCheckouts.Remove(record);
-        mServer.OnCharacterCheckout(record, kCharacterReply);
-        NetPacket loaded(PACKET_LEVEL_LOADED);
-        client.Send(loaded, kSendReliable, 0);
-        return PumpUntil([&] { return record->mCreature != nullptr; });
-    }
-
     std::string mPreviousRoot;
-    NetServer mNet;
-    Server mServer;
-    World* mWorld = nullptr;
-    std::vector<std::unique_ptr<NetClient>> mClients;
-    std::vector<std::vector<std::vector<unsigned char>>> mSnapshots;
+    std::unique_ptr<LoopbackGame> mGame;
+    std::vector<std::vector<unsigned char>> mSnapshots[2];
 };
 
 TEST_F(SnapshotWire, ACrowdsSnapshotGoesSqueezedOnceAndReadsAlikeAtEveryClient)
 {
-    ASSERT_TRUE(mNet.IsStarted());
-    ASSERT_TRUE(Join(true));
-    ASSERT_TRUE(Join(false));
-    EXPECT_TRUE(mClients[0]->HasMessageCompression());
-    EXPECT_FALSE(mClients[1]->HasMessageCompression());
+    mGame = std::make_unique<LoopbackGame>(MIRELUNE_TEST_GAME_DIR, false, true);
+    ASSERT_TRUE(mGame->Join({true, false}));
+    // Keeps the snapshots each client reads.
+    mGame->mTake = [&](size_t client, NetPacket& packet)
+    {
+        if (packet.GetType() == PACKET_WORLD_SNAPSHOT)
+        {
+            const unsigned char* bytes = packet.GetMessageBytes();
+            mSnapshots[client].emplace_back(bytes, bytes + packet.GetSize());
+        }
+    };
+    NetServer& net = mGame->mNet;
+    World* world = mGame->mWorld;
+    std::vector<std::unique_ptr<NetClient>>& clients = mGame->mClients;
+    EXPECT_TRUE(clients[0]->HasMessageCompression());
+    EXPECT_FALSE(clients[1]->HasMessageCompression());
     for (int i = 0; i < 60; ++i)
     {
-        Creature* wolf = new Creature(mWorld);
+        Creature* wolf = new Creature(world);
         ASSERT_TRUE(wolf->Load("data/creatures/monsters/wolf.xml"));
         wolf->SetPosition(Vector3(50.0f + 4.0f * float(i % 10), 0.0f, -60.0f - 4.0f * float(i / 10)));
-        mWorld->AddObject(wolf);
+        world->AddObject(wolf);
         wolf->Release();
     }
     // What the arrivals made the server say goes out first.
-    mServer.FlushMergePacket();
-    mNet.Flush();
-    Drain();
+    mGame->mServer.FlushMergePacket();
+    net.Flush();
+    mGame->Drain();
     for (std::vector<std::vector<unsigned char>>& snapshots : mSnapshots)
     {
         snapshots.clear();
@@ -146,20 +76,20 @@ TEST_F(SnapshotWire, ACrowdsSnapshotGoesSqueezedOnceAndReadsAlikeAtEveryClient)
     unsigned receivedBefore[2];
     for (size_t i = 0; i < 2; ++i)
     {
-        mClients[i]->UpdateConnectionStatistics();
-        receivedBefore[i] = mClients[i]->GetBytesReceived();
+        clients[i]->UpdateConnectionStatistics();
+        receivedBefore[i] = clients[i]->GetBytesReceived();
     }
 
-    const unsigned squeezedBefore = mNet.GetMessagesSqueezed();
-    mServer.SendWorldSnapshot();
-    mNet.Flush();
-    EXPECT_EQ(mNet.GetMessagesSqueezed() - squeezedBefore, 1u) << "one squeeze for every player";
-    ASSERT_TRUE(PumpUntil([&] { return !mSnapshots[0].empty() && !mSnapshots[1].empty(); }));
+    const unsigned squeezedBefore = net.GetMessagesSqueezed();
+    mGame->mServer.SendWorldSnapshot();
+    net.Flush();
+    EXPECT_EQ(net.GetMessagesSqueezed() - squeezedBefore, 1u) << "one squeeze for every player";
+    ASSERT_TRUE(mGame->PumpUntil([&] { return !mSnapshots[0].empty() && !mSnapshots[1].empty(); }));
     unsigned received[2];
     for (size_t i = 0; i < 2; ++i)
     {
-        mClients[i]->UpdateConnectionStatistics();
-        received[i] = mClients[i]->GetBytesReceived() - receivedBefore[i];
+        clients[i]->UpdateConnectionStatistics();
+        received[i] = clients[i]->GetBytesReceived() - receivedBefore[i];
     }
 
     EXPECT_TRUE(mSnapshots[0].front() == mSnapshots[1].front());
@@ -167,9 +97,9 @@ TEST_F(SnapshotWire, ACrowdsSnapshotGoesSqueezedOnceAndReadsAlikeAtEveryClient)
     packet.SetBytes(mSnapshots[0].front().data(), unsigned(mSnapshots[0].front().size()));
     WorldSnapshotMessage snapshot;
     ASSERT_TRUE(snapshot.Read(packet));
-    ASSERT_EQ(snapshot.mEntries.size(), mWorld->mCreatures.Size());
+    ASSERT_EQ(snapshot.mEntries.size(), world->mCreatures.Size());
     size_t i = 0;
-    for (Creature* creature : mWorld->mCreatures)
+    for (Creature* creature : world->mCreatures)
     {
         const WorldSnapshotMessage::Entry& entry = snapshot.mEntries[i++];
         EXPECT_EQ(entry.mId, creature->mWorldId.GetValue());
