@@ -5,8 +5,8 @@
 #include "platform/net/netPlayer.h"
 #include "platform/net/netServer.h"
 #include "platform/system/time.h"
+#include "support/capturedLog.h"
 #include "support/connectionFloods.h"
-#include "util/log.h"
 #include "util/sharedObject.h"
 
 #include <enet/enet.h>
@@ -1011,45 +1011,6 @@ std::vector<unsigned char> CrowdSnapshot()
     return bytes;
 }
 
-// The log's lines while it lives, passed on as well.
-struct LogLines
-{
-    LogLines()
-    {
-        previous = GetLogSink();
-        lines = &mine;
-        SetLogSink(&Capture);
-    }
-    ~LogLines()
-    {
-        SetLogSink(previous);
-        lines = nullptr;
-    }
-    size_t Count(const std::string& text) const
-    {
-        size_t count = 0;
-        for (const std::string& line : mine)
-        {
-            count += line.find(text) != std::string::npos ? 1 : 0;
-        }
-        return count;
-    }
-    static void Capture(const char* line)
-    {
-        if (lines != nullptr)
-        {
-            lines->emplace_back(line);
-        }
-        if (previous != nullptr)
-        {
-            previous(line);
-        }
-    }
-    std::vector<std::string> mine;
-    static inline LogSink previous = nullptr;
-    static inline std::vector<std::string>* lines = nullptr;
-};
-
 // A server of the transport's own calls: it accepts a client as ours do,
 // confirming squeezed messages, then sends whatever bytes a test gives it.
 struct RawServer
@@ -1299,7 +1260,7 @@ TEST(NetTransport, HostileSqueezedMessagesAreRefusedAndLogged)
         {"garbled", Framed(uint32_t(sound.size()), garbled)},
         {"unpacking to a transport event", Framed(uint32_t(reserved.size()), Squeezed(reserved))},
     };
-    LogLines log;
+    CapturedLog log;
     for (unsigned char serial = 0; serial < cases.size(); ++serial)
     {
         server.Send(cases[serial].frame);
