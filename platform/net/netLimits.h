@@ -19,8 +19,8 @@ constexpr unsigned kNetDefaultPeersPerAddress = 8;
 // its clients must agree; an end sends a datagram plain whenever squeezing
 // would not make it smaller. Off: it takes about two thirds off the
 // snapshots' bytes, but the server squeezes every datagram once per player,
-// which with 64 players costs a tick several times its budget, while plain
-// snapshots of 64 creatures already fit a player's share of the line.
+// which with 64 players costs a tick several times its budget. The server's
+// own squeezing below takes as much off for one squeeze a message.
 constexpr bool kNetDefaultCompression = false;
 
 // Whether the server squeezes its larger messages itself, once for every
