@@ -4,24 +4,18 @@
 // unpacking to the same bytes. The input taken as a message must make the
 // same round trip whenever it is squeezed.
 #include "platform/net/messageFrame.h"
+#include "fuzz/fuzzSupport.h"
 #include "platform/compress/compressor.h"
 #include "platform/compress/decompressor.h"
 #include "platform/net/netLimits.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
+
+using FuzzSupport::Check;
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-    {
-        std::abort();
-    }
-}
-
 // Squeezes a message and unpacks it again: it must come back as it was.
 void RoundTrip(Compressor& compressor, Decompressor& decompressor, const std::vector<unsigned char>& message)
 {
