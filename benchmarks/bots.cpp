@@ -18,6 +18,7 @@
 #include "world/world.h"
 
 #include <cstring>
+#include <ctime>
 #include <malloc.h>
 
 namespace
@@ -146,7 +147,8 @@ BENCHMARK(BM_BotsDecideAndMove)->RangeMultiplier(2)->Range(16, 256)->Unit(benchm
 namespace
 {
 // The bots a hosted game fills its teams with: the shipped classes from the
-// bots file, each with its skill set and levels, in two facing teams.
+// bots file, each with its skill set and levels, in two facing teams at each
+// of up to 36 battle sites.
 struct ShippedBots
 {
     explicit ShippedBots(int count) : mServer(mWorld)
@@ -175,14 +177,20 @@ struct ShippedBots
         {
             const int n = int(mBots.Size());
             const bool light = n % 2 == 0;
-            const int place = n / 2;
+            // Fifty bots to a battle site, the sites 100 units apart: every
+            // bot has as many others around it at any count.
+            const int site = n / kPerSite;
+            const int place = (n % kPerSite) / 2;
+            const float centreX = 60.0f + 100.0f * float(site % kSitesPerRow);
+            const float centreZ = -60.0f - 100.0f * float(site / kSitesPerRow);
             Creature* bot = mServer.mServer.CreateBotCreature(mDescriptions->Get(n % mDescriptions->Length()),
-                                                               light ? "Light" : "Dark", true);
+                                                              light ? "Light" : "Dark", true);
             if (bot == nullptr)
                 continue;
-            // Rows of twenty, the two front rows 30 units apart.
-            const float row = 3.0f * float(place / 20);
-            const Vector3 at(light ? 150.0f - row : 180.0f + row, 0.0f, -100.0f - 4.0f * float(place % 20));
+            // Rows of five, the two front rows 30 units apart.
+            const float row = 3.0f * float(place / 5);
+            const Vector3 at(light ? centreX - 15.0f - row : centreX + 15.0f + row, 0.0f,
+                             centreZ - 8.0f + 4.0f * float(place % 5));
             bot->SetPosition(at);
             bot->mDestination = at;
             mWorld.AddObject(bot);
@@ -199,12 +207,22 @@ struct ShippedBots
                 bot->mHealth.current = bot->mHealth.maximum;
     }
 
+    static constexpr int kPerSite = 50;
+    static constexpr int kSitesPerRow = 6;
+
     World mWorld{World::kServer};
     DiscardingServer mServer;
     XMLDocument mBotDocument;
     XMLNodeList* mDescriptions = nullptr;
     Array<Creature*> mBots;
 };
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
 
 size_t HeapInUse()
 {
@@ -222,6 +240,7 @@ static void BM_ShippedBotsTick(benchmark::State& state)
     gSettings.mUsePacketMerging = false;
     const int ticks = 300;
     double seconds = 0.0;
+    double cpuSeconds = 0.0;
     double casts = 0.0;
     double swings = 0.0;
     double deaths = 0.0;
@@ -236,8 +255,10 @@ static void BM_ShippedBotsTick(benchmark::State& state)
         for (int tick = 0; tick < ticks; ++tick)
         {
             const double start = MonotonicSeconds();
+            const double cpuStart = ThreadCpuSeconds();
             bots.mWorld.Update(1.0f / 30.0f);
             seconds += MonotonicSeconds() - start;
+            cpuSeconds += ThreadCpuSeconds() - cpuStart;
             bots.Heal();
         }
         state.PauseTiming();
@@ -253,13 +274,22 @@ static void BM_ShippedBotsTick(benchmark::State& state)
     }
     const double runs = double(state.iterations());
     state.counters["us_per_tick"] = benchmark::Counter(seconds * 1e6 / (double(ticks) * runs));
+    // On a shared machine the wall clock also counts the time others ran.
+    state.counters["cpu_us_per_tick"] = benchmark::Counter(cpuSeconds * 1e6 / (double(ticks) * runs));
     state.counters["skill_casts_per_run"] = benchmark::Counter(casts / runs);
     state.counters["swings_per_run"] = benchmark::Counter(swings / runs);
     state.counters["dead_per_run"] = benchmark::Counter(deaths / runs);
     if (made != state.range(0))
         state.SkipWithError("not every bot loaded");
 }
-BENCHMARK(BM_ShippedBotsTick)->Arg(50)->Arg(200)->Arg(400)->Arg(800)->Arg(1600)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShippedBotsTick)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(800)
+    ->Arg(1600)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // What one more shipped-class bot costs in heap: the difference between a
 // world of 2n bots and one of n, over n (the first n load whatever is shared).

@@ -17,6 +17,9 @@ AnimationScriptVariations::~AnimationScriptVariations()
 bool AnimationScriptVariations::Load(XMLNode& list, const char* name, unsigned nameHash)
 {
     XMLNodeList* variations = list.GetChildren("variation");
+    // Every creature holds its own lists: no room beyond the variations.
+    if (variations->Length() > 0)
+        mScripts.SetCapacity(unsigned(variations->Length()), true);
     for (int i = 0; i < variations->Length(); ++i)
     {
         AnimationScript* script =

@@ -290,7 +290,7 @@ bool Creature::Load(const char* fileName)
         // A skill without its level file has no values to give: a content
         // error of that element alone.
         const char* src = element->GetAttribute("src");
-        if (!element->AttributeExists("src") || !skill->mDocument.Load(src))
+        if (!element->AttributeExists("src") || !skill->LoadLevelFile(src))
         {
             LogError("Failed to load skill levels file \"%s\"", src);
             delete skill;

@@ -147,7 +147,7 @@ void CharacterSummary::ApplyToCreature(Creature* creature)
             LogWarning("Unknown skill \"%s\" referenced in playerCharacter \"%s\"", entry->mId, mName.GetText());
             continue;
         }
-        if (!skill->mDocument.Load(path.GetText()))
+        if (!skill->LoadLevelFile(path.GetText()))
         {
             LogError("Failed to load skill levels file \"%s\"", path.GetText());
             delete skill;
