@@ -486,15 +486,16 @@ TEST_F(AnimationScriptTest, VariationsAlternateAndEmptyListsGiveNothing)
                               "</default></Broken>"
                               "<Idle><unarmed><variation animationScript=\"data/scripts/b.xml\"/></unarmed></Idle>"
                               "</animationScriptMap>"));
-    AnimationScriptSet set(&mOwner);
+    auto table = std::make_shared<AnimationScriptTable>();
     testing::internal::CaptureStderr();
-    set.LoadEntries(map);
+    table->LoadEntries(map, &mOwner);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("Failed to load AnimationScript \"data/scripts/none.xml\" referenced on creature \"Tester\""),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("ERROR : Failed to load AnimationScript \"data/scripts/none.xml\"\n"), std::string::npos);
-    ASSERT_EQ(set.mEntries.Size(), 3u);
+    ASSERT_EQ(table->mEntries.size(), 3u);
+    AnimationScriptSet set(&mOwner, table);
 
     // Armed: the default list, two variations that never come twice in a row.
     mOwner.mArmed = true;
