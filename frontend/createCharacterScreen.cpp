@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -304,13 +305,14 @@ void Poll()
     if (state != CharacterScreens::ReplyState::Arrived)
         return;
     XMLDocument reply;
-    if (!reply.ParseText(text.c_str()))
+    const MasterReplyKind kind = ReadMasterReplyKind(text.c_str(), reply);
+    if (kind == MasterReplyKind::NotXml)
     {
         LogWarning("The master server's reply to a new character is not XML");
         Fail(Language::Translate("invalidXMLResponse"));
         return;
     }
-    if (String(reply.GetName()).FindNoCase("error") == 0 && std::strlen(reply.GetName()) == 5)
+    if (kind == MasterReplyKind::Error)
     {
         Fail(std::string(reply.GetText()).substr(0, 200));
         return;
@@ -318,16 +320,14 @@ void Poll()
     if (gState.mCreating)
     {
         gState.mCreating = false;
-        const char* idText = reply.GetText();
-        char* end = nullptr;
-        const unsigned long id = std::strtoul(idText, &end, 10);
-        if (idText[0] < '0' || idText[0] > '9' || end == nullptr || *end != '\0' || id > 0xFFFFFFFFul)
+        unsigned id = 0;
+        if (!CreateCharacterScreen::ReadNewCharacterId(reply.GetText(), id))
         {
             LogWarning("The master server's new character id is not a number");
             Fail(Language::Translate("invalidXMLResponse"));
             return;
         }
-        gStartScreenEntry.mCharacterId = unsigned(id);
+        gStartScreenEntry.mCharacterId = id;
         gStartScreenEntry.mSessionKey = gClient.mPlayer != nullptr ? gClient.mPlayer->mSessionKey : "";
         gStartScreenEntry.mPlayerId = gPlayerAccount != nullptr ? gPlayerAccount->mPlayerId : 0u;
         gStartScreenEntry.mReplyText.clear();
@@ -376,6 +376,19 @@ void Layout()
 
 namespace CreateCharacterScreen
 {
+bool ReadNewCharacterId(const char* text, unsigned& id)
+{
+    if (text == nullptr || text[0] < '0' || text[0] > '9')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (end == nullptr || *end != '\0' || errno == ERANGE || value > 0xFFFFFFFFull)
+        return false;
+    id = unsigned(value);
+    return true;
+}
+
 std::vector<PlayableClass> ReadPlayableClasses(const char* text)
 {
     std::vector<PlayableClass> classes;

@@ -31,6 +31,10 @@ struct PlayableClass
 };
 // Reads the classes file's text; classes without a name are left out.
 std::vector<PlayableClass> ReadPlayableClasses(const char* text);
+// The master server's answer to a new character: its id, the reply's whole
+// text as a decimal number below 2^32. False (id untouched) for anything
+// else.
+bool ReadNewCharacterId(const char* text, unsigned& id);
 const std::vector<PlayableClass>& GetClasses();
 
 int GetPage();

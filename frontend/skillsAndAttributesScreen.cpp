@@ -103,16 +103,6 @@ struct SkillsAndAttributesScreenState
 };
 SkillsAndAttributesScreenState gState;
 
-bool SameIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 std::string Translated(const char* id, const std::vector<std::pair<const char*, int>>& values)
 {
     AssociativeArray<String, String> parameters;
@@ -237,7 +227,7 @@ void ApplyReply(const CharacterReply& reply)
     }
     for (const CharacterSkillLine& line : reply.mSkills)
         for (Row& row : gState.mRows)
-            if (SameIgnoringCase(row.mId, line.mId))
+            if (String::TextEqualsNoCase(row.mId.c_str(), line.mId.c_str()))
             {
                 row.mLevel = line.mLevel;
                 row.mCanBuy = line.mCanBuy;
@@ -550,7 +540,7 @@ void OpenEditBox(const std::string& id)
     CloseEditBox();
     int found = -1;
     for (size_t i = 0; i < gState.mRows.size() && found < 0; ++i)
-        if (SameIgnoringCase(gState.mRows[i].mId, id))
+        if (String::TextEqualsNoCase(gState.mRows[i].mId.c_str(), id.c_str()))
             found = int(i);
     if (found < 0)
         return;

@@ -310,16 +310,6 @@ void SetShown(GUIElement2* element, bool shown)
         element->Hide();
 }
 
-bool SameIgnoringCase(const char* a, const char* b)
-{
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-    {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    }
-    return *a == *b;
-}
-
 bool ReadBool(XMLNode* node, const char* name)
 {
     const char* value = node->GetAttribute(name);
@@ -700,7 +690,7 @@ void SelectCharacter(int index)
     const char* wanted = gSettings.mPlayerCharacterFile != nullptr ? gSettings.mPlayerCharacterFile : "";
     for (size_t i = 0; i < slots.size(); ++i)
     {
-        if (SameIgnoringCase(slots[i].mIdText.c_str(), wanted))
+        if (String::TextEqualsNoCase(slots[i].mIdText.c_str(), wanted))
         {
             gState.mSelected = int(i);
             gState.mTargetAngle = RingStep(slots.size()) * float(i);

@@ -136,6 +136,9 @@ void SetEditBoxChecked(bool checked);
 void RemoveLocalServers();
 // The setServerConfig form value for a registered server.
 std::string BuildServerConfig(unsigned id, const char* name, bool privateGame, const char* mapCycle);
+// The master server's answer to setServerConfig: true when it took the
+// configuration (a "success" reply).
+bool ReadServerConfigReply(const char* text);
 // The switches "-startServers ", "-startGuildGames ", "-selectCharacter " and
 // "-connectToServer ", each followed by its value (cut at the next blank).
 void ParseCommandLine(const char* commandLine);
