@@ -20,7 +20,6 @@
 #include "masterserver/masterServerConnection.h"
 #include "platform/gui/guiButton.h"
 #include "platform/gui/guiManager2.h"
-#include "platform/gui/guiRenderFrame.h"
 #include "platform/gui/guiText.h"
 #include "platform/input/keyboard.h"
 #include "util/associativeArray.h"
@@ -126,14 +125,6 @@ void ClearRows()
         DestroyElement(row.mButton);
     }
     gState.mRows.clear();
-}
-
-GUIFrameBox* MakeBox(const char* name, float width, float height)
-{
-    GUIFrameBox* box = new GUIFrameBox(gGlobalState.guiManager, name, Rect(0, 0, width, height), nullptr);
-    box->mFrame = new GUIRenderFrame(gApplication.mDevice);
-    box->mFrame->FromFile("system/frontEndBox.xml");
-    return box;
 }
 
 // A name from outside that becomes part of a file path: letters and digits only.
@@ -436,8 +427,8 @@ void Enter()
     gState.mSelected = -1;
     gState.mLoaded = false;
     EnterFrontEndScreen();
-    gState.mSkillsBox = MakeBox("skillsBox", 750.0f, 270.0f);
-    gState.mAttributesBox = MakeBox("attributesBox", 750.0f, 80.0f);
+    gState.mSkillsBox = CreateFrontEndBox("skillsBox", 750.0f, 270.0f);
+    gState.mAttributesBox = CreateFrontEndBox("attributesBox", 750.0f, 80.0f);
     gState.mBackButton = CreateBackButton(OnBack);
     gState.mBackFade = AlphaFade();
     gState.mBackFade.mColour = &gState.mBackButton->mColour;
@@ -456,7 +447,7 @@ void Enter()
     gState.mLoadingText = CharacterScreens::MakeText(
         gClientFonts.mChatFont, std::string("|cffffcc00") + Language::Translate("skillsAndAttributesScreen.loading"),
         kTextWidth);
-    gState.mEditBox = MakeBox("skillToEditBox", 450.0f, 450.0f);
+    gState.mEditBox = CreateFrontEndBox("skillToEditBox", 450.0f, 450.0f);
     gState.mEditBox->Hide();
     Layout();
 }

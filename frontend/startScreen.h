@@ -79,6 +79,8 @@ GUIButton* GetEditCharacterLink();
 GUIButton* GetNewCharacterLink();
 // Where the ring drew the selected place's name in the last frame.
 FloatRect GetSelectedNameBox();
+// Where the last frame drew each place's name, in place order.
+const std::vector<FloatRect>& GetNameBoxes();
 // The two big buttons over the ring.
 GUIButton* GetPlayNowButton();
 GUIButton* GetCreateCharacterButton();
