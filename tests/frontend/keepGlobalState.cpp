@@ -1,4 +1,5 @@
 #include "frontend/frontEndBackground.h"
+#include "support/deviceTablesKeeper.h"
 #include "support/globalStateKeeper.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ class BackdropUnloader : public testing::EmptyTestEventListener
 const bool kKept = []
 {
     GlobalStateKeeper::Install();
+    DeviceTablesKeeper::Install();
     testing::UnitTest::GetInstance()->listeners().Append(new BackdropUnloader());
     return true;
 }();

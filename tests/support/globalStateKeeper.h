@@ -3,11 +3,15 @@
 #include "app/application.h"
 #include "app/language.h"
 #include "app/settings.h"
+#include "client/frontEndHooks.h"
+#include "client/hudHooks.h"
 #include "client/screen.h"
+#include "interface/interfaceSounds.h"
 #include "masterserver/localMasterServerConnection.h"
 #include "platform/storage/storage.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
+#include "world/globalState.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +36,9 @@ public:
         mCallbacks = Callbacks::Of(gApplication);
         mFolder = std::filesystem::current_path();
         mStorageRoot = GetStorage()->GetRoot();
+        mAudio = gGlobalState.audioManager;
+        mHudHooks = gHudHooks;
+        mFrontEndHooks = gFrontEndHooks;
     }
 
     void OnTestEnd(const testing::TestInfo&) override
@@ -52,7 +59,17 @@ public:
         gStartScreen = mScreens[3];
         gMessageScreen = mScreens[4];
         mCallbacks.PutInto(gApplication);
+        // A test that runs the program installs its hooks; one that does not
+        // draws and plays without them (a status frame without the backdrop).
+        gHudHooks = mHudHooks;
+        gFrontEndHooks = mFrontEndHooks;
         LocalMasterServerConnection::ResetConfiguration();
+        // The interface's samples load once, from the audio manager there is
+        // at the first use (none, for many tests), and are then kept: the
+        // next test loads them from its own manager. A sample outlives its
+        // manager, so they are given back before the manager is put back.
+        InterfaceSounds::Unload();
+        gGlobalState.audioManager = mAudio;
         // The table is read from the storage root of the first translation:
         // the next test loads it again from its own, as a fresh process would.
         Language::Unload();
@@ -130,4 +147,7 @@ private:
     Callbacks mCallbacks{};
     std::filesystem::path mFolder;
     std::string mStorageRoot;
+    AudioManager3* mAudio = nullptr;
+    HudHooks mHudHooks;
+    FrontEndHooks mFrontEndHooks;
 };
