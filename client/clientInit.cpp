@@ -259,8 +259,13 @@ void ClientShutdown()
     ReleaseGameInput();
     delete gClient.mPreloader;
     gClient.mPreloader = nullptr;
-    if (gClient.mPlayer != nullptr)
-        StopHostedServers(gClient.mPlayer->mHostedServers, kHostedServerStopSeconds);
+    // The session goes with its servers; one that did not end may still use
+    // it, and then it is left to the process's end.
+    if (gClient.mPlayer != nullptr && StopHostedServers(gClient.mPlayer->mHostedServers, kHostedServerStopSeconds))
+    {
+        delete gClient.mPlayer;
+        gClient.mPlayer = nullptr;
+    }
     if (gTimerCalibration != nullptr)
     {
         gTimerCalibration->Stop();

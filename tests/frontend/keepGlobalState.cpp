@@ -1,6 +1,7 @@
 #include "frontend/frontEndBackground.h"
 #include "support/deviceTablesKeeper.h"
 #include "support/globalStateKeeper.h"
+#include "support/interfaceSoundsKeeper.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,10 @@ class BackdropUnloader : public testing::EmptyTestEventListener
 const bool kKept = []
 {
     GlobalStateKeeper::Install();
-    DeviceTablesKeeper::Install();
-    testing::UnitTest::GetInstance()->listeners().Append(new BackdropUnloader());
+    testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
+    listeners.Append(new DeviceTablesKeeper());
+    listeners.Append(new InterfaceSoundsKeeper());
+    listeners.Append(new BackdropUnloader());
     return true;
 }();
 } // namespace

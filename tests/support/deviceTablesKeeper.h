@@ -33,16 +33,6 @@ public:
         mFound.PutBack();
     }
 
-    // Once per program, before its tests run.
-    static void Install()
-    {
-        static bool installed = false;
-        if (installed)
-            return;
-        installed = true;
-        testing::UnitTest::GetInstance()->listeners().Append(new DeviceTablesKeeper());
-    }
-
 private:
     struct Tables
     {

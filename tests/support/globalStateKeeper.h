@@ -4,14 +4,13 @@
 #include "app/language.h"
 #include "app/settings.h"
 #include "client/frontEndHooks.h"
+#include "client/gameScreen.h"
 #include "client/hudHooks.h"
 #include "client/screen.h"
-#include "interface/interfaceSounds.h"
 #include "masterserver/localMasterServerConnection.h"
 #include "platform/storage/storage.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
-#include "world/globalState.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +35,7 @@ public:
         mCallbacks = Callbacks::Of(gApplication);
         mFolder = std::filesystem::current_path();
         mStorageRoot = GetStorage()->GetRoot();
-        mAudio = gGlobalState.audioManager;
+        mRenderInfoMode = gRenderInfoMode;
         mHudHooks = gHudHooks;
         mFrontEndHooks = gFrontEndHooks;
     }
@@ -64,12 +63,8 @@ public:
         gHudHooks = mHudHooks;
         gFrontEndHooks = mFrontEndHooks;
         LocalMasterServerConnection::ResetConfiguration();
-        // The interface's samples load once, from the audio manager there is
-        // at the first use (none, for many tests), and are then kept: the
-        // next test loads them from its own manager. A sample outlives its
-        // manager, so they are given back before the manager is put back.
-        InterfaceSounds::Unload();
-        gGlobalState.audioManager = mAudio;
+        // The debug text's mode, which a typed V changes.
+        gRenderInfoMode = mRenderInfoMode;
         // The table is read from the storage root of the first translation:
         // the next test loads it again from its own, as a fresh process would.
         Language::Unload();
@@ -147,7 +142,7 @@ private:
     Callbacks mCallbacks{};
     std::filesystem::path mFolder;
     std::string mStorageRoot;
-    AudioManager3* mAudio = nullptr;
+    int mRenderInfoMode = 0;
     HudHooks mHudHooks;
     FrontEndHooks mFrontEndHooks;
 };

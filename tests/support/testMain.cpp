@@ -1,5 +1,6 @@
 #include "platform/system/fileWrite.h"
 #include "util/log.h"
+#include "util/random.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,15 @@ std::string EnterProcessFolder()
     setenv("MIRELUNE_TEST_WORKDIR", folder.c_str(), 1);
     return folder.string();
 }
+
+// The game's random numbers repeat from their seed, and tests that play
+// with them (bot fights, drops) expect the sequence a fresh process starts
+// with. Run as one process, each test starts from that seed again instead of
+// from wherever the tests before it left the generator.
+class RandomSeedKeeper : public testing::EmptyTestEventListener
+{
+    void OnTestStart(const testing::TestInfo&) override { SeedRand15(1); }
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -57,6 +67,7 @@ int main(int argc, char** argv)
     // Death tests fork; "threadsafe" re-executes the binary so that threads
     // the program has started (loggers, timers) do not confuse the child.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    testing::UnitTest::GetInstance()->listeners().Append(new RandomSeedKeeper());
     int result = RUN_ALL_TESTS();
     // A passing process leaves nothing behind; a failing one keeps its files.
     if (result == 0 && !folder.empty())
