@@ -24,6 +24,7 @@
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/net/netClientInterface.h"
+#include "server/characterApplication.h"
 #include "server/gameMode.h"
 #include "server/packetType.h"
 #include "server/protocolMessages.h"
@@ -1134,7 +1135,7 @@ void Client::HandleThisIsYou(NetPacket& packet)
     creature->mIsPlayer = true;
     CharacterSummary summary;
     if (summary.Parse(message.mCharacterXml.c_str()))
-        summary.ApplyToCreature(creature);
+        ApplyCharacterToCreature(summary, creature);
     mDestination = Vector3(0.0f, 0.0f, 0.0f);
     mTravelDirection = Vector3(0.0f, 0.0f, 0.0f);
     gCameraTurnedByPlayer = false;

@@ -32,6 +32,7 @@
 #include "platform/storage/storage.h"
 #include "platform/system/fileWrite.h"
 #include "platform/system/time.h"
+#include "server/masterServerAddress.h"
 #include "server/server.h"
 #include "util/log.h"
 #include "util/random.h"
@@ -159,7 +160,7 @@ void ClientInit()
     if (gSettings.mLocalMode)
         gClient.mMasterServer = new LocalMasterServerConnection();
     else
-        gClient.mMasterServer = new MasterServerCommunicator();
+        gClient.mMasterServer = NewMasterServerCommunicator();
 
     gClientFonts.mFont = LoadFont("system/font.xml", 0.0f);
     gClientFonts.mChatFont = LoadFont("system/font_chat.xml", 0.0f);

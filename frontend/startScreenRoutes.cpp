@@ -19,6 +19,7 @@
 #include "platform/storage/storage.h"
 #include "platform/system/time.h"
 #include "server/gameMode.h"
+#include "server/masterServerAddress.h"
 #include "server/netLocalClient.h"
 #include "server/registeredServer.h"
 #include "util/log.h"
@@ -300,7 +301,7 @@ bool LaunchLevel(const char* type, const char* levelName)
     // The configuration must be stored before the server asks for its game.
     MasterServerConnection* master = gSettings.mLocalMode
                                          ? static_cast<MasterServerConnection*>(new LocalMasterServerConnection())
-                                         : new MasterServerCommunicator();
+                                         : NewMasterServerCommunicator();
     bool accepted = false;
     if (master->SendRequest(query.GetText(), &form))
     {

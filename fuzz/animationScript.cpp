@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-using fuzzSupport::Check;
+using FuzzSupport::Check;
 
 namespace
 {
@@ -33,8 +33,8 @@ void Run(AnimationScript& script, float speed)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = fuzzSupport::EnterScratchFolder("animationScript");
-    if (!ready || size > (64u << 10) || !fuzzSupport::WriteFile("fuzz.xml", data, size))
+    static bool ready = FuzzSupport::EnterScratchFolder("animationScript");
+    if (!ready || size > (64u << 10) || !FuzzSupport::WriteFile("fuzz.xml", data, size))
     {
         return 0;
     }

@@ -19,20 +19,19 @@
 #include <filesystem>
 #include <string>
 
-using fuzzSupport::Check;
-using fuzzSupport::SilentNetServer;
+using FuzzSupport::Check;
+using FuzzSupport::SilentNetServer;
 
 namespace
 {
 bool MakeScratchFolder()
 {
-    if (!fuzzSupport::EnterScratchFolder("botsXml") || !fuzzSupport::LinkGameFolder(MIRELUNE_GAME_DIR, {"data"}))
+    if (!FuzzSupport::EnterScratchGameFolder("botsXml", MIRELUNE_GAME_DIR, {"data"}))
     {
         return false;
     }
     std::error_code error;
     std::filesystem::remove(Server::kBotsFile, error);
-    GetStorage()->SetRoot(std::filesystem::current_path().c_str());
     return true;
 }
 } // namespace
@@ -40,7 +39,7 @@ bool MakeScratchFolder()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool ready = MakeScratchFolder();
-    if (!ready || size < 1 || size > (64u << 10) || !fuzzSupport::WriteFile(Server::kBotsFile, data + 1, size - 1))
+    if (!ready || size < 1 || size > (64u << 10) || !FuzzSupport::WriteFile(Server::kBotsFile, data + 1, size - 1))
     {
         return 0;
     }

@@ -46,7 +46,7 @@ void LoadLevel()
     NetPacket message;
     TextMessage{"crossing"}.Write(message, PACKET_LOAD_LEVEL);
     Dispatch(message);
-    fuzzSupport::Check(gClient.mWorld != nullptr);
+    FuzzSupport::Check(gClient.mWorld != nullptr);
     const char* teams[] = {"Light", "Dark", "Light"};
     for (uint32_t number = 1; number <= 3; ++number)
     {
@@ -72,7 +72,7 @@ void LoadLevel()
 
 bool SetUp()
 {
-    if (!fuzzSupport::EnterScratchFolder("clientDispatch"))
+    if (!FuzzSupport::EnterScratchFolder("clientDispatch"))
         return false;
     for (const char* sub : {"data", "levels", "system"})
     {

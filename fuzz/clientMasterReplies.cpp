@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-using fuzzSupport::Check;
+using FuzzSupport::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-using fuzzSupport::Check;
-using fuzzSupport::SilentNetServer;
+using FuzzSupport::Check;
+using FuzzSupport::SilentNetServer;
 
 namespace
 {
@@ -53,7 +53,7 @@ struct Game
         }
         for (int i = 0; i < 3; ++i)
         {
-            PlayerRecord* record = fuzzSupport::JoinPlayer(mServer, mPlayers[i], uint32_t(200 + i), uint8_t(i % 2),
+            PlayerRecord* record = FuzzSupport::JoinPlayer(mServer, mPlayers[i], uint32_t(200 + i), uint8_t(i % 2),
                                                            classes[i], std::string("P") + char('0' + i));
             Check(record->mCreature != nullptr);
         }

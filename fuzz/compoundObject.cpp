@@ -11,12 +11,12 @@
 #include <cmath>
 #include <cstdint>
 
-using fuzzSupport::Check;
+using FuzzSupport::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = fuzzSupport::EnterScratchFolder("compoundObject");
-    if (!ready || size > (64u << 10) || !fuzzSupport::WriteFile("fuzz.cmp", data, size))
+    static bool ready = FuzzSupport::EnterScratchFolder("compoundObject");
+    if (!ready || size > (64u << 10) || !FuzzSupport::WriteFile("fuzz.cmp", data, size))
     {
         return 0;
     }

@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <cstring>
 
-using fuzzSupport::Check;
+using FuzzSupport::Check;
 // The reader tells the clients on a server.
-using fuzzSupport::SilentNetServer;
+using FuzzSupport::SilentNetServer;
 
 namespace
 {

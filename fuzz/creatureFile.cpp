@@ -14,13 +14,13 @@
 #include <cstring>
 #include <filesystem>
 
-using fuzzSupport::Check;
+using FuzzSupport::Check;
 
 namespace
 {
 bool WriteText(const char* path, const char* text)
 {
-    return fuzzSupport::WriteFile(path, reinterpret_cast<const uint8_t*>(text), std::strlen(text));
+    return FuzzSupport::WriteFile(path, reinterpret_cast<const uint8_t*>(text), std::strlen(text));
 }
 
 RiggingAnimationData Swing(float duration)
@@ -45,7 +45,7 @@ RiggingAnimationData Swing(float duration)
 // a skill's level file and an animation script.
 bool MakeScratchFolder()
 {
-    if (!fuzzSupport::EnterScratchFolder("creatureFile"))
+    if (!FuzzSupport::EnterScratchFolder("creatureFile"))
     {
         return false;
     }
@@ -92,7 +92,7 @@ bool Owns(const Creature* creature, const Item* item)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool ready = MakeScratchFolder();
-    if (!ready || size > (64u << 10) || !fuzzSupport::WriteFile("data/creatures/fuzz.xml", data, size))
+    if (!ready || size > (64u << 10) || !FuzzSupport::WriteFile("data/creatures/fuzz.xml", data, size))
     {
         return 0;
     }

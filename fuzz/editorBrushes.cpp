@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-using fuzzSupport::Check;
+using FuzzSupport::Check;
 
 namespace
 {

@@ -15,18 +15,18 @@
 #include <cstdlib>
 #include <filesystem>
 
-using fuzzSupport::Check;
+using FuzzSupport::Check;
 
 namespace
 {
 bool MakeScratchFolder()
 {
-    if (!fuzzSupport::EnterScratchFolder("fontDescription"))
+    if (!FuzzSupport::EnterScratchFolder("fontDescription"))
     {
         return false;
     }
     std::filesystem::create_directories("system/fonts");
-    fuzzSupport::OpenNullDevice();
+    FuzzSupport::OpenNullDevice();
     return true;
 }
 } // namespace
@@ -34,7 +34,7 @@ bool MakeScratchFolder()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool ready = MakeScratchFolder();
-    if (!ready || size > (16u << 10) || !fuzzSupport::WriteFile("system/fuzz.xml", data, size))
+    if (!ready || size > (16u << 10) || !FuzzSupport::WriteFile("system/fuzz.xml", data, size))
     {
         return 0;
     }

@@ -14,17 +14,17 @@
 #include <cstdint>
 #include <cstdlib>
 
-using fuzzSupport::Check;
+using FuzzSupport::Check;
 
 namespace
 {
 bool MakeScratchFolder()
 {
-    if (!fuzzSupport::EnterScratchFolder("fontFace"))
+    if (!FuzzSupport::EnterScratchFolder("fontFace"))
     {
         return false;
     }
-    fuzzSupport::OpenNullDevice();
+    FuzzSupport::OpenNullDevice();
     return true;
 }
 } // namespace
@@ -32,7 +32,7 @@ bool MakeScratchFolder()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool ready = MakeScratchFolder();
-    if (!ready || size > (256u << 10) || !fuzzSupport::WriteFile("face.bin", data, size))
+    if (!ready || size > (256u << 10) || !FuzzSupport::WriteFile("face.bin", data, size))
     {
         return 0;
     }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace fuzzSupport
+namespace FuzzSupport
 {
 // Sends nowhere (every message it is given has a type); keeps the
 // connections the server ended, which a transport reports later.
@@ -61,4 +61,4 @@ inline PlayerRecord* JoinPlayer(Server& server, NetPlayer* player, uint32_t play
     Deliver(server, player, loaded);
     return record;
 }
-} // namespace fuzzSupport
+} // namespace FuzzSupport

@@ -2,6 +2,8 @@
 
 // Helpers shared by the fuzz targets. A header, since every source file of this
 // folder is a target of its own.
+#include "platform/storage/storage.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-namespace fuzzSupport
+namespace FuzzSupport
 {
 // A little-endian 32-bit number, as the game's binary files hold them.
 inline void Append32(std::vector<uint8_t>& bytes, uint32_t value)
@@ -124,6 +126,21 @@ inline bool LinkGameFolder(const std::filesystem::path& game, const std::vector<
     return true;
 }
 
+// A scratch folder that stands for the game folder: the current folder and
+// the storage's root, linked to the shipped game folder but for the given
+// folders, which hold links to their own entries (so that a target can
+// replace one file).
+inline bool EnterScratchGameFolder(const char* name, const std::filesystem::path& game,
+                                   const std::vector<std::filesystem::path>& ownFolders)
+{
+    if (!EnterScratchFolder(name) || !LinkGameFolder(game, ownFolders))
+    {
+        return false;
+    }
+    GetStorage()->SetRoot(std::filesystem::current_path().c_str());
+    return true;
+}
+
 // Writes bytes to a file of the current folder, replacing it.
 inline bool WriteFile(const char* path, const uint8_t* data, size_t size)
 {
@@ -140,4 +157,4 @@ inline bool ReplaceFile(const char* path, const uint8_t* data, size_t size)
     std::filesystem::remove(path, error);
     return WriteFile(path, data, size);
 }
-} // namespace fuzzSupport
+} // namespace FuzzSupport

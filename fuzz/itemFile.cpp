@@ -10,13 +10,13 @@
 #include <cstring>
 #include <filesystem>
 
-using fuzzSupport::Check;
+using FuzzSupport::Check;
 
 namespace
 {
 bool MakeScratchFolder()
 {
-    if (!fuzzSupport::EnterScratchFolder("itemFile"))
+    if (!FuzzSupport::EnterScratchFolder("itemFile"))
     {
         return false;
     }
@@ -24,9 +24,9 @@ bool MakeScratchFolder()
     const char* parent = "<item id=\"Base\" name=\"Base\" value=\"5\" type=\"melee\" twoHand=\"no\" damage=\"10\" "
                          "attackSpeed=\"1\" absorption=\"4\" inheritFrom=\"data/items/middle.xml\"/>";
     const char* middle = "<item id=\"Middle\" type=\"torso\" inheritFrom=\"data/items/fuzz.xml\"/>";
-    return fuzzSupport::WriteFile("data/items/base.xml", reinterpret_cast<const uint8_t*>(parent),
+    return FuzzSupport::WriteFile("data/items/base.xml", reinterpret_cast<const uint8_t*>(parent),
                                   std::strlen(parent)) &&
-           fuzzSupport::WriteFile("data/items/middle.xml", reinterpret_cast<const uint8_t*>(middle),
+           FuzzSupport::WriteFile("data/items/middle.xml", reinterpret_cast<const uint8_t*>(middle),
                                   std::strlen(middle));
 }
 
@@ -42,7 +42,7 @@ void CheckItem(Item& item)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool ready = MakeScratchFolder();
-    if (!ready || size > (64u << 10) || !fuzzSupport::WriteFile("data/items/fuzz.xml", data, size))
+    if (!ready || size > (64u << 10) || !FuzzSupport::WriteFile("data/items/fuzz.xml", data, size))
     {
         return 0;
     }

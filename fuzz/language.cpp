@@ -12,20 +12,20 @@
 #include <cstring>
 #include <filesystem>
 
-using fuzzSupport::Check;
+using FuzzSupport::Check;
 
 namespace
 {
 bool MakeScratchFolder()
 {
-    if (!fuzzSupport::EnterScratchFolder("language"))
+    if (!FuzzSupport::EnterScratchFolder("language"))
     {
         return false;
     }
     std::filesystem::create_directories("system/languages");
     const char* skills = "<language code=\"en\"><string id=\"skill.fireball\">Fireball of %caster%</string>"
                          "<string id=\"skill.heal\">Heal</string></language>";
-    return fuzzSupport::WriteFile("system/languages/en_skills.xml", reinterpret_cast<const uint8_t*>(skills),
+    return FuzzSupport::WriteFile("system/languages/en_skills.xml", reinterpret_cast<const uint8_t*>(skills),
                                   std::strlen(skills));
 }
 } // namespace
@@ -33,7 +33,7 @@ bool MakeScratchFolder()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool ready = MakeScratchFolder();
-    if (!ready || size > (64u << 10) || !fuzzSupport::WriteFile("system/languages/en.xml", data, size))
+    if (!ready || size > (64u << 10) || !FuzzSupport::WriteFile("system/languages/en.xml", data, size))
     {
         return 0;
     }

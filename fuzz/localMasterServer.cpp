@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-using fuzzSupport::Check;
+using FuzzSupport::Check;
 
 namespace
 {
@@ -23,12 +23,12 @@ const char* kOwnCharacter = "<character name=\"Bera\" className=\"Witch\" experi
 
 bool MakeScratchFolder()
 {
-    if (!fuzzSupport::EnterScratchFolder("localMasterServer"))
+    if (!FuzzSupport::EnterScratchFolder("localMasterServer"))
     {
         return false;
     }
     std::filesystem::create_directories(LocalMasterServerConnection::kCharacterFolder);
-    return fuzzSupport::WriteFile("localCharacters/b.xml", reinterpret_cast<const uint8_t*>(kOwnCharacter),
+    return FuzzSupport::WriteFile("localCharacters/b.xml", reinterpret_cast<const uint8_t*>(kOwnCharacter),
                                   std::strlen(kOwnCharacter));
 }
 
@@ -44,7 +44,7 @@ const String& Ask(LocalMasterServerConnection& connection, const char* query)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool ready = MakeScratchFolder();
-    if (!ready || size > (64u << 10) || !fuzzSupport::WriteFile("localCharacters/a.xml", data, size))
+    if (!ready || size > (64u << 10) || !FuzzSupport::WriteFile("localCharacters/a.xml", data, size))
     {
         return 0;
     }

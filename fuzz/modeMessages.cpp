@@ -34,8 +34,8 @@
 #include <string>
 #include <vector>
 
-using fuzzSupport::Check;
-using fuzzSupport::SilentNetServer;
+using FuzzSupport::Check;
+using FuzzSupport::SilentNetServer;
 
 namespace
 {
@@ -67,7 +67,7 @@ struct HostedMode
         }
         for (int i = 0; i < 3; ++i)
         {
-            fuzzSupport::JoinPlayer(mServer, mPlayers[i], uint32_t(300 + i), uint8_t(i % 2), classes[i],
+            FuzzSupport::JoinPlayer(mServer, mPlayers[i], uint32_t(300 + i), uint8_t(i % 2), classes[i],
                                     std::string("M") + char('0' + i));
         }
         for (NetPlayer* player : mPlayers)
@@ -154,7 +154,7 @@ void EndGames()
 bool SetUp()
 {
     SetLogSink(Quiet);
-    if (!fuzzSupport::EnterScratchFolder("modeMessages") || !fuzzSupport::LinkGameFolder(MIRELUNE_GAME_DIR, {"logs"}))
+    if (!FuzzSupport::EnterScratchFolder("modeMessages") || !FuzzSupport::LinkGameFolder(MIRELUNE_GAME_DIR, {"logs"}))
     {
         return false;
     }

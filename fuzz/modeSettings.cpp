@@ -17,25 +17,16 @@
 #include <cstdint>
 #include <filesystem>
 
-using fuzzSupport::Check;
+using FuzzSupport::Check;
 
 namespace
 {
-bool MakeScratchFolder()
-{
-    if (!fuzzSupport::EnterScratchFolder("modeSettings") || !fuzzSupport::LinkGameFolder(MIRELUNE_GAME_DIR, {"system"}))
-    {
-        return false;
-    }
-    GetStorage()->SetRoot(std::filesystem::current_path().c_str());
-    return true;
-}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = MakeScratchFolder();
+    static bool ready = FuzzSupport::EnterScratchGameFolder("modeSettings", MIRELUNE_GAME_DIR, {"system"});
     if (!ready || size < 1 || size > (64u << 10))
     {
         return 0;
@@ -46,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
     case 0:
     {
-        if (!fuzzSupport::ReplaceFile(DeathmatchSettings::kFile, text, length))
+        if (!FuzzSupport::ReplaceFile(DeathmatchSettings::kFile, text, length))
             return 0;
         DeathmatchSettings settings;
         settings.Load();
@@ -54,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 1:
     {
-        if (!fuzzSupport::ReplaceFile(DominationSettings::kFile, text, length))
+        if (!FuzzSupport::ReplaceFile(DominationSettings::kFile, text, length))
             return 0;
         DominationSettings settings;
         if (settings.Load())
@@ -69,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 2:
     {
-        if (!fuzzSupport::ReplaceFile(RelicConquest::kSettingsFile, text, length))
+        if (!FuzzSupport::ReplaceFile(RelicConquest::kSettingsFile, text, length))
             return 0;
         RelicConquestSettings settings;
         if (settings.Load(RelicConquest::kSettingsFile))
@@ -81,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     default:
     {
-        if (!fuzzSupport::ReplaceFile(Tutorial::kSettingsFile, text, length))
+        if (!FuzzSupport::ReplaceFile(Tutorial::kSettingsFile, text, length))
             return 0;
         World world(World::kServer);
         Tutorial tutorial(&world);

@@ -8,12 +8,12 @@
 #include <cmath>
 #include <cstdint>
 
-using fuzzSupport::Check;
+using FuzzSupport::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = fuzzSupport::EnterScratchFolder("musicXml");
-    if (!ready || size > (64u << 10) || !fuzzSupport::WriteFile("music.xml", data, size))
+    static bool ready = FuzzSupport::EnterScratchFolder("musicXml");
+    if (!ready || size > (64u << 10) || !FuzzSupport::WriteFile("music.xml", data, size))
     {
         return 0;
     }

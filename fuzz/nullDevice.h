@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-namespace fuzzSupport
+namespace FuzzSupport
 {
 inline void OpenNullDevice()
 {
@@ -22,4 +22,4 @@ inline void OpenNullDevice()
             gApplication.mDevice = nullptr;
         });
 }
-} // namespace fuzzSupport
+} // namespace FuzzSupport

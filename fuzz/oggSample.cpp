@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-using fuzzSupport::Check;
+using FuzzSupport::Check;
 
 namespace
 {
@@ -33,9 +33,9 @@ AudioManager3* OpenManager()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = fuzzSupport::EnterScratchFolder("oggSample");
+    static bool ready = FuzzSupport::EnterScratchFolder("oggSample");
     static AudioManager3* manager = OpenManager();
-    if (!ready || size > (1u << 20) || !fuzzSupport::WriteFile("fuzz.ogg", data, size))
+    if (!ready || size > (1u << 20) || !FuzzSupport::WriteFile("fuzz.ogg", data, size))
     {
         return 0;
     }

@@ -32,7 +32,7 @@ void Check(bool condition)
 // null device to load them.
 bool MakeScratchFolder()
 {
-    if (!fuzzSupport::EnterScratchFolder("particleSystem"))
+    if (!FuzzSupport::EnterScratchFolder("particleSystem"))
     {
         return false;
     }

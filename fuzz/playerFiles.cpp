@@ -27,19 +27,10 @@
 #include <string>
 #include <vector>
 
-using fuzzSupport::Check;
+using FuzzSupport::Check;
 
 namespace
 {
-bool MakeScratchFolder()
-{
-    if (!fuzzSupport::EnterScratchFolder("playerFiles") || !fuzzSupport::LinkGameFolder(MIRELUNE_GAME_DIR, {"system"}))
-    {
-        return false;
-    }
-    GetStorage()->SetRoot(std::filesystem::current_path().c_str());
-    return true;
-}
 
 void CheckProgress(const LoadMonitor& monitor)
 {
@@ -53,7 +44,7 @@ void CheckProgress(const LoadMonitor& monitor)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = MakeScratchFolder();
+    static bool ready = FuzzSupport::EnterScratchGameFolder("playerFiles", MIRELUNE_GAME_DIR, {"system"});
     if (!ready || size < 1 || size > (64u << 10))
     {
         return 0;
@@ -66,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
     case 0:
     {
-        if (!fuzzSupport::ReplaceFile(LoadMonitor::kFileName, text, length))
+        if (!FuzzSupport::ReplaceFile(LoadMonitor::kFileName, text, length))
             return 0;
         LoadMonitor monitor;
         Check(monitor.GetEntries().size() <= LoadMonitor::kMaxEntries);
@@ -92,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 1:
     {
-        if (!fuzzSupport::ReplaceFile("system/preload.xml", text, length))
+        if (!FuzzSupport::ReplaceFile("system/preload.xml", text, length))
             return 0;
         World world(World::kServer);
         auto preloader = std::make_unique<Preloader>(&world);
@@ -104,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 2:
     {
         const char* file = (data[0] & 0x80) != 0 ? "system/cameraEdit.xml" : "system/cameraGame.xml";
-        if (!fuzzSupport::ReplaceFile(file, text, length))
+        if (!FuzzSupport::ReplaceFile(file, text, length))
             return 0;
         std::unique_ptr<Camera> camera(LoadCamera(file, Vector3(16.0f, 0.0f, -16.0f)));
         if (camera != nullptr)
@@ -131,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 5:
     {
-        if (!fuzzSupport::ReplaceFile("system/hints.xml", text, length))
+        if (!FuzzSupport::ReplaceFile("system/hints.xml", text, length))
             return 0;
         ShowLoadingScreen("fuzz", nullptr, 0);
         const std::string key = gLoadingScreen.mHintKey;
@@ -153,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 6:
     {
         const char* file = (data[0] & 0x80) != 0 ? "system/newScrollbar.xml" : "system/scrollBar.xml";
-        if (!fuzzSupport::ReplaceFile(file, text, length))
+        if (!FuzzSupport::ReplaceFile(file, text, length))
             return 0;
         GUIManager2 manager;
         auto* bar = new GUIScrollbar(&manager, "fuzz", Rect(0.0f, 0.0f, 13.0f, 200.0f), nullptr);
@@ -176,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     default:
     {
-        if (!fuzzSupport::ReplaceFile("system/tutorialPopups.xml", text, length))
+        if (!FuzzSupport::ReplaceFile("system/tutorialPopups.xml", text, length))
             return 0;
         UnloadTutorialPopups();
         LoadTutorialPopups();

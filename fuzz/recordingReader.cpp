@@ -106,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         recorder.mClock += step;
         while (recorder.ReadPacket(out))
         {
-            fuzzSupport::Check(out.GetSize() >= 1 && out.GetSize() < GameRecorder::kBufferSize + 16);
-            fuzzSupport::Check(out.IsReceived());
+            FuzzSupport::Check(out.GetSize() >= 1 && out.GetSize() < GameRecorder::kBufferSize + 16);
+            FuzzSupport::Check(out.IsReceived());
             if (out.GetType() == PACKET_RECORDED_CAMERA)
             {
                 RecordedCameraMessage key;

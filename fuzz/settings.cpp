@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-using fuzzSupport::Check;
+using FuzzSupport::Check;
 
 namespace
 {

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-using fuzzSupport::Check;
+using FuzzSupport::Check;
 namespace fs = std::filesystem;
 
 namespace
@@ -58,13 +58,13 @@ std::string WithoutSkills(const std::string& text)
 // skills of their own, so that the fuzzed skill is the only one of its name.
 bool MakeScratchFolder(std::vector<SkillFile>& skills)
 {
-    if (!fuzzSupport::EnterScratchFolder("skillFiles"))
+    if (!FuzzSupport::EnterScratchFolder("skillFiles"))
     {
         return false;
     }
     const fs::path game = MIRELUNE_GAME_DIR;
     std::error_code error;
-    if (!fuzzSupport::LinkGameFolder(game, {"data/creatures"}))
+    if (!FuzzSupport::LinkGameFolder(game, {"data/creatures"}))
     {
         return false;
     }

@@ -67,7 +67,7 @@ void CheckTerrain(const Terrain& terrain)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = fuzzSupport::EnterScratchFolder("terrainLoad") && std::filesystem::create_directories(kLevel);
+    static bool ready = FuzzSupport::EnterScratchFolder("terrainLoad") && std::filesystem::create_directories(kLevel);
     if (!ready || size > (8u << 20) || !WriteHeightMap(data, size))
     {
         return 0;

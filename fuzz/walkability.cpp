@@ -12,15 +12,15 @@
 #include <filesystem>
 #include <vector>
 
-using fuzzSupport::Append32;
-using fuzzSupport::Check;
+using FuzzSupport::Append32;
+using FuzzSupport::Check;
 
 namespace
 {
 // A level of 16 x 8 samples: two patches side by side.
 bool MakeScratchFolder()
 {
-    if (!fuzzSupport::EnterScratchFolder("walkability"))
+    if (!FuzzSupport::EnterScratchFolder("walkability"))
     {
         return false;
     }
@@ -38,15 +38,15 @@ bool MakeScratchFolder()
         heightMap.push_back(0);
     }
     const char* world = "<world></world>";
-    return fuzzSupport::WriteFile("levels/fuzz/heightMap.hm", heightMap.data(), heightMap.size()) &&
-           fuzzSupport::WriteFile("levels/fuzz/world.xml", reinterpret_cast<const uint8_t*>(world), std::strlen(world));
+    return FuzzSupport::WriteFile("levels/fuzz/heightMap.hm", heightMap.data(), heightMap.size()) &&
+           FuzzSupport::WriteFile("levels/fuzz/world.xml", reinterpret_cast<const uint8_t*>(world), std::strlen(world));
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool ready = MakeScratchFolder();
-    if (!ready || size > (1u << 20) || !fuzzSupport::WriteFile("levels/fuzz/walkable.dds", data, size))
+    if (!ready || size > (1u << 20) || !FuzzSupport::WriteFile("levels/fuzz/walkable.dds", data, size))
     {
         return 0;
     }

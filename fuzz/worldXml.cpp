@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-using fuzzSupport::Append32;
+using FuzzSupport::Append32;
 
 namespace
 {
@@ -45,7 +45,7 @@ std::string ReadText(const char* path)
 // A scratch game folder with a flat 8 x 8-sample level and one object file.
 bool MakeScratchFolder()
 {
-    if (!fuzzSupport::EnterScratchFolder("worldXml"))
+    if (!FuzzSupport::EnterScratchFolder("worldXml"))
     {
         return false;
     }

@@ -3,7 +3,6 @@
 #include "util/array.h"
 #include "util/string.h"
 
-class Creature;
 class XMLNode;
 
 // One learned skill of a character: the skill's name as the skill factory
@@ -39,25 +38,12 @@ public:
     // summary gets Clear (or Parse) from its caller. Always true.
     bool FromXml(XMLNode* character);
 
-    // Gives the creature the character's display name ("[tag] name" with a
-    // guild), experience, rating and skills, then recalculates its
-    // attributes. Skills that cannot be applied are logged and skipped. The
-    // class file lists its skills unlearned, so the record decides which
-    // skills the creature plays and at which level; their actions take the
-    // order of the record's quick slots, which is the order of the player's
-    // quick-slot row.
-    void ApplyToCreature(Creature* creature);
-
     String mName;
     String mClassName;
     String mGuildShortName;
     int mExperience;
     int mRating;
     Array<CharacterSkillEntry*> mSkills;
-
-private:
-    // Puts the creature's skill actions in the order of their quick slots.
-    void OrderSkillActions(Creature* creature) const;
 };
 
 // One of the six character classes (exact names).

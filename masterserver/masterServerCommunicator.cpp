@@ -1,6 +1,5 @@
 #include "masterserver/masterServerCommunicator.h"
 
-#include "app/settings.h"
 #include "masterserver/masterServerQuery.h"
 #include "platform/socket/decodeResponseBody.h"
 #include "util/exception.h"
@@ -53,13 +52,8 @@ bool MasterServerCommunicator::ReadAddress()
 {
     if (!mFixedAddress)
     {
-        if (gSettings.mMasterServerHost == nullptr || gSettings.mMasterServerHost[0] == 0)
+        if (!mAddressSource || !mAddressSource(mHost, mPath, mPort))
             return false;
-        mHost.Set(gSettings.mMasterServerHost);
-        mPath.Set(gSettings.mMasterServerPath != nullptr && gSettings.mMasterServerPath[0] != 0
-                      ? gSettings.mMasterServerPath
-                      : "/");
-        mPort = static_cast<int>(gSettings.mMasterServerPort);
     }
     // The address is resolved once, and again when the host name changes.
     if (!mResolvedHost.Equals(mHost))

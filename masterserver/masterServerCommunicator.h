@@ -40,9 +40,13 @@ public:
     void ResetAll() override;
     void Cancel() override;
 
-    // The master server's host, request path (beginning with "/") and port
-    // are read from the settings at each request; a fixed address replaces
-    // them (tools, tests).
+    // Where the master server is: its host, its request path (beginning with
+    // "/") and its port. False when no master server is set. The program's
+    // source reads the settings, asked at each request so that a changed
+    // address takes effect with the next one.
+    using AddressSource = std::function<bool(String& host, String& path, int& port)>;
+    void SetAddressSource(AddressSource source) { mAddressSource = std::move(source); }
+    // A fixed address replaces the source (tools, tests).
     void SetAddress(const char* host, const char* path, int port);
     // The clock of the time limits (monotonic seconds); else game time.
     void SetClock(std::function<double()> clock) { mClock = std::move(clock); }
@@ -85,5 +89,6 @@ private:
     String mHost;
     String mPath;
     int mPort = 80;
+    AddressSource mAddressSource;
     std::function<double()> mClock;
 };

@@ -26,9 +26,12 @@ LAYERS = [
         "platform/graphics/", "platform/input/", "platform/sound/", "platform/net/",
         "platform/socket/", "platform/gui/", "platform/rigging/", "platform/crash/",
     ]),
+    # The link to the master server speaks HTTP over the socket layer and
+    # reads character records as text: nothing of the game is below it.
+    ("master-server link", ["masterserver/"]),
     ("application shell", ["audio/", "graphics/", "app/"]),
     ("game", ["world/", "creatures/", "skills/"]),
-    ("servers", ["server/", "masterserver/"]),
+    ("game server", ["server/"]),
     # The client's three folders are ordered too: the in-game interface
     # builds on the client, the front end on both; the client reaches them
     # only through the hook tables they install.

@@ -60,9 +60,9 @@ class CheckLayersTest(unittest.TestCase):
         self.Write("world/cameraShake.cpp", '#include "../client/camera.h"\n')
         result, output = self.Check()
         self.assertEqual(result, 1)
-        self.assertIn("util/string.cpp:3: includes world/world.h of layer 5 (game) from layer 2 (utilities)", output)
-        self.assertIn("app/settings.cpp:1: includes client/renderer.h of layer 7 (client)", output)
-        self.assertIn("world/cameraShake.cpp:1: includes client/camera.h of layer 7", output)
+        self.assertIn("util/string.cpp:3: includes world/world.h of layer 6 (game) from layer 2 (utilities)", output)
+        self.assertIn("app/settings.cpp:1: includes client/renderer.h of layer 8 (client)", output)
+        self.assertIn("world/cameraShake.cpp:1: includes client/camera.h of layer 8", output)
         self.assertNotIn("util/string.cpp:1", output)
 
     def testTheClientStandsBelowTheInterfaceAndTheFrontEnd(self):
@@ -70,11 +70,11 @@ class CheckLayersTest(unittest.TestCase):
         self.Write("interface/guiChat.cpp", '#include "frontend/startScreen.h"\n')
         result, output = self.Check()
         self.assertEqual(result, 1)
-        self.assertIn("client/client.cpp:1: includes interface/gameHud.h of layer 8 (in-game interface) "
-                      "from layer 7 (client)", output)
-        self.assertIn("client/client.cpp:2: includes frontend/startScreen.h of layer 9 (front end)", output)
-        self.assertIn("interface/guiChat.cpp:1: includes frontend/startScreen.h of layer 9 (front end) "
-                      "from layer 8 (in-game interface)", output)
+        self.assertIn("client/client.cpp:1: includes interface/gameHud.h of layer 9 (in-game interface) "
+                      "from layer 8 (client)", output)
+        self.assertIn("client/client.cpp:2: includes frontend/startScreen.h of layer 10 (front end)", output)
+        self.assertIn("interface/guiChat.cpp:1: includes frontend/startScreen.h of layer 10 (front end) "
+                      "from layer 9 (in-game interface)", output)
 
     def testAllowanceLetsListedIncludesPassAndFailsOnStaleOrMalformedLines(self):
         self.Write("util/string.cpp", '#include "world/world.h"\n')
@@ -101,10 +101,11 @@ class CheckLayersTest(unittest.TestCase):
     def testLayerTable(self):
         cases = [
             ("platform/storage/storage.cpp", 0), ("util/math/matrix.h", 1), ("platform/net/netPacket.h", 2),
-            ("platform/crash/crashHandler.h", 2), ("app/settings.cpp", 3), ("app/main.cpp", 9),
-            ("skills/skillFactories.cpp", 4), ("masterserver/a.h", 5), ("client/renderer.h", 6),
-            ("interface/skillIcons.h", 7), ("frontend/startScreen.h", 8), ("tools/makeLevel.cpp", 9),
-            ("fuzz/netPacket.cpp", 9), ("game/system/x.h", None), ("applications/x.h", None),
+            ("platform/crash/crashHandler.h", 2), ("masterserver/a.h", 3), ("app/settings.cpp", 4),
+            ("app/main.cpp", 10), ("skills/skillFactories.cpp", 5), ("server/server.h", 6),
+            ("client/renderer.h", 7), ("interface/skillIcons.h", 8), ("frontend/startScreen.h", 9),
+            ("tools/makeLevel.cpp", 10), ("fuzz/netPacket.cpp", 10), ("game/system/x.h", None),
+            ("applications/x.h", None),
             ("net/netPacket.h", None),
         ]
         for path, layer in cases:

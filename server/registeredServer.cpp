@@ -6,6 +6,7 @@
 #include "platform/system/time.h"
 #include "server/masterRequest.h"
 #include "server/masterRequestQueue.h"
+#include "server/masterServerAddress.h"
 #include "server/masterServerCommands.h"
 #include "server/netLocalServer.h"
 #include "server/server.h"
@@ -34,12 +35,12 @@ MasterServerConnection* ChooseMasterConnection(const RegisteredServer& owner)
     }
     if (owner.mServerId != 0)
     {
-        return new MasterServerCommunicator();
+        return NewMasterServerCommunicator();
     }
     // A local game emulates the master server but still fetches the
     // player's real character through it.
     LocalMasterServerConnection* local = new LocalMasterServerConnection();
-    local->SetWrappedConnection(new MasterServerCommunicator());
+    local->SetWrappedConnection(NewMasterServerCommunicator());
     return local;
 }
 

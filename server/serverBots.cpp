@@ -5,6 +5,7 @@
 #include "creatures/creatureController.h"
 #include "creatures/team.h"
 #include "masterserver/characterSummary.h"
+#include "server/characterApplication.h"
 #include "server/gameModeSupport.h"
 #include "server/packetType.h"
 #include "util/log.h"
@@ -113,7 +114,7 @@ Creature* Server::CreateBotCreature(XMLNode* bot, const char* team, bool forceRa
     {
         summary.mRating = 1000;
     }
-    summary.ApplyToCreature(creature);
+    ApplyCharacterToCreature(summary, creature);
     creature->SetRotation(0.0f);
     creature->SetPosition(Vector3(0, 0, 0));
     creature->mDestination = Vector3(0, 0, 0);

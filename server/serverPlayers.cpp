@@ -7,6 +7,7 @@
 #include "masterserver/characterSummary.h"
 #include "platform/net/netPlayer.h"
 #include "platform/net/netServerInterface.h"
+#include "server/characterApplication.h"
 #include "server/gameModeSupport.h"
 #include "server/masterServerCommands.h"
 #include "server/packetType.h"
@@ -307,7 +308,7 @@ void Server::AcceptPlayer(PlayerRecord* record)
     creature->SetTeam(nullptr);
     PickTeam(record);
     creature->SetTeam(mWorld->GetTeam(record->mTeam == 1 ? "Dark" : "Light"));
-    record->mCharacter->ApplyToCreature(creature);
+    ApplyCharacterToCreature(*record->mCharacter, creature);
     creature->SetRotation(0.0f);
     creature->SetPosition(Vector3(0, 0, 0));
     creature->mDestination = Vector3(0, 0, 0);

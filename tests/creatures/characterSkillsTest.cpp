@@ -4,6 +4,7 @@
 #include "creatures/skill.h"
 #include "masterserver/characterSummary.h"
 #include "platform/storage/storage.h"
+#include "server/characterApplication.h"
 #include "shippedGameFolder.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
@@ -143,7 +144,7 @@ TEST_F(CharacterSkills, TheRecordDecidesWhichSkillsAreUsedAndAtWhichLevel)
     ASSERT_STREQ(elsbeth.mClassName.GetText(), "Witch");
     Creature* witch = LoadClass("Witch");
     ASSERT_NE(witch, nullptr);
-    elsbeth.ApplyToCreature(witch);
+    ApplyCharacterToCreature(elsbeth, witch);
     for (const auto& [name, level] : Levels(witch))
     {
         const bool chosen = name == "ChannelLife" || name == "CursedEarth";
@@ -157,7 +158,7 @@ TEST_F(CharacterSkills, TheRecordDecidesWhichSkillsAreUsedAndAtWhichLevel)
                             "<skill id=\"ChannelLife\" level=\"4\" quickslot=\"0\"/>"
                             "<skill id=\"CursedEarth\" level=\"0\" quickslot=\"1\"/>"
                             "<skill id=\"Displace\" level=\"2\" quickslot=\"2\"/></character>"));
-    later.ApplyToCreature(witch);
+    ApplyCharacterToCreature(later, witch);
     for (const auto& [name, level] : Levels(witch))
         EXPECT_EQ(level, name == "ChannelLife" ? 4 : name == "Displace" ? 2 : 0) << name;
     EXPECT_EQ(Usable(witch), (std::vector<std::string>{"ChannelLife", "Displace"}));
@@ -180,11 +181,11 @@ TEST_F(CharacterSkills, UsableSkillsTakeTheOrderOfTheQuickSlots)
                               "<skill id=\"Strength\" level=\"2\" quickslot=\"0\"/></character>"));
     Creature* templar = LoadClass("Templar");
     ASSERT_NE(templar, nullptr);
-    summary.ApplyToCreature(templar);
+    ApplyCharacterToCreature(summary, templar);
     const std::vector<std::string> order{"BlessedStrike", "Cure", "Revive", "Heal", "Bash"};
     EXPECT_EQ(Usable(templar), order);
     // A second pass (the character changed on the server) keeps the order.
-    summary.ApplyToCreature(templar);
+    ApplyCharacterToCreature(summary, templar);
     EXPECT_EQ(Usable(templar), order);
 }
 
@@ -204,7 +205,7 @@ TEST_F(CharacterSkills, BotsPlayOnlyTheSkillsOfTheirEntry)
         summary.FromXml(entry);
         Creature* bot = LoadClass(entry->GetAttribute("className"));
         ASSERT_NE(bot, nullptr) << entry->GetAttribute("className");
-        summary.ApplyToCreature(bot);
+        ApplyCharacterToCreature(summary, bot);
         std::vector<std::string> named;
         for (CharacterSkillEntry* skill : summary.mSkills)
             named.push_back(skill->mId);

@@ -20,6 +20,7 @@
 #include "platform/rigging/model.h"
 #include "platform/rigging/riggingFile.h"
 #include "platform/rigging/skeleton.h"
+#include "server/characterApplication.h"
 #include "support/testPaths.h"
 #include "util/string.h"
 #include "util/tiger.h"
@@ -766,7 +767,7 @@ TEST_F(CreatureFile, CharacterSummaryGivesNamesAndRefusesUnknownClassesAndSkills
         summary.mRating = 17;
         Creature* creature = new Creature(nullptr);
         creature->mName = StringDuplicate("old");
-        summary.ApplyToCreature(creature);
+        ApplyCharacterToCreature(summary, creature);
         EXPECT_STREQ(creature->mName, c.expected);
         EXPECT_EQ(creature->mExperience, 1200);
         EXPECT_EQ(creature->mRating, 17);
@@ -782,9 +783,9 @@ TEST_F(CreatureFile, CharacterSummaryGivesNamesAndRefusesUnknownClassesAndSkills
         ASSERT_TRUE(summary.Parse("<character name=\"Ayla\" className=\"Witch\"><skill id=\"Agility\" level=\"3\"/>"
                                   "<skill id=\"../../x\" level=\"1\"/></character>"));
         Creature* creature = new Creature(nullptr);
-        summary.ApplyToCreature(creature);
+        ApplyCharacterToCreature(summary, creature);
         summary.mClassName.Set("../Witch");
-        summary.ApplyToCreature(creature);
+        ApplyCharacterToCreature(summary, creature);
         EXPECT_TRUE(creature->mSkills.IsEmpty());
         const std::string log = ReadLog();
         EXPECT_NE(log.find("Unknown skill \"Agility\" referenced in playerCharacter \"Ayla\""), std::string::npos);

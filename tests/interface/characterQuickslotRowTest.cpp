@@ -1,6 +1,7 @@
 #include "interface/gameHud.h"
 #include "interface/guiQuickslot.h"
 #include "masterserver/characterSummary.h"
+#include "server/characterApplication.h"
 
 #include "hudWorldFixture.h"
 
@@ -38,7 +39,7 @@ protected:
         templar->Release();
         CharacterSummary summary;
         EXPECT_TRUE(summary.Parse(record.c_str()));
-        summary.ApplyToCreature(templar);
+        ApplyCharacterToCreature(summary, templar);
 
         GUIManager2* savedManager = gGlobalState.guiManager;
         gGlobalState.guiManager = &mManager;

@@ -1,5 +1,4 @@
 #include "masterserver/masterServerCommunicator.h"
-#include "app/settings.h"
 #include "support/hangGuard.h"
 #include "support/loopbackListener.h"
 
@@ -242,21 +241,38 @@ TEST(MasterServerCommunicator, CancelAbandonsAPendingRequest)
     EXPECT_EQ(Poll(communicator), Outcome::Done);
 }
 
-TEST(MasterServerCommunicator, AddressComesFromTheSettingsAtEachRequest)
+TEST(MasterServerCommunicator, AddressComesFromItsSourceAtEachRequest)
 {
     MasterServerCommunicator communicator;
-    for (const char* path : {"/first/", "/second/"})
+    // No source and no fixed address: nothing is sent.
+    EXPECT_FALSE(communicator.SendRequest("command=getServers", nullptr));
+    int asked = 0;
+    std::string path;
+    int port = 0;
+    communicator.SetAddressSource(
+        [&](String& sourceHost, String& sourcePath, int& sourcePort)
+        {
+            ++asked;
+            sourceHost.Set("127.0.0.1");
+            sourcePath.Set(path.c_str());
+            sourcePort = port;
+            return true;
+        });
+    for (const char* next : {"/first/", "/second/"})
     {
         LoopbackListener listener(kOkReply);
-        const std::string address = "http://127.0.0.1:" + std::to_string(listener.GetPort()) + path;
-        gSettings.SetMasterServerAddress(address.c_str());
+        path = next;
+        port = listener.GetPort();
         ASSERT_TRUE(communicator.SendRequest("command=getServers", nullptr));
         ASSERT_EQ(Poll(communicator), Outcome::Done);
         communicator.Reset();
-        EXPECT_EQ(listener.WaitForRequest().rfind(std::string("GET ") + path +
+        EXPECT_EQ(listener.WaitForRequest().rfind(std::string("GET ") + next +
                                                       "?command=getServers HTTP/1.1\r\n"
                                                       "Host: 127.0.0.1\r\n",
                                                   0),
                   0u);
     }
+    EXPECT_EQ(asked, 2);
+    communicator.SetAddressSource([](String&, String&, int&) { return false; });
+    EXPECT_FALSE(communicator.SendRequest("command=getServers", nullptr));
 }

@@ -50,6 +50,10 @@ public:
         mServer.mNet = &mNet;
         mServer.mServerId = 1;
         mServer.mMaxPlayers = 128;
+        // The test's ticks are the clock: a snapshot is due after so many
+        // ticks whatever the tick took on this machine, so a game with a
+        // flood sends the same snapshots as the same game without it.
+        mServer.mTicksOnOwnedClock = true;
         mWorld = new World(World::kServer);
         mWorld->SetServer(&mServer);
         mServer.mWorld = mWorld;
