@@ -8,13 +8,11 @@
 #include "client/hudHooks.h"
 #include "client/screen.h"
 #include "masterserver/localMasterServerConnection.h"
-#include "platform/storage/storage.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,8 +31,6 @@ public:
         mSwitches = Switches::Of(gSettings);
         mScreens = {gCurrentScreen, gPendingScreen, gLoginScreen, gStartScreen, gMessageScreen};
         mCallbacks = Callbacks::Of(gApplication);
-        mFolder = std::filesystem::current_path();
-        mStorageRoot = GetStorage()->GetRoot();
         mRenderInfoMode = gRenderInfoMode;
         mHudHooks = gHudHooks;
         mFrontEndHooks = gFrontEndHooks;
@@ -68,9 +64,6 @@ public:
         // The table is read from the storage root of the first translation:
         // the next test loads it again from its own, as a fresh process would.
         Language::Unload();
-        std::error_code error;
-        std::filesystem::current_path(mFolder, error);
-        GetStorage()->SetRoot(mStorageRoot.c_str());
     }
 
     // Once per program, before its tests run.
@@ -140,8 +133,6 @@ private:
     Switches mSwitches{};
     std::vector<const Screen*> mScreens;
     Callbacks mCallbacks{};
-    std::filesystem::path mFolder;
-    std::string mStorageRoot;
     int mRenderInfoMode = 0;
     HudHooks mHudHooks;
     FrontEndHooks mFrontEndHooks;

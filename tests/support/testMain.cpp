@@ -1,3 +1,4 @@
+#include "platform/storage/storage.h"
 #include "platform/system/fileWrite.h"
 #include "util/log.h"
 #include "util/random.h"
@@ -49,13 +50,31 @@ std::string EnterProcessFolder()
     return folder.string();
 }
 
-// The game's random numbers repeat from their seed, and tests that play
-// with them (bot fights, drops) expect the sequence a fresh process starts
-// with. Run as one process, each test starts from that seed again instead of
-// from wherever the tests before it left the generator.
-class RandomSeedKeeper : public testing::EmptyTestEventListener
+// What every test finds as a process of its own, and so is given back after
+// each test when the tests run as one process, in any order:
+// - the folder it runs in and the storage root (the game folder files are
+//   looked up in), which scratch game folders move;
+// - the game's random numbers at the seed a fresh process starts with, which
+//   tests that play with them (bot fights, drops) expect.
+class ProcessStateKeeper : public testing::EmptyTestEventListener
 {
-    void OnTestStart(const testing::TestInfo&) override { SeedRand15(1); }
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        std::error_code error;
+        mFolder = std::filesystem::current_path(error);
+        mStorageRoot = GetStorage()->GetRoot();
+        SeedRand15(1);
+    }
+
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        std::error_code error;
+        std::filesystem::current_path(mFolder, error);
+        GetStorage()->SetRoot(mStorageRoot.c_str());
+    }
+
+    std::filesystem::path mFolder;
+    std::string mStorageRoot;
 };
 } // namespace
 
@@ -67,7 +86,7 @@ int main(int argc, char** argv)
     // Death tests fork; "threadsafe" re-executes the binary so that threads
     // the program has started (loggers, timers) do not confuse the child.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    testing::UnitTest::GetInstance()->listeners().Append(new RandomSeedKeeper());
+    testing::UnitTest::GetInstance()->listeners().Append(new ProcessStateKeeper());
     int result = RUN_ALL_TESTS();
     // A passing process leaves nothing behind; a failing one keeps its files.
     if (result == 0 && !folder.empty())
