@@ -168,3 +168,208 @@ void RelabelAfterHalvingAndABlock(benchmark::State& state)
 }
 BENCHMARK(RelabelAfterHalvingAndABlock)->Unit(benchmark::kMicrosecond);
 } // namespace
+
+#include "mireluneSourcePaths.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The walkability of a shipped level as the loader reads it: the second byte
+// of each four-byte pixel after the 128-byte header; empty when the file is
+// missing or short.
+std::vector<uint8_t> ReadWalkability(const std::string& level, uint32_t& width, uint32_t& height)
+{
+    const std::string path = std::string(MIRELUNE_GAME_DIR) + "/levels/" + level + "/walkable.dds";
+    std::vector<uint8_t> bytes;
+    if (FILE* file = std::fopen(path.c_str(), "rb"))
+    {
+        uint8_t chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0;)
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(file);
+    }
+    auto word = [&](size_t at)
+    {
+        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+               uint32_t(bytes[at + 3]) << 24;
+    };
+    std::vector<uint8_t> values;
+    if (bytes.size() < 128)
+        return values;
+    height = word(12);
+    width = word(16);
+    if (128 + uint64_t(width) * height * 4 > bytes.size())
+        return values;
+    values.resize(size_t(width) * height);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = bytes[128 + i * 4 + 1];
+    return values;
+}
+
+// A shipped level's walls, rough edges and mud, each sample stretched over a
+// block of cells so that the level spans `size` cells a side.
+std::unique_ptr<WalkableGrid> ShippedShape(const std::string& level, uint32_t size)
+{
+    uint32_t width = 0, height = 0;
+    const std::vector<uint8_t> values = ReadWalkability(level, width, height);
+    if (values.empty())
+        return nullptr;
+    std::vector<uint8_t> scaled(size_t(size) * size);
+    for (uint32_t z = 0; z < size; ++z)
+        for (uint32_t x = 0; x < size; ++x)
+            scaled[x + size_t(z) * size] = values[x * width / size + size_t(z * height / size) * width];
+    auto grid = std::make_unique<WalkableGrid>(size, size);
+    grid->FillFromImage(scaled.data(), size, size);
+    return grid;
+}
+
+// A fixed sequence, so every run times the same searches.
+struct PairPicker
+{
+    uint64_t mState = 0x9E3779B97F4A7C15ull;
+    uint32_t Next(uint32_t below)
+    {
+        mState = mState * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t((mState >> 33) % below);
+    }
+};
+
+// Searches between 300 random pairs of walkable cells that share a region
+// (goals in another region are refused before any search, so they would only
+// dilute the figures); reports the worst and the median search.
+void RandomPairs(benchmark::State& state, WalkableGrid& grid)
+{
+    const uint32_t size = grid.GetWidth();
+    struct Pair
+    {
+        uint32_t sx, sz, gx, gz;
+    };
+    std::vector<Pair> pairs;
+    PairPicker pick;
+    while (pairs.size() < 300)
+    {
+        const Pair pair{pick.Next(size), pick.Next(size), pick.Next(size), pick.Next(size)};
+        if (grid.GetWalkability(pair.sx, pair.sz) == 0 || grid.GetWalkability(pair.gx, pair.gz) == 0 ||
+            grid.GetRegion(pair.sx, pair.sz) != grid.GetRegion(pair.gx, pair.gz))
+            continue;
+        pairs.push_back(pair);
+    }
+    std::vector<double> times(pairs.size());
+    std::vector<double> fastest(pairs.size(), 1.0e30);
+    PathResult result;
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < pairs.size(); ++i)
+        {
+            const Pair& p = pairs[i];
+            const auto begin = std::chrono::steady_clock::now();
+            const bool found = grid.FindPath(result, p.sx, p.sz, p.gx, p.gz);
+            const double us =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
+            if (!found)
+                state.SkipWithError("a pair in one region has no path");
+            times[i] = us;
+            fastest[i] = std::min(fastest[i], us);
+        }
+    }
+    // The work of the searches (cells taken from the open list and cells
+    // scanned diagonally), which the per-tick budget of path requests counts.
+    uint32_t worstWork = 0;
+    for (const Pair& p : pairs)
+    {
+        constexpr uint32_t kPlenty = 0xFFFFFFFFu;
+        uint32_t work = kPlenty;
+        WalkableGrid::Progress progress = grid.BeginSearch(result, p.sx, p.sz, p.gx, p.gz);
+        if (progress == WalkableGrid::kRunning)
+            grid.ContinueSearch(result, work);
+        worstWork = std::max(worstWork, kPlenty - work);
+    }
+    state.counters["worstWork"] = worstWork;
+    // The worst pair is the one whose fastest run was the slowest, so that a
+    // run the machine interrupted does not stand for the search; the median
+    // is of the last run.
+    std::sort(times.begin(), times.end());
+    state.counters["worstUs"] = *std::max_element(fastest.begin(), fastest.end());
+    state.counters["medianUs"] = times[times.size() / 2];
+}
+
+void ShippedLevelPairs(benchmark::State& state, const char* level)
+{
+    auto grid = ShippedShape(level, kSize);
+    if (grid == nullptr)
+    {
+        state.SkipWithError("the level's walkable.dds could not be read");
+        return;
+    }
+    RandomPairs(state, *grid);
+}
+// The same on the level as shipped, at its own size: whether a search there
+// fits in one tick's budget of work.
+void ShippedLevelPairsAsShipped(benchmark::State& state, const char* level)
+{
+    uint32_t width = 0, height = 0;
+    if (ReadWalkability(level, width, height).empty())
+    {
+        state.SkipWithError("the level's walkable.dds could not be read");
+        return;
+    }
+    auto grid = ShippedShape(level, width);
+    RandomPairs(state, *grid);
+}
+BENCHMARK_CAPTURE(ShippedLevelPairsAsShipped, vale, "vale")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShippedLevelPairsAsShipped, lobby, "lobby")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShippedLevelPairsAsShipped, FenholtCrossing, "Fenholt Crossing")->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(ShippedLevelPairs, FenholtCrossing, "Fenholt Crossing")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShippedLevelPairs, Marrowbrook, "Marrowbrook")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShippedLevelPairs, RuinsOfOldmere, "Ruins of Oldmere")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShippedLevelPairs, crossing, "crossing")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShippedLevelPairs, lobby, "lobby")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShippedLevelPairs, lounge, "lounge")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShippedLevelPairs, shrines, "shrines")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShippedLevelPairs, tutorial, "tutorial")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShippedLevelPairs, vale, "vale")->Unit(benchmark::kMillisecond);
+
+// The wall across the middle with half-walkable cells along both faces, as
+// the shipped levels draw the foot of a wall.
+void RoughWallPairs(benchmark::State& state)
+{
+    auto grid = WalledLevel(kSize);
+    PairPicker pick;
+    for (uint32_t x = 0; x + 1 < kSize; ++x)
+        for (uint32_t z : {kSize / 2 - 1, kSize / 2 + 1})
+            if (pick.Next(3) != 0)
+                grid->SetWalkability(x, z, 128);
+    RandomPairs(state, *grid);
+}
+BENCHMARK(RoughWallPairs)->Unit(benchmark::kMillisecond);
+
+// Mud over the whole level, and mud in scattered patches of a few cells.
+void MudEverywherePairs(benchmark::State& state)
+{
+    auto grid = std::make_unique<WalkableGrid>(kSize, kSize);
+    grid->FillAll(128);
+    RandomPairs(state, *grid);
+}
+BENCHMARK(MudEverywherePairs)->Unit(benchmark::kMillisecond);
+
+void MudPatchesPairs(benchmark::State& state)
+{
+    auto grid = std::make_unique<WalkableGrid>(kSize, kSize);
+    PairPicker pick;
+    for (int patch = 0; patch < 2000; ++patch)
+    {
+        const uint32_t x0 = pick.Next(kSize - 8), z0 = pick.Next(kSize - 8), side = 2 + pick.Next(6);
+        for (uint32_t z = z0; z < z0 + side; ++z)
+            for (uint32_t x = x0; x < x0 + side; ++x)
+                grid->SetWalkability(x, z, 128);
+    }
+    RandomPairs(state, *grid);
+}
+BENCHMARK(MudPatchesPairs)->Unit(benchmark::kMillisecond);
+} // namespace

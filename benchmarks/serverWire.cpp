@@ -1,7 +1,9 @@
 // What the game server's traffic costs on the wire: a full game's tick with
 // every player connected over UDP on loopback, with the transport's range
-// coder off and on. The bytes are the clients' received datagrams as the
-// transport counts them (its own headers included, the UDP and IP headers
+// coder off and on, and with the server's own squeezing of its larger
+// messages (once for all players) off and on; in a crowd that stands, and in
+// a busy game where players walk, talk and fight. The bytes are the clients'
+// received datagrams as the transport counts them (its own headers included, the UDP and IP headers
 // not), per client and per second of game time; the time is the server
 // thread's tick and receive pass, which is where datagrams are squeezed and
 // sent. Ticks are paced at the game's rate, so that the transport's own
@@ -21,7 +23,9 @@
 #include "platform/system/time.h"
 #include "server/packetType.h"
 #include "server/playerRecord.h"
+#include "server/protocolMessages.h"
 #include "server/server.h"
+#include "tests/support/loopbackGame.h"
 #include "util/math/vector3.h"
 #include "world/world.h"
 
@@ -31,140 +35,72 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
 constexpr float kTickSeconds = 0.033f;
-constexpr double kSetupWait = 30.0;
 // What the UDP and IPv4 headers add to every datagram on a real link.
 constexpr double kUdpIpHeaderBytes = 28.0;
-constexpr const char* kCharacterReply =
-    "<success><character name=\"Aldric\" className=\"Templar\" experience=\"1200\" rating=\"1500\" /></success>";
-// A server world on a UDP endpoint with its players joined over loopback,
-// and the monsters that make up the rest of the creatures.
-struct WireGame
-{
-    WireGame(int creatures, int players, bool compress)
-    {
-        GetStorage()->SetRoot(MIRELUNE_GAME_DIR);
-        NetTimeouts timeouts;
-        // Nobody waits for goodbyes when the game ends: the other side is
-        // not being pumped then.
-        timeouts.mDisconnectWaitMs = 1;
-        mNet.SetTimeouts(timeouts);
-        mNet.SetPeersPerAddress(unsigned(players));
-        mNet.SetCompression(compress);
-        mServer.mNet = &mNet;
-        mServer.mServerId = 0;
-        mServer.mPortOverride = 0;
-        mWorld = new World(World::kServer);
-        mWorld->SetServer(&mServer);
-        mServer.mWorld = mWorld;
-        mServer.mMaxPlayers = 64;
-        mServer.StartNet();
-        if (!mNet.IsStarted())
-        {
-            return;
-        }
 
-        for (int i = 0; i < players; ++i)
-        {
-            mClients.push_back(std::make_unique<NetClient>());
-            mClients.back()->SetTimeouts(timeouts);
-            mClients.back()->SetCompression(compress);
-            mClients.back()->Connect("127.0.0.1", mNet.GetPort(), 0);
-        }
-        if (!PumpUntil([&] { return ConnectedClients() == players; }))
-        {
-            return;
-        }
-        for (int i = 0; i < players; ++i)
-        {
-            NetPacket join(PACKET_JOIN);
-            join.WriteUInt32(uint32_t(100 + i));
-            join.WriteUInt32(0);
-            join.WriteString("abc123");
-            mClients[size_t(i)]->Send(join, kSendReliable, 0);
-        }
-        if (!PumpUntil([&] { return int(mServer.mPlayers.Size()) == players; }))
-        {
-            return;
-        }
-        for (PlayerRecord* record : mServer.mPlayers)
-        {
-            mServer.OnCharacterCheckout(record, kCharacterReply);
-        }
-        mServer.mPendingCheckouts.Clear();
-        for (const std::unique_ptr<NetClient>& client : mClients)
-        {
-            NetPacket loaded(PACKET_LEVEL_LOADED);
-            client->Send(loaded, kSendReliable, 0);
-        }
-        if (!PumpUntil([&] { return PlayingCreatures() == players; }))
+// The players of a loopback game, and the monsters that make up the rest of
+// the creatures.
+struct WireGame : LoopbackGame
+{
+    WireGame(int creatures, int players, bool compress, bool squeeze)
+        : LoopbackGame(MIRELUNE_GAME_DIR, compress, squeeze)
+    {
+        if (!Join(std::vector<bool>(size_t(players), squeeze)))
         {
             return;
         }
         PlaceBenchCrowd(mServer, *mWorld, creatures);
-        DrainClients();
+        Drain();
         mReady = true;
     }
-    ~WireGame()
-    {
-        for (const std::unique_ptr<NetClient>& client : mClients)
-        {
-            client->Disconnect();
-        }
-        mClients.clear();
-        mServer.StopGame();
-        mNet.Stop();
-        mServer.mNet = nullptr;
-    }
 
-    int ConnectedClients() const
+    // What players do in a busy game, sent by their clients as a game
+    // client sends it: every player walks to a new spot each tick and says
+    // a line every second, and every second player's creature fights its
+    // neighbour, as a click on it would have it.
+    void Busy(uint64_t tick)
     {
-        int connected = 0;
-        for (const std::unique_ptr<NetClient>& client : mClients)
+        std::vector<Creature*> creatures(mClients.size(), nullptr);
+        for (size_t i = 0; i < mClients.size(); ++i)
         {
-            connected += client->IsConnected() ? 1 : 0;
+            creatures[i] = CreatureOf(i);
         }
-        return connected;
-    }
-
-    int PlayingCreatures() const
-    {
-        int playing = 0;
-        for (PlayerRecord* record : mServer.mPlayers)
+        for (size_t i = 0; i < mClients.size(); ++i)
         {
-            playing += record->mCreature != nullptr ? 1 : 0;
-        }
-        return playing;
-    }
-
-    bool PumpUntil(const std::function<bool()>& done)
-    {
-        const double deadline = MonotonicSeconds() + kSetupWait;
-        while (!done())
-        {
-            if (MonotonicSeconds() > deadline)
+            Creature* creature = creatures[i];
+            if (creature == nullptr)
             {
-                return false;
+                continue;
             }
-            mServer.ReceivePackets();
-            DrainClients();
-            SleepMs(1);
-        }
-        return true;
-    }
-
-    // Every client reads what waits for it and acknowledges it.
-    void DrainClients()
-    {
-        NetPacket packet;
-        for (const std::unique_ptr<NetClient>& client : mClients)
-        {
-            while (client->Receive(packet))
+            const uint32_t id = creature->mWorldId.GetValue();
+            if (i % 2 == 0)
             {
+                if (tick == 0 && creatures[(i + 1) % creatures.size()] != nullptr)
+                {
+                    creature->SetTarget(creatures[(i + 1) % creatures.size()], true);
+                }
+            }
+            else
+            {
+                NetPacket move(PACKET_SET_DESIRED_POSITION);
+                move.WriteUInt32(id);
+                move.WriteFloat(90.0f + float((tick + i * 7) % 40));
+                move.WriteFloat(0.0f);
+                move.WriteFloat(-90.0f - float((tick * 3 + i) % 40));
+                move.WriteUInt8(1);
+                mClients[i]->Send(move, kSendReliable, 0);
+            }
+            if ((tick + i) % 30 == 0)
+            {
+                NetPacket say;
+                IdTextMessage{id, "on my way " + std::to_string(tick)}.Write(say, PACKET_SAY);
+                mClients[i]->Send(say, kSendReliable, 0);
             }
         }
     }
@@ -182,22 +118,20 @@ struct WireGame
         }
     }
 
-    NetServer mNet;
-    Server mServer;
-    World* mWorld = nullptr;
-    std::vector<std::unique_ptr<NetClient>> mClients;
     bool mReady = false;
 };
 } // namespace
 
 // One tick of the server thread's work with the given creatures, of which
 // the given players are connected over loopback; the third argument turns
-// the range coder on. Two hundred ticks are a little under seven seconds of
-// play.
+// the range coder on, the fourth the server's own squeezing, the fifth makes
+// the game busy. Two hundred ticks are a little under seven seconds of play.
 static void BM_ServerWire(benchmark::State& state)
 {
     const bool compress = state.range(2) != 0;
-    WireGame game(int(state.range(0)), int(state.range(1)), compress);
+    const bool squeeze = state.range(3) != 0;
+    const bool busy = state.range(4) != 0;
+    WireGame game(int(state.range(0)), int(state.range(1)), compress, squeeze);
     if (!game.mReady)
     {
         state.SkipWithError("the players did not join over loopback");
@@ -215,8 +149,15 @@ static void BM_ServerWire(benchmark::State& state)
     const unsigned sentBefore = game.mNet.GetBytesSent();
     double nextTick = MonotonicSeconds();
     double slowest = 0.0;
+    uint64_t tick = 0;
     for (auto _ : state)
     {
+        if (busy)
+        {
+            state.PauseTiming();
+            game.Busy(tick++);
+            state.ResumeTiming();
+        }
         const double start = MonotonicSeconds();
         game.mServer.Tick(kTickSeconds, nullptr);
         game.mServer.ReceivePackets();
@@ -226,7 +167,7 @@ static void BM_ServerWire(benchmark::State& state)
         nextTick += kTickSeconds;
         do
         {
-            game.DrainClients();
+            game.Drain();
             SleepMs(1);
         } while (MonotonicSeconds() < nextTick);
         state.ResumeTiming();
@@ -242,16 +183,21 @@ static void BM_ServerWire(benchmark::State& state)
     state.counters["creatures"] = double(creatures);
     state.counters["slowestTickUs"] = slowest * 1e6;
     state.counters["compressed"] = compress ? 1.0 : 0.0;
+    state.counters["squeezed"] = double(game.mNet.GetMessagesSqueezed());
     state.counters["wireBytesPerClientPerSecond"] = bytes / clientSeconds;
     state.counters["serverSentBytesPerClientPerSecond"] = double(sentBytes) / clientSeconds;
     state.counters["datagramsPerClientPerSecond"] = datagrams / clientSeconds;
     state.counters["withUdpIpPerClientPerSecond"] = (bytes + datagrams * kUdpIpHeaderBytes) / clientSeconds;
 }
 BENCHMARK(BM_ServerWire)
-    ->ArgNames({"creatures", "players", "compress"})
-    ->Args({64, 64, 0})
-    ->Args({64, 64, 1})
-    ->Args({200, 64, 0})
-    ->Args({200, 64, 1})
+    ->ArgNames({"creatures", "players", "compress", "squeeze", "busy"})
+    ->Args({64, 64, 0, 0, 0})
+    ->Args({64, 64, 1, 0, 0})
+    ->Args({64, 64, 0, 1, 0})
+    ->Args({200, 64, 0, 0, 0})
+    ->Args({200, 64, 1, 0, 0})
+    ->Args({200, 64, 0, 1, 0})
+    ->Args({64, 64, 0, 0, 1})
+    ->Args({64, 64, 0, 1, 1})
     ->Iterations(200)
     ->Unit(benchmark::kMicrosecond);

@@ -30,15 +30,7 @@ constexpr int kNoticeLineKind = 3;
 
 bool StartsWithNoCase(const std::string& line, const char* command)
 {
-    const size_t n = std::strlen(command);
-    if (line.size() < n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-    {
-        if (std::tolower(static_cast<unsigned char>(line[i])) != std::tolower(static_cast<unsigned char>(command[i])))
-            return false;
-    }
-    return true;
+    return String::TextStartsWithNoCase(line.c_str(), command);
 }
 
 bool StartsWithExactly(const std::string& line, const char* command)
@@ -48,14 +40,7 @@ bool StartsWithExactly(const std::string& line, const char* command)
 
 bool EqualsNoCase(const std::string& a, const std::string& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
+    return String::TextEqualsNoCase(a.c_str(), b.c_str());
 }
 
 // The settings commands answer in the editor's message log while a level is

@@ -15,6 +15,7 @@
 #include "server/packetType.h"
 #include "server/registeredServer.h"
 #include "util/log.h"
+#include "util/string.h"
 #include "util/thread.h"
 #include "world/globalState.h"
 #include "world/world.h"
@@ -27,15 +28,6 @@ bool gCameraTurnedByPlayer = false;
 
 namespace
 {
-bool EqualsNoCase(const char* a, const char* b)
-{
-    for (; *a != 0 && *b != 0; ++a, ++b)
-    {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    }
-    return *a == *b;
-}
 
 Vector3 Normalised(const Vector3& v)
 {
@@ -95,7 +87,7 @@ bool Client::IsMuted(Creature* creature) const
     const char* name = creature->mName != nullptr ? creature->mName : "";
     for (const std::string& muted : mMuteList)
     {
-        if (EqualsNoCase(muted.c_str(), name))
+        if (String::TextEqualsNoCase(muted.c_str(), name))
             return true;
     }
     return false;

@@ -11,6 +11,7 @@
 #include "server/protocolMessages.h"
 #include "server/server.h"
 #include "util/crc32.h"
+#include "util/string.h"
 #include "world/compoundObject.h"
 #include "world/globalState.h"
 #include "world/world.h"
@@ -39,16 +40,6 @@ uint32_t NameHash(Action* action)
 const char* TextOrEmpty(const char* text)
 {
     return text != nullptr ? text : "";
-}
-
-bool EqualsNoCase(const char* a, const char* b)
-{
-    for (; *a != 0 && *b != 0; ++a, ++b)
-    {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    }
-    return *a == *b;
 }
 
 // Restarts a range circle script, or only stops it when the range is not
@@ -148,7 +139,7 @@ void Client::SendQueueAction(Action* action)
         const float minimum = action->mMinRange;
         ShowRangeScript(creature, "MinRange", minimum,
                         minimum > 0.0f && minimum < 33.0f && !onSelf &&
-                            !EqualsNoCase(TextOrEmpty(action->GetName()), "Shadowstep"));
+                            !String::TextEqualsNoCase(TextOrEmpty(action->GetName()), "Shadowstep"));
     }
     QueueActionMessage message;
     message.mId = OwnId();

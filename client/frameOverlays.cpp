@@ -40,14 +40,6 @@ double Seconds(uint64_t ticks)
     return Timer::TicksToSeconds(ticks);
 }
 
-void AppendShare(std::string& text, const char* label, double seconds, double dt)
-{
-    text += label;
-    Append(text, "%.4f", seconds);
-    text += "s (";
-    Append(text, "%.1f", dt > 0.0 ? seconds / dt * 100.0 : 0.0);
-    text += "%)\n";
-}
 } // namespace
 
 void AddScreenTriangle(TriangleList* list, float x0, float y0, float x1, float y1, float x2, float y2, uint32_t colour0,
@@ -137,7 +129,40 @@ void RenderFrameOverlays(Device3D* device)
     }
 }
 
-void BuildDebugText(std::string& text, int mode)
+RenderStatistics FrameStatistics(const RenderStatistics& now, const RenderStatistics& before)
+{
+    RenderStatistics d;
+    d.mDraws = now.mDraws - before.mDraws;
+    d.mTriangles = now.mTriangles - before.mTriangles;
+    d.mVertices = now.mVertices - before.mVertices;
+    d.mDynamicDraws = now.mDynamicDraws - before.mDynamicDraws;
+    d.mDynamicTriangles = now.mDynamicTriangles - before.mDynamicTriangles;
+    d.mDynamicVertices = now.mDynamicVertices - before.mDynamicVertices;
+    d.mStaticDraws = now.mStaticDraws - before.mStaticDraws;
+    d.mStaticTriangles = now.mStaticTriangles - before.mStaticTriangles;
+    d.mStaticVertices = now.mStaticVertices - before.mStaticVertices;
+    d.mIndexTicks = now.mIndexTicks - before.mIndexTicks;
+    d.mVertexTicks = now.mVertexTicks - before.mVertexTicks;
+    d.mPresentTicks = now.mPresentTicks - before.mPresentTicks;
+    d.mTextureSwitches = now.mTextureSwitches - before.mTextureSwitches;
+    d.mStateSwitches = now.mStateSwitches - before.mStateSwitches;
+    d.mShaderSwitches = now.mShaderSwitches - before.mShaderSwitches;
+    d.mShaderConstantSwitches = now.mShaderConstantSwitches - before.mShaderConstantSwitches;
+    return d;
+}
+
+namespace
+{
+std::string Slashed(std::initializer_list<uint64_t> values)
+{
+    std::string line;
+    for (uint64_t value : values)
+        line += (line.empty() ? "" : "/") + std::to_string(value);
+    return line;
+}
+} // namespace
+
+void BuildDebugText(std::string& text, int mode, const RenderStatistics& frame)
 {
     text.clear();
     if (mode != 0 && mode != 1)
@@ -168,54 +193,62 @@ void BuildDebugText(std::string& text, int mode)
         return;
     Device3D* device = gApplication.mDevice;
     const double dt = gApplication.mLastFrameTime;
-    if (device != nullptr)
-    {
-        const TextureMemory memory = device->GetTextureMemory();
-        text += "Texture memory:\n ~";
-        Append(text, "%.0f", double((memory.mTextureBytes + memory.mRenderTargetBytes) >> 20));
-        text += " MB\n\n";
-        const RenderStatistics& s = device->GetStatistics();
-        text += "Total (obj/tri/vx):   ";
-        text += std::to_string(s.mDraws) + "/" + std::to_string(s.mTriangles) + "/" + std::to_string(s.mVertices);
-        text += "\n\n";
-    }
-    const PassTimes& p = gPassTimes;
-    const uint64_t passes[] = {p.mVisibleSet, p.mShadowMaps,    p.mReflection, p.mDepthOfField,
-                               p.mScene,      p.mWaterAndGrass, p.mComposite,  p.mOverlays};
-    static const char* const kLabels[] = {"Visible set: ", "Shadow maps: ",     "Reflection: ", "Depth of field: ",
-                                          "Scene: ",       "Water and grass: ", "Composite: ",  "Overlays: "};
+    text += "Available texture memory:\n ~";
+    text += std::to_string(device != nullptr ? device->GetAvailableTextureMemory() >> 20 : 0);
+    text += " MB\n\n";
+    const RenderStatistics& f = frame;
+    text += "Total (obj/tri/vx):   " + Slashed({f.mDraws, f.mTriangles, f.mVertices}) + "\n";
+    text += "Dynamic (obj/tri/vx): " + Slashed({f.mDynamicDraws, f.mDynamicTriangles, f.mDynamicVertices}) + "\n";
+    text += "Static (obj/tri/vx):  " + Slashed({f.mStaticDraws, f.mStaticTriangles, f.mStaticVertices}) + "\n";
+    const RendererState& r = gRendererState;
+    // Nothing counts static vertex buffers ("sv"); it stays 0.
+    text += "Renderer (v/m/sv/ps/c): " +
+            Slashed({uint64_t(r.mDrawnVegetation), uint64_t(r.mDrawnMeshes), 0, uint64_t(r.mDrawnParticleSystems),
+                     uint64_t(r.mDrawnCreatures)}) +
+            "\n\n";
+
     double sum = 0.0;
-    for (size_t i = 0; i < sizeof passes / sizeof passes[0]; ++i)
+    auto share = [&](const char* label, uint64_t ticks)
     {
-        const double seconds = Seconds(passes[i]);
+        const double seconds = Seconds(ticks);
         sum += seconds;
-        AppendShare(text, kLabels[i], seconds, dt);
-    }
-    // What the world's own drawing and updating spent since the last reading.
-    RendererStatistics& spent = gRendererStatistics;
-    const uint64_t worldTicks[] = {spent.mSoundTicks, spent.mAnimationTicks, spent.mParticleTicks, spent.mDecalTicks};
-    static const char* const kWorldLabels[] = {
-        "Time spent doing sound: ", "Time spent animating: ", "Time spent doing particles: ", "Time spent decaling: "};
-    for (size_t i = 0; i < sizeof worldTicks / sizeof worldTicks[0]; ++i)
-        AppendShare(text, kWorldLabels[i], Seconds(worldTicks[i]), dt);
-    spent = RendererStatistics();
-    AppendShare(text, "Time unaccounted for: ", dt - sum, dt);
+        text += label;
+        Append(text, "%.4f", seconds);
+        text += "s (";
+        Append(text, "%.1f", dt > 0.0 ? seconds / dt * 100.0 : 0.0);
+        text += "%)\n";
+    };
+    share("Index: ", f.mIndexTicks);
+    share("Vertex: ", f.mVertexTicks);
+    share("Present: ", f.mPresentTicks);
     text += "Frame: ";
     Append(text, "%.4f", dt);
     text += "s \n\n";
-    const RendererState& r = gRendererState;
-    // Nothing counts static vertex buffers ("sv"); it stays 0.
-    text += "Renderer (v/m/sv/ps/c): " + std::to_string(r.mDrawnVegetation) + "/" + std::to_string(r.mDrawnMeshes) +
-            "/0/" + std::to_string(r.mDrawnParticleSystems) + "/" + std::to_string(r.mDrawnCreatures) + "\n\n";
-    text += "Culls (C/CR/MR/MS/VR/VS):\n";
-    for (int count : {r.mCulledCreatures, r.mCulledReflections, r.mCulledMeshReflections, r.mCulledMeshShadows,
-                      r.mCulledVegetationReflections, r.mCulledVegetationShadows})
-        text += std::to_string(count) + "/";
-    text.back() = '\n';
+    // What the world's own drawing and updating spent since the last reading.
+    RendererStatistics& spent = gRendererStatistics;
+    share("Time spent doing VFC: ", gPassTimes.mVisibleSet);
+    share("Time spent doing sound: ", spent.mSoundTicks);
+    share("Time spent animating: ", spent.mAnimationTicks);
+    share("Time spent doing particles: ", spent.mParticleTicks);
+    share("Time spent decaling: ", spent.mDecalTicks);
+    spent = RendererStatistics();
     text += "\n";
+    text += "Time unaccounted for: ";
+    Append(text, "%.4f", dt - sum);
+    text += "s (";
+    Append(text, "%.1f", dt > 0.0 ? (1.0 - sum / dt) * 100.0 : 0.0);
+    text += "%)\n\n";
+
+    text += "Switches (T/S/SH/SHC):\n" +
+            Slashed({f.mTextureSwitches, f.mStateSwitches, f.mShaderSwitches, f.mShaderConstantSwitches}) + "\n\n";
+    text += "Culls (CEF/CR/MEF/MR/VEF/VR):\n" +
+            Slashed({uint64_t(r.mCulledCreatures), uint64_t(r.mCulledReflections), uint64_t(r.mCulledMeshShadows),
+                     uint64_t(r.mCulledMeshReflections), uint64_t(r.mCulledVegetationShadows),
+                     uint64_t(r.mCulledVegetationReflections)}) +
+            "\n\n";
     if (World* world = gClient.mWorld)
     {
-        text += "World (O/C/T/RT/DT):\n";
+        text += "World (O/C/T/AT/DT):\n";
         text += std::to_string(world->mObjects.Size()) + "/" + std::to_string(world->mCreatures.Size()) + "/";
         Append(text, "%.2f", world->mTime);
         text += "/";
@@ -228,7 +261,7 @@ void BuildDebugText(std::string& text, int mode)
         {
             net->UpdateConnectionStatistics();
             const double time = world->mTime > 0.0 ? world->mTime : 1.0;
-            text += "Net (Ping/Sent/Received):\n";
+            text += "Net (Ping/Sent/Recieved):\n";
             text += std::to_string(net->GetPing()) + " ms/" + std::to_string(net->GetBytesSent()) + " (" +
                     std::to_string(unsigned(net->GetBytesSent() / time)) + " Bps)/" +
                     std::to_string(net->GetBytesReceived()) + " (" +
@@ -242,8 +275,20 @@ void RenderDebugText(Device3D* device)
     FontDescription2* font = gClientFonts.mFont;
     if (device == nullptr || font == nullptr)
         return;
+    // The device counts from its start; a frame's figures run from the last
+    // frame's text to this one, the last frame's present among them. The
+    // reading is taken in every mode, so that turning the figures on shows
+    // one frame, not all since they were last on.
+    static RenderStatistics lastReading;
+    static uint64_t lastDevice = 0;
+    if (device->GetSerial() != lastDevice)
+        lastReading = RenderStatistics();
+    lastDevice = device->GetSerial();
+    const RenderStatistics& reading = device->GetStatistics();
+    const RenderStatistics frame = FrameStatistics(reading, lastReading);
+    lastReading = reading;
     std::string text;
-    BuildDebugText(text, gRenderInfoMode);
+    BuildDebugText(text, gRenderInfoMode, frame);
     if (text.empty())
         return;
     device->Alpha(true);

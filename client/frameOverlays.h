@@ -5,6 +5,7 @@
 
 class Device3D;
 class TriangleList;
+struct RenderStatistics;
 
 // Appends one screen-space triangle (pixels, pre-transformed) with a colour
 // at each corner.
@@ -26,7 +27,11 @@ void BuildDamageFrame(TriangleList* list, float width, float height, float flash
 // levels.
 void RenderFrameOverlays(Device3D* device);
 
-// The text drawn over everything: the frame rate and, in the extended
-// mode, the renderer's and the network's figures; empty in mode 2.
-void BuildDebugText(std::string& text, int mode);
+// The device's counters of one frame: the later reading less the earlier.
+RenderStatistics FrameStatistics(const RenderStatistics& now, const RenderStatistics& before);
+
+// The text drawn over everything: the frame rate, a playback's clock, the
+// editor's cursor and, in the extended mode, the renderer's, the device's
+// (of the frame given) and the network's figures; empty in mode 2.
+void BuildDebugText(std::string& text, int mode, const RenderStatistics& frame);
 void RenderDebugText(Device3D* device);

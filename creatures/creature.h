@@ -161,7 +161,11 @@ public:
     // Not coarse: the way is searched on the grid even where the straight
     // walk test finds no obstacle, and its cells are all kept as waypoints,
     // for a walker that got blocked where those coarse tests saw nothing.
+    // A search that does not fit in the tick's budget leaves the waypoints
+    // empty and the creature waiting (IsWaitingForPath), and false is
+    // returned; the server's updates go on with it until it is answered.
     static bool PlanPath(Creature* creature, const Vector3& target, bool coarse = true);
+    bool IsWaitingForPath() const { return mPathTicket != 0; }
     // The order starts without a target; the client sets it.
     void SetOrder(Action* action);
     void Die();
@@ -505,6 +509,10 @@ public:
     // and how often it was blocked for long on its way to the destination.
     float mBlockedTime = 0.0f;
     int mBlockedRecoveries = 0;
+    // The walkable grid's number of the path search it waits for, 0 for
+    // none, and whether that plan is coarse.
+    uint32_t mPathTicket = 0;
+    bool mPathCoarse = true;
     bool mAttackTarget;
     // Owned.
     CreatureController* mController;

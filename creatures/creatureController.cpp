@@ -79,6 +79,9 @@ void RecoverBlockedWalk(Creature* creature)
     {
         return;
     }
+    // The careful plan comes in a later tick.
+    if (creature->IsWaitingForPath())
+        return;
     if (waypoints.Size() > 1)
     {
         waypoints.RemoveAt(0);
@@ -105,6 +108,13 @@ bool HasArrived(const Creature* creature, const Vector3& point)
 
 void MoveAlongWaypoints(Creature* creature, float dt)
 {
+    // A creature waiting for its path stands rather than walk a wrong way.
+    if (creature->IsWaitingForPath())
+    {
+        creature->mBlockedTime = 0.0f;
+        creature->PlayIdleAnimation();
+        return;
+    }
     Vector3 point = creature->mDestination;
     Array<Vector3>& waypoints = creature->mWaypoints;
     if (!waypoints.IsEmpty())

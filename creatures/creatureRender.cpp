@@ -316,7 +316,7 @@ void Creature::Render(Device3D* device, int pass)
                 device->SetPixelShader(renderer.mDepthMapPixelShader);
                 device->SetVertexShader(renderer.mDepthMapCreatureVertexShader);
                 SetVertexMatrix(device, 0, full);
-                SetVertexValue(device, 12, 0.001f);
+                SetVertexValue(device, 12, ShadowDepthBias());
                 break;
             case RENDER_PASS_DEPTH_OF_FIELD:
                 device->SetPixelShader(renderer.mDofPixelShader);
@@ -348,7 +348,7 @@ void Creature::Render(Device3D* device, int pass)
             case RENDER_PASS_SHADOW_MAP:
                 device->SetVertexShader(renderer.mDepthMapVertexShader);
                 SetVertexMatrix(device, 0, full);
-                SetVertexValue(device, 4, 0.001f);
+                SetVertexValue(device, 4, ShadowDepthBias());
                 break;
             case RENDER_PASS_DEPTH_OF_FIELD:
                 device->SetVertexShader(renderer.mDofVertexShader);

@@ -5,6 +5,7 @@
 #include "creatures/creatureController.h"
 #include "creatures/creatureModel.h"
 #include "creatures/effect.h"
+#include "creatures/pathPlanning.h"
 #include "platform/rigging/bone.h"
 #include "platform/rigging/model.h"
 #include "platform/rigging/skeleton.h"
@@ -288,6 +289,7 @@ bool Creature::Update(float dt)
                 (mPosition.x == mDestination.x && mPosition.z == mDestination.z))
             {
                 mWaypoints.Clear();
+                DropPathRequest(this);
             }
             else if (!mWaypoints.IsEmpty() && Distance(mWaypoints[mWaypoints.Size() - 1], mDestination) <= 1.5f)
             {
@@ -301,8 +303,14 @@ bool Creature::Update(float dt)
         else
         {
             mWaypoints.Clear();
+            DropPathRequest(this);
         }
         mHasDestination = false;
+    }
+    else if (onServer && IsWaitingForPath())
+    {
+        // The search went on past the budget of an earlier tick.
+        PlanPath(this, mDestination, mPathCoarse);
     }
     return true;
 }

@@ -31,12 +31,21 @@ bool IsStraightWalkable(World* world, Vector3 from, Vector3 to)
     return true;
 }
 
+void DropPathRequest(Creature* creature)
+{
+    WalkableGrid* grid = creature->mWorld != nullptr ? creature->mWorld->mWalkableGrid : nullptr;
+    if (grid != nullptr)
+        grid->DropRequest(creature->mPathTicket);
+    creature->mPathTicket = 0;
+}
+
 bool Creature::PlanPath(Creature* creature, const Vector3& target, bool coarse)
 {
     World* world = creature->mWorld;
     const uint64_t start = Timer::ReadCounter();
     if (coarse && IsStraightWalkable(world, creature->mPosition, target))
     {
+        DropPathRequest(creature);
         world->mProfileCounters[0] += uint32_t(Timer::ReadCounter() - start);
         creature->mWaypoints.Clear();
         creature->mDestination = target;
@@ -44,6 +53,9 @@ bool Creature::PlanPath(Creature* creature, const Vector3& target, bool coarse)
     }
 
     bool found = false;
+    // Without a grid there is nothing to wait for.
+    if (world->mWalkableGrid == nullptr)
+        creature->mPathTicket = 0;
     uint32_t startColumn = 0, startRow = 0, goalColumn = 0, goalRow = 0;
     if (world->mTerrain != nullptr && world->mWalkableGrid != nullptr)
     {
@@ -52,7 +64,17 @@ bool Creature::PlanPath(Creature* creature, const Vector3& target, bool coarse)
         world->mTerrain->WorldToSample(creature->mPosition, &startColumn, &startRow);
         world->mTerrain->WorldToSample(target, &goalColumn, &goalRow);
         PathResult result;
-        found = world->mWalkableGrid->FindPath(result, startColumn, startRow, goalColumn, goalRow);
+        const WalkableGrid::Progress progress = world->mWalkableGrid->RequestPath(
+            result, creature->mPathTicket, startColumn, startRow, goalColumn, goalRow, world->mFrameCounter);
+        if (progress == WalkableGrid::kRunning)
+        {
+            // The creature waits rather than walk a way it no longer wants.
+            creature->mWaypoints.Clear();
+            creature->mPathCoarse = coarse;
+            world->mProfileCounters[0] += uint32_t(Timer::ReadCounter() - start);
+            return false;
+        }
+        found = progress == WalkableGrid::kFound;
         if (found)
         {
             Array<Vector3>& waypoints = creature->mWaypoints;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <cstdlib>
 
 namespace
@@ -45,8 +46,9 @@ WalkableGrid::WalkableGrid(uint32_t width, uint32_t height) : mWidth(width), mHe
     mRegionParents.Add(0);
     mRegionParents.Add(1);
     UpdateAllFlags();
-    // One line costs at most a diagonal across the grid and a dear cell.
-    const uint64_t widestRise = 2 * (uint64_t(kDiagonalStep) * std::max(width, height) + 255) + 1;
+    // One line costs at most a diagonal across the grid over the dearest
+    // walkable ground.
+    const uint64_t widestRise = 2 * (uint64_t(kDiagonalStep + 254) * std::max(width, height) + 255) + 1;
     uint64_t buckets = 64;
     while (buckets <= widestRise)
         buckets *= 2;
@@ -82,6 +84,10 @@ void WalkableGrid::SetWalkability(uint32_t column, uint32_t row, uint8_t walkabi
 {
     WalkableCell& cell = GetCell(column, row);
     const bool wasBlocked = cell.mWalkability == 0;
+    // A search under way was weighing the old ground: it starts again.
+    DropSearch();
+    --mWalkabilityCounts[cell.mWalkability];
+    ++mWalkabilityCounts[walkability];
     cell.mWalkability = walkability;
     UpdateFlags(column, row);
     // Only a change between blocked and walkable moves region borders.
@@ -551,13 +557,25 @@ bool WalkableGrid::CanReach(const WalkableCell* start, const WalkableCell* goal)
     return false;
 }
 
-namespace
+uint8_t WalkableGrid::ComputeFlags(uint32_t column, uint32_t row) const
 {
-bool IsDear(uint32_t walkability)
-{
-    return walkability != 0 && walkability != 255;
+    const uint32_t walkability = mCells[column + static_cast<size_t>(row) * mWidth].mWalkability;
+    if (walkability == 0)
+        return 0;
+    // Within ground of one cost every step costs what its length says, as
+    // on free ground, so only where the cost changes must the search weigh
+    // every step.
+    const uint32_t left = column > 0 ? column - 1 : 0, right = std::min(column + 1, mWidth - 1);
+    const uint32_t top = row > 0 ? row - 1 : 0, bottom = std::min(row + 1, mHeight - 1);
+    for (uint32_t z = top; z <= bottom; ++z)
+        for (uint32_t x = left; x <= right; ++x)
+        {
+            const uint32_t other = mCells[x + static_cast<size_t>(z) * mWidth].mWalkability;
+            if (other != 0 && other != walkability)
+                return kPassable | kIrregular;
+        }
+    return kPassable;
 }
-} // namespace
 
 void WalkableGrid::UpdateFlags(uint32_t column, uint32_t row)
 {
@@ -566,21 +584,9 @@ void WalkableGrid::UpdateFlags(uint32_t column, uint32_t row)
     const int64_t width = mWidth;
     const int64_t height = mHeight;
     for (int64_t z = int64_t(row) - 1; z <= int64_t(row) + 1; ++z)
-    {
         for (int64_t x = int64_t(column) - 1; x <= int64_t(column) + 1; ++x)
-        {
-            if (x < 0 || z < 0 || x >= width || z >= height)
-                continue;
-            const uint32_t walkability = CellAt(uint32_t(x), uint32_t(z))->mWalkability;
-            uint8_t flags = walkability != 0 ? kPassable : 0;
-            for (int64_t nz = z - 1; nz <= z + 1 && !(flags & kIrregular); ++nz)
-                for (int64_t nx = x - 1; nx <= x + 1; ++nx)
-                    if (nx >= 0 && nz >= 0 && nx < width && nz < height &&
-                        IsDear(CellAt(uint32_t(nx), uint32_t(nz))->mWalkability))
-                        flags |= kIrregular;
-            mFlags[FlagIndex(x, z)] = flags;
-        }
-    }
+            if (x >= 0 && z >= 0 && x < width && z < height)
+                mFlags[FlagIndex(x, z)] = ComputeFlags(uint32_t(x), uint32_t(z));
     // Whether a cell is a branch depends on the cells beside it, so the lines
     // next to the changed one are measured again too.
     for (int64_t z = int64_t(row) - 1; z <= int64_t(row) + 1; ++z)
@@ -631,25 +637,15 @@ void WalkableGrid::MeasureColumn(uint32_t column)
 void WalkableGrid::UpdateAllFlags()
 {
     const size_t stride = mWidth + 2;
+    // The border stays blocked, so that scans need no bounds checks.
     std::fill(mFlags, mFlags + stride * (mHeight + 2), uint8_t(0));
+    std::fill(std::begin(mWalkabilityCounts), std::end(mWalkabilityCounts), 0u);
     for (uint32_t z = 0; z < mHeight; ++z)
-        for (uint32_t x = 0; x < mWidth; ++x)
-            if (CellAt(x, z)->mWalkability != 0)
-                mFlags[FlagIndex(x, z)] = kPassable;
-    // The border keeps no flag that a scan could read as passable: only the
-    // irregular bit spreads onto it.
-    for (uint32_t z = 0; z < mHeight; ++z)
-    {
         for (uint32_t x = 0; x < mWidth; ++x)
         {
-            if (!IsDear(CellAt(x, z)->mWalkability))
-                continue;
-            const size_t centre = FlagIndex(x, z);
-            for (size_t around : {centre - stride - 1, centre - stride, centre - stride + 1, centre - 1, centre,
-                                  centre + 1, centre + stride - 1, centre + stride, centre + stride + 1})
-                mFlags[around] |= kIrregular;
+            mFlags[FlagIndex(x, z)] = ComputeFlags(x, z);
+            ++mWalkabilityCounts[CellAt(x, z)->mWalkability];
         }
-    }
     for (uint32_t z = 0; z < mHeight; ++z)
         MeasureRow(z);
     for (uint32_t x = 0; x < mWidth; ++x)
@@ -673,9 +669,9 @@ int64_t WalkableGrid::JumpStraight(int64_t index, int64_t step) const
     return distance > 0 ? index + distance * step : -1;
 }
 
-int64_t WalkableGrid::JumpDiagonal(int64_t index, int64_t stepX, int64_t stepZ) const
+int64_t WalkableGrid::JumpDiagonal(int64_t index, int64_t stepX, int64_t stepZ, uint32_t& scanned) const
 {
-    for (;;)
+    for (;; ++scanned)
     {
         // No corner of a blocked cell is cut.
         if (!(mFlags[index + stepX] & kPassable) || !(mFlags[index + stepZ] & kPassable))
@@ -741,40 +737,60 @@ void WalkableGrid::ClearOpen()
     mOpenCount = 0;
 }
 
-void WalkableGrid::Reach(uint32_t from, int64_t to, uint32_t closed, uint32_t open)
+void WalkableGrid::Reach(uint32_t from, int64_t to)
 {
     const int64_t stride = int64_t(mWidth) + 2;
     const uint32_t column = uint32_t(to % stride - 1);
     const uint32_t row = uint32_t(to / stride - 1);
     const uint32_t index = column + row * mWidth;
     WalkableCell* cell = &mCells[index];
-    if (cell->mListMark == closed)
+    if (cell->mListMark == mClosedMark)
         return;
-    // The cells between lie on one straight or diagonal line and are all
-    // freely walkable: only the cell reached may cost more.
+    // The cells between lie on one straight or diagonal line of ground of one
+    // cost, and the cell reached borders the last of them, so every step
+    // enters a cell of the reached cell's cost.
     const WalkableCell* origin = &mCells[from];
     const int32_t dx = Distance(origin->mX, column);
     const int32_t dz = Distance(origin->mZ, row);
     const int32_t diagonal = dx < dz ? dx : dz;
     const int32_t straight = (dx < dz ? dz : dx) - diagonal;
-    const int32_t g = origin->mG + kDiagonalStep * diagonal + kStraightStep * straight + 255 -
-                      static_cast<int32_t>(cell->mWalkability);
-    if (cell->mListMark == open && g >= cell->mG)
+    const int32_t g = origin->mG + kDiagonalStep * diagonal + kStraightStep * straight +
+                      (diagonal + straight) * (255 - static_cast<int32_t>(cell->mWalkability));
+    if (cell->mListMark == mOpenMark && g >= cell->mG)
         return;
-    // The octile distance never overestimates: every step costs at least its
-    // length.
-    const int32_t gx = Distance(column, mGoalColumn);
-    const int32_t gz = Distance(row, mGoalRow);
-    const int32_t goalDiagonal = gx < gz ? gx : gz;
-    const int32_t h = kDiagonalStep * goalDiagonal + kStraightStep * ((gx < gz ? gz : gx) - goalDiagonal);
     cell->mG = g;
     cell->mParent = from;
-    cell->mListMark = open;
-    PushOpen(index, g, g + h);
+    cell->mListMark = mOpenMark;
+    PushOpen(index, g, g + Estimate(column, row));
 }
 
-bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t startRow, uint32_t goalColumn,
-                            uint32_t goalRow)
+int32_t WalkableGrid::Estimate(uint32_t column, uint32_t row) const
+{
+    // The octile distance, and every step entering a cell at least as dear
+    // as the cheapest walkable cell of the grid: it never overestimates,
+    // and on ground that is all mud it is exact, where the distance alone
+    // would let the search flood everything.
+    const int32_t gx = Distance(column, mGoalColumn);
+    const int32_t gz = Distance(row, mGoalRow);
+    const int32_t diagonal = gx < gz ? gx : gz;
+    const int32_t steps = gx < gz ? gz : gx;
+    return kDiagonalStep * diagonal + kStraightStep * (steps - diagonal) + steps * mLeastPenalty;
+}
+
+void WalkableGrid::DropSearch()
+{
+    if (mSearching)
+    {
+        ClearOpen();
+        mSearching = false;
+        mGoalFlag = -1;
+    }
+    // The request whose search it was begins again when its turn comes.
+    mRunningTicket = 0;
+}
+
+WalkableGrid::Progress WalkableGrid::Screen(PathResult& result, uint32_t startColumn, uint32_t startRow,
+                                            uint32_t goalColumn, uint32_t goalRow)
 {
     result.mCells.Clear();
     result.mFound = false;
@@ -790,21 +806,33 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
                        static_cast<int32_t>(startColumn), static_cast<int32_t>(startRow),
                        static_cast<int32_t>(goalColumn), static_cast<int32_t>(goalRow), mWidth, mHeight);
         }
-        return false;
+        return kNotFound;
     }
     WalkableCell* start = CellAt(startColumn, startRow);
     WalkableCell* goal = CellAt(goalColumn, goalRow);
     if (start == goal)
     {
         result.mFound = true;
-        return true;
+        return kFound;
     }
     if (goal->mWalkability == 0)
-        return false;
+        return kNotFound;
     // An unreachable goal would otherwise flood everything the start can
     // reach before the search gives up.
     if (!CanReach(start, goal))
-        return false;
+        return kNotFound;
+    return kRunning;
+}
+
+WalkableGrid::Progress WalkableGrid::BeginSearch(PathResult& result, uint32_t startColumn, uint32_t startRow,
+                                                 uint32_t goalColumn, uint32_t goalRow)
+{
+    DropSearch();
+    const Progress screened = Screen(result, startColumn, startRow, goalColumn, goalRow);
+    if (screened != kRunning)
+        return screened;
+    WalkableCell* start = CellAt(startColumn, startRow);
+    WalkableCell* goal = CellAt(goalColumn, goalRow);
 
     // The marks of older searches must never equal this one's; before the
     // stamp wraps every mark is reset once.
@@ -816,28 +844,46 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
         mSearchStamp = 0;
     }
     mSearchStamp += 2;
-    const uint32_t open = mSearchStamp - 1;
-    const uint32_t closed = mSearchStamp;
+    mOpenMark = mSearchStamp - 1;
+    mClosedMark = mSearchStamp;
     mGoalFlag = static_cast<int64_t>(FlagIndex(goalColumn, goalRow));
     mGoalColumn = goalColumn;
     mGoalRow = goalRow;
+    mStartCell = uint32_t(start - mCells);
+    mGoalCell = uint32_t(goal - mCells);
+    mLeastPenalty = 0;
+    for (uint32_t walkability = 255; walkability > 0 && mWalkabilityCounts[walkability] == 0; --walkability)
+        ++mLeastPenalty;
+    mSearching = true;
 
     start->mG = 0;
     start->mParent = WalkableCell::kNoCell;
-    start->mListMark = open;
-    {
-        const int32_t gx = Distance(startColumn, goalColumn);
-        const int32_t gz = Distance(startRow, goalRow);
-        const int32_t diagonal = gx < gz ? gx : gz;
-        mLeastEstimate = uint32_t(kDiagonalStep * diagonal + kStraightStep * ((gx < gz ? gz : gx) - diagonal));
-    }
-    PushOpen(uint32_t(start - mCells), 0, int32_t(mLeastEstimate));
+    start->mListMark = mOpenMark;
+    mLeastEstimate = uint32_t(Estimate(startColumn, startRow));
+    PushOpen(mStartCell, 0, int32_t(mLeastEstimate));
+    return kRunning;
+}
 
+WalkableGrid::Progress WalkableGrid::ContinueSearch(PathResult& result, uint32_t& work)
+{
+    if (!mSearching)
+        return kNotFound;
     const int64_t stride = int64_t(mWidth) + 2;
+    const uint32_t open = mOpenMark;
+    const uint32_t closed = mClosedMark;
+    WalkableCell* goal = &mCells[mGoalCell];
     bool found = false;
     OpenEntry entry;
-    while (PopOpen(entry))
+    for (;;)
     {
+        // Each cell taken from the open list is one unit of work, and so is
+        // each cell a diagonal scan passes (a straight one is a look-up).
+        if (work == 0)
+            return kRunning;
+        --work;
+        ++mWorkDone;
+        if (!PopOpen(entry))
+            break;
         WalkableCell* current = &mCells[entry.mCell];
         // Closed already, or pushed again since at a lower cost.
         if (current->mListMark != open || entry.mG != current->mG)
@@ -853,17 +899,25 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
         auto reach = [&](int64_t to)
         {
             if (to >= 0)
-                Reach(entry.mCell, to, closed, open);
+                Reach(entry.mCell, to);
+        };
+        auto diagonal = [&](int64_t stepX, int64_t stepZ)
+        {
+            uint32_t scanned = 0;
+            const int64_t to = JumpDiagonal(index, stepX, stepZ, scanned);
+            work = work > scanned ? work - scanned : 0;
+            mWorkDone += scanned;
+            reach(to);
         };
         if (current->mParent == WalkableCell::kNoCell || (mFlags[index] & kIrregular))
         {
             // Every direction: the start, and cells whose neighbours differ
-            // in cost, where no line of free ground can stand in for a step.
+            // in cost, where no line of even ground can stand in for a step.
             for (int64_t step : {int64_t(-1), int64_t(1), -stride, stride})
                 reach(JumpStraight(index, step));
             for (int64_t stepZ : {-stride, stride})
                 for (int64_t stepX : {int64_t(-1), int64_t(1)})
-                    reach(JumpDiagonal(index, stepX, stepZ));
+                    diagonal(stepX, stepZ);
             continue;
         }
         const WalkableCell* parent = &mCells[current->mParent];
@@ -873,7 +927,7 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
         {
             reach(JumpStraight(index, stepX));
             reach(JumpStraight(index, stepZ));
-            reach(JumpDiagonal(index, stepX, stepZ));
+            diagonal(stepX, stepZ);
         }
         else
         {
@@ -886,15 +940,22 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
                 if (!(mFlags[index + across] & kPassable))
                     continue;
                 reach(JumpStraight(index, across));
-                reach(stepX != 0 ? JumpDiagonal(index, stepX, across) : JumpDiagonal(index, across, stepZ));
+                if (stepX != 0)
+                    diagonal(stepX, across);
+                else
+                    diagonal(across, stepZ);
             }
         }
     }
 
     ClearOpen();
+    mSearching = false;
+    mGoalFlag = -1;
+    result.mCells.Clear();
     if (found)
     {
         // Every cell of each line between branch points, walked back.
+        const WalkableCell* start = &mCells[mStartCell];
         for (const WalkableCell* cell = goal; cell != start; cell = &mCells[cell->mParent])
         {
             const WalkableCell* parent = &mCells[cell->mParent];
@@ -910,7 +971,129 @@ bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t s
         }
         result.mCells.Reverse();
     }
-    mGoalFlag = -1;
     result.mFound = found;
-    return found;
+    return found ? kFound : kNotFound;
+}
+
+bool WalkableGrid::FindPath(PathResult& result, uint32_t startColumn, uint32_t startRow, uint32_t goalColumn,
+                            uint32_t goalRow)
+{
+    Progress progress = BeginSearch(result, startColumn, startRow, goalColumn, goalRow);
+    uint32_t work = kUntouched;
+    while (progress == kRunning)
+    {
+        progress = ContinueSearch(result, work);
+        work = kUntouched;
+    }
+    return progress == kFound;
+}
+
+WalkableGrid::Request* WalkableGrid::FindRequest(uint32_t ticket)
+{
+    for (Request& request : mRequests)
+        if (request.mTicket == ticket)
+            return &request;
+    return nullptr;
+}
+
+void WalkableGrid::ServeRequests()
+{
+    for (size_t i = 0; i < mRequests.size() && mWorkLeft > 0; ++i)
+    {
+        Request& request = mRequests[i];
+        if (request.mDone)
+            continue;
+        if (mRunningTicket != request.mTicket)
+        {
+            request.mOutcome = BeginSearch(request.mResult, request.mStartColumn, request.mStartRow,
+                                           request.mGoalColumn, request.mGoalRow);
+            mRunningTicket = request.mOutcome == kRunning ? request.mTicket : 0;
+        }
+        if (request.mOutcome == kRunning)
+            request.mOutcome = ContinueSearch(request.mResult, mWorkLeft);
+        if (request.mOutcome == kRunning)
+            return;
+        request.mDone = true;
+        mRunningTicket = 0;
+    }
+}
+
+WalkableGrid::Progress WalkableGrid::RequestPath(PathResult& result, uint32_t& ticket, uint32_t startColumn,
+                                                 uint32_t startRow, uint32_t goalColumn, uint32_t goalRow,
+                                                 uint64_t tick)
+{
+    if (tick != mWorkTick)
+    {
+        mWorkTick = tick;
+        mWorkLeft = mWorkPerTick;
+        mTickStartWork = mWorkDone;
+        // Requests not asked for in the tick before belong to walkers that
+        // gave up or are gone.
+        for (size_t i = 0; i < mRequests.size(); ++i)
+        {
+            if (mRequests[i].mAsked + 1 >= tick)
+                continue;
+            if (mRequests[i].mTicket == mRunningTicket)
+                DropSearch();
+            mRequests.erase(mRequests.begin() + std::ptrdiff_t(i--));
+        }
+    }
+    Request* request = ticket != 0 ? FindRequest(ticket) : nullptr;
+    const bool same = request != nullptr && request->mStartColumn == startColumn && request->mStartRow == startRow &&
+                      request->mGoalColumn == goalColumn && request->mGoalRow == goalRow;
+    if (!same)
+    {
+        // What needs no search is answered at once and costs no work.
+        const Progress screened = Screen(result, startColumn, startRow, goalColumn, goalRow);
+        if (screened != kRunning)
+        {
+            DropRequest(ticket);
+            return screened;
+        }
+        if (request == nullptr)
+        {
+            mRequests.emplace_back();
+            request = &mRequests.back();
+            request->mTicket = mNextTicket++;
+            if (mNextTicket == 0)
+                mNextTicket = 1;
+        }
+        else if (request->mTicket == mRunningTicket)
+            DropSearch();
+        request->mStartColumn = startColumn;
+        request->mStartRow = startRow;
+        request->mGoalColumn = goalColumn;
+        request->mGoalRow = goalRow;
+        request->mDone = false;
+        request->mOutcome = kRunning;
+        ticket = request->mTicket;
+    }
+    request->mAsked = tick;
+    ServeRequests();
+    request = FindRequest(ticket);
+    if (!request->mDone)
+        return kRunning;
+    const Progress outcome = request->mOutcome;
+    result.mCells.Clear();
+    for (const PathCell& cell : request->mResult.mCells)
+        result.mCells.Add(cell);
+    result.mFound = outcome == kFound;
+    DropRequest(ticket);
+    return outcome;
+}
+
+void WalkableGrid::DropRequest(uint32_t& ticket)
+{
+    if (ticket == 0)
+        return;
+    for (size_t i = 0; i < mRequests.size(); ++i)
+    {
+        if (mRequests[i].mTicket != ticket)
+            continue;
+        if (ticket == mRunningTicket)
+            DropSearch();
+        mRequests.erase(mRequests.begin() + std::ptrdiff_t(i));
+        break;
+    }
+    ticket = 0;
 }

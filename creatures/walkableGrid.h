@@ -87,11 +87,55 @@ public:
     // with every cell of the path and returns its found flag. A cell off the
     // grid, which a remote order can produce, is refused with a log line.
     //
-    // Over freely walkable ground the search jumps along straight and
-    // diagonal lines and stops only where a wall or a dearer cell opens a way
-    // that the lines do not cover, so its cost grows with the corners of the
-    // level rather than with its area.
+    // Over ground of one cost the search jumps along straight and diagonal
+    // lines and stops only where a wall or a change of cost opens a way that
+    // the lines do not cover, so its cost grows with the corners and the
+    // edges of mud rather than with the area of the level.
     bool FindPath(PathResult& result, uint32_t startColumn, uint32_t startRow, uint32_t goalColumn, uint32_t goalRow);
+
+    // How far a search has come.
+    enum Progress
+    {
+        kFound,
+        kNotFound,
+        kRunning, // the work given ran out first
+    };
+    // The search of FindPath in parts: BeginSearch settles what needs no
+    // search (a cell off the grid, the same cell, a blocked or unreachable
+    // goal) and otherwise sets the search up; ContinueSearch spends up to
+    // `work` units on it (one per cell taken from the open list and per cell
+    // a diagonal scan passes; the last cell taken may overrun by its scans)
+    // and takes them off `work`. One search runs at a time: beginning one, a
+    // FindPath or a change of walkability drops the one under way, and
+    // ContinueSearch then answers kNotFound with no search to go on with.
+    // The path equals the one a whole FindPath finds.
+    Progress BeginSearch(PathResult& result, uint32_t startColumn, uint32_t startRow, uint32_t goalColumn,
+                         uint32_t goalRow);
+    Progress ContinueSearch(PathResult& result, uint32_t& work);
+
+    // The searches of the walkers of a level share a budget of work per tick
+    // (the world's tick number), taken in the order they were asked for, so
+    // that no tick stalls on a long search: one that does not fit goes on in
+    // the next ticks. `ticket` is 0 for a new request; while the request
+    // waits it holds the request's number, which the walker gives back each
+    // tick until the answer comes (kFound or kNotFound, and the ticket is 0
+    // again). A request not asked for again during a whole tick is dropped,
+    // as its walker gave up or is gone. Asking with another start or goal
+    // changes the request, which keeps its place but starts its search anew.
+    Progress RequestPath(PathResult& result, uint32_t& ticket, uint32_t startColumn, uint32_t startRow,
+                         uint32_t goalColumn, uint32_t goalRow, uint64_t tick);
+    // Withdraws a waiting request and sets the ticket to 0.
+    void DropRequest(uint32_t& ticket);
+    static constexpr uint32_t kDefaultWorkPerTick = 20000;
+    void SetWorkPerTick(uint32_t work)
+    {
+        mWorkPerTick = work;
+        mWorkLeft = work < mWorkLeft ? work : mWorkLeft;
+    }
+    // The work all searches did in the latest tick that asked for a path,
+    // overrun included.
+    uint64_t GetTickWork() const { return mWorkDone - mTickStartWork; }
+    size_t GetWaitingRequests() const { return mRequests.size(); }
 
     // The 4-connected region of walkable cells a cell belongs to, 0 for a
     // blocked cell. Two cells share a region exactly when their numbers are
@@ -107,6 +151,10 @@ public:
 private:
     WalkableCell* CellAt(uint32_t column, uint32_t row) { return &mCells[column + row * mWidth]; }
     bool CanReach(const WalkableCell* start, const WalkableCell* goal);
+    // What BeginSearch settles without a search; kRunning when it needs one.
+    Progress Screen(PathResult& result, uint32_t startColumn, uint32_t startRow, uint32_t goalColumn, uint32_t goalRow);
+    void DropSearch();
+    int32_t Estimate(uint32_t column, uint32_t row) const;
     void LabelRegions();
     uint32_t FindRegion(uint32_t label);
     uint32_t NewRegion();
@@ -132,9 +180,10 @@ private:
     // The scanning state of a cell in mFlags, on a grid with a border of one
     // blocked cell all round so that scans need no bounds checks.
     static constexpr uint8_t kPassable = 1;
-    // Dearer than free ground or beside such a cell: costs differ around it,
-    // so a scan stops there and the search weighs every step from it.
+    // Beside a walkable cell of another cost: costs differ around it, so a
+    // scan stops there and the search weighs every step from it.
     static constexpr uint8_t kIrregular = 2;
+    uint8_t ComputeFlags(uint32_t column, uint32_t row) const;
     size_t FlagIndex(int64_t column, int64_t row) const
     {
         return static_cast<size_t>(column + 1) + static_cast<size_t>(row + 1) * (mWidth + 2);
@@ -153,16 +202,50 @@ private:
     // which the search must branch, or -1 when the line runs into a wall.
     // Cells are flag indices.
     int64_t JumpStraight(int64_t index, int64_t step) const;
-    int64_t JumpDiagonal(int64_t index, int64_t stepX, int64_t stepZ) const;
-    void Reach(uint32_t from, int64_t to, uint32_t closed, uint32_t open);
+    // `scanned` grows by the cells passed.
+    int64_t JumpDiagonal(int64_t index, int64_t stepX, int64_t stepZ, uint32_t& scanned) const;
+    void Reach(uint32_t from, int64_t to);
 
     static constexpr unsigned kMaxRefusalWarnings = 16;
 
     uint8_t* mFlags;
     int32_t* mLines[4];
-    int64_t mGoalFlag = -1; // the goal of the running search
+    // The search under way.
+    bool mSearching = false;
+    int64_t mGoalFlag = -1; // its goal as a flag index
     uint32_t mGoalColumn = 0;
     uint32_t mGoalRow = 0;
+    uint32_t mStartCell = 0;
+    uint32_t mGoalCell = 0;
+    uint32_t mOpenMark = 0;
+    uint32_t mClosedMark = 0;
+    // The least extra cost of entering any walkable cell, which the estimate
+    // adds per step; the grid's cells counted per walkability keep it.
+    int32_t mLeastPenalty = 0;
+    uint32_t mWalkabilityCounts[256] = {};
+
+    // The waiting requests in the order asked, and the one whose search is
+    // under way (0 for none).
+    struct Request
+    {
+        uint32_t mTicket;
+        uint32_t mStartColumn, mStartRow, mGoalColumn, mGoalRow;
+        uint64_t mAsked; // the tick it was last asked for
+        bool mDone = false;
+        Progress mOutcome = kRunning;
+        PathResult mResult;
+    };
+    Request* FindRequest(uint32_t ticket);
+    // Spends the tick's work left on the requests in order.
+    void ServeRequests();
+    std::vector<Request> mRequests;
+    uint32_t mRunningTicket = 0;
+    uint32_t mNextTicket = 1;
+    uint64_t mWorkTick = ~uint64_t(0);
+    uint32_t mWorkPerTick = kDefaultWorkPerTick;
+    uint32_t mWorkLeft = kDefaultWorkPerTick;
+    uint64_t mWorkDone = 0; // by every search so far
+    uint64_t mTickStartWork = 0;
 
     uint32_t mSearchStamp = 0;
     uint32_t mWidth;

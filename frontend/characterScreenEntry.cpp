@@ -317,17 +317,20 @@ GUIImage* MakeIconFrame(Texture* interfaceSheet, float size, GUIElement2* parent
     return frame;
 }
 
-SkillIconWidget MakeSkillIconWidget(Texture* iconSheet, Texture* interfaceSheet, const std::string& id, int level)
+SkillIconWidget MakeSkillIconWidget(Texture* iconSheet, Texture* interfaceSheet, const std::string& id, int level,
+                                    GUIElement2* parent)
 {
     SkillIconWidget widget;
-    widget.mFrame = MakeIconFrame(interfaceSheet, 32.0f, nullptr);
+    widget.mFrame = MakeIconFrame(interfaceSheet, 32.0f, parent);
+    const float x = widget.mFrame->GetRect().left;
+    const float y = widget.mFrame->GetRect().top;
     // The icon sits inside the frame's ring.
     widget.mIcon = MakeSkillIcon(iconSheet, id, 23.0f, widget.mFrame);
-    widget.mIcon->MoveTo(4.0f, 4.0f);
+    widget.mIcon->MoveTo(x + 4.0f, y + 4.0f);
     widget.mText = new GUIText(gGlobalState.guiManager, "", Rect(0, 0, 0, 0), widget.mFrame);
     widget.mText->SetFont(gClientFonts.mSmallFont);
     widget.mText->SetText((SkillName(id) + (level != 0 ? " (" + std::to_string(level) + ")" : "")).c_str());
-    widget.mText->MoveTo(36.0f, 8.0f);
+    widget.mText->MoveTo(x + 36.0f, y + 8.0f);
     return widget;
 }
 

@@ -129,13 +129,15 @@ GUIImage* MakeIconFrame(Texture* interfaceSheet, float size, GUIElement2* parent
 
 // A small skill line of the create-character screen: the icon in its frame,
 // 32 pixels, and the skill's name beside it, followed by " (level)" when the
-// level is not 0. Made at the screen's top left; moving the frame moves all.
+// level is not 0. Made at the parent's top left (the screen's without one);
+// moving the frame moves all.
 struct SkillIconWidget
 {
     GUIImage* mFrame = nullptr;
     GUIImage* mIcon = nullptr;
     GUIText* mText = nullptr;
 };
-SkillIconWidget MakeSkillIconWidget(Texture* iconSheet, Texture* interfaceSheet, const std::string& id, int level);
+SkillIconWidget MakeSkillIconWidget(Texture* iconSheet, Texture* interfaceSheet, const std::string& id, int level,
+                                    GUIElement2* parent = nullptr);
 void DestroySkillIconWidget(SkillIconWidget& widget);
 } // namespace CharacterScreens

@@ -212,14 +212,15 @@ bool PollMasterServer()
     {
         const std::string text = master->GetResponse().GetText();
         XMLDocument reply;
-        if (!reply.ParseText(text.c_str()))
+        const MasterReplyKind kind = ReadMasterReplyKind(text.c_str(), reply);
+        if (kind == MasterReplyKind::NotXml)
         {
             LogWarning("The master server's answer to the new account is not XML");
             master->Reset();
             Fail(Language::Translate("invalidXMLResponse"));
             return false;
         }
-        if (String::TextEqualsNoCase(reply.GetName(), "error"))
+        if (kind == MasterReplyKind::Error)
         {
             master->Reset();
             Fail(reply.GetText());

@@ -62,16 +62,12 @@ void Poll()
             // changed (offline they follow the files), so the list is read
             // anew; without it the list as edited here stays.
             gState.mListing = false;
-            XMLDocument reply;
-            if (gPlayerAccount != nullptr && reply.ParseText(text.c_str()) &&
-                String(reply.GetName()).FindNoCase("error") < 0)
-                CharacterScreens::ReadCharacterList(reply, *gPlayerAccount);
-            else
+            if (gPlayerAccount == nullptr || !DeleteCharacterScreen::ReadListAfterDeletion(text, *gPlayerAccount))
                 LogWarning("The character list after a deletion could not be read");
             gPendingScreen = gStartScreen;
             return;
         }
-        if (String(text.c_str()).FindNoCase("error") >= 0)
+        if (!DeleteCharacterScreen::ReadDeleteReply(text))
         {
             LogWarning("The master server refused to delete the character");
             gStartScreenEntry.mReplyText.clear();
@@ -124,6 +120,20 @@ void Layout()
 
 namespace DeleteCharacterScreen
 {
+bool ReadDeleteReply(const std::string& text)
+{
+    return String(text.c_str()).FindNoCase("error") < 0;
+}
+
+bool ReadListAfterDeletion(const std::string& text, PlayerAccount& account)
+{
+    XMLDocument reply;
+    if (!reply.ParseText(text.c_str()) || String(reply.GetName()).FindNoCase("error") >= 0)
+        return false;
+    CharacterScreens::ReadCharacterList(reply, account);
+    return true;
+}
+
 void Enter()
 {
     CharacterScreens::DropOtherRequests();

@@ -6,6 +6,7 @@
 #include "client/clientFonts.h"
 #include "client/screen.h"
 #include "frontend/frontEndBackground.h"
+#include "interface/guiFrameBox.h"
 #include "interface/interfaceSounds.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
@@ -21,52 +22,6 @@
 #include "platform/system/time.h"
 #include "server/masterServerCommands.h"
 #include "world/globalState.h"
-
-namespace
-{
-void SetAlpha(GUIElement2* element, uint32_t alpha)
-{
-    element->mColour = (element->mColour & 0x00FFFFFFu) | (alpha << 24);
-}
-} // namespace
-
-void ButtonClickSound(GUIElement2*, GUIEvent*)
-{
-    InterfaceSounds::PlayClick();
-}
-
-void ButtonNoAction(GUIElement2*, GUIEvent*) {}
-
-void ButtonMouseOver(GUIElement2* element, GUIEvent*)
-{
-    if (element != nullptr && (element->mColour >> 24) == 255)
-        SetAlpha(element, 220);
-}
-
-void ButtonMouseOut(GUIElement2* element, GUIEvent*)
-{
-    if (element != nullptr && (element->mColour >> 24) == 220)
-        SetAlpha(element, 255);
-}
-
-GUIButton* CreateButton(const char* caption, Rect& rect, GUIElement2* parent)
-{
-    rect.bottom = rect.top + 42.0f;
-    GUIRenderFrame* frame = new GUIRenderFrame(gApplication.mDevice);
-    frame->FromFile("system/buttonActive.xml");
-    GUIButton* button = new GUIButton(gGlobalState.guiManager, caption, rect, parent);
-    button->mFont = gClientFonts.mSmallFont;
-    button->SetFrame(frame, true);
-    button->SetText(caption);
-    button->mTextOffsetX += 2.0f;
-    button->SetCallback(GUIEventType::MouseUp, ButtonNoAction);
-    button->SetCallback(GUIEventType::MouseDown, ButtonClickSound);
-    button->SetCallback(GUIEventType::MouseOver, ButtonMouseOver);
-    button->SetCallback(GUIEventType::MouseOut, ButtonMouseOut);
-    // Drawn in its colour, so that hovering and fades show.
-    button->mColourFlag = true;
-    return button;
-}
 
 GUIButton* CreateBackButton(void (*onBack)())
 {
@@ -93,6 +48,14 @@ GUIButton* CreateLinkButton(const char* caption, Rect& rect, GUIElement2* parent
     button->SetCallback(GUIEventType::MouseUp, ButtonNoAction);
     button->SetCallback(GUIEventType::MouseDown, ButtonClickSound);
     return button;
+}
+
+GUIFrameBox* CreateFrontEndBox(const char* name, float width, float height)
+{
+    GUIFrameBox* box = new GUIFrameBox(gGlobalState.guiManager, name, Rect(0, 0, width, height), nullptr);
+    box->mFrame = new GUIRenderFrame(gApplication.mDevice);
+    box->mFrame->FromFile("system/frontEndBox.xml");
+    return box;
 }
 
 GUICheckBox* CreateCheckBox(const char* name, GUIElement2* parent)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "interface/interfaceButtons.h"
 #include "platform/gui/guiElement2.h"
 
 class GUIButton;
 class GUICheckBox;
+class GUIFrameBox;
 class GUIElement2;
 class GUIListBox;
 class GUISelectBox;
@@ -11,14 +13,14 @@ class GUISlider;
 struct GUIEvent;
 struct Rect;
 
-// The front end's standard button: its caption in the small font over the
-// active-button frame. The rect's bottom becomes top + 42. The action is the
-// mouse-up callback, which the caller sets.
-GUIButton* CreateButton(const char* caption, Rect& rect, GUIElement2* parent);
 // The standard button, 150 wide, captioned "back"; its mouse-up calls onBack.
 GUIButton* CreateBackButton(void (*onBack)());
 // A text link in the main font; the rect becomes 16 high and as wide as the caption.
 GUIButton* CreateLinkButton(const char* caption, Rect& rect, GUIElement2* parent);
+
+// The front end's framed box (system/frontEndBox.xml), top-level at the
+// screen's top left.
+GUIFrameBox* CreateFrontEndBox(const char* name, float width, float height);
 
 // The front end's 12 x 12 check box on the window sheet.
 GUICheckBox* CreateCheckBox(const char* name, GUIElement2* parent);
@@ -32,13 +34,6 @@ GUISelectBox* CreateSelectBox(const char* name, const Rect& rect, GUIElement2* p
 // height high at 20, 35 in its parent, rows of 20 in the main font with the
 // folder icon of the "directory" kind, and text up to textRight in a row.
 GUIListBox* CreateFrontEndList(const char* name, float height, float textRight, GUIElement2* parent);
-
-// The default callbacks of those buttons.
-void ButtonClickSound(GUIElement2* element, GUIEvent* event);
-void ButtonNoAction(GUIElement2* element, GUIEvent* event);
-// Hovering dims an opaque button a little; a button still fading in is left alone.
-void ButtonMouseOver(GUIElement2* element, GUIEvent* event);
-void ButtonMouseOut(GUIElement2* element, GUIEvent* event);
 
 // The program's version text in the lower right corner, in the main font.
 void DrawFrontEndVersionText();

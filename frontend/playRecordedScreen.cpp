@@ -57,18 +57,6 @@ struct PlayRecordedScreenState
 };
 PlayRecordedScreenState gState;
 
-bool EndsWithNoCase(const std::string& text, const char* suffix)
-{
-    const size_t length = std::strlen(suffix);
-    if (text.size() < length)
-        return false;
-    for (size_t i = 0; i < length; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - length + i])) !=
-            std::tolower(static_cast<unsigned char>(suffix[i])))
-            return false;
-    return true;
-}
-
 bool LessNoCase(const std::string& a, const std::string& b)
 {
     return std::lexicographical_compare(
@@ -183,7 +171,7 @@ bool IsListableRecordingName(const char* name)
     if (name == nullptr || name[0] == '\0' || name[0] == '.')
         return false;
     const std::string text = name;
-    if (text.size() > kMaxNameLength || text.size() <= 4 || !EndsWithNoCase(text, ".mlr"))
+    if (text.size() > kMaxNameLength || text.size() <= 4 || !String::TextEndsWithNoCase(text.c_str(), ".mlr"))
         return false;
     for (char c : text)
     {
@@ -209,7 +197,7 @@ std::vector<std::string> ReadRecordingNames(const char* folder)
         if (!IsListableRecordingName(name))
         {
             // Not named in the log: such a name may hold anything.
-            if (EndsWithNoCase(name, ".mlr"))
+            if (String::TextEndsWithNoCase(name, ".mlr"))
                 ++refused;
             continue;
         }

@@ -1,6 +1,7 @@
 #include "frontend/playerAccount.h"
 
 #include "client/client.h"
+#include "util/string.h"
 #include "util/xmlDocument.h"
 
 #include <cstdlib>
@@ -34,6 +35,17 @@ void AppendCharacterEntries(XMLDocument& reply, PlayerAccount& account)
             entry.mClassName = node->GetAttribute("class");
         account.mCharacters.push_back(entry);
     }
+}
+
+MasterReplyKind ReadMasterReplyKind(const char* text, XMLDocument& reply)
+{
+    if (text == nullptr || !reply.ParseText(text))
+        return MasterReplyKind::NotXml;
+    if (String::TextEqualsNoCase(reply.GetName(), "error"))
+        return MasterReplyKind::Error;
+    if (String::TextEqualsNoCase(reply.GetName(), "success"))
+        return MasterReplyKind::Success;
+    return MasterReplyKind::Other;
 }
 
 void ReadLoginReply(XMLDocument& reply, PlayerAccount& account, bool localMode)

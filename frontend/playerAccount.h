@@ -47,6 +47,17 @@ class XMLDocument;
 // The reply's "character" elements, in reply order, added to the account's
 // character list.
 void AppendCharacterEntries(XMLDocument& reply, PlayerAccount& account);
+// What a master server's reply says by its root element, the name compared
+// without regard to case.
+enum class MasterReplyKind
+{
+    NotXml,  // not an XML document at all
+    Error,   // "error": the command was refused, its text says why
+    Success, // "success"
+    Other,   // any other root
+};
+// Parses a reply's text into the document and tells its kind.
+MasterReplyKind ReadMasterReplyKind(const char* text, XMLDocument& reply);
 // Reads a success reply of the login command into the account and the
 // client's session (id and key); in offline play the in-process local
 // server is added to the servers.

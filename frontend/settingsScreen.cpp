@@ -289,7 +289,8 @@ void BuildGraphicsTab(GUITab* page)
     gState.mReflection->SetSelected(Decimal(gSettings.mWorldReflection).c_str());
 }
 
-void BuildFlagRows(Tab tab)
+// Answers the column the page's check boxes stand in.
+float BuildFlagRows(Tab tab)
 {
     GUITab* page = gState.mPages[tab];
     constexpr size_t kRows = sizeof(kFlagRows) / sizeof(kFlagRows[0]);
@@ -315,6 +316,7 @@ void BuildFlagRows(Tab tab)
             box->mOnChange = [change = row.mOnChange](GUICheckBox*, bool checked) { change(checked); };
         gState.mFlagBoxes[i] = box;
     }
+    return column;
 }
 
 void BuildCameraTab(GUITab* page)
@@ -341,12 +343,13 @@ void BuildAudioTab(GUITab* page)
     gState.mInterfaceVolume = AddSlider(page, "settingsInterfaceVolumeSlider", gSettings.mInterfaceVolume, 109.0f);
 }
 
-void BuildMiscTab(GUITab* page)
+// The page's other rows: their check boxes stand in the column of its flag rows.
+void BuildMiscTab(GUITab* page, float column)
 {
-    AddLabel(page, "settingsSimpleControlsText", "settings.useSimpleControls", 20.0f, 77.0f);
-    gState.mSimpleControls =
-        AddCheckBox(page, "settingsSimpleControlsCheckBox",
-                    gSettings.mMoveMouseKey != 1 || gSettings.mSelectMouseKey != 0, 248.0f, 77.0f + 2.0f);
+    GUIText* label = AddLabel(page, "settingsSimpleControlsText", "settings.useSimpleControls", 20.0f, 77.0f);
+    gState.mSimpleControls = AddCheckBox(page, "settingsSimpleControlsCheckBox",
+                                         gSettings.mMoveMouseKey != 1 || gSettings.mSelectMouseKey != 0,
+                                         std::max({column, 248.0f, 30.0f + label->GetTextWidth()}), 77.0f + 2.0f);
 }
 
 void BuildKeysTab(GUITab* page)
@@ -503,8 +506,7 @@ void Build()
     BuildCameraTab(gState.mPages[kCameraTab]);
     BuildAudioTab(gState.mPages[kAudioTab]);
     BuildFlagRows(kAudioTab);
-    BuildFlagRows(kMiscTab);
-    BuildMiscTab(gState.mPages[kMiscTab]);
+    BuildMiscTab(gState.mPages[kMiscTab], BuildFlagRows(kMiscTab));
     BuildKeysTab(gState.mPages[kKeysTab]);
 
     Rect rect(0.0f, 0.0f, 120.0f, 35.0f);

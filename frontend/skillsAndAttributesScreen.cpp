@@ -20,7 +20,6 @@
 #include "masterserver/masterServerConnection.h"
 #include "platform/gui/guiButton.h"
 #include "platform/gui/guiManager2.h"
-#include "platform/gui/guiRenderFrame.h"
 #include "platform/gui/guiText.h"
 #include "platform/input/keyboard.h"
 #include "util/associativeArray.h"
@@ -103,16 +102,6 @@ struct SkillsAndAttributesScreenState
 };
 SkillsAndAttributesScreenState gState;
 
-bool SameIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 std::string Translated(const char* id, const std::vector<std::pair<const char*, int>>& values)
 {
     AssociativeArray<String, String> parameters;
@@ -136,14 +125,6 @@ void ClearRows()
         DestroyElement(row.mButton);
     }
     gState.mRows.clear();
-}
-
-GUIFrameBox* MakeBox(const char* name, float width, float height)
-{
-    GUIFrameBox* box = new GUIFrameBox(gGlobalState.guiManager, name, Rect(0, 0, width, height), nullptr);
-    box->mFrame = new GUIRenderFrame(gApplication.mDevice);
-    box->mFrame->FromFile("system/frontEndBox.xml");
-    return box;
 }
 
 // A name from outside that becomes part of a file path: letters and digits only.
@@ -237,7 +218,7 @@ void ApplyReply(const CharacterReply& reply)
     }
     for (const CharacterSkillLine& line : reply.mSkills)
         for (Row& row : gState.mRows)
-            if (SameIgnoringCase(row.mId, line.mId))
+            if (String::TextEqualsNoCase(row.mId.c_str(), line.mId.c_str()))
             {
                 row.mLevel = line.mLevel;
                 row.mCanBuy = line.mCanBuy;
@@ -446,8 +427,8 @@ void Enter()
     gState.mSelected = -1;
     gState.mLoaded = false;
     EnterFrontEndScreen();
-    gState.mSkillsBox = MakeBox("skillsBox", 750.0f, 270.0f);
-    gState.mAttributesBox = MakeBox("attributesBox", 750.0f, 80.0f);
+    gState.mSkillsBox = CreateFrontEndBox("skillsBox", 750.0f, 270.0f);
+    gState.mAttributesBox = CreateFrontEndBox("attributesBox", 750.0f, 80.0f);
     gState.mBackButton = CreateBackButton(OnBack);
     gState.mBackFade = AlphaFade();
     gState.mBackFade.mColour = &gState.mBackButton->mColour;
@@ -466,7 +447,7 @@ void Enter()
     gState.mLoadingText = CharacterScreens::MakeText(
         gClientFonts.mChatFont, std::string("|cffffcc00") + Language::Translate("skillsAndAttributesScreen.loading"),
         kTextWidth);
-    gState.mEditBox = MakeBox("skillToEditBox", 450.0f, 450.0f);
+    gState.mEditBox = CreateFrontEndBox("skillToEditBox", 450.0f, 450.0f);
     gState.mEditBox->Hide();
     Layout();
 }
@@ -550,7 +531,7 @@ void OpenEditBox(const std::string& id)
     CloseEditBox();
     int found = -1;
     for (size_t i = 0; i < gState.mRows.size() && found < 0; ++i)
-        if (SameIgnoringCase(gState.mRows[i].mId, id))
+        if (String::TextEqualsNoCase(gState.mRows[i].mId.c_str(), id.c_str()))
             found = int(i);
     if (found < 0)
         return;

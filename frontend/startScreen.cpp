@@ -52,6 +52,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 const Screen kStartScreen = {StartScreen::Enter, StartScreen::Frame, StartScreen::Leave, nullptr, nullptr};
 
@@ -71,6 +72,8 @@ struct StartScreenState
     float mTargetAngle = 0.0f;
     float mCurrentAngle = 0.0f;
     FloatRect mSelectedNameBox;
+    // Where the last frame drew each place's name (empty when it drew none).
+    std::vector<FloatRect> mNameBoxes;
     std::vector<ServerListEntry> mServers;
     std::string mListStatus;
     std::string mStatusText;
@@ -308,16 +311,6 @@ void SetShown(GUIElement2* element, bool shown)
         element->Show();
     else
         element->Hide();
-}
-
-bool SameIgnoringCase(const char* a, const char* b)
-{
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-    {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    }
-    return *a == *b;
 }
 
 bool ReadBool(XMLNode* node, const char* name)
@@ -606,6 +599,7 @@ void DrawCarousel(Device3D* device)
     const FloatRect rect = StartScreen::GetCarouselRect();
     preview->Draw(device, rect, fadeIn);
     const std::vector<CharacterSlot>& slots = gState.mSlots;
+    gState.mNameBoxes.assign(slots.size(), FloatRect{});
     for (size_t i = 0; i < slots.size(); ++i)
     {
         const CharacterSlot& slot = slots[i];
@@ -630,7 +624,16 @@ void DrawCarousel(Device3D* device)
         float width = 0.0f, height = 0.0f;
         MeasureColouredText(font, text.c_str(), width, height);
         const float left = float(int(labelX - width / 2.0f)), top = float(int(labelY));
+        // A dark outline keeps a name readable where it lies over a nearer
+        // figure of the ring; it fades less than the name, so that a far
+        // name still stands apart from what is behind it.
+        char dark[16];
+        std::snprintf(dark, sizeof dark, "|c%02x000000", unsigned(std::min(fadeIn, 3.0f * alpha) * 255.0f) & 0xFFu);
+        const std::string outline = dark + name;
+        for (const auto& [dx, dy] : {std::pair{-1.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, -1.0f}, {0.0f, 1.0f}})
+            RenderString2(device, font, left + dx, top + dy, outline.c_str());
         RenderString2(device, font, left, top, text.c_str());
+        gState.mNameBoxes[i] = FloatRect{left, top, left + width, top + height};
         if (selected)
         {
             gState.mSelectedNameBox = FloatRect{left, top, left + width, top + height};
@@ -700,7 +703,7 @@ void SelectCharacter(int index)
     const char* wanted = gSettings.mPlayerCharacterFile != nullptr ? gSettings.mPlayerCharacterFile : "";
     for (size_t i = 0; i < slots.size(); ++i)
     {
-        if (SameIgnoringCase(slots[i].mIdText.c_str(), wanted))
+        if (String::TextEqualsNoCase(slots[i].mIdText.c_str(), wanted))
         {
             gState.mSelected = int(i);
             gState.mTargetAngle = RingStep(slots.size()) * float(i);
@@ -767,6 +770,11 @@ GUIButton* GetNewCharacterLink()
 FloatRect GetSelectedNameBox()
 {
     return gState.mSelectedNameBox;
+}
+
+const std::vector<FloatRect>& GetNameBoxes()
+{
+    return gState.mNameBoxes;
 }
 
 GUIButton* GetPlayNowButton()
@@ -1156,6 +1164,7 @@ void Leave()
     gState.mSelected = -1;
     gState.mCurrentAngle = 0.0f;
     gState.mSelectedNameBox = FloatRect{};
+    gState.mNameBoxes.clear();
     gState.mTargetAngle = 0.0f;
     gState.mAwaitingServers = false;
     gState.mSelectedServer = 0;

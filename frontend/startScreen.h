@@ -79,6 +79,8 @@ GUIButton* GetEditCharacterLink();
 GUIButton* GetNewCharacterLink();
 // Where the ring drew the selected place's name in the last frame.
 FloatRect GetSelectedNameBox();
+// Where the last frame drew each place's name, in place order.
+const std::vector<FloatRect>& GetNameBoxes();
 // The two big buttons over the ring.
 GUIButton* GetPlayNowButton();
 GUIButton* GetCreateCharacterButton();
@@ -136,6 +138,9 @@ void SetEditBoxChecked(bool checked);
 void RemoveLocalServers();
 // The setServerConfig form value for a registered server.
 std::string BuildServerConfig(unsigned id, const char* name, bool privateGame, const char* mapCycle);
+// The master server's answer to setServerConfig: true when it took the
+// configuration (a "success" reply).
+bool ReadServerConfigReply(const char* text);
 // The switches "-startServers ", "-startGuildGames ", "-selectCharacter " and
 // "-connectToServer ", each followed by its value (cut at the next blank).
 void ParseCommandLine(const char* commandLine);

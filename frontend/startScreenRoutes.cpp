@@ -213,6 +213,12 @@ std::string BuildServerConfig(unsigned id, const char* name, bool privateGame, c
     return config;
 }
 
+bool ReadServerConfigReply(const char* text)
+{
+    XMLDocument reply;
+    return ReadMasterReplyKind(text, reply) == MasterReplyKind::Success;
+}
+
 bool StartLocalGame(const char* levelName)
 {
     if (gClient.mPlayer == nullptr)
@@ -310,11 +316,7 @@ bool LaunchLevel(const char* type, const char* levelName)
         while (!master->IsDone() && !master->HasFailed())
             SleepMs(10);
         if (master->IsDone())
-        {
-            XMLDocument reply;
-            accepted = reply.ParseText(master->GetResponse().GetText()) &&
-                       String::TextEqualsNoCase(reply.GetName(), "success");
-        }
+            accepted = ReadServerConfigReply(master->GetResponse().GetText());
         else
             LogWarning("setServerConfig failed: %s", master->GetErrorText().GetText());
         master->ResetAll();

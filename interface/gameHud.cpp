@@ -23,6 +23,7 @@
 #include "interface/guiTimers.h"
 #include "interface/guiToolTip.h"
 #include "interface/guiTutorialPopUp.h"
+#include "interface/interfaceButtons.h"
 #include "interface/interfaceSounds.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
@@ -371,17 +372,11 @@ void AddOptionButton(const char* id, const char* caption)
     GUIManager2* manager = gGlobalState.guiManager;
     if (manager == nullptr || id == nullptr)
         return;
-    GUIButton* button = new GUIButton(manager, id, Rect(0, 0, 150, 42), nullptr);
-    button->mFont = gClientFonts.mFont;
-    button->SetText(caption != nullptr ? caption : "");
-    if (gApplication.mDevice != nullptr)
-    {
-        GUIRenderFrame* frame = new GUIRenderFrame(gApplication.mDevice);
-        if (frame->FromFile("system/buttonActive.xml"))
-            button->SetFrame(frame, true);
-        else
-            delete frame;
-    }
+    // The game's standard button, 150 x 42, belonging to the HUD's tree
+    // under the allies list.
+    Rect rect(0, 0, 150, 35);
+    GUIButton* button = CreateButton(caption != nullptr ? caption : "", rect, gGUIAlliesList);
+    button->SetName(id);
     button->SetCallback(GUIEventType::MouseUp,
                         [](GUIElement2* element, GUIEvent*) { OnOptionButton(static_cast<GUIButton*>(element)); });
     gOptionButtons.push_back(button);

@@ -237,7 +237,8 @@ void GUIQuickslot::DrawToolTip(Action& action)
     const float left = l + 3.0f, top = t - size.y - 10.0f;
     const Rect box(left, top, left + size.x + 16.0f, top + size.y + 12.0f);
     GUIRenderFrame::Render(gGUIToolTip->mFrame, manager, box, 0xFFFFFFFF, GUIBlend::Alpha, nullptr);
-    const Rect inner(box.left + 8.0f, box.top + 6.0f, box.right - 8.0f, box.bottom - 8.0f);
+    // The text's place in the box, down to its last line's foot.
+    const Rect inner(box.left + 8.0f, box.top + 6.0f, box.right - 8.0f, box.top + 6.0f + size.y);
     manager->AddRenderItem(font, text.GetText(), inner.left, inner.top, 0xFFFFFFFF, &inner);
     // The slot drew the tool tip itself; the shared one stays empty.
     gGUIToolTip->mPendingText = "";

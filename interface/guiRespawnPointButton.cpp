@@ -68,6 +68,13 @@ void GUIRespawnPointButton::SetLook(Look look)
     }
 }
 
+namespace
+{
+constexpr float kButtonWidth = 150.0f;
+// A button is 35 high; the rows keep a little room between them.
+constexpr float kRowStep = 40.0f;
+} // namespace
+
 void RespawnPointRow::Clear()
 {
     for (GUIRespawnPointButton*& button : mButtons)
@@ -98,8 +105,9 @@ void RespawnPointRow::Update(GUIElement2* parent, Creature* player, const std::v
             // The other team's base is never a place to come back at.
             if (entry.point == nullptr || !(entry.canBeConquered || entry.owner != 2))
                 continue;
-            GUIRespawnPointButton* button = new GUIRespawnPointButton(
-                parent->GetManager(), entry.caption != nullptr ? entry.caption : "", Rect(0, 0, 150, 35), parent);
+            GUIRespawnPointButton* button =
+                new GUIRespawnPointButton(parent->GetManager(), entry.caption != nullptr ? entry.caption : "",
+                                          Rect(0, 0, kButtonWidth, 35), parent);
             button->mRow = this;
             button->mPoint = entry.point;
             const Vector3 offset = entry.point->GetPosition() - base;
@@ -127,7 +135,9 @@ void RespawnPointRow::Update(GUIElement2* parent, Creature* player, const std::v
         }
         mJustBuilt = true;
     }
-    const float n = float(mButtons.size());
+    // As many buttons to a row as the viewport is wide enough for, each row
+    // centred, further rows under the first.
+    const size_t perRow = std::max<size_t>(1, size_t(width / kButtonWidth));
     for (const RespawnPointEntry& entry : entries)
     {
         GUIRespawnPointButton::Look look = GUIRespawnPointButton::kUnavailable;
@@ -143,8 +153,10 @@ void RespawnPointRow::Update(GUIElement2* parent, Creature* player, const std::v
             GUIRespawnPointButton* button = mButtons[i];
             if (button->mPoint != entry.point)
                 continue;
-            const float x = float(i) * 150.0f + (width - n * 150.0f) * 0.5f;
-            button->MoveTo(x, height - 300.0f);
+            const size_t row = i / perRow, column = i % perRow;
+            const float inRow = float(std::min(perRow, mButtons.size() - row * perRow));
+            const float x = float(column) * kButtonWidth + (width - inRow * kButtonWidth) * 0.5f;
+            button->MoveTo(x, height - 300.0f + float(row) * kRowStep);
             button->SetLook(look);
         }
     }

@@ -66,7 +66,7 @@ public:
     // Once a frame while the player's creature exists. Alive, the buttons go
     // and the active choice ends; dead, the buttons are made if there are
     // none (with autoSpawn the nearest is chosen) and laid out in their looks
-    // on a viewport of width and height.
+    // on a viewport of width and height, in centred rows that fit its width.
     void Update(GUIElement2* parent, Creature* player, const std::vector<RespawnPointEntry>& entries,
                 const Vector3& base, float width, float height);
     void Clear();

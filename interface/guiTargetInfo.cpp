@@ -15,6 +15,7 @@
 #include "world/globalState.h"
 
 #include <algorithm>
+#include <utility>
 
 GUITargetInfo* gGUITargetInfo = nullptr;
 
@@ -115,6 +116,7 @@ void GUITargetInfo::Render()
     GUIManager2* manager = GetManager();
     const float l = mRect.left, t = mRect.top, r = mRect.right, b = mRect.bottom;
     mNameText = player->mAttackTarget ? "" : "|cffaaaaaa";
+    std::string name;
 
     manager->AddRenderItem(Rect(l, t, r - 35.0f, b), mTexture, GUIBlend::Alpha, HudSheetCell(544, 262, 156, 34),
                            0xFFFFFFFF, nullptr, GUIFilter::Linear);
@@ -142,10 +144,11 @@ void GUITargetInfo::Render()
                                    GUIBlend::Alpha, HudSheetCell(701, 267, 70, 3), 0xFFFFFFFF, nullptr,
                                    GUIFilter::Linear);
         // Names come from other players: their markup is not drawn.
-        mNameText.Append(StripChatMarkup(NameOf(creature->mName)).c_str());
+        name = StripChatMarkup(NameOf(creature->mName));
     }
     else if (target->mWorldId.GetType() == 'O')
-        mNameText.Append(StripChatMarkup(NameOf(static_cast<CompoundObject*>(target)->mName)).c_str());
+        name = StripChatMarkup(NameOf(static_cast<CompoundObject*>(target)->mName));
+    mNameText.Append(name.c_str());
 
     mNameClip = Rect(l + 12.0f, t, r - 47.0f, b);
     FontDescription2* font = gClientFonts.mSmallFont;
@@ -153,5 +156,9 @@ void GUITargetInfo::Render()
         return;
     const float width = font->GetStringSize(mNameText.GetText()).x;
     const float x = std::max(l + 78.0f - width / 2.0f, l + 12.0f);
+    // A dark outline keeps the name readable over every bar, the grey of a
+    // target not attacked on the green of an ally's health included.
+    for (const auto& [dx, dy] : {std::pair{-1.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, -1.0f}, {0.0f, 1.0f}})
+        manager->AddRenderItem(font, name.c_str(), x + dx, t + 6.0f + dy, 0xFF000000, &mNameClip);
     manager->AddRenderItem(font, mNameText.GetText(), x, t + 6.0f, 0xFFFFFFFF, &mNameClip);
 }

@@ -41,6 +41,7 @@ void GUIToolTip::Render()
     mBox = box;
     GUIManager2* manager = GetManager();
     GUIRenderFrame::Render(mFrame, manager, box, 0xFFFFFFFF, GUIBlend::Alpha, nullptr);
-    const Rect text(box.left + 8.0f, box.top + 6.0f, box.right - 8.0f, box.bottom - 8.0f);
+    // The text's place in the box, down to its last line's foot.
+    const Rect text(box.left + 8.0f, box.top + 6.0f, box.right - 8.0f, box.top + 6.0f + size.y);
     manager->AddRenderItem(mFont, mShownText.GetText(), text.left, text.top, 0xFFFFFFFF, &text);
 }

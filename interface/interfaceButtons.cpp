@@ -11,6 +11,11 @@
 
 namespace
 {
+void SetAlpha(GUIElement2* element, uint32_t alpha)
+{
+    element->mColour = (element->mColour & 0x00FFFFFFu) | (alpha << 24);
+}
+
 GUIButton* MakeButton(const char* caption, const char* frameFile, const Rect& rect, GUIElement2* parent)
 {
     GUIManager2* manager = parent != nullptr ? parent->GetManager() : gGlobalState.guiManager;
@@ -31,6 +36,44 @@ GUIButton* MakeButton(const char* caption, const char* frameFile, const Rect& re
     return button;
 }
 } // namespace
+
+void ButtonClickSound(GUIElement2*, GUIEvent*)
+{
+    InterfaceSounds::PlayClick();
+}
+
+void ButtonNoAction(GUIElement2*, GUIEvent*) {}
+
+void ButtonMouseOver(GUIElement2* element, GUIEvent*)
+{
+    if (element != nullptr && (element->mColour >> 24) == 255)
+        SetAlpha(element, 220);
+}
+
+void ButtonMouseOut(GUIElement2* element, GUIEvent*)
+{
+    if (element != nullptr && (element->mColour >> 24) == 220)
+        SetAlpha(element, 255);
+}
+
+GUIButton* CreateButton(const char* caption, Rect& rect, GUIElement2* parent)
+{
+    rect.bottom = rect.top + 42.0f;
+    GUIRenderFrame* frame = new GUIRenderFrame(gApplication.mDevice);
+    frame->FromFile("system/buttonActive.xml");
+    GUIButton* button = new GUIButton(gGlobalState.guiManager, caption, rect, parent);
+    button->mFont = gClientFonts.mSmallFont;
+    button->SetFrame(frame, true);
+    button->SetText(caption);
+    button->mTextOffsetX += 2.0f;
+    button->SetCallback(GUIEventType::MouseUp, ButtonNoAction);
+    button->SetCallback(GUIEventType::MouseDown, ButtonClickSound);
+    button->SetCallback(GUIEventType::MouseOver, ButtonMouseOver);
+    button->SetCallback(GUIEventType::MouseOut, ButtonMouseOut);
+    // Drawn in its colour, so that hovering and fades show.
+    button->mColourFlag = true;
+    return button;
+}
 
 GUIButton* CreateInterfaceButton(const char* caption, const Rect& rect, GUIElement2* parent)
 {

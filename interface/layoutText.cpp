@@ -1,6 +1,7 @@
 #include "interface/layoutText.h"
 
 #include "platform/graphics/fontDescription2.h"
+#include "platform/gui/guiColourText.h"
 #include "util/string.h"
 
 #include <cassert>
@@ -12,23 +13,6 @@ bool IsSeparator(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The eight hexadecimal digits after "|c" are part of the code; a code cut
-// short by the end of the text still hides what there is of it.
-int ColourCodeLength(const char* text, int i)
-{
-    if (text[i] != '|')
-        return 0;
-    if (text[i + 1] == 'c')
-    {
-        int length = 2;
-        while (length < 10 && text[i + length] != '\0')
-            ++length;
-        return length;
-    }
-    if (text[i + 1] == 'r')
-        return 2;
-    return 0;
-}
 } // namespace
 
 void LayoutText(std::vector<LayoutWord>& words, const FontDescription2* font, float maxWidth, const char* text,
@@ -68,7 +52,7 @@ void LayoutText(std::vector<LayoutWord>& words, const FontDescription2* font, fl
             --skip;
             continue;
         }
-        const int code = ColourCodeLength(text, i);
+        const int code = ColourCodeLength(text + i);
         if (code > 0)
         {
             skip = code - 1;

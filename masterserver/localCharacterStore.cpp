@@ -45,16 +45,6 @@ bool IsAttribute(const std::string& id)
     return false;
 }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -483,8 +473,9 @@ void CreateCharacter(const char* query, String& reply)
     for (unsigned i = 0; i < before.GetNumFiles(); ++i)
     {
         StoredCharacter other;
-        if (SameIgnoringCase(before.GetFile(i), file) ||
-            (LoadCharacter(FolderPath(before.GetFile(i)), other) && SameIgnoringCase(other.mName, name)))
+        if (String::TextEqualsNoCase(before.GetFile(i), file.c_str()) ||
+            (LoadCharacter(FolderPath(before.GetFile(i)), other) &&
+             String::TextEqualsNoCase(other.mName.c_str(), name.c_str())))
         {
             SetError(reply, "That name is taken.");
             return;

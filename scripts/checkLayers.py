@@ -24,7 +24,7 @@ LAYERS = [
     ("utilities", ["util/"]),
     ("platform layers", [
         "platform/graphics/", "platform/input/", "platform/sound/", "platform/net/",
-        "platform/socket/", "platform/gui/", "platform/rigging/", "platform/crash/",
+        "platform/socket/", "platform/gui/", "platform/rigging/", "platform/crash/", "platform/compress/",
     ]),
     # The link to the master server speaks HTTP over the socket layer and
     # reads character records as text: nothing of the game is below it.

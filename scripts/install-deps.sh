@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libglx-mesa0
   libfreetype-dev fonts-dejavu-core
-  libenet-dev libopenal-dev libvorbis-dev libogg-dev libarchive-dev libsodium-dev
+  libenet-dev zlib1g-dev libopenal-dev libvorbis-dev libogg-dev libarchive-dev libsodium-dev
   xvfb xauth
 )
 

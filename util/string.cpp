@@ -513,6 +513,27 @@ bool String::TextEqualsNoCase(const char* a, const char* b)
     return length == strlen(b) && BytesEqualFolded(a, b, static_cast<unsigned>(length));
 }
 
+bool String::TextStartsWithNoCase(const char* text, const char* prefix)
+{
+    if (text == nullptr || prefix == nullptr)
+    {
+        return false;
+    }
+    const size_t length = strlen(prefix);
+    return strlen(text) >= length && BytesEqualFolded(text, prefix, static_cast<unsigned>(length));
+}
+
+bool String::TextEndsWithNoCase(const char* text, const char* suffix)
+{
+    if (text == nullptr || suffix == nullptr)
+    {
+        return false;
+    }
+    const size_t length = strlen(suffix);
+    const size_t textLength = strlen(text);
+    return textLength >= length && BytesEqualFolded(text + textLength - length, suffix, static_cast<unsigned>(length));
+}
+
 char* StringDuplicate(const char* text)
 {
     if (text == nullptr)

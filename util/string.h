@@ -77,6 +77,10 @@ public:
     static unsigned TextLength(const char* text);
     static bool TextEquals(const char* a, const char* b);
     static bool TextEqualsNoCase(const char* a, const char* b);
+    // Folded as the other case-insensitive operations are; false for a null
+    // text or affix.
+    static bool TextStartsWithNoCase(const char* text, const char* prefix);
+    static bool TextEndsWithNoCase(const char* text, const char* suffix);
 
 private:
     void AppendBytes(const char* text, unsigned length);

@@ -183,7 +183,7 @@ void MeshPart::Render(Device3D* device, int pass)
             SetVertexMatrixConstant(device, 0, vp);
             SetVertexMatrixConstant(device, 4, m1);
             SetVertexMatrixConstant(device, 8, m2);
-            SetVertexFloatConstant(device, 12, 0.001f);
+            SetVertexFloatConstant(device, 12, ShadowDepthBias());
             device->SetPixelShader(r.mDepthMapTexturedPixelShader);
             SetPixelFloatConstant(device, 0, 0.25f);
             device->SetTexture(0, mDiffuseTexture);
@@ -286,7 +286,7 @@ void MeshPart::Render(Device3D* device, int pass)
         device->SetCullMode(MirrorCullMode(CullMode::Back));
         device->SetVertexShader(r.mDepthMapVertexShader);
         SetVertexMatrixConstant(device, 0, wvp);
-        SetVertexFloatConstant(device, 4, 0.001f);
+        SetVertexFloatConstant(device, 4, ShadowDepthBias());
         device->SetPixelShader(r.mDepthMapPixelShader);
         device->Render(LayerMesh());
         return;

@@ -95,6 +95,24 @@ void BindShadowMap(Device3D* device)
     SetPixelFloatConstant(device, 15, 1.0f / size, size);
 }
 
+float ShadowDepthBias()
+{
+    // The least push, enough for a map whose texels are small.
+    constexpr float kLeast = 0.001f;
+    // The four taps of a lookup lie half a texel round the point, and the
+    // stored depth is that of a texel's middle: two texels of a slope of
+    // tan 60 degrees cover both.
+    constexpr float kTexels = 2.0f * 1.7320508f;
+    const RendererState& r = gRendererState;
+    const Matrix& p = r.mLightProjection;
+    if (r.mShadowMapSize == 0 || p._11 == 0.0f || p._22 == 0.0f)
+        return kLeast;
+    // An orthographic light: 2 / extent across and up, 1 / depth range along.
+    const float size = float(r.mShadowMapSize);
+    const float texel = std::fmax(2.0f / (std::fabs(p._11) * size), 2.0f / (std::fabs(p._22) * size));
+    return kLeast + kTexels * texel * std::fabs(p._33);
+}
+
 void SetVertexMatrixConstant(Device3D* device, unsigned reg, const Matrix& matrix)
 {
     Matrix transposed;

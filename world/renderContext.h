@@ -204,6 +204,13 @@ void SetDistanceConstants(Device3D* device);
 // Binds the shadow map to stage 3 (point-sampled, white beyond its border)
 // and its size to pixel register 15, when there is one.
 void BindShadowMap(Device3D* device);
+// What the light's depth is pushed back by as it goes into the shadow map:
+// the depth a surface facing the light at up to some 60 degrees spans over
+// two of the map's texels, plus a little, for the light matrices being
+// drawn. A bias of one fixed depth would leave a surface shadowing itself in
+// stripes wherever the map's texels are coarser than the bias, as in a small
+// map or a wide slice.
+float ShadowDepthBias();
 // A matrix into four vertex registers in the layout the programs read.
 void SetVertexMatrixConstant(Device3D* device, unsigned reg, const Matrix& matrix);
 // One float, or three, into a register (the rest zero).

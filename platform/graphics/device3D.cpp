@@ -12,6 +12,7 @@
 #include "util/exception.h"
 #include "util/log.h"
 #include "util/reportOnce.h"
+#include "util/timer.h"
 
 #include <SDL.h>
 #include <sys/stat.h>
@@ -438,8 +439,11 @@ void Device3D::SetFog(uint32_t colour, int mode, float start, float end, float d
 
 void Device3D::SetTexture(int stage, Texture* texture)
 {
-    if (ValidStage(stage))
+    if (ValidStage(stage) && mState.mStages[stage].mTexture != texture)
+    {
         mState.mStages[stage].mTexture = texture;
+        ++mStatistics.mTextureSwitches;
+    }
 }
 
 Texture* Device3D::GetStageTexture(int stage) const
@@ -490,28 +494,28 @@ void Device3D::SetD3DRenderState(int state, uint32_t value)
     switch (state)
     {
     case RenderStateId::AlphaReference:
-        mState.mAlphaReference = int(value & 0xFF);
+        SwitchState(mState.mAlphaReference, int(value & 0xFF));
         break;
     case RenderStateId::FogColour:
-        mState.mFogColour = value;
+        SwitchState(mState.mFogColour, value);
         break;
     case RenderStateId::Ambient:
-        mState.mAmbient = value;
+        SwitchState(mState.mAmbient, value);
         break;
     case RenderStateId::DiffuseMaterialSource:
-        mState.mDiffuseFromVertex = value == 1;
+        SwitchState(mState.mDiffuseFromVertex, value == 1);
         break;
     case RenderStateId::EmissiveMaterialSource:
-        mState.mEmissiveFromVertex = value == 1;
+        SwitchState(mState.mEmissiveFromVertex, value == 1);
         break;
     case RenderStateId::ClipPlaneEnable:
-        mState.mClipPlaneMask = value & 7;
+        SwitchState(mState.mClipPlaneMask, value & 7);
         break;
     case RenderStateId::ColourWriteEnable:
-        mState.mColourWriteMask = value & 15;
+        SwitchState(mState.mColourWriteMask, value & 15);
         break;
     case RenderStateId::ScissorTestEnable:
-        mState.mScissorTest = value != 0;
+        SwitchState(mState.mScissorTest, value != 0);
         break;
     default:
         break;
@@ -577,6 +581,7 @@ void Device3D::SetVertexShaderConstant(unsigned reg, const float* values, unsign
     count = count < kVertexShaderConstants - reg ? count : kVertexShaderConstants - reg;
     memcpy(mState.mVertexConstants[reg], values, sizeof(float) * 4 * count);
     mState.mVertexConstantsVersion = ++mConstantsCounter;
+    ++mStatistics.mShaderConstantSwitches;
 }
 
 void Device3D::SetPixelShaderConstant(unsigned reg, const float* values, unsigned count)
@@ -586,6 +591,7 @@ void Device3D::SetPixelShaderConstant(unsigned reg, const float* values, unsigne
     count = count < kPixelShaderConstants - reg ? count : kPixelShaderConstants - reg;
     memcpy(mState.mPixelConstants[reg], values, sizeof(float) * 4 * count);
     mState.mPixelConstantsVersion = ++mConstantsCounter;
+    ++mStatistics.mShaderConstantSwitches;
 }
 
 // Drawing --------------------------------------------------------------------
@@ -610,10 +616,9 @@ bool Device3D::Render(TriangleList* list)
                      list->mNumVertices);
         return false;
     }
-    mStatistics.mDraws++;
-    mStatistics.mTriangles += list->mNumTriangles;
-    mStatistics.mVertices += list->mNumVertices;
+    CountDraw(false, list->mNumTriangles, list->mNumVertices);
     DrawCall call;
+    call.mStatistics = &mStatistics;
     call.mState = &mState;
     call.mLayout = &layout;
     call.mVertices = list->mVertices;
@@ -639,10 +644,9 @@ bool Device3D::RenderBuffers(VertexBuffer* vertices, IndexBuffer* indices, uint3
         return true;
     if (!IndicesBelow(indices->GetData() + startIndex, size_t(triangleCount) * 3, vertexCount))
         return false;
-    mStatistics.mDraws++;
-    mStatistics.mTriangles += triangleCount;
-    mStatistics.mVertices += vertexCount;
+    CountDraw(true, triangleCount, vertexCount);
     DrawCall call;
+    call.mStatistics = &mStatistics;
     call.mState = &mState;
     call.mLayout = &layout;
     call.mVertexBuffer = vertices;
@@ -724,9 +728,8 @@ void Device3D::DrawRect(const FloatRect& rect, const ColourARGB& colour, const F
     call.mVertexCount = 4;
     call.mIndices = indices;
     call.mIndexCount = 6;
-    mStatistics.mDraws++;
-    mStatistics.mTriangles += 2;
-    mStatistics.mVertices += 4;
+    call.mStatistics = &mStatistics;
+    CountDraw(false, 2, 4);
     mBackend->Draw(call);
     mState = saved;
     (void)flags;
@@ -840,7 +843,25 @@ void Device3D::SceneEnd()
 
 void Device3D::ScenePresent()
 {
+    const uint64_t start = Timer::ReadCounter();
     mBackend->Present();
+    mStatistics.mPresentTicks += Timer::ReadCounter() - start;
+}
+
+void Device3D::CountDraw(bool fromBuffers, unsigned triangles, unsigned vertices)
+{
+    RenderStatistics& s = mStatistics;
+    ++s.mDraws;
+    s.mTriangles += triangles;
+    s.mVertices += vertices;
+    (fromBuffers ? s.mStaticDraws : s.mDynamicDraws)++;
+    (fromBuffers ? s.mStaticTriangles : s.mDynamicTriangles) += triangles;
+    (fromBuffers ? s.mStaticVertices : s.mDynamicVertices) += vertices;
+}
+
+uint64_t Device3D::GetAvailableTextureMemory() const
+{
+    return mBackend->GetAvailableTextureMemory();
 }
 
 bool Device3D::ReadPixels(std::vector<uint32_t>& pixels, unsigned& width, unsigned& height)

@@ -166,6 +166,25 @@ struct RenderStatistics
     unsigned mDraws = 0;
     unsigned mTriangles = 0;
     unsigned mVertices = 0;
+    // The same split by where the vertices come from: memory handed over
+    // with the draw (triangle lists, rectangles) or the device's buffers.
+    unsigned mDynamicDraws = 0;
+    unsigned mDynamicTriangles = 0;
+    unsigned mDynamicVertices = 0;
+    unsigned mStaticDraws = 0;
+    unsigned mStaticTriangles = 0;
+    unsigned mStaticVertices = 0;
+    // Time-stamp ticks spent handing indices and vertices to the GPU, and
+    // presenting.
+    uint64_t mIndexTicks = 0;
+    uint64_t mVertexTicks = 0;
+    uint64_t mPresentTicks = 0;
+    // Changes of a stage's texture, of a render state, of a shader program,
+    // and writes of shader constants.
+    unsigned mTextureSwitches = 0;
+    unsigned mStateSwitches = 0;
+    unsigned mShaderSwitches = 0;
+    unsigned mShaderConstantSwitches = 0;
 };
 
 // What the textures of the device's cache and its off-screen targets take
@@ -316,20 +335,20 @@ public:
     Direct3DDevice* GetDirect3DDevice();
 
     // States.
-    void Alpha(bool on) { mState.mAlphaBlend = on; }
-    void Lighting(bool on) { mState.mLighting = on; }
-    void ZRead(bool on) { mState.mZRead = on; }
-    void ZWrite(bool on) { mState.mZWrite = on; }
+    void Alpha(bool on) { SwitchState(mState.mAlphaBlend, on); }
+    void Lighting(bool on) { SwitchState(mState.mLighting, on); }
+    void ZRead(bool on) { SwitchState(mState.mZRead, on); }
+    void ZWrite(bool on) { SwitchState(mState.mZWrite, on); }
     // 0 turns the alpha test off; any other value turns it on (pixels pass
     // whose alpha is greater than the reference).
-    void SetAlphaCompare(int mode) { mState.mAlphaTest = mode != 0; }
-    void SetAlphaReference(int reference) { mState.mAlphaReference = reference; }
-    void SetBlendMode(int mode) { mState.mBlendMode = mode; }
-    void SetCullMode(int mode) { mState.mCullMode = mode; }
+    void SetAlphaCompare(int mode) { SwitchState(mState.mAlphaTest, mode != 0); }
+    void SetAlphaReference(int reference) { SwitchState(mState.mAlphaReference, reference); }
+    void SetBlendMode(int mode) { SwitchState(mState.mBlendMode, mode); }
+    void SetCullMode(int mode) { SwitchState(mState.mCullMode, mode); }
     // Wireframe draws the edges of every triangle, degenerate ones too.
-    void RenderWireframe() { mState.mWireframe = true; }
-    void RenderSolid() { mState.mWireframe = false; }
-    void Fog(bool on) { mState.mFog = on; }
+    void RenderWireframe() { SwitchState(mState.mWireframe, true); }
+    void RenderSolid() { SwitchState(mState.mWireframe, false); }
+    void Fog(bool on) { SwitchState(mState.mFog, on); }
     // Linear fog (mode 3) from start to end in view depth, in the colour.
     void SetFog(uint32_t colour, int mode, float start, float end, float density);
     void SetTexture(int stage, Texture* texture);
@@ -355,8 +374,8 @@ public:
     const Matrix& GetInverseViewMatrix() const { return mState.mInverseView; }
     const Matrix& GetProjectionMatrix() const { return mState.mProjection; }
 
-    void SetVertexShader(VertexShader* shader) { mState.mVertexShader = shader; }
-    void SetPixelShader(PixelShader* shader) { mState.mPixelShader = shader; }
+    void SetVertexShader(VertexShader* shader) { SwitchShader(mState.mVertexShader, shader); }
+    void SetPixelShader(PixelShader* shader) { SwitchShader(mState.mPixelShader, shader); }
     VertexShader* GetVertexShader() const { return mState.mVertexShader; }
     PixelShader* GetPixelShader() const { return mState.mPixelShader; }
     // Constants by register, count registers of four floats each.
@@ -385,8 +404,13 @@ public:
     // empty it, fill it and hand it to Render.
     TriangleList* Get2DTriangleList();
 
+    // Counted since the device was made (or since ResetStatistics): a
+    // frame's figures are the difference of two readings.
     const RenderStatistics& GetStatistics() const { return mStatistics; }
     TextureMemory GetTextureMemory();
+    // Bytes of video memory the driver says are free for textures; 0 when
+    // the driver does not tell.
+    uint64_t GetAvailableTextureMemory() const;
     // The resources the device holds now: the registered ones in the order
     // they were registered, then the textures of the cache. A copy, so the
     // device's own lists stay closed to the caller.
@@ -400,6 +424,25 @@ public:
     uint64_t GetSerial() const { return mSerial; }
 
 private:
+    // Setters count a change, not a call that leaves the state as it was.
+    template <class T, class U> void SwitchState(T& field, U value)
+    {
+        if (field != T(value))
+        {
+            field = T(value);
+            ++mStatistics.mStateSwitches;
+        }
+    }
+    void CountDraw(bool fromBuffers, unsigned triangles, unsigned vertices);
+    template <class T> void SwitchShader(T*& field, T* shader)
+    {
+        if (field != shader)
+        {
+            field = shader;
+            ++mStatistics.mShaderSwitches;
+        }
+    }
+
     struct CacheEntry
     {
         void* mResource = nullptr;

@@ -11,6 +11,7 @@ class IndexBuffer;
 struct DeviceState;
 struct VertexLayout;
 struct RenderTargetObjects;
+struct RenderStatistics;
 
 // One draw: triangles (or, for wireframe, the lines of their edges) of
 // vertices in memory or in a vertex buffer.
@@ -27,6 +28,9 @@ struct DrawCall
     unsigned mBaseVertex = 0;
     unsigned mStartIndex = 0;
     bool mLines = false;
+    // Where the backend adds the time it takes to hand the draw's indices
+    // and vertices to the GPU; may be null.
+    RenderStatistics* mStatistics = nullptr;
 };
 
 // What a backend of Device3D does; the device keeps the state and hands it
@@ -59,6 +63,8 @@ public:
         return 0;
     }
     virtual bool Draw(const DrawCall& call) { return true; }
+    // Free video memory for textures in bytes, 0 when unknown.
+    virtual uint64_t GetAvailableTextureMemory() const { return 0; }
     // Capacity hint of the streaming buffers for a vertex format.
     virtual void ReserveStreaming(uint32_t format, unsigned vertexBytes, unsigned indexCount) {}
     virtual void ApplySettings(bool fullScreen, bool vSync) {}

@@ -10,6 +10,7 @@
 #include "platform/graphics/vertexFormat.h"
 #include "platform/graphics/vertexShader.h"
 #include "platform/graphics/window.h"
+#include "util/timer.h"
 
 #include <SDL.h>
 
@@ -874,6 +875,15 @@ void OpenGLBackend::ApplyState(const DeviceState& state, const VertexLayout& lay
     glActiveTexture(GL_TEXTURE0);
 }
 
+namespace
+{
+void AddIndexTicks(const DrawCall& call, uint64_t since)
+{
+    if (call.mStatistics != nullptr)
+        call.mStatistics->mIndexTicks += Timer::ReadCounter() - since;
+}
+} // namespace
+
 bool OpenGLBackend::Draw(const DrawCall& call)
 {
     if (!IsDeviceThread())
@@ -902,6 +912,7 @@ bool OpenGLBackend::Draw(const DrawCall& call)
     ApplyState(state, layout, *program);
 
     glBindVertexArray(mVertexArray);
+    uint64_t mark = Timer::ReadCounter();
     const uint8_t* vertexBase = nullptr;
     if (call.mVertexBuffer != nullptr)
     {
@@ -924,6 +935,12 @@ bool OpenGLBackend::Draw(const DrawCall& call)
                      GL_STREAM_DRAW);
     }
     SetVertexAttributes(layout, vertexBase);
+    if (call.mStatistics != nullptr)
+    {
+        const uint64_t now = Timer::ReadCounter();
+        call.mStatistics->mVertexTicks += now - mark;
+        mark = now;
+    }
 
     const uint16_t* indices = call.mIndices;
     if (call.mIndexBuffer != nullptr)
@@ -960,6 +977,7 @@ bool OpenGLBackend::Draw(const DrawCall& call)
                          GL_DYNAMIC_DRAW);
             buffer.mGpuDirty = false;
         }
+        AddIndexTicks(call, mark);
         glDrawElements(primitive, GLsizei(indexCount), GL_UNSIGNED_SHORT,
                        reinterpret_cast<const void*>(uintptr_t(call.mStartIndex) * 2));
     }
@@ -967,9 +985,26 @@ bool OpenGLBackend::Draw(const DrawCall& call)
     {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mStreamIndices);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(indexCount) * 2), indices, GL_STREAM_DRAW);
+        AddIndexTicks(call, mark);
         glDrawElements(primitive, GLsizei(indexCount), GL_UNSIGNED_SHORT, nullptr);
     }
     return glGetError() == GL_NO_ERROR;
+}
+
+uint64_t OpenGLBackend::GetAvailableTextureMemory() const
+{
+    // Two vendor extensions tell the free memory, both in KiB; others keep
+    // it to themselves.
+    constexpr GLenum kFreeVideoMemory = 0x9049;   // current available video memory
+    constexpr GLenum kFreeTextureMemory = 0x87FC; // texture free memory
+    GLint values[4] = {0, 0, 0, 0};
+    if (SDL_GL_ExtensionSupported("GL_NVX_gpu_memory_info"))
+        glGetIntegerv(kFreeVideoMemory, values);
+    else if (SDL_GL_ExtensionSupported("GL_ATI_meminfo"))
+        glGetIntegerv(kFreeTextureMemory, values);
+    else
+        return 0;
+    return values[0] > 0 ? uint64_t(values[0]) << 10 : 0;
 }
 
 std::unique_ptr<Device3DBackend> CreateOpenGLBackend(Window* window, std::string& error, int& code)

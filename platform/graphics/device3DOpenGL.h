@@ -37,6 +37,7 @@ public:
     void ReleaseShaderObject(unsigned name) override;
     unsigned CompileShader(bool vertex, const std::string& source, std::string& log) override;
     bool Draw(const DrawCall& call) override;
+    uint64_t GetAvailableTextureMemory() const override;
     void ReserveStreaming(uint32_t format, unsigned vertexBytes, unsigned indexCount) override;
     bool IsDeviceThread() const override { return std::this_thread::get_id() == mThread; }
     void ApplySettings(bool fullScreen, bool vSync) override;

@@ -13,29 +13,33 @@ int HexValue(char c)
     return -1;
 }
 
-// Reads "|cAARRGGBB" at p; false when it is not a complete code.
-bool ReadColourCode(const char* p, uint32_t& colour)
-{
-    if (p[0] != '|' || (p[1] != 'c' && p[1] != 'C'))
-        return false;
-    uint32_t value = 0;
-    for (int i = 0; i < 8; ++i)
-    {
-        int digit = HexValue(p[2 + i]);
-        if (digit < 0)
-            return false;
-        value = (value << 4) | uint32_t(digit);
-    }
-    colour = value;
-    return true;
-}
-
 uint32_t ScaleAlpha(uint32_t colour, uint32_t base)
 {
     uint32_t alpha = ((colour >> 24) * (base >> 24) + 127) / 255;
     return (alpha << 24) | (colour & 0x00FFFFFF);
 }
 } // namespace
+
+int ColourCodeLength(const char* text, uint32_t* colour)
+{
+    if (text == nullptr || text[0] != '|')
+        return 0;
+    if (text[1] == 'r')
+        return 2;
+    if (text[1] != 'c')
+        return 0;
+    uint32_t value = 0;
+    for (int i = 0; i < 8; ++i)
+    {
+        const int digit = HexValue(text[2 + i]);
+        if (digit < 0)
+            return 0;
+        value = (value << 4) | uint32_t(digit);
+    }
+    if (colour != nullptr)
+        *colour = value;
+    return 10;
+}
 
 std::vector<GUITextLine> ParseColouredText(const char* text, uint32_t baseColour)
 {
@@ -55,19 +59,13 @@ std::vector<GUITextLine> ParseColouredText(const char* text, uint32_t baseColour
     for (const char* p = text; *p != 0;)
     {
         uint32_t code = 0;
-        if (ReadColourCode(p, code))
+        const int length = ColourCodeLength(p, &code);
+        if (length > 0)
         {
             flush();
-            colour = ScaleAlpha(code, baseColour);
+            colour = length == 10 ? ScaleAlpha(code, baseColour) : baseColour;
             run.mColour = colour;
-            p += 10;
-        }
-        else if (p[0] == '|' && (p[1] == 'r' || p[1] == 'R'))
-        {
-            flush();
-            colour = baseColour;
-            run.mColour = colour;
-            p += 2;
+            p += length;
         }
         else if (*p == '\n')
         {
@@ -91,11 +89,9 @@ std::string StripColourCodes(const char* text)
         return out;
     for (const char* p = text; *p != 0;)
     {
-        uint32_t code = 0;
-        if (ReadColourCode(p, code))
-            p += 10;
-        else if (p[0] == '|' && (p[1] == 'r' || p[1] == 'R'))
-            p += 2;
+        const int length = ColourCodeLength(p);
+        if (length > 0)
+            p += length;
         else
             out.push_back(*p++);
     }

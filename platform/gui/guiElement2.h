@@ -94,6 +94,11 @@ public:
     virtual void Render();
     // Whether a screen point hits the element (custom hit areas override it).
     virtual bool ContainsPoint(float x, float y);
+    // What the element shows while it is its manager's popup (see
+    // GUIManager2::SetPopup): drawn after everything else and unclipped, and
+    // the screen points of it, which reach the element before anything else.
+    virtual void RenderPopup() {}
+    virtual bool PopupContains(float, float) const { return false; }
     // Whether the element takes mouse events at all (the second flag for a
     // plain element; controls that exist to be pressed answer true).
     virtual bool TakesMouse() const;

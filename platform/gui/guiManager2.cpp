@@ -108,6 +108,8 @@ void GUIManager2::Unregister(GUIElement2* element)
         mCapture = nullptr;
     if (mLastClicked == element)
         mLastClicked = nullptr;
+    if (mPopup == element)
+        mPopup = nullptr;
     auto it = std::find(mAll.begin(), mAll.end(), element);
     if (it != mAll.end())
     {
@@ -144,6 +146,8 @@ GUIElement2* GUIManager2::HitTest(GUIElement2* element, float x, float y) const
 
 GUIElement2* GUIManager2::ElementAt(float x, float y) const
 {
+    if (Alive(mPopup) && mPopup->IsVisible() && mPopup->PopupContains(x, y))
+        return mPopup;
     for (auto it = mTopLevel.rbegin(); it != mTopLevel.rend(); ++it)
     {
         if (GUIElement2* hit = HitTest(*it, x, y))
@@ -429,6 +433,12 @@ void GUIManager2::Render(Device3D* device)
     }
     for (GUIElement2* e : top)
         e->Release();
+    mHasCurrentClip = false;
+    if (Alive(mPopup) && mPopup->IsVisible())
+    {
+        Hold hold(mPopup);
+        mPopup->RenderPopup();
+    }
     mRendering = false;
     mHasCurrentClip = false;
     DrawItems(device);

@@ -133,6 +133,12 @@ public:
     // The queue built by the last Render (kept until the next one), for tools and tests.
     const std::vector<GUIRenderItem>& GetRenderItems() const { return mItems; }
 
+    // The element whose popup (an opened list) lies over every other element:
+    // drawn last, outside any clipping parent, and first to be hit where it
+    // lies. One at a time; null for none.
+    void SetPopup(GUIElement2* element) { mPopup = element; }
+    GUIElement2* GetPopup() const { return mPopup; }
+
     // Z-order among siblings (top-level elements among themselves).
     void BringToFront(GUIElement2* element);
     void BringToBack(GUIElement2* element);
@@ -168,6 +174,7 @@ private:
     GUIElement2* mHover = nullptr;
     GUIElement2* mCapture = nullptr;
     GUIElement2* mLastClicked = nullptr;
+    GUIElement2* mPopup = nullptr;
     double mLastClickTime = -1000.0;
     float mLastClickX = 0.0f;
     float mLastClickY = 0.0f;

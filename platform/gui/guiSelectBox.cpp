@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gui/guiGraphics.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiRenderFrame.h"
 #include "platform/gui/guiText.h"
@@ -85,14 +86,18 @@ void GUISelectBox::Open()
         return;
     mOpen = true;
     mHover = mSelected;
-    // The list lies over the box's later siblings.
-    mManager->BringToFront(this);
+    mManager->SetPopup(this);
+}
+
+bool GUISelectBox::PopupContains(float x, float y) const
+{
+    return mOpen && GetListRect().Contains(x, y);
 }
 
 Rect GUISelectBox::GetListRect() const
 {
     float width = mListWidth > 0.0f ? mListWidth : mRect.GetWidth();
-    float height = std::min(mMaxListHeight, float(mItems.size()) * mItemHeight + 2.0f * mListMargin);
+    float height = std::min(mMaxListHeight, float(mItems.size()) * GetRowHeight() + 2.0f * mListMargin);
     if (mOpensDown)
         return Rect(mRect.left, mRect.bottom, mRect.left + width, mRect.bottom + height);
     return Rect(mRect.left, mRect.top - height, mRect.left + width, mRect.top);
@@ -100,13 +105,19 @@ Rect GUISelectBox::GetListRect() const
 
 int GUISelectBox::GetItemIndexAt(float x, float y) const
 {
-    if (!mOpen || mItemHeight <= 0.0f)
+    const float rowHeight = GetRowHeight();
+    if (!mOpen || rowHeight <= 0.0f)
         return -1;
     Rect list = GetListRect();
     if (!list.Contains(x, y))
         return -1;
-    int index = int(std::floor((y - list.top - mListMargin) / mItemHeight));
+    int index = int(std::floor((y - list.top - mListMargin) / rowHeight));
     return index >= 0 && index < int(mItems.size()) ? index : -1;
+}
+
+float GUISelectBox::GetRowHeight() const
+{
+    return std::max(mItemHeight, GUILineHeight(mFont));
 }
 
 bool GUISelectBox::ContainsPoint(float x, float y)
@@ -185,20 +196,29 @@ void GUISelectBox::Render()
     if (mSelected >= 0)
         QueueColouredText(mManager, mFont, mItems[mSelected].mCaption.GetText(), mRect.left + mTextOffsetX,
                           mRect.top + mTextOffsetY, mTextColour, &mRect);
+}
+
+void GUISelectBox::RenderPopup()
+{
     if (!mOpen)
         return;
+    const uint32_t colour = GetDrawColour();
     Rect list = GetListRect();
     GUIRenderFrame::Render(mFrames[3], mManager, list, colour, GUIBlend::Alpha, nullptr);
+    const float rowHeight = GetRowHeight();
+    // The caption's offset in its row, as far as the row leaves room for the
+    // whole line.
+    const float textY = std::max(0.0f, std::min(mListTextY, rowHeight - GUILineHeight(mFont)));
     for (size_t i = 0; i < mItems.size(); ++i)
     {
-        float top = list.top + mListMargin + float(i) * mItemHeight;
-        if (top + mItemHeight > list.bottom)
+        float top = list.top + mListMargin + float(i) * rowHeight;
+        if (top + rowHeight > list.bottom)
             break;
-        Rect row(list.left + mListMargin, top, list.right - mListMargin, top + mItemHeight);
+        Rect row(list.left + mListMargin, top, list.right - mListMargin, top + rowHeight);
         if (int(i) == mHover)
             mManager->AddRenderItem(row, nullptr, GUIBlend::Alpha, Rect(0, 0, 1, 1), mHoverColour, nullptr,
                                     GUIFilter::Point);
-        QueueColouredText(mManager, mFont, mItems[i].mCaption.GetText(), row.left + mListTextX, top + mListTextY,
+        QueueColouredText(mManager, mFont, mItems[i].mCaption.GetText(), row.left + mListTextX, top + textY,
                           mTextColour, &row);
     }
 }

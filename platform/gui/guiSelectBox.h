@@ -40,6 +40,9 @@ public:
     // The opened list on the screen, and the item at a screen point (-1 for none).
     Rect GetListRect() const;
     int GetItemIndexAt(float x, float y) const;
+    // The list's rows are mItemHeight apart, or further when the font's
+    // lines are taller, so that every caption shows whole.
+    float GetRowHeight() const;
 
     // The frames belong to the box from here on: the closed box with the
     // pointer away, over it and pressed, and the opened list.
@@ -48,6 +51,10 @@ public:
     bool ContainsPoint(float x, float y) override;
     void Update(float dt) override;
     void Render() override;
+    // The opened list is the manager's popup: it lies over everything else,
+    // outside a clipping parent, and takes the clicks of what it covers.
+    void RenderPopup() override;
+    bool PopupContains(float x, float y) const override;
     // A control: it takes the mouse whatever the second flag says.
     bool TakesMouse() const override { return true; }
     void OnMouseDown(GUIEvent* event) override;

@@ -4,6 +4,7 @@
 #include "util/log.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace NetTransport
@@ -28,10 +29,60 @@ bool Initialize()
     return initialized;
 }
 
+namespace
+{
+// What the library read in the service call under way on this thread: a
+// host belongs to one thread, and its service call runs to the end there.
+struct ReadWatch
+{
+    unsigned mDatagrams = 0;
+    ENetAddress mLast{};
+    bool mLastFromPeer = false; // sent from the address of the peer it names
+};
+thread_local ReadWatch tReadWatch;
+
+// The library stops reading after this many datagrams in one call.
+constexpr unsigned kDatagramsPerRead = 256;
+
+// No datagram comes from port 0 of no address: the library's record of the
+// last sender stays so until it reads one.
+constexpr ENetAddress kNoSender = {0, 0};
+
+bool SameAddress(const ENetAddress& a, const ENetAddress& b)
+{
+    return a.host == b.host && a.port == b.port;
+}
+
+// Called by the library for every datagram it reads whole, before it looks
+// at it; it notes what was read and lets the library go on.
+int ENET_CALLBACK WatchDatagram(ENetHost* host, ENetEvent* /*event*/)
+{
+    ReadWatch& watch = tReadWatch;
+    ++watch.mDatagrams;
+    watch.mLast = host->receivedAddress;
+    watch.mLastFromPeer = false;
+    if (host->receivedDataLength >= sizeof(enet_uint16))
+    {
+        enet_uint16 header;
+        std::memcpy(&header, host->receivedData, sizeof(header));
+        const unsigned peerId =
+            ENET_NET_TO_HOST_16(header) & ~unsigned(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+        if (peerId < host->peerCount)
+        {
+            const ENetPeer& peer = host->peers[peerId];
+            watch.mLastFromPeer =
+                peer.state != ENET_PEER_STATE_DISCONNECTED && SameAddress(peer.address, host->receivedAddress);
+        }
+    }
+    return 0;
+}
+} // namespace
+
 void LimitHost(ENetHost* host)
 {
     host->maximumPacketSize = kNetMaximumPacketSize;
     host->maximumWaitingData = kNetMaximumWaitingData;
+    host->intercept = WatchDatagram;
 }
 
 bool CompressHost(ENetHost* host, bool compress)
@@ -57,27 +108,42 @@ bool IsCompressing(const ENetHost* host)
 DrainStep ServiceStep(ENetHost* host, ENetEvent& event, bool& unreadable)
 {
     unreadable = false;
+    tReadWatch = ReadWatch();
+    host->receivedAddress = kNoSender;
     const int result = enet_host_service(host, &event, 0);
     if (result > 0)
     {
         return DrainStep::Event;
     }
+    if (result < 0)
+    {
+        // A datagram too large for the library's buffer is reported as an
+        // error and leaves the socket sound, with more possibly behind; the
+        // socket has failed only when it no longer answers.
+        int error = 0;
+        if (enet_socket_get_option(host->socket, ENET_SOCKOPT_ERROR, &error) < 0)
+        {
+            return DrainStep::Failed;
+        }
+        unreadable = true;
+        return DrainStep::More;
+    }
     // The library stops reading at an empty datagram as if nothing were
-    // waiting, and reports a datagram too large for its buffer as an error;
-    // either leaves the socket sound with more datagrams possibly behind. The
-    // socket has failed only when it no longer answers.
-    int error = 0;
-    if (enet_socket_get_option(host->socket, ENET_SOCKOPT_ERROR, &error) < 0)
+    // waiting. What it read tells the two apart without asking the system:
+    // a last sender it did not read a whole datagram from sent an empty one.
+    // After a peer's own datagram (peers never send empty ones) the socket
+    // was empty; after a stranger's, one more step settles it.
+    const ReadWatch& watch = tReadWatch;
+    if (SameAddress(host->receivedAddress, kNoSender))
     {
-        return DrainStep::Failed;
+        return DrainStep::Idle;
     }
-    unreadable = result < 0;
-    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
-    if (enet_socket_wait(host->socket, &condition, 0) < 0)
+    if (watch.mDatagrams >= kDatagramsPerRead || watch.mDatagrams == 0 ||
+        !SameAddress(host->receivedAddress, watch.mLast) || !watch.mLastFromPeer)
     {
-        return DrainStep::Failed;
+        return DrainStep::More;
     }
-    return (condition & ENET_SOCKET_WAIT_RECEIVE) != 0 ? DrainStep::More : DrainStep::Idle;
+    return DrainStep::Idle;
 }
 
 void LogRejection(unsigned& count, const char* text)

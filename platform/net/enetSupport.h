@@ -22,7 +22,8 @@ constexpr unsigned kFlagReliable = 8;
 // Starts the library once per process.
 bool Initialize();
 
-// Applies the size and memory limits to a new host.
+// Applies the size and memory limits to a new host, and lets ServiceStep
+// see what the host reads.
 void LimitHost(ENetHost* host);
 
 // Turns the range coder on or off on a new host; false if it was asked for
@@ -46,8 +47,9 @@ enum class DrainStep
     Failed, // the socket itself has failed
 };
 
-// One step of draining; unreadable is set when the library threw away a
-// datagram it could not read (larger than any it takes).
+// One step of draining, with no system call beyond the library's own;
+// unreadable is set when the library threw away a datagram it could not
+// read (larger than any it takes).
 DrainStep ServiceStep(ENetHost* host, ENetEvent& event, bool& unreadable);
 
 // Writes a line about refused outside input, throttled by a count the caller

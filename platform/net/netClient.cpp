@@ -1,6 +1,8 @@
 #include "platform/net/netClient.h"
 
+#include "platform/compress/decompressor.h"
 #include "platform/net/enetSupport.h"
+#include "platform/net/messageFrame.h"
 #include "platform/net/netPacket.h"
 #include "platform/system/time.h"
 #include "util/log.h"
@@ -11,7 +13,8 @@ using namespace NetTransport;
 
 NetClient::NetClient()
     : mHost(nullptr), mPeer(nullptr), mState(State::Idle), mCompression(kNetDefaultCompression),
-      mConnectStart(0.0), mPending{0, 0}, mPendingSize(0), mRejected(0)
+      mMessageCompression(kNetDefaultMessageCompression), mAgreed(false), mConnectStart(0.0), mPending{0, 0},
+      mPendingSize(0), mRejected(0)
 {
 }
 
@@ -29,6 +32,7 @@ void NetClient::Close()
     mHost = nullptr;
     mPeer = nullptr;
     mState = State::Idle;
+    mAgreed = false;
 }
 
 void NetClient::Fail(unsigned char reason, bool withReason)
@@ -84,7 +88,7 @@ bool NetClient::Connect(const char* address, unsigned short port, unsigned short
     }
     LimitHost(mHost);
     CompressHost(mHost, mCompression);
-    mPeer = enet_host_connect(mHost, &server, 1, 0);
+    mPeer = enet_host_connect(mHost, &server, 1, mMessageCompression ? MessageFrame::kOffer : 0);
     if (mPeer == nullptr)
     {
         LogError("NetClient : could not start a connection");
@@ -233,9 +237,13 @@ bool NetClient::Receive(NetPacket& packet)
         bool deliver = false;
         if (mState == State::Accepting)
         {
-            if (length == 1 && message->data[0] == kConnected)
+            // The acceptance confirms squeezed messages when it carries the
+            // byte for it, and only when this end offered them.
+            const bool agreed = mMessageCompression && length == 2 && message->data[1] == MessageFrame::kAgreed;
+            if ((length == 1 || agreed) && message->data[0] == kConnected)
             {
                 mState = State::Connected;
+                mAgreed = agreed;
                 packet.SetBytes(message->data, 1);
                 packet.SetSender(nullptr);
                 deliver = true;
@@ -246,17 +254,9 @@ bool NetClient::Receive(NetPacket& packet)
                                         "connection");
             }
         }
-        else if (length == 0 || length > kNetMaximumPacketSize || message->data[0] >= kFirstEventType)
-        {
-            char text[96];
-            std::snprintf(text, sizeof(text), "NetClient : dropped a malformed message of %zu bytes", length);
-            LogRejection(mRejected, text);
-        }
         else
         {
-            packet.SetBytes(message->data, static_cast<unsigned>(length));
-            packet.SetSender(nullptr);
-            deliver = true;
+            deliver = Deliver(message->data, length, packet);
         }
         enet_packet_destroy(message);
         if (deliver)
@@ -272,6 +272,38 @@ bool NetClient::Receive(NetPacket& packet)
         return Receive(packet);
     }
     return false;
+}
+
+bool NetClient::Deliver(const unsigned char* bytes, size_t length, NetPacket& packet)
+{
+    if (mAgreed && length > 0 && bytes[0] == MessageFrame::kSqueezed)
+    {
+        if (mDecompressor == nullptr)
+        {
+            mDecompressor = std::make_unique<Decompressor>();
+        }
+        const char* why = "";
+        if (!MessageFrame::Unpack(*mDecompressor, bytes, length, mUnpacked, why))
+        {
+            char text[128];
+            std::snprintf(text, sizeof(text), "NetClient : dropped a squeezed message of %zu bytes %s", length, why);
+            LogRejection(mRejected, text);
+            return false;
+        }
+        packet.SetBytes(mUnpacked.data(), static_cast<unsigned>(mUnpacked.size()));
+        packet.SetSender(nullptr);
+        return true;
+    }
+    if (length == 0 || length > kNetMaximumPacketSize || bytes[0] >= kFirstEventType)
+    {
+        char text[96];
+        std::snprintf(text, sizeof(text), "NetClient : dropped a malformed message of %zu bytes", length);
+        LogRejection(mRejected, text);
+        return false;
+    }
+    packet.SetBytes(bytes, static_cast<unsigned>(length));
+    packet.SetSender(nullptr);
+    return true;
 }
 
 bool NetClient::IsCompressing() const

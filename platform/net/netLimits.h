@@ -19,9 +19,17 @@ constexpr unsigned kNetDefaultPeersPerAddress = 8;
 // its clients must agree; an end sends a datagram plain whenever squeezing
 // would not make it smaller. Off: it takes about two thirds off the
 // snapshots' bytes, but the server squeezes every datagram once per player,
-// which with 64 players costs a tick several times its budget, while plain
-// snapshots of 64 creatures already fit a player's share of the line.
+// which with 64 players costs a tick several times its budget. The server's
+// own squeezing below takes as much off for one squeeze a message.
 constexpr bool kNetDefaultCompression = false;
+
+// Whether the server squeezes its larger messages itself, once for every
+// player it sends them to, for the clients that offer to unpack them when
+// they connect (see messageFrame.h). A snapshot of a crowd then goes out as
+// one datagram a player instead of several, with about half the bytes, for
+// one squeeze a snapshot. Either end may turn it off; the two then speak
+// plain messages, as with a peer that never offered.
+constexpr bool kNetDefaultMessageCompression = true;
 
 // Time-outs of a connection, in milliseconds.
 struct NetTimeouts

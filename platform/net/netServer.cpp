@@ -1,6 +1,8 @@
 #include "platform/net/netServer.h"
 
+#include "platform/compress/compressor.h"
 #include "platform/net/enetSupport.h"
+#include "platform/net/messageFrame.h"
 #include "platform/net/netPacket.h"
 #include "platform/net/netPlayer.h"
 #include "platform/system/time.h"
@@ -59,7 +61,7 @@ void SetEvent(NetPacket& packet, unsigned char type, NetPlayer* sender)
 
 NetServer::NetServer()
     : mHost(nullptr), mPeersPerAddress(kNetDefaultPeersPerAddress), mCompression(kNetDefaultCompression),
-      mMaximumPlayers(0), mRejected(0)
+      mMessageCompression(kNetDefaultMessageCompression), mSqueezed(0), mMaximumPlayers(0), mRejected(0)
 {
 }
 
@@ -96,6 +98,8 @@ bool NetServer::Start(unsigned short maximumPlayers, unsigned short port)
     mMaximumPlayers = maximumPlayers;
     mRejected = 0;
     mHandshakes.assign(mHost->peerCount, Handshake());
+    mAgreed.assign(mHost->peerCount, 0);
+    mSqueezed = 0;
     mLastHandshakeScan = 0.0;
     LogInfo("NetServer : listening on port %u for %u players", GetPort(), mMaximumPlayers);
     return true;
@@ -104,6 +108,36 @@ bool NetServer::Start(unsigned short maximumPlayers, unsigned short port)
 bool NetServer::IsCompressing() const
 {
     return NetTransport::IsCompressing(mHost);
+}
+
+bool NetServer::AgreedOn(const ENetPeer* peer) const
+{
+    const size_t slot = static_cast<size_t>(peer - mHost->peers);
+    return slot < mAgreed.size() && mAgreed[slot] != 0;
+}
+
+bool NetServer::HasMessageCompression(const NetPlayer* player) const
+{
+    const ENetPeer* peer = player != nullptr ? static_cast<const ENetPeer*>(player->GetConnection()) : nullptr;
+    return mHost != nullptr && peer != nullptr && AgreedOn(peer);
+}
+
+ENetPacket* NetServer::Squeeze(const unsigned char* bytes, unsigned size, unsigned flags)
+{
+    if (size < MessageFrame::kSmallestSqueezed)
+    {
+        return nullptr;
+    }
+    if (mCompressor == nullptr)
+    {
+        mCompressor = std::make_unique<Compressor>();
+    }
+    ++mSqueezed;
+    if (!MessageFrame::Pack(*mCompressor, bytes, size, mFrame))
+    {
+        return nullptr;
+    }
+    return enet_packet_create(mFrame.data(), mFrame.size(), flags);
 }
 
 unsigned NetServer::GetDatagramsSent() const
@@ -178,6 +212,7 @@ void NetServer::Stop()
     mWaiting.clear();
     mEvents.clear();
     mHandshakes.clear();
+    mAgreed.clear();
     LogInfo("NetServer : stopped");
 }
 
@@ -303,26 +338,48 @@ void NetServer::Send(NetPlayer* player, NetPacket& packet, unsigned flags, unsig
             return; // the connection has ended; its 254 is on the way
         }
     }
-    ENetPacket* message = enet_packet_create(bytes, size, (flags & kFlagReliable) != 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
-    if (message == nullptr)
+    const enet_uint32 packetFlags = (flags & kFlagReliable) != 0 ? ENET_PACKET_FLAG_RELIABLE : 0;
+    // One squeeze and one plain copy at most, whoever they go to: a snapshot
+    // for every player costs one squeeze, not one a player.
+    bool squeezeTried = false;
+    ENetPacket* squeezed = nullptr;
+    ENetPacket* plain = nullptr;
+    const auto sendTo = [&](ENetPeer* peer)
     {
-        LogError("NetServer : out of memory for a message of %u bytes", size);
-        return;
-    }
+        if (AgreedOn(peer) && !squeezeTried)
+        {
+            squeezeTried = true;
+            squeezed = Squeeze(bytes, size, packetFlags);
+        }
+        ENetPacket*& message = AgreedOn(peer) && squeezed != nullptr ? squeezed : plain;
+        if (message == nullptr)
+        {
+            message = enet_packet_create(bytes, size, packetFlags);
+            if (message == nullptr)
+            {
+                LogError("NetServer : out of memory for a message of %u bytes", size);
+                return;
+            }
+        }
+        enet_peer_send(peer, kChannel, message);
+    };
     if (target != nullptr)
     {
-        enet_peer_send(target, kChannel, message);
+        sendTo(target);
     }
     else
     {
         for (NetPlayer* each : mPlayers)
         {
-            enet_peer_send(static_cast<ENetPeer*>(each->GetConnection()), kChannel, message);
+            sendTo(static_cast<ENetPeer*>(each->GetConnection()));
         }
     }
-    if (message->referenceCount == 0)
+    for (ENetPacket* message : {squeezed, plain})
     {
-        enet_packet_destroy(message);
+        if (message != nullptr && message->referenceCount == 0)
+        {
+            enet_packet_destroy(message);
+        }
     }
 }
 
@@ -370,7 +427,7 @@ bool NetServer::Receive(NetPacket& packet)
         switch (event.type)
         {
         case ENET_EVENT_TYPE_CONNECT:
-            OnConnect(event.peer);
+            OnConnect(event.peer, event.data);
             if (TakeEvent(packet))
             {
                 return true;
@@ -453,9 +510,15 @@ void NetServer::Refuse(ENetPeer* peer)
     enet_peer_disconnect(peer, kDisconnectServerFull);
 }
 
-void NetServer::OnConnect(ENetPeer* peer)
+void NetServer::OnConnect(ENetPeer* peer, unsigned data)
 {
     ApplyTimeouts(peer, mTimeouts);
+    const size_t slot = static_cast<size_t>(peer - mHost->peers);
+    const bool agreed = mMessageCompression && data == MessageFrame::kOffer;
+    if (slot < mAgreed.size())
+    {
+        mAgreed[slot] = agreed ? 1 : 0;
+    }
     unsigned char address[4];
     std::memcpy(address, &peer->address.host, 4); // network order: a.b.c.d
     const double now = MonotonicSeconds();
@@ -482,9 +545,11 @@ void NetServer::OnConnect(ENetPeer* peer)
     mPlayers.push_back(player);
     mWaiting.push_back({player, now});
 
-    // The client reports its connection only once it has been accepted.
-    const unsigned char accepted = kConnected;
-    enet_peer_send(peer, kChannel, enet_packet_create(&accepted, 1, ENET_PACKET_FLAG_RELIABLE));
+    // The client reports its connection only once it has been accepted. A
+    // client that offered to unpack squeezed messages learns here whether
+    // it gets them; one that did not gets the acceptance it always has.
+    const unsigned char accepted[2] = {kConnected, MessageFrame::kAgreed};
+    enet_peer_send(peer, kChannel, enet_packet_create(accepted, agreed ? 2 : 1, ENET_PACKET_FLAG_RELIABLE));
     mEvents.push_back({kConnected, player});
 }
 

@@ -7,10 +7,13 @@
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <vector>
 
+class Compressor;
 struct _ENetHost;
 struct _ENetPeer;
+struct _ENetPacket;
 
 // The network server on UDP. One ordered channel carries every message;
 // reliable messages are resent until acknowledged, the others may be lost
@@ -33,6 +36,11 @@ struct _ENetPeer;
 // a word, or never finish the handshake, cannot keep players out. A
 // connection whose first message comes when the players' places are all
 // taken is refused as "full".
+//
+// Messages of a fair size go squeezed to the players whose client offered to
+// unpack them (kNetDefaultMessageCompression): a message to every player is
+// squeezed once and the one result goes to all of them, the others get it
+// as it is.
 //
 // A NetServer belongs to one thread: every call is made from it.
 class NetServer : public NetServerInterface
@@ -59,6 +67,12 @@ public:
     void SetCompression(bool compress) { mCompression = compress; }
     // Whether the open endpoint squeezes and decodes datagrams.
     bool IsCompressing() const;
+    // Whether to squeeze messages for the clients that offer to unpack them.
+    void SetMessageCompression(bool compress) { mMessageCompression = compress; }
+    // Whether a connected player gets its messages squeezed.
+    bool HasMessageCompression(const NetPlayer* player) const;
+    // How many times the open endpoint has squeezed a message.
+    unsigned GetMessagesSqueezed() const { return mSqueezed; }
 
     unsigned short GetPort() const;
     // The players whose connection is open, joined or not.
@@ -91,7 +105,11 @@ private:
         double mSince = 0.0;
     };
 
-    void OnConnect(_ENetPeer* peer);
+    void OnConnect(_ENetPeer* peer, unsigned data);
+    bool AgreedOn(const _ENetPeer* peer) const;
+    // The squeezed form of a message for the players that agreed to it, or
+    // null when it stays as it is.
+    _ENetPacket* Squeeze(const unsigned char* bytes, unsigned size, unsigned flags);
     bool OnDisconnect(_ENetPeer* peer, NetPacket& packet);
     void ForgetPlayer(_ENetPeer* peer);
     void DropWaiting(size_t index, const char* why);
@@ -113,6 +131,11 @@ private:
     NetTimeouts mTimeouts;
     unsigned mPeersPerAddress;
     bool mCompression;
+    bool mMessageCompression;
+    std::vector<unsigned char> mAgreed; // by peer slot: the client unpacks squeezed messages
+    std::unique_ptr<Compressor> mCompressor;
+    std::vector<unsigned char> mFrame; // the last squeezed message, reused
+    unsigned mSqueezed;
     unsigned mMaximumPlayers;
     unsigned mRejected;
 };

@@ -406,6 +406,14 @@ TEST_F(EditorSession, ALevelIsMadeEditedSavedAndPlayed)
     const std::vector<uint32_t> debugShot = Screenshot("editorDebugText");
     EXPECT_GT(Difference(debugShot, heightShot, Rect(kWidth / 2, 8, kWidth / 2 + 200, 40)), 4.0f)
         << "the frame rate and the cursor's x, y and z";
+    // V once more: the extended figures, some thirty lines under the first.
+    Tap(kKeyV);
+    EXPECT_EQ(gRenderInfoMode, 1);
+    const std::vector<uint32_t> statisticsShot = Screenshot("editorDebugStatistics");
+    EXPECT_GT(Difference(statisticsShot, heightShot, Rect(kWidth / 2, 60, kWidth / 2 + 200, 400)), 4.0f)
+        << "the renderer's, the device's and the world's figures";
+    EXPECT_LT(Difference(debugShot, heightShot, Rect(kWidth / 2, 60, kWidth / 2 + 200, 400)), 1.0f)
+        << "the short text ends above them";
     gRenderInfoMode = infoMode;
     Frames(1);
 

@@ -20,6 +20,7 @@
 #include "util/math/matrix.h"
 #include "world/globalState.h"
 #include "world/levelEditor.h"
+#include "world/renderContext.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -82,15 +83,12 @@ TEST(FloatingTexts, FadeOutOverTheirTwoSeconds)
 TEST(DebugText, ModeTwoShowsNothingAndModeZeroTheFrameRate)
 {
     gApplication.mFramesPerSecond = 59.7f;
+    const RenderStatistics none;
     std::string text = "old";
-    BuildDebugText(text, 2);
+    BuildDebugText(text, 2, none);
     EXPECT_EQ(text, "");
-    BuildDebugText(text, 0);
+    BuildDebugText(text, 0, none);
     EXPECT_EQ(text, "59 |cFFFFCC00fps|r\n\n");
-    BuildDebugText(text, 1);
-    EXPECT_EQ(text.rfind("59 |cFFFFCC00fps|r", 0), 0u);
-    EXPECT_NE(text.find("Time unaccounted for: "), std::string::npos);
-    EXPECT_NE(text.find("Renderer (v/m/sv/ps/c): "), std::string::npos);
 
     // A playback names its clock and speed after the frame rate; the editor
     // its cursor's place on the ground.
@@ -98,18 +96,118 @@ TEST(DebugText, ModeTwoShowsNothingAndModeZeroTheFrameRate)
     playback.mClock = 12.5f;
     playback.mSpeed = 1.4f;
     gGameRecorder = &playback;
-    BuildDebugText(text, 0);
+    BuildDebugText(text, 0, none);
     EXPECT_EQ(text, "59 |cFFFFCC00fps|r - Playback @ |cFFFFCC0012.50|r, Speed: 1.4\n\n");
     playback.mPaused = true;
-    BuildDebugText(text, 0);
+    BuildDebugText(text, 0, none);
     EXPECT_NE(text.find(" - Paused @ "), std::string::npos);
     gGameRecorder = nullptr;
     const int mode = gGlobalState.clientMode;
     gGlobalState.clientMode = GlobalState::kEditing;
     gLevelEditor.mCursorPoint = Vector3(1, 2, 3);
-    BuildDebugText(text, 0);
+    BuildDebugText(text, 0, none);
     gGlobalState.clientMode = mode;
     EXPECT_EQ(text, "59 |cFFFFCC00fps|r\nx: |cFFFFCC001.00|r y: |cFFFFCC002.00|r z: |cFFFFCC003.00|r\n\n");
+}
+
+// The extended figures, block by block in their order, from a frame's
+// device counters, the renderer's counts and a world.
+TEST(DebugText, ModeOneListsTheFramesFiguresInOrder)
+{
+    gApplication.mFramesPerSecond = 30.0f;
+    gApplication.mLastFrameTime = 0.0f; // no shares to compute
+    RenderStatistics frame;
+    frame.mDraws = 7;
+    frame.mTriangles = 900;
+    frame.mVertices = 1300;
+    frame.mDynamicDraws = 3;
+    frame.mDynamicTriangles = 100;
+    frame.mDynamicVertices = 300;
+    frame.mStaticDraws = 4;
+    frame.mStaticTriangles = 800;
+    frame.mStaticVertices = 1000;
+    frame.mTextureSwitches = 11;
+    frame.mStateSwitches = 12;
+    frame.mShaderSwitches = 13;
+    frame.mShaderConstantSwitches = 14;
+    RendererState& r = gRendererState;
+    const RendererState saved = r;
+    r.mDrawnVegetation = 5;
+    r.mDrawnMeshes = 6;
+    r.mDrawnParticleSystems = 9;
+    r.mDrawnCreatures = 8;
+    r.mCulledCreatures = 1;
+    r.mCulledReflections = 2;
+    r.mCulledMeshShadows = 3;
+    r.mCulledMeshReflections = 4;
+    r.mCulledVegetationShadows = 5;
+    r.mCulledVegetationReflections = 6;
+    World world(World::kClient);
+    world.mTime = 2.0;
+    world.mRawTime = 2.25;
+    Creature* creature = new Creature(&world);
+    world.AddObject(creature);
+    creature->Release();
+    gClient.mWorld = &world;
+
+    std::string text;
+    BuildDebugText(text, 1, frame);
+    gClient.mWorld = nullptr;
+    r = saved;
+
+    const char* const blocks[] = {
+        "30 |cFFFFCC00fps|r\n\nAvailable texture memory:\n ~0 MB\n\n",
+        "Total (obj/tri/vx):   7/900/1300\nDynamic (obj/tri/vx): 3/100/300\nStatic (obj/tri/vx):  4/800/1000\n"
+        "Renderer (v/m/sv/ps/c): 5/6/0/9/8\n\n",
+        "Index: ",
+        "%)\nVertex: ",
+        "%)\nPresent: ",
+        "%)\nFrame: ",
+        "Time spent doing VFC: ",
+        "Time spent doing sound: ",
+        "Time spent animating: ",
+        "Time spent doing particles: ",
+        "Time spent decaling: ",
+        "%)\n\nTime unaccounted for: ",
+        "%)\n\nSwitches (T/S/SH/SHC):\n11/12/13/14\n\n",
+        "Culls (CEF/CR/MEF/MR/VEF/VR):\n1/2/3/4/5/6\n\n",
+        "World (O/C/T/AT/DT):\n0/1/2.00/2.25/0.250\n\n"};
+    size_t at = 0;
+    for (const char* block : blocks)
+    {
+        const size_t found = text.find(block, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << block << "\nin:\n" << text;
+        at = found + std::strlen(block);
+    }
+    EXPECT_EQ(at, text.size()) << "nothing after the world's line without a network game";
+}
+
+// A frame's figures are the difference of two readings of the device's
+// counters, which count draws by where their vertices come from and
+// states only when they change.
+TEST(DebugText, TheDeviceCountsDrawsBySourceAndOnlyRealSwitches)
+{
+    DeviceOnWindow screen;
+    ASSERT_TRUE(screen.Open(false, 32, 32));
+    Device3D& device = *screen.mDevice;
+    const RenderStatistics before = device.GetStatistics();
+    TriangleList list(8, 8, 0x144);
+    AddScreenTriangle(&list, 0, 0, 1, 0, 0, 1, 0, 0, 0);
+    device.Render(&list);
+    device.SetCullMode(CullMode::None);
+    device.SetCullMode(CullMode::None);
+    device.ZWrite(!device.GetState().mZWrite);
+    device.SetTexture(0, nullptr);
+    const float value[4] = {1, 2, 3, 4};
+    device.SetPixelShaderConstant(0, value);
+    const RenderStatistics frame = FrameStatistics(device.GetStatistics(), before);
+    EXPECT_EQ(frame.mDraws, 1u);
+    EXPECT_EQ(frame.mDynamicDraws, 1u);
+    EXPECT_EQ(frame.mDynamicTriangles, 1u);
+    EXPECT_EQ(frame.mStaticDraws, 0u);
+    EXPECT_EQ(frame.mStateSwitches, 2u) << "the second cull mode changes nothing";
+    EXPECT_EQ(frame.mTextureSwitches, 0u) << "stage 0 had no texture already";
+    EXPECT_EQ(frame.mShaderConstantSwitches, 1u);
 }
 
 // On a real window: the damage frame reddens the edges and leaves the

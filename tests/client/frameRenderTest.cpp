@@ -520,3 +520,84 @@ TEST_F(ShippedLevelFrame, TheLevelMapViewFromAboveFollowsTheTerrain)
     EXPECT_GT(wetAgree, wet * 8 / 10) << wetAgree << " of " << wet;
     EXPECT_GT(dryAgree, dry * 8 / 10) << dryAgree << " of " << dry;
 }
+
+namespace
+{
+// Brightness of the pixels of a rectangle, and how much it changes from
+// one row to the next: what stripes across it raise.
+struct Patch
+{
+    double mMean = 0.0;
+    double mRowToRow = 0.0;
+};
+
+Patch Measure(const std::vector<uint32_t>& pixels, unsigned x0, unsigned y0, unsigned x1, unsigned y1)
+{
+    Patch patch;
+    auto brightness = [&](unsigned x, unsigned y)
+    {
+        const uint32_t c = pixels[size_t(y) * kWidth + x];
+        return double(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF));
+    };
+    for (unsigned y = y0; y < y1; ++y)
+        for (unsigned x = x0; x < x1; ++x)
+        {
+            patch.mMean += brightness(x, y);
+            if (y + 1 < y1)
+                patch.mRowToRow += std::fabs(brightness(x, y + 1) - brightness(x, y));
+        }
+    patch.mMean /= double((x1 - x0) * (y1 - y0));
+    patch.mRowToRow /= double((x1 - x0) * (y1 - y0 - 1));
+    return patch;
+}
+} // namespace
+
+// The shadow map must not darken what nothing shadows: the bridge's deck,
+// lit from above, stays free of the stripes of a surface shadowing itself
+// even in the smallest map, and the grass of an open meadow seen from the
+// editor's height, far beyond the nearest slice's map, is as bright as
+// without shadows.
+TEST_F(ShippedLevelFrame, TheShadowMapLeavesLitSurfacesAsBrightAsWithout)
+{
+    // The shipped light, high behind the bridge as the player looks at it.
+    gSettings.mLightPosition[0] = 0.0f;
+    gSettings.mLightPosition[1] = 6000.0f;
+    gSettings.mLightPosition[2] = 4500.0f;
+    gSettings.mShadowMapResolution = 256;
+    Load(1, true, false);
+    ASSERT_NE(gFrameTargets.mShadowMap, nullptr);
+    auto both = [&](const FrameCamera& camera)
+    {
+        gSettings.mUseShadowMapping = true;
+        std::vector<uint32_t> on = Frame(camera, 0.0f);
+        gSettings.mUseShadowMapping = false;
+        std::vector<uint32_t> off = Frame(camera, 0.0f);
+        return std::make_pair(on, off);
+    };
+
+    // The editor's view of the meadow east of the river: 60 units off,
+    // 55 degrees down.
+    float ground = 0.0f;
+    const Vector3 middle(128.0f, 0.0f, -128.0f);
+    ASSERT_TRUE(mWorld->mTerrain->GetHeight(&middle, &ground));
+    FrameCamera editor;
+    editor.mTarget = Vector3(128.0f, ground, -128.0f);
+    editor.mEye = editor.mTarget + Vector3(0.0f, 49.1f, -34.4f);
+    const auto [meadowOn, meadowOff] = both(editor);
+    const Patch grassOn = Measure(meadowOn, 180, 90, 310, 230), grassOff = Measure(meadowOff, 180, 90, 310, 230);
+    EXPECT_NEAR(grassOn.mMean, grassOff.mMean, grassOff.mMean * 0.03);
+
+    // The game's camera over a creature on the bridge, some 24 units off.
+    Creature* player = mWorld->mCreatures[0];
+    player->SetPosition(Vector3(140.0f, 2.6f, -81.0f));
+    gGlobalState.playerCharacter = player;
+    FrameCamera game;
+    game.mTarget = Vector3(140.0f, 3.5f, -81.0f);
+    game.mEye = game.mTarget + Vector3(0.0f, 13.4f, 19.9f);
+    const auto [bridgeOn, bridgeOff] = both(game);
+    gGlobalState.playerCharacter = nullptr;
+    const Patch deckOn = Measure(bridgeOn, 5, 132, 140, 145);
+    const Patch deckOff = Measure(bridgeOff, 5, 132, 140, 145);
+    EXPECT_LT(deckOn.mRowToRow, deckOff.mRowToRow * 1.3 + 2.0) << deckOn.mRowToRow << " " << deckOff.mRowToRow;
+    EXPECT_NEAR(deckOn.mMean, deckOff.mMean, deckOff.mMean * 0.04);
+}

@@ -2,6 +2,8 @@
 #include "support/flatTerrain.h"
 
 #include "creatures/creature.h"
+#include "creatures/creatureController.h"
+#include "creatures/effectsTestSupport.h"
 #include "creatures/walkableGrid.h"
 #include "world/terrain.h"
 #include "world/terrainPatch.h"
@@ -108,4 +110,76 @@ TEST(StraightWalking, StepsOfOneUnitAndTheShortLastStretchUntested)
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsStraightWalkable(&world, c.from, c.to), c.walkable) << c.what;
+}
+
+namespace
+{
+// Walks its creature along the waypoints, as the bots and the order
+// controller do.
+class WaypointWalker : public CreatureController
+{
+public:
+    using CreatureController::CreatureController;
+    void Update(float dt) override { MoveAlongWaypoints(mCreature, dt); }
+};
+} // namespace
+
+// A plan whose search does not fit in a tick's budget: the creature stands
+// and waits through the ticks the search takes, then gets the very waypoints
+// an unhurried plan gives and walks them.
+TEST_F(ServerWorldTest, AWalkerWaitsForASearchSpreadOverTicks)
+{
+    FillGrid(255);
+    WalkableGrid& grid = *mWorld.mWalkableGrid;
+    for (uint32_t row = 0; row + 1 < grid.GetHeight(); ++row)
+        grid.SetWalkability(8, row, 0); // a wall down x = 16 with its gap at the far end
+    for (uint32_t row = 2; row < 12; ++row)
+        grid.SetWalkability(5, row, 128);
+    const Vector3 start(5, 0, -10), target(27, 0, -10);
+
+    // A step on the straight way before the walker asks keeps it in the
+    // start's cell, so its plan is this one's.
+    Creature* reference = AddCreature(start);
+    ASSERT_TRUE(Creature::PlanPath(reference, target));
+    const Array<Vector3> expected = reference->mWaypoints;
+    ASSERT_GE(expected.Size(), 2u);
+    mWorld.RemoveObject(reference);
+
+    Creature* walker = AddCreature(start);
+    walker->mAttributes[ATTRIBUTE_MOVEMENT_SPEED] = 4.0f;
+    walker->mAttributes[ATTRIBUTE_ROTATION_SPEED] = 100.0f;
+    walker->mController = new WaypointWalker(walker);
+    grid.SetWorkPerTick(2);
+    walker->SetDestination(target, true);
+    // The tick that asks may have stepped before the plan was asked for;
+    // from then on the walker stands.
+    Tick(0.1f);
+    ASSERT_TRUE(walker->IsWaitingForPath());
+    const Vector3 waitingAt = walker->mPosition;
+    int ticks = 1;
+    do
+    {
+        Tick(0.1f);
+        ++ticks;
+        if (walker->IsWaitingForPath())
+        {
+            EXPECT_TRUE(walker->mWaypoints.IsEmpty());
+            EXPECT_TRUE(walker->mPosition.x == waitingAt.x && walker->mPosition.z == waitingAt.z) << "tick " << ticks;
+        }
+    } while (walker->IsWaitingForPath() && ticks < 1000);
+    ASSERT_FALSE(walker->IsWaitingForPath());
+    EXPECT_GT(ticks, 3);
+    ASSERT_EQ(walker->mWaypoints.Size(), expected.Size());
+    for (unsigned i = 0; i < expected.Size(); ++i)
+        EXPECT_EQ(walker->mWaypoints[i], expected[i]) << "waypoint " << i;
+
+    // A new destination that needs no search withdraws a waiting one.
+    walker->SetPosition(start);
+    walker->SetDestination(Vector3(27, 0, -20), true);
+    Tick(0.1f);
+    ASSERT_TRUE(walker->IsWaitingForPath());
+    walker->SetDestination(Vector3(3, 0, -12), true);
+    Tick(0.1f);
+    EXPECT_FALSE(walker->IsWaitingForPath());
+    EXPECT_EQ(grid.GetWaitingRequests(), 0u);
 }

@@ -272,6 +272,24 @@ int ReferenceCost(const WalkableGrid& grid, int startX, int startZ, int goalX, i
     return -1;
 }
 
+// The search finds a path exactly when the plain search does, and one that
+// follows the step rules and costs the least.
+void ExpectCheapestPath(WalkableGrid& grid, uint32_t sx, uint32_t sz, uint32_t gx, uint32_t gz)
+{
+    SCOPED_TRACE(testing::Message() << grid.GetWidth() << "x" << grid.GetHeight() << " " << sx << "," << sz << " -> "
+                                    << gx << "," << gz);
+    PathResult result;
+    const bool found = grid.FindPath(result, sx, sz, gx, gz);
+    const int expected = (sx == gx && sz == gz)             ? 0
+                         : grid.GetWalkability(gx, gz) == 0 ? -1
+                                                            : ReferenceCost(grid, sx, sz, gx, gz);
+    ASSERT_EQ(found, expected >= 0);
+    if (!found)
+        return;
+    ExpectValidPath(grid, sx, sz, gx, gz, result);
+    ASSERT_EQ(PathCost(grid, sx, sz, result), expected);
+}
+
 // The search skips over free ground and stops where walls and dearer cells
 // change the way; on grids of all three kinds of cell, of sparse and of
 // dense walls, its paths must cost exactly the least a step-by-step search
@@ -309,20 +327,184 @@ TEST(WalkableGrid, PathsCostTheLeastAPlainSearchFinds)
                 uint32_t sx = RandomInt(w), sz = RandomInt(h), gx = RandomInt(w), gz = RandomInt(h);
                 if (search == 30)
                     grid.SetWalkability(gx, gz, 255); // a change between searches
-                PathResult result;
-                bool found = grid.FindPath(result, sx, sz, gx, gz);
-                int expected = (sx == gx && sz == gz)             ? 0
-                               : grid.GetWalkability(gx, gz) == 0 ? -1
-                                                                  : ReferenceCost(grid, sx, sz, gx, gz);
-                ASSERT_EQ(found, expected >= 0) << w << "x" << h << " " << sx << "," << sz << " -> " << gx << "," << gz;
-                if (!found)
-                    continue;
-                ExpectValidPath(grid, sx, sz, gx, gz, result);
-                ASSERT_EQ(PathCost(grid, sx, sz, result), expected)
-                    << w << "x" << h << " " << sx << "," << sz << " -> " << gx << "," << gz;
+                ASSERT_NO_FATAL_FAILURE(ExpectCheapestPath(grid, sx, sz, gx, gz));
             }
         }
     }
+}
+
+// The search jumps across ground of one cost whatever that cost is, and
+// weighs each step only where costs change: on mud in patches, mud over the
+// whole grid and walls among them, its paths must still cost the least.
+TEST(WalkableGrid, PathsOverPatchesOfOneCostCostTheLeast)
+{
+    SeedRand15(2468);
+    const uint8_t dear[] = {1, 100, 128, 200, 254};
+    for (int round = 0; round < 24; ++round)
+    {
+        SCOPED_TRACE(round);
+        const uint32_t w = 10 + RandomInt(40), h = 10 + RandomInt(40);
+        WalkableGrid grid(w, h);
+        // Every third grid is mud all over, before its patches.
+        grid.FillAll(round % 3 == 0 ? dear[RandomInt(sizeof(dear))] : 255);
+        for (int patch = 0; patch < 12; ++patch)
+        {
+            const uint32_t x0 = RandomInt(w), z0 = RandomInt(h);
+            const uint32_t x1 = std::min(w, x0 + 1 + RandomInt(9)), z1 = std::min(h, z0 + 1 + RandomInt(9));
+            const uint8_t value = patch % 4 == 0 ? 0 : patch % 4 == 1 ? 255 : dear[RandomInt(sizeof(dear))];
+            for (uint32_t z = z0; z < z1; ++z)
+                for (uint32_t x = x0; x < x1; ++x)
+                    grid.SetWalkability(x, z, value);
+        }
+        for (int search = 0; search < 40; ++search)
+        {
+            const uint32_t sx = RandomInt(w), sz = RandomInt(h), gx = RandomInt(w), gz = RandomInt(h);
+            ASSERT_NO_FATAL_FAILURE(ExpectCheapestPath(grid, sx, sz, gx, gz));
+        }
+    }
+}
+
+// A search given its work in small parts finds the very path of a whole one,
+// and a change of the ground in between starts it again rather than mix the
+// old ground's costs into the new.
+TEST(WalkableGrid, ASearchInPartsFindsTheWholeSearchsPath)
+{
+    SeedRand15(1357);
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE(round);
+        const uint32_t w = 20 + RandomInt(30), h = 20 + RandomInt(30);
+        WalkableGrid grid(w, h);
+        for (uint32_t z = 0; z < h; ++z)
+            for (uint32_t x = 0; x < w; ++x)
+            {
+                const uint32_t roll = RandomInt(100);
+                grid.SetWalkability(x, z, roll < 20 ? 0 : roll < 30 ? 128 : 255);
+            }
+        for (int search = 0; search < 20; ++search)
+        {
+            const uint32_t sx = RandomInt(w), sz = RandomInt(h), gx = RandomInt(w), gz = RandomInt(h);
+            PathResult whole;
+            const bool found = grid.FindPath(whole, sx, sz, gx, gz);
+            PathResult parts;
+            WalkableGrid::Progress progress = grid.BeginSearch(parts, sx, sz, gx, gz);
+            int calls = 0;
+            while (progress == WalkableGrid::kRunning)
+            {
+                uint32_t work = 1 + RandomInt(5);
+                progress = grid.ContinueSearch(parts, work);
+                ASSERT_LT(++calls, 100000);
+            }
+            ASSERT_EQ(progress == WalkableGrid::kFound, found);
+            EXPECT_EQ(Cells(parts), Cells(whole)) << sx << "," << sz << " -> " << gx << "," << gz;
+        }
+    }
+
+    // A change of the ground drops the search under way, which then answers
+    // that none is running; begun again it weighs the new ground.
+    auto grid = Draw({".........", ".#######.", ".#.....#.", ".#.....#.", ".#######.", "........."});
+    PathResult result;
+    ASSERT_EQ(grid->BeginSearch(result, 0, 2, 8, 2), WalkableGrid::kRunning);
+    uint32_t work = 2;
+    ASSERT_EQ(grid->ContinueSearch(result, work), WalkableGrid::kRunning);
+    grid->SetWalkability(4, 0, 0);
+    work = 2;
+    EXPECT_EQ(grid->ContinueSearch(result, work), WalkableGrid::kNotFound);
+    EXPECT_FALSE(result.mFound);
+    PathResult whole;
+    ASSERT_TRUE(grid->FindPath(whole, 0, 2, 8, 2));
+    EXPECT_EQ(whole.mCells[whole.mCells.Size() / 2].mRow, 5u) << "the way round the bottom";
+}
+
+// Many walkers ask for long searches at once: each tick spends no more than
+// its budget between them (a cell's scans may overrun it), the requests are
+// answered in the order asked with the paths a whole search finds, and a
+// walker that stops asking loses its place.
+TEST(WalkableGrid, RequestsShareTheBudgetOfATickInOrder)
+{
+    // Walls every 4 rows with gaps at alternating ends: every way is long.
+    const uint32_t size = 40;
+    WalkableGrid grid(size, size);
+    for (uint32_t z = 4, n = 0; z < size; z += 4, ++n)
+        for (uint32_t x = 0; x < size; ++x)
+            if (n % 2 == 0 ? x + 1 < size : x > 0)
+                grid.SetWalkability(x, z, 0);
+    for (uint32_t x = 3; x < size; x += 7)
+        grid.SetWalkability(x, 2, 128);
+    constexpr uint32_t kBudget = 40;
+    const uint32_t overrun = 4 * size;
+    grid.SetWorkPerTick(kBudget);
+
+    struct Walker
+    {
+        uint32_t sx, sz, gx, gz;
+        uint32_t ticket = 0;
+        bool answered = false;
+        uint64_t answeredTick = 0;
+        PathResult result;
+    };
+    std::vector<Walker> walkers;
+    for (uint32_t i = 0; i < 12; ++i)
+        walkers.push_back(Walker{i, 0, size - 1 - i, size - 1});
+    // One more that asks once and is never seen again.
+    uint32_t gone = 0;
+    PathResult ignored;
+    ASSERT_EQ(grid.RequestPath(ignored, gone, 0, 1, 0, size - 1, 1), WalkableGrid::kRunning);
+    EXPECT_NE(gone, 0u);
+
+    uint64_t tick = 2;
+    for (; tick < 10000; ++tick)
+    {
+        bool waiting = false;
+        for (Walker& walker : walkers)
+        {
+            if (walker.answered)
+                continue;
+            const WalkableGrid::Progress progress =
+                grid.RequestPath(walker.result, walker.ticket, walker.sx, walker.sz, walker.gx, walker.gz, tick);
+            if (progress == WalkableGrid::kRunning)
+            {
+                EXPECT_NE(walker.ticket, 0u);
+                waiting = true;
+                continue;
+            }
+            EXPECT_EQ(progress, WalkableGrid::kFound);
+            EXPECT_EQ(walker.ticket, 0u);
+            walker.answered = true;
+            walker.answeredTick = tick;
+        }
+        EXPECT_LE(grid.GetTickWork(), kBudget + overrun) << "tick " << tick;
+        if (!waiting)
+            break;
+    }
+    ASSERT_LT(tick, 10000u);
+    EXPECT_EQ(grid.GetWaitingRequests(), 0u);
+    // A search this long does not fit in a tick, so the answers came over
+    // many ticks, first asked first answered.
+    EXPECT_GT(walkers.back().answeredTick, 10u);
+    for (size_t i = 0; i < walkers.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        if (i > 0)
+        {
+            EXPECT_LE(walkers[i - 1].answeredTick, walkers[i].answeredTick);
+        }
+        PathResult whole;
+        ASSERT_TRUE(grid.FindPath(whole, walkers[i].sx, walkers[i].sz, walkers[i].gx, walkers[i].gz));
+        EXPECT_EQ(Cells(walkers[i].result), Cells(whole));
+    }
+
+    // What needs no search is answered at once, even while others wait.
+    uint32_t first = 0, second = 0;
+    PathResult result;
+    ASSERT_EQ(grid.RequestPath(result, first, 0, 0, 0, size - 1, tick + 1), WalkableGrid::kRunning);
+    EXPECT_EQ(grid.RequestPath(result, second, 5, 0, 5, 0, tick + 1), WalkableGrid::kFound);
+    EXPECT_EQ(grid.RequestPath(result, second, 5, 0, 0, 4, tick + 1), WalkableGrid::kNotFound);
+    EXPECT_EQ(second, 0u);
+    // Withdrawn, the request is gone and its ticket cleared.
+    grid.DropRequest(first);
+    EXPECT_EQ(first, 0u);
+    EXPECT_EQ(grid.GetWaitingRequests(), 0u);
 }
 
 TEST(WalkableGrid, SearchesStayCorrectAcrossTheStampWrapping)

@@ -22,7 +22,9 @@
 #include "platform/graphics/texture.h"
 #include "platform/graphics/window.h"
 #include "platform/gui/guiButton.h"
+#include "platform/gui/guiCheckBox.h"
 #include "platform/gui/guiElement2.h"
+#include "platform/gui/guiInput.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/gui/guiText.h"
 #include "platform/input/keyboard.h"
@@ -39,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -325,46 +328,161 @@ TEST_F(CharacterPreviewScreens, TheRingShowsEachCharacterAndTurnsTheChosenOneToT
     EXPECT_EQ(StartScreen::GetCarouselPreview(), nullptr);
 }
 
-TEST_F(CharacterPreviewScreens, TheChosenClassAndTheSheetsCharacterAreDrawn)
+// The class page: every class's model in one row, each standing over its
+// class button with the class's name on it; the chosen class and the one
+// under the pointer solid, the others faded; a click on a button chooses
+// that class. The build page's choices are check boxes, and each page's
+// content stands in its frame.
+TEST_F(CharacterPreviewScreens, TheClassesStandSideBySideOverTheirButtonsAndBuildsAreCheckBoxes)
 {
     gPendingScreen = &kCreateCharacterScreen;
     TickScreens();
+    gApplication.mMouseX = 5;
+    gApplication.mMouseY = 595;
     Frames(2);
     CharacterPreview* preview = CreateCharacterScreen::GetPreview();
     ASSERT_NE(preview, nullptr);
-    ASSERT_EQ(preview->GetCount(), CreateCharacterScreen::GetClasses().size());
-    // What the picture shows: the drawn pixels' places and colours.
-    auto picture = [&]
+    const std::vector<CreateCharacterScreen::PlayableClass>& classes = CreateCharacterScreen::GetClasses();
+    ASSERT_EQ(classes.size(), 6u);
+    const std::vector<GUIElement2*> buttons = CreateCharacterScreen::GetChoiceButtons();
+    ASSERT_EQ(buttons.size(), classes.size());
+    std::vector<uint32_t> picture;
+    ASSERT_TRUE(preview->GetTarget()->ReadPixels(picture));
+    const unsigned side = unsigned(std::lround(std::sqrt(double(picture.size()))));
+    ASSERT_EQ(size_t(side) * side, picture.size());
+    const FloatRect shownIn = CreateCharacterScreen::GetPreviewRect();
+    auto fade = [&](size_t i) { return preview->GetCreature(unsigned(CreateCharacterScreen::GetFigure(i)))->mFade; };
+    for (size_t i = 0; i < classes.size(); ++i)
     {
-        std::vector<uint32_t> pixels;
-        EXPECT_TRUE(preview->GetTarget()->ReadPixels(pixels));
-        return pixels;
-    };
-    const std::vector<uint32_t> first = picture();
-    size_t drawn = 0;
-    for (uint32_t pixel : first)
-        drawn += (pixel >> 24) != 0 ? 1 : 0;
-    EXPECT_GT(drawn, first.size() / 50) << "the chosen class is not drawn";
+        const std::string& name = classes[i].mName;
+        ASSERT_GE(CreateCharacterScreen::GetFigure(i), 0) << name;
+        const Creature* model = preview->GetCreature(unsigned(CreateCharacterScreen::GetFigure(i)));
+        ASSERT_NE(model, nullptr) << name;
+        float x = 0.0f, y = 0.0f;
+        ASSERT_TRUE(preview->Project(model->mPosition + Vector3(0.0f, 1.3f, 0.0f), shownIn, x, y)) << name;
+        const Rect at = buttons[i]->GetRect();
+        EXPECT_TRUE(at.Contains(x, y)) << name << "'s model at " << x << "," << y << " is not over its button";
+        // The model is in the picture there: a band of the picture's columns
+        // around its middle holds drawn pixels.
+        const int column = int((x - shownIn.mLeft) / (shownIn.mRight - shownIn.mLeft) * float(side));
+        size_t drawn = 0;
+        for (unsigned row = 0; row < side; ++row)
+            for (int c = std::max(0, column - 8); c < std::min(int(side), column + 8); ++c)
+                drawn += (picture[size_t(row) * side + size_t(c)] >> 24) != 0 ? 1 : 0;
+        EXPECT_GT(drawn, size_t(side)) << name << "'s model is not drawn";
+        // The class's name is drawn on its button, centred.
+        Rect title;
+        ASSERT_TRUE(DrawnText(mManager, Language::Translate(("createCharacterScreen.class" + name).c_str()), title))
+            << name;
+        EXPECT_TRUE(at.Contains(title.left, title.top) && at.Contains(title.right, title.bottom)) << name;
+        EXPECT_NEAR((title.left + title.right) / 2.0f, (at.left + at.right) / 2.0f, 1.0f) << name;
+        EXPECT_FLOAT_EQ(fade(i), i == 0 ? 1.0f : 0.8f) << name;
+    }
 
-    const std::string firstClass = CreateCharacterScreen::GetClassName();
-    CreateCharacterScreen::SelectClass(CreateCharacterScreen::GetClasses()[3].mName);
+    // The pointer over the fourth button draws its model solid as well.
+    const Rect fourth = buttons[3]->GetRect();
+    gApplication.mMouseX = int((fourth.left + fourth.right) / 2.0f);
+    gApplication.mMouseY = int(fourth.top + 60.0f);
     Frames(1);
-    ASSERT_NE(CreateCharacterScreen::GetClassName(), firstClass);
-    EXPECT_EQ(preview->GetClassName(unsigned(CreateCharacterScreen::GetChosenFigure())),
-              CreateCharacterScreen::GetClassName());
-    const std::vector<uint32_t> second = picture();
-    size_t changed = 0;
-    for (size_t i = 0; i < first.size(); ++i)
-        changed += Differs(first[i], second[i]) || (first[i] >> 24) != (second[i] >> 24) ? 1 : 0;
-    EXPECT_GT(changed, first.size() / 50) << "the picture did not follow the class";
+    EXPECT_FLOAT_EQ(fade(3), 1.0f);
+    EXPECT_FLOAT_EQ(fade(0), 1.0f);
+    EXPECT_FLOAT_EQ(fade(1), 0.8f);
+    // A click there chooses that class: its skills show in the class frame.
+    ClickAt(float(gApplication.mMouseX), float(gApplication.mMouseY));
+    ASSERT_EQ(CreateCharacterScreen::GetClassName(), classes[3].mName);
+    EXPECT_FLOAT_EQ(fade(0), 0.8f);
+    std::vector<std::string> skills;
+    for (const std::string& id : classes[3].mSkills)
+        skills.push_back(CharacterScreens::SkillName(id));
+    EXPECT_EQ(CreateCharacterScreen::GetSkillLines(), skills);
 
+    // Each page draws its frame, and its content lies inside it.
+    auto framed = [&](const char* page)
+    {
+        GUIElement2* box = CreateCharacterScreen::GetPageBox();
+        ASSERT_NE(box, nullptr) << page;
+        const Rect at = box->GetRect();
+        bool corner = false;
+        for (const GUIRenderItem& item : mManager.GetRenderItems())
+            corner = corner || (item.mKind == GUIRenderItem::Kind::Rectangle && item.mTexture != nullptr &&
+                                item.mRect.left == at.left && item.mRect.top == at.top);
+        EXPECT_TRUE(corner) << page << ": no frame drawn";
+        for (GUIElement2* child : box->GetChildren())
+            EXPECT_TRUE(at.Contains(child->GetRect().left, child->GetRect().top) &&
+                        at.Contains(child->GetRect().right, child->GetRect().bottom))
+                << page << ": " << child->GetName() << " is outside its frame";
+    };
+    framed("class");
+
+    // The build page: a check box per build and the custom one, clicked where
+    // they are drawn; the boxes are one choice.
+    ClickAt((CreateCharacterScreen::GetNextButton()->GetRect().left +
+             CreateCharacterScreen::GetNextButton()->GetRect().right) /
+                2.0f,
+            CreateCharacterScreen::GetNextButton()->GetRect().top + 20.0f);
+    ASSERT_EQ(CreateCharacterScreen::GetPage(), 1);
+    Frames(1);
+    framed("build");
+    const std::vector<GUIElement2*> checks = CreateCharacterScreen::GetChoiceButtons();
+    ASSERT_EQ(checks.size(), classes[3].mBuilds.size() + 1);
+    auto checked = [&]
+    {
+        std::vector<bool> states;
+        for (GUIElement2* check : checks)
+        {
+            auto* box = dynamic_cast<GUICheckBox*>(check);
+            EXPECT_NE(box, nullptr) << check->GetName() << " is not a check box";
+            states.push_back(box != nullptr && box->IsChecked());
+        }
+        return states;
+    };
+    EXPECT_EQ(checked(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(CreateCharacterScreen::GetBuildName(), classes[3].mBuilds[0]);
+    const struct
+    {
+        size_t box;
+        std::string build;
+        std::vector<bool> states;
+    } clicks[] = {{1, classes[3].mBuilds[1], {false, true, false}},
+                  {1, classes[3].mBuilds[1], {false, true, false}}, // the checked one stays checked
+                  {2, "Custom", {false, false, true}},
+                  {0, classes[3].mBuilds[0], {true, false, false}}};
+    for (const auto& click : clicks)
+    {
+        const Rect at = checks[click.box]->GetRect();
+        ClickAt((at.left + at.right) / 2.0f, (at.top + at.bottom) / 2.0f);
+        EXPECT_EQ(CreateCharacterScreen::GetBuildName(), click.build) << click.box;
+        EXPECT_EQ(checked(), click.states) << click.box;
+    }
+    // The build's title stands beside its box.
+    Rect title;
+    ASSERT_TRUE(DrawnText(mManager,
+                          Language::Translate(("createCharacterScreen.build" + classes[3].mBuilds[1]).c_str()), title));
+    EXPECT_NEAR(title.left, checks[1]->GetRect().left + 24.0f, 1.0f);
+
+    ClickAt((CreateCharacterScreen::GetNextButton()->GetRect().left +
+             CreateCharacterScreen::GetNextButton()->GetRect().right) /
+                2.0f,
+            CreateCharacterScreen::GetNextButton()->GetRect().top + 20.0f);
+    ASSERT_EQ(CreateCharacterScreen::GetPage(), 2);
+    Frames(1);
+    framed("name");
+    EXPECT_EQ(CreateCharacterScreen::GetNameInput()->GetParent(), CreateCharacterScreen::GetPageBox());
+
+    // Leaving lets go of the models.
+    gPendingScreen = &kStartScreen;
+    TickScreens();
+    EXPECT_EQ(CreateCharacterScreen::GetPreview(), nullptr);
+}
+
+TEST_F(CharacterPreviewScreens, TheSheetsCharacterIsDrawn)
+{
     // The sheet shows the character it was opened for.
     const CharacterEntry& character = gPlayerAccount->mCharacters[2];
     gStartScreenEntry.mCharacterId = unsigned(character.mId);
     gStartScreenEntry.mPlayerId = gPlayerAccount->mPlayerId;
     gPendingScreen = &kViewCharacterScreen;
     TickScreens();
-    EXPECT_EQ(CreateCharacterScreen::GetPreview(), nullptr);
     for (int i = 0; i < 20 && ViewCharacterScreen::GetPreview() == nullptr; ++i)
         Frames(1);
     CharacterPreview* sheet = ViewCharacterScreen::GetPreview();
@@ -374,10 +492,49 @@ TEST_F(CharacterPreviewScreens, TheChosenClassAndTheSheetsCharacterAreDrawn)
     EXPECT_EQ(sheet->GetClassName(0), character.mClassName);
     std::vector<uint32_t> pixels;
     ASSERT_TRUE(sheet->GetTarget()->ReadPixels(pixels));
-    drawn = 0;
+    size_t drawn = 0;
     for (uint32_t pixel : pixels)
         drawn += (pixel >> 24) != 0 ? 1 : 0;
     EXPECT_GT(drawn, pixels.size() / 100) << "the sheet's character is not drawn";
+}
+
+// Every place's name reads where the ring draws it, also where it lies over
+// a nearer figure: inside each name's box the letters stand apart from
+// what is around them.
+TEST_F(CharacterPreviewScreens, EveryNameOnTheRingReadsOverTheFigures)
+{
+    const std::vector<CharacterSlot> slots = StartScreen::MakeSlots(*gPlayerAccount);
+    ASSERT_GE(slots.size(), 6u);
+    Settings::SetText(gSettings.mPlayerCharacterFile, slots[3].mIdText.c_str());
+    gPendingScreen = &kStartScreen;
+    TickScreens();
+    ASSERT_EQ(gCurrentScreen, &kStartScreen);
+    TurnToSelection();
+    Frames(10);
+    const std::vector<uint32_t> pixels = Screen();
+    auto luma = [&](int x, int y)
+    {
+        const uint32_t p = pixels[size_t(y) * 800 + size_t(x)];
+        return (int((p >> 16) & 0xFF) * 3 + int((p >> 8) & 0xFF) * 6 + int(p & 0xFF)) / 10;
+    };
+    const std::vector<FloatRect>& boxes = StartScreen::GetNameBoxes();
+    ASSERT_EQ(boxes.size(), StartScreen::GetSlots().size());
+    int named = 0;
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        const FloatRect& box = boxes[i];
+        if (box.mRight <= box.mLeft)
+            continue;
+        ++named;
+        // The strongest step in brightness between neighbouring pixels of
+        // the name's box: letters that stand apart make a large one.
+        int step = 0;
+        for (int y = std::max(0, int(box.mTop)); y < std::min(599, int(box.mBottom)); ++y)
+            for (int x = std::max(0, int(box.mLeft)); x < std::min(799, int(box.mRight)); ++x)
+                step = std::max({step, std::abs(luma(x, y) - luma(x + 1, y)), std::abs(luma(x, y) - luma(x, y + 1))});
+        EXPECT_GE(step, 90) << "place " << i << " (" << StartScreen::GetSlots()[i].mName << ") does not read";
+    }
+    EXPECT_GE(named, 6);
 }
 
 // The links under the chosen name are clicked where they are drawn, as a

@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -380,6 +381,7 @@ TEST_F(SettingsScreenTest, LabelsEndBeforeTheirCheckBoxes)
     OpenSettingsScreen();
     const char* const rows[][2] = {
         {"settingsAutoSpawnText", "settingsAutoSpawnCheckBox"},
+        {"settingsSimpleControlsText", "settingsSimpleControlsCheckBox"},
         {"settingsMouseClickDeselectTargetText", "settingsMouseClickDeselectTargetCheckBox"},
         {"settingsPathfindWalkingText", "settingsPathfindWalkingCheckBox"},
         {"settingsShowCastingRangeIndicatorText", "settingsShowCastingRangeIndicatorCheckBox"},
@@ -396,6 +398,9 @@ TEST_F(SettingsScreenTest, LabelsEndBeforeTheirCheckBoxes)
         ASSERT_GT(label->GetTextWidth(), 0.0f) << row[0];
         EXPECT_LT(label->GetRect().left + label->GetTextWidth(), box->GetRect().left) << row[0];
     }
+    // The Misc page's boxes stand in one column.
+    EXPECT_EQ(Find<GUIElement2>("settingsSimpleControlsCheckBox")->GetRect().left,
+              Find<GUIElement2>("settingsAutoSpawnCheckBox")->GetRect().left);
 }
 
 // The window's own size is what the box says, also when no display mode
@@ -412,6 +417,102 @@ TEST_F(SettingsScreenTest, TheResolutionSaysTheWindowsSizeWhenNoModeHasIt)
     for (unsigned i = 0; i < resolution->GetItemCount(); ++i)
         same += std::string(resolution->GetItem(i)->mId.GetText()) == "800x600" ? 1 : 0;
     EXPECT_EQ(same, 1u) << "the size is listed twice";
+}
+
+// An opened list lies over everything it covers, the boxes below it and the
+// window's buttons: it is drawn after them, every row's caption whole, and
+// a click on a row over another box chooses the row and leaves that box
+// closed.
+TEST_F(SettingsScreenTest, AnOpenListLiesOverWhatItCoversAndTakesItsClicks)
+{
+    OpenSettingsScreen();
+    ShowTab("Settings");
+    // A display that offers many sizes: the resolution list runs down over
+    // the window's Cancel button.
+    GUISelectBox* resolution = Find<GUISelectBox>("Resolution");
+    ASSERT_NE(resolution, nullptr);
+    for (unsigned width = 1000; width < 4000; width += 80)
+    {
+        const std::string id = std::to_string(width) + "x" + std::to_string(width * 3 / 4);
+        resolution->AddItem(id.c_str(), (std::to_string(width) + " x " + std::to_string(width * 3 / 4)).c_str());
+    }
+    GUIElement2* cancel = SettingsScreen::GetCancelButton();
+    ASSERT_NE(cancel, nullptr);
+    for (const char* name : {"Resolution", "Shader"})
+    {
+        GUISelectBox* box = Find<GUISelectBox>(name);
+        ASSERT_NE(box, nullptr);
+        Click(box);
+        ASSERT_TRUE(box->IsOpen()) << name;
+        Turn();
+        const Rect list = box->GetListRect();
+        const float x = list.left + 20.0f;
+        // What the list covers at that column: the other boxes and Cancel.
+        std::vector<GUIElement2*> covered;
+        for (GUIElement2* sibling : box->GetParent()->GetChildren())
+            if (dynamic_cast<GUISelectBox*>(sibling) != nullptr && sibling != box && sibling->IsVisible())
+                covered.push_back(sibling);
+        covered.push_back(cancel);
+        std::erase_if(covered,
+                      [&](GUIElement2* e)
+                      {
+                          const Rect r = e->GetRect();
+                          return !(r.left <= x && x < r.right && r.top < list.bottom && list.top < r.bottom);
+                      });
+        ASSERT_FALSE(covered.empty()) << name << "'s list covers nothing";
+        if (std::string(name) == "Resolution")
+        {
+            ASSERT_NE(std::find(covered.begin(), covered.end(), cancel), covered.end());
+        }
+
+        // Drawn after what it covers.
+        const std::vector<GUIRenderItem>& items = mManager.GetRenderItems();
+        size_t listStart = items.size();
+        for (size_t i = 0; i < items.size() && listStart == items.size(); ++i)
+            if (items[i].mKind == GUIRenderItem::Kind::Rectangle && items[i].mRect.left == list.left &&
+                items[i].mRect.top == list.top)
+                listStart = i;
+        ASSERT_LT(listStart, items.size()) << name << ": the list is not drawn";
+        for (GUIElement2* under : covered)
+            for (size_t i = listStart; i < items.size(); ++i)
+                EXPECT_FALSE(items[i].mRect.left == under->GetRect().left && items[i].mRect.top == under->GetRect().top)
+                    << name << ": the list is drawn under " << under->GetName();
+        // Every row's caption whole, and the pointer over any row finds the list.
+        for (unsigned i = 0; i < box->GetItemCount(); ++i)
+        {
+            const std::string caption = box->GetItem(i)->mCaption.GetText();
+            const float top = list.top + box->mListMargin + float(i) * box->GetRowHeight();
+            if (top + box->GetRowHeight() > 600.0f)
+                break;
+            const GUIRenderItem* text = nullptr;
+            for (size_t k = listStart; k < items.size(); ++k)
+                if (items[k].mKind == GUIRenderItem::Kind::Text && items[k].mText == caption)
+                    text = &items[k];
+            ASSERT_NE(text, nullptr) << name << ": the row " << caption << " is not drawn";
+            float width = 0.0f, height = 0.0f;
+            MeasureColouredText(text->mFont, caption.c_str(), width, height);
+            EXPECT_GE(text->mRect.top, top) << name << ": " << caption << " starts above its row";
+            if (text->mHasClip)
+            {
+                EXPECT_LE(text->mClip.top, text->mRect.top) << name << ": " << caption << " is cut";
+                EXPECT_GE(text->mClip.bottom, text->mRect.top + height) << name << ": " << caption << " is cut";
+            }
+            EXPECT_EQ(mManager.ElementAt(x, top + box->GetRowHeight() / 2.0f), box)
+                << name << ": the row " << caption << " does not take the pointer";
+        }
+
+        // A click on a row over the first box it covers is the row's.
+        GUISelectBox* under = dynamic_cast<GUISelectBox*>(covered.front());
+        ASSERT_NE(under, nullptr) << name;
+        const Rect r = under->GetRect();
+        const int row = box->GetItemIndexAt(x, (r.top + r.bottom) / 2.0f);
+        ASSERT_GE(row, 0) << name;
+        ClickAt(x, (r.top + r.bottom) / 2.0f);
+        EXPECT_FALSE(box->IsOpen()) << name;
+        EXPECT_FALSE(under->IsOpen()) << name << ": the click opened " << under->GetName();
+        EXPECT_STREQ(box->GetSelected(), box->GetItem(unsigned(row))->mId.GetText()) << name;
+    }
+    EXPECT_TRUE(SettingsScreen::IsOpen());
 }
 
 TEST_F(SettingsScreenTest, ANewResolutionLeavesAWorkingDeviceAtTheNewSize)

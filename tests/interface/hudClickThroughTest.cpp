@@ -3,11 +3,13 @@
 #include "interface/guiCreatureOver.h"
 #include "interface/guiIngameMenu.h"
 #include "interface/guiPlayerContextMenu.h"
+#include "interface/guiTargetInfo.h"
 #include "interface/windowTestScreen.h"
 
 #include "app/language.h"
 #include "app/settings.h"
 #include "client/client.h"
+#include "client/clientFonts.h"
 #include "client/clientTestSupport.h"
 #include "client/gameInput.h"
 #include "platform/gui/guiButton.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -215,4 +218,81 @@ TEST_F(HudClickThrough, TheMenuCaptionIsOnItsButtonAndClicksIt)
     EXPECT_NE(gGUIIngameMenu, nullptr) << "the click on the caption did not open the menu";
     ToggleIngameMenu();
     Frame();
+}
+
+// An option the server offers is the game's standard button in the HUD's
+// tree: its caption in the small font over its frame, and a click on the
+// caption where it is drawn answers the server with the option's id and
+// takes the button away.
+TEST_F(HudClickThrough, AnOfferedOptionIsAStandardButtonThatAnswersWhereItIsDrawn)
+{
+    AddOptionButton("respawnNow", "Back to the fight");
+    Frame();
+    ASSERT_EQ(gOptionButtons.size(), 1u);
+    GUIButton* button = gOptionButtons[0];
+    EXPECT_EQ(button->GetParent(), gGUIAlliesList);
+    EXPECT_EQ(std::string(button->GetName()), "respawnNow");
+    const Rect at = button->GetRect();
+    EXPECT_EQ(at.GetWidth(), 150.0f);
+    EXPECT_EQ(at.GetHeight(), 42.0f);
+    EXPECT_TRUE(button->mFrameFlag && button->mFrame != nullptr);
+    const GUIRenderItem* caption = mScreen.FindText("Back to the fight");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->mFont, gClientFonts.mSmallFont);
+    float width = 0.0f, height = 0.0f;
+    MeasureColouredText(caption->mFont, caption->mText.c_str(), width, height);
+    EXPECT_TRUE(at.Contains(caption->mRect.left, caption->mRect.top) &&
+                at.Contains(caption->mRect.left + width, caption->mRect.top + height));
+    mScreen.TakeSent();
+
+    Click(caption->mRect.left + width / 2.0f, caption->mRect.top + height / 2.0f);
+    std::vector<std::string> chosen;
+    for (const std::vector<uint8_t>& bytes : mScreen.TakeSent())
+    {
+        if (bytes.empty() || bytes[0] != PACKET_OPTION_CHOSEN)
+            continue;
+        NetPacket packet = AsReceived(bytes);
+        TextMessage message;
+        EXPECT_TRUE(message.Read(packet));
+        chosen.push_back(message.mText);
+    }
+    EXPECT_EQ(chosen, (std::vector<std::string>{"respawnNow"}));
+    EXPECT_TRUE(gOptionButtons.empty());
+    EXPECT_EQ(mScreen.FindText("Back to the fight"), nullptr);
+}
+
+// The target's name reads on its health bar: an ally's green bar under the
+// grey name of a target that is not attacked, no lighter than the bar's
+// bright top. Dark edges set the letters off, darker than anything of the
+// bar beside the name.
+TEST_F(HudClickThrough, TheTargetsNameStandsOutOnAnAlliesBar)
+{
+    mPlayer->SetTarget(mAlly, false);
+    Frame();
+    const Rect bar = gGUITargetInfo->GetRect();
+    const GUIRenderItem* name = nullptr;
+    for (const GUIRenderItem* item : mScreen.Texts())
+        if (item->mText.find("Brenna") != std::string::npos && item->mColour == 0xFFFFFFFF &&
+            bar.Contains(item->mRect.left, item->mRect.top))
+            name = item;
+    ASSERT_NE(name, nullptr) << "the target's name is not drawn";
+    float width = 0.0f, height = 0.0f;
+    MeasureColouredText(name->mFont, name->mText.c_str(), width, height);
+    auto luma = [&](int x, int y)
+    {
+        const uint32_t p = mScreen.mPixels[size_t(y) * WindowTestScreen::kWidth + size_t(x)];
+        return (int((p >> 16) & 0xFF) * 3 + int((p >> 8) & 0xFF) * 6 + int(p & 0xFF)) / 10;
+    };
+    // The bar's darkest, beside the name on the same rows.
+    const int top = int(name->mRect.top) + 2, bottom = int(name->mRect.top + height) - 2;
+    ASSERT_LT(int(bar.left) + 9, int(name->mRect.left) - 2) << "no bar beside the name";
+    int barDark = 255;
+    for (int y = top; y < bottom; ++y)
+        for (int x = int(bar.left) + 9; x < int(name->mRect.left) - 2; ++x)
+            barDark = std::min(barDark, luma(x, y));
+    int darker = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = int(name->mRect.left); x < int(name->mRect.left + width) + 1; ++x)
+            darker += luma(x, y) < barDark - 40 ? 1 : 0;
+    EXPECT_GT(darker, 10) << "nothing dark sets the name off from the bar";
 }

@@ -1,4 +1,5 @@
 #include "interface/layoutText.h"
+#include "platform/gui/guiColourText.h"
 
 #include "platform/graphics/fontDescription2.h"
 #include "util/string.h"
@@ -88,10 +89,14 @@ TEST(LayoutText, WordsMeasureOnlyVisibleCharacters)
     EXPECT_STREQ(out.GetText(), "x");
 }
 
-TEST(LayoutText, ACodeCutShortAtTheEndIsNotMeasuredPastTheText)
+// The renderer draws a "|c" without its eight digits as written, so the
+// layout measures every character of it: the words fit where they are drawn.
+TEST(LayoutText, ACodeCutShortIsMeasuredAsItIsDrawn)
 {
     std::vector<LayoutWord> words;
     EXPECT_EQ(Layout("ab|cFF", 100.0f, &words), "ab|cFF");
     ASSERT_EQ(words.size(), 1u);
-    EXPECT_FLOAT_EQ(words[0].width, 22.0f);
+    EXPECT_FLOAT_EQ(words[0].width, 66.0f);
+    EXPECT_EQ(StripColourCodes("ab|cFF"), "ab|cFF");
+    EXPECT_EQ(StripColourCodes("|cFF00FF00go|r|CFF00FF00"), "go|CFF00FF00");
 }

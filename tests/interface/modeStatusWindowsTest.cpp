@@ -217,6 +217,84 @@ TEST(ModeStatusWindows, DominationShowsScoresBlessingsAndTheRespawnChoice)
     EXPECT_TRUE(screen.mManager.GetRenderItems().empty());
 }
 
+// More respawn points than fit across the screen wrap into rows, each
+// centred; every button lies on the screen and a click at its drawn place,
+// through the interface's input, chooses its point.
+TEST(ModeStatusWindows, ARespawnRowWiderThanTheScreenWrapsIntoCentredRows)
+{
+    WindowTestScreen screen;
+    if (!screen.mOpen)
+        GTEST_SKIP() << "no display";
+    World client(World::kClient);
+    Creature* ann = WindowTestScreen::AddCreature(client, kAnn, "Ann", "Light");
+    gGlobalState.playerCharacter = ann;
+    gSettings.mAutoSpawn = false;
+    // Four buttons fit across; six points make a row of four and one of two.
+    ASSERT_EQ(WindowTestScreen::kWidth / 150, 4u);
+    std::vector<uint8_t> outposts;
+    for (uint32_t i = 0; i < 6; ++i)
+    {
+        const uint32_t id = kLightBase + 0x10 + i;
+        WindowTestScreen::AddObject(client, id, ("Point " + std::to_string(i)).c_str(),
+                                    Vector3(10.0f * float(i + 1), 0, 0));
+        PutU32(outposts, id);
+        outposts.push_back(1);
+        outposts.push_back(1);
+    }
+    Domination* mode = new Domination(&client);
+    client.mGameMode = mode;
+    NetPacket outpostPacket = ModeMessage(Domination::kOutpostsMessage, outposts);
+    mode->HandlePacket(nullptr, &outpostPacket);
+    std::vector<uint8_t> base;
+    for (int axis = 0; axis < 3; ++axis)
+        PutFloat(base, 0.0f);
+    NetPacket basePacket = ModeMessage(Domination::kRespawnPointMessage, base);
+    mode->HandlePacket(nullptr, &basePacket);
+
+    ann->SetState(STATE_DEAD);
+    screen.Draw();
+    screen.Draw();
+    RespawnPointRow& row = static_cast<GUIDominationWindow*>(mode->mWindow)->GetRespawnRow();
+    ASSERT_EQ(row.GetButtons().size(), 6u);
+    const float width = float(WindowTestScreen::kWidth), height = float(WindowTestScreen::kHeight);
+    for (size_t i = 0; i < 6; ++i)
+    {
+        const Rect at = row.GetButtons()[i]->GetRect();
+        EXPECT_GE(at.left, 0.0f) << i;
+        EXPECT_LE(at.right, width) << i;
+        for (size_t j = 0; j < i; ++j)
+        {
+            const Rect other = row.GetButtons()[j]->GetRect();
+            EXPECT_FALSE(at.left < other.right && other.left < at.right && at.top < other.bottom &&
+                         other.top < at.bottom)
+                << i << " covers " << j;
+        }
+    }
+    EXPECT_EQ(row.GetButtons()[0]->GetRect().left, (width - 600.0f) / 2.0f);
+    EXPECT_EQ(row.GetButtons()[0]->GetRect().top, height - 300.0f);
+    EXPECT_EQ(row.GetButtons()[4]->GetRect().left, (width - 300.0f) / 2.0f);
+    EXPECT_GT(row.GetButtons()[4]->GetRect().top, row.GetButtons()[3]->GetRect().bottom);
+
+    // The last point, in the second row, is clicked where it is drawn.
+    screen.TakeSent();
+    const Rect last = row.GetButtons()[5]->GetRect();
+    GUIManager2Input& input = screen.mManager.GetInput();
+    screen.mManager.SetMousePosition((last.left + last.right) / 2.0f, (last.top + last.bottom) / 2.0f);
+    for (bool press : {true, false})
+    {
+        input.mPressed[0] = press;
+        input.mDown[0] = press;
+        input.mReleased[0] = !press;
+        screen.mManager.UpdateInput();
+    }
+    input.mReleased[0] = false;
+    EXPECT_EQ(screen.TakeSent(), (std::vector<std::vector<uint8_t>>{ChoiceMessage(54, kLightBase + 0x15)}));
+
+    client.mGameMode = nullptr;
+    delete mode;
+    screen.Draw();
+}
+
 // A RelicConquest game with three relics, one captured and one carried by
 // Light: the Light track shows from the centre outward captured, carried,
 // open; the dead player chooses a spawn point with sub-type 5; the score

@@ -425,7 +425,9 @@ TEST_F(ModeWindowsInGame, DeathmatchScoresAKillByThePlayer)
 // with its frame and level, and the team's winning time shows on its side.
 TEST_F(ModeWindowsInGame, DominationShowsTheOutpostThePlayerTook)
 {
-    UseSystemFileWith("dominationSettings.xml", {{"spawnGroupConquestTime", "1"}, {"blessingLevel1Time", "1"}});
+    // A score of ten minutes at the one outpost's point a second.
+    UseSystemFileWith("dominationSettings.xml",
+                      {{"spawnGroupConquestTime", "1"}, {"blessingLevel1Time", "1"}, {"initialScore", "600"}});
     if (HasFatalFailure())
         return;
     Play("crossing");

@@ -6,8 +6,10 @@
 #include "creatures/skill.h"
 #include "interface/gameHud.h"
 #include "interface/guiCastingBar.h"
+#include "interface/guiToolTip.h"
 #include "interface/hudHooks.h"
 #include "platform/graphics/fontDescription2.h"
+#include "platform/gui/guiRenderFrame.h"
 #include "platform/input/keyboard.h"
 #include "server/packetType.h"
 #include "server/protocolMessages.h"
@@ -297,6 +299,55 @@ TEST_F(Quickslots, ToolTipTextAndCostLine)
 
 // While a queued action waits for its target the slot names what to pick,
 // and what a second click would do; nothing of it in the tutorial.
+// The tool tip the pointer raises over a slot shows every line of its text:
+// what may be drawn of the text reaches below its last line.
+TEST_F(Quickslots, TheToolTipShowsItsLastLineWhole)
+{
+    ScriptedAction* bash = Bind("Bash", TARGET_ENEMY);
+    bash->mDisplayName = "Bash";
+    bash->mRemainingCooldown = 2.3f;
+    FontDescription2 font;
+    for (float& advance : font.mAdvance)
+        advance = 10.0f;
+    font.mLineHeight = 20.0f;
+    GUIRenderFrame frame(nullptr);
+    ASSERT_TRUE(frame.FromXML("<guiRenderFrame topLeft=\"0,0,4,4\" middleMiddle=\"4,4,8,8\"/>"));
+    gGUIToolTip = new GUIToolTip(&mManager, "toolTip", Rect(0, 0, 0, 0), nullptr);
+    gGUIToolTip->mFont = &font;
+    gGUIToolTip->mFrame = &frame;
+    // The pointer on the slot's picture, under its tab.
+    mManager.SetMousePosition(320.0f, 560.0f);
+    mManager.UpdateInput();
+    mManager.Render(nullptr);
+    const GUIRenderItem* text = nullptr;
+    for (const GUIRenderItem& item : mManager.GetRenderItems())
+        if (item.mKind == GUIRenderItem::Kind::Text && item.mText.rfind("Bash\n\n(3 sec)", 0) == 0)
+            text = &item;
+    ASSERT_NE(text, nullptr) << "no tool tip";
+    const float height = font.GetStringSize(text->mText.c_str()).y;
+    ASSERT_TRUE(text->mHasClip);
+    EXPECT_GE(text->mClip.bottom, text->mRect.top + height) << "the last line is cut";
+    EXPECT_LE(text->mClip.top, text->mRect.top);
+
+    // The shared tool tip shows a text whole as well.
+    gGUIToolTip->mX = 100.0f;
+    gGUIToolTip->mY = 100.0f;
+    gGUIToolTip->mPendingText = "one\ntwo\nthree";
+    mManager.SetMousePosition(0.0f, 0.0f);
+    mManager.UpdateInput();
+    mManager.Render(nullptr);
+    text = nullptr;
+    for (const GUIRenderItem& item : mManager.GetRenderItems())
+        if (item.mKind == GUIRenderItem::Kind::Text && item.mText == "one\ntwo\nthree")
+            text = &item;
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->mHasClip);
+    EXPECT_GE(text->mClip.bottom, text->mRect.top + font.GetStringSize("one\ntwo\nthree").y) << "the last line is cut";
+    gGUIToolTip->Destroy();
+    gGUIToolTip->Release();
+    gGUIToolTip = nullptr;
+}
+
 TEST_F(Quickslots, TargetHintsOfAQueuedAction)
 {
     Creature* enemy = AddCreature("Mordrek", "Dark");

@@ -7,6 +7,7 @@
 #include "server/packetType.h"
 #include "server/playerRecord.h"
 #include "server/server.h"
+#include "support/capturedLog.h"
 #include "support/capturingNetServer.h"
 #include "support/testPaths.h"
 #include "util/log.h"
@@ -195,61 +196,4 @@ public:
     int mRevived = 0;
     std::vector<int> mTypes;
     std::vector<std::string> mTexts;
-};
-
-// Keeps the log lines written while it lives, passing them on as well.
-class CapturedLog
-{
-public:
-    CapturedLog()
-    {
-        gPrevious = GetLogSink();
-        gLines = &mLines;
-        SetLogSink(&Capture);
-    }
-    ~CapturedLog()
-    {
-        SetLogSink(gPrevious);
-        gLines = nullptr;
-    }
-    CapturedLog(const CapturedLog&) = delete;
-    CapturedLog& operator=(const CapturedLog&) = delete;
-
-    bool Contains(const std::string& text) const
-    {
-        for (const std::string& line : mLines)
-        {
-            if (line.find(text) != std::string::npos)
-            {
-                return true;
-            }
-        }
-        return false;
-    }
-    std::string All() const
-    {
-        std::string all;
-        for (const std::string& line : mLines)
-        {
-            all += line;
-        }
-        return all;
-    }
-
-    std::vector<std::string> mLines;
-
-private:
-    static void Capture(const char* line)
-    {
-        if (gLines != nullptr)
-        {
-            gLines->emplace_back(line);
-        }
-        if (gPrevious != nullptr)
-        {
-            gPrevious(line);
-        }
-    }
-    static inline LogSink gPrevious = nullptr;
-    static inline std::vector<std::string>* gLines = nullptr;
 };

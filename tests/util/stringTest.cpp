@@ -125,6 +125,13 @@ TEST(String, Comparisons)
     EXPECT_TRUE(String::TextEqualsNoCase("@", "`"));
     EXPECT_FALSE(String::TextEquals(nullptr, nullptr));
     EXPECT_FALSE(String::TextEqualsNoCase("a", nullptr));
+    EXPECT_TRUE(String::TextStartsWithNoCase("/Whisper Bob", "/whisper "));
+    EXPECT_TRUE(String::TextStartsWithNoCase("ab", ""));
+    EXPECT_FALSE(String::TextStartsWithNoCase("/w", "/whisper"));
+    EXPECT_FALSE(String::TextStartsWithNoCase(nullptr, ""));
+    EXPECT_TRUE(String::TextEndsWithNoCase("game.MLR", ".mlr"));
+    EXPECT_FALSE(String::TextEndsWithNoCase("mlr", ".mlr"));
+    EXPECT_FALSE(String::TextEndsWithNoCase("game.mlr", nullptr));
 
     EXPECT_TRUE(s.StartsWith(""));
     EXPECT_TRUE(s.StartsWith("Hello"));

@@ -88,7 +88,16 @@ LevelDescription Vale()
 // The Domination valley: the river bends like an S between the camps, three
 // bridges cross it, and six outposts stand on its banks: a plain one by
 // each end of the middle bridge and the gods' two on each bank, one north
-// and one south, so that every team has as far to go to each kind.
+// and one south. Turned half round the middle of the map, the valley falls
+// on itself: the river's waves are odd about its middle row, and bridges and
+// outposts come in pairs the turn swaps, so that each team has as far to go
+// to everything as the other (the gods of a pair differ in their gifts, not
+// in their distances).
+constexpr float kCrossingMiddleRow = 64.0f;
+constexpr float kCrossingFrequency1 = 0.04f;
+constexpr float kCrossingFrequency2 = 0.11f;
+constexpr float kPi = 3.14159265f;
+
 LevelDescription Crossing()
 {
     return {.mName = "crossing",
@@ -97,36 +106,51 @@ LevelDescription Crossing()
             .mSeed = 7000,
             .mRiver = {.mCentre = 64.0f,
                        .mAmplitude1 = 11.0f,
-                       .mFrequency1 = 0.04f,
-                       .mPhase1 = 0.58f,
+                       .mFrequency1 = kCrossingFrequency1,
+                       .mPhase1 = kPi - kCrossingMiddleRow * kCrossingFrequency1,
                        .mAmplitude2 = 2.5f,
-                       .mFrequency2 = 0.11f,
-                       .mPhase2 = 1.3f,
+                       .mFrequency2 = kCrossingFrequency2,
+                       .mPhase2 = 2.0f * kPi - kCrossingMiddleRow * kCrossingFrequency2,
                        .mTop = 14,
                        .mBottom = 108,
                        .mHalfWidth = 3.0f,
                        .mSpringRadius = 4.0f,
                        .mLakeRadius = 9.0f},
-            .mBridgeRows = {26, 60, 94},
-            .mRiverSoundRows = {43.0f, 77.0f},
+            .mBridgeRows = {32, kCrossingMiddleRow, 96},
+            .mRiverSoundRows = {43.0f, 85.0f},
             .mCamps = {{48, -128, true}, {208, -128, false}},
-            .mOutposts = {{"data/objects/outpost.cmp", 60, -26, 14},
-                          {"data/objects/outpost.cmp", 60, 26, -14},
+            .mOutposts = {{"data/objects/outpost.cmp", kCrossingMiddleRow, -26, 14},
+                          {"data/objects/outpost.cmp", kCrossingMiddleRow, 26, -14},
                           {"data/objects/outpostOshtar.cmp", 43, -34},
                           {"data/objects/outpostThamra.cmp", 43, 34},
-                          {"data/objects/outpostVulmek.cmp", 77, -34},
-                          {"data/objects/outpostSelAurin.cmp", 77, 34}},
+                          {"data/objects/outpostVulmek.cmp", 85, -34},
+                          {"data/objects/outpostSelAurin.cmp", 85, 34}},
             .mMonsters = {}};
 }
-// The RelicConquest valley: the crossing's river, with two relic shrines
-// on each bank, north and south, a plain outpost by each end of the middle
-// bridge to conquer, and four drop points in front of each camp.
+// The RelicConquest valley: a river like the crossing's, on the course its
+// shrines were placed by, with two relic shrines on each bank, north and
+// south, a plain outpost by each end of the middle bridge to conquer, and
+// four drop points in front of each camp.
 LevelDescription Shrines()
 {
     LevelDescription d = Crossing();
     d.mName = "shrines";
     d.mGameVariant = "RelicConquest";
     d.mSeed = 5000;
+    d.mRiver = {.mCentre = 64.0f,
+                .mAmplitude1 = 11.0f,
+                .mFrequency1 = 0.04f,
+                .mPhase1 = 0.58f,
+                .mAmplitude2 = 2.5f,
+                .mFrequency2 = 0.11f,
+                .mPhase2 = 1.3f,
+                .mTop = 14,
+                .mBottom = 108,
+                .mHalfWidth = 3.0f,
+                .mSpringRadius = 4.0f,
+                .mLakeRadius = 9.0f};
+    d.mBridgeRows = {26, 60, 94};
+    d.mRiverSoundRows = {43.0f, 77.0f};
     d.mOutposts = {{"data/objects/outpost.cmp", 60, -26, 14}, {"data/objects/outpost.cmp", 60, 26, -14}};
     d.mSites = {
         {"data/objects/shrineRelicSpawn.cmp", 115, -80},     {"data/objects/shrineRelicSpawn.cmp", 171, -80},

@@ -42,6 +42,11 @@ const Blessing kBlessings[] = {
     {"Sel Aurin", "manaRegenerationBonusPercent", {10, 18, 25}},
 };
 
+// The starting score sets a match's length. The drain grows steeply with the
+// outposts held (one to six: 1, 2, 4, 32, 64, 128 points a second), and a
+// side that holds four or more mostly goes on to hold them all; the score is
+// about nine minutes of the full drain, so that a match between even sides
+// lasts 10 to 15 minutes.
 std::string DominationSettings()
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -50,7 +55,7 @@ std::string DominationSettings()
                       "     team's score, and the gods' outposts bless their holders in three\n"
                       "     levels the longer they are held. -->\n"
                       "<dominationSettings spawnGroupConquestTime=\"6\" inactivityKickTime=\"240\"\n"
-                      "\tinitialScore=\"600\" roundTimeLimit=\"1200\" respawnTime=\"8\" startTime=\"15\"\n"
+                      "\tinitialScore=\"70000\" roundTimeLimit=\"1200\" respawnTime=\"8\" startTime=\"15\"\n"
                       "\tblessingLevel1Time=\"20\" blessingLevel2Time=\"60\" blessingLevel3Time=\"120\"\n"
                       "\tcompleteDominationTime=\"60\" pauseTime=\"10\" nextLevelDueToInactivityTime=\"300\">\n";
     for (const Blessing& blessing : kBlessings)

@@ -27,11 +27,18 @@ float DecodeShadowDepth(vec4 texel)
 // half texel apart soften the edge (they fall together while it is unset).
 // The map's first row is the top of the light's view, as texture rows
 // always are.
+//
+// A point beyond the far end of the map's range (the grass is drawn with the
+// nearest slice's map, which ends short of most of it) compares as if at the
+// far end: it is shadowed by the casters the map holds in front of it, and
+// lit where the map is clear, instead of reading the clear value as nearer
+// than itself.
 float ShadowLight(vec4 lightClip)
 {
     if (abs(lightClip.w) < 1.0e-6)
         return 1.0;
     vec3 p = lightClip.xyz / lightClip.w;
+    p.z = min(p.z, 1.0);
     vec2 uv = vec2(p.x * 0.5 + 0.5, 0.5 - p.y * 0.5);
     float offset = 0.5 * c[15].x;
     float lit = 0.0;

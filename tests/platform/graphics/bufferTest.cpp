@@ -97,6 +97,8 @@ TEST_P(BuffersBothBackends, RenderBuffersDrawsFromTheBaseVertex)
     EXPECT_FALSE(device.RenderBuffers(&vertices, &indices, 0x142, 0, 4, 3, 2)) << "indices beyond the buffer";
     EXPECT_FALSE(device.RenderBuffers(&vertices, &indices, 0x152, 0, 4, 0, 2)) << "stride of another format";
     EXPECT_EQ(device.GetStatistics().mTriangles, 2u);
+    EXPECT_EQ(device.GetStatistics().mStaticTriangles, 2u) << "drawn from the device's buffers";
+    EXPECT_EQ(device.GetStatistics().mDynamicDraws, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BuffersBothBackends, ::testing::Values(true, false),

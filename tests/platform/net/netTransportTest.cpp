@@ -1,8 +1,11 @@
+#include "platform/compress/compressor.h"
+#include "platform/net/messageFrame.h"
 #include "platform/net/netClient.h"
 #include "platform/net/netPacket.h"
 #include "platform/net/netPlayer.h"
 #include "platform/net/netServer.h"
 #include "platform/system/time.h"
+#include "support/capturedLog.h"
 #include "support/connectionFloods.h"
 #include "util/sharedObject.h"
 
@@ -14,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -60,12 +64,14 @@ struct Loopback
     // peers busy for long without pumping set the defaults instead.
     NetTimeouts timeouts = QuickTimeouts();
     bool compression = kNetDefaultCompression;
+    bool messageCompression = kNetDefaultMessageCompression;
 
     NetClient& AddClient()
     {
         clients.push_back(std::make_unique<NetClient>());
         clients.back()->SetTimeouts(timeouts);
         clients.back()->SetCompression(compression);
+        clients.back()->SetMessageCompression(messageCompression);
         atClient.emplace_back();
         return *clients.back();
     }
@@ -143,6 +149,7 @@ struct Loopback
     {
         server.SetTimeouts(timeouts);
         server.SetCompression(compression);
+        server.SetMessageCompression(messageCompression);
         return server.Start(players, 0);
     }
 
@@ -296,7 +303,9 @@ TEST(NetTransport, PacketsOfEverySizeUpToTheMaximumArriveInOrderBothWays)
     NetClient& client = *net.clients[0];
     client.UpdateConnectionStatistics();
     EXPECT_GT(client.GetBytesSent(), 1000000u);
-    EXPECT_GT(client.GetBytesReceived(), 1000000u);
+    // Squeezed, the server's patterned messages take far fewer bytes than
+    // they hold.
+    EXPECT_GT(client.GetBytesReceived(), 100000u);
 }
 
 TEST(NetTransport, ConnectionEventsArriveForConnectDisconnectAndFailure)
@@ -413,10 +422,14 @@ struct RawPeer
         {
             if (event.type == ENET_EVENT_TYPE_RECEIVE)
             {
+                received.emplace_back(event.packet->data, event.packet->data + event.packet->dataLength);
                 enet_packet_destroy(event.packet);
             }
         }
     }
+
+    // What the server sent it, as the transport delivered it.
+    std::vector<std::vector<unsigned char>> received;
 
     void Send(const std::vector<unsigned char>& bytes)
     {
@@ -942,6 +955,9 @@ TEST(NetTransport, TheCompressionSettingReachesBothHostsAndShrinksTheWire)
         Loopback net;
         net.timeouts = NetTimeouts();
         net.compression = compress;
+        // The range coder alone: the server's own squeezing would shrink the
+        // run as well.
+        net.messageCompression = false;
         ASSERT_TRUE(net.StartServer(1));
         SmartPointer<NetPlayer> player = net.ConnectClient();
         ASSERT_TRUE(player.Get() != nullptr);
@@ -962,4 +978,304 @@ TEST(NetTransport, TheCompressionSettingReachesBothHostsAndShrinksTheWire)
     }
     EXPECT_GE(received[0], 100000u);
     EXPECT_LT(received[1], received[0] / 4);
+}
+
+namespace
+{
+// A snapshot of a crowd standing in rows, as the server sends one: large
+// enough to take several datagrams as it is, and squeezable.
+std::vector<unsigned char> CrowdSnapshot()
+{
+    std::vector<unsigned char> bytes{18, 0, 0, 0x80, 0x3f};
+    for (unsigned i = 0; i < 200; ++i)
+    {
+        const unsigned x = 100000 + 3000 * (i % 20), z = 100000 + 4000 * (i / 20);
+        const unsigned char record[16] = {static_cast<unsigned char>(i),
+                                          0,
+                                          0,
+                                          0x43,
+                                          static_cast<unsigned char>(x),
+                                          static_cast<unsigned char>(x >> 8),
+                                          static_cast<unsigned char>(x >> 16),
+                                          static_cast<unsigned char>(z),
+                                          static_cast<unsigned char>(z >> 8),
+                                          static_cast<unsigned char>(z >> 16),
+                                          0x45,
+                                          0x0c,
+                                          0x05,
+                                          0xFF,
+                                          static_cast<unsigned char>(255 - i % 3),
+                                          0xFF};
+        bytes.insert(bytes.end(), record, record + 16);
+    }
+    return bytes;
+}
+
+// A server of the transport's own calls: it accepts a client as ours do,
+// confirming squeezed messages, then sends whatever bytes a test gives it.
+struct RawServer
+{
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
+
+    bool Start()
+    {
+        ENetAddress address;
+        address.host = ENET_HOST_ANY;
+        address.port = 0;
+        host = enet_host_create(&address, 2, 1, 0, 0);
+        return host != nullptr;
+    }
+    unsigned short Port() const { return host->address.port; }
+
+    void Pump()
+    {
+        ENetEvent event;
+        while (host != nullptr && enet_host_service(host, &event, 0) > 0)
+        {
+            if (event.type == ENET_EVENT_TYPE_CONNECT)
+            {
+                peer = event.peer;
+                offered = event.data;
+                Send({255, 1});
+            }
+            else if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            {
+                enet_packet_destroy(event.packet);
+            }
+        }
+    }
+
+    void Send(const std::vector<unsigned char>& bytes)
+    {
+        enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(host);
+    }
+
+    ~RawServer()
+    {
+        if (host != nullptr)
+        {
+            enet_host_destroy(host);
+        }
+    }
+    unsigned offered = 0;
+};
+
+// A squeezed message as the server frames one: its marker, the size it
+// names, then the squeezed bytes.
+std::vector<unsigned char> Framed(uint32_t named, const std::vector<unsigned char>& squeezed)
+{
+    std::vector<unsigned char> frame{253, static_cast<unsigned char>(named), static_cast<unsigned char>(named >> 8),
+                                     static_cast<unsigned char>(named >> 16)};
+    frame.insert(frame.end(), squeezed.begin(), squeezed.end());
+    return frame;
+}
+
+std::vector<unsigned char> Squeezed(const std::vector<unsigned char>& bytes)
+{
+    Compressor compressor;
+    std::vector<unsigned char> out;
+    compressor.Compress(bytes.data(), bytes.size(), out);
+    return out;
+}
+} // namespace
+
+// Both ends agree at connect; a snapshot for every player is squeezed once,
+// goes out as one datagram a player instead of three, and arrives as it was
+// sent, reliable or not, as does every other case of size and content.
+TEST(NetTransport, SqueezedMessagesArriveIntactAndABroadcastIsSqueezedOnce)
+{
+    Loopback net;
+    net.timeouts = NetTimeouts();
+    ASSERT_TRUE(net.StartServer(3));
+    std::vector<SmartPointer<NetPlayer>> players;
+    for (int i = 0; i < 3; ++i)
+    {
+        players.push_back(net.ConnectClient());
+        ASSERT_TRUE(players.back().Get() != nullptr);
+        EXPECT_TRUE(net.server.HasMessageCompression(players.back()));
+        EXPECT_TRUE(net.clients.back()->HasMessageCompression());
+    }
+
+    const std::vector<unsigned char> snapshot = CrowdSnapshot();
+    NetPacket packet;
+    packet.SetBytes(snapshot.data(), static_cast<unsigned>(snapshot.size()));
+    for (size_t i = 0; i < net.clients.size(); ++i)
+    {
+        net.clients[i]->UpdateConnectionStatistics();
+    }
+    const unsigned squeezedBefore = net.server.GetMessagesSqueezed();
+    const unsigned datagramsBefore = net.server.GetDatagramsSent();
+    const unsigned bytesBefore = net.server.GetBytesSent();
+    net.server.Send(nullptr, packet, 0, 0);
+    net.server.Flush();
+    EXPECT_EQ(net.server.GetMessagesSqueezed() - squeezedBefore, 1u);
+    // Plain, it would take three datagrams a player.
+    EXPECT_EQ(net.server.GetDatagramsSent() - datagramsBefore, 3u);
+    EXPECT_LT(net.server.GetBytesSent() - bytesBefore, 3 * snapshot.size() / 2);
+    for (size_t i = 0; i < net.clients.size(); ++i)
+    {
+        Message message;
+        ASSERT_TRUE(net.NextAtClient(i, message));
+        EXPECT_TRUE(message.bytes == snapshot) << "client " << i;
+    }
+
+    // Every size and content, to one player and to all; what does not
+    // squeeze goes as it is.
+    const std::vector<std::vector<unsigned char>> cases = SqueezeCases();
+    for (const std::vector<unsigned char>& bytes : cases)
+    {
+        packet.SetBytes(bytes.data(), static_cast<unsigned>(bytes.size()));
+        net.server.Send(players[1], packet, 8, 0);
+        net.server.Send(nullptr, packet, 8, 0);
+    }
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        Message message;
+        ASSERT_TRUE(net.NextAtClient(1, message)) << "case " << i;
+        EXPECT_TRUE(message.bytes == cases[i]) << "case " << i << " of " << cases[i].size() << " bytes, to one";
+        ASSERT_TRUE(net.NextAtClient(1, message)) << "case " << i;
+        EXPECT_TRUE(message.bytes == cases[i]) << "case " << i << " of " << cases[i].size() << " bytes, to all";
+        ASSERT_TRUE(net.NextAtClient(0, message)) << "case " << i;
+        EXPECT_TRUE(message.bytes == cases[i]) << "case " << i << " of " << cases[i].size() << " bytes, at another";
+    }
+}
+
+// A client that does not offer, a peer that knows nothing of the offer, and
+// a server that does not squeeze all speak the messages as they are, beside
+// clients that do squeeze.
+TEST(NetTransport, PeersWithoutTheAgreementGetPlainMessages)
+{
+    Loopback net;
+    net.timeouts = NetTimeouts();
+    ASSERT_TRUE(net.StartServer(4));
+    SmartPointer<NetPlayer> offering = net.ConnectClient();
+    net.messageCompression = false;
+    SmartPointer<NetPlayer> declining = net.ConnectClient();
+    ASSERT_TRUE(offering.Get() != nullptr && declining.Get() != nullptr);
+    RawPeer raw;
+    ASSERT_TRUE(raw.Connect(net));
+    ASSERT_TRUE(net.PumpUntil([&] { return !raw.received.empty(); }));
+    // The acceptance it has always had.
+    EXPECT_TRUE(raw.received.front() == std::vector<unsigned char>{255});
+    raw.received.clear();
+
+    EXPECT_TRUE(net.server.HasMessageCompression(offering));
+    EXPECT_TRUE(net.clients[0]->HasMessageCompression());
+    EXPECT_FALSE(net.server.HasMessageCompression(declining));
+    EXPECT_FALSE(net.clients[1]->HasMessageCompression());
+
+    const std::vector<unsigned char> snapshot = CrowdSnapshot();
+    NetPacket packet;
+    packet.SetBytes(snapshot.data(), static_cast<unsigned>(snapshot.size()));
+    net.server.Send(nullptr, packet, 8, 0);
+    net.server.Flush();
+    for (size_t i = 0; i < 2; ++i)
+    {
+        Message message;
+        ASSERT_TRUE(net.NextAtClient(i, message));
+        EXPECT_TRUE(message.bytes == snapshot) << "client " << i;
+    }
+    ASSERT_TRUE(net.PumpUntil([&] { return !raw.received.empty(); }));
+    EXPECT_TRUE(raw.received.front() == snapshot);
+
+    // A server that does not squeeze leaves an offering client plain too.
+    Loopback plain;
+    plain.timeouts = NetTimeouts();
+    plain.messageCompression = false;
+    ASSERT_TRUE(plain.StartServer(1));
+    plain.messageCompression = true;
+    SmartPointer<NetPlayer> player = plain.ConnectClient();
+    ASSERT_TRUE(player.Get() != nullptr);
+    EXPECT_FALSE(plain.clients[0]->HasMessageCompression());
+    plain.server.Send(player, packet, 8, 0);
+    Message message;
+    ASSERT_TRUE(plain.NextAtClient(0, message));
+    EXPECT_TRUE(message.bytes == snapshot);
+    EXPECT_EQ(plain.server.GetMessagesSqueezed(), 0u);
+}
+
+// Squeezed messages a server has no business sending are dropped with a log
+// line each, never delivered, and the connection goes on: every sound
+// message after them arrives, in order.
+TEST(NetTransport, HostileSqueezedMessagesAreRefusedAndLogged)
+{
+    RawServer server;
+    ASSERT_TRUE(server.Start());
+    NetClient client;
+    client.SetTimeouts(QuickTimeouts());
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.Port(), 0));
+    std::deque<Message> received;
+    NetPacket packet;
+    const auto pumpUntil = [&](const std::function<bool()>& done)
+    {
+        const double deadline = MonotonicSeconds() + kGenerousWait;
+        while (!done() && MonotonicSeconds() < deadline)
+        {
+            server.Pump();
+            while (client.Receive(packet))
+            {
+                received.push_back(Take(packet));
+            }
+            SleepMs(1);
+        }
+        return done();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !received.empty(); }));
+    EXPECT_EQ(server.offered, MessageFrame::kOffer);
+    ASSERT_TRUE(received.front().bytes == std::vector<unsigned char>{255});
+    ASSERT_TRUE(client.HasMessageCompression());
+    received.clear();
+
+    const std::vector<unsigned char> sound = CrowdSnapshot();
+    const std::vector<unsigned char> squeezed = Squeezed(sound);
+    std::vector<unsigned char> zeros(kNetMaximumPacketSize, 0);
+    zeros[0] = 7;
+    std::vector<unsigned char> reserved = sound;
+    reserved[0] = 254;
+    std::vector<unsigned char> withTail = squeezed;
+    withTail.push_back(0);
+    std::vector<unsigned char> garbled = squeezed;
+    for (size_t i = 0; i < garbled.size(); i += 3)
+    {
+        garbled[i] ^= 0x5A;
+    }
+    struct Case
+    {
+        const char* what;
+        std::vector<unsigned char> frame;
+    };
+    const std::vector<Case> cases = {
+        {"only the marker", {253}},
+        {"a header and nothing squeezed", Framed(uint32_t(sound.size()), {})},
+        {"naming nothing", Framed(0, squeezed)},
+        {"naming more than the message limit", Framed(kNetMaximumPacketSize + 1, Squeezed(zeros))},
+        {"a bomb: a few bytes naming the limit", Framed(kNetMaximumPacketSize, {0x63, 0x60, 0x18})},
+        {"a bomb: unpacking to far more than it names", Framed(1000, Squeezed(zeros))},
+        {"naming less than it unpacks to", Framed(uint32_t(sound.size() - 1), squeezed)},
+        {"naming more than it unpacks to", Framed(uint32_t(sound.size() + 1), squeezed)},
+        {"cut short", Framed(uint32_t(sound.size()), {squeezed.begin(), squeezed.begin() + squeezed.size() / 2})},
+        {"with bytes after its end", Framed(uint32_t(sound.size()), withTail)},
+        {"garbled", Framed(uint32_t(sound.size()), garbled)},
+        {"unpacking to a transport event", Framed(uint32_t(reserved.size()), Squeezed(reserved))},
+    };
+    CapturedLog log;
+    for (unsigned char serial = 0; serial < cases.size(); ++serial)
+    {
+        server.Send(cases[serial].frame);
+        server.Send({70, serial});
+    }
+    // And a sound one of the limit's size, squeezed by as much as it can be.
+    server.Send(Framed(kNetMaximumPacketSize, Squeezed(zeros)));
+    ASSERT_TRUE(pumpUntil([&] { return received.size() >= cases.size() + 1; }));
+    ASSERT_EQ(received.size(), cases.size() + 1);
+    for (unsigned char serial = 0; serial < cases.size(); ++serial)
+    {
+        EXPECT_TRUE((received[serial].bytes == std::vector<unsigned char>{70, serial}))
+            << cases[serial].what << " was delivered";
+    }
+    EXPECT_TRUE(received.back().bytes == zeros);
+    EXPECT_TRUE(client.IsConnected());
+    EXPECT_EQ(log.Count("NetClient : dropped a squeezed message"), cases.size());
 }
