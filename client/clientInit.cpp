@@ -260,8 +260,13 @@ void ClientShutdown()
     ReleaseGameInput();
     delete gClient.mPreloader;
     gClient.mPreloader = nullptr;
-    if (gClient.mPlayer != nullptr)
-        StopHostedServers(gClient.mPlayer->mHostedServers, kHostedServerStopSeconds);
+    // The session goes with its servers; one that did not end may still use
+    // it, and then it is left to the process's end.
+    if (gClient.mPlayer != nullptr && StopHostedServers(gClient.mPlayer->mHostedServers, kHostedServerStopSeconds))
+    {
+        delete gClient.mPlayer;
+        gClient.mPlayer = nullptr;
+    }
     if (gTimerCalibration != nullptr)
     {
         gTimerCalibration->Stop();
@@ -280,6 +285,14 @@ void ClientShutdown()
     gParticleSystemManager.Clear();
     gAnimationScriptCache.Clear();
     ReleaseCursors();
+    // The pictures are the device's: a device made after this one (the
+    // program run again in the same process) would be handed dead ones.
+    if (Device3D* device = gApplication.mDevice)
+    {
+        device->Release(gClientTextures.mTitle);
+        device->Release(gClientTextures.mPublisherLogo);
+    }
+    gClientTextures = ClientTextures();
     delete gGlobalState.guiManager;
     gGlobalState.guiManager = nullptr;
     if (gHudHooks.mUnloadSounds != nullptr)
@@ -296,6 +309,10 @@ void ClientShutdown()
     StopGameFrameRender();
     delete gCamera;
     gCamera = nullptr;
+    // Made by start-up for this run; the hosted servers, which have their own,
+    // were stopped above.
+    delete gClient.mMasterServer;
+    gClient.mMasterServer = nullptr;
     // The master server asked for a restart: the launcher brings the new
     // version in and starts the game again.
     if (gRestartRequested.load() || gServerRestartRequested.load())

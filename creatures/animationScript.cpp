@@ -28,23 +28,40 @@ float LatenessOffset(float lateness)
 }
 } // namespace
 
-AnimationScript::AnimationScript(AnimationScriptOwner* owner) : mOwner(owner) {}
+AnimationScript::AnimationScript(AnimationScriptOwner* owner) : mData(std::make_shared<Data>()), mOwner(owner) {}
 
-AnimationScript::~AnimationScript()
+// Scripts are stopped before they are dropped, which hands back what they
+// held; the owner may be half gone by now and is not called.
+AnimationScript::~AnimationScript() = default;
+
+AnimationScript::Data::~Data()
 {
-    // Scripts are stopped before they are dropped, which hands back what
-    // they held; the owner may be half gone by now and is not called.
     for (AnimationEvent* event : mEvents)
         delete event;
 }
 
+AnimationEvent& AnimationScript::OwnEvent(unsigned index)
+{
+    if (mData.use_count() > 1)
+    {
+        auto own = std::make_shared<Data>();
+        own->mFileName.Set(mData->mFileName);
+        if (mData->mEvents.Size() > 0)
+            own->mEvents.SetCapacity(mData->mEvents.Size(), false);
+        for (const AnimationEvent* event : mData->mEvents)
+            own->mEvents.Add(event->Clone());
+        mData = std::move(own);
+    }
+    return *mData->mEvents[index];
+}
+
 bool AnimationScript::LoadFile(const char* path)
 {
-    mFileName.Set(path ? path : "");
+    mData->mFileName.Set(path ? path : "");
     XMLDocument document;
     if (!path || !document.Load(path))
     {
-        LogError("Failed to load AnimationScript \"%s\" referenced on creature \"%s\"", mFileName.GetText(),
+        LogError("Failed to load AnimationScript \"%s\" referenced on creature \"%s\"", GetFileName(),
                  mOwner ? mOwner->GetScriptOwnerId() : "");
         return false;
     }
@@ -72,7 +89,7 @@ bool AnimationScript::Load(XMLNode& root)
         mLength = std::max(mLength, event->mTime);
         if (preload && event->mType == AnimationEventTypeParticleSystem)
             mOwner->PreloadParticleSystem(event->mName.GetText());
-        mEvents.Add(event);
+        mData->mEvents.Add(event);
     }
     return true;
 }
@@ -89,10 +106,8 @@ AnimationScript* AnimationScript::Clone() const
     copy->mStopped = mStopped;
     copy->mNameHash = mNameHash;
     copy->mName = mName;
-    copy->mFileName.Set(mFileName);
     copy->mTarget = mTarget;
-    for (const AnimationEvent* event : mEvents)
-        copy->mEvents.Add(event->Clone());
+    copy->mData = mData;
     return copy;
 }
 
@@ -112,7 +127,7 @@ void AnimationScript::SetParticleScale(float scale)
 float AnimationScript::AnimationLength() const
 {
     float length = 0.0f;
-    for (const AnimationEvent* event : mEvents)
+    for (const AnimationEvent* event : mData->mEvents)
         if (event->mType == AnimationEventTypeAnimation)
             length = std::max(length, event->mTime + mOwner->GetAnimationDuration(event->mName.GetText()));
     return length;
@@ -165,22 +180,23 @@ bool AnimationScript::ConditionsHold(const AnimationEvent& event) const
     return true;
 }
 
-void AnimationScript::Fire(AnimationEvent& event)
+void AnimationScript::Fire(unsigned index)
 {
+    const AnimationEvent& event = *mData->mEvents[index];
     const char* name = event.mName.GetText();
     switch (event.mType)
     {
     case AnimationEventTypeText:
         if (mOwner->IsRunningOnClient() && mOwner->IsLocalPlayerCreature())
         {
-            const auto& text = static_cast<AnimationTextEvent&>(event);
+            const auto& text = static_cast<const AnimationTextEvent&>(event);
             mOwner->ShowBigText(Language::Translate(text.mText.GetText()), text.mDuration);
         }
         break;
     case AnimationEventTypeTutorial:
         if (mOwner->IsRunningOnClient() && mOwner->IsLocalPlayerCreature())
         {
-            const auto& tutorial = static_cast<AnimationTutorialEvent&>(event);
+            const auto& tutorial = static_cast<const AnimationTutorialEvent&>(event);
             mOwner->ShowTutorialPopUp(tutorial.mId.GetText(), tutorial.mDuration);
         }
         break;
@@ -197,7 +213,7 @@ void AnimationScript::Fire(AnimationEvent& event)
         }
         break;
     case AnimationEventTypeParticleSystem:
-        StartParticleSystem(static_cast<AnimationParticleEvent&>(event), LatenessOffset(mTime - event.mTime));
+        StartParticleSystem(static_cast<const AnimationParticleEvent&>(event), LatenessOffset(mTime - event.mTime));
         break;
     case AnimationEventTypeCycle:
         if (mOwner->HasModel() && mOwner->BlendCycleByName(name, kMixerBlend, kMixerBlend, mSpeed) == -1.0f)
@@ -206,11 +222,11 @@ void AnimationScript::Fire(AnimationEvent& event)
         break;
     case AnimationEventTypeShake:
         if (mOwner->IsRunningOnClient())
-            mOwner->StartShake(this, static_cast<AnimationShakeEvent&>(event));
+            mOwner->StartShake(this, static_cast<const AnimationShakeEvent&>(event));
         break;
     case AnimationEventTypeFade:
     {
-        auto& fade = static_cast<AnimationFadeEvent&>(event);
+        auto& fade = static_cast<AnimationFadeEvent&>(OwnEvent(index));
         if (fade.mInitialTime == -1.0f)
         {
             fade.mInitialTime = fade.mTime;
@@ -226,14 +242,14 @@ void AnimationScript::Fire(AnimationEvent& event)
         break;
     }
     case AnimationEventTypeSound:
-        StartSound(static_cast<AnimationSoundEvent&>(event), LatenessOffset(mTime - event.mTime));
+        StartSound(index, LatenessOffset(mTime - event.mTime));
         break;
     default:
         break;
     }
 }
 
-void AnimationScript::StartParticleSystem(AnimationParticleEvent& event, float offset)
+void AnimationScript::StartParticleSystem(const AnimationParticleEvent& event, float offset)
 {
     if (mOwner->IsInServerWorld())
         return;
@@ -247,17 +263,22 @@ void AnimationScript::StartParticleSystem(AnimationParticleEvent& event, float o
     if (carrier)
     {
         mLoopingCarriers.Add(carrier);
-        mLoopingCarrierEvents.Add(&event);
+        mLoopingCarrierInstaKill.Add(event.mInstaKill);
     }
 }
 
-void AnimationScript::StartSound(AnimationSoundEvent& event, float offset)
+void AnimationScript::StartSound(unsigned index, float offset)
 {
     if (mOwner->IsInServerWorld())
         return;
+    const auto& read = static_cast<const AnimationSoundEvent&>(*mData->mEvents[index]);
     PositionedSound* looping = nullptr;
-    if (!mOwner->StartSound(this, event, offset, &looping))
+    if (!mOwner->StartSound(this, read, offset, &looping))
         return;
+    const bool repeats = read.mMinReplayDelay != -1.0f && read.mMaxReplayDelay != -1.0f;
+    if (looping == nullptr && !repeats)
+        return;
+    auto& event = static_cast<AnimationSoundEvent&>(OwnEvent(index));
     if (looping)
     {
         // The event keeps the newer sound; the older one must not loop on
@@ -266,7 +287,7 @@ void AnimationScript::StartSound(AnimationSoundEvent& event, float offset)
             mOwner->EndLoopingSound(event.mPlayingSound);
         event.mPlayingSound = looping;
     }
-    if (event.mMinReplayDelay != -1.0f && event.mMaxReplayDelay != -1.0f)
+    if (repeats)
     {
         if (event.mInitialTime == -1.0f)
             event.mInitialTime = event.mTime;
@@ -290,11 +311,11 @@ bool AnimationScript::Update(float seconds)
         mOwner->UpdateLoopingParticleVisibility(mLoopingCarriers);
 
     // Firing may add events' later times but never adds events.
-    for (unsigned i = 0; i < mEvents.Size(); ++i)
+    for (unsigned i = 0; i < mData->mEvents.Size(); ++i)
     {
-        AnimationEvent& event = *mEvents[i];
+        const AnimationEvent& event = *mData->mEvents[i];
         if (previous <= event.mTime && event.mTime < mTime && ConditionsHold(event))
-            Fire(event);
+            Fire(i);
     }
     if (mLoop == 1 && previous >= mLength)
     {
@@ -309,17 +330,20 @@ float AnimationScript::Stop()
     if (mStopped)
         return 0.0f;
     for (unsigned i = 0; i < mLoopingCarriers.Size(); ++i)
-        mOwner->EndLoopingParticle(mLoopingCarriers[i], mLoopingCarrierEvents[i]->mInstaKill);
+        mOwner->EndLoopingParticle(mLoopingCarriers[i], mLoopingCarrierInstaKill[i]);
     mLoopingCarriers.Clear();
-    mLoopingCarrierEvents.Clear();
+    mLoopingCarrierInstaKill.Clear();
 
+    // Only events that hold a change are taken for their reset: a script
+    // that changed none goes on sharing them.
     float result = 0.0f;
-    for (AnimationEvent* event : mEvents)
+    for (unsigned i = 0; i < mData->mEvents.Size(); ++i)
     {
+        const AnimationEvent* event = mData->mEvents[i];
         switch (event->mType)
         {
         case AnimationEventTypeAnimation:
-            if (static_cast<AnimationMixerEvent*>(event)->mAllowStop && mOwner->HasModel())
+            if (static_cast<const AnimationMixerEvent*>(event)->mAllowStop && mOwner->HasModel())
             {
                 mOwner->StopActionByName(event->mName.GetText(), kStopBlend);
                 result = kStopBlend;
@@ -334,22 +358,27 @@ float AnimationScript::Stop()
             break;
         case AnimationEventTypeFade:
         {
-            auto* fade = static_cast<AnimationFadeEvent*>(event);
-            if (fade->mInitialTime != -1.0f)
-                fade->mTime = fade->mInitialTime;
-            fade->mInitialTime = -1.0f;
+            if (static_cast<const AnimationFadeEvent*>(event)->mInitialTime != -1.0f)
+            {
+                auto& fade = static_cast<AnimationFadeEvent&>(OwnEvent(i));
+                fade.mTime = fade.mInitialTime;
+                fade.mInitialTime = -1.0f;
+            }
             mOwner->SetAlpha(1.0f);
             break;
         }
         case AnimationEventTypeSound:
         {
-            auto* sound = static_cast<AnimationSoundEvent*>(event);
-            if (sound->mPlayingSound)
-                mOwner->EndLoopingSound(sound->mPlayingSound);
-            sound->mPlayingSound = nullptr;
-            if (sound->mInitialTime != -1.0f)
-                sound->mTime = sound->mInitialTime;
-            sound->mInitialTime = -1.0f;
+            const auto* read = static_cast<const AnimationSoundEvent*>(event);
+            if (read->mPlayingSound == nullptr && read->mInitialTime == -1.0f)
+                break;
+            auto& sound = static_cast<AnimationSoundEvent&>(OwnEvent(i));
+            if (sound.mPlayingSound)
+                mOwner->EndLoopingSound(sound.mPlayingSound);
+            sound.mPlayingSound = nullptr;
+            if (sound.mInitialTime != -1.0f)
+                sound.mTime = sound.mInitialTime;
+            sound.mInitialTime = -1.0f;
             break;
         }
         default:
@@ -369,14 +398,14 @@ void AnimationScript::SeekTo(float time)
         return;
     mTime = time;
     mFirstUpdate = false;
-    for (unsigned i = 0; i < mEvents.Size(); ++i)
+    for (unsigned i = 0; i < mData->mEvents.Size(); ++i)
     {
-        AnimationEvent& event = *mEvents[i];
+        const AnimationEvent& event = *mData->mEvents[i];
         if (event.mTime >= time)
             continue;
         if (event.mType == AnimationEventTypeParticleSystem)
-            StartParticleSystem(static_cast<AnimationParticleEvent&>(event), time - event.mTime);
+            StartParticleSystem(static_cast<const AnimationParticleEvent&>(event), time - event.mTime);
         else if (event.mType == AnimationEventTypeSound)
-            StartSound(static_cast<AnimationSoundEvent&>(event), time - event.mTime);
+            StartSound(i, time - event.mTime);
     }
 }

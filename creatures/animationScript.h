@@ -5,6 +5,8 @@
 #include "util/array.h"
 #include "util/string.h"
 
+#include <memory>
+
 class AnimationScriptOwner;
 class ParticleSystemObject;
 class XMLNode;
@@ -24,7 +26,11 @@ public:
     bool LoadFile(const char* path);
     // Reads "loop" and the events below the element; always true.
     bool Load(XMLNode& root);
-    // The same script with copies of its events (no looping carriers).
+    // The same script with the same events (no looping carriers). The copy
+    // reads the events it was made from until it changes one (a fade's or a
+    // repeating sound's times, a looping sound it holds): then it takes
+    // copies of its own first, so that creatures of one script file share
+    // its events while no one plays state into them.
     AnimationScript* Clone() const;
 
     // Starts from time 0 at the end of the owner's playing list; -1 when it is
@@ -55,7 +61,7 @@ public:
         mName = name;
         mNameHash = hash;
     }
-    const char* GetFileName() const { return mFileName.GetText(); }
+    const char* GetFileName() const { return mData->mFileName.GetText(); }
     // What the script is aimed at: its particle systems, sounds and shakes
     // may follow or stand at it, and the server sends it with the play. Set
     // by whoever plays the script; Stop clears it.
@@ -68,17 +74,32 @@ public:
     // Values that are not finite and above 0 are refused.
     void SetParticleScale(float scale);
     float GetParticleScale() const { return mParticleScale; }
-    const Array<AnimationEvent*>& GetEvents() const { return mEvents; }
+    const Array<AnimationEvent*>& GetEvents() const { return mData->mEvents; }
     Array<ParticleSystemObject*>& GetLoopingCarriers() { return mLoopingCarriers; }
 
 private:
+    // The events and the file name, held by every copy that has not changed
+    // an event.
+    struct Data
+    {
+        Data() = default;
+        Data(const Data&) = delete;
+        Data& operator=(const Data&) = delete;
+        ~Data();
+        Array<AnimationEvent*> mEvents;
+        String mFileName;
+    };
+
     bool ConditionsHold(const AnimationEvent& event) const;
-    void Fire(AnimationEvent& event);
-    void StartParticleSystem(AnimationParticleEvent& event, float offset);
-    void StartSound(AnimationSoundEvent& event, float offset);
+    // The event at index for a change: the copies of the events become this
+    // script's own first when others read them too.
+    AnimationEvent& OwnEvent(unsigned index);
+    void Fire(unsigned index);
+    void StartParticleSystem(const AnimationParticleEvent& event, float offset);
+    void StartSound(unsigned index, float offset);
     float AnimationLength() const;
 
-    Array<AnimationEvent*> mEvents;
+    std::shared_ptr<Data> mData;
     float mLength = 0.0f;
     float mTime = 0.0f;
     float mSpeed = 1.0f;
@@ -89,9 +110,9 @@ private:
     AnimationScriptOwner* mOwner;
     unsigned mNameHash = 0;
     const char* mName = nullptr;
-    String mFileName;
     ActionTarget mTarget;
     Array<ParticleSystemObject*> mLoopingCarriers;
-    // The event each looping carrier was started by, in the same order.
-    Array<AnimationParticleEvent*> mLoopingCarrierEvents;
+    // Whether the event each looping carrier was started by kills it at
+    // once when the script stops, in the same order.
+    Array<bool> mLoopingCarrierInstaKill;
 };

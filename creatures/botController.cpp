@@ -8,6 +8,7 @@
 #include "util/random.h"
 #include "util/string.h"
 #include "world/compoundObject.h"
+#include "world/creatureGrid.h"
 #include "world/world.h"
 #include "world/worldId.h"
 
@@ -355,7 +356,7 @@ Creature* BotController::FindNearestEnemy(float radius)
     float bestDistanceSquared = radius * radius;
     // Only creatures near the bot can be closer than the radius; the first
     // of equals in the world's list wins, as the candidates keep its order.
-    for (Creature* other : world->mCreatureGrid.Near(bot->mPosition, std::fabs(radius), world->mCreatures, mNearby))
+    for (Creature* other : world->mCreatureGrid->Near(bot->mPosition, std::fabs(radius), world->mCreatures, mNearby))
     {
         if (other == bot || !other->IsAlive() || !bot->CanSee(other) || !bot->IsEnemy(other) || other->mInanimate ||
             !other->mTargetable || IsProwlerPet(other))

@@ -11,6 +11,7 @@
 #include "util/log.h"
 #include "util/mathHelpers.h"
 #include "world/compoundObject.h"
+#include "world/creatureGrid.h"
 #include "world/globalState.h"
 #include "world/liveCounts.h"
 #include "world/playerConnection.h"
@@ -135,7 +136,7 @@ void Creature::SetPosition(const Vector3& position)
     mPosition = position;
     mPosition3D.SetPosition(position);
     if (mWorld != nullptr)
-        mWorld->mCreatureGrid.Refile(this);
+        mWorld->mCreatureGrid->Refile(this);
 }
 
 bool Creature::IsAlly(Creature* other) const

@@ -16,6 +16,7 @@
 #include "util/string.h"
 #include "util/timer.h"
 #include "world/compoundObject.h"
+#include "world/creatureGrid.h"
 #include "world/gameMode.h"
 #include "world/playerConnection.h"
 #include "world/serverInterface.h"
@@ -111,7 +112,7 @@ void Creature::RecalculateAttributes()
     std::memcpy(mAttributes, mBaseAttributes, sizeof(mAttributes));
     // The radius may have changed, and the world files creatures by it.
     if (mWorld != nullptr)
-        mWorld->mCreatureGrid.Refile(this);
+        mWorld->mCreatureGrid->Refile(this);
 
     // Weapons the creature may no longer hold leave their hands: both sets,
     // left hand before right.

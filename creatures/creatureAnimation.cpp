@@ -119,14 +119,13 @@ bool Creature::IsBlockingAnimationPlaying() const
 {
     if (mModel == nullptr || mModel->mModel == nullptr)
         return false;
-    for (RiggingAnimation* animation : mModel->mModel->GetMixer()->GetPlayingAnimations())
-    {
-        RiggingBaseAnimation* base = animation->GetBaseAnimation();
-        AnimationInfo* info = base != nullptr ? mModel->FindAnimation(base->GetId()) : nullptr;
-        if (info != nullptr && info->mBlocking)
-            return true;
-    }
-    return false;
+    return mModel->mModel->GetMixer()->AnyPlaying(
+        [this](const RiggingAnimation& animation)
+        {
+            RiggingBaseAnimation* base = animation.GetBaseAnimation();
+            AnimationInfo* info = base != nullptr ? mModel->FindAnimation(base->GetId()) : nullptr;
+            return info != nullptr && info->mBlocking;
+        });
 }
 
 Matrix Creature::GetBoneWorldMatrix(Model* /*model*/, Bone* bone)

@@ -17,6 +17,8 @@
 #include "world/globalState.h"
 #include "world/world.h"
 
+#include <memory>
+
 namespace
 {
 struct RootAttribute
@@ -94,10 +96,15 @@ bool Creature::Load(const char* fileName)
         return false;
     }
 
-    // Scripts: the first body's skeleton file may carry the map.
-    delete mAnimationScripts;
-    mAnimationScripts = new AnimationScriptSet(this);
+    // Scripts: the first body's skeleton file may carry the map, and the
+    // common map gives what it lacks. Every creature of the same file plays
+    // the same table: it is read once and shared while any creature holds it.
+    const bool shareScripts = gSettings.mUseAnimationScriptCache;
+    std::shared_ptr<const AnimationScriptTable> scripts =
+        shareScripts ? AnimationScriptTable::FindShared(fileName) : nullptr;
+    if (scripts == nullptr)
     {
+        auto table = std::make_shared<AnimationScriptTable>();
         XMLNode* firstBody = bodies->Get(0);
         XMLDocument skeletonDocument;
         XMLNodeList* maps = nullptr;
@@ -111,24 +118,18 @@ bool Creature::Load(const char* fileName)
             maps = root->GetChildren("animationScriptMap");
         }
         if (maps != nullptr && maps->Length() > 0)
-            mAnimationScripts->LoadEntries(*maps->Get(0));
-    }
-    {
+            table->LoadEntries(*maps->Get(0), this);
         XMLDocument common;
         if (common.Load("data/creatures/commonAnimationScriptMap.xml"))
         {
             XMLNodeList* entries = common.GetChildren();
             for (int i = 0; i < entries->Length(); ++i)
-            {
-                XMLNode* element = entries->Get(i);
-                if (mAnimationScripts->Find(element->GetName(), false) != nullptr)
-                    continue;
-                AnimationScriptEntry* entry = new AnimationScriptEntry(this);
-                entry->Load(*element);
-                mAnimationScripts->mEntries.Add(entry);
-            }
+                table->LoadFallbackEntry(*entries->Get(i), this);
         }
+        scripts = shareScripts ? AnimationScriptTable::Share(fileName, std::move(table)) : std::move(table);
     }
+    delete mAnimationScripts;
+    mAnimationScripts = new AnimationScriptSet(this, std::move(scripts));
 
     AudioManager3* audio = gGlobalState.audioManager;
     if (IsRunningOnClient() && !gSettings.mNoDeviceMode && audio != nullptr)
@@ -290,7 +291,7 @@ bool Creature::Load(const char* fileName)
         // A skill without its level file has no values to give: a content
         // error of that element alone.
         const char* src = element->GetAttribute("src");
-        if (!element->AttributeExists("src") || !skill->mDocument.Load(src))
+        if (!element->AttributeExists("src") || !skill->LoadLevelFile(src))
         {
             LogError("Failed to load skill levels file \"%s\"", src);
             delete skill;

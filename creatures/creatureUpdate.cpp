@@ -15,6 +15,7 @@
 #include "util/mathHelpers.h"
 #include "util/string.h"
 #include "util/timer.h"
+#include "world/creatureGrid.h"
 #include "world/globalState.h"
 #include "world/renderContext.h"
 #include "world/serverInterface.h"
@@ -248,7 +249,7 @@ bool Creature::Update(float dt)
         // good place.
         mPosition = mPosition3D.GetPosition();
         if (mWorld != nullptr)
-            mWorld->mCreatureGrid.Refile(this);
+            mWorld->mCreatureGrid->Refile(this);
         LogError("Had to correct creature position for infinity");
     }
 

@@ -4,6 +4,7 @@
 #include "creatures/attack.h"
 #include "creatures/creature.h"
 #include "util/mathHelpers.h"
+#include "world/creatureGrid.h"
 #include "world/world.h"
 #include "world/worldId.h"
 
@@ -76,7 +77,7 @@ Creature* DefaultController::FindNearestEnemy()
     float bestDistanceSquared = kSearchRadius * kSearchRadius;
     // Only creatures near this one can be within the radius; the first of
     // equals in the world's list wins, as the candidates keep its order.
-    for (Creature* other : world->mCreatureGrid.Near(creature->mPosition, kSearchRadius, world->mCreatures, mNearby))
+    for (Creature* other : world->mCreatureGrid->Near(creature->mPosition, kSearchRadius, world->mCreatures, mNearby))
     {
         if (other == creature || other->mState == STATE_DEAD || other->mRemovedTime != -1.0f ||
             !creature->CanSee(other) || !creature->IsEnemy(other) || other->mInanimate || !other->mTargetable ||

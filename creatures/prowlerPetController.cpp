@@ -6,6 +6,7 @@
 #include "creatures/dazedEffect.h"
 #include "util/log.h"
 #include "util/string.h"
+#include "world/creatureGrid.h"
 #include "world/world.h"
 
 #include <algorithm>
@@ -195,7 +196,7 @@ Creature* ProwlerPetController::FindPrey(Creature* master)
     // so its sign does not count); the first of them in the world's list is
     // the prey, as the candidates keep its order.
     for (Creature* other :
-         world->mCreatureGrid.Near(master->mPosition, std::fabs(mAttackRange), world->mCreatures, mNearby))
+         world->mCreatureGrid->Near(master->mPosition, std::fabs(mAttackRange), world->mCreatures, mNearby))
     {
         if (other != pet && other->IsAlive() && !pet->IsAlly(other) &&
             DistanceSquared(other->mPosition, master->mPosition) < rangeSquared)

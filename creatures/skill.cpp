@@ -52,6 +52,18 @@ Skill::~Skill()
 
 void Skill::LoadLevel(XMLNode*, int) {}
 
+bool Skill::LoadLevelFile(const char* path)
+{
+    mLevelFile = SkillLevelFile::Load(path);
+    return mLevelFile != nullptr;
+}
+
+bool Skill::ParseLevelText(const char* text)
+{
+    mLevelFile = SkillLevelFile::FromText(text);
+    return mLevelFile != nullptr;
+}
+
 void Skill::Load(Creature* owner, int level)
 {
     String id(mName != nullptr ? mName : "");
@@ -61,8 +73,7 @@ void Skill::Load(Creature* owner, int level)
     id.Append(".tinyDescription");
     mTinyDescription.Set(Language::Translate(id.GetText()));
 
-    mLevelElements = mDocument.GetChildren("level");
-    mLevelCount = mLevelElements->Length();
+    mLevelCount = mLevelFile != nullptr ? mLevelFile->GetLevelCount() : 0;
     // A skill holds twenty levels; a file with more is a content fault that
     // must not reach past the level records.
     if (mLevelCount > kMaxSkillLevels)
@@ -73,7 +84,7 @@ void Skill::Load(Creature* owner, int level)
     }
     for (int i = 0; i < mLevelCount; ++i)
     {
-        LoadLevel(mLevelElements->Get(i), i);
+        LoadLevel(mLevelFile->GetLevel(i), i);
     }
     mOwner = owner;
     SetLevel(level);
@@ -89,7 +100,7 @@ void Skill::SetLevel(int level)
     {
         level = 0;
     }
-    mCurrentLevelElement = level > 0 && mLevelElements != nullptr ? mLevelElements->Get(level - 1) : nullptr;
+    mCurrentLevelElement = level > 0 && mLevelFile != nullptr ? mLevelFile->GetLevel(level - 1) : nullptr;
     mLevel = level;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "creatures/skillLevelFile.h"
 #include "util/string.h"
-#include "util/xmlDocument.h"
+
+#include <memory>
 
 class Action;
 class Creature;
@@ -33,8 +35,8 @@ public:
 };
 
 // A learned ability of a creature, with up to twenty levels of values read
-// from its skill file. The creator loads the file into mDocument, then calls
-// Load; the creature owns its skills.
+// from its skill file. The creator gives it its levels (LoadLevelFile or
+// ParseLevelText), then calls Load; the creature owns its skills.
 class Skill
 {
 public:
@@ -66,6 +68,15 @@ public:
     // highlight colour.
     String& FormatTooltip();
 
+    // Takes the levels of the skill file at path, read once for every skill
+    // that reads it; false when it does not load.
+    bool LoadLevelFile(const char* path);
+    // Takes the levels of a text of the caller's; false when it does not
+    // parse.
+    bool ParseLevelText(const char* text);
+    // Null until the levels are given.
+    const SkillLevelFile* GetLevelFile() const { return mLevelFile.get(); }
+
     const char* GetName() const { return mName; }
     XMLNode* GetLevelElement() const { return mCurrentLevelElement; }
 
@@ -76,14 +87,13 @@ public:
     String mTinyDescription;
     String mTooltip;
     String mShortDescription;
-    XMLDocument mDocument;
     XMLNode* mCurrentLevelElement = nullptr;
     // Owned copy of the name the skill was created with.
     char* mName = nullptr;
 
 private:
-    // The level elements of mDocument, in file order.
-    XMLNodeList* mLevelElements = nullptr;
+    // Shared with every skill of the same file; only read.
+    std::shared_ptr<const SkillLevelFile> mLevelFile;
 };
 
 // startValue before start, 0 after end, and in between a straight line

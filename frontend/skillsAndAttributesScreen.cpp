@@ -382,7 +382,7 @@ std::string LevelDescription(const Row& row, const std::string& path, int level)
     Skill* skill = CreateSkill(row.mId.c_str());
     if (skill == nullptr)
         return "";
-    if (!skill->mDocument.Load(path.c_str()))
+    if (!skill->LoadLevelFile(path.c_str()))
     {
         delete skill;
         return "";

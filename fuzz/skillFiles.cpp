@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         return 0;
     }
-    if (!skill->mDocument.ParseText(text.c_str()))
+    if (!skill->ParseLevelText(text.c_str()))
     {
         delete skill;
         return 0;

@@ -75,7 +75,7 @@ void ApplyCharacterToCreature(const CharacterSummary& character, Creature* creat
                        character.mName.GetText());
             continue;
         }
-        if (!skill->mDocument.Load(path.GetText()))
+        if (!skill->LoadLevelFile(path.GetText()))
         {
             LogError("Failed to load skill levels file \"%s\"", path.GetText());
             delete skill;

@@ -93,7 +93,7 @@ void GiveSkills(Creature* creature, const char* className, const char* list, int
         }
         const std::string file = IsAttributeSkill(name) ? "data/skills/" + name + ".xml"
                                                         : "data/skills/" + std::string(className) + "/" + name + ".xml";
-        if (!skill->mDocument.Load(file.c_str()))
+        if (!skill->LoadLevelFile(file.c_str()))
         {
             LogError("Failed to load skill levels file \"%s\"", file.c_str());
             delete skill;

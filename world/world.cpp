@@ -1,4 +1,5 @@
 #include "world/world.h"
+#include "world/creatureGrid.h"
 #include "world/water.h"
 
 #include "app/application.h"
@@ -44,10 +45,10 @@ SkyDomeSettings::~SkyDomeSettings()
 
 World::World(int mode)
     : mGameMode(nullptr), mWorldIdCounter(0), mLocalIndexCounter(0), mMode(mode), mLevelName(StringDuplicate("")),
-      mGameVariant(nullptr), mLightDirection(0, -1, 0), mLightPosition(0, 0, 0), mServer(nullptr), mLoading(false),
-      mObjectsLoadTime(0), mMusicLoadTime(0), mTerrainLoadTime(0), mFrameCounter(0), mTime(0.0), mRawTime(0.0),
-      mTimeStep(0.0f), mProfileCounters{}, mTerrain(nullptr), mWalkableGrid(nullptr), mMusic(nullptr),
-      mUnknownIdWarnings(0)
+      mGameVariant(nullptr), mCreatureGrid(new CreatureGrid), mLightDirection(0, -1, 0), mLightPosition(0, 0, 0),
+      mServer(nullptr), mLoading(false), mObjectsLoadTime(0), mMusicLoadTime(0), mTerrainLoadTime(0), mFrameCounter(0),
+      mTime(0.0), mRawTime(0.0), mTimeStep(0.0f), mProfileCounters{}, mTerrain(nullptr), mWalkableGrid(nullptr),
+      mMusic(nullptr), mUnknownIdWarnings(0)
 {
     if (mode != kServer && gGlobalState.clientMode == GlobalState::kNetworkGame && gSettings.mPlayMusic)
     {
@@ -71,7 +72,7 @@ World::~World()
 
     delete mWater;
     mWater = nullptr;
-    mCreatureGrid.Deactivate();
+    mCreatureGrid->Deactivate();
     // Actions and effects end while the game mode is still there to count
     // the kills and ends they cause; only then do the rules go.
     for (unsigned i = 0; i < mCreatures.Size(); ++i)
@@ -141,6 +142,8 @@ World::~World()
         {
         }
     }
+    delete mCreatureGrid;
+    mCreatureGrid = nullptr;
 
     LogInfo("World deleted (%s). C: %u (E: %u, CC: %u, BM: %u), WO: %u (A: %u, SH: %u, PR: %u, S: %u, PAC: %u, R: "
             "%u). COMP: %u (%u parts).",
@@ -183,7 +186,7 @@ void World::AddObject(WorldObject* worldObject)
     if (type == WorldId::CREATURE)
     {
         mCreatures.Add(static_cast<Creature*>(worldObject));
-        mCreatureGrid.Add(static_cast<Creature*>(worldObject));
+        mCreatureGrid->Add(static_cast<Creature*>(worldObject));
         return;
     }
     if (type == WorldId::EFFECT_AREA)
@@ -219,7 +222,7 @@ void World::RemoveObject(WorldObject* object)
     bool wasListed;
     if (type == WorldId::CREATURE)
     {
-        mCreatureGrid.Remove(static_cast<Creature*>(object));
+        mCreatureGrid->Remove(static_cast<Creature*>(object));
         wasListed = mCreatures.Remove(static_cast<Creature*>(object));
     }
     else if (type == WorldId::EFFECT_AREA)
@@ -383,7 +386,7 @@ void World::Update(float dt)
     // Within the tick every move and radius change refiles its creature, so
     // the neighbour queries of the tick can trust the grid; outside it
     // positions may be written directly and the queries scan.
-    mCreatureGrid.Rebuild(mCreatures);
+    mCreatureGrid->Rebuild(mCreatures);
 
     // Updates may register or remove objects (a skill placing a trap, a mode
     // taking a player out): the loops read the list's size afresh and never
@@ -448,5 +451,5 @@ void World::Update(float dt)
         mGameMode->Update(mTimeStep);
         mProfileCounters[4] += uint32_t(Timer::ReadCounter() - start);
     }
-    mCreatureGrid.Deactivate();
+    mCreatureGrid->Deactivate();
 }

@@ -3,12 +3,12 @@
 #include "util/array.h"
 #include "util/math/vector3.h"
 #include "util/string.h"
-#include "world/creatureGrid.h"
 #include "world/worldId.h"
 
 #include <cstdint>
 
 class Creature;
+class CreatureGrid;
 class EffectArea;
 class GameMode;
 class ServerInterface;
@@ -166,8 +166,10 @@ public:
     Array<WorldObject*> mInteractiveObjects;
     Array<WorldObject*> mEffectAreas;
     Array<Creature*> mCreatures;
-    // mCreatures filed by position while a tick runs (see CreatureGrid).
-    CreatureGrid mCreatureGrid;
+    // Owned: mCreatures filed by position while a tick runs (see
+    // CreatureGrid). Held by pointer, so that the grid's header reaches only
+    // the code that asks it.
+    CreatureGrid* mCreatureGrid;
     Vector3 mLightDirection;
     Vector3 mLightPosition;
     ServerInterface* mServer;

@@ -8,6 +8,7 @@
 #include "util/mathHelpers.h"
 #include "util/string.h"
 #include "world/compoundObject.h"
+#include "world/creatureGrid.h"
 #include "world/meshPart.h"
 #include "world/terrain.h"
 #include "world/terrainPatch.h"
@@ -181,7 +182,7 @@ Array<Creature*>& World::GetCreaturesInRange(const Sphere& sphere, const char* t
     // The grid narrows the list to the creatures near the centre, in list
     // order; the test below decides as it would over the whole list.
     mCreatureCandidates.Clear();
-    const bool narrowed = mCreatureGrid.CollectCandidates(&sphere.centre, 1, sphere.radius, mCreatureCandidates);
+    const bool narrowed = mCreatureGrid->CollectCandidates(&sphere.centre, 1, sphere.radius, mCreatureCandidates);
     for (Creature* creature : narrowed ? mCreatureCandidates : mCreatures)
     {
         const float reach = creature->GetRadius() + sphere.radius;
@@ -277,7 +278,7 @@ int World::MoveCreature(Creature* creature, Vector3 target, float)
         // around those two points, in list order, act as the whole list.
         mCreatureCandidates.Clear();
         const Vector3 around[2] = {position, creature->mDestination};
-        const bool narrowed = mCreatureGrid.CollectCandidates(around, 2, creature->GetRadius(), mCreatureCandidates);
+        const bool narrowed = mCreatureGrid->CollectCandidates(around, 2, creature->GetRadius(), mCreatureCandidates);
         for (Creature* other : narrowed ? mCreatureCandidates : mCreatures)
         {
             if (other->mState == STATE_DEAD || other->mRemovedTime != -1.0f || other == creature ||

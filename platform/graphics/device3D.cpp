@@ -454,6 +454,13 @@ void Device3D::SetTexture(int stage, Texture* texture)
     }
 }
 
+void Device3D::ForgetTexture(const Texture* texture)
+{
+    for (auto& stage : mState.mStages)
+        if (stage.mTexture == texture)
+            stage.mTexture = nullptr;
+}
+
 Texture* Device3D::GetStageTexture(int stage) const
 {
     return ValidStage(stage) ? mState.mStages[stage].mTexture : nullptr;

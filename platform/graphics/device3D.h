@@ -352,6 +352,10 @@ public:
     // Linear fog (mode 3) from start to end in view depth, in the colour.
     void SetFog(uint32_t colour, int mode, float start, float end, float density);
     void SetTexture(int stage, Texture* texture);
+    // A texture being deleted leaves every stage it is bound to, so that the
+    // next draw reads no freed texture (a render target remade mid-game while
+    // its texture is still bound, say).
+    void ForgetTexture(const Texture* texture);
     Texture* GetStageTexture(int stage) const;
     void SetTextureStageColorOp(int stage, int op);
     void SetTextureStageAlphaOp(int stage, int op);

@@ -74,7 +74,10 @@ Texture::~Texture()
 {
     // The device may be gone already (a font freed after it): its context took
     // the texture with it then.
-    if (mGpuTexture != 0 && Device3D::IsAlive(mDevice, mDeviceSerial))
+    if (!Device3D::IsAlive(mDevice, mDeviceSerial))
+        return;
+    mDevice->ForgetTexture(this);
+    if (mGpuTexture != 0)
         mDevice->GetBackend()->ReleaseTextureObject(mGpuTexture);
 }
 

@@ -81,6 +81,19 @@ public:
     // What plays now: cycles in the order they were blended in, then actions
     // in the order they started.
     std::vector<RiggingAnimation*> GetPlayingAnimations() const;
+    // Whether the predicate holds for any animation playing now, asked in
+    // the same order, without gathering them first (a question asked for
+    // every creature on every tick).
+    template <class Predicate> bool AnyPlaying(Predicate&& predicate) const
+    {
+        for (const auto& cycle : mCycles)
+            if (predicate(static_cast<const RiggingAnimation&>(*cycle)))
+                return true;
+        for (const auto& action : mActions)
+            if (predicate(static_cast<const RiggingAnimation&>(*action)))
+                return true;
+        return false;
+    }
     // Null when the cycle is not playing.
     RiggingAnimation* GetCycle(int id) const;
 

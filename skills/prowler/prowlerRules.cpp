@@ -6,7 +6,6 @@
 #include "creatures/effect.h"
 #include "skills/prowler/callCompanion.h"
 #include "world/serverInterface.h"
-#include "world/world.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -8,7 +8,6 @@
 #include "skills/skillRules.h"
 #include "util/string.h"
 #include "world/serverInterface.h"
-#include "world/world.h"
 
 #include <algorithm>
 

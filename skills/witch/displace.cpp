@@ -3,7 +3,6 @@
 #include "creatures/creature.h"
 #include "skills/witch/witchRules.h"
 #include "world/serverInterface.h"
-#include "world/world.h"
 
 DisplaceAction::DisplaceAction() : Action("Displace")
 {

@@ -158,6 +158,9 @@ TEST_F(ClientStart, ShutdownEmptiesTheCaches)
               "<particleNode time=\"0\" /><particleNode time=\"1\" /><render><texture /></render></particle>"
               "</emitter></particleSystem>");
     WriteFile("data/scripts/flash.xml", "<s><event time=\"0\" type=\"sound\" name=\"a\"/></s>");
+    // Scripts the game's earlier levels in this process cached are not this
+    // test's: it counts its own.
+    gAnimationScriptCache.Clear();
     World client(World::kClient);
     EXPECT_EQ(gParticleSystemManager.Load(&client, "data/particles/spark.xml", true), nullptr);
     delete gAnimationScriptCache.Load(nullptr, "data/scripts/flash.xml");

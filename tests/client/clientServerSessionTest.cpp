@@ -24,6 +24,7 @@
 #include "util/gameClock.h"
 #include "world/compoundObject.h"
 #include "world/globalState.h"
+#include "world/renderContext.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -298,6 +299,10 @@ TEST_F(ClientServerSession, UnderADisplayTheLoadingBarMovesWhileTheLevelLoads)
         << first.mPercent << "% against " << later->mPercent << "%";
 
     LeaveCleanly();
+    // The level's sky is kept for the next level; it belongs to this device.
+    screen.mDevice->Release(gSkyDomeTexture);
+    screen.mDevice->Release(gCloudTexture);
+    screen.mDevice->Release(gSkyDomeMesh);
     gClientFonts.mFont = nullptr;
     gApplication.mDevice = nullptr;
 }

@@ -25,6 +25,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -516,8 +517,9 @@ TEST_F(ClientSession, RangeCirclesAreDrawnAtTheQueuedSkillsReach)
                       "<MinRange><default><variation "
                       "animationScript=\"data/animationScripts/humanoid/minRange.xml\"/></default></MinRange>"
                       "</animationScriptMap>"));
-    player->mAnimationScripts = new AnimationScriptSet(player);
-    player->mAnimationScripts->LoadEntries(map);
+    auto table = std::make_shared<AnimationScriptTable>();
+    table->LoadEntries(map, player);
+    player->mAnimationScripts = new AnimationScriptSet(player, table);
     // The ring's width across as the circle's file draws it, for a reach of one.
     const float unitWidth = 2.0f / 0.9f;
     auto ringWidth = [&](const char* name)

@@ -273,12 +273,12 @@ TEST_F(PlayedGame, AClickWalksTheCreatureOnTheServerAndAClickOnAnEnemyAttacksIt)
     const std::vector<uint32_t> before = Screen("beforeWalkClick");
     ClickAt(screen);
     const float away = FlatDistance(start.mPosition, goal);
-    ASSERT_TRUE(
-        FramesUntilWithinAMinute([&] { return FlatDistance(ServerCopyOf(mServer, id).mPosition, goal) < away * 0.5f; }))
+    ASSERT_TRUE(FramesUntilWithinHangGuard(
+        [&] { return FlatDistance(ServerCopyOf(mServer, id).mPosition, goal) < away * 0.5f; }))
         << "the creature never walked towards the point on the server";
     const ServerCreature moved = ServerCopyOf(mServer, id);
     EXPECT_FALSE(moved.mHeld);
-    EXPECT_TRUE(FramesUntilWithinAMinute([&] { return FlatDistance(player->mPosition, moved.mPosition) < 1.5f; }))
+    EXPECT_TRUE(FramesUntilWithinHangGuard([&] { return FlatDistance(player->mPosition, moved.mPosition) < 1.5f; }))
         << "the client's copy stayed behind";
     // The camera followed the creature: the view is another.
     const std::vector<uint32_t> after = Screen("afterWalk");
@@ -289,7 +289,7 @@ TEST_F(PlayedGame, AClickWalksTheCreatureOnTheServerAndAClickOnAnEnemyAttacksIt)
 
     // An enemy a few steps ahead: a click on it walks up and attacks.
     // Arrived, or near enough when another creature stands on the point.
-    ASSERT_TRUE(FramesUntilWithinAMinute(
+    ASSERT_TRUE(FramesUntilWithinHangGuard(
         [&]
         {
             return gClient.mDestination == Vector3(0, 0, 0) ||
@@ -301,7 +301,7 @@ TEST_F(PlayedGame, AClickWalksTheCreatureOnTheServerAndAClickOnAnEnemyAttacksIt)
     ASSERT_NE(enemyId, 0u) << "no enemy in the game";
     // The client hears of a creature it had not seen with a later snapshot.
     Creature* enemy = nullptr;
-    ASSERT_TRUE(FramesUntilWithinAMinute(
+    ASSERT_TRUE(FramesUntilWithinHangGuard(
         [&]
         {
             enemy = static_cast<Creature*>(gClient.mWorld->GetObject(WorldId(enemyId)));
@@ -321,7 +321,7 @@ TEST_F(PlayedGame, AClickWalksTheCreatureOnTheServerAndAClickOnAnEnemyAttacksIt)
     // damage (it may fall, and the target with it, before both are seen).
     bool targeted = false;
     bool damaged = false;
-    FramesUntilWithinAMinute(
+    FramesUntilWithinHangGuard(
         [&]
         {
             targeted = targeted || (player->mTarget.Get() == enemy && player->mAttackTarget);

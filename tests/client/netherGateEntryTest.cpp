@@ -63,7 +63,7 @@ TEST_F(NetherGateEntry, APlayerClicksTheGateAndItsCreatureStepsIn)
     const uint32_t playerId = gGlobalState.playerCharacter->mWorldId.GetValue();
 
     // No gate opens while the mode holds everyone for its start.
-    ASSERT_TRUE(FramesUntilWithinAMinute(
+    ASSERT_TRUE(FramesUntilWithinHangGuard(
         [&]
         {
             bool free = false;
@@ -115,7 +115,7 @@ TEST_F(NetherGateEntry, APlayerClicksTheGateAndItsCreatureStepsIn)
         }));
 
     // The gate stands on the server and reaches the client.
-    ASSERT_TRUE(FramesUntilWithinAMinute(
+    ASSERT_TRUE(FramesUntilWithinHangGuard(
         [&]
         {
             bool open = false;
@@ -166,7 +166,7 @@ TEST_F(NetherGateEntry, APlayerClicksTheGateAndItsCreatureStepsIn)
 
     // On the server the player's creature walks up and steps in.
     bool inside = false;
-    EXPECT_TRUE(FramesUntilWithinAMinute(
+    EXPECT_TRUE(FramesUntilWithinHangGuard(
         [&]
         {
             OnServer(

@@ -486,15 +486,16 @@ TEST_F(AnimationScriptTest, VariationsAlternateAndEmptyListsGiveNothing)
                               "</default></Broken>"
                               "<Idle><unarmed><variation animationScript=\"data/scripts/b.xml\"/></unarmed></Idle>"
                               "</animationScriptMap>"));
-    AnimationScriptSet set(&mOwner);
+    auto table = std::make_shared<AnimationScriptTable>();
     testing::internal::CaptureStderr();
-    set.LoadEntries(map);
+    table->LoadEntries(map, &mOwner);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("Failed to load AnimationScript \"data/scripts/none.xml\" referenced on creature \"Tester\""),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("ERROR : Failed to load AnimationScript \"data/scripts/none.xml\"\n"), std::string::npos);
-    ASSERT_EQ(set.mEntries.Size(), 3u);
+    ASSERT_EQ(table->mEntries.size(), 3u);
+    AnimationScriptSet set(&mOwner, table);
 
     // Armed: the default list, two variations that never come twice in a row.
     mOwner.mArmed = true;
@@ -594,4 +595,59 @@ TEST_F(AnimationScriptTest, ThreadsLoadScriptsAtOnce)
         thread.join();
     EXPECT_EQ(failures, std::vector<int>(4, 0));
     EXPECT_EQ(gAnimationScriptCache.GetNumEntries(), static_cast<unsigned>(kFiles));
+}
+
+// Copies of one file read one set of events until a copy plays state into
+// them (a fade's times, a repeating sound, a looping one it holds): that copy
+// then plays on its own events, and the others play as the file says.
+TEST_F(AnimationScriptTest, CopiesShareTheFilesEventsUntilOnePlaysStateIntoThem)
+{
+    Write("data/scripts/shared.xml", "<s loop=\"0\"><event time=\"0\" type=\"animation\" name=\"swing\"/>"
+                                     "<event time=\"1\" type=\"fade\" duration=\"2\" fromAlpha=\"1\" toAlpha=\"0\"/>"
+                                     "<event time=\"1\" type=\"sound\" name=\"hum\" replayDelay=\"2\"/>"
+                                     "<event time=\"1.5\" type=\"sound\" name=\"drone\" loop=\"1\"/></s>");
+    mOwner.mDurations["swing"] = 1.0f;
+    RecordingOwner other;
+    other.mDurations["swing"] = 1.0f;
+    std::unique_ptr<AnimationScript> first(gAnimationScriptCache.Load(&mOwner, "data/scripts/shared.xml"));
+    std::unique_ptr<AnimationScript> second(gAnimationScriptCache.Load(&other, "data/scripts/shared.xml"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(first->GetEvents().Size(), 4u);
+    EXPECT_EQ(first->GetEvents()[1], second->GetEvents()[1]);
+
+    const auto play = [](AnimationScript& script, RecordingOwner& owner)
+    {
+        owner.mScript = &script;
+        owner.Take();
+        script.Play(1.0f);
+        for (int i = 0; i < 4; ++i)
+            script.Update(1.0f);
+        return owner.Take();
+    };
+    const Calls firstCalls = play(*first, mOwner);
+    EXPECT_NE(first->GetEvents()[1], second->GetEvents()[1]) << "the copy that played took its own events";
+    const auto* sound = static_cast<const AnimationSoundEvent*>(first->GetEvents()[3]);
+    EXPECT_NE(sound->mPlayingSound, nullptr);
+    // The other copy, and one made now, still read the file's values.
+    std::unique_ptr<AnimationScript> third(gAnimationScriptCache.Load(&other, "data/scripts/shared.xml"));
+    for (const AnimationScript* script : {second.get(), third.get()})
+    {
+        EXPECT_FLOAT_EQ(script->GetEvents()[1]->mTime, 1.0f);
+        EXPECT_FLOAT_EQ(static_cast<const AnimationFadeEvent*>(script->GetEvents()[1])->mInitialTime, -1.0f);
+        EXPECT_FLOAT_EQ(script->GetEvents()[2]->mTime, 1.0f);
+        EXPECT_EQ(static_cast<const AnimationSoundEvent*>(script->GetEvents()[3])->mPlayingSound, nullptr);
+    }
+    EXPECT_EQ(third->GetEvents()[1], second->GetEvents()[1]);
+    // The other copy plays as the first did, from the start.
+    EXPECT_EQ(play(*second, other), firstCalls);
+
+    // Stopping ends the looping sound and gives the events their file values.
+    first->Stop();
+    EXPECT_EQ(sound->mPlayingSound, nullptr);
+    EXPECT_FLOAT_EQ(first->GetEvents()[1]->mTime, 1.0f);
+    EXPECT_FLOAT_EQ(first->GetEvents()[2]->mTime, 1.0f);
+    second->Stop();
+    mOwner.mScript = nullptr;
+    other.mScript = nullptr;
 }

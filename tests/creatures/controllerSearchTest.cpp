@@ -5,6 +5,7 @@
 #include "creatures/prowlerPetController.h"
 #include "util/random.h"
 #include "util/string.h"
+#include "world/creatureGrid.h"
 
 #include <cmath>
 #include <memory>
@@ -79,7 +80,7 @@ TEST_F(ControllerSearchScene, IndexedSearchesFindWhatTheFullScanFindsOnRandomSce
     {
         SeedRand15(500 + scene);
         FillScene(300);
-        CreatureGrid& grid = mWorld.mCreatureGrid;
+        CreatureGrid& grid = *mWorld.mCreatureGrid;
         grid.Rebuild(mWorld.mCreatures);
         // The monsters' searches must go through the grid's candidates, not
         // fall back; the bots' wider ones do either.
@@ -109,7 +110,7 @@ TEST_F(ControllerSearchScene, SearchesAgreeAfterCreaturesMoveWithinATick)
 {
     SeedRand15(77);
     FillScene(300);
-    CreatureGrid& grid = mWorld.mCreatureGrid;
+    CreatureGrid& grid = *mWorld.mCreatureGrid;
     grid.Rebuild(mWorld.mCreatures);
     for (Creature* creature : mCreatures)
         creature->SetPosition(creature->mPosition + Vector3(Uniform(-9.0f, 9.0f), 0.0f, Uniform(-9.0f, 9.0f)));

@@ -63,20 +63,11 @@ protected:
 
     static void GiveScripts(Creature* creature, std::initializer_list<const char*> names)
     {
-        auto* set = new AnimationScriptSet(creature);
+        auto table = std::make_shared<AnimationScriptTable>();
         for (const char* name : names)
-        {
-            auto* entry = new AnimationScriptEntry(creature);
-            entry->mName.Set(name);
-            entry->mNameHash = Crc32(name);
-            entry->mDefault = new AnimationScriptVariations(creature);
-            auto* script = new AnimationScript(creature);
-            script->SetName(entry->mName.GetText(), entry->mNameHash);
-            entry->mDefault->mScripts.Add(script);
-            set->mEntries.Add(entry);
-        }
+            table->AddEntry(name, {new AnimationScript(nullptr)});
         delete creature->mAnimationScripts;
-        creature->mAnimationScripts = set;
+        creature->mAnimationScripts = new AnimationScriptSet(creature, table);
     }
 
     std::vector<Play> TakePlays()

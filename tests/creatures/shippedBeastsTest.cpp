@@ -256,26 +256,20 @@ TEST_F(ShippedBeasts, ScriptsNameOnlyTheirCreaturesAnimationsAndSounds)
         ASSERT_TRUE(creature->Load(beast.file));
         const std::set<std::string> sounds = SoundNames(beast.file);
         int checked = 0;
-        for (AnimationScriptEntry* entry : creature->mAnimationScripts->mEntries)
-            for (AnimationScriptVariations* list : {entry->mUnarmed, entry->mDefault})
+        for (const AnimationScript* script : creature->mAnimationScripts->GetTable().mScripts)
+            for (AnimationEvent* event : script->GetEvents())
             {
-                if (list == nullptr)
-                    continue;
-                for (AnimationScript* script : list->mScripts)
-                    for (AnimationEvent* event : script->GetEvents())
-                    {
-                        const std::string name = event->mName.GetText();
-                        if (event->mType == AnimationEventTypeSound)
-                        {
-                            EXPECT_EQ(sounds.count(name), 1u) << script->GetFileName() << " plays the sound " << name;
-                        }
-                        else if (event->mType == AnimationEventTypeAnimation || event->mType == AnimationEventTypeCycle)
-                        {
-                            EXPECT_GT(creature->GetAnimationDuration(name.c_str()), 0.0f)
-                                << script->GetFileName() << " plays the animation " << name;
-                        }
-                        ++checked;
-                    }
+                const std::string name = event->mName.GetText();
+                if (event->mType == AnimationEventTypeSound)
+                {
+                    EXPECT_EQ(sounds.count(name), 1u) << script->GetFileName() << " plays the sound " << name;
+                }
+                else if (event->mType == AnimationEventTypeAnimation || event->mType == AnimationEventTypeCycle)
+                {
+                    EXPECT_GT(creature->GetAnimationDuration(name.c_str()), 0.0f)
+                        << script->GetFileName() << " plays the animation " << name;
+                }
+                ++checked;
             }
         EXPECT_GT(checked, 3);
         Drop(creature);

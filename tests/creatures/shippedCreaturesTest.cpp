@@ -7,6 +7,7 @@
 #include "creatures/creatureModel.h"
 #include "creatures/effect.h"
 #include "creatures/item.h"
+#include "creatures/skill.h"
 #include "creatures/team.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"
@@ -109,16 +110,11 @@ void Drop(World& world, Creature* creature)
     world.RemoveObject(creature);
 }
 
-// Every script of the creature's set, armed and unarmed.
-std::vector<AnimationScript*> AllScripts(Creature* creature)
+// Every script of the creature's set, armed and unarmed, as the table its
+// kind shares holds them.
+const std::vector<AnimationScript*>& AllScripts(Creature* creature)
 {
-    std::vector<AnimationScript*> scripts;
-    for (AnimationScriptEntry* entry : creature->mAnimationScripts->mEntries)
-        for (AnimationScriptVariations* list : {entry->mUnarmed, entry->mDefault})
-            if (list != nullptr)
-                for (AnimationScript* script : list->mScripts)
-                    scripts.push_back(script);
-    return scripts;
+    return creature->mAnimationScripts->GetTable().mScripts;
 }
 } // namespace
 
@@ -147,6 +143,29 @@ TEST_P(ShippedCreatures, LoadsOnTheServerWithSkeletonScriptsAndItems)
     // animation, a death lasts until the body lies still.
     EXPECT_GT(creature->GetAnimationScript("Attack", false)->Play(1.0f), 0.5f);
     EXPECT_GT(creature->GetAnimationDuration("death"), 1.0f);
+
+    // A second creature of the file reads the same table and the same skill
+    // levels, but plays copies of its own.
+    Creature* twin = new Creature(&world);
+    ASSERT_TRUE(twin->Load(c.file));
+    world.AddObject(twin);
+    twin->Release();
+    EXPECT_EQ(&twin->mAnimationScripts->GetTable(), &creature->mAnimationScripts->GetTable());
+    AnimationScript* own = twin->GetAnimationScript("Attack", false);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetOwner(), twin);
+    ASSERT_GT(own->GetEvents().Size(), 0u);
+    const std::vector<AnimationScript*>& shared = AllScripts(twin);
+    EXPECT_TRUE(std::any_of(shared.begin(), shared.end(),
+                            [&](const AnimationScript* script) {
+                                return script->GetEvents().Size() > 0 && script->GetEvents()[0] == own->GetEvents()[0];
+                            }))
+        << "the copy reads the table's events";
+    ASSERT_EQ(twin->mSkills.Size(), creature->mSkills.Size());
+    for (unsigned i = 0; i < twin->mSkills.Size(); ++i)
+        EXPECT_EQ(twin->mSkills[i]->GetLevelFile(), creature->mSkills[i]->GetLevelFile())
+            << twin->mSkills[i]->GetName();
+    Drop(world, twin);
 
     ASSERT_EQ(creature->mBodies.Size(), c.bodies.size());
     for (unsigned i = 0; i < c.bodies.size(); ++i)
@@ -219,14 +238,16 @@ TEST_P(ShippedCreatures, LoadsOnTheClientWithBodiesForBothTeamsAndPlaysEveryScri
 
     // Every script names animations the skeleton has: playing them all
     // through leaves no warning.
-    for (AnimationScript* script : AllScripts(creature))
+    for (const AnimationScript* shared : AllScripts(creature))
     {
-        // The base script is playing already: start it over.
-        script->Stop();
+        std::unique_ptr<AnimationScript> script(shared->Clone());
+        script->SetOwner(creature);
         script->Play(1.0f);
         for (int step = 0; step < 30; ++step)
             script->Update(0.1f);
         script->Stop();
+        // The copy goes before the creature drops its stopped scripts.
+        creature->GetPlayingScripts().Remove(script.get());
     }
     EXPECT_EQ(log.Complaints(), "");
     Drop(world, creature);

@@ -1,7 +1,11 @@
 #include "support/actionTestSupport.h"
 
 #include "creatures/skill.h"
+#include "platform/storage/storage.h"
+#include "support/scratchGameFolder.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace
@@ -38,7 +42,7 @@ protected:
     TestSkill* Make(const char* levels)
     {
         TestSkill* skill = new TestSkill();
-        EXPECT_TRUE(skill->mDocument.ParseText((std::string("<skill>") + levels + "</skill>").c_str()));
+        EXPECT_TRUE(skill->ParseLevelText((std::string("<skill>") + levels + "</skill>").c_str()));
         mCreature->mSkills.Add(skill);
         return skill;
     }
@@ -129,4 +133,45 @@ TEST(SkillRamp, FalloffBetweenTwoDistances)
     EXPECT_FLOAT_EQ(RampValue(2, 6, 100, 20, 1), 100.0f);
     EXPECT_FLOAT_EQ(RampValue(2, 6, 100, 20, 7), 0.0f);
     EXPECT_FLOAT_EQ(RampValue(2, 6, 100, 20, 6), 20.0f);
+}
+
+// Skills of one file read one parsed copy while any of them holds it, and
+// each still keeps its own level; once none holds it, the file is read again.
+TEST_F(Skills, SkillsOfOneFileShareItsLevelsWhileAnyHoldsThem)
+{
+    const std::filesystem::path root = MakeScratchGameFolder("data/skills");
+    const auto write = [&](const char* text) { std::ofstream(root / "data/skills/Shared.xml") << text; };
+    write(R"(<skill><level cooldown="1"/><level cooldown="2"/></skill>)");
+    TestSkill* first = new TestSkill();
+    TestSkill* second = new TestSkill();
+    ASSERT_TRUE(first->LoadLevelFile("data/skills/Shared.xml"));
+    ASSERT_TRUE(second->LoadLevelFile("DATA\\skills\\shared.xml"));
+    EXPECT_EQ(first->GetLevelFile(), second->GetLevelFile());
+    mCreature->mSkills.Add(first);
+    mCreature->mSkills.Add(second);
+    first->Load(mCreature, 1);
+    second->Load(mCreature, 2);
+    EXPECT_FLOAT_EQ(first->mAction->mCooldown, 1.0f);
+    EXPECT_FLOAT_EQ(second->mAction->mCooldown, 2.0f);
+    EXPECT_FLOAT_EQ(first->GetLevelElement()->GetAttributeFloat("cooldown"), 1.0f);
+
+    // Held by the first: a changed file is not seen yet.
+    write(R"(<skill><level cooldown="7"/></skill>)");
+    TestSkill* third = new TestSkill();
+    ASSERT_TRUE(third->LoadLevelFile("data/skills/Shared.xml"));
+    EXPECT_EQ(third->GetLevelFile(), first->GetLevelFile());
+    delete third;
+
+    mCreature->mSkills.Clear();
+    first->SetLevel(0);
+    second->SetLevel(0);
+    delete first;
+    delete second;
+    TestSkill* fresh = new TestSkill();
+    ASSERT_TRUE(fresh->LoadLevelFile("data/skills/Shared.xml"));
+    EXPECT_EQ(fresh->GetLevelFile()->GetLevelCount(), 1);
+    EXPECT_FALSE(fresh->LoadLevelFile("data/skills/Missing.xml"));
+    EXPECT_EQ(fresh->GetLevelFile(), nullptr);
+    delete fresh;
+    GetStorage()->SetRoot("");
 }

@@ -782,7 +782,7 @@ TEST_F(DrawnCharacterScreensTest, SkillRowsShowTheirIconsAndTheEditBoxTheLevelVa
     Skill* skill = CreateSkill("Taunt");
     ASSERT_NE(skill, nullptr);
     owner->mSkills.Add(skill);
-    ASSERT_TRUE(skill->mDocument.Load("data/skills/Seeker/Taunt.xml"));
+    ASSERT_TRUE(skill->LoadLevelFile("data/skills/Seeker/Taunt.xml"));
     for (int level = 1; level <= 2; ++level)
     {
         skill->Load(owner, level);

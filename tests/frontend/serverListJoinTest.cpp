@@ -22,7 +22,6 @@
 #include "support/scratchGameFolder.h"
 #include "support/testPaths.h"
 #include "world/globalState.h"
-#include "world/world.h"
 
 #include <gtest/gtest.h>
 

@@ -103,7 +103,7 @@ TEST_F(SettingsOverAGame, TheMenusSettingsButtonOpensTheWindowOverTheGame)
     Join();
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(FramesUntilWithinAMinute([] { return gGUIPlayerBars != nullptr; }));
+    ASSERT_TRUE(FramesUntilWithinHangGuard([] { return gGUIPlayerBars != nullptr; }));
     mKeyboard.OnKeyEvent(kKeyF10, true, false);
     Frames(1);
     mKeyboard.OnKeyEvent(kKeyF10, false, false);
@@ -168,7 +168,7 @@ TEST_F(SettingsOverAGame, AKeyPressedForABindingDoesNotReachTheGame)
     Join();
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(FramesUntilWithinAMinute([] { return gGUIPlayerBars != nullptr; }));
+    ASSERT_TRUE(FramesUntilWithinHangGuard([] { return gGUIPlayerBars != nullptr; }));
     struct KeyMovement
     {
         const bool mWas = gSettings.mEnableWASD;
@@ -199,7 +199,7 @@ TEST_F(SettingsOverAGame, AKeyPressedForABindingDoesNotReachTheGame)
     Frames(3);
     EXPECT_TRUE(moving()) << "the game walks on the held key";
     mKeyboard.OnKeyEvent(forwardKey, false, false);
-    ASSERT_TRUE(FramesUntilWithinAMinute([&] { return !moving(); }));
+    ASSERT_TRUE(FramesUntilWithinHangGuard([&] { return !moving(); }));
 
     ASSERT_NE(gFrontEndHooks.mOpenSettingsWindow, nullptr);
     gFrontEndHooks.mOpenSettingsWindow();

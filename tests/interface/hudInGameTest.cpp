@@ -112,7 +112,7 @@ protected:
         PlayedGameFixture::Join();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(FramesUntilWithinAMinute([] { return gGUIPlayerBars != nullptr && !gQuickslotRow.empty(); }));
+        ASSERT_TRUE(FramesUntilWithinHangGuard([] { return gGUIPlayerBars != nullptr && !gQuickslotRow.empty(); }));
         // The player's creature is kept from falling, as a protection keeps
         // it on the server: this game has no respawn window to choose where
         // a fallen player rises, and every later check needs it standing.
@@ -120,7 +120,7 @@ protected:
         ASSERT_NE(player, nullptr);
         const uint32_t id = player->mWorldId.GetValue();
         bool kept = false;
-        ASSERT_TRUE(FramesUntilWithinAMinute(
+        ASSERT_TRUE(FramesUntilWithinHangGuard(
             [&]
             {
                 OnServer(
@@ -395,7 +395,7 @@ TEST_F(HudInGame, TheHudShowsThePlayedGame)
             Press(key);
     };
     pressSlot(call, callAction, casting);
-    ASSERT_TRUE(FramesUntilWithinAMinute([&] { return casting() || callAction->mRemainingCooldown > 0.0f; }));
+    ASSERT_TRUE(FramesUntilWithinHangGuard([&] { return casting() || callAction->mRemainingCooldown > 0.0f; }));
     ASSERT_TRUE(casting()) << "the cast was over before a frame showed it";
     pixels = Screen("hudCastingBar");
     EXPECT_TRUE(gGUICastingBar->GetChildren().size() == 1 && !gGUICastingBar->GetChildren()[0]->IsHidden())
@@ -416,7 +416,7 @@ TEST_F(HudInGame, TheHudShowsThePlayedGame)
     Action* shriekAction = player->GetAction("Shriek");
     ASSERT_NE(shriekAction, nullptr);
     pressSlot(shriek, shriekAction, [&] { return shriekAction->mRemainingCooldown > 0.0f; });
-    ASSERT_TRUE(FramesUntilWithinAMinute([&] { return shriekAction->mRemainingCooldown > 0.0f; }))
+    ASSERT_TRUE(FramesUntilWithinHangGuard([&] { return shriekAction->mRemainingCooldown > 0.0f; }))
         << "no cooldown came";
     Frames(1);
     pixels = Screen("hudCooldown");
@@ -458,7 +458,7 @@ TEST_F(HudInGame, TheHudShowsThePlayedGame)
     ClickAt(prowlSlot.left + 32.0f, prowlSlot.top + 60.0f);
     if (!FramesUntil([&] { return effectShown() || prowlAction->mRemainingCooldown > 0.0f; }, 30))
         ClickAt(prowlSlot.left + 32.0f, prowlSlot.top + 60.0f);
-    ASSERT_TRUE(FramesUntilWithinAMinute(effectShown)) << "no effect reached the list";
+    ASSERT_TRUE(FramesUntilWithinHangGuard(effectShown)) << "no effect reached the list";
     Frames(2);
     pixels = Screen("hudEffect");
     bool iconDrawn = false;
@@ -475,7 +475,7 @@ TEST_F(HudInGame, TheHudShowsThePlayedGame)
     Creature* enemy = nullptr;
     int asked = 0;
     std::string missing = "a creature to target";
-    ASSERT_TRUE(FramesUntilWithinAMinute(
+    ASSERT_TRUE(FramesUntilWithinHangGuard(
         [&]
         {
             if (enemy != nullptr && player->mTarget.Get() == enemy && TargetShownUncovered(enemy, &missing))
@@ -521,7 +521,7 @@ TEST_F(HudInGame, TheHudShowsThePlayedGame)
     for (const char c : std::string("/say Hello from the HUD"))
         OnAppChar(c);
     Press(kKeyReturn);
-    ASSERT_TRUE(FramesUntilWithinAMinute(
+    ASSERT_TRUE(FramesUntilWithinHangGuard(
         [&]
         {
             for (const GUIChat::Line* line : gGUIChat->GetLines())
@@ -559,8 +559,8 @@ TEST_F(HudInGame, AWhisperShowsOnlyAtItsRecipient)
         << "<character name=\"Brenna\" className=\"Templar\" experience=\"0\" rating=\"1500\" />\n";
     Join();
     ProtocolPlayer brenna(1); // brenna.xml, after aldric.xml
-    ASSERT_TRUE(FramesUntilWithinAMinute([&] { return brenna.Connect(); }));
-    ASSERT_TRUE(FramesUntilWithinAMinute(
+    ASSERT_TRUE(FramesUntilWithinHangGuard([&] { return brenna.Connect(); }));
+    ASSERT_TRUE(FramesUntilWithinHangGuard(
         [&]
         {
             brenna.Receive();
@@ -572,7 +572,7 @@ TEST_F(HudInGame, AWhisperShowsOnlyAtItsRecipient)
     brenna.Whisper("Brenna note to self");
     // To the HUD's player: it shows in its chat window.
     brenna.Whisper("Aldric meet at the bridge");
-    ASSERT_TRUE(FramesUntilWithinAMinute(
+    ASSERT_TRUE(FramesUntilWithinHangGuard(
         [&]
         {
             brenna.Receive();
@@ -597,7 +597,7 @@ TEST_F(HudInGame, AWhisperShowsOnlyAtItsRecipient)
 
     // The HUD's player whispers back: the reply reaches the second player.
     gClient.SendWhisper("Brenna on my way");
-    ASSERT_TRUE(FramesUntilWithinAMinute(
+    ASSERT_TRUE(FramesUntilWithinHangGuard(
         [&]
         {
             brenna.Receive();

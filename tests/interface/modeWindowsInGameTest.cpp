@@ -338,8 +338,8 @@ TEST_F(ModeWindowsInGame, DeathmatchScoresAKillByThePlayer)
     auto* mode = ClientMode<Deathmatch>("Deathmatch");
     ASSERT_NE(mode, nullptr);
     ProtocolPlayer brenna(1);
-    ASSERT_TRUE(FramesUntilWithinAMinute([&] { return brenna.Connect(); }));
-    ASSERT_TRUE(FramesUntilWithinAMinute(
+    ASSERT_TRUE(FramesUntilWithinHangGuard([&] { return brenna.Connect(); }));
+    ASSERT_TRUE(FramesUntilWithinHangGuard(
         [&]
         {
             brenna.Receive();
@@ -353,7 +353,7 @@ TEST_F(ModeWindowsInGame, DeathmatchScoresAKillByThePlayer)
     // The other player stands before the player, held there with little
     // health left once its protection from the spawn has gone.
     const uint32_t playerId = player->mWorldId.GetValue(), victimId = brenna.GetId();
-    ASSERT_TRUE(FramesUntilWithinAMinute(
+    ASSERT_TRUE(FramesUntilWithinHangGuard(
         [&]
         {
             brenna.Receive();
@@ -377,7 +377,7 @@ TEST_F(ModeWindowsInGame, DeathmatchScoresAKillByThePlayer)
         }))
         << "the spawn's protection never ended";
     gClient.SendSetTarget(victim, true);
-    ASSERT_TRUE(FramesUntilWithinAMinute(
+    ASSERT_TRUE(FramesUntilWithinHangGuard(
         [&]
         {
             brenna.Receive();
@@ -385,7 +385,7 @@ TEST_F(ModeWindowsInGame, DeathmatchScoresAKillByThePlayer)
             return killer != nullptr && killer->mKills == 1 && !victim->IsAlive();
         }))
         << "the player's blows never killed";
-    ASSERT_TRUE(FramesUntilWithinAMinute([&] { return mode->mDark.mRoundsWon + mode->mLight.mRoundsWon == 1; }))
+    ASSERT_TRUE(FramesUntilWithinHangGuard([&] { return mode->mDark.mRoundsWon + mode->mLight.mRoundsWon == 1; }))
         << "the round did not end";
 
     ToggleOverlay();
@@ -433,7 +433,7 @@ TEST_F(ModeWindowsInGame, DominationShowsTheOutpostThePlayerTook)
     Play("crossing");
     auto* mode = ClientMode<Domination>("Domination");
     ASSERT_NE(mode, nullptr);
-    ASSERT_TRUE(FramesUntilWithinAMinute([&] { return mode->mOutposts.Size() > 0; })) << "no outposts came";
+    ASSERT_TRUE(FramesUntilWithinHangGuard([&] { return mode->mOutposts.Size() > 0; })) << "no outposts came";
 
     // An outpost of a god that no one holds, and where to stand on it.
     Creature* player = gGlobalState.playerCharacter;
@@ -470,7 +470,7 @@ TEST_F(ModeWindowsInGame, DominationShowsTheOutpostThePlayerTook)
                 return outpost->mOwner == &team;
         return false;
     };
-    ASSERT_TRUE(FramesUntilWithinAMinute([&] { return owned() && team.mGodLevels[godIndex] > 0; }))
+    ASSERT_TRUE(FramesUntilWithinHangGuard([&] { return owned() && team.mGodLevels[godIndex] > 0; }))
         << "the player never took " << god;
     Frames(2);
     const std::vector<uint32_t> pixels = Screenshot("dominationOutpost");
@@ -532,7 +532,7 @@ TEST_F(ModeWindowsInGame, RelicConquestShowsTheRelicThePlayerCarries)
     Creature* player = gGlobalState.playerCharacter;
     const uint32_t playerId = player->mWorldId.GetValue();
     uint32_t shrineId = 0;
-    ASSERT_TRUE(FramesUntilWithinAMinute(
+    ASSERT_TRUE(FramesUntilWithinHangGuard(
         [&]
         {
             OnServer(
@@ -557,7 +557,7 @@ TEST_F(ModeWindowsInGame, RelicConquestShowsTheRelicThePlayerCarries)
     UseObject(shrineId);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(FramesUntilWithinAMinute(
+    ASSERT_TRUE(FramesUntilWithinHangGuard(
         [&]
         {
             for (const SmartPointer<Creature>& carrier : mode->mCarriers)
@@ -600,7 +600,7 @@ TEST_F(ModeWindowsInGame, LobbyListsThePlayerReadyOnceItSaysSo)
     auto* mode = ClientMode<Lobby>("Lobby");
     ASSERT_NE(mode, nullptr);
     Creature* player = gGlobalState.playerCharacter;
-    ASSERT_TRUE(FramesUntilWithinAMinute([&] { return mode->FindPlayer(player->mWorldId.GetValue()) != nullptr; }))
+    ASSERT_TRUE(FramesUntilWithinHangGuard([&] { return mode->FindPlayer(player->mWorldId.GetValue()) != nullptr; }))
         << "the player's record never came";
     ToggleOverlay();
     Frames(2);
@@ -615,7 +615,7 @@ TEST_F(ModeWindowsInGame, LobbyListsThePlayerReadyOnceItSaysSo)
     EXPECT_EQ(readyColumn(Texts()), "No");
 
     gClient.SendOptionChosen("lobby.okToStart");
-    ASSERT_TRUE(FramesUntilWithinAMinute(
+    ASSERT_TRUE(FramesUntilWithinHangGuard(
         [&]
         {
             const WaitingRoomPlayer* record = mode->FindPlayer(player->mWorldId.GetValue());
@@ -655,7 +655,7 @@ TEST_F(ModeWindowsInGame, LoungeListsThePlayerUnderItsTeam)
     auto* mode = ClientMode<Lounge>("Lounge");
     ASSERT_NE(mode, nullptr);
     Creature* player = gGlobalState.playerCharacter;
-    ASSERT_TRUE(FramesUntilWithinAMinute([&] { return mode->FindPlayer(player->mWorldId.GetValue()) != nullptr; }))
+    ASSERT_TRUE(FramesUntilWithinHangGuard([&] { return mode->FindPlayer(player->mWorldId.GetValue()) != nullptr; }))
         << "the player's record never came";
     ToggleOverlay();
     Frames(2);

@@ -273,7 +273,7 @@ TEST_F(Quickslots, ToolTipTextAndCostLine)
     gClientFonts.mSmallFont = &font;
     Skill* heal = CreateSkill("Heal");
     ASSERT_NE(heal, nullptr);
-    ASSERT_TRUE(heal->mDocument.ParseText(
+    ASSERT_TRUE(heal->ParseLevelText(
         "<skill><level castingTime=\"1\" cooldown=\"8\" manaCost=\"25\" range=\"12\" minRange=\"0\" "
         "executionTime=\"0.5\" instantEffect=\"30\" overTimeDuration=\"4\" overTimeEffect=\"4\" "
         "percentSelfHeal=\"0.6\"/></skill>"));

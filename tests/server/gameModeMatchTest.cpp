@@ -7,7 +7,6 @@
 #include "server/lounge.h"
 #include "server/relicConquest.h"
 #include "support/testPaths.h"
-#include "world/world.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 #include "server/server.h"
 #include "support/soakGame.h"
 #include "support/testPaths.h"
-#include "world/world.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 #include "creatures/action.h"
 #include "creatures/actionModifier.h"
 #include "creatures/creature.h"
-#include "world/world.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "world/particleSystemObject.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -157,8 +158,9 @@ TEST_F(ShippedInvulnerability, OnAClientTheHaloLastsUntilTheScriptIsStopped)
     auto* creature = new Creature(&world);
     XMLDocument map;
     ASSERT_TRUE(map.Load("data/creatures/commonAnimationScriptMap.xml"));
-    creature->mAnimationScripts = new AnimationScriptSet(creature);
-    creature->mAnimationScripts->LoadEntries(map);
+    auto table = std::make_shared<AnimationScriptTable>();
+    table->LoadEntries(map, creature);
+    creature->mAnimationScripts = new AnimationScriptSet(creature, table);
     world.AddObject(creature);
 
     AnimationScript* script = creature->GetAnimationScript("Invulnerable", true);

@@ -276,7 +276,7 @@ TEST_F(ShippedSkills, EveryTableLoadsWithTwentyLevelsAndEveryKeyItsSkillReads)
         }
         owner->mSkills.Add(skill);
         const std::string path = ContentSkills::TablePath(table);
-        ASSERT_TRUE(skill->mDocument.Load(path.c_str())) << path;
+        ASSERT_TRUE(skill->LoadLevelFile(path.c_str())) << path;
         skill->Load(owner, ContentSkills::kLevels);
         EXPECT_EQ(skill->mLevelCount, ContentSkills::kLevels);
         EXPECT_EQ(skill->mLevel, ContentSkills::kLevels);
@@ -286,12 +286,12 @@ TEST_F(ShippedSkills, EveryTableLoadsWithTwentyLevelsAndEveryKeyItsSkillReads)
         {
             keys.insert(keys.end(), std::begin(kCommonKeys), std::end(kCommonKeys));
         }
-        XMLNodeList* levels = skill->mDocument.GetChildren("level");
-        for (int i = 0; i < levels->Length(); ++i)
+        const SkillLevelFile* levels = skill->GetLevelFile();
+        for (int i = 0; i < levels->GetLevelCount(); ++i)
         {
             for (const std::string& key : keys)
             {
-                EXPECT_TRUE(levels->Get(i)->AttributeExists(key.c_str())) << key << " missing at level " << i + 1;
+                EXPECT_TRUE(levels->GetLevel(i)->AttributeExists(key.c_str())) << key << " missing at level " << i + 1;
             }
         }
         // The texts the skill window shows.
@@ -324,7 +324,7 @@ TEST_F(ShippedSkills, EveryActionsIconLoadsFromTheShippedFolder)
         Skill* skill = CreateSkill(table.mName);
         ASSERT_NE(skill, nullptr);
         owner->mSkills.Add(skill);
-        ASSERT_TRUE(skill->mDocument.Load(ContentSkills::TablePath(table).c_str()));
+        ASSERT_TRUE(skill->LoadLevelFile(ContentSkills::TablePath(table).c_str()));
         skill->Load(owner, 1);
         for (Action* action : owner->mSkillActions)
         {

@@ -50,7 +50,7 @@ protected:
         text << file.rdbuf();
         Skill* skill = CreateSkill(name);
         ASSERT_NE(skill, nullptr) << name;
-        ASSERT_TRUE(skill->mDocument.ParseText(text.str().c_str())) << path;
+        ASSERT_TRUE(skill->ParseLevelText(text.str().c_str())) << path;
         creature->mSkills.Add(skill);
         skill->Load(creature, level);
     }

@@ -3,15 +3,16 @@
 #include "app/application.h"
 #include "app/language.h"
 #include "app/settings.h"
+#include "client/frontEndHooks.h"
+#include "client/gameScreen.h"
+#include "client/hudHooks.h"
 #include "client/screen.h"
 #include "masterserver/localMasterServerConnection.h"
-#include "platform/storage/storage.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,9 @@ public:
         mSwitches = Switches::Of(gSettings);
         mScreens = {gCurrentScreen, gPendingScreen, gLoginScreen, gStartScreen, gMessageScreen};
         mCallbacks = Callbacks::Of(gApplication);
-        mFolder = std::filesystem::current_path();
-        mStorageRoot = GetStorage()->GetRoot();
+        mRenderInfoMode = gRenderInfoMode;
+        mHudHooks = gHudHooks;
+        mFrontEndHooks = gFrontEndHooks;
     }
 
     void OnTestEnd(const testing::TestInfo&) override
@@ -52,13 +54,16 @@ public:
         gStartScreen = mScreens[3];
         gMessageScreen = mScreens[4];
         mCallbacks.PutInto(gApplication);
+        // A test that runs the program installs its hooks; one that does not
+        // draws and plays without them (a status frame without the backdrop).
+        gHudHooks = mHudHooks;
+        gFrontEndHooks = mFrontEndHooks;
         LocalMasterServerConnection::ResetConfiguration();
+        // The debug text's mode, which a typed V changes.
+        gRenderInfoMode = mRenderInfoMode;
         // The table is read from the storage root of the first translation:
         // the next test loads it again from its own, as a fresh process would.
         Language::Unload();
-        std::error_code error;
-        std::filesystem::current_path(mFolder, error);
-        GetStorage()->SetRoot(mStorageRoot.c_str());
     }
 
     // Once per program, before its tests run.
@@ -128,6 +133,7 @@ private:
     Switches mSwitches{};
     std::vector<const Screen*> mScreens;
     Callbacks mCallbacks{};
-    std::filesystem::path mFolder;
-    std::string mStorageRoot;
+    int mRenderInfoMode = 0;
+    HudHooks mHudHooks;
+    FrontEndHooks mFrontEndHooks;
 };

@@ -129,8 +129,10 @@ protected:
         std::filesystem::current_path(mPrevious);
     }
 
-    // A minute of game time in frames of the clock's step.
-    static constexpr int kFramesAMinute = int(60.0 / GameClock::kDefaultFrameStep + 0.5);
+    // The frames a condition of the game rules is given before the test
+    // calls it a hang: a minute of game time at the clock's step (1800
+    // frames), far more than any rule the tests wait on needs.
+    static constexpr int kHangGuardFrames = int(60.0 / GameClock::kDefaultFrameStep + 0.5);
 
     // Frames until the condition holds, at most that many.
     template <class F> bool FramesUntil(F condition, int most = 600)
@@ -155,9 +157,9 @@ protected:
         return condition();
     }
 
-    // Frames until the condition holds, within a minute of game time: a
-    // bound for what the game rules bring about in their own time.
-    template <class F> bool FramesUntilWithinAMinute(F condition) { return FramesUntil(condition, kFramesAMinute); }
+    // Frames until the condition holds, for what the game rules bring about
+    // in their own time; the bound only guards against a hang.
+    template <class F> bool FramesUntilWithinHangGuard(F condition) { return FramesUntil(condition, kHangGuardFrames); }
 
     void Frames(int count)
     {

@@ -157,7 +157,7 @@ protected:
         {
             return nullptr;
         }
-        EXPECT_TRUE(skill->mDocument.ParseText(("<skill>" + levels + "</skill>").c_str()));
+        EXPECT_TRUE(skill->ParseLevelText(("<skill>" + levels + "</skill>").c_str()));
         creature->mSkills.Add(skill);
         skill->Load(creature, level);
         return skill;

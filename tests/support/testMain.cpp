@@ -1,5 +1,7 @@
+#include "platform/storage/storage.h"
 #include "platform/system/fileWrite.h"
 #include "util/log.h"
+#include "util/random.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,33 @@ std::string EnterProcessFolder()
     setenv("MIRELUNE_TEST_WORKDIR", folder.c_str(), 1);
     return folder.string();
 }
+
+// What every test finds as a process of its own, and so is given back after
+// each test when the tests run as one process, in any order:
+// - the folder it runs in and the storage root (the game folder files are
+//   looked up in), which scratch game folders move;
+// - the game's random numbers at the seed a fresh process starts with, which
+//   tests that play with them (bot fights, drops) expect.
+class ProcessStateKeeper : public testing::EmptyTestEventListener
+{
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        std::error_code error;
+        mFolder = std::filesystem::current_path(error);
+        mStorageRoot = GetStorage()->GetRoot();
+        SeedRand15(1);
+    }
+
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        std::error_code error;
+        std::filesystem::current_path(mFolder, error);
+        GetStorage()->SetRoot(mStorageRoot.c_str());
+    }
+
+    std::filesystem::path mFolder;
+    std::string mStorageRoot;
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -57,6 +86,7 @@ int main(int argc, char** argv)
     // Death tests fork; "threadsafe" re-executes the binary so that threads
     // the program has started (loggers, timers) do not confuse the child.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    testing::UnitTest::GetInstance()->listeners().Append(new ProcessStateKeeper());
     int result = RUN_ALL_TESTS();
     // A passing process leaves nothing behind; a failing one keeps its files.
     if (result == 0 && !folder.empty())

@@ -4,6 +4,7 @@
 #include "creatures/creature.h"
 #include "creatures/team.h"
 #include "util/random.h"
+#include "world/creatureGrid.h"
 #include "world/terrain.h"
 
 #include <gtest/gtest.h>
@@ -104,11 +105,11 @@ protected:
     // The same questions through the grid and by scanning the whole list.
     void ExpectGridAgreesWithScan(unsigned seed)
     {
-        ASSERT_TRUE(mWorld.mCreatureGrid.IsActive());
+        ASSERT_TRUE(mWorld.mCreatureGrid->IsActive());
         const Answers indexed = Ask(seed);
-        mWorld.mCreatureGrid.Deactivate();
+        mWorld.mCreatureGrid->Deactivate();
         const Answers scanned = Ask(seed);
-        mWorld.mCreatureGrid.Rebuild(mWorld.mCreatures);
+        mWorld.mCreatureGrid->Rebuild(mWorld.mCreatures);
 
         ASSERT_EQ(indexed.mInRange.size(), scanned.mInRange.size());
         for (size_t i = 0; i < scanned.mInRange.size(); ++i)
@@ -139,9 +140,9 @@ TEST_F(CreatureGridScene, IndexedQueriesAnswerAsTheFullScanOnRandomScenes)
             mWorld.RemoveObject(mWorld.mCreatures[0]);
         for (int i = 0; i < 250; ++i)
             AddRandomCreature();
-        mWorld.mCreatureGrid.Rebuild(mWorld.mCreatures);
+        mWorld.mCreatureGrid->Rebuild(mWorld.mCreatures);
         ExpectGridAgreesWithScan(scene);
-        mWorld.mCreatureGrid.Deactivate();
+        mWorld.mCreatureGrid->Deactivate();
     }
 }
 
@@ -150,7 +151,7 @@ TEST_F(CreatureGridScene, GridFollowsMovesAdditionsRemovalsAndRadiusChanges)
     SeedRand15(7);
     for (int i = 0; i < 150; ++i)
         AddRandomCreature();
-    mWorld.mCreatureGrid.Rebuild(mWorld.mCreatures);
+    mWorld.mCreatureGrid->Rebuild(mWorld.mCreatures);
     for (int round = 0; round < 6; ++round)
     {
         for (Creature* creature : mWorld.mCreatures)
@@ -173,7 +174,7 @@ TEST_F(CreatureGridScene, GridFollowsMovesAdditionsRemovalsAndRadiusChanges)
             AddRandomCreature();
         for (int i = 0; i < 8; ++i)
             mWorld.RemoveObject(mWorld.mCreatures[unsigned(Rand15()) % mWorld.mCreatures.Size()]);
-        ASSERT_EQ(mWorld.mCreatureGrid.GetCount(), mWorld.mCreatures.Size());
+        ASSERT_EQ(mWorld.mCreatureGrid->GetCount(), mWorld.mCreatures.Size());
         ExpectGridAgreesWithScan(50 + unsigned(round));
     }
 }
@@ -187,7 +188,7 @@ TEST_F(CreatureGridScene, TicksUseTheGridAndLeaveItInactive)
     for (int i = 0; i < 40; ++i)
         AddRandomCreature();
     mWorld.Update(0.033f);
-    EXPECT_FALSE(mWorld.mCreatureGrid.IsActive());
+    EXPECT_FALSE(mWorld.mCreatureGrid->IsActive());
     Creature* creature = mWorld.mCreatures[0];
     creature->mState = STATE_ALIVE;
     creature->mRemovedTime = -1.0f;

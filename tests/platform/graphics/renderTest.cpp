@@ -89,6 +89,27 @@ TEST_P(RenderBothBackends, TexturedQuadShowsEachTexelWhereItBelongs)
     EXPECT_COLOUR_NEAR(Pixel(32, 32), Drawn(0xFF336699));
 }
 
+// A texture deleted while bound (a render target remade mid-game) leaves
+// the stages: the next draw reads a stage without a texture, not freed memory.
+TEST_P(RenderBothBackends, ADeletedTextureLeavesTheStagesItWasBoundTo)
+{
+    DdsImage image;
+    image.mFormat = TextureFormat::A8R8G8B8;
+    image.mWidth = image.mHeight = 1;
+    const uint32_t red = 0xFFFF0000;
+    image.mLevels.emplace_back(reinterpret_cast<const uint8_t*>(&red), reinterpret_cast<const uint8_t*>(&red) + 4);
+    Texture* texture = Texture::FromImage(&Device(), image, TextureFlags::SingleLevel);
+    Device().SetTexture(0, texture);
+    Device().SetTexture(3, texture);
+    delete texture;
+    EXPECT_EQ(Device().GetStageTexture(0), nullptr);
+    EXPECT_EQ(Device().GetStageTexture(3), nullptr);
+    Device().SceneClear(0xFF000000);
+    FillQuad(mQuad, -1, -1, 1, 1, 0.5f, 0xFF336699);
+    ASSERT_TRUE(Device().Render(&mQuad));
+    EXPECT_COLOUR_NEAR(Pixel(32, 32), Drawn(0xFF336699));
+}
+
 // Every stored format reaches the screen with the same colour (L8 as grey
 // with full alpha, X8R8G8B8 opaque whatever its fourth byte says).
 TEST_P(RenderBothBackends, EachTextureFormatSamplesAsItsColour)
