@@ -12,6 +12,7 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -1066,9 +1067,14 @@ struct RawServer
 // names, then the squeezed bytes.
 std::vector<unsigned char> Framed(uint32_t named, const std::vector<unsigned char>& squeezed)
 {
-    std::vector<unsigned char> frame{253, static_cast<unsigned char>(named), static_cast<unsigned char>(named >> 8),
-                                     static_cast<unsigned char>(named >> 16)};
-    frame.insert(frame.end(), squeezed.begin(), squeezed.end());
+    // Sized once and filled in place: growing a four-byte vector by an
+    // insert trips a false array-bounds warning of the optimiser.
+    std::vector<unsigned char> frame(4 + squeezed.size());
+    frame[0] = 253;
+    frame[1] = static_cast<unsigned char>(named);
+    frame[2] = static_cast<unsigned char>(named >> 8);
+    frame[3] = static_cast<unsigned char>(named >> 16);
+    std::copy(squeezed.begin(), squeezed.end(), frame.begin() + 4);
     return frame;
 }
 
