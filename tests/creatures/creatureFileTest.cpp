@@ -533,6 +533,8 @@ TEST_F(CreatureFile, RenderSetsEachPassesStatesAndRegisters)
     Device3D& d = *device.mDevice;
     Programs programs(&d, true);
     RendererState& r = gRendererState;
+    // The counts are the frame's: an earlier test's frames leave theirs.
+    r.mDrawnCreatures = r.mCulledCreatures = 0;
     Creature* creature = new Creature(nullptr);
     ASSERT_TRUE(creature->Load("data/creatures/fixture.xml"));
     creature->SetPosition(Vector3(3, 0, 5));
@@ -656,6 +658,7 @@ TEST_F(CreatureFile, RenderSetsEachPassesStatesAndRegisters)
     creature->Render(&d, 6);
     EXPECT_EQ(d.GetStatistics().mDraws, 0u);
     EXPECT_EQ(r.mCulledCreatures, 1);
+    r.mHasViewFrustum = false;
     Drop(creature);
 }
 
