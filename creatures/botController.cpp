@@ -417,17 +417,22 @@ bool BotController::UseSupportSkills()
     World* world = bot->mWorld;
     if (Action** skills = mTemplarSkills)
     {
-        // The first hurt player in reach, else the first hurt member.
+        // The first hurt player in reach, else the first hurt member. The
+        // team's name is compared last: most creatures in reach are whole.
         auto chooseHurtMember = [&](Action* skill) -> Creature*
         {
             if (world == nullptr || bot->mTeam == nullptr)
                 return nullptr;
             Sphere reach(bot->mPosition, skill->mRange);
+            const Team* team = bot->mTeam;
             Creature* first = nullptr;
-            for (Creature* member : world->GetCreaturesInRange(reach, bot->mTeam->GetName()))
+            for (Creature* member : world->GetCreaturesInRange(reach, nullptr))
             {
                 if (!(member->mHealth.current < 0.75f * member->mHealth.maximum) || !member->IsAlive() ||
                     member->mInanimate || IsProwlerPet(member))
+                    continue;
+                if (member->mTeam == nullptr ||
+                    (member->mTeam != team && !String::TextEqualsNoCase(member->mTeam->GetName(), team->GetName())))
                     continue;
                 if (member->mIsPlayer)
                     return member;
