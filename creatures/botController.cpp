@@ -441,14 +441,16 @@ bool BotController::UseSupportSkills()
             }
             return first;
         };
-        if (Action* heal = skills[HEAL])
+        // A skill that cannot be used now (most often: cooling down) would
+        // refuse every target, so nobody is looked for.
+        if (Action* heal = skills[HEAL]; heal != nullptr && heal->CanUse(bot))
         {
             if (Creature* hurt = chooseHurtMember(heal); hurt != nullptr && UseOnCreature(heal, hurt))
                 return true;
             if (bot->mHealth.current < 0.5f * bot->mHealth.maximum && UseOnCreature(heal, bot))
                 return true;
         }
-        if (Action* shield = skills[DIVINE_SHIELD])
+        if (Action* shield = skills[DIVINE_SHIELD]; shield != nullptr && shield->CanUse(bot))
         {
             if (Creature* hurt = chooseHurtMember(shield); hurt != nullptr && UseOnCreature(shield, hurt))
                 return true;
