@@ -279,15 +279,22 @@ void RandomPairs(benchmark::State& state, WalkableGrid& grid)
     }
     if (grid.UsesCoarseSearch())
     {
-        // The cheapest paths first, by the exact search alone.
+        // The cheapest paths first, by the exact search alone, timed once to
+        // set beside the coarse level's (exactWorstUs, exactMedianUs).
         std::vector<int64_t> cheapest(pairs.size());
+        std::vector<double> exactTimes(pairs.size());
         PathResult path;
         grid.AllowCoarseSearch(false);
         for (size_t i = 0; i < pairs.size(); ++i)
         {
+            const auto begin = std::chrono::steady_clock::now();
             grid.FindPath(path, pairs[i].sx, pairs[i].sz, pairs[i].gx, pairs[i].gz);
+            exactTimes[i] = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
             cheapest[i] = PathCost(grid, pairs[i].sx, pairs[i].sz, path);
         }
+        std::sort(exactTimes.begin(), exactTimes.end());
+        state.counters["exactWorstUs"] = exactTimes.back();
+        state.counters["exactMedianUs"] = exactTimes[exactTimes.size() / 2];
         // Then the searches on the level as it loads, which prepare the
         // blocks of the coarse level as they first reach them.
         grid.AllowCoarseSearch(true);

@@ -71,6 +71,7 @@ WalkableGrid::WalkableGrid(uint32_t width, uint32_t height) : mWidth(width), mHe
             }
         mLocalG.resize(kBlockSide * kBlockSide);
         mLocalParent.resize(kBlockSide * kBlockSide);
+        mLocalNode.assign(kBlockSide * kBlockSide, -1);
         mLocalMarks.assign(kBlockSide * kBlockSide, 0);
     }
 }

@@ -295,8 +295,11 @@ private:
     // A cheapest-way search inside one block from a walkable cell: forwards
     // (the cost of going from it) or backwards (of coming to it), to every
     // cell of the block or, given a target, until the target is settled.
-    // Returns the cells it settled; the costs stay in mLocalG, marked.
-    uint32_t SearchBlock(const Block& block, uint32_t fromCell, bool backwards, uint32_t target);
+    // Given `firstNode`, it ends once the block's nodes from that index on
+    // are settled (mLocalNode tells them). Returns the cells it settled; the
+    // costs stay in mLocalG, marked.
+    uint32_t SearchBlock(const Block& block, uint32_t fromCell, bool backwards, uint32_t target,
+                         int32_t firstNode = -1);
     int32_t LocalCost(const Block& block, uint32_t cell) const;
     void StartCoarse();
     Progress ContinueCoarse(PathResult& result, uint32_t& work);
@@ -313,6 +316,7 @@ private:
     // The working space of a block's search.
     std::vector<int32_t> mLocalG;
     std::vector<uint16_t> mLocalParent;
+    std::vector<int16_t> mLocalNode;   // the node index of a cell while a block is prepared, or -1
     std::vector<uint32_t> mLocalMarks; // 2 × stamp - 1 reached, 2 × stamp settled
     uint32_t mLocalStamp = 0;
     struct LocalEntry

@@ -60,9 +60,9 @@ size_t WalkableGrid::GetCoarseLevelBytes() const
     for (const Block& block : mBlocks)
         bytes += block.mNodes.capacity() * sizeof(CoarseNode) + block.mCosts.capacity() * sizeof(int32_t);
     bytes += mLocalG.capacity() * sizeof(int32_t) + mLocalParent.capacity() * sizeof(uint16_t) +
-             mLocalMarks.capacity() * sizeof(uint32_t) + mLocalOpen.capacity() * sizeof(LocalEntry) +
-             mCoarseOpen.capacity() * sizeof(CoarseEntry) + mGoalCosts.capacity() * sizeof(int32_t) +
-             mRoute.capacity() * sizeof(uint32_t);
+             mLocalNode.capacity() * sizeof(int16_t) + mLocalMarks.capacity() * sizeof(uint32_t) +
+             mLocalOpen.capacity() * sizeof(LocalEntry) + mCoarseOpen.capacity() * sizeof(CoarseEntry) +
+             mGoalCosts.capacity() * sizeof(int32_t) + mRoute.capacity() * sizeof(uint32_t);
     return bytes;
 }
 
@@ -132,7 +132,8 @@ int32_t WalkableGrid::LocalCost(const Block& block, uint32_t cell) const
     return mLocalMarks[local] == 2 * mLocalStamp ? mLocalG[local] : -1;
 }
 
-uint32_t WalkableGrid::SearchBlock(const Block& block, uint32_t fromCell, bool backwards, uint32_t target)
+uint32_t WalkableGrid::SearchBlock(const Block& block, uint32_t fromCell, bool backwards, uint32_t target,
+                                   int32_t firstNode)
 {
     if (mLocalStamp >= 0x7FFFFFF0u)
     {
@@ -165,6 +166,7 @@ uint32_t WalkableGrid::SearchBlock(const Block& block, uint32_t fromCell, bool b
     mLocalMarks[fromLocal] = reached;
     mLocalOpen.push_back(LocalEntry{estimate(fromX, fromZ), 0, fromLocal});
     uint32_t taken = 0;
+    uint32_t nodesLeft = firstNode >= 0 ? uint32_t(block.mNodes.size()) - uint32_t(firstNode) : 0;
     while (!mLocalOpen.empty())
     {
         std::pop_heap(mLocalOpen.begin(), mLocalOpen.end(), std::greater<LocalEntry>());
@@ -174,7 +176,7 @@ uint32_t WalkableGrid::SearchBlock(const Block& block, uint32_t fromCell, bool b
             continue;
         mLocalMarks[entry.mCell] = settled;
         ++taken;
-        if (entry.mCell == targetLocal)
+        if (entry.mCell == targetLocal || (nodesLeft != 0 && mLocalNode[entry.mCell] >= firstNode && --nodesLeft == 0))
             break;
         const int32_t x = int32_t(entry.mCell % kBlockSide), z = int32_t(entry.mCell / kBlockSide);
         // Entering a cell costs its penalty: forwards the neighbour's,
@@ -227,13 +229,52 @@ uint32_t WalkableGrid::PrepareBlock(uint32_t index)
     assert(block.mNodes.size() <= 256 && "a block's crossings fit a node reference");
     const size_t count = block.mNodes.size();
     block.mCosts.assign(count * count, -1);
-    uint32_t work = 1;
-    for (size_t i = 0; i < count; ++i)
+    // A block of one walkable value throughout, as open ground and the inside
+    // of wide mud mostly are, needs no search: the cheapest way between two
+    // of its cells is the straight and diagonal steps their distance says.
+    const uint32_t value = mCells[block.mX0 + block.mZ0 * mWidth].mWalkability;
+    bool even = true;
+    for (uint32_t z = block.mZ0; z < z1 && even; ++z)
+        for (uint32_t x = block.mX0; x < x1 && even; ++x)
+            even = mCells[x + z * mWidth].mWalkability == value;
+    uint32_t work = block.mWidth * block.mHeight / 8 + 1;
+    if (even)
     {
-        work += SearchBlock(block, block.mNodes[i].mCell, false, WalkableCell::kNoCell);
-        for (size_t j = 0; j < count; ++j)
-            block.mCosts[i * count + j] = LocalCost(block, block.mNodes[j].mCell);
+        const int32_t penalty = 255 - int32_t(value);
+        for (size_t i = 0; i < count; ++i)
+            for (size_t j = 0; j < count; ++j)
+            {
+                const int32_t dx = int32_t(block.mNodes[j].mCell % mWidth) - int32_t(block.mNodes[i].mCell % mWidth);
+                const int32_t dz = int32_t(block.mNodes[j].mCell / mWidth) - int32_t(block.mNodes[i].mCell / mWidth);
+                const int32_t steps = std::max(dx < 0 ? -dx : dx, dz < 0 ? -dz : dz);
+                block.mCosts[i * count + j] = Octile(dx, dz) + steps * penalty;
+            }
+        block.mPrepared = true;
+        return work;
     }
+    // The way back over the same cells enters the same cells but the two
+    // ends, so it costs the same but for their penalties; the cheapest ways
+    // both ways are weighed by one search, from the node of the lower index,
+    // which ends once the nodes after it are settled.
+    auto local = [&](uint32_t cell) { return (cell % mWidth - block.mX0) + (cell / mWidth - block.mZ0) * kBlockSide; };
+    for (size_t j = 0; j < count; ++j)
+        mLocalNode[local(block.mNodes[j].mCell)] = int16_t(j);
+    for (size_t i = 0; i + 1 < count; ++i)
+    {
+        const uint32_t from = block.mNodes[i].mCell;
+        work += SearchBlock(block, from, false, WalkableCell::kNoCell, int32_t(i + 1));
+        const int32_t fromPenalty = 255 - int32_t(mCells[from].mWalkability);
+        block.mCosts[i * count + i] = 0;
+        for (size_t j = i + 1; j < count; ++j)
+        {
+            const uint32_t to = block.mNodes[j].mCell;
+            const int32_t cost = LocalCost(block, to);
+            block.mCosts[i * count + j] = cost;
+            block.mCosts[j * count + i] = cost < 0 ? -1 : cost - (255 - int32_t(mCells[to].mWalkability)) + fromPenalty;
+        }
+    }
+    for (size_t j = 0; j < count; ++j)
+        mLocalNode[local(block.mNodes[j].mCell)] = -1;
     block.mPrepared = true;
     return work;
 }
