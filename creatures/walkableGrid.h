@@ -319,14 +319,16 @@ private:
     std::vector<int16_t> mLocalNode;   // the node index of a cell while a block is prepared, or -1
     std::vector<uint32_t> mLocalMarks; // 2 × stamp - 1 reached, 2 × stamp settled
     uint32_t mLocalStamp = 0;
-    struct LocalEntry
+    // An entry of the open lists of a block's search (a cell of the block)
+    // and of the coarse search (a node reference).
+    struct HeapEntry
     {
         int32_t mF;
         int32_t mG;
-        uint32_t mCell;
-        bool operator>(const LocalEntry& other) const { return mF > other.mF; }
+        uint32_t mItem;
+        bool operator>(const HeapEntry& other) const { return mF > other.mF; }
     };
-    std::vector<LocalEntry> mLocalOpen;
+    std::vector<HeapEntry> mLocalOpen;
     // The coarse search under way.
     enum CoarsePhase
     {
@@ -343,14 +345,7 @@ private:
     uint32_t mCoarseGoalMark = 0;
     uint32_t mCoarseGoalParent = 0;
     std::vector<int32_t> mGoalCosts; // per node of the goal's block
-    struct CoarseEntry
-    {
-        int32_t mF;
-        int32_t mG;
-        uint32_t mNode;
-        bool operator>(const CoarseEntry& other) const { return mF > other.mF; }
-    };
-    std::vector<CoarseEntry> mCoarseOpen;
+    std::vector<HeapEntry> mCoarseOpen;
     std::vector<uint32_t> mRoute; // cells, start to goal
     size_t mWalked = 0;           // the legs of the route walked so far
     Array<PathCell> mCoarseCells;

@@ -61,7 +61,7 @@ size_t WalkableGrid::GetCoarseLevelBytes() const
         bytes += block.mNodes.capacity() * sizeof(CoarseNode) + block.mCosts.capacity() * sizeof(int32_t);
     bytes += mLocalG.capacity() * sizeof(int32_t) + mLocalParent.capacity() * sizeof(uint16_t) +
              mLocalNode.capacity() * sizeof(int16_t) + mLocalMarks.capacity() * sizeof(uint32_t) +
-             mLocalOpen.capacity() * sizeof(LocalEntry) + mCoarseOpen.capacity() * sizeof(CoarseEntry) +
+             mLocalOpen.capacity() * sizeof(HeapEntry) + mCoarseOpen.capacity() * sizeof(HeapEntry) +
              mGoalCosts.capacity() * sizeof(int32_t) + mRoute.capacity() * sizeof(uint32_t);
     return bytes;
 }
@@ -164,21 +164,21 @@ uint32_t WalkableGrid::SearchBlock(const Block& block, uint32_t fromCell, bool b
     mLocalG[fromLocal] = 0;
     mLocalParent[fromLocal] = uint16_t(fromLocal);
     mLocalMarks[fromLocal] = reached;
-    mLocalOpen.push_back(LocalEntry{estimate(fromX, fromZ), 0, fromLocal});
+    mLocalOpen.push_back(HeapEntry{estimate(fromX, fromZ), 0, fromLocal});
     uint32_t taken = 0;
     uint32_t nodesLeft = firstNode >= 0 ? uint32_t(block.mNodes.size()) - uint32_t(firstNode) : 0;
     while (!mLocalOpen.empty())
     {
-        std::pop_heap(mLocalOpen.begin(), mLocalOpen.end(), std::greater<LocalEntry>());
-        const LocalEntry entry = mLocalOpen.back();
+        std::pop_heap(mLocalOpen.begin(), mLocalOpen.end(), std::greater<HeapEntry>());
+        const HeapEntry entry = mLocalOpen.back();
         mLocalOpen.pop_back();
-        if (mLocalMarks[entry.mCell] == settled || entry.mG != mLocalG[entry.mCell])
+        if (mLocalMarks[entry.mItem] == settled || entry.mG != mLocalG[entry.mItem])
             continue;
-        mLocalMarks[entry.mCell] = settled;
+        mLocalMarks[entry.mItem] = settled;
         ++taken;
-        if (entry.mCell == targetLocal || (nodesLeft != 0 && mLocalNode[entry.mCell] >= firstNode && --nodesLeft == 0))
+        if (entry.mItem == targetLocal || (nodesLeft != 0 && mLocalNode[entry.mItem] >= firstNode && --nodesLeft == 0))
             break;
-        const int32_t x = int32_t(entry.mCell % kBlockSide), z = int32_t(entry.mCell / kBlockSide);
+        const int32_t x = int32_t(entry.mItem % kBlockSide), z = int32_t(entry.mItem / kBlockSide);
         // Entering a cell costs its penalty: forwards the neighbour's,
         // backwards (the neighbour steps onto this cell) this cell's.
         const int32_t ownPenalty = 255 - int32_t(walkability(x, z));
@@ -203,9 +203,9 @@ uint32_t WalkableGrid::SearchBlock(const Block& block, uint32_t fromCell, bool b
                     continue;
                 mLocalMarks[next] = reached;
                 mLocalG[next] = g;
-                mLocalParent[next] = uint16_t(entry.mCell);
-                mLocalOpen.push_back(LocalEntry{g + estimate(nx, nz), g, next});
-                std::push_heap(mLocalOpen.begin(), mLocalOpen.end(), std::greater<LocalEntry>());
+                mLocalParent[next] = uint16_t(entry.mItem);
+                mLocalOpen.push_back(HeapEntry{g + estimate(nx, nz), g, next});
+                std::push_heap(mLocalOpen.begin(), mLocalOpen.end(), std::greater<HeapEntry>());
             }
     }
     return taken;
@@ -304,8 +304,8 @@ void WalkableGrid::ReachNode(uint32_t node, int32_t g, uint32_t parent)
     *nodeG = g;
     *nodeParent = parent;
     const uint32_t cell = NodeCell(node);
-    mCoarseOpen.push_back(CoarseEntry{g + Estimate(cell % mWidth, cell / mWidth), g, node});
-    std::push_heap(mCoarseOpen.begin(), mCoarseOpen.end(), std::greater<CoarseEntry>());
+    mCoarseOpen.push_back(HeapEntry{g + Estimate(cell % mWidth, cell / mWidth), g, node});
+    std::push_heap(mCoarseOpen.begin(), mCoarseOpen.end(), std::greater<HeapEntry>());
 }
 
 void WalkableGrid::StartCoarse()
@@ -408,10 +408,10 @@ WalkableGrid::Progress WalkableGrid::ContinueCoarse(PathResult& result, uint32_t
         spend(1);
         if (mCoarseOpen.empty())
             return finish(false); // a cut not settled yet kept the regions joined
-        std::pop_heap(mCoarseOpen.begin(), mCoarseOpen.end(), std::greater<CoarseEntry>());
-        const CoarseEntry entry = mCoarseOpen.back();
+        std::pop_heap(mCoarseOpen.begin(), mCoarseOpen.end(), std::greater<HeapEntry>());
+        const HeapEntry entry = mCoarseOpen.back();
         mCoarseOpen.pop_back();
-        if (entry.mNode == kGoalNode)
+        if (entry.mItem == kGoalNode)
         {
             if (mCoarseGoalMark == mCoarseStamp || entry.mG != mCoarseGoalG)
                 continue;
@@ -426,9 +426,9 @@ WalkableGrid::Progress WalkableGrid::ContinueCoarse(PathResult& result, uint32_t
             mCoarsePhase = kWalking;
             break;
         }
-        const uint32_t blockIndex = entry.mNode >> 8, index = entry.mNode & 0xFF;
+        const uint32_t blockIndex = entry.mItem >> 8, index = entry.mItem & 0xFF;
         {
-            CoarseNode& node = NodeAt(entry.mNode);
+            CoarseNode& node = NodeAt(entry.mItem);
             if (node.mMark == mCoarseStamp || entry.mG != node.mG)
                 continue;
             node.mMark = mCoarseStamp;
@@ -438,11 +438,11 @@ WalkableGrid::Progress WalkableGrid::ContinueCoarse(PathResult& result, uint32_t
         {
             const int32_t cost = mBlocks[blockIndex].mCosts[index * count + j];
             if (cost > 0)
-                ReachNode(blockIndex << 8 | j, entry.mG + cost, entry.mNode);
+                ReachNode(blockIndex << 8 | j, entry.mG + cost, entry.mItem);
         }
         if (blockIndex == goalBlock && mGoalCosts[index] >= 0)
-            ReachNode(kGoalNode, entry.mG + mGoalCosts[index], entry.mNode);
-        const CoarseNode node = NodeAt(entry.mNode);
+            ReachNode(kGoalNode, entry.mG + mGoalCosts[index], entry.mItem);
+        const CoarseNode node = NodeAt(entry.mItem);
         for (uint32_t a = 0; a < node.mAcrossCount; ++a)
         {
             // The block across is prepared when first reached; both find
@@ -456,7 +456,7 @@ WalkableGrid::Progress WalkableGrid::ContinueCoarse(PathResult& result, uint32_t
                 if (other.mNodes[j].mCell != across)
                     continue;
                 ReachNode(otherIndex << 8 | j, entry.mG + kStraight + 255 - int32_t(mCells[across].mWalkability),
-                          entry.mNode);
+                          entry.mItem);
                 break;
             }
         }
