@@ -162,17 +162,14 @@ bool CripplingShotAction::Update(float dt)
 // that list holds its one reference: the creature releases it with the rest.
 CripplingShot::~CripplingShot() = default;
 
-void CripplingShot::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<CripplingShot::Level>> CripplingShot::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.percentSlow = levelElement->GetAttributeFloat("percentSlow");
-    level.fireTime = levelElement->GetAttributeFloat("fireTime");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"duration", &Level::duration},
+        {"percentSlow", &Level::percentSlow},
+        {"fireTime", &Level::fireTime},
+    };
+    return kKeys;
 }
 
 void CripplingShot::SetLevel(int level)

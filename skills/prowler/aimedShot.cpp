@@ -121,20 +121,16 @@ bool AimedShotAction::Update(float)
 
 AimedShot::~AimedShot() = default;
 
-void AimedShot::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<AimedShot::Level>> AimedShot::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "levelToLoad < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damage = levelElement->GetAttributeFloat("damage");
-    level.percentArmorPenetration = levelElement->GetAttributeFloat("percentArmorPenetration");
-    level.knockbackDistance = levelElement->GetAttributeFloat("knockbackDistance");
-    level.knockdownDurationWhenDazed = levelElement->GetAttributeFloat("knockdownDurationWhenDazed");
-    level.flightTime = levelElement->GetAttributeFloat("flightTime");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damage", &Level::damage},
+        {"percentArmorPenetration", &Level::percentArmorPenetration},
+        {"knockbackDistance", &Level::knockbackDistance},
+        {"knockdownDurationWhenDazed", &Level::knockdownDurationWhenDazed},
+        {"flightTime", &Level::flightTime},
+    };
+    return kKeys;
 }
 
 void AimedShot::SetLevel(int level)

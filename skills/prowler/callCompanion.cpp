@@ -188,21 +188,17 @@ bool CallCompanionAction::Update(float)
 
 CallCompanion::~CallCompanion() = default;
 
-void CallCompanion::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<CallCompanion::Level>> CallCompanion::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.attackRange = levelElement->GetAttributeFloat("attackRange");
-    level.attacksPerSecond = levelElement->GetAttributeFloat("attacksPerSecond");
-    level.health = levelElement->GetAttributeFloat("health");
-    level.dazeEffectPerHit = levelElement->GetAttributeFloat("dazeEffectPerHit");
-    level.dazeEffectMax = levelElement->GetAttributeFloat("dazeEffectMax");
-    level.dazeDuration = levelElement->GetAttributeFloat("dazeDuration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"attackRange", &Level::attackRange},
+        {"attacksPerSecond", &Level::attacksPerSecond},
+        {"health", &Level::health},
+        {"dazeEffectPerHit", &Level::dazeEffectPerHit},
+        {"dazeEffectMax", &Level::dazeEffectMax},
+        {"dazeDuration", &Level::dazeDuration},
+    };
+    return kKeys;
 }
 
 void CallCompanion::SetLevel(int level)

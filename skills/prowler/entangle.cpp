@@ -90,18 +90,14 @@ bool EntangleAction::Update(float)
     return !mEnded;
 }
 
-void Entangle::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Entangle::Level>> Entangle::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "levelToLoad < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.slowDuration = levelElement->GetAttributeFloat("slowDuration");
-    level.knockdownDuration = levelElement->GetAttributeFloat("knockdownDuration");
-    level.flightTime = levelElement->GetAttributeFloat("flightTime");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"slowDuration", &Level::slowDuration},
+        {"knockdownDuration", &Level::knockdownDuration},
+        {"flightTime", &Level::flightTime},
+    };
+    return kKeys;
 }
 
 void Entangle::SetLevel(int level)

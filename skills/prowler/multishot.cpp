@@ -161,25 +161,25 @@ bool MultishotAction::Update(float)
     return !mEnded;
 }
 
-void MultiShot::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<MultiShot::Level>> MultiShot::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "levelToLoad < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.minPercentDamage = levelElement->GetAttributeFloat("minPercentDamage");
-    level.maxPercentDamage = levelElement->GetAttributeFloat("maxPercentDamage");
-    level.minKnockbackDistance = levelElement->GetAttributeFloat("minKnockbackDistance");
-    level.maxKnockbackDistance = levelElement->GetAttributeFloat("maxKnockbackDistance");
-    level.knockdownRange = levelElement->GetAttributeFloat("knockdownRange");
-    level.knockdownDuration = levelElement->GetAttributeFloat("knockdownDuration");
-    level.minEffectRange = levelElement->GetAttributeFloat("minEffectRange");
-    level.maxEffectRange = levelElement->GetAttributeFloat("maxEffectRange");
-    level.angle = levelElement->GetAttributeFloat("angle") * kDegreesToRadians;
-    level.maxTargets = levelElement->GetAttributeInt("maxTargets");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"minPercentDamage", &Level::minPercentDamage},
+        {"maxPercentDamage", &Level::maxPercentDamage},
+        {"minKnockbackDistance", &Level::minKnockbackDistance},
+        {"maxKnockbackDistance", &Level::maxKnockbackDistance},
+        {"knockdownRange", &Level::knockdownRange},
+        {"knockdownDuration", &Level::knockdownDuration},
+        {"minEffectRange", &Level::minEffectRange},
+        {"maxEffectRange", &Level::maxEffectRange},
+        {"maxTargets", &Level::maxTargets},
+    };
+    return kKeys;
+}
+
+void MultiShot::ReadLevelRest(XMLNode& element, Level& level, int)
+{
+    level.angle = element.GetAttributeFloat("angle") * kDegreesToRadians;
 }
 
 void MultiShot::SetLevel(int level)

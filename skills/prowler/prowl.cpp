@@ -191,22 +191,18 @@ bool ProwlAction::Update(float)
 
 Prowl::~Prowl() = default;
 
-void Prowl::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Prowl::Level>> Prowl::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.attackRange = levelElement->GetAttributeFloat("attackRange");
-    level.attackSpeedBonus = levelElement->GetAttributeFloat("attackSpeedBonus");
-    level.manaCostPerShot = levelElement->GetAttributeFloat("manaCostPerShot");
-    level.staminaCostPerShot = levelElement->GetAttributeFloat("staminaCostPerShot");
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.knockbackDistance = levelElement->GetAttributeFloat("knockbackDistance");
-    level.movementSpeedPenalty = levelElement->GetAttributeFloat("movementSpeedPenalty");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"attackRange", &Level::attackRange},
+        {"attackSpeedBonus", &Level::attackSpeedBonus},
+        {"manaCostPerShot", &Level::manaCostPerShot},
+        {"staminaCostPerShot", &Level::staminaCostPerShot},
+        {"damageBonus", &Level::damageBonus},
+        {"knockbackDistance", &Level::knockbackDistance},
+        {"movementSpeedPenalty", &Level::movementSpeedPenalty},
+    };
+    return kKeys;
 }
 
 void Prowl::SetLevel(int level)

@@ -80,18 +80,14 @@ bool ReinvigorateAction::Update(float)
     return !mEnded;
 }
 
-void Reinvigorate::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Reinvigorate::Level>> Reinvigorate::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "levelToLoad < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.staminaRegenerationBonus = levelElement->GetAttributeFloat("staminaRegenerationBonus");
-    level.healthRegenerationBonus = levelElement->GetAttributeFloat("healthRegenerationBonus");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"duration", &Level::duration},
+        {"staminaRegenerationBonus", &Level::staminaRegenerationBonus},
+        {"healthRegenerationBonus", &Level::healthRegenerationBonus},
+    };
+    return kKeys;
 }
 
 void Reinvigorate::SetLevel(int level)

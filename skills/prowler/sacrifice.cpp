@@ -149,24 +149,20 @@ bool SacrificeAction::Update(float)
     return !mEnded;
 }
 
-void Sacrifice::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Sacrifice::Level>> Sacrifice::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "levelToLoad < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damage = levelElement->GetAttributeFloat("damage");
-    level.knockdownDuration = levelElement->GetAttributeFloat("knockdownDuration");
-    level.flightTime = levelElement->GetAttributeFloat("flightTime");
-    level.damageBonusPerPetHealth = levelElement->GetAttributeFloat("damageBonusPerPetHealth");
-    level.bleedDamageBonusPerPetHealth = levelElement->GetAttributeFloat("bleedDamageBonusPerPetHealth");
-    level.bleedDamagePerSecond = levelElement->GetAttributeFloat("bleedDamagePerSecond");
-    level.bleedDuration = levelElement->GetAttributeFloat("bleedDuration");
-    level.dazedEffect = levelElement->GetAttributeFloat("dazedEffect");
-    level.dazedDuration = levelElement->GetAttributeFloat("dazedDuration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damage", &Level::damage},
+        {"knockdownDuration", &Level::knockdownDuration},
+        {"flightTime", &Level::flightTime},
+        {"damageBonusPerPetHealth", &Level::damageBonusPerPetHealth},
+        {"bleedDamageBonusPerPetHealth", &Level::bleedDamageBonusPerPetHealth},
+        {"bleedDamagePerSecond", &Level::bleedDamagePerSecond},
+        {"bleedDuration", &Level::bleedDuration},
+        {"dazedEffect", &Level::dazedEffect},
+        {"dazedDuration", &Level::dazedDuration},
+    };
+    return kKeys;
 }
 
 void Sacrifice::SetLevel(int level)

@@ -122,16 +122,12 @@ bool ScoutAction::Update(float)
 
 Scout::~Scout() = default;
 
-void Scout::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Scout::Level>> Scout::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.movementSpeedBonus = levelElement->GetAttributeFloat("movementSpeedBonus");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"movementSpeedBonus", &Level::movementSpeedBonus},
+    };
+    return kKeys;
 }
 
 void Scout::SetLevel(int level)

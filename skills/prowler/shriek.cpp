@@ -213,24 +213,20 @@ bool ShriekAction::Update(float)
     return false;
 }
 
-void Shriek::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Shriek::Level>> Shriek::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "levelToLoad < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.minManaDamage = levelElement->GetAttributeFloat("minManaDamage");
-    level.maxManaDamage = levelElement->GetAttributeFloat("maxManaDamage");
-    level.flightTime = levelElement->GetAttributeFloat("flightTime");
-    level.shriekTime = levelElement->GetAttributeFloat("shriekTime");
-    level.returnTime = levelElement->GetAttributeFloat("returnTime");
-    level.manaDamageBonusPerPetHealth = levelElement->GetAttributeFloat("manaDamageBonusPerPetHealth");
-    level.minSilencedDuration = levelElement->GetAttributeFloat("minSilencedDuration");
-    level.maxSilencedDuration = levelElement->GetAttributeFloat("maxSilencedDuration");
-    level.shriekRange = levelElement->GetAttributeFloat("shriekRange");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"minManaDamage", &Level::minManaDamage},
+        {"maxManaDamage", &Level::maxManaDamage},
+        {"flightTime", &Level::flightTime},
+        {"shriekTime", &Level::shriekTime},
+        {"returnTime", &Level::returnTime},
+        {"manaDamageBonusPerPetHealth", &Level::manaDamageBonusPerPetHealth},
+        {"minSilencedDuration", &Level::minSilencedDuration},
+        {"maxSilencedDuration", &Level::maxSilencedDuration},
+        {"shriekRange", &Level::shriekRange},
+    };
+    return kKeys;
 }
 
 void Shriek::SetLevel(int level)

@@ -213,28 +213,28 @@ bool SuppressiveFireAction::Update(float dt)
     return !mEnded;
 }
 
-void SuppressiveFire::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<SuppressiveFire::Level>> SuppressiveFire::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "levelToLoad < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.numberOfVolleys = levelElement->GetAttributeInt("numberOfVolleys");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"numberOfVolleys", &Level::numberOfVolleys},
+        {"interval", &Level::interval},
+        {"timeBeforeFirstHit", &Level::timeBeforeFirstHit},
+        {"targetAreaRadius", &Level::targetAreaRadius},
+        {"slowDuration", &Level::slowDuration},
+        {"slowPercent", &Level::slowPercent},
+        {"damage", &Level::damage},
+    };
+    return kKeys;
+}
+
+void SuppressiveFire::ReadLevelRest(XMLNode&, Level& level, int index)
+{
     // A level without volleys would never end by its count.
     if (level.numberOfVolleys < 1)
     {
         LogWarning("SuppressiveFire level %d has %d volleys; it fires one", index + 1, level.numberOfVolleys);
         level.numberOfVolleys = 1;
     }
-    level.interval = levelElement->GetAttributeFloat("interval");
-    level.timeBeforeFirstHit = levelElement->GetAttributeFloat("timeBeforeFirstHit");
-    level.targetAreaRadius = levelElement->GetAttributeFloat("targetAreaRadius");
-    level.slowDuration = levelElement->GetAttributeFloat("slowDuration");
-    level.slowPercent = levelElement->GetAttributeFloat("slowPercent");
-    level.damage = levelElement->GetAttributeFloat("damage");
 }
 
 void SuppressiveFire::SetLevel(int level)

@@ -268,26 +268,23 @@ void BoneArmorActionModifier::OnAction(Creature*, int event, Action*, void* data
 // that list holds its one reference.
 BoneArmor::~BoneArmor() = default;
 
-void BoneArmor::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<BoneArmor::Level>> BoneArmor::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.armorBonus = levelElement->GetAttributeFloat("armorBonus");
-    level.percentAttackSpeedBonus = levelElement->GetAttributeFloat("percentAttackSpeedBonus");
-    level.percentMovementSpeedBonus = levelElement->GetAttributeFloat("percentMovementSpeedBonus");
-    level.percentAttackRatingBonus = levelElement->GetAttributeFloat("percentAttackRatingBonus");
-    level.percentDefenceRatingBonus = levelElement->GetAttributeFloat("percentDefenceRatingBonus");
-    level.damageFixed = levelElement->GetAttributeFloat("damageFixed");
-    level.damagePercent = levelElement->GetAttributeFloat("damagePercent");
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.armorHealth = levelElement->GetAttributeFloat("armorHealth");
-    level.explosionRange = levelElement->GetAttributeFloat("explosionRange");
-    level.explosionMinDamage = levelElement->GetAttributeFloat("explosionMinDamage");
-    level.explosionMaxDamage = levelElement->GetAttributeFloat("explosionMaxDamage");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"armorBonus", &Level::armorBonus},
+        {"percentAttackSpeedBonus", &Level::percentAttackSpeedBonus},
+        {"percentMovementSpeedBonus", &Level::percentMovementSpeedBonus},
+        {"percentAttackRatingBonus", &Level::percentAttackRatingBonus},
+        {"percentDefenceRatingBonus", &Level::percentDefenceRatingBonus},
+        {"damageFixed", &Level::damageFixed},
+        {"damagePercent", &Level::damagePercent},
+        {"duration", &Level::duration},
+        {"armorHealth", &Level::armorHealth},
+        {"explosionRange", &Level::explosionRange},
+        {"explosionMinDamage", &Level::explosionMinDamage},
+        {"explosionMaxDamage", &Level::explosionMaxDamage},
+    };
+    return kKeys;
 }
 
 void BoneArmor::SetLevel(int level)

@@ -74,17 +74,14 @@ bool GashAction::Update(float)
     return !mEnded;
 }
 
-void Gash::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Gash::Level>> Gash::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.LoadCommon(*levelElement);
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.bleedDamagePerSecond = levelElement->GetAttributeFloat("bleedDamagePerSecond");
-    level.bleedDuration = levelElement->GetAttributeFloat("bleedDuration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damageBonus", &Level::damageBonus},
+        {"bleedDamagePerSecond", &Level::bleedDamagePerSecond},
+        {"bleedDuration", &Level::bleedDuration},
+    };
+    return kKeys;
 }
 
 void Gash::SetLevel(int level)

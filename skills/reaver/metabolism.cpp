@@ -186,18 +186,15 @@ void MetabolismActionModifier::OnAction(Creature* creature, int event, Action* a
 // that list holds its one reference.
 Metabolism::~Metabolism() = default;
 
-void Metabolism::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Metabolism::Level>> Metabolism::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.percentDamageGivenToHealth = levelElement->GetAttributeFloat("percentDamageGivenToHealth");
-    level.attackSpeedBonus = levelElement->GetAttributeFloat("attackSpeedBonus");
-    level.movementSpeedBonus = levelElement->GetAttributeFloat("movementSpeedBonus");
-    level.duration = levelElement->GetAttributeFloat("duration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"percentDamageGivenToHealth", &Level::percentDamageGivenToHealth},
+        {"attackSpeedBonus", &Level::attackSpeedBonus},
+        {"movementSpeedBonus", &Level::movementSpeedBonus},
+        {"duration", &Level::duration},
+    };
+    return kKeys;
 }
 
 void Metabolism::SetLevel(int level)

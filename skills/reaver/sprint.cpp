@@ -280,21 +280,15 @@ void SprintDamageBonusActionModifier::OnAction(Creature*, int event, Action* act
 // that list holds its one reference.
 Sprint::~Sprint() = default;
 
-void Sprint::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Sprint::Level>> Sprint::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.movementSpeedBonus = levelElement->GetAttributeFloat("movementSpeedBonus");
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.staminaDrainOnMove = levelElement->GetAttributeFloat("staminaDrainOnMove");
-    level.minDamageBonusTime = levelElement->GetAttributeFloat("minDamageBonusTime");
-    level.maxDamageBonusTime = levelElement->GetAttributeFloat("maxDamageBonusTime");
-    level.minDamageBonus = levelElement->GetAttributeFloat("minDamageBonus");
-    level.maxDamageBonus = levelElement->GetAttributeFloat("maxDamageBonus");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"movementSpeedBonus", &Level::movementSpeedBonus}, {"duration", &Level::duration},
+        {"staminaDrainOnMove", &Level::staminaDrainOnMove}, {"minDamageBonusTime", &Level::minDamageBonusTime},
+        {"maxDamageBonusTime", &Level::maxDamageBonusTime}, {"minDamageBonus", &Level::minDamageBonus},
+        {"maxDamageBonus", &Level::maxDamageBonus},
+    };
+    return kKeys;
 }
 
 void Sprint::SetLevel(int level)

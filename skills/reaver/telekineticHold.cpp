@@ -321,18 +321,15 @@ void TelekineticHoldTargetActionModifier::OnAction(Creature*, int event, Action*
     LetGoOf(mHolder.Get(), action);
 }
 
-void TelekineticHold::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<TelekineticHoldAction::Level>> TelekineticHold::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    TelekineticHoldAction::Level& level = mLevels[index];
-    level.LoadCommon(*levelElement);
-    level.initialDamage = levelElement->GetAttributeFloat("initialDamage");
-    level.damageInterval = levelElement->GetAttributeFloat("damageInterval");
-    level.damagePerInterval = levelElement->GetAttributeFloat("damagePerInterval");
-    level.duration = levelElement->GetAttributeFloat("duration");
+    static constexpr LevelKey<TelekineticHoldAction::Level> kKeys[] = {
+        {"initialDamage", &TelekineticHoldAction::Level::initialDamage},
+        {"damageInterval", &TelekineticHoldAction::Level::damageInterval},
+        {"damagePerInterval", &TelekineticHoldAction::Level::damagePerInterval},
+        {"duration", &TelekineticHoldAction::Level::duration},
+    };
+    return kKeys;
 }
 
 void TelekineticHold::SetLevel(int level)

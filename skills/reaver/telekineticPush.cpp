@@ -194,18 +194,15 @@ bool TelekineticPushAction::Update(float dt)
 // that list holds its one reference.
 TelekineticPush::~TelekineticPush() = default;
 
-void TelekineticPush::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<TelekineticPush::Level>> TelekineticPush::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.minDamage = levelElement->GetAttributeFloat("minDamage");
-    level.maxDamage = levelElement->GetAttributeFloat("maxDamage");
-    level.knockDownDuration = levelElement->GetAttributeFloat("knockDownDuration");
-    level.knockDownRange = levelElement->GetAttributeFloat("knockDownRange");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"minDamage", &Level::minDamage},
+        {"maxDamage", &Level::maxDamage},
+        {"knockDownDuration", &Level::knockDownDuration},
+        {"knockDownRange", &Level::knockDownRange},
+    };
+    return kKeys;
 }
 
 void TelekineticPush::SetLevel(int level)

@@ -344,25 +344,22 @@ void WhirlwindCreatureCallback::Call(Creature* creature, void* data)
 
 Whirlwind::~Whirlwind() = default;
 
-void Whirlwind::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<WhirlwindAction::Level>> Whirlwind::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    WhirlwindAction::Level& level = mLevels[index];
-    level.LoadCommon(*levelElement);
-    level.attackSpeedBonus = levelElement->GetAttributeFloat("attackSpeedBonus");
-    level.percentDamageBonus = levelElement->GetAttributeFloat("percentDamageBonus");
-    level.movementSpeedPenalty = levelElement->GetAttributeFloat("movementSpeedPenalty");
-    level.rotationTime = levelElement->GetAttributeFloat("rotationTime");
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.pullRange = levelElement->GetAttributeFloat("pullRange");
-    level.pullStrength = levelElement->GetAttributeFloat("pullStrength");
-    level.damageReductionChance = levelElement->GetAttributeFloat("damageReductionChance");
-    level.percentDamageReduction = levelElement->GetAttributeFloat("percentDamageReduction");
-    level.dazedEffect = levelElement->GetAttributeFloat("dazedEffect");
-    level.dazedDuration = levelElement->GetAttributeFloat("dazedDuration");
+    static constexpr LevelKey<WhirlwindAction::Level> kKeys[] = {
+        {"attackSpeedBonus", &WhirlwindAction::Level::attackSpeedBonus},
+        {"percentDamageBonus", &WhirlwindAction::Level::percentDamageBonus},
+        {"movementSpeedPenalty", &WhirlwindAction::Level::movementSpeedPenalty},
+        {"rotationTime", &WhirlwindAction::Level::rotationTime},
+        {"duration", &WhirlwindAction::Level::duration},
+        {"pullRange", &WhirlwindAction::Level::pullRange},
+        {"pullStrength", &WhirlwindAction::Level::pullStrength},
+        {"damageReductionChance", &WhirlwindAction::Level::damageReductionChance},
+        {"percentDamageReduction", &WhirlwindAction::Level::percentDamageReduction},
+        {"dazedEffect", &WhirlwindAction::Level::dazedEffect},
+        {"dazedDuration", &WhirlwindAction::Level::dazedDuration},
+    };
+    return kKeys;
 }
 
 void Whirlwind::SetLevel(int level)

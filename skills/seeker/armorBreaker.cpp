@@ -155,17 +155,14 @@ bool ArmorBreakerAction::Update(float)
     return !mEnded;
 }
 
-void ArmorBreaker::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<ArmorBreaker::Level>> ArmorBreaker::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.armorReductionDuration = levelElement->GetAttributeFloat("armorReductionDuration");
-    level.armorReductionPercent = levelElement->GetAttributeFloat("armorReductionPercent");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damageBonus", &Level::damageBonus},
+        {"armorReductionDuration", &Level::armorReductionDuration},
+        {"armorReductionPercent", &Level::armorReductionPercent},
+    };
+    return kKeys;
 }
 
 void ArmorBreaker::SetLevel(int level)

@@ -3,7 +3,7 @@
 #include "creatures/attack.h"
 #include "creatures/bonusModifier.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 // Takes its value off the armor percent bonus.
 class ArmorBreakBonusModifier : public BonusModifier
@@ -53,10 +53,9 @@ public:
     float mArmorReductionPercent;
 };
 
-class ArmorBreaker : public Skill
+class ArmorBreaker : public KeyedSkill<ArmorBreaker>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -67,5 +66,6 @@ public:
         float armorReductionPercent = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     Action* mAction = nullptr;
 };

@@ -274,15 +274,9 @@ bool BerserkerFuryAction::Update(float)
     return !mEnded;
 }
 
-void BerserkerFury::LoadLevel(XMLNode* levelElement, int index)
+void BerserkerFury::ReadLevelRest(XMLNode& element, Level& level, int)
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.fury.Load(*levelElement);
+    level.fury.Load(element);
 }
 
 void BerserkerFury::SetLevel(int level)

@@ -358,15 +358,9 @@ bool BombardAction::Update(float dt)
     return true;
 }
 
-void Bombard::LoadLevel(XMLNode* levelElement, int index)
+void Bombard::ReadLevelRest(XMLNode& element, Level& level, int)
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.barrage.Load(*levelElement);
+    level.barrage.Load(element);
 }
 
 void Bombard::SetLevel(int level)

@@ -123,17 +123,14 @@ bool BrutalCombinationAction::Update(float)
     return !mEnded;
 }
 
-void BrutalCombination::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<BrutalCombination::Level>> BrutalCombination::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.shieldDamage = levelElement->GetAttributeFloat("shieldDamage");
-    level.attackDelay = levelElement->GetAttributeFloat("attackDelay");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damageBonus", &Level::damageBonus},
+        {"shieldDamage", &Level::shieldDamage},
+        {"attackDelay", &Level::attackDelay},
+    };
+    return kKeys;
 }
 
 void BrutalCombination::SetLevel(int level)

@@ -333,15 +333,9 @@ bool BullrushAction::Update(float)
     return !mEnded;
 }
 
-void Bullrush::LoadLevel(XMLNode* levelElement, int index)
+void Bullrush::ReadLevelRest(XMLNode& element, Level& level, int)
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.rush.Load(*levelElement);
+    level.rush.Load(element);
 }
 
 void Bullrush::SetLevel(int level)

@@ -136,15 +136,9 @@ bool FragMineAction::Update(float dt)
     return !mEnded;
 }
 
-void FragMine::LoadLevel(XMLNode* levelElement, int index)
+void FragMine::ReadLevelRest(XMLNode& element, Level& level, int)
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.mine.Load(*levelElement);
+    level.mine.Load(element);
 }
 
 void FragMine::SetLevel(int level)

@@ -139,17 +139,14 @@ bool KneecapBusterAction::Update(float)
     return !mEnded;
 }
 
-void KneecapBuster::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<KneecapBuster::Level>> KneecapBuster::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.slowDuration = levelElement->GetAttributeFloat("slowDuration");
-    level.slowPercent = levelElement->GetAttributeFloat("slowPercent");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damageBonus", &Level::damageBonus},
+        {"slowDuration", &Level::slowDuration},
+        {"slowPercent", &Level::slowPercent},
+    };
+    return kKeys;
 }
 
 void KneecapBuster::SetLevel(int level)

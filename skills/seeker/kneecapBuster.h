@@ -2,7 +2,7 @@
 
 #include "creatures/attack.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 class SpeedBonusModifier;
 
@@ -41,10 +41,9 @@ public:
     float mSlowPercent;
 };
 
-class KneecapBuster : public Skill
+class KneecapBuster : public KeyedSkill<KneecapBuster>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -55,5 +54,6 @@ public:
         float slowPercent = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     Action* mAction = nullptr;
 };

@@ -238,15 +238,9 @@ bool MithralJawsAction::Update(float)
     return !mEnded;
 }
 
-void MithralJaws::LoadLevel(XMLNode* levelElement, int index)
+void MithralJaws::ReadLevelRest(XMLNode& element, Level& level, int)
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.jaws.Load(*levelElement);
+    level.jaws.Load(element);
 }
 
 void MithralJaws::SetLevel(int level)

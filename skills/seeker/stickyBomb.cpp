@@ -182,15 +182,9 @@ bool StickyBombAction::Update(float)
     return !mEnded;
 }
 
-void StickyBomb::LoadLevel(XMLNode* levelElement, int index)
+void StickyBomb::ReadLevelRest(XMLNode& element, Level& level, int)
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.bomb.Load(*levelElement);
+    level.bomb.Load(element);
 }
 
 void StickyBomb::SetLevel(int level)

@@ -55,18 +55,18 @@ void BackStabAction::Land(Creature* executor, Creature* victim)
     DeliverAttack(this, victim);
 }
 
-void BackStab::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<BackStab::Level>> BackStab::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damageBonusAngle = levelElement->GetAttributeFloat("damageBonusAngle") * kRadiansPerDegree;
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.percentArmorPenetration = levelElement->GetAttributeFloat("percentArmorPenetration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damageBonus", &Level::damageBonus},
+        {"percentArmorPenetration", &Level::percentArmorPenetration},
+    };
+    return kKeys;
+}
+
+void BackStab::ReadLevelRest(XMLNode& element, Level& level, int)
+{
+    level.damageBonusAngle = element.GetAttributeFloat("damageBonusAngle") * kRadiansPerDegree;
 }
 
 void BackStab::SetLevel(int level)

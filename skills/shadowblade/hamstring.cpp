@@ -64,20 +64,16 @@ void HamstringAction::Land(Creature* executor, Creature* victim)
     }
 }
 
-void Hamstring::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Hamstring::Level>> Hamstring::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.hamstringDuration = levelElement->GetAttributeFloat("hamstringDuration");
-    level.hamstringPercentSlow = levelElement->GetAttributeFloat("hamstringPercentSlow");
-    level.hamstringDamageOnMove = levelElement->GetAttributeFloat("hamstringDamageOnMove");
-    level.stunDuration = levelElement->GetAttributeFloat("stunDuration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damageBonus", &Level::damageBonus},
+        {"hamstringDuration", &Level::hamstringDuration},
+        {"hamstringPercentSlow", &Level::hamstringPercentSlow},
+        {"hamstringDamageOnMove", &Level::hamstringDamageOnMove},
+        {"stunDuration", &Level::stunDuration},
+    };
+    return kKeys;
 }
 
 void Hamstring::SetLevel(int level)

@@ -48,20 +48,14 @@ void NervePoisonAction::Poison(Creature* victim)
     effect->Refresh(this, mPercentDamage, mPercentSlow, mPercentAttackSpeedSlow, mDuration);
 }
 
-void NervePoison::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<NervePoison::Level>> NervePoison::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.percentSlow = levelElement->GetAttributeFloat("percentSlow");
-    level.percentDamage = levelElement->GetAttributeFloat("percentDamage");
-    level.percentAttackSpeedSlow = levelElement->GetAttributeFloat("percentAttackSpeedSlow");
-    level.duration = levelElement->GetAttributeFloat("duration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damageBonus", &Level::damageBonus},     {"percentSlow", &Level::percentSlow},
+        {"percentDamage", &Level::percentDamage}, {"percentAttackSpeedSlow", &Level::percentAttackSpeedSlow},
+        {"duration", &Level::duration},
+    };
+    return kKeys;
 }
 
 void NervePoison::SetLevel(int level)

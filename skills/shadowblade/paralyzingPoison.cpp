@@ -55,19 +55,19 @@ void ParalyzingPoisonAction::Poison(Creature* victim)
     ReportSupport(1);
 }
 
-void ParalyzingPoison::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<ParalyzingPoison::Level>> ParalyzingPoison::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.paralyzeInterval = levelElement->GetAttributeFloat("paralyzeInterval");
-    level.numberOfParalyzations = float(levelElement->GetAttributeInt("numberOfParalyzations"));
-    level.staminaDrainPerInterval = levelElement->GetAttributeFloat("staminaDrainPerInterval");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damageBonus", &Level::damageBonus},
+        {"paralyzeInterval", &Level::paralyzeInterval},
+        {"staminaDrainPerInterval", &Level::staminaDrainPerInterval},
+    };
+    return kKeys;
+}
+
+void ParalyzingPoison::ReadLevelRest(XMLNode& element, Level& level, int)
+{
+    level.numberOfParalyzations = float(element.GetAttributeInt("numberOfParalyzations"));
 }
 
 void ParalyzingPoison::SetLevel(int level)

@@ -54,19 +54,15 @@ void PoisonedStrikeAction::Poison(Creature* victim)
     effect->Set(SafeDivide(level->percentDamage, level->duration), level->percentSensitivityBoost, level->duration);
 }
 
-void PoisonedStrike::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<PoisonedStrike::Level>> PoisonedStrike::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.percentDamage = levelElement->GetAttributeFloat("percentDamage");
-    level.percentSensitivityBoost = levelElement->GetAttributeFloat("percentSensitivityBoost");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damageBonus", &Level::damageBonus},
+        {"duration", &Level::duration},
+        {"percentDamage", &Level::percentDamage},
+        {"percentSensitivityBoost", &Level::percentSensitivityBoost},
+    };
+    return kKeys;
 }
 
 void PoisonedStrike::SetLevel(int level)

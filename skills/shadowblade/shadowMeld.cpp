@@ -212,21 +212,17 @@ ShadowMeld::~ShadowMeld()
     }
 }
 
-void ShadowMeld::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<ShadowMeld::Level>> ShadowMeld::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.movementSpeed = levelElement->GetAttributeFloat("movementSpeed");
-    level.exitDamageBonus = levelElement->GetAttributeFloat("exitDamageBonus");
-    level.exitDamageBonusDuration = levelElement->GetAttributeFloat("exitDamageBonusDuration");
-    level.percentArmorPenetrationBonus = levelElement->GetAttributeFloat("percentArmorPenetrationBonus");
-    level.percentDamageSensitivity = levelElement->GetAttributeFloat("percentDamageSensitivity");
-    level.duration = levelElement->GetAttributeFloat("duration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"movementSpeed", &Level::movementSpeed},
+        {"exitDamageBonus", &Level::exitDamageBonus},
+        {"exitDamageBonusDuration", &Level::exitDamageBonusDuration},
+        {"percentArmorPenetrationBonus", &Level::percentArmorPenetrationBonus},
+        {"percentDamageSensitivity", &Level::percentDamageSensitivity},
+        {"duration", &Level::duration},
+    };
+    return kKeys;
 }
 
 void ShadowMeld::SetLevel(int level)

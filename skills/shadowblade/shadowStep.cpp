@@ -220,16 +220,12 @@ bool ShadowStepAction::Update(float dt)
     return !mEnded;
 }
 
-void ShadowStep::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<ShadowStep::Level>> ShadowStep::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.invisibleTime = levelElement->GetAttributeFloat("invisibleTime");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"invisibleTime", &Level::invisibleTime},
+    };
+    return kKeys;
 }
 
 void ShadowStep::SetLevel(int level)

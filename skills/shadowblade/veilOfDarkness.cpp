@@ -239,20 +239,16 @@ bool VeilOfDarknessAction::Update(float dt)
     return !mEnded;
 }
 
-void VeilOfDarkness::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<VeilOfDarkness::Level>> VeilOfDarkness::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "levelToLoad < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.veilRadius = levelElement->GetAttributeFloat("veilRadius");
-    level.veilMissChance = levelElement->GetAttributeFloat("veilMissChance");
-    level.veilSlowPercentage = levelElement->GetAttributeFloat("veilSlowPercentage");
-    level.veilDuration = levelElement->GetAttributeFloat("veilDuration");
-    level.veilLingerDuration = levelElement->GetAttributeFloat("veilLingerDuration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"veilRadius", &Level::veilRadius},
+        {"veilMissChance", &Level::veilMissChance},
+        {"veilSlowPercentage", &Level::veilSlowPercentage},
+        {"veilDuration", &Level::veilDuration},
+        {"veilLingerDuration", &Level::veilLingerDuration},
+    };
+    return kKeys;
 }
 
 void VeilOfDarkness::SetLevel(int level)

@@ -119,17 +119,18 @@ bool AngelicArcAction::Update(float)
     return !mEnded;
 }
 
-void AngelicArc::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<AngelicArc::Level>> AngelicArc::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.percentDamagePerTarget = levelElement->GetAttributeFloat("percentDamagePerTarget");
-    level.percentArmorPenetration = levelElement->GetAttributeFloat("percentArmorPenetration");
-    level.blade.Load(*levelElement);
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"percentDamagePerTarget", &Level::percentDamagePerTarget},
+        {"percentArmorPenetration", &Level::percentArmorPenetration},
+    };
+    return kKeys;
+}
+
+void AngelicArc::ReadLevelRest(XMLNode& element, Level& level, int)
+{
+    level.blade.Load(element);
 }
 
 void AngelicArc::SetLevel(int level)

@@ -134,19 +134,16 @@ ActionModifier* AngelicArmorAction::CreateModifier()
     return new AngelicArmorActionModifier(this);
 }
 
-void AngelicArmor::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<AngelicArmor::Level>> AngelicArmor::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.percentDamageGivenAsArmorBonus = levelElement->GetAttributeFloat("percentDamageGivenAsArmorBonus");
-    level.maxArmorBonus = levelElement->GetAttributeFloat("maxArmorBonus");
-    level.armorBonus = levelElement->GetAttributeFloat("armorBonus");
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.percentOfActiveEffectForSelf = levelElement->GetAttributeFloat("percentOfActiveEffectForSelf");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"percentDamageGivenAsArmorBonus", &Level::percentDamageGivenAsArmorBonus},
+        {"maxArmorBonus", &Level::maxArmorBonus},
+        {"armorBonus", &Level::armorBonus},
+        {"duration", &Level::duration},
+        {"percentOfActiveEffectForSelf", &Level::percentOfActiveEffectForSelf},
+    };
+    return kKeys;
 }
 
 void AngelicArmor::SetLevel(int level)

@@ -109,18 +109,19 @@ bool BashAction::Update(float)
     return !mEnded;
 }
 
-void Bash::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Bash::Level>> Bash::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.knockBackDistance = levelElement->GetAttributeFloat("knockBackDistance");
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.stunDuration = levelElement->GetAttributeFloat("stunDuration");
-    level.blade.Load(*levelElement);
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"knockBackDistance", &Level::knockBackDistance},
+        {"damageBonus", &Level::damageBonus},
+        {"stunDuration", &Level::stunDuration},
+    };
+    return kKeys;
+}
+
+void Bash::ReadLevelRest(XMLNode& element, Level& level, int)
+{
+    level.blade.Load(element);
 }
 
 void Bash::SetLevel(int level)

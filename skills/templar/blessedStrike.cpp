@@ -133,19 +133,16 @@ bool BlessedStrikeAction::Update(float)
     return !mEnded;
 }
 
-void BlessedStrike::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<BlessedStrike::Level>> BlessedStrike::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.damageBonusPerRemainingUse = levelElement->GetAttributeFloat("damageBonusPerRemainingUse");
-    level.percentSplashDamage = levelElement->GetAttributeFloat("percentSplashDamage");
-    level.splashRange = levelElement->GetAttributeFloat("splashRange");
-    level.minDamage = levelElement->GetAttributeFloat("minDamage");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damageBonus", &Level::damageBonus},
+        {"damageBonusPerRemainingUse", &Level::damageBonusPerRemainingUse},
+        {"percentSplashDamage", &Level::percentSplashDamage},
+        {"splashRange", &Level::splashRange},
+        {"minDamage", &Level::minDamage},
+    };
+    return kKeys;
 }
 
 void BlessedStrike::SetLevel(int level)

@@ -148,16 +148,13 @@ bool CureEffect::Update(float)
     return false;
 }
 
-void Cure::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Cure::Level>> Cure::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.numberOfEffectsToCure = levelElement->GetAttributeInt("numberOfEffectsToCure");
-    level.immunityDuration = levelElement->GetAttributeFloat("immunityDuration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"numberOfEffectsToCure", &Level::numberOfEffectsToCure},
+        {"immunityDuration", &Level::immunityDuration},
+    };
+    return kKeys;
 }
 
 void Cure::SetLevel(int level)

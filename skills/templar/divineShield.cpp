@@ -161,16 +161,13 @@ bool DivineShieldEffect::Update(float)
     return false;
 }
 
-void DivineShield::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<DivineShield::Level>> DivineShield::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.health = levelElement->GetAttributeFloat("health");
-    level.duration = levelElement->GetAttributeFloat("duration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"health", &Level::health},
+        {"duration", &Level::duration},
+    };
+    return kKeys;
 }
 
 void DivineShield::SetLevel(int level)

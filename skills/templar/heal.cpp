@@ -139,18 +139,15 @@ bool HealEffect::Update(float dt)
     return !mFinished;
 }
 
-void Heal::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Heal::Level>> Heal::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.instantEffect = levelElement->GetAttributeFloat("instantEffect");
-    level.overTimeDuration = levelElement->GetAttributeFloat("overTimeDuration");
-    level.overTimeEffect = levelElement->GetAttributeFloat("overTimeEffect");
-    level.percentSelfHeal = levelElement->GetAttributeFloat("percentSelfHeal");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"instantEffect", &Level::instantEffect},
+        {"overTimeDuration", &Level::overTimeDuration},
+        {"overTimeEffect", &Level::overTimeEffect},
+        {"percentSelfHeal", &Level::percentSelfHeal},
+    };
+    return kKeys;
 }
 
 void Heal::SetLevel(int level)

@@ -142,24 +142,19 @@ ActionModifier* HeroismAction::CreateModifier()
     return new HeroismActionModifier(this);
 }
 
-void Heroism::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Heroism::Level>> Heroism::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.percentDamageGivenAsAttackSpeedBonus =
-        levelElement->GetAttributeFloat("percentDamageGivenAsAttackSpeedBonus");
-    level.percentDamageGivenAsMovementSpeedBonus =
-        levelElement->GetAttributeFloat("percentDamageGivenAsMovementSpeedBonus");
-    level.maxMovementSpeedBonus = levelElement->GetAttributeFloat("maxMovementSpeedBonus");
-    level.maxAttackSpeedBonus = levelElement->GetAttributeFloat("maxAttackSpeedBonus");
-    level.movementSpeedBonus = levelElement->GetAttributeFloat("movementSpeedBonus");
-    level.attackSpeedBonus = levelElement->GetAttributeFloat("attackSpeedBonus");
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.percentOfActiveEffectForSelf = levelElement->GetAttributeFloat("percentOfActiveEffectForSelf");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"percentDamageGivenAsAttackSpeedBonus", &Level::percentDamageGivenAsAttackSpeedBonus},
+        {"percentDamageGivenAsMovementSpeedBonus", &Level::percentDamageGivenAsMovementSpeedBonus},
+        {"maxMovementSpeedBonus", &Level::maxMovementSpeedBonus},
+        {"maxAttackSpeedBonus", &Level::maxAttackSpeedBonus},
+        {"movementSpeedBonus", &Level::movementSpeedBonus},
+        {"attackSpeedBonus", &Level::attackSpeedBonus},
+        {"duration", &Level::duration},
+        {"percentOfActiveEffectForSelf", &Level::percentOfActiveEffectForSelf},
+    };
+    return kKeys;
 }
 
 void Heroism::SetLevel(int level)

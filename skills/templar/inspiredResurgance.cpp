@@ -148,20 +148,17 @@ ActionModifier* InspiredResurganceAction::CreateModifier()
     return new InspiredResurganceActionModifier(this);
 }
 
-void InspiredResurgance::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<InspiredResurgance::Level>> InspiredResurgance::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.staminaRegenerationBonus = levelElement->GetAttributeFloat("staminaRegenerationBonus");
-    level.manaRegenerationBonus = levelElement->GetAttributeFloat("manaRegenerationBonus");
-    level.percentDamageGivenAsMana = levelElement->GetAttributeFloat("percentDamageGivenAsMana");
-    level.percentDamageGivenAsStamina = levelElement->GetAttributeFloat("percentDamageGivenAsStamina");
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.percentOfActiveEffectForSelf = levelElement->GetAttributeFloat("percentOfActiveEffectForSelf");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"staminaRegenerationBonus", &Level::staminaRegenerationBonus},
+        {"manaRegenerationBonus", &Level::manaRegenerationBonus},
+        {"percentDamageGivenAsMana", &Level::percentDamageGivenAsMana},
+        {"percentDamageGivenAsStamina", &Level::percentDamageGivenAsStamina},
+        {"duration", &Level::duration},
+        {"percentOfActiveEffectForSelf", &Level::percentOfActiveEffectForSelf},
+    };
+    return kKeys;
 }
 
 void InspiredResurgance::SetLevel(int level)

@@ -139,18 +139,15 @@ bool ReviveAction::Update(float dt)
     return !mEnded;
 }
 
-void Revive::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Revive::Level>> Revive::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.percentHealthAfterRevive = levelElement->GetAttributeFloat("percentHealthAfterRevive");
-    level.percentManaAfterRevive = levelElement->GetAttributeFloat("percentManaAfterRevive");
-    level.percentStaminaAfterRevive = levelElement->GetAttributeFloat("percentStaminaAfterRevive");
-    level.invulnerabilityDuration = levelElement->GetAttributeFloat("invulnerabilityDuration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"percentHealthAfterRevive", &Level::percentHealthAfterRevive},
+        {"percentManaAfterRevive", &Level::percentManaAfterRevive},
+        {"percentStaminaAfterRevive", &Level::percentStaminaAfterRevive},
+        {"invulnerabilityDuration", &Level::invulnerabilityDuration},
+    };
+    return kKeys;
 }
 
 void Revive::SetLevel(int level)

@@ -16,19 +16,14 @@ Action* ChannelLifeAction::Clone()
 
 ChannelLife::~ChannelLife() = default;
 
-void ChannelLife::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<ChannelLife::Level>> ChannelLife::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.amountStolen = levelElement->GetAttributeFloat("amountStolen");
-    level.percentGiven = levelElement->GetAttributeFloat("percentGiven");
-    level.areaOfEffect = levelElement->GetAttributeFloat("areaOfEffect");
-    level.areaPercent = levelElement->GetAttributeFloat("areaPercent");
-    level.duration = levelElement->GetAttributeFloat("duration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"amountStolen", &Level::amountStolen}, {"percentGiven", &Level::percentGiven},
+        {"areaOfEffect", &Level::areaOfEffect}, {"areaPercent", &Level::areaPercent},
+        {"duration", &Level::duration},
+    };
+    return kKeys;
 }
 
 void ChannelLife::SetLevel(int level)

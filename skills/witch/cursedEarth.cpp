@@ -160,20 +160,17 @@ bool CursedEarthAction::Update(float)
 
 CursedEarth::~CursedEarth() = default;
 
-void CursedEarth::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<CursedEarth::Level>> CursedEarth::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.percentChanceToEnsnare = levelElement->GetAttributeFloat("percentChanceToEnsnare");
-    level.damagePerSecond = levelElement->GetAttributeFloat("damagePerSecond");
-    level.ensnareDuration = levelElement->GetAttributeFloat("ensnareDuration");
-    level.ensnareInterval = levelElement->GetAttributeFloat("ensnareInterval");
-    level.ensnareRange = levelElement->GetAttributeFloat("ensnareRange");
-    level.duration = levelElement->GetAttributeFloat("duration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"percentChanceToEnsnare", &Level::percentChanceToEnsnare},
+        {"damagePerSecond", &Level::damagePerSecond},
+        {"ensnareDuration", &Level::ensnareDuration},
+        {"ensnareInterval", &Level::ensnareInterval},
+        {"ensnareRange", &Level::ensnareRange},
+        {"duration", &Level::duration},
+    };
+    return kKeys;
 }
 
 void CursedEarth::SetLevel(int level)

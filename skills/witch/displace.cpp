@@ -98,15 +98,6 @@ bool DisplaceAction::Update(float)
 
 Displace::~Displace() = default;
 
-void Displace::LoadLevel(XMLNode* levelElement, int index)
-{
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    mLevels[index].LoadCommon(*levelElement);
-}
-
 void Displace::SetLevel(int level)
 {
     Skill::SetLevel(level);

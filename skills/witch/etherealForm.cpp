@@ -213,23 +213,20 @@ bool EtherealFormAction::Update(float)
 
 EtheralForm::~EtheralForm() = default;
 
-void EtheralForm::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<EtheralForm::Level>> EtheralForm::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.movementSpeedBonus = levelElement->GetAttributeFloat("movementSpeedBonus");
-    level.physicalDamageReduction = levelElement->GetAttributeFloat("physicalDamageReduction");
-    level.elementalDamageReduction = levelElement->GetAttributeFloat("elementalDamageReduction");
-    level.magicDamageBoost = levelElement->GetAttributeFloat("magicDamageBoost");
-    level.poisonDamageBoost = levelElement->GetAttributeFloat("poisonDamageBoost");
-    level.manaCostReduction = levelElement->GetAttributeFloat("manaCostReduction");
-    level.stunResistancePercent = levelElement->GetAttributeFloat("stunResistancePercent");
-    level.stunResistanceCount = levelElement->GetAttributeInt("stunResistanceCount");
-    level.duration = levelElement->GetAttributeFloat("duration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"movementSpeedBonus", &Level::movementSpeedBonus},
+        {"physicalDamageReduction", &Level::physicalDamageReduction},
+        {"elementalDamageReduction", &Level::elementalDamageReduction},
+        {"magicDamageBoost", &Level::magicDamageBoost},
+        {"poisonDamageBoost", &Level::poisonDamageBoost},
+        {"manaCostReduction", &Level::manaCostReduction},
+        {"stunResistancePercent", &Level::stunResistancePercent},
+        {"stunResistanceCount", &Level::stunResistanceCount},
+        {"duration", &Level::duration},
+    };
+    return kKeys;
 }
 
 void EtheralForm::SetLevel(int level)

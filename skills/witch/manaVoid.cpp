@@ -187,19 +187,16 @@ bool ManaVoidAction::Update(float)
 
 ManaVoid::~ManaVoid() = default;
 
-void ManaVoid::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<ManaVoid::Level>> ManaVoid::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.convertedToDamage = levelElement->GetAttributeFloat("convertedToDamage");
-    level.maxDamage = levelElement->GetAttributeFloat("maxDamage");
-    level.damagePerRegeneratedMana = levelElement->GetAttributeFloat("damagePerRegeneratedMana");
-    level.damagePerManaOnAction = levelElement->GetAttributeFloat("damagePerManaOnAction");
-    level.duration = levelElement->GetAttributeFloat("duration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"convertedToDamage", &Level::convertedToDamage},
+        {"maxDamage", &Level::maxDamage},
+        {"damagePerRegeneratedMana", &Level::damagePerRegeneratedMana},
+        {"damagePerManaOnAction", &Level::damagePerManaOnAction},
+        {"duration", &Level::duration},
+    };
+    return kKeys;
 }
 
 void ManaVoid::SetLevel(int level)

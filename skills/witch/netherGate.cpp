@@ -685,28 +685,24 @@ bool NetherGateAction::Update(float dt)
 
 NetherGate::~NetherGate() = default;
 
-void NetherGate::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<NetherGate::Level>> NetherGate::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.transportAreaRadius = levelElement->GetAttributeFloat("transportAreaRadius");
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.enterTime = levelElement->GetAttributeFloat("enterTime");
-    level.postTerminationDuration = levelElement->GetAttributeFloat("postTerminationDuration");
-    level.dazedMovementSpeedPenaltyPercent = levelElement->GetAttributeFloat("dazedMovementSpeedPenaltyPercent");
-    level.dazedAttackSpeedPenaltyPercent = levelElement->GetAttributeFloat("dazedAttackSpeedPenaltyPercent");
-    level.dazedDuration = levelElement->GetAttributeFloat("dazedDuration");
-    level.exitPercentDamageReduction = levelElement->GetAttributeFloat("exitPercentDamageReduction");
-    level.exitPercentDamageSensitivity = levelElement->GetAttributeFloat("exitPercentDamageSensitivity");
-    level.exitDuration = levelElement->GetAttributeFloat("exitDuration");
-    level.manaDrain = levelElement->GetAttributeFloat("manaDrain");
-    level.riftDuration = levelElement->GetAttributeFloat("riftDuration");
-    level.riftSize = levelElement->GetAttributeFloat("riftSize");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"transportAreaRadius", &Level::transportAreaRadius},
+        {"duration", &Level::duration},
+        {"enterTime", &Level::enterTime},
+        {"postTerminationDuration", &Level::postTerminationDuration},
+        {"dazedMovementSpeedPenaltyPercent", &Level::dazedMovementSpeedPenaltyPercent},
+        {"dazedAttackSpeedPenaltyPercent", &Level::dazedAttackSpeedPenaltyPercent},
+        {"dazedDuration", &Level::dazedDuration},
+        {"exitPercentDamageReduction", &Level::exitPercentDamageReduction},
+        {"exitPercentDamageSensitivity", &Level::exitPercentDamageSensitivity},
+        {"exitDuration", &Level::exitDuration},
+        {"manaDrain", &Level::manaDrain},
+        {"riftDuration", &Level::riftDuration},
+        {"riftSize", &Level::riftSize},
+    };
+    return kKeys;
 }
 
 void NetherGate::SetLevel(int level)

@@ -262,21 +262,18 @@ bool PlagueOfWeaknessAction::Update(float dt)
 
 PlagueOfWeakness::~PlagueOfWeakness() = default;
 
-void PlagueOfWeakness::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<PlagueOfWeakness::Level>> PlagueOfWeakness::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.percentDamageReduction = levelElement->GetAttributeFloat("percentDamageReduction");
-    level.percentDamageSensitivity = levelElement->GetAttributeFloat("percentDamageSensitivity");
-    level.percentChanceToSpread = levelElement->GetAttributeFloat("percentChanceToSpread");
-    level.spreadingRange = levelElement->GetAttributeFloat("spreadingRange");
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.castingRange = levelElement->GetAttributeFloat("castingRange");
-    level.damagePerSecond = levelElement->GetAttributeFloat("damagePerSecond");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"percentDamageReduction", &Level::percentDamageReduction},
+        {"percentDamageSensitivity", &Level::percentDamageSensitivity},
+        {"percentChanceToSpread", &Level::percentChanceToSpread},
+        {"spreadingRange", &Level::spreadingRange},
+        {"duration", &Level::duration},
+        {"castingRange", &Level::castingRange},
+        {"damagePerSecond", &Level::damagePerSecond},
+    };
+    return kKeys;
 }
 
 void PlagueOfWeakness::SetLevel(int level)

@@ -347,18 +347,15 @@ bool SoulTrapAction::Update(float)
 
 SoulTrap::~SoulTrap() = default;
 
-void SoulTrap::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<SoulTrap::Level>> SoulTrap::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damagePerSecondAndMeter = levelElement->GetAttributeFloat("damagePerSecondAndMeter");
-    level.percentMovementSpeedBonusPerMeter = levelElement->GetAttributeFloat("percentMovementSpeedBonusPerMeter");
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.maxTargets = levelElement->GetAttributeInt("maxTargets");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damagePerSecondAndMeter", &Level::damagePerSecondAndMeter},
+        {"percentMovementSpeedBonusPerMeter", &Level::percentMovementSpeedBonusPerMeter},
+        {"duration", &Level::duration},
+        {"maxTargets", &Level::maxTargets},
+    };
+    return kKeys;
 }
 
 void SoulTrap::SetLevel(int level)
