@@ -175,32 +175,11 @@ std::span<const LevelKey<CripplingShot::Level>> CripplingShot::LevelKeys()
 void CripplingShot::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<CripplingShotAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mDuration = values.duration;
+        action->mPercentSlow = values.percentSlow;
+        action->mFireTime = values.fireTime;
     }
-    if (mAction == nullptr)
-    {
-        mAction = new CripplingShotAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    if (mLevel > 0)
-    {
-        // The reference it was made with goes to the list.
-        if (!mOwner->mSkillActions.Contains(mAction))
-        {
-            mOwner->mSkillActions.Add(mAction);
-        }
-        Level& values = mLevels[mLevel - 1];
-        values.common.ApplyToAction(*mAction);
-        mAction->mDuration = values.duration;
-        mAction->mPercentSlow = values.percentSlow;
-        mAction->mFireTime = values.fireTime;
-        return;
-    }
-    // The list's reference, or (never listed) the one it was made with.
-    mOwner->mSkillActions.Remove(mAction);
-    mAction->Release();
-    mAction = nullptr;
 }

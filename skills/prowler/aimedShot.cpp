@@ -136,20 +136,13 @@ std::span<const LevelKey<AimedShot::Level>> AimedShot::LevelKeys()
 void AimedShot::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<AimedShotAction>(mAction))
     {
-        return;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    Action* slot = mAction;
-    CreateAction("AimedShot", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
-    mAction = static_cast<AimedShotAction*>(slot);
-    if (mAction != nullptr && values != nullptr)
-    {
-        mAction->mDamageAmount = values->damage;
-        mAction->mPercentArmorPenetration = values->percentArmorPenetration;
-        mAction->mKnockbackDistance = values->knockbackDistance;
-        mAction->mKnockdownDurationWhenDazed = values->knockdownDurationWhenDazed;
-        mAction->mFlightTime = values->flightTime;
+        const auto& values = GetCurrentLevel();
+        action->mDamageAmount = values.damage;
+        action->mPercentArmorPenetration = values.percentArmorPenetration;
+        action->mKnockbackDistance = values.knockbackDistance;
+        action->mKnockdownDurationWhenDazed = values.knockdownDurationWhenDazed;
+        action->mFlightTime = values.flightTime;
     }
 }

@@ -204,21 +204,14 @@ std::span<const LevelKey<CallCompanion::Level>> CallCompanion::LevelKeys()
 void CallCompanion::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<CallCompanionAction>(mAction))
     {
-        return;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    Action* slot = mAction;
-    CreateAction("CallCompanion", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
-    mAction = static_cast<CallCompanionAction*>(slot);
-    if (mAction != nullptr && values != nullptr)
-    {
-        mAction->mAttackRange = values->attackRange;
-        mAction->mAttacksPerSecond = values->attacksPerSecond;
-        mAction->mDazeEffectPerHit = values->dazeEffectPerHit;
-        mAction->mDazeEffectMax = values->dazeEffectMax;
-        mAction->mDazeDuration = values->dazeDuration;
-        mAction->mPetHealth = values->health;
+        const auto& values = GetCurrentLevel();
+        action->mAttackRange = values.attackRange;
+        action->mAttacksPerSecond = values.attacksPerSecond;
+        action->mDazeEffectPerHit = values.dazeEffectPerHit;
+        action->mDazeEffectMax = values.dazeEffectMax;
+        action->mDazeDuration = values.dazeDuration;
+        action->mPetHealth = values.health;
     }
 }

@@ -103,18 +103,11 @@ std::span<const LevelKey<Entangle::Level>> Entangle::LevelKeys()
 void Entangle::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<EntangleAction>(mAction))
     {
-        return;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    Action* slot = mAction;
-    CreateAction("Entangle", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
-    mAction = static_cast<EntangleAction*>(slot);
-    if (mAction != nullptr && values != nullptr)
-    {
-        mAction->mSlowDuration = values->slowDuration;
-        mAction->mKnockdownDuration = values->knockdownDuration;
-        mAction->mFlightTime = values->flightTime;
+        const auto& values = GetCurrentLevel();
+        action->mSlowDuration = values.slowDuration;
+        action->mKnockdownDuration = values.knockdownDuration;
+        action->mFlightTime = values.flightTime;
     }
 }

@@ -185,25 +185,18 @@ void MultiShot::ReadLevelRest(XMLNode& element, Level& level, int)
 void MultiShot::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<MultishotAction>(mAction))
     {
-        return;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    Action* slot = mAction;
-    CreateAction("Multishot", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
-    mAction = static_cast<MultishotAction*>(slot);
-    if (mAction != nullptr && values != nullptr)
-    {
-        mAction->mMinPercentDamage = values->minPercentDamage;
-        mAction->mMaxPercentDamage = values->maxPercentDamage;
-        mAction->mMinKnockbackDistance = values->minKnockbackDistance;
-        mAction->mMaxKnockbackDistance = values->maxKnockbackDistance;
-        mAction->mKnockdownRange = values->knockdownRange;
-        mAction->mKnockdownDuration = values->knockdownDuration;
-        mAction->mMinEffectRange = values->minEffectRange;
-        mAction->mMaxEffectRange = values->maxEffectRange;
-        mAction->mAngle = values->angle;
-        mAction->mMaxTargets = values->maxTargets;
+        const auto& values = GetCurrentLevel();
+        action->mMinPercentDamage = values.minPercentDamage;
+        action->mMaxPercentDamage = values.maxPercentDamage;
+        action->mMinKnockbackDistance = values.minKnockbackDistance;
+        action->mMaxKnockbackDistance = values.maxKnockbackDistance;
+        action->mKnockdownRange = values.knockdownRange;
+        action->mKnockdownDuration = values.knockdownDuration;
+        action->mMinEffectRange = values.minEffectRange;
+        action->mMaxEffectRange = values.maxEffectRange;
+        action->mAngle = values.angle;
+        action->mMaxTargets = values.maxTargets;
     }
 }

@@ -208,22 +208,15 @@ std::span<const LevelKey<Prowl::Level>> Prowl::LevelKeys()
 void Prowl::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<ProwlAction>(mAction))
     {
-        return;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    Action* slot = mAction;
-    CreateAction("Prowl", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
-    mAction = static_cast<ProwlAction*>(slot);
-    if (mAction != nullptr && values != nullptr)
-    {
-        mAction->mAttackRange = values->attackRange;
-        mAction->mAttackSpeedBonus = values->attackSpeedBonus;
-        mAction->mManaCostPerShot = values->manaCostPerShot;
-        mAction->mStaminaCostPerShot = values->staminaCostPerShot;
-        mAction->mDamageBonus = values->damageBonus;
-        mAction->mKnockbackDistance = values->knockbackDistance;
-        mAction->mMovementSpeedPenalty = values->movementSpeedPenalty;
+        const auto& values = GetCurrentLevel();
+        action->mAttackRange = values.attackRange;
+        action->mAttackSpeedBonus = values.attackSpeedBonus;
+        action->mManaCostPerShot = values.manaCostPerShot;
+        action->mStaminaCostPerShot = values.staminaCostPerShot;
+        action->mDamageBonus = values.damageBonus;
+        action->mKnockbackDistance = values.knockbackDistance;
+        action->mMovementSpeedPenalty = values.movementSpeedPenalty;
     }
 }

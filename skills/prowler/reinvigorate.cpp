@@ -93,19 +93,12 @@ std::span<const LevelKey<Reinvigorate::Level>> Reinvigorate::LevelKeys()
 void Reinvigorate::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<ReinvigorateAction>(mAction))
     {
-        return;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    Action* slot = mAction;
-    CreateAction("Reinvigorate", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
-    mAction = static_cast<ReinvigorateAction*>(slot);
-    if (mAction != nullptr && values != nullptr)
-    {
-        mAction->mDuration = values->duration;
-        mAction->mStaminaRegenerationBonus = values->staminaRegenerationBonus;
-        mAction->mHealthRegenerationBonus = values->healthRegenerationBonus;
-        mAction->mRange = std::max(mAction->mRange, kMinimumRange);
+        const auto& values = GetCurrentLevel();
+        action->mDuration = values.duration;
+        action->mStaminaRegenerationBonus = values.staminaRegenerationBonus;
+        action->mHealthRegenerationBonus = values.healthRegenerationBonus;
+        action->mRange = std::max(action->mRange, kMinimumRange);
     }
 }

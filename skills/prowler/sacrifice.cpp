@@ -168,24 +168,17 @@ std::span<const LevelKey<Sacrifice::Level>> Sacrifice::LevelKeys()
 void Sacrifice::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<SacrificeAction>(mAction))
     {
-        return;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    Action* slot = mAction;
-    CreateAction("Sacrifice", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
-    mAction = static_cast<SacrificeAction*>(slot);
-    if (mAction != nullptr && values != nullptr)
-    {
-        mAction->mDamageAmount = values->damage;
-        mAction->mKnockdownDuration = values->knockdownDuration;
-        mAction->mFlightTime = values->flightTime;
-        mAction->mDamageBonusPerPetHealth = values->damageBonusPerPetHealth;
-        mAction->mBleedDamageBonusPerPetHealth = values->bleedDamageBonusPerPetHealth;
-        mAction->mBleedDamagePerSecond = values->bleedDamagePerSecond;
-        mAction->mBleedDuration = values->bleedDuration;
-        mAction->mDazedEffect = values->dazedEffect;
-        mAction->mDazedDuration = values->dazedDuration;
+        const auto& values = GetCurrentLevel();
+        action->mDamageAmount = values.damage;
+        action->mKnockdownDuration = values.knockdownDuration;
+        action->mFlightTime = values.flightTime;
+        action->mDamageBonusPerPetHealth = values.damageBonusPerPetHealth;
+        action->mBleedDamageBonusPerPetHealth = values.bleedDamageBonusPerPetHealth;
+        action->mBleedDamagePerSecond = values.bleedDamagePerSecond;
+        action->mBleedDuration = values.bleedDuration;
+        action->mDazedEffect = values.dazedEffect;
+        action->mDazedDuration = values.dazedDuration;
     }
 }

@@ -133,16 +133,9 @@ std::span<const LevelKey<Scout::Level>> Scout::LevelKeys()
 void Scout::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<ScoutAction>(mAction))
     {
-        return;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    Action* slot = mAction;
-    CreateAction("Scout", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
-    mAction = static_cast<ScoutAction*>(slot);
-    if (mAction != nullptr && values != nullptr)
-    {
-        mAction->mMovementSpeedBonus = values->movementSpeedBonus;
+        const auto& values = GetCurrentLevel();
+        action->mMovementSpeedBonus = values.movementSpeedBonus;
     }
 }

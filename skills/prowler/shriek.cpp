@@ -232,24 +232,17 @@ std::span<const LevelKey<Shriek::Level>> Shriek::LevelKeys()
 void Shriek::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<ShriekAction>(mAction))
     {
-        return;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    Action* slot = mAction;
-    CreateAction("Shriek", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
-    mAction = static_cast<ShriekAction*>(slot);
-    if (mAction != nullptr && values != nullptr)
-    {
-        mAction->mShriekRange = values->shriekRange;
-        mAction->mMinManaDamage = values->minManaDamage;
-        mAction->mMaxManaDamage = values->maxManaDamage;
-        mAction->mFlightTime = values->flightTime;
-        mAction->mShriekTime = values->shriekTime;
-        mAction->mReturnTime = values->returnTime;
-        mAction->mManaDamageBonusPerPetHealth = values->manaDamageBonusPerPetHealth;
-        mAction->mMinSilencedDuration = values->minSilencedDuration;
-        mAction->mMaxSilencedDuration = values->maxSilencedDuration;
+        const auto& values = GetCurrentLevel();
+        action->mShriekRange = values.shriekRange;
+        action->mMinManaDamage = values.minManaDamage;
+        action->mMaxManaDamage = values.maxManaDamage;
+        action->mFlightTime = values.flightTime;
+        action->mShriekTime = values.shriekTime;
+        action->mReturnTime = values.returnTime;
+        action->mManaDamageBonusPerPetHealth = values.manaDamageBonusPerPetHealth;
+        action->mMinSilencedDuration = values.minSilencedDuration;
+        action->mMaxSilencedDuration = values.maxSilencedDuration;
     }
 }

@@ -240,22 +240,15 @@ void SuppressiveFire::ReadLevelRest(XMLNode&, Level& level, int index)
 void SuppressiveFire::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<SuppressiveFireAction>(mAction))
     {
-        return;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    Action* slot = mAction;
-    CreateAction("SuppressiveFire", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
-    mAction = static_cast<SuppressiveFireAction*>(slot);
-    if (mAction != nullptr && values != nullptr)
-    {
-        mAction->mNumberOfVolleys = values->numberOfVolleys;
-        mAction->mInterval = values->interval;
-        mAction->mTimeBeforeFirstHit = values->timeBeforeFirstHit;
-        mAction->mTargetAreaRadius = values->targetAreaRadius;
-        mAction->mSlowDuration = values->slowDuration;
-        mAction->mSlowPercent = values->slowPercent;
-        mAction->mDamageAmount = values->damage;
+        const auto& values = GetCurrentLevel();
+        action->mNumberOfVolleys = values.numberOfVolleys;
+        action->mInterval = values.interval;
+        action->mTimeBeforeFirstHit = values.timeBeforeFirstHit;
+        action->mTargetAreaRadius = values.targetAreaRadius;
+        action->mSlowDuration = values.slowDuration;
+        action->mSlowPercent = values.slowPercent;
+        action->mDamageAmount = values.damage;
     }
 }

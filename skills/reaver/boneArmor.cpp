@@ -290,39 +290,20 @@ std::span<const LevelKey<BoneArmor::Level>> BoneArmor::LevelKeys()
 void BoneArmor::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<BoneArmorAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mDuration = values.duration;
+        action->mArmorBonus = values.armorBonus;
+        action->mPercentAttackSpeedBonus = values.percentAttackSpeedBonus;
+        action->mPercentMovementSpeedBonus = values.percentMovementSpeedBonus;
+        action->mPercentAttackRatingBonus = values.percentAttackRatingBonus;
+        action->mPercentDefenceRatingBonus = values.percentDefenceRatingBonus;
+        action->mDamageFixed = values.damageFixed;
+        action->mDamagePercent = values.damagePercent;
+        action->mArmorHealth = values.armorHealth;
+        action->mExplosionMinDamage = values.explosionMinDamage;
+        action->mExplosionMaxDamage = values.explosionMaxDamage;
+        action->mExplosionRange = values.explosionRange;
     }
-    if (mAction == nullptr)
-    {
-        mAction = new BoneArmorAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    if (mLevel > 0)
-    {
-        if (!mOwner->mSkillActions.Contains(mAction))
-        {
-            mOwner->mSkillActions.Add(mAction);
-        }
-        Level& values = mLevels[mLevel - 1];
-        values.common.ApplyToAction(*mAction);
-        mAction->mDuration = values.duration;
-        mAction->mArmorBonus = values.armorBonus;
-        mAction->mPercentAttackSpeedBonus = values.percentAttackSpeedBonus;
-        mAction->mPercentMovementSpeedBonus = values.percentMovementSpeedBonus;
-        mAction->mPercentAttackRatingBonus = values.percentAttackRatingBonus;
-        mAction->mPercentDefenceRatingBonus = values.percentDefenceRatingBonus;
-        mAction->mDamageFixed = values.damageFixed;
-        mAction->mDamagePercent = values.damagePercent;
-        mAction->mArmorHealth = values.armorHealth;
-        mAction->mExplosionMinDamage = values.explosionMinDamage;
-        mAction->mExplosionMaxDamage = values.explosionMaxDamage;
-        mAction->mExplosionRange = values.explosionRange;
-        return;
-    }
-    mOwner->mSkillActions.Remove(mAction);
-    mAction->Release();
-    mAction = nullptr;
 }

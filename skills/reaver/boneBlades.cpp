@@ -251,8 +251,5 @@ std::span<const LevelKey<BoneBladesAction::Level>> BoneBlades::LevelKeys()
 void BoneBlades::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner != nullptr)
-    {
-        CreateAction("BoneBlades", &mAction, mLevel > 0 ? &mLevels[mLevel - 1] : nullptr, mLevel > 0);
-    }
+    BindAction<BoneBladesAction>(mAction);
 }

@@ -260,8 +260,5 @@ std::span<const LevelKey<FlurryAction::Level>> Flurry::LevelKeys()
 void Flurry::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner != nullptr)
-    {
-        CreateAction("Flurry", &mAction, mLevels + (mLevel > 0 ? mLevel - 1 : 0), mLevel > 0);
-    }
+    BindAction<FlurryAction>(mAction);
 }

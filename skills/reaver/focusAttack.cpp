@@ -111,8 +111,5 @@ std::span<const LevelKey<FocusAttack::Level>> FocusAttack::LevelKeys()
 void FocusAttack::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner != nullptr)
-    {
-        CreateAction("FocusAttack", &mAction, mLevel > 0 ? &mLevels[mLevel - 1] : nullptr, mLevel > 0);
-    }
+    BindAction<FocusAttackAction>(mAction);
 }

@@ -87,8 +87,5 @@ std::span<const LevelKey<Gash::Level>> Gash::LevelKeys()
 void Gash::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner != nullptr)
-    {
-        CreateAction("Gash", &mAction, mLevel > 0 ? &mLevels[mLevel - 1] : nullptr, mLevel > 0);
-    }
+    BindAction<GashAction>(mAction);
 }

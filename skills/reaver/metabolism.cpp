@@ -200,31 +200,12 @@ std::span<const LevelKey<Metabolism::Level>> Metabolism::LevelKeys()
 void Metabolism::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<MetabolismAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mPercentDamageGivenToHealth = values.percentDamageGivenToHealth;
+        action->mAttackSpeedBonus = values.attackSpeedBonus;
+        action->mMovementSpeedBonus = values.movementSpeedBonus;
+        action->mDuration = values.duration;
     }
-    if (mAction == nullptr)
-    {
-        mAction = new MetabolismAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    if (mLevel > 0)
-    {
-        if (!mOwner->mSkillActions.Contains(mAction))
-        {
-            mOwner->mSkillActions.Add(mAction);
-        }
-        Level& values = mLevels[mLevel - 1];
-        values.common.ApplyToAction(*mAction);
-        mAction->mPercentDamageGivenToHealth = values.percentDamageGivenToHealth;
-        mAction->mAttackSpeedBonus = values.attackSpeedBonus;
-        mAction->mMovementSpeedBonus = values.movementSpeedBonus;
-        mAction->mDuration = values.duration;
-        return;
-    }
-    mOwner->mSkillActions.Remove(mAction);
-    mAction->Release();
-    mAction = nullptr;
 }

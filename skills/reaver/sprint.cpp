@@ -294,34 +294,15 @@ std::span<const LevelKey<Sprint::Level>> Sprint::LevelKeys()
 void Sprint::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<SprintAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mMovementSpeedBonus = values.movementSpeedBonus;
+        action->mDuration = values.duration;
+        action->mStaminaDrainOnMove = values.staminaDrainOnMove;
+        action->mMinDamageBonusTime = values.minDamageBonusTime;
+        action->mMaxDamageBonusTime = values.maxDamageBonusTime;
+        action->mMinDamageBonus = values.minDamageBonus;
+        action->mMaxDamageBonus = values.maxDamageBonus;
     }
-    if (mAction == nullptr)
-    {
-        mAction = new SprintAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    if (mLevel > 0)
-    {
-        if (!mOwner->mSkillActions.Contains(mAction))
-        {
-            mOwner->mSkillActions.Add(mAction);
-        }
-        Level& values = mLevels[mLevel - 1];
-        values.common.ApplyToAction(*mAction);
-        mAction->mMovementSpeedBonus = values.movementSpeedBonus;
-        mAction->mDuration = values.duration;
-        mAction->mStaminaDrainOnMove = values.staminaDrainOnMove;
-        mAction->mMinDamageBonusTime = values.minDamageBonusTime;
-        mAction->mMaxDamageBonusTime = values.maxDamageBonusTime;
-        mAction->mMinDamageBonus = values.minDamageBonus;
-        mAction->mMaxDamageBonus = values.maxDamageBonus;
-        return;
-    }
-    mOwner->mSkillActions.Remove(mAction);
-    mAction->Release();
-    mAction = nullptr;
 }

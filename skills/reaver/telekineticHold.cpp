@@ -335,8 +335,5 @@ std::span<const LevelKey<TelekineticHoldAction::Level>> TelekineticHold::LevelKe
 void TelekineticHold::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner != nullptr)
-    {
-        CreateAction("TelekineticHold", &mAction, mLevel > 0 ? &mLevels[mLevel - 1] : nullptr, mLevel > 0);
-    }
+    BindAction<TelekineticHoldAction>(mAction);
 }

@@ -208,31 +208,12 @@ std::span<const LevelKey<TelekineticPush::Level>> TelekineticPush::LevelKeys()
 void TelekineticPush::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<TelekineticPushAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mMinDamage = values.minDamage;
+        action->mMaxDamage = values.maxDamage;
+        action->mKnockDownDuration = values.knockDownDuration;
+        action->mKnockDownRange = values.knockDownRange;
     }
-    if (mAction == nullptr)
-    {
-        mAction = new TelekineticPushAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    if (mLevel > 0)
-    {
-        if (!mOwner->mSkillActions.Contains(mAction))
-        {
-            mOwner->mSkillActions.Add(mAction);
-        }
-        Level& values = mLevels[mLevel - 1];
-        values.common.ApplyToAction(*mAction);
-        mAction->mMinDamage = values.minDamage;
-        mAction->mMaxDamage = values.maxDamage;
-        mAction->mKnockDownDuration = values.knockDownDuration;
-        mAction->mKnockDownRange = values.knockDownRange;
-        return;
-    }
-    mOwner->mSkillActions.Remove(mAction);
-    mAction->Release();
-    mAction = nullptr;
 }

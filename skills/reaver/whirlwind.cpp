@@ -365,8 +365,5 @@ std::span<const LevelKey<WhirlwindAction::Level>> Whirlwind::LevelKeys()
 void Whirlwind::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner != nullptr)
-    {
-        CreateAction("Whirlwind", &mAction, mLevels + (mLevel > 0 ? mLevel - 1 : 0), mLevel > 0);
-    }
+    BindAction<WhirlwindAction>(mAction);
 }

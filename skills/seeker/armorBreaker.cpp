@@ -168,16 +168,9 @@ std::span<const LevelKey<ArmorBreaker::Level>> ArmorBreaker::LevelKeys()
 void ArmorBreaker::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<ArmorBreakerAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("ArmorBreaker", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<ArmorBreakerAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mDamageBonus = values.damageBonus;
         action->mArmorReductionDuration = values.armorReductionDuration;
         action->mArmorReductionPercent = values.armorReductionPercent;

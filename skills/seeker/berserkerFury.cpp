@@ -282,14 +282,8 @@ void BerserkerFury::ReadLevelRest(XMLNode& element, Level& level, int)
 void BerserkerFury::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<BerserkerFuryAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("BerserkerFury", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        static_cast<BerserkerFuryAction*>(mAction)->mValues = mLevels[mLevel - 1].fury;
+        action->mValues = mLevels[mLevel - 1].fury;
     }
 }

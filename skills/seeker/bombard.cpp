@@ -366,14 +366,8 @@ void Bombard::ReadLevelRest(XMLNode& element, Level& level, int)
 void Bombard::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<BombardAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("Bombard", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        static_cast<BombardAction*>(mAction)->mValues = mLevels[mLevel - 1].barrage;
+        action->mValues = mLevels[mLevel - 1].barrage;
     }
 }

@@ -136,16 +136,9 @@ std::span<const LevelKey<BrutalCombination::Level>> BrutalCombination::LevelKeys
 void BrutalCombination::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<BrutalCombinationAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("BrutalCombination", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<BrutalCombinationAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mDamageBonus = values.damageBonus;
         action->mShieldDamage = values.shieldDamage;
         action->mAttackDelay = values.attackDelay;

@@ -341,14 +341,8 @@ void Bullrush::ReadLevelRest(XMLNode& element, Level& level, int)
 void Bullrush::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<BullrushAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("Bullrush", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        static_cast<BullrushAction*>(mAction)->mValues = mLevels[mLevel - 1].rush;
+        action->mValues = mLevels[mLevel - 1].rush;
     }
 }

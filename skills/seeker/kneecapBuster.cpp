@@ -152,16 +152,9 @@ std::span<const LevelKey<KneecapBuster::Level>> KneecapBuster::LevelKeys()
 void KneecapBuster::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<KneecapBusterAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("KneecapBuster", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<KneecapBusterAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mDamageBonus = values.damageBonus;
         action->mSlowDuration = values.slowDuration;
         action->mSlowPercent = values.slowPercent;

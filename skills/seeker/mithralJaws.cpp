@@ -246,15 +246,8 @@ void MithralJaws::ReadLevelRest(XMLNode& element, Level& level, int)
 void MithralJaws::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<MithralJawsAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("MithralJaws", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<MithralJawsAction*>(mAction);
         action->mValues = mLevels[mLevel - 1].jaws;
         action->mMaximum = action->mValues.maximumNumberOfJaws;
         // Jaws are laid at the Seeker's feet, whatever the level says.

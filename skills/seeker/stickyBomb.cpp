@@ -190,14 +190,8 @@ void StickyBomb::ReadLevelRest(XMLNode& element, Level& level, int)
 void StickyBomb::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<StickyBombAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("StickyBomb", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        static_cast<StickyBombAction*>(mAction)->mValues = mLevels[mLevel - 1].bomb;
+        action->mValues = mLevels[mLevel - 1].bomb;
     }
 }

@@ -268,16 +268,9 @@ std::span<const LevelKey<Taunt::Level>> Taunt::LevelKeys()
 void Taunt::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<TauntAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("Taunt", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<TauntAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mPercentMovementSpeedPenalty = values.percentMovementSpeedPenalty;
         action->mTargetPercentMovementSpeedBonus = values.targetPercentMovementSpeedBonus;
         action->mShieldBlockChanceBonus = values.shieldBlockChanceBonus;

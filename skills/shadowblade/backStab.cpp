@@ -72,22 +72,11 @@ void BackStab::ReadLevelRest(XMLNode& element, Level& level, int)
 void BackStab::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<BackStabAction>(mAction))
     {
-        return;
-    }
-    if (mAction == nullptr)
-    {
-        mAction = new BackStabAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    if (BindOwnAction(*this, mAction, values != nullptr ? &values->common : nullptr))
-    {
-        auto* action = static_cast<BackStabAction*>(mAction);
-        action->mDamageBonusAngle = values->damageBonusAngle;
-        action->mDamageBonus = values->damageBonus;
-        action->mPercentArmorPenetration = values->percentArmorPenetration;
+        const auto& values = GetCurrentLevel();
+        action->mDamageBonusAngle = values.damageBonusAngle;
+        action->mDamageBonus = values.damageBonus;
+        action->mPercentArmorPenetration = values.percentArmorPenetration;
     }
 }

@@ -230,15 +230,5 @@ void CounterBlow::ReadLevelRest(XMLNode& element, Level& level, int)
 void CounterBlow::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
-    {
-        return;
-    }
-    if (mAction == nullptr)
-    {
-        mAction = new CounterBlowAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
+    BindAction<CounterBlowAction>(mAction);
 }

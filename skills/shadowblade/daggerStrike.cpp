@@ -107,15 +107,5 @@ void DaggerStrike::ReadLevelRest(XMLNode& element, Level& level, int)
 void DaggerStrike::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
-    {
-        return;
-    }
-    if (mAction == nullptr)
-    {
-        mAction = new DaggerStrikeAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
+    BindAction<DaggerStrikeAction>(mAction);
 }

@@ -79,24 +79,13 @@ std::span<const LevelKey<Hamstring::Level>> Hamstring::LevelKeys()
 void Hamstring::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<HamstringAction>(mAction))
     {
-        return;
-    }
-    if (mAction == nullptr)
-    {
-        mAction = new HamstringAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    if (BindOwnAction(*this, mAction, values != nullptr ? &values->common : nullptr))
-    {
-        auto* action = static_cast<HamstringAction*>(mAction);
-        action->mDamageBonus = values->damageBonus;
-        action->mHamstringDuration = values->hamstringDuration;
-        action->mHamstringPercentSlow = values->hamstringPercentSlow;
-        action->mHamstringDamageOnMove = values->hamstringDamageOnMove;
-        action->mStunDuration = values->stunDuration;
+        const auto& values = GetCurrentLevel();
+        action->mDamageBonus = values.damageBonus;
+        action->mHamstringDuration = values.hamstringDuration;
+        action->mHamstringPercentSlow = values.hamstringPercentSlow;
+        action->mHamstringDamageOnMove = values.hamstringDamageOnMove;
+        action->mStunDuration = values.stunDuration;
     }
 }

@@ -61,25 +61,14 @@ std::span<const LevelKey<NervePoison::Level>> NervePoison::LevelKeys()
 void NervePoison::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<NervePoisonAction>(mAction))
     {
-        return;
-    }
-    if (mAction == nullptr)
-    {
-        mAction = new NervePoisonAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    if (BindOwnAction(*this, mAction, values != nullptr ? &values->common : nullptr))
-    {
-        auto* action = static_cast<NervePoisonAction*>(mAction);
-        action->mDamageBonus = values->damageBonus;
-        action->mPercentSlow = values->percentSlow;
-        action->mPercentDamage = values->percentDamage;
-        action->mPercentAttackSpeedSlow = values->percentAttackSpeedSlow;
-        action->mDuration = values->duration;
+        const auto& values = GetCurrentLevel();
+        action->mDamageBonus = values.damageBonus;
+        action->mPercentSlow = values.percentSlow;
+        action->mPercentDamage = values.percentDamage;
+        action->mPercentAttackSpeedSlow = values.percentAttackSpeedSlow;
+        action->mDuration = values.duration;
     }
 }
 

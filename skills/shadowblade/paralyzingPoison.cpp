@@ -73,17 +73,7 @@ void ParalyzingPoison::ReadLevelRest(XMLNode& element, Level& level, int)
 void ParalyzingPoison::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
-    {
-        return;
-    }
-    if (mAction == nullptr)
-    {
-        mAction = new ParalyzingPoisonAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
+    BindAction<ParalyzingPoisonAction>(mAction);
 }
 
 ParalyzingPoisonEffect::ParalyzingPoisonEffect(Creature* creature, Action* source)

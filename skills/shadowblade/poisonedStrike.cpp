@@ -68,12 +68,7 @@ std::span<const LevelKey<PoisonedStrike::Level>> PoisonedStrike::LevelKeys()
 void PoisonedStrike::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
-    {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("PoisonedStrike", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
+    BindAction<PoisonedStrikeAction>(mAction);
 }
 
 PoisonBonusModifier::PoisonBonusModifier() : BonusModifier("PoisonBonusModifier"), mSensitivityBoost(0.0f) {}

@@ -228,35 +228,24 @@ std::span<const LevelKey<ShadowMeld::Level>> ShadowMeld::LevelKeys()
 void ShadowMeld::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    // The prototype action and its clones share the skill's modifiers.
+    if (mOwner != nullptr && mActionModifier == nullptr)
     {
-        return;
+        mActionModifier = new ShadowMeldActionModifier(mOwner);
+        mBonusModifier = new ShadowMeldBonusModifier();
     }
-    if (mAction == nullptr)
+    if (auto* action = BindAction<ShadowMeldAction>(mAction))
     {
-        auto* action = new ShadowMeldAction();
-        action->mExecutor = mOwner;
-        action->mSkill = this;
-        if (mActionModifier == nullptr)
-        {
-            mActionModifier = new ShadowMeldActionModifier(mOwner);
-            mBonusModifier = new ShadowMeldBonusModifier();
-        }
+        const auto& values = GetCurrentLevel();
         action->mActionModifier = mActionModifier;
         action->mBonusModifier = mBonusModifier;
-        mAction = action;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    if (BindOwnAction(*this, mAction, values != nullptr ? &values->common : nullptr))
-    {
-        auto* action = static_cast<ShadowMeldAction*>(mAction);
-        action->mMovementSpeed = values->movementSpeed;
-        action->mExitDamageBonus = values->exitDamageBonus;
-        action->mExitDamageBonusDuration = values->exitDamageBonusDuration;
-        action->mPercentArmorPenetrationBonus = values->percentArmorPenetrationBonus;
-        action->mDuration = values->duration;
-        mBonusModifier->mMovementSpeed = values->movementSpeed;
-        mBonusModifier->mSensitivity = values->percentDamageSensitivity;
+        action->mMovementSpeed = values.movementSpeed;
+        action->mExitDamageBonus = values.exitDamageBonus;
+        action->mExitDamageBonusDuration = values.exitDamageBonusDuration;
+        action->mPercentArmorPenetrationBonus = values.percentArmorPenetrationBonus;
+        action->mDuration = values.duration;
+        mBonusModifier->mMovementSpeed = values.movementSpeed;
+        mBonusModifier->mSensitivity = values.percentDamageSensitivity;
     }
 }
 

@@ -231,19 +231,9 @@ std::span<const LevelKey<ShadowStep::Level>> ShadowStep::LevelKeys()
 void ShadowStep::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<ShadowStepAction>(mAction))
     {
-        return;
-    }
-    if (mAction == nullptr)
-    {
-        mAction = new ShadowStepAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    if (BindOwnAction(*this, mAction, values != nullptr ? &values->common : nullptr))
-    {
-        static_cast<ShadowStepAction*>(mAction)->mRemainingInvisibleTime = values->invisibleTime;
+        const auto& values = GetCurrentLevel();
+        action->mRemainingInvisibleTime = values.invisibleTime;
     }
 }

@@ -254,10 +254,5 @@ std::span<const LevelKey<VeilOfDarkness::Level>> VeilOfDarkness::LevelKeys()
 void VeilOfDarkness::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
-    {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("VeilOfDarkness", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
+    BindAction<VeilOfDarknessAction>(mAction);
 }

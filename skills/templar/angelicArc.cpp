@@ -136,16 +136,9 @@ void AngelicArc::ReadLevelRest(XMLNode& element, Level& level, int)
 void AngelicArc::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<AngelicArcAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("AngelicArc", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<AngelicArcAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mPercentDamagePerTarget = values.percentDamagePerTarget;
         action->mPercentArmorPenetration = values.percentArmorPenetration;
         action->mBlade = values.blade;

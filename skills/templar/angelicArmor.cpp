@@ -149,22 +149,9 @@ std::span<const LevelKey<AngelicArmor::Level>> AngelicArmor::LevelKeys()
 void AngelicArmor::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<AngelicArmorAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    if (active && mAction == nullptr)
-    {
-        mAction = new AngelicArmorAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    CreateAction("AngelicArmor", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<AngelicArmorAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mPercentDamageGivenAsArmorBonus = values.percentDamageGivenAsArmorBonus;
         action->mMaxArmorBonus = values.maxArmorBonus;
         action->mArmorBonus = values.armorBonus;

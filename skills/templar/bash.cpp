@@ -127,16 +127,9 @@ void Bash::ReadLevelRest(XMLNode& element, Level& level, int)
 void Bash::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<BashAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("Bash", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<BashAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mKnockBackDistance = values.knockBackDistance;
         action->mDamageBonus = values.damageBonus;
         action->mStunDuration = values.stunDuration;

@@ -148,23 +148,9 @@ std::span<const LevelKey<BlessedStrike::Level>> BlessedStrike::LevelKeys()
 void BlessedStrike::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<BlessedStrikeAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    if (active && mAction == nullptr)
-    {
-        auto* action = new BlessedStrikeAction();
-        action->mExecutor = mOwner;
-        action->mSkill = this;
-        mAction = action;
-    }
-    CreateAction("BlessedStrike", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<BlessedStrikeAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mDamageBonus = values.damageBonus;
         action->mDamageBonusPerRemainingUse = values.damageBonusPerRemainingUse;
         action->mPercentSplashDamage = values.percentSplashDamage;

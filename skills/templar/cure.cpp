@@ -160,21 +160,8 @@ std::span<const LevelKey<Cure::Level>> Cure::LevelKeys()
 void Cure::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<CureAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    if (active && mAction == nullptr)
-    {
-        mAction = new CureAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    CreateAction("Cure", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<CureAction*>(mAction);
         action->mNumberOfEffectsToCure = mLevels[mLevel - 1].numberOfEffectsToCure;
         action->mImmunityDuration = mLevels[mLevel - 1].immunityDuration;
     }

@@ -173,15 +173,8 @@ std::span<const LevelKey<DivineShield::Level>> DivineShield::LevelKeys()
 void DivineShield::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<DivineShieldAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("DivineShield", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<DivineShieldAction*>(mAction);
         action->mHealth = mLevels[mLevel - 1].health;
         action->mDuration = mLevels[mLevel - 1].duration;
     }

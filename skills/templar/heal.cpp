@@ -153,22 +153,9 @@ std::span<const LevelKey<Heal::Level>> Heal::LevelKeys()
 void Heal::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<HealAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    if (active && mAction == nullptr)
-    {
-        mAction = new HealAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    CreateAction("Heal", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<HealAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mInstantEffect = values.instantEffect;
         action->mEffectPerSecond = values.overTimeEffect;
         action->mOverTimeDuration = values.overTimeDuration;

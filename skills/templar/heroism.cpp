@@ -160,22 +160,9 @@ std::span<const LevelKey<Heroism::Level>> Heroism::LevelKeys()
 void Heroism::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<HeroismAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    if (active && mAction == nullptr)
-    {
-        mAction = new HeroismAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    CreateAction("Heroism", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<HeroismAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mPercentDamageGivenAsAttackSpeedBonus = values.percentDamageGivenAsAttackSpeedBonus;
         action->mPercentDamageGivenAsMovementSpeedBonus = values.percentDamageGivenAsMovementSpeedBonus;
         action->mMaxMovementSpeedBonus = values.maxMovementSpeedBonus;

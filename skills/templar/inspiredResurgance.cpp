@@ -164,22 +164,9 @@ std::span<const LevelKey<InspiredResurgance::Level>> InspiredResurgance::LevelKe
 void InspiredResurgance::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<InspiredResurganceAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    if (active && mAction == nullptr)
-    {
-        mAction = new InspiredResurganceAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    CreateAction("InspiredResurgance", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<InspiredResurganceAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mStaminaRegenerationBonus = values.staminaRegenerationBonus;
         action->mManaRegenerationBonus = values.manaRegenerationBonus;
         action->mPercentDamageGivenAsMana = values.percentDamageGivenAsMana;

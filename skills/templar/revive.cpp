@@ -153,22 +153,9 @@ std::span<const LevelKey<Revive::Level>> Revive::LevelKeys()
 void Revive::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<ReviveAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    if (active && mAction == nullptr)
-    {
-        mAction = new ReviveAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    CreateAction("Revive", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<ReviveAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mPercentHealthAfterRevive = values.percentHealthAfterRevive;
         action->mPercentManaAfterRevive = values.percentManaAfterRevive;
         action->mPercentStaminaAfterRevive = values.percentStaminaAfterRevive;

@@ -29,15 +29,13 @@ std::span<const LevelKey<ChannelLife::Level>> ChannelLife::LevelKeys()
 void ChannelLife::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    ChannelLifeAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
-    if (action == nullptr)
+    if (auto* action = BindAction<ChannelLifeAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mAmountStolen = values.amountStolen;
+        action->mPercentGiven = values.percentGiven;
+        action->mAreaOfEffect = values.areaOfEffect;
+        action->mAreaPercent = values.areaPercent;
+        action->mDuration = values.duration;
     }
-    const Level& values = mLevels[mLevel - 1];
-    action->mAmountStolen = values.amountStolen;
-    action->mPercentGiven = values.percentGiven;
-    action->mAreaOfEffect = values.areaOfEffect;
-    action->mAreaPercent = values.areaPercent;
-    action->mDuration = values.duration;
 }

@@ -29,16 +29,14 @@ std::span<const LevelKey<ChannelMana::Level>> ChannelMana::LevelKeys()
 void ChannelMana::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    ChannelManaAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
-    if (action == nullptr)
+    if (auto* action = BindAction<ChannelManaAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mAmountStolen = values.amountStolen;
+        action->mPercentGiven = values.percentGiven;
+        action->mAreaOfEffect = values.areaOfEffect;
+        action->mAreaPercent = values.areaPercent;
+        action->mStaminaDrain = values.staminaDrain;
+        action->mDuration = values.duration;
     }
-    const Level& values = mLevels[mLevel - 1];
-    action->mAmountStolen = values.amountStolen;
-    action->mPercentGiven = values.percentGiven;
-    action->mAreaOfEffect = values.areaOfEffect;
-    action->mAreaPercent = values.areaPercent;
-    action->mStaminaDrain = values.staminaDrain;
-    action->mDuration = values.duration;
 }

@@ -176,16 +176,14 @@ std::span<const LevelKey<CursedEarth::Level>> CursedEarth::LevelKeys()
 void CursedEarth::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    CursedEarthAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
-    if (action == nullptr)
+    if (auto* action = BindAction<CursedEarthAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mPercentChanceToEnsnare = values.percentChanceToEnsnare;
+        action->mDamagePerSecond = values.damagePerSecond;
+        action->mEnsnareDuration = values.ensnareDuration;
+        action->mEnsnareInterval = values.ensnareInterval;
+        action->mEnsnareRange = values.ensnareRange;
+        action->mDuration = values.duration;
     }
-    const Level& values = mLevels[mLevel - 1];
-    action->mPercentChanceToEnsnare = values.percentChanceToEnsnare;
-    action->mDamagePerSecond = values.damagePerSecond;
-    action->mEnsnareDuration = values.ensnareDuration;
-    action->mEnsnareInterval = values.ensnareInterval;
-    action->mEnsnareRange = values.ensnareRange;
-    action->mDuration = values.duration;
 }

@@ -101,5 +101,5 @@ Displace::~Displace() = default;
 void Displace::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1] : nullptr);
+    BindAction<DisplaceAction>(mAction);
 }

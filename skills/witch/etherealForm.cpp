@@ -232,19 +232,17 @@ std::span<const LevelKey<EtheralForm::Level>> EtheralForm::LevelKeys()
 void EtheralForm::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    EtherealFormAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
-    if (action == nullptr)
+    if (auto* action = BindAction<EtherealFormAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mMovementSpeedBonus = values.movementSpeedBonus;
+        action->mPhysicalDamageReduction = values.physicalDamageReduction;
+        action->mElementalDamageReduction = values.elementalDamageReduction;
+        action->mMagicDamageBoost = values.magicDamageBoost;
+        action->mPoisonDamageBoost = values.poisonDamageBoost;
+        action->mManaCostReduction = values.manaCostReduction;
+        action->mStunResistancePercent = values.stunResistancePercent;
+        action->mStunResistanceCount = values.stunResistanceCount;
+        action->mDuration = values.duration;
     }
-    const Level& values = mLevels[mLevel - 1];
-    action->mMovementSpeedBonus = values.movementSpeedBonus;
-    action->mPhysicalDamageReduction = values.physicalDamageReduction;
-    action->mElementalDamageReduction = values.elementalDamageReduction;
-    action->mMagicDamageBoost = values.magicDamageBoost;
-    action->mPoisonDamageBoost = values.poisonDamageBoost;
-    action->mManaCostReduction = values.manaCostReduction;
-    action->mStunResistancePercent = values.stunResistancePercent;
-    action->mStunResistanceCount = values.stunResistanceCount;
-    action->mDuration = values.duration;
 }

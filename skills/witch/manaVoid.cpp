@@ -202,15 +202,13 @@ std::span<const LevelKey<ManaVoid::Level>> ManaVoid::LevelKeys()
 void ManaVoid::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    ManaVoidAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
-    if (action == nullptr)
+    if (auto* action = BindAction<ManaVoidAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mConvertedToDamage = values.convertedToDamage;
+        action->mMaxDamage = values.maxDamage;
+        action->mDamagePerRegeneratedMana = values.damagePerRegeneratedMana;
+        action->mDamagePerManaOnAction = values.damagePerManaOnAction;
+        action->mDuration = values.duration;
     }
-    const Level& values = mLevels[mLevel - 1];
-    action->mConvertedToDamage = values.convertedToDamage;
-    action->mMaxDamage = values.maxDamage;
-    action->mDamagePerRegeneratedMana = values.damagePerRegeneratedMana;
-    action->mDamagePerManaOnAction = values.damagePerManaOnAction;
-    action->mDuration = values.duration;
 }

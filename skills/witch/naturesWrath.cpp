@@ -243,17 +243,15 @@ std::span<const LevelKey<NaturesWrath::Level>> NaturesWrath::LevelKeys()
 void NaturesWrath::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    NaturesWrathAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
-    if (action == nullptr)
+    if (auto* action = BindAction<NaturesWrathAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mLightningBoltDelay = values.lightningBoltDelay;
+        action->mDamage = values.damage;
+        action->mDuration = values.duration;
+        action->mRadius = values.radius;
+        action->mStunDuration = values.stunDuration;
+        action->mSplashRange = values.splashRange;
+        action->mSplashDamage = values.splashDamage;
     }
-    const Level& values = mLevels[mLevel - 1];
-    action->mLightningBoltDelay = values.lightningBoltDelay;
-    action->mDamage = values.damage;
-    action->mDuration = values.duration;
-    action->mRadius = values.radius;
-    action->mStunDuration = values.stunDuration;
-    action->mSplashRange = values.splashRange;
-    action->mSplashDamage = values.splashDamage;
 }

@@ -708,23 +708,21 @@ std::span<const LevelKey<NetherGate::Level>> NetherGate::LevelKeys()
 void NetherGate::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    NetherGateAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
-    if (action == nullptr)
+    if (auto* action = BindAction<NetherGateAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mTransportAreaRadius = values.transportAreaRadius;
+        action->mDuration = values.duration;
+        action->mEnterTime = values.enterTime;
+        action->mPostTerminationDuration = values.postTerminationDuration;
+        action->mDazedMovementSpeedPenaltyPercent = values.dazedMovementSpeedPenaltyPercent;
+        action->mDazedAttackSpeedPenaltyPercent = values.dazedAttackSpeedPenaltyPercent;
+        action->mDazedDuration = values.dazedDuration;
+        action->mExitPercentDamageReduction = values.exitPercentDamageReduction;
+        action->mExitPercentDamageSensitivity = values.exitPercentDamageSensitivity;
+        action->mExitDuration = values.exitDuration;
+        action->mManaDrain = values.manaDrain;
+        action->mRiftDuration = values.riftDuration;
+        action->mRiftSize = values.riftSize;
     }
-    const Level& values = mLevels[mLevel - 1];
-    action->mTransportAreaRadius = values.transportAreaRadius;
-    action->mDuration = values.duration;
-    action->mEnterTime = values.enterTime;
-    action->mPostTerminationDuration = values.postTerminationDuration;
-    action->mDazedMovementSpeedPenaltyPercent = values.dazedMovementSpeedPenaltyPercent;
-    action->mDazedAttackSpeedPenaltyPercent = values.dazedAttackSpeedPenaltyPercent;
-    action->mDazedDuration = values.dazedDuration;
-    action->mExitPercentDamageReduction = values.exitPercentDamageReduction;
-    action->mExitPercentDamageSensitivity = values.exitPercentDamageSensitivity;
-    action->mExitDuration = values.exitDuration;
-    action->mManaDrain = values.manaDrain;
-    action->mRiftDuration = values.riftDuration;
-    action->mRiftSize = values.riftSize;
 }

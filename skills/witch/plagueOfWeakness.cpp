@@ -279,15 +279,13 @@ std::span<const LevelKey<PlagueOfWeakness::Level>> PlagueOfWeakness::LevelKeys()
 void PlagueOfWeakness::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    PlagueOfWeaknessAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
-    if (action == nullptr)
+    if (auto* action = BindAction<PlagueOfWeaknessAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mPercentDamageReduction = values.percentDamageReduction;
+        action->mPercentDamageSensitivity = values.percentDamageSensitivity;
+        action->mPercentChanceToSpread = values.percentChanceToSpread;
+        action->mSpreadingRange = values.spreadingRange;
+        action->mDuration = values.duration;
     }
-    const Level& values = mLevels[mLevel - 1];
-    action->mPercentDamageReduction = values.percentDamageReduction;
-    action->mPercentDamageSensitivity = values.percentDamageSensitivity;
-    action->mPercentChanceToSpread = values.percentChanceToSpread;
-    action->mSpreadingRange = values.spreadingRange;
-    action->mDuration = values.duration;
 }

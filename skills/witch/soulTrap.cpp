@@ -361,14 +361,12 @@ std::span<const LevelKey<SoulTrap::Level>> SoulTrap::LevelKeys()
 void SoulTrap::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    SoulTrapAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
-    if (action == nullptr)
+    if (auto* action = BindAction<SoulTrapAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mDamagePerSecondAndMeter = values.damagePerSecondAndMeter;
+        action->mPercentMovementSpeedBonusPerMeter = values.percentMovementSpeedBonusPerMeter;
+        action->mDuration = values.duration;
+        action->mMaxTargets = values.maxTargets;
     }
-    const Level& values = mLevels[mLevel - 1];
-    action->mDamagePerSecondAndMeter = values.damagePerSecondAndMeter;
-    action->mPercentMovementSpeedBonusPerMeter = values.percentMovementSpeedBonusPerMeter;
-    action->mDuration = values.duration;
-    action->mMaxTargets = values.maxTargets;
 }
