@@ -1,6 +1,7 @@
 #include "skills/prowler/reinvigorate.h"
 
 #include "creatures/creature.h"
+#include "skills/effectGiving.h"
 #include "skills/prowler/reinvigorateEffect.h"
 
 #include <algorithm>
@@ -59,15 +60,7 @@ bool ReinvigorateAction::Update(float)
     {
         target->PlayAnimationScriptByName("Reinvigorated", 1.0f);
         const float share = target == executor ? kSelfShare : 1.0f;
-        auto* effect = static_cast<ReinvigorateEffect*>(target->GetEffect("Reinvigorate", nullptr));
-        if (effect == nullptr)
-        {
-            effect = new ReinvigorateEffect(target, this);
-            target->AddEffect(effect);
-            effect->Refresh(share * mHealthRegenerationBonus, share * mStaminaRegenerationBonus, mDuration);
-            effect->Release();
-        }
-        else
+        if (auto* effect = FindOrAddEffect<ReinvigorateEffect>(target, "Reinvigorate", nullptr, this))
         {
             effect->Refresh(share * mHealthRegenerationBonus, share * mStaminaRegenerationBonus, mDuration);
         }

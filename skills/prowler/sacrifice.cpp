@@ -3,6 +3,7 @@
 #include "creatures/creature.h"
 #include "creatures/dazedEffect.h"
 #include "skills/bleedEffect.h"
+#include "skills/effectGiving.h"
 #include "skills/prowler/callCompanion.h"
 #include "skills/prowler/prowlerRules.h"
 
@@ -81,34 +82,15 @@ void SacrificeAction::Hit(Creature* executor, Creature* target)
     }
     if (mBleedDuration > 0.0f)
     {
-        auto* bleed = static_cast<BleedEffect*>(target->GetEffect("Bleed", nullptr));
         const float perSecond = mBleedDamageBonusPerPetHealth * mPetHealthAtLaunch + mBleedDamagePerSecond;
-        if (bleed == nullptr)
-        {
-            bleed = new BleedEffect(target, this);
-            bleed->Refresh(perSecond, 0.0f, mBleedDuration);
-            target->AddEffect(bleed);
-            bleed->Release();
-        }
-        else
-        {
-            bleed->Refresh(perSecond, 0.0f, mBleedDuration);
-        }
+        AddOrExtendEffect<BleedEffect>(target, "Bleed", nullptr, this,
+                                       [&](BleedEffect& bleed) { bleed.Refresh(perSecond, 0.0f, mBleedDuration); });
     }
     if (mDazedDuration > 0.0f)
     {
-        auto* daze = static_cast<DazedEffect*>(target->GetEffect("Dazed", nullptr));
-        if (daze == nullptr)
-        {
-            daze = new DazedEffect(target, this);
-            daze->Extend(mDazedEffect, mDazedEffect, mDazedDuration);
-            target->AddEffect(daze);
-            daze->Release();
-        }
-        else
-        {
-            daze->Extend(mDazedEffect, mDazedEffect, mDazedDuration);
-        }
+        AddOrExtendEffect<DazedEffect>(target, "Dazed", nullptr, this,
+                                       [this](DazedEffect& daze)
+                                       { daze.Extend(mDazedEffect, mDazedEffect, mDazedDuration); });
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "creatures/animationScript.h"
 #include "creatures/creature.h"
+#include "skills/effectGiving.h"
 #include "skills/prowler/prowlerRules.h"
 #include "skills/prowler/suppressedEffect.h"
 #include "skills/skillRules.h"
@@ -112,18 +113,9 @@ void SuppressiveFireAction::Volley(Creature* executor)
         damage.mCritical = false;
         damage.mKind = DAMAGE_WEAPON;
         creature->TakeDamage(damage, executor, this, nullptr);
-        auto* suppressed = static_cast<SuppressedEffect*>(creature->GetEffect("Suppressed", nullptr));
-        if (suppressed == nullptr)
-        {
-            suppressed = new SuppressedEffect(creature, this);
-            suppressed->Extend(mSlowPercent, mSlowPercent, mSlowDuration);
-            creature->AddEffect(suppressed);
-            suppressed->Release();
-        }
-        else
-        {
-            suppressed->Extend(mSlowPercent, mSlowPercent, mSlowDuration);
-        }
+        AddOrExtendEffect<SuppressedEffect>(creature, "Suppressed", nullptr, this,
+                                            [this](SuppressedEffect& suppressed)
+                                            { suppressed.Extend(mSlowPercent, mSlowPercent, mSlowDuration); });
     }
     mTimeToNextVolley = mInterval;
     ++mVolleysFired;

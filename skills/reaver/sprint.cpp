@@ -2,6 +2,7 @@
 
 #include "creatures/creature.h"
 #include "creatures/damage.h"
+#include "skills/effectGiving.h"
 #include "skills/namedEffect.h"
 #include "skills/reaver/reaverRules.h"
 #include "skills/skillRules.h"
@@ -109,19 +110,8 @@ void SprintAction::Stop()
 
 void SprintAction::BuildDamageBonus(Creature* executor)
 {
-    auto* bonus = static_cast<SprintDamageBonusEffect*>(executor->GetEffect("SprintDamageBonus", nullptr));
-    if (bonus == nullptr)
-    {
-        bonus = new SprintDamageBonusEffect(executor, this);
-        executor->AddEffect(bonus);
-        const bool kept = executor->HasEffect(bonus);
-        bonus->Release();
-        if (!kept)
-        {
-            return;
-        }
-    }
-    if (bonus->mModifier == nullptr)
+    auto* bonus = FindOrAddEffect<SprintDamageBonusEffect>(executor, "SprintDamageBonus", nullptr, this);
+    if (bonus == nullptr || bonus->mModifier == nullptr)
     {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "creatures/creature.h"
 #include "creatures/dazedEffect.h"
+#include "skills/effectGiving.h"
 #include "skills/reaver/reaverRules.h"
 #include "skills/skillRules.h"
 #include "skills/slowBonusModifier.h"
@@ -72,16 +73,9 @@ void WhirlwindAction::DazeExecutor()
     {
         return;
     }
-    auto* daze = static_cast<DazedEffect*>(executor->GetEffect("Dazed", nullptr));
-    if (daze != nullptr)
-    {
-        daze->Extend(level.dazedEffect, level.dazedEffect, level.dazedDuration);
-        return;
-    }
-    daze = new DazedEffect(executor, this);
-    daze->Extend(level.dazedEffect, level.dazedEffect, level.dazedDuration);
-    executor->AddEffect(daze);
-    daze->Release();
+    AddOrExtendEffect<DazedEffect>(executor, "Dazed", nullptr, this,
+                                   [&level](DazedEffect& daze)
+                                   { daze.Extend(level.dazedEffect, level.dazedEffect, level.dazedDuration); });
 }
 
 void WhirlwindAction::Pull(Creature* executor, float dt)

@@ -2,6 +2,7 @@
 
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
+#include "skills/effectGiving.h"
 #include "skills/seeker/seekerRules.h"
 #include "skills/skillRules.h"
 
@@ -137,14 +138,7 @@ bool ArmorBreakerAction::Update(float)
         }
         if (mHitFactor != 0.0f && victim != nullptr && victim->IsAlive())
         {
-            auto* effect = static_cast<ArmorBreakEffect*>(victim->GetEffect("ArmorBreak", this));
-            if (effect == nullptr)
-            {
-                auto* created = new ArmorBreakEffect(victim, this);
-                victim->AddEffect(created);
-                created->Release();
-                effect = static_cast<ArmorBreakEffect*>(victim->GetEffect("ArmorBreak", this));
-            }
+            auto* effect = FindOrAddEffect<ArmorBreakEffect>(victim, "ArmorBreak", this, this);
             if (effect != nullptr)
             {
                 effect->Extend(effect->mReduction + mArmorReductionPercent, mArmorReductionDuration);

@@ -4,6 +4,7 @@
 #include "creatures/creature.h"
 #include "creatures/damage.h"
 #include "creatures/dazedEffect.h"
+#include "skills/effectGiving.h"
 #include "skills/seeker/seekerRules.h"
 #include "skills/skillRules.h"
 #include "util/log.h"
@@ -195,18 +196,8 @@ void BombardAction::Explode(Creature* executor, const Vector3& point)
         {
             continue;
         }
-        auto* dazed = dynamic_cast<DazedEffect*>(creature->GetEffect("Dazed", nullptr));
-        if (dazed == nullptr)
-        {
-            dazed = new DazedEffect(creature, this);
-            dazed->Extend(daze, daze, dazeDuration);
-            creature->AddEffect(dazed);
-            dazed->Release();
-        }
-        else
-        {
-            dazed->Extend(daze, daze, dazeDuration);
-        }
+        AddOrExtendEffect<DazedEffect>(creature, "Dazed", nullptr, this,
+                                       [&](DazedEffect& dazed) { dazed.Extend(daze, daze, dazeDuration); });
     }
 }
 

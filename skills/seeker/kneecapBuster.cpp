@@ -1,6 +1,7 @@
 #include "skills/seeker/kneecapBuster.h"
 
 #include "creatures/creature.h"
+#include "skills/effectGiving.h"
 #include "skills/seeker/seekerRules.h"
 #include "skills/skillRules.h"
 #include "skills/speedBonusModifier.h"
@@ -121,14 +122,7 @@ bool KneecapBusterAction::Update(float)
         }
         if (mHitFactor != 0.0f && victim != nullptr && victim->IsAlive())
         {
-            auto* effect = static_cast<KneecapBusterEffect*>(victim->GetEffect("KneecapBuster", this));
-            if (effect == nullptr)
-            {
-                auto* created = new KneecapBusterEffect(victim, this);
-                victim->AddEffect(created);
-                created->Release();
-                effect = static_cast<KneecapBusterEffect*>(victim->GetEffect("KneecapBuster", this));
-            }
+            auto* effect = FindOrAddEffect<KneecapBusterEffect>(victim, "KneecapBuster", this, this);
             if (effect != nullptr)
             {
                 effect->Extend(mSlowPercent, mSlowDuration);

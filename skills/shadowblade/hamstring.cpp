@@ -1,6 +1,7 @@
 #include "skills/shadowblade/hamstring.h"
 
 #include "creatures/creature.h"
+#include "skills/effectGiving.h"
 #include "skills/shadowblade/hamstringEffect.h"
 #include "skills/skillRules.h"
 #include "skills/stunEffect.h"
@@ -42,25 +43,17 @@ void HamstringAction::Land(Creature* executor, Creature* victim)
     {
         return;
     }
-    auto* effect = static_cast<HamstringEffect*>(victim->GetEffect("Hamstring", nullptr));
-    if (effect == nullptr)
+    if (auto* effect = FindOrAddEffect<HamstringEffect>(victim, "Hamstring", nullptr, this))
     {
-        effect = new HamstringEffect(victim, this);
-        victim->AddEffect(effect);
-        effect->Release();
+        effect->Refresh(mHamstringDamageOnMove, mHamstringPercentSlow, mHamstringDuration);
     }
-    effect->Refresh(mHamstringDamageOnMove, mHamstringPercentSlow, mHamstringDuration);
     if (mStunDuration != 0.0f && !victim->ResistsStun(GetName()))
     {
-        Effect* stun = victim->GetEffect("Stun", nullptr);
-        if (stun == nullptr)
+        if (auto* stun = FindOrAddEffect<StunEffect>(victim, "Stun", nullptr, this))
         {
-            stun = new StunEffect(victim, this);
-            victim->AddEffect(stun);
-            stun->Release();
+            stun->mFinished = false;
+            stun->mDuration = std::max(stun->mDuration, stun->mElapsed + mStunDuration);
         }
-        stun->mFinished = false;
-        stun->mDuration = std::max(stun->mDuration, stun->mElapsed + mStunDuration);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
 #include "creatures/damage.h"
+#include "skills/effectGiving.h"
 #include "skills/skillRules.h"
 
 #include <algorithm>
@@ -38,14 +39,10 @@ float NervePoisonAction::GetPoisonBonus()
 
 void NervePoisonAction::Poison(Creature* victim)
 {
-    auto* effect = static_cast<NervePoisonEffect*>(victim->GetEffect("NervePoison", this));
-    if (effect == nullptr)
+    if (auto* effect = FindOrAddEffect<NervePoisonEffect>(victim, "NervePoison", this, this))
     {
-        effect = new NervePoisonEffect(victim, this);
-        victim->AddEffect(effect);
-        effect->Release();
+        effect->Refresh(this, mPercentDamage, mPercentSlow, mPercentAttackSpeedSlow, mDuration);
     }
-    effect->Refresh(this, mPercentDamage, mPercentSlow, mPercentAttackSpeedSlow, mDuration);
 }
 
 std::span<const LevelKey<NervePoison::Level>> NervePoison::LevelKeys()

@@ -2,6 +2,7 @@
 
 #include "creatures/creature.h"
 #include "creatures/damage.h"
+#include "skills/effectGiving.h"
 #include "skills/shadowblade/nervePoison.h"
 
 #include <algorithm>
@@ -43,15 +44,11 @@ void ParalyzingPoisonAction::Poison(Creature* victim)
     {
         return;
     }
-    auto* effect = static_cast<ParalyzingPoisonEffect*>(victim->GetEffect("ParalyzingPoison", nullptr));
-    if (effect == nullptr)
+    if (auto* effect = FindOrAddEffect<ParalyzingPoisonEffect>(victim, "ParalyzingPoison", nullptr, this))
     {
-        effect = new ParalyzingPoisonEffect(victim, this);
-        victim->AddEffect(effect);
-        effect->Release();
+        const float spasms = std::max(level->numberOfParalyzations, 0.0f);
+        effect->Strengthen(level->paralyzeInterval, level->staminaDrainPerInterval, unsigned(spasms));
     }
-    const float spasms = std::max(level->numberOfParalyzations, 0.0f);
-    effect->Strengthen(level->paralyzeInterval, level->staminaDrainPerInterval, unsigned(spasms));
     ReportSupport(1);
 }
 

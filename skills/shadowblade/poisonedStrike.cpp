@@ -2,6 +2,7 @@
 
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
+#include "skills/effectGiving.h"
 #include "skills/skillRules.h"
 
 #include <algorithm>
@@ -43,15 +44,11 @@ void PoisonedStrikeAction::Poison(Creature* victim)
     {
         return;
     }
-    auto* effect = static_cast<PoisonEffect*>(victim->GetEffect("Poison", this));
-    if (effect == nullptr)
+    if (auto* effect = FindOrAddEffect<PoisonEffect>(victim, "Poison", this, this))
     {
-        effect = new PoisonEffect(victim, this);
-        victim->AddEffect(effect);
-        effect->Release();
+        // A poison of no duration deals nothing instead of an endless rate.
+        effect->Set(SafeDivide(level->percentDamage, level->duration), level->percentSensitivityBoost, level->duration);
     }
-    // A poison of no duration deals nothing instead of an endless rate.
-    effect->Set(SafeDivide(level->percentDamage, level->duration), level->percentSensitivityBoost, level->duration);
 }
 
 std::span<const LevelKey<PoisonedStrike::Level>> PoisonedStrike::LevelKeys()

@@ -5,6 +5,7 @@
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
+#include "skills/effectGiving.h"
 #include "skills/shadowblade/counterBlow.h"
 #include "skills/skillRules.h"
 #include "world/world.h"
@@ -174,14 +175,10 @@ void VeilOfDarknessAction::Pulse(Creature* executor)
         {
             continue;
         }
-        auto* effect = static_cast<VeilOfDarknessEffect*>(creature->GetEffect("VeilOfDarkness", nullptr));
-        if (effect == nullptr)
+        if (auto* effect = FindOrAddEffect<VeilOfDarknessEffect>(creature, "VeilOfDarkness", nullptr, this))
         {
-            effect = new VeilOfDarknessEffect(creature, this);
-            creature->AddEffect(effect);
-            effect->Release();
+            effect->Refresh(level->veilMissChance, level->veilSlowPercentage, level->veilLingerDuration);
         }
-        effect->Refresh(level->veilMissChance, level->veilSlowPercentage, level->veilLingerDuration);
         const bool known = std::any_of(mAffected.begin(), mAffected.end(),
                                        [creature](const SmartPointer<Creature>& c) { return c.Get() == creature; });
         if (!known)

@@ -2,6 +2,7 @@
 
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
+#include "skills/effectGiving.h"
 
 #include <cassert>
 
@@ -107,14 +108,7 @@ Action* AngelicArmorAction::Clone()
 
 void AngelicArmorAction::AddAffected(Creature* creature)
 {
-    auto* effect = static_cast<AngelicArmorEffect*>(creature->GetEffect("AngelicArmor", nullptr));
-    if (effect == nullptr)
-    {
-        auto* created = new AngelicArmorEffect(creature, this);
-        creature->AddEffect(created);
-        created->Release();
-        effect = static_cast<AngelicArmorEffect*>(creature->GetEffect("AngelicArmor", nullptr));
-    }
+    auto* effect = FindOrAddEffect<AngelicArmorEffect>(creature, "AngelicArmor", nullptr, this);
     if (effect != nullptr)
     {
         effect->Raise(mArmorBonus, mMaxArmorBonus, 0.0f);

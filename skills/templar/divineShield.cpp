@@ -2,6 +2,7 @@
 
 #include "creatures/creature.h"
 #include "creatures/damage.h"
+#include "skills/effectGiving.h"
 #include "skills/templar/templarRules.h"
 #include "util/mathHelpers.h"
 
@@ -36,17 +37,8 @@ bool DivineShieldAction::Start(Creature* executor, const ActionTarget& target)
 void DivineShieldAction::Resolve(Creature* executor, Creature* target)
 {
     const float amount = target == executor ? 0.5f * mHealth : mHealth;
-    if (auto* shield = static_cast<DivineShieldEffect*>(target->GetEffect("DivineShield", nullptr)))
-    {
-        shield->Reinforce(amount, mDuration);
-    }
-    else
-    {
-        auto* created = new DivineShieldEffect(target, this);
-        created->Reinforce(amount, mDuration);
-        target->AddEffect(created);
-        created->Release();
-    }
+    AddOrExtendEffect<DivineShieldEffect>(target, "DivineShield", nullptr, this,
+                                          [&](DivineShieldEffect& shield) { shield.Reinforce(amount, mDuration); });
     if (target != executor)
     {
         ReportSupport(1);

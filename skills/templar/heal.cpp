@@ -2,6 +2,7 @@
 
 #include "creatures/animationScript.h"
 #include "creatures/creature.h"
+#include "skills/effectGiving.h"
 #include "skills/skillRules.h"
 #include "skills/templar/templarRules.h"
 
@@ -86,18 +87,10 @@ void HealAction::Resolve(Creature* executor, Creature* target)
     {
         return;
     }
-    auto* effect = static_cast<HealEffect*>(target->GetEffect("Heal", nullptr));
+    auto* effect = FindOrAddEffect<HealEffect>(target, "Heal", nullptr, this);
     if (effect == nullptr)
     {
-        effect = new HealEffect(target, this);
-        target->AddEffect(effect);
-        effect->Release();
-        // The creature holds it now, unless it refused it.
-        effect = static_cast<HealEffect*>(target->GetEffect("Heal", nullptr));
-        if (effect == nullptr)
-        {
-            return;
-        }
+        return;
     }
     const float rate = self ? mEffectPerSecond * mSelfFactor : mEffectPerSecond;
     if (effect->mHealthPerSecond < rate)

@@ -2,6 +2,7 @@
 
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
+#include "skills/effectGiving.h"
 
 #include <cassert>
 
@@ -114,14 +115,7 @@ Action* HeroismAction::Clone()
 
 void HeroismAction::AddAffected(Creature* creature)
 {
-    auto* effect = static_cast<HeroismEffect*>(creature->GetEffect("Heroism", nullptr));
-    if (effect == nullptr)
-    {
-        auto* created = new HeroismEffect(creature, this);
-        creature->AddEffect(created);
-        created->Release();
-        effect = static_cast<HeroismEffect*>(creature->GetEffect("Heroism", nullptr));
-    }
+    auto* effect = FindOrAddEffect<HeroismEffect>(creature, "Heroism", nullptr, this);
     if (effect != nullptr)
     {
         effect->Raise(mAttackSpeedBonus, mMaxAttackSpeedBonus, 0.0f, mMovementSpeedBonus, mMaxMovementSpeedBonus, 0.0f);

@@ -2,6 +2,7 @@
 
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
+#include "skills/effectGiving.h"
 
 #include <cassert>
 
@@ -121,14 +122,7 @@ Action* InspiredResurganceAction::Clone()
 
 void InspiredResurganceAction::AddAffected(Creature* creature)
 {
-    auto* effect = static_cast<InspiredResurganceEffect*>(creature->GetEffect("InspiredResurgance", nullptr));
-    if (effect == nullptr)
-    {
-        auto* created = new InspiredResurganceEffect(creature, this);
-        creature->AddEffect(created);
-        created->Release();
-        effect = static_cast<InspiredResurganceEffect*>(creature->GetEffect("InspiredResurgance", nullptr));
-    }
+    auto* effect = FindOrAddEffect<InspiredResurganceEffect>(creature, "InspiredResurgance", nullptr, this);
     if (effect != nullptr)
     {
         // Each value raises the regeneration of its own pool, as the skill's

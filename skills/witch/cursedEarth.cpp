@@ -2,6 +2,7 @@
 
 #include "creatures/creature.h"
 #include "creatures/effectArea.h"
+#include "skills/effectGiving.h"
 #include "skills/skillRules.h"
 #include "skills/witch/ensnareEffect.h"
 #include "skills/witch/witchRules.h"
@@ -60,17 +61,10 @@ void CursedEarthAction::Ensnare(Creature* creature)
     {
         mEnsnared.emplace_back(creature);
     }
-    auto* effect = static_cast<EnsnareEffect*>(creature->GetEffect("Ensnare", nullptr));
+    auto* effect = FindOrAddEffect<EnsnareEffect>(creature, "Ensnare", nullptr, this);
     if (effect == nullptr)
     {
-        effect = new EnsnareEffect(creature, this);
-        creature->AddEffect(effect);
-        effect->Release();
-        effect = static_cast<EnsnareEffect*>(creature->GetEffect("Ensnare", nullptr));
-        if (effect == nullptr)
-        {
-            return;
-        }
+        return;
     }
     effect->mFinished = false;
     effect->mDuration = std::max(effect->mDuration, effect->mElapsed + mEnsnareDuration);

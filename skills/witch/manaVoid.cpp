@@ -2,6 +2,7 @@
 
 #include "creatures/creature.h"
 #include "creatures/damage.h"
+#include "skills/effectGiving.h"
 #include "skills/witch/witchRules.h"
 
 #include <algorithm>
@@ -167,14 +168,7 @@ bool ManaVoidAction::Update(float)
         if ((mDamagePerRegeneratedMana > 0.0f || mDamagePerManaOnAction > 0.0f) && mDuration > 0.0f &&
             target->IsAlive())
         {
-            auto* effect = static_cast<ManaVoidEffect*>(target->GetEffect("ManaVoid", nullptr));
-            if (effect == nullptr)
-            {
-                effect = new ManaVoidEffect(target, this);
-                target->AddEffect(effect);
-                effect->Release();
-                effect = static_cast<ManaVoidEffect*>(target->GetEffect("ManaVoid", nullptr));
-            }
+            auto* effect = FindOrAddEffect<ManaVoidEffect>(target, "ManaVoid", nullptr, this);
             if (effect != nullptr)
             {
                 effect->Refresh(mDamagePerRegeneratedMana, mDamagePerManaOnAction, mDuration);

@@ -4,6 +4,7 @@
 #include "creatures/creature.h"
 #include "creatures/dazedEffect.h"
 #include "creatures/effectArea.h"
+#include "skills/effectGiving.h"
 #include "skills/skillRules.h"
 #include "skills/witch/witchRules.h"
 #include "util/log.h"
@@ -464,14 +465,7 @@ void NetherGateAction::Carry(Creature* creature)
     }
     if (mDazedDuration > 0.0f)
     {
-        auto* dazed = static_cast<DazedEffect*>(creature->GetEffect("Dazed", nullptr));
-        if (dazed == nullptr)
-        {
-            auto* made = new DazedEffect(creature, this);
-            creature->AddEffect(made);
-            made->Release();
-            dazed = static_cast<DazedEffect*>(creature->GetEffect("Dazed", nullptr));
-        }
+        auto* dazed = FindOrAddEffect<DazedEffect>(creature, "Dazed", nullptr, this);
         if (dazed != nullptr)
         {
             dazed->Extend(mDazedMovementSpeedPenaltyPercent, mDazedAttackSpeedPenaltyPercent, mDazedDuration);
@@ -479,14 +473,7 @@ void NetherGateAction::Carry(Creature* creature)
     }
     if (mExitDuration > 0.0f)
     {
-        auto* exit = static_cast<NetherGateExitEffect*>(creature->GetEffect("NetherGateExit", nullptr));
-        if (exit == nullptr)
-        {
-            auto* made = new NetherGateExitEffect(creature, this);
-            creature->AddEffect(made);
-            made->Release();
-            exit = static_cast<NetherGateExitEffect*>(creature->GetEffect("NetherGateExit", nullptr));
-        }
+        auto* exit = FindOrAddEffect<NetherGateExitEffect>(creature, "NetherGateExit", nullptr, this);
         if (exit != nullptr)
         {
             exit->Refresh(mExitPercentDamageReduction, mExitPercentDamageSensitivity, mExitDuration);

@@ -2,6 +2,7 @@
 
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
+#include "skills/effectGiving.h"
 #include "skills/skillRules.h"
 #include "skills/witch/witchRules.h"
 #include "world/world.h"
@@ -137,14 +138,7 @@ void PlagueOfWeaknessAction::AddAffected(Creature* creature)
 
 void PlagueOfWeaknessAction::Plague(Creature* creature)
 {
-    auto* effect = static_cast<PlagueEffect*>(creature->GetEffect("Plague", nullptr));
-    if (effect == nullptr)
-    {
-        effect = new PlagueEffect(creature, this);
-        creature->AddEffect(effect);
-        effect->Release();
-        effect = static_cast<PlagueEffect*>(creature->GetEffect("Plague", nullptr));
-    }
+    auto* effect = FindOrAddEffect<PlagueEffect>(creature, "Plague", nullptr, this);
     if (effect != nullptr)
     {
         effect->Refresh(mPercentDamageReduction, mPercentDamageSensitivity, mDuration);
