@@ -3,8 +3,6 @@
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
 #include "skills/effectGiving.h"
-#include "skills/seeker/seekerRules.h"
-#include "skills/skillRules.h"
 
 ArmorBreakBonusModifier::ArmorBreakBonusModifier(float value) : BonusModifier("ArmorBreak"), mValue(value) {}
 
@@ -79,74 +77,25 @@ bool ArmorBreakEffect::Update(float)
 }
 
 ArmorBreakerAction::ArmorBreakerAction()
-    : Attack("ArmorBreaker"), mDamageBonus(0.0f), mArmorReductionDuration(0.0f), mArmorReductionPercent(0.0f)
+    : MarkingSeekerBlow("ArmorBreaker"), mArmorReductionDuration(0.0f), mArmorReductionPercent(0.0f)
 {
-    mTargetKind = TARGET_ENEMY;
 }
 
 Action* ArmorBreakerAction::Clone()
 {
     auto* clone = new ArmorBreakerAction();
-    CopyTo(*clone);
-    clone->mDamageBonus = mDamageBonus;
+    CopyBlowTo(*clone);
     clone->mArmorReductionDuration = mArmorReductionDuration;
     clone->mArmorReductionPercent = mArmorReductionPercent;
     return clone;
 }
 
-bool ArmorBreakerAction::CanUse(Creature* creature)
+void ArmorBreakerAction::MarkVictim(Creature* victim)
 {
-    return IsUsableWithMeleeWeapon(this, creature);
-}
-
-bool ArmorBreakerAction::Start(Creature* executor, const ActionTarget& target)
-{
-    if (!IsRunningOnServer())
+    if (auto* effect = FindOrAddEffect<ArmorBreakEffect>(victim, "ArmorBreak", this, this))
     {
-        return true;
+        effect->Extend(effect->mReduction + mArmorReductionPercent, mArmorReductionDuration);
     }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    mRecordedPosition = mTarget.GetPosition();
-    executor->PlayAnimationScriptByName("ArmorBreaker", 1.0f);
-    return true;
-}
-
-bool ArmorBreakerAction::Update(float)
-{
-    Creature* executor = GetExecutor();
-    if (!IsRunningOnServer() || executor == nullptr)
-    {
-        return false;
-    }
-    if (!mEnded && mElapsed < mCastingTime)
-    {
-        CheckTargetLost();
-    }
-    if (!mEnded && HasPassed(mCastingTime))
-    {
-        Creature* victim = mTarget.GetCreature();
-        GetDamage();
-        AddPhysicalThirds(mDamage, mDamageBonus);
-        mDamage.mCritical = true;
-        mHitFactor = SeekerBlowFactor(*this, victim);
-        if (victim != nullptr)
-        {
-            DeliverAttack(this, victim);
-        }
-        if (mHitFactor != 0.0f && victim != nullptr && victim->IsAlive())
-        {
-            auto* effect = FindOrAddEffect<ArmorBreakEffect>(victim, "ArmorBreak", this, this);
-            if (effect != nullptr)
-            {
-                effect->Extend(effect->mReduction + mArmorReductionPercent, mArmorReductionDuration);
-            }
-        }
-        End(END_DONE);
-    }
-    return !mEnded;
 }
 
 std::span<const LevelKey<ArmorBreaker::Level>> ArmorBreaker::LevelKeys()

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "creatures/attack.h"
 #include "creatures/bonusModifier.h"
 #include "creatures/effect.h"
+#include "skills/seeker/seekerBlow.h"
 #include "skills/skillLevels.h"
 
 // Takes its value off the armor percent bonus.
@@ -38,19 +38,17 @@ private:
 };
 
 // A weapon blow that lowers the victim's armor.
-class ArmorBreakerAction : public Attack
+class ArmorBreakerAction : public MarkingSeekerBlow
 {
 public:
     ArmorBreakerAction();
-
     Action* Clone() override;
-    bool Update(float dt) override;
-    bool Start(Creature* executor, const ActionTarget& target) override;
-    bool CanUse(Creature* creature) override;
 
-    float mDamageBonus;
     float mArmorReductionDuration;
     float mArmorReductionPercent;
+
+protected:
+    void MarkVictim(Creature* victim) override;
 };
 
 class ArmorBreaker : public KeyedSkill<ArmorBreaker>

@@ -12,9 +12,8 @@ constexpr float kShieldStunSeconds = 0.25f;
 } // namespace
 
 BrutalCombinationAction::BrutalCombinationAction()
-    : Attack("BrutalCombination"), mDamageBonus(0.0f), mShieldDamage(0.0f), mAttackDelay(0.0f)
+    : SeekerBlow("BrutalCombination"), mDamageBonus(0.0f), mShieldDamage(0.0f), mAttackDelay(0.0f)
 {
-    mTargetKind = TARGET_ENEMY;
     mInterruptibleAfterCasting = true;
     mEndsOnDeath = true;
 }
@@ -32,21 +31,6 @@ Action* BrutalCombinationAction::Clone()
 bool BrutalCombinationAction::CanUse(Creature* creature)
 {
     return creature != nullptr && CanUseBase(creature);
-}
-
-bool BrutalCombinationAction::Start(Creature* executor, const ActionTarget& target)
-{
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    mRecordedPosition = mTarget.GetPosition();
-    executor->PlayAnimationScriptByName("BrutalCombination", 1.0f);
-    return true;
 }
 
 void BrutalCombinationAction::ShieldBlow(Creature* victim)

@@ -1,18 +1,17 @@
 #pragma once
 
-#include "creatures/attack.h"
+#include "skills/seeker/seekerBlow.h"
 #include "skills/skillLevels.h"
 
 // A shield blow that stuns for a moment, then a weapon blow. A missed or
 // fatal shield blow ends the combination without its second blow.
-class BrutalCombinationAction : public Attack
+class BrutalCombinationAction : public SeekerBlow
 {
 public:
     BrutalCombinationAction();
 
     Action* Clone() override;
     bool Update(float dt) override;
-    bool Start(Creature* executor, const ActionTarget& target) override;
     bool CanUse(Creature* creature) override;
 
     float mDamageBonus;

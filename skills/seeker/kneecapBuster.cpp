@@ -2,8 +2,6 @@
 
 #include "creatures/creature.h"
 #include "skills/effectGiving.h"
-#include "skills/seeker/seekerRules.h"
-#include "skills/skillRules.h"
 #include "skills/speedBonusModifier.h"
 
 KneecapBusterEffect::KneecapBusterEffect(Creature* creature, Action* source)
@@ -62,75 +60,25 @@ bool KneecapBusterEffect::Update(float)
     return !mFinished;
 }
 
-KneecapBusterAction::KneecapBusterAction()
-    : Attack("KneecapBuster"), mDamageBonus(0.0f), mSlowDuration(0.0f), mSlowPercent(0.0f)
+KneecapBusterAction::KneecapBusterAction() : MarkingSeekerBlow("KneecapBuster"), mSlowDuration(0.0f), mSlowPercent(0.0f)
 {
-    mTargetKind = TARGET_ENEMY;
 }
 
 Action* KneecapBusterAction::Clone()
 {
     auto* clone = new KneecapBusterAction();
-    CopyTo(*clone);
-    clone->mDamageBonus = mDamageBonus;
+    CopyBlowTo(*clone);
     clone->mSlowDuration = mSlowDuration;
     clone->mSlowPercent = mSlowPercent;
     return clone;
 }
 
-bool KneecapBusterAction::CanUse(Creature* creature)
+void KneecapBusterAction::MarkVictim(Creature* victim)
 {
-    return IsUsableWithMeleeWeapon(this, creature);
-}
-
-bool KneecapBusterAction::Start(Creature* executor, const ActionTarget& target)
-{
-    if (!IsRunningOnServer())
+    if (auto* effect = FindOrAddEffect<KneecapBusterEffect>(victim, "KneecapBuster", this, this))
     {
-        return true;
+        effect->Extend(mSlowPercent, mSlowDuration);
     }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    mRecordedPosition = mTarget.GetPosition();
-    executor->PlayAnimationScriptByName("KneecapBuster", 1.0f);
-    return true;
-}
-
-bool KneecapBusterAction::Update(float)
-{
-    Creature* executor = GetExecutor();
-    if (!IsRunningOnServer() || executor == nullptr)
-    {
-        return false;
-    }
-    if (!mEnded && mElapsed < mCastingTime)
-    {
-        CheckTargetLost();
-    }
-    if (!mEnded && HasPassed(mCastingTime))
-    {
-        Creature* victim = mTarget.GetCreature();
-        GetDamage();
-        AddPhysicalThirds(mDamage, mDamageBonus);
-        mDamage.mCritical = true;
-        mHitFactor = SeekerBlowFactor(*this, victim);
-        if (victim != nullptr)
-        {
-            DeliverAttack(this, victim);
-        }
-        if (mHitFactor != 0.0f && victim != nullptr && victim->IsAlive())
-        {
-            auto* effect = FindOrAddEffect<KneecapBusterEffect>(victim, "KneecapBuster", this, this);
-            if (effect != nullptr)
-            {
-                effect->Extend(mSlowPercent, mSlowDuration);
-            }
-        }
-        End(END_DONE);
-    }
-    return !mEnded;
 }
 
 std::span<const LevelKey<KneecapBuster::Level>> KneecapBuster::LevelKeys()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "creatures/attack.h"
 #include "creatures/effect.h"
+#include "skills/seeker/seekerBlow.h"
 #include "skills/skillLevels.h"
 
 class SpeedBonusModifier;
@@ -26,19 +26,17 @@ private:
 };
 
 // A weapon blow that slows the victim.
-class KneecapBusterAction : public Attack
+class KneecapBusterAction : public MarkingSeekerBlow
 {
 public:
     KneecapBusterAction();
-
     Action* Clone() override;
-    bool Update(float dt) override;
-    bool Start(Creature* executor, const ActionTarget& target) override;
-    bool CanUse(Creature* creature) override;
 
-    float mDamageBonus;
     float mSlowDuration;
     float mSlowPercent;
+
+protected:
+    void MarkVictim(Creature* victim) override;
 };
 
 class KneecapBuster : public KeyedSkill<KneecapBuster>
