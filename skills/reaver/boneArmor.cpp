@@ -109,24 +109,8 @@ void BoneArmorAction::TakeOff()
     }
     mTakenOff = true;
     Creature* executor = GetExecutor();
-    if (mBonusModifier != nullptr)
-    {
-        if (executor != nullptr && executor->HasBonusModifier(mBonusModifier))
-        {
-            executor->RemoveBonusModifier(mBonusModifier);
-        }
-        mBonusModifier->Release();
-        mBonusModifier = nullptr;
-    }
-    if (mThornsModifier != nullptr)
-    {
-        if (executor != nullptr)
-        {
-            executor->RemoveActionModifier(mThornsModifier);
-        }
-        mThornsModifier->Release();
-        mThornsModifier = nullptr;
-    }
+    DropModifier(executor, mBonusModifier);
+    DropModifier(executor, mThornsModifier);
     if (mArmorModifier != nullptr)
     {
         if (executor != nullptr)

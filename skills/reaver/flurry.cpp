@@ -130,24 +130,8 @@ void FlurryAction::Finish(Creature* executor)
         return;
     }
     mFinishedRun = true;
-    if (mBonusModifier != nullptr)
-    {
-        if (executor != nullptr && executor->HasBonusModifier(mBonusModifier))
-        {
-            executor->RemoveBonusModifier(mBonusModifier);
-        }
-        mBonusModifier->Release();
-        mBonusModifier = nullptr;
-    }
-    if (mActionModifier != nullptr)
-    {
-        if (executor != nullptr)
-        {
-            executor->RemoveActionModifier(mActionModifier);
-        }
-        mActionModifier->Release();
-        mActionModifier = nullptr;
-    }
+    DropModifier(executor, mBonusModifier);
+    DropModifier(executor, mActionModifier);
     if (mChanneling && executor != nullptr)
     {
         --executor->mDisarmed;

@@ -103,24 +103,8 @@ void TelekineticHoldAction::LetGo()
         mEffect->Release();
         mEffect = nullptr;
     }
-    if (mHolderModifier != nullptr)
-    {
-        if (executor != nullptr)
-        {
-            executor->RemoveActionModifier(mHolderModifier);
-        }
-        mHolderModifier->Release();
-        mHolderModifier = nullptr;
-    }
-    if (mTargetModifier != nullptr)
-    {
-        if (held != nullptr)
-        {
-            held->RemoveActionModifier(mTargetModifier);
-        }
-        mTargetModifier->Release();
-        mTargetModifier = nullptr;
-    }
+    DropModifier(executor, mHolderModifier);
+    DropModifier(held, mTargetModifier);
     mHeld = nullptr;
     if (executor == nullptr)
     {

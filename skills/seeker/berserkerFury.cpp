@@ -113,24 +113,8 @@ BerserkerFuryEffect::~BerserkerFuryEffect()
 void BerserkerFuryEffect::Detach()
 {
     Creature* creature = mCreature.Get();
-    if (mActionModifier != nullptr)
-    {
-        if (creature != nullptr && creature->HasActionModifier(mActionModifier))
-        {
-            creature->RemoveActionModifier(mActionModifier);
-        }
-        mActionModifier->Release();
-        mActionModifier = nullptr;
-    }
-    if (mBonusModifier != nullptr)
-    {
-        if (creature != nullptr && creature->HasBonusModifier(mBonusModifier))
-        {
-            creature->RemoveBonusModifier(mBonusModifier);
-        }
-        mBonusModifier->Release();
-        mBonusModifier = nullptr;
-    }
+    DropModifier(creature, mActionModifier);
+    DropModifier(creature, mBonusModifier);
 }
 
 void BerserkerFuryEffect::Refresh(const BerserkerFuryLevel& level)

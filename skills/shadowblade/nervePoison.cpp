@@ -122,24 +122,8 @@ NervePoisonEffect::~NervePoisonEffect()
 void NervePoisonEffect::Undo()
 {
     Creature* creature = mCreature.Get();
-    if (mActionModifier != nullptr)
-    {
-        if (creature != nullptr && creature->HasActionModifier(mActionModifier))
-        {
-            creature->RemoveActionModifier(mActionModifier);
-        }
-        mActionModifier->Release();
-        mActionModifier = nullptr;
-    }
-    if (mBonusModifier != nullptr)
-    {
-        if (creature != nullptr && creature->HasBonusModifier(mBonusModifier))
-        {
-            creature->RemoveBonusModifier(mBonusModifier);
-        }
-        mBonusModifier->Release();
-        mBonusModifier = nullptr;
-    }
+    DropModifier(creature, mActionModifier);
+    DropModifier(creature, mBonusModifier);
     mMark.Lower(*this);
 }
 

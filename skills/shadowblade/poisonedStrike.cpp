@@ -98,15 +98,7 @@ PoisonEffect::~PoisonEffect()
 void PoisonEffect::Undo()
 {
     Creature* creature = mCreature.Get();
-    if (mBonusModifier != nullptr)
-    {
-        if (creature != nullptr && creature->HasBonusModifier(mBonusModifier))
-        {
-            creature->RemoveBonusModifier(mBonusModifier);
-        }
-        mBonusModifier->Release();
-        mBonusModifier = nullptr;
-    }
+    DropModifier(creature, mBonusModifier);
     mMark.Lower(*this);
 }
 

@@ -66,24 +66,8 @@ VeilOfDarknessEffect::~VeilOfDarknessEffect()
 void VeilOfDarknessEffect::Undo()
 {
     Creature* creature = mCreature.Get();
-    if (mBonusModifier != nullptr)
-    {
-        if (creature != nullptr && creature->HasBonusModifier(mBonusModifier))
-        {
-            creature->RemoveBonusModifier(mBonusModifier);
-        }
-        mBonusModifier->Release();
-        mBonusModifier = nullptr;
-    }
-    if (mActionModifier != nullptr)
-    {
-        if (creature != nullptr && creature->HasActionModifier(mActionModifier))
-        {
-            creature->RemoveActionModifier(mActionModifier);
-        }
-        mActionModifier->Release();
-        mActionModifier = nullptr;
-    }
+    DropModifier(creature, mBonusModifier);
+    DropModifier(creature, mActionModifier);
 }
 
 void VeilOfDarknessEffect::Refresh(float missChance, float slow, float linger)

@@ -54,20 +54,7 @@ bool HealAction::IsValidTarget(const ActionTarget& target)
 
 bool HealAction::Start(Creature* executor, const ActionTarget& target)
 {
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    if (AnimationScript* script = executor->GetAnimationScript("Heal", true))
-    {
-        script->SetTarget(mTarget);
-        executor->PlayAnimationScript(script, 1.0f);
-    }
-    return true;
+    return StartAimedCast(*this, executor, target);
 }
 
 void HealAction::Resolve(Creature* executor, Creature* target)

@@ -3,6 +3,7 @@
 #include "creatures/animationScript.h"
 #include "creatures/creature.h"
 #include "skills/invulnerableEffect.h"
+#include "skills/templar/templarRules.h"
 #include "world/gameMode.h"
 #include "world/serverInterface.h"
 #include "world/world.h"
@@ -41,20 +42,7 @@ bool ReviveAction::IsValidTarget(const ActionTarget& target)
 
 bool ReviveAction::Start(Creature* executor, const ActionTarget& target)
 {
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    if (AnimationScript* script = executor->GetAnimationScript("Revive", true))
-    {
-        script->SetTarget(mTarget);
-        executor->PlayAnimationScript(script, 1.0f);
-    }
-    return true;
+    return StartAimedCast(*this, executor, target);
 }
 
 void ReviveAction::Raise(Creature* executor, Creature* target)
