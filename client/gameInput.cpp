@@ -2,11 +2,11 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "client/chatInputLine.h"
 #include "client/client.h"
 #include "client/developerKeys.h"
 #include "client/frontEndHooks.h"
 #include "client/gameConnection.h"
-#include "client/gameScreen.h"
 #include "client/hudHooks.h"
 #include "creatures/action.h"
 #include "creatures/actionTarget.h"
