@@ -156,8 +156,8 @@ extern Client gClient;
 // of the two groups of conditions the upper bits carry.
 void ApplyCompactState(Creature* creature, uint8_t status, uint8_t health, uint8_t mana, uint8_t stamina);
 
-// Message 50, which only a recording holds: during a playback, a camera key
-// for the playback camera; otherwise, or with the free camera, nothing.
+// Message 50, only in recordings: in a playback on the recorded camera, a key
+// for it (a malformed one is dropped with a log line); else nothing.
 void ApplyRecordedCamera(NetPacket& packet);
 
 // One line for a server message the client drops as malformed; a flood of
