@@ -3,6 +3,7 @@
 #include "masterserver/localMasterServerConnection.h"
 #include "platform/system/durableFile.h"
 #include "util/file.h"
+#include "util/hexDigits.h"
 #include "util/log.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
@@ -43,17 +44,6 @@ bool IsAttribute(const std::string& id)
         if (id == attribute)
             return true;
     return false;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::string Escaped(const std::string& text)
@@ -409,11 +399,10 @@ bool GetQueryValue(const char* query, const char* key, std::string& value)
                 char c = p[i];
                 if (c == '%')
                 {
-                    const int high = i + 2 < length ? HexDigit(p[i + 1]) : -1;
-                    const int low = i + 2 < length ? HexDigit(p[i + 2]) : -1;
-                    if (high < 0 || low < 0)
+                    uint32_t escaped = 0;
+                    if (i + 2 >= length || !ReadHexDigits(p + i + 1, 2, escaped))
                         return false;
-                    c = char(high * 16 + low);
+                    c = char(escaped);
                     i += 2;
                 }
                 if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)

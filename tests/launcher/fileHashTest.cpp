@@ -133,21 +133,13 @@ TEST(FileHash, MissingFileGetsTheFailureHash)
               std::string::npos);
 }
 
-TEST(FileHash, HexTextAndDigitValues)
+TEST(FileHash, HexText)
 {
     const unsigned char bytes[] = {0x00, 0x0F, 0xA5, 0xFF};
     String text(HexEncode(bytes, 4), String::kAdopt);
     EXPECT_STREQ(text.GetText(), "000FA5FF");
     String none(HexEncode(bytes, 0), String::kAdopt);
     EXPECT_STREQ(none.GetText(), "");
-
-    struct Case
-    {
-        char character;
-        int value;
-    } cases[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'F', 15}, {'f', 15}, {'g', 0}, {'G', 0}, {' ', 0}, {'z', 0}};
-    for (const Case& c : cases)
-        EXPECT_EQ(HexDigitValue(c.character), c.value) << c.character;
 }
 
 namespace

@@ -95,6 +95,7 @@ TEST(LocalCharacterStoreNames, NamesAndQueryValues)
     EXPECT_EQ(value, "3");
     EXPECT_FALSE(LocalCharacterStore::GetQueryValue("command=x&characterId=7", "id", value));
     EXPECT_FALSE(LocalCharacterStore::GetQueryValue("command=x&name=a%2", "name", value));
+    EXPECT_FALSE(LocalCharacterStore::GetQueryValue("command=x&name=%4g&id=3", "name", value));
     EXPECT_FALSE(LocalCharacterStore::GetQueryValue("command=x&name=a%0Ab", "name", value));
 }
 
