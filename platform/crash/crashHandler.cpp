@@ -1,5 +1,6 @@
 #include "platform/crash/crashHandler.h"
 
+#include "platform/system/descriptorWrite.h"
 #include "util/hexDigits.h"
 #include "util/thread.h"
 
@@ -145,21 +146,8 @@ public:
     }
     void Flush()
     {
-        const char* data = mBuffer;
-        while (mUsed > 0 && !mFailed)
-        {
-            ssize_t written = write(mFd, data, mUsed);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-            {
-                mFailed = true;
-                mError = written < 0 ? errno : EIO;
-                break;
-            }
-            data += written;
-            mUsed -= static_cast<size_t>(written);
-        }
+        if (mUsed > 0 && !mFailed && !WriteAllToDescriptor(mFd, mBuffer, mUsed, &mError))
+            mFailed = true;
         mUsed = 0;
     }
 
