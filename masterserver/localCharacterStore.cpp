@@ -1,5 +1,7 @@
 #include "masterserver/localCharacterStore.h"
 
+#include "masterserver/characterName.h"
+
 #include "masterserver/localMasterServerConnection.h"
 #include "platform/system/durableFile.h"
 #include "util/file.h"
@@ -365,22 +367,6 @@ std::string FileNameFor(const std::string& name)
 
 namespace LocalCharacterStore
 {
-bool IsValidCharacterName(const char* name)
-{
-    if (name == nullptr)
-        return false;
-    const size_t length = std::strlen(name);
-    if (length == 0 || length > kMaxNameLength || name[0] == ' ' || name[length - 1] == ' ')
-        return false;
-    for (size_t i = 0; i < length; ++i)
-    {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c == ' ' ? name[i + 1] == ' ' : !std::isalnum(c))
-            return false;
-    }
-    return true;
-}
-
 bool GetQueryValue(const char* query, const char* key, std::string& value)
 {
     value.clear();
