@@ -74,26 +74,10 @@ const char* DominationOutpost::GetName() const
 
 DominationTeam::~DominationTeam()
 {
-    for (DominationMember* member : mMembers)
-    {
-        delete member;
-    }
     for (HeldOutpost* held : mHeldOutposts)
     {
         delete held;
     }
-}
-
-DominationMember* DominationTeam::Find(uint32_t creatureId) const
-{
-    for (DominationMember* member : mMembers)
-    {
-        if (member->mCreatureId == creatureId)
-        {
-            return member;
-        }
-    }
-    return nullptr;
 }
 
 HeldOutpost* DominationTeam::FindHeld(const char* name) const
@@ -290,12 +274,7 @@ void Domination::Broadcast(const char* text)
 
 DominationMember* Domination::FindMember(const Creature* creature) const
 {
-    if (creature == nullptr)
-    {
-        return nullptr;
-    }
-    DominationMember* member = mLight.Find(creature->mWorldId.GetValue());
-    return member != nullptr ? member : mDark.Find(creature->mWorldId.GetValue());
+    return creature != nullptr ? FindRosterMember(mLight, mDark, creature->mWorldId.GetValue()) : nullptr;
 }
 
 DominationOutpost* Domination::FindOutpost(const CompoundObject* object) const
@@ -389,11 +368,8 @@ void Domination::GetStartingPosition(Creature* creature, Vector3* position, floa
 void Domination::OnPlayerJoin(Creature* creature)
 {
     DominationTeam& team = TeamOf(creature);
-    DominationMember* member = new DominationMember();
-    member->mCreatureId = creature->mWorldId.GetValue();
-    member->mTeam = &team;
+    DominationMember* member = team.AddMember(creature->mWorldId.GetValue());
     member->mCreature = creature;
-    team.mMembers.Add(member);
 
     Server* server = GetModeServer(mWorld);
     NetPlayer* player = GetCreaturePlayer(creature);
@@ -475,11 +451,7 @@ void Domination::OnPlayerLeave(Creature* creature)
     DominationTeam& team = TeamOf(creature);
     RemoveHeldModifiers(team, creature);
     CancelConquest(creature);
-    if (DominationMember* member = team.Find(creature->mWorldId.GetValue()))
-    {
-        team.mMembers.Remove(member);
-        delete member;
-    }
+    team.RemoveMember(creature->mWorldId.GetValue());
     SendState();
     if (GameLog* log = static_cast<GameLog*>(mGameLog))
     {
