@@ -425,22 +425,7 @@ void Deathmatch::OnCreatureKilled(Creature* victim, Creature* killer, Action* ac
     {
         return;
     }
-    bool spreeEnded = false;
-    if (DeathmatchMember* member = FindMember(victim))
-    {
-        spreeEnded = member->mKillStreak > 4;
-        ++member->mDeaths;
-        member->mKillStreak = 0;
-    }
-    bool spreeStarted = false;
-    bool dominating = false;
-    if (DeathmatchMember* member = killer != nullptr ? FindMember(killer) : nullptr)
-    {
-        ++member->mKills;
-        ++member->mKillStreak;
-        spreeStarted = member->mKillStreak == 5;
-        dominating = member->mKillStreak == 10;
-    }
+    const RosterKill kill = CountRosterKill(FindMember(victim), FindMember(killer));
     SendScore();
     if (GameLog* log = static_cast<GameLog*>(mGameLog))
     {
@@ -461,7 +446,7 @@ void Deathmatch::OnCreatureKilled(Creature* victim, Creature* killer, Action* ac
             mText.Append(action->mDisplayName.GetText());
         }
         Broadcast(mText.GetText());
-        if (spreeEnded)
+        if (kill.spreeEnded)
         {
             mText.Set("");
             AppendNameParameter(mText, victim);
@@ -469,7 +454,7 @@ void Deathmatch::OnCreatureKilled(Creature* victim, Creature* killer, Action* ac
             AppendNameParameter(mText, killer);
             Broadcast(mText.GetText());
         }
-        if (spreeStarted)
+        if (kill.spreeStarted)
         {
             mText.Set("");
             AppendNameParameter(mText, killer);
@@ -477,7 +462,7 @@ void Deathmatch::OnCreatureKilled(Creature* victim, Creature* killer, Action* ac
             Broadcast(mText.GetText());
             killer->PlayAnimationScriptByName("KillingSpree", 1.0f);
         }
-        if (dominating)
+        if (kill.dominating)
         {
             mText.Set("");
             AppendNameParameter(mText, killer);

@@ -1066,23 +1066,12 @@ void Domination::OnCreatureKilled(Creature* victim, Creature* killer, Action* ac
             victimMember->mRespawnConfirmed = false;
         }
     }
-    bool spreeEnded = false;
-    if (victimMember != nullptr)
-    {
-        spreeEnded = victimMember->mKillStreak > 4;
-        ++victimMember->mDeaths;
-        victimMember->mKillStreak = 0;
-    }
-    bool spreeStarted = false;
-    bool dominating = false;
-    if (DominationMember* member = killer != nullptr ? FindMember(killer) : nullptr)
+    DominationMember* killerMember = FindMember(killer);
+    if (killerMember != nullptr)
     {
         mKillTracker.RecordKill(Now(), killer->mWorldId);
-        ++member->mKills;
-        ++member->mKillStreak;
-        spreeStarted = member->mKillStreak == 5;
-        dominating = member->mKillStreak == 10;
     }
+    const RosterKill kill = CountRosterKill(victimMember, killerMember);
     SendState();
     if (GameLog* log = static_cast<GameLog*>(mGameLog))
     {
@@ -1116,7 +1105,7 @@ void Domination::OnCreatureKilled(Creature* victim, Creature* killer, Action* ac
     }
     mText.Append("%");
     Broadcast(mText.GetText());
-    if (spreeEnded)
+    if (kill.spreeEnded)
     {
         mText.Set("%game.killingSpreeEnded|killed=");
         AppendNameParameter(mText, victim);
@@ -1125,7 +1114,7 @@ void Domination::OnCreatureKilled(Creature* victim, Creature* killer, Action* ac
         mText.Append("%");
         Broadcast(mText.GetText());
     }
-    if (spreeStarted)
+    if (kill.spreeStarted)
     {
         mText.Set("%game.killingSpree|killer=");
         AppendNameParameter(mText, killer);
@@ -1133,7 +1122,7 @@ void Domination::OnCreatureKilled(Creature* victim, Creature* killer, Action* ac
         Broadcast(mText.GetText());
         killer->PlayAnimationScriptByName("KillingSpree", 1.0f);
     }
-    if (dominating)
+    if (kill.dominating)
     {
         mText.Set("%game.dominating|killer=");
         AppendNameParameter(mText, killer);

@@ -91,6 +91,39 @@ template <typename Team, typename Member> struct RosterTeam
     Array<Member*> mMembers;
 };
 
+// What one kill did to the streaks of the two members it counted in.
+struct RosterKill
+{
+    // The victim had five kills or more in a row.
+    bool spreeEnded = false;
+    // The killer's fifth kill in a row.
+    bool spreeStarted = false;
+    // The killer's tenth kill in a row.
+    bool dominating = false;
+};
+
+// Counts a kill: the victim's death, which ends its streak, and the
+// killer's kill, which extends its own. Either member may be null (a
+// monster, a creature outside the teams, no killer at all).
+template <typename Member> RosterKill CountRosterKill(Member* victim, Member* killer)
+{
+    RosterKill kill;
+    if (victim != nullptr)
+    {
+        kill.spreeEnded = victim->mKillStreak > 4;
+        ++victim->mDeaths;
+        victim->mKillStreak = 0;
+    }
+    if (killer != nullptr)
+    {
+        ++killer->mKills;
+        ++killer->mKillStreak;
+        kill.spreeStarted = killer->mKillStreak == 5;
+        kill.dominating = killer->mKillStreak == 10;
+    }
+    return kill;
+}
+
 // The bytes one member takes in a mode message: id, kills, deaths.
 constexpr unsigned kRosterMemberBytes = 4 + 2 + 2;
 
