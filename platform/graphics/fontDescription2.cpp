@@ -1,6 +1,7 @@
 #include "platform/graphics/fontDescription2.h"
 
 #include "platform/graphics/device3D.h"
+#include "platform/graphics/overlayDraw.h"
 #include "platform/graphics/texture.h"
 #include "platform/graphics/triangleList.h"
 #include "platform/storage/storage.h"
@@ -416,22 +417,5 @@ void RenderString2(Device3D* device, const FontDescription2* font, float x, floa
     if (!colourCodes)
         flags |= FontFlags::NoColourCodes;
     font->GenerateTriangleData(list, x, y, text, nullptr, flags, maxCharacters > 0 ? maxCharacters : -1);
-    DeviceState saved = device->GetState();
-    device->Alpha(true);
-    device->SetBlendMode(BlendMode::Default);
-    device->ZRead(false);
-    device->ZWrite(false);
-    device->SetCullMode(CullMode::None);
-    device->RenderSolid();
-    device->Fog(false);
-    device->SetVertexShader(nullptr);
-    device->SetPixelShader(nullptr);
-    device->SetTexture(0, font->GetTexture());
-    device->SetTextureStageColorOp(0, TextureOp::Modulate);
-    device->SetTextureStageAlphaOp(0, TextureOp::Modulate);
-    device->SetTextureStageColorOp(1, TextureOp::Disable);
-    device->SetTextureCoordinateIndex(0, 0);
-    device->Render(list);
-    device->GetMutableState() = saved;
-    list->mNumTriangles = list->mNumVertices = 0;
+    DrawOverlayTriangles(device, list, font->GetTexture());
 }
