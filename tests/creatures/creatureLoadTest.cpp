@@ -4,6 +4,7 @@
 #include "creatures/team.h"
 #include "graphics/tangentTriangleList.h"
 #include "platform/rigging/bone.h"
+#include "support/applicationLog.h"
 #include "support/creatureFileFixture.h"
 #include "util/tiger.h"
 #include "world/world.h"
@@ -75,7 +76,7 @@ TEST_F(CreatureFile, ServerLoadsTheSkeletonAndAnimationsButNoMeshOrTexture)
     EXPECT_STREQ(creature->GetAnimationScript("Dead", false)->GetFileName(), "data/creatures/fixture/dead.xml");
     EXPECT_EQ(creature->GetAnimationScript("Idle", false), creature->mBaseScript);
     // Items and skills that do not load are logged and left out.
-    const std::string log = ReadLog();
+    const std::string log = ReadApplicationLog();
     EXPECT_NE(log.find("Failed to load weapon \"data/items/none.xml\""), std::string::npos);
     EXPECT_NE(log.find("Unknown skill \"Agility\" referenced in creature \"fixture\""), std::string::npos);
     EXPECT_TRUE(creature->mItems.IsEmpty());
@@ -110,7 +111,7 @@ TEST_F(CreatureFile, ClientMakesItsCachedFilesOnceAndThenReusesThem)
     EXPECT_EQ(hat->mMesh->mFormat, TangentVertexFormat::Rigid);
     ASSERT_NE(hat->mBone, nullptr);
     EXPECT_STREQ(hat->mBone->GetName(), "Upper");
-    EXPECT_NE(ReadLog().find("Failed to triangleList item or bodyPart for \"fixture\""), std::string::npos);
+    EXPECT_NE(ReadApplicationLog().find("Failed to triangleList item or bodyPart for \"fixture\""), std::string::npos);
 
     const std::set<std::string> expected = {
         std::string(HexDigestString("data/creatures/fixture/torso.tl").GetText()) + ".itlb",
@@ -179,7 +180,8 @@ TEST_F(CreatureFile, RefusesFilesItCannotUse)
         Creature* creature = new Creature(&world);
         EXPECT_FALSE(creature->Load("data/creatures/case.xml")) << c.what;
         EXPECT_EQ(creature->mModel, nullptr) << c.what;
-        EXPECT_EQ(ReadLog().find("Not a creature file or incorrect version (requires 4.0).") != std::string::npos,
+        EXPECT_EQ(ReadApplicationLog().find("Not a creature file or incorrect version (requires 4.0).") !=
+                      std::string::npos,
                   c.logsVersion)
             << c.what;
         creature->SetTeam(nullptr);

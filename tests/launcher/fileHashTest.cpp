@@ -121,7 +121,7 @@ TEST(FileHash, MissingFileGetsTheFailureHash)
     EXPECT_FALSE(GetPackageHash((folder / "absent.pkg").c_str(), out));
     EXPECT_STREQ(out.GetText(), kFailureHash);
     // A file not there yet is how a new installation starts, no error.
-    const std::string log = ReadLog();
+    const std::string log = ReadApplicationLog();
     EXPECT_NE(log.find("INFO : " + (folder / "absent.pkg").string() + " is not installed yet"), std::string::npos);
     EXPECT_EQ(log.find("failed for: " + (folder / "absent").string()), std::string::npos) << log;
 
@@ -129,7 +129,7 @@ TEST(FileHash, MissingFileGetsTheFailureHash)
     std::filesystem::create_symlink(folder / "nowhere", folder / "broken.pkg");
     EXPECT_FALSE(GetPackageHash((folder / "broken.pkg").c_str(), out));
     EXPECT_STREQ(out.GetText(), kFailureHash);
-    EXPECT_NE(ReadLog().find("ERROR : GetPackageHash failed for: " + (folder / "broken.pkg").string()),
+    EXPECT_NE(ReadApplicationLog().find("ERROR : GetPackageHash failed for: " + (folder / "broken.pkg").string()),
               std::string::npos);
 }
 

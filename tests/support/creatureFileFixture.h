@@ -8,6 +8,7 @@
 #include "platform/graphics/triangleList.h"
 #include "platform/graphics/window.h"
 #include "platform/rigging/riggingFile.h"
+#include "support/applicationLog.h"
 
 #include <gtest/gtest.h>
 
@@ -236,14 +237,6 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator("temporary"))
             names.insert(entry.path().filename().string());
         return names;
-    }
-
-    static std::string ReadLog()
-    {
-        std::ifstream file("application.log", std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
     }
 
     std::filesystem::path mPrevious;
