@@ -83,9 +83,11 @@ public:
     // The cheapest path from the start cell to the goal cell. Steps go to the
     // eight neighbours but never cut the corner of a blocked cell; a straight
     // step costs 10 and a diagonal one 14, plus 255 - walkability of the cell
-    // entered. Of equally cheap paths any one may come back. Fills the result
-    // with every cell of the path and returns its found flag. A cell off the
-    // grid, which a remote order can produce, is refused with a log line.
+    // entered. Of equally cheap paths any one may come back; a long search on
+    // a large grid may come back a little dearer (see the coarse level
+    // below). Fills the result with every cell of the path and returns its
+    // found flag. A cell off the grid, which a remote order can produce, is
+    // refused with a log line.
     //
     // Over ground of one cost the search jumps along straight and diagonal
     // lines and stops only where a wall or a change of cost opens a way that
@@ -104,7 +106,8 @@ public:
     // the coarse level crosses it); it never crosses a blocked cell, and a
     // reachable goal is always found. The coarse level is prepared block by
     // block as searches first reach each block, and a change of walkability
-    // makes the blocks it touches be prepared again.
+    // makes the blocks it touches be prepared again. Levels of up to 256 × 256
+    // cells, as every shipped one, are always searched exactly.
     static constexpr uint64_t kCoarseFromCells = 256 * 256;
     static constexpr uint32_t kBlockSide = 32;
     static constexpr uint32_t kExactTry = 4000;

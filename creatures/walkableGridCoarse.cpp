@@ -380,7 +380,16 @@ WalkableGrid::Progress WalkableGrid::ContinueCoarse(PathResult& result, uint32_t
             mCoarseCells.Add(PathCell{mGoalCell % mWidth, mGoalCell / mWidth});
             return finish(true);
         }
-        spend(PrepareBlock(startBlock) + PrepareBlock(goalBlock));
+        // A block prepared is a step of its own, so a tick overruns its
+        // budget by one block's preparation at the most.
+        for (const uint32_t block : {startBlock, goalBlock})
+        {
+            if (mBlocks[block].mPrepared)
+                continue;
+            spend(PrepareBlock(block));
+            if (work == 0)
+                return kRunning;
+        }
         // The ways from the start to the crossings of its block, and to the
         // goal when it is in the same block.
         const Block& from = mBlocks[startBlock];
