@@ -11,7 +11,6 @@
 #include "platform/system/time.h"
 #include "util/log.h"
 #include "world/frustum.h"
-#include "world/globalState.h"
 #include "world/renderContext.h"
 #include "world/terrain.h"
 #include "world/terrainPatch.h"
@@ -69,8 +68,9 @@ void ShadowFailure()
 
 // The light's depth into the shadow map with the light matrices of the
 // range being drawn; false when the target failed.
-bool RenderShadowMap(Device3D* device, int index)
+bool RenderShadowMap(const RenderContext& context, int index)
 {
+    Device3D* device = context.mDevice;
     RenderTarget* target = gFrameTargets.mShadowMap;
     if (target == nullptr)
         return false;
@@ -79,7 +79,7 @@ bool RenderShadowMap(Device3D* device, int index)
         ShadowFailure();
         return false;
     }
-    RendererState& r = gRendererState;
+    RendererState& r = context.Renderer();
     device->SceneClear(0xFFFFFFFF, true, true, true);
     const Matrix view = device->GetViewMatrix(), projection = device->GetProjectionMatrix();
     device->SetTransformationView(r.mLightView);
@@ -87,7 +87,7 @@ bool RenderShadowMap(Device3D* device, int index)
     ClipMask(device, 0);
     r.mRenderPass = RENDER_PASS_SHADOW_MAP;
     r.mMirrored = false;
-    gRenderList.Render(device, RENDER_PASS_SHADOW_MAP);
+    gRenderList.Render(context, RENDER_PASS_SHADOW_MAP);
     device->SetTransformationView(view);
     device->SetTransformationProjection(projection);
     target->SceneEnd();
@@ -100,17 +100,18 @@ bool RenderShadowMap(Device3D* device, int index)
     return true;
 }
 
-void DrawScenePass(Device3D* device, World* world, const Vector3& eye, unsigned mask)
+void DrawScenePass(const RenderContext& context, World* world, const Vector3& eye, unsigned mask)
 {
-    RendererState& r = gRendererState;
+    Device3D* device = context.mDevice;
+    RendererState& r = context.Renderer();
     r.mRenderPass = RENDER_PASS_SCENE;
     r.mMirrored = false;
     ClipMask(device, mask);
-    RenderTerrain(device, world, eye);
+    RenderTerrain(context, world, eye);
     ClipMask(device, 0);
-    RenderSky(device, world, eye);
+    RenderSky(context, world, eye);
     ClipMask(device, mask);
-    gRenderList.Render(device, RENDER_PASS_SCENE);
+    gRenderList.Render(context, RENDER_PASS_SCENE);
     ClipMask(device, 0);
 }
 
@@ -201,7 +202,9 @@ void SetDepthOfFieldConstants(Device3D* device)
 
 void RenderScene(Device3D* device, World* world, const FrameCamera& camera, float frameTime)
 {
-    RendererState& r = gRendererState;
+    // Built once: nothing the draws read of the client changes in a frame.
+    const RenderContext context = MakeRenderContext(device);
+    RendererState& r = context.Renderer();
     SortedRenderList& list = gRenderList;
     uint64_t mark = ReadTimeStampCounter();
     r.mCulledCreatures = r.mCulledReflections = 0;
@@ -239,7 +242,7 @@ void RenderScene(Device3D* device, World* world, const FrameCamera& camera, floa
     list.SetView(view);
 
     if (gSettings.mRenderHighQualityCreatureShadows && !gSettings.mUseShadowMapping)
-        RenderCreatureShadowAtlas(device, world, camera.mEye);
+        RenderCreatureShadowAtlas(context, world, camera.mEye);
     else if (world != nullptr)
         // Without an atlas the creatures keep to their round ground shadow.
         for (Creature* creature : world->mCreatures)
@@ -265,7 +268,7 @@ void RenderScene(Device3D* device, World* world, const FrameCamera& camera, floa
     ShadowState& shadows = gShadowState;
     const unsigned splits = shadows.mSplitCount < 3 ? shadows.mSplitCount : 3;
     ComputeShadowSplits(shadows.mSplitEnds, 0.1f, list.mCullDistance * 0.5f);
-    if (Creature* player = gGlobalState.playerCharacter)
+    if (Creature* player = context.mPlayer)
     {
         const Vector3 d = player->mPosition - camera.mEye;
         const float distance = Vec3Length(&d) + 1.0f;
@@ -290,7 +293,7 @@ void RenderScene(Device3D* device, World* world, const FrameCamera& camera, floa
     auto shadowPath = [&]
     { return gSettings.mUseShadowMapping && gSettings.mShaderQuality != 0 && gFrameTargets.mShadowMap != nullptr; };
     if (shadowPath())
-        RenderShadowMap(device, 0);
+        RenderShadowMap(context, 0);
     gPassTimes.mShadowMaps = Since(mark);
 
     // The reflection: the scene mirrored in the water plane, drawn only when
@@ -312,20 +315,20 @@ void RenderScene(Device3D* device, World* world, const FrameCamera& camera, floa
                 ClipMask(device, 3);
                 device->ZRead(true);
                 device->ZWrite(true);
-                device->SetCullMode(MirrorCullMode(CullMode::Back));
-                RenderTerrain(device, world, camera.mEye);
-                RenderSky(device, world, camera.mEye);
+                device->SetCullMode(MirrorCullMode(r, CullMode::Back));
+                RenderTerrain(context, world, camera.mEye);
+                RenderSky(context, world, camera.mEye);
                 if (gSettings.mWorldReflection > 1)
                 {
                     ClipMask(device, 3);
                     device->ZRead(true);
                     device->ZWrite(true);
-                    device->SetCullMode(MirrorCullMode(CullMode::Back));
-                    gRenderList.Render(device, RENDER_PASS_REFLECTION);
+                    device->SetCullMode(MirrorCullMode(r, CullMode::Back));
+                    gRenderList.Render(context, RENDER_PASS_REFLECTION);
                 }
             }
             else
-                RenderSky(device, world, camera.mEye);
+                RenderSky(context, world, camera.mEye);
             ClipMask(device, 0);
             target->SceneEnd();
             r.mMirrored = false;
@@ -341,9 +344,9 @@ void RenderScene(Device3D* device, World* world, const FrameCamera& camera, floa
         r.mReflectionMatrix = Identity();
         SetClipPlaneView(device, 0, Vector3(0, 0, list.mCullDistance), Vector3(0, 0, -1));
         ClipMask(device, 1);
-        RenderTerrain(device, world, camera.mEye);
+        RenderTerrain(context, world, camera.mEye);
         ClipMask(device, 1);
-        gRenderList.Render(device, RENDER_PASS_DEPTH_OF_FIELD);
+        gRenderList.Render(context, RENDER_PASS_DEPTH_OF_FIELD);
         ClipMask(device, 0);
         gFrameTargets.mDepthOfField->SceneEnd();
     }
@@ -354,7 +357,7 @@ void RenderScene(Device3D* device, World* world, const FrameCamera& camera, floa
     r.mReflectionMatrix = Identity();
     device->ZRead(true);
     device->ZWrite(true);
-    device->SetCullMode(MirrorCullMode(CullMode::Back));
+    device->SetCullMode(MirrorCullMode(r, CullMode::Back));
     ClipMask(device, 0);
     uint64_t shadowTicks = 0;
     if (shadowPath())
@@ -364,7 +367,7 @@ void RenderScene(Device3D* device, World* world, const FrameCamera& camera, floa
         const float farEnd = splits > 0 ? shadows.mSplitEnds[splits - 1] : 0.0f;
         SetClipPlaneView(device, 0, Vector3(0, 0, farEnd), Vector3(0, 0, 1));
         SetClipPlaneView(device, 1, Vector3(0, 0, list.mCullDistance), Vector3(0, 0, -1));
-        DrawScenePass(device, world, camera.mEye, 3);
+        DrawScenePass(context, world, camera.mEye, 3);
         const Matrix wholeView = r.mLightView, wholeProjection = r.mLightProjection,
                      wholeViewProjection = r.mLightViewProjection;
         for (unsigned k = splits; k-- > 0;)
@@ -378,7 +381,7 @@ void RenderScene(Device3D* device, World* world, const FrameCamera& camera, floa
             r.mShadowFrustum = &sliceFrustum;
             const uint64_t before = ReadTimeStampCounter();
             if (gFrameTargets.mShadowMap != nullptr)
-                RenderShadowMap(device, int(k) + 1);
+                RenderShadowMap(context, int(k) + 1);
             shadowTicks += ReadTimeStampCounter() - before;
             r.mShadowFrustum = nullptr;
             r.mSceneShadowMap = gFrameTargets.mShadowMap != nullptr ? gFrameTargets.mShadowMap->GetTexture() : nullptr;
@@ -386,7 +389,7 @@ void RenderScene(Device3D* device, World* world, const FrameCamera& camera, floa
             SetClipPlaneView(device, 0, Vector3(0, 0, k == 0 ? 0.1f : shadows.mSplitEnds[k - 1]), Vector3(0, 0, 1));
             SetClipPlaneView(device, 1, Vector3(0, 0, shadows.mSplitEnds[k]), Vector3(0, 0, -1));
             r.mShadowFrustum = &sliceFrustum;
-            DrawScenePass(device, world, camera.mEye, 3);
+            DrawScenePass(context, world, camera.mEye, 3);
             r.mShadowFrustum = nullptr;
         }
         r.mLightView = wholeView;
@@ -396,7 +399,7 @@ void RenderScene(Device3D* device, World* world, const FrameCamera& camera, floa
     else
     {
         SetClipPlaneView(device, 0, Vector3(0, 0, list.mCullDistance), Vector3(0, 0, -1));
-        DrawScenePass(device, world, camera.mEye, 1);
+        DrawScenePass(context, world, camera.mEye, 1);
     }
     shadows.mSaveShadowMaps = false;
     gPassTimes.mShadowMaps += shadowTicks;
@@ -404,8 +407,8 @@ void RenderScene(Device3D* device, World* world, const FrameCamera& camera, floa
 
     if (world != nullptr && !world->mSkyDome.mNoWater && world->mWater != nullptr && reflected)
     {
-        world->mWater->Render(device);
-        RenderSky(device, world, camera.mEye);
+        world->mWater->Render(context);
+        RenderSky(context, world, camera.mEye);
     }
     if (gSettings.mRenderGrass)
     {
@@ -415,14 +418,14 @@ void RenderScene(Device3D* device, World* world, const FrameCamera& camera, floa
         const Matrix whole = r.mLightViewProjection;
         if (shadowPath() && splits > 0)
             r.mLightViewProjection = shadows.mSliceViewProjection[0];
-        ApplyFog(device);
-        RenderGrass(device, world, camera.mEye);
+        ApplyFog(context);
+        RenderGrass(context, world, camera.mEye);
         device->Fog(false);
         r.mLightViewProjection = whole;
     }
     r.mRenderPass = RENDER_PASS_GROUND_DECALS;
     ClipMask(device, 1);
-    gRenderList.Render(device, RENDER_PASS_GROUND_DECALS);
+    gRenderList.Render(context, RENDER_PASS_GROUND_DECALS);
     ClipMask(device, 0);
     gPassTimes.mWaterAndGrass = Since(mark);
 

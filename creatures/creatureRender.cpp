@@ -1,6 +1,5 @@
 #include "creatures/creature.h"
 
-#include "app/settings.h"
 #include "creatures/creatureModel.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"
@@ -8,7 +7,6 @@
 #include "platform/rigging/bone.h"
 #include "platform/rigging/model.h"
 #include "world/decal.h"
-#include "world/globalState.h"
 #include "world/levelEditor.h"
 #include "world/renderContext.h"
 #include "world/terrain.h"
@@ -19,26 +17,6 @@
 
 namespace
 {
-void SetVertexMatrix(Device3D* device, unsigned reg, const Matrix& m)
-{
-    // The programs read matrices by columns (dot products with the vertex).
-    Matrix transposed;
-    MatrixTranspose(&transposed, &m);
-    device->SetVertexShaderConstant(reg, &transposed._11, 4);
-}
-
-void SetVertexValue(Device3D* device, unsigned reg, float x, float y = 0, float z = 0, float w = 0)
-{
-    const float values[4] = {x, y, z, w};
-    device->SetVertexShaderConstant(reg, values, 1);
-}
-
-void SetPixelValue(Device3D* device, unsigned reg, float x, float y = 0, float z = 0, float w = 0)
-{
-    const float values[4] = {x, y, z, w};
-    device->SetPixelShaderConstant(reg, values, 1);
-}
-
 // The ground-decal mesh and textures every creature shares, made on first
 // use for the device that draws; a new device starts them afresh.
 struct DecalResources
@@ -82,27 +60,6 @@ Matrix Times(const Matrix& a, const Matrix& b)
     MatrixMultiply(&out, &a, &b);
     return out;
 }
-
-// The lit pixel program for the quality and the light situation; null leaves
-// the one bound before.
-bool PickLitPixelShader(PixelShader*& shader)
-{
-    const unsigned quality = gSettings.mShaderQuality;
-    if (quality == 0)
-    {
-        shader = gRendererState.mCreaturePixelShaders[0];
-        return true;
-    }
-    if (quality != 1 && quality != 2)
-        return false;
-    const bool shadowed = gSettings.mUseShadowMapping && gRendererState.mSceneShadowMap != nullptr;
-    const bool clouds = gSettings.mRenderCloudShadows;
-    // Per quality: none, clouds, clouds and shadow map, shadow map.
-    const int base = quality == 1 ? 1 : 5;
-    const int offset = shadowed ? (clouds ? 2 : 3) : (clouds ? 1 : 0);
-    shader = gRendererState.mCreaturePixelShaders[base + offset];
-    return true;
-}
 } // namespace
 
 int ClassifyBoxInFrustum(const Plane* frustum, const BoundingBox& box)
@@ -127,15 +84,16 @@ int ClassifyBoxInFrustum(const Plane* frustum, const BoundingBox& box)
     return planesWithAll == 6 ? 1 : 2;
 }
 
-void Creature::Render(Device3D* device, int pass)
+void Creature::Render(const RenderContext& context, int pass)
 {
-    Creature* player = gGlobalState.playerCharacter;
+    Device3D* device = context.mDevice;
+    Creature* player = context.mPlayer;
     if (player != nullptr ? !player->CanSee(this) : mInvisible > 0)
         return;
     if (mFade == 0.0f)
         return;
 
-    RendererState& renderer = gRendererState;
+    RendererState& renderer = context.Renderer();
     if (!renderer.mPreview)
     {
         if (pass == RENDER_PASS_REFLECTION && renderer.mHasReflectionFrustum)
@@ -158,11 +116,11 @@ void Creature::Render(Device3D* device, int pass)
 
     if (pass == RENDER_PASS_GROUND_DECALS)
     {
-        RenderGroundDecals(device);
+        RenderGroundDecals(context);
         return;
     }
 
-    const unsigned quality = gSettings.mShaderQuality;
+    const unsigned quality = context.mShaderQuality;
     switch (pass)
     {
     case RENDER_PASS_CREATURE_SHADOW_CASTERS:
@@ -173,13 +131,13 @@ void Creature::Render(Device3D* device, int pass)
     case RENDER_PASS_SHADOW_MAP:
         device->Alpha(false);
         device->SetAlphaCompare(1);
-        device->SetCullMode(MirrorCullMode(CullMode::None));
+        device->SetCullMode(MirrorCullMode(renderer, CullMode::None));
         device->SetPixelShader(renderer.mDepthMapPixelShader);
         break;
     case RENDER_PASS_DEPTH_OF_FIELD:
         device->Alpha(false);
         device->SetAlphaCompare(1);
-        device->SetCullMode(MirrorCullMode(CullMode::None));
+        device->SetCullMode(MirrorCullMode(renderer, CullMode::None));
         device->SetPixelShader(renderer.mDofPixelShader);
         break;
     case RENDER_PASS_REFLECTION:
@@ -192,7 +150,7 @@ void Creature::Render(Device3D* device, int pass)
             mLastRenderedPosition = mPosition;
             ++renderer.mDrawnCreatures;
         }
-        device->SetCullMode(renderer.mCullWorkaround ? CullMode::None : MirrorCullMode(CullMode::Back));
+        device->SetCullMode(renderer.mCullWorkaround ? CullMode::None : MirrorCullMode(renderer, CullMode::Back));
         device->Alpha(mIsTranslucent);
         device->SetAlphaCompare(mIsTranslucent ? 0 : 1);
         device->SetBlendMode(BlendMode::Default);
@@ -216,33 +174,34 @@ void Creature::Render(Device3D* device, int pass)
             for (int i = 0; i < 4; ++i)
                 light[i] = ambient[i] = colour[i];
         };
-        if (gGlobalState.clientMode == GlobalState::kEditing && renderer.mEditorMode == LevelEditor::kModeCreatures &&
+        if (context.mEditing && renderer.mEditorMode == LevelEditor::kModeCreatures &&
             renderer.mEditorSelectedCreature == this)
             setBoth(0, 1, 0, 0);
-        else if (gGlobalState.clientMode == GlobalState::kNetworkGame && renderer.mCreatureUnderMouse == this)
+        else if (context.mNetworkGame && renderer.mCreatureUnderMouse == this)
         {
             if (player != nullptr && player->IsAlly(this))
                 setBoth(0.9f, 0.9f, 0.9f, 1.0f);
             else
                 setBoth(1.2f, 0.9f, 0.9f, 1.0f);
         }
-        Vector3 lightDirection(gSettings.mLightPosition[0], gSettings.mLightPosition[1], gSettings.mLightPosition[2]);
+        Vector3 lightDirection = context.mLightPosition;
         Vec3Normalize(&lightDirection, &lightDirection);
 
-        PixelShader* pixelShader = nullptr;
-        if (PickLitPixelShader(pixelShader))
-            device->SetPixelShader(pixelShader);
+        // No program of the quality keeps the one bound before.
+        const int lit = ShaderSetIndex(context, quality);
+        if (lit >= 0)
+            device->SetPixelShader(renderer.mCreaturePixelShaders[lit]);
         device->SetVertexShader(renderer.mCreatureVertexShader);
-        SetPixelValue(device, 2, mFade);
+        SetPixelFloatConstant(device, 2, mFade);
         if (quality > 0)
         {
-            SetVertexValue(device, 10, renderer.mVertexValues[0], renderer.mVertexValues[1]);
-            SetVertexMatrix(device, 20, renderer.mShadowMatrix);
+            SetVertexFloatConstant(device, 10, renderer.mVertexValues[0], renderer.mVertexValues[1]);
+            SetVertexMatrixConstant(device, 20, renderer.mShadowMatrix);
             device->SetPixelShaderConstant(0, light, 1);
             device->SetPixelShaderConstant(1, ambient, 1);
             const Vector3& camera = renderer.mCameraPosition;
-            SetPixelValue(device, 9, camera.x, camera.y, camera.z, 1.0f);
-            SetPixelValue(device, 10, lightDirection.x, lightDirection.y, lightDirection.z, 0.0f);
+            SetPixelFloatConstant(device, 9, camera.x, camera.y, camera.z, 1.0f);
+            SetPixelFloatConstant(device, 10, lightDirection.x, lightDirection.y, lightDirection.z, 0.0f);
             device->SetTexture(2, renderer.mCloudShadowTexture);
             device->SetTextureWrap(2, false);
             if (renderer.mSceneShadowMap != nullptr)
@@ -257,7 +216,7 @@ void Creature::Render(Device3D* device, int pass)
         else
         {
             device->SetVertexShaderConstant(11, ambient, 1);
-            SetVertexValue(device, 12, lightDirection.x, lightDirection.y, lightDirection.z, 0.0f);
+            SetVertexFloatConstant(device, 12, lightDirection.x, lightDirection.y, lightDirection.z, 0.0f);
             device->SetVertexShaderConstant(13, light, 1);
         }
         break;
@@ -275,7 +234,7 @@ void Creature::Render(Device3D* device, int pass)
             Matrix translation;
             const Vector3& t = bone->GetTranslationBoneSpace();
             MatrixTranslation(&translation, t.x, t.y, t.z);
-            SetVertexMatrix(device, reg, Times(bone->GetRotationMatrix(), translation));
+            SetVertexMatrixConstant(device, reg, Times(bone->GetRotationMatrix(), translation));
             reg += 4;
         }
     }
@@ -309,20 +268,20 @@ void Creature::Render(Device3D* device, int pass)
             case RENDER_PASS_REFLECTION:
             case RENDER_PASS_SCENE:
                 device->SetVertexShader(renderer.mCreatureSkinVertexShader);
-                SetVertexMatrix(device, 4, world);
-                SetVertexMatrix(device, 32, full);
+                SetVertexMatrixConstant(device, 4, world);
+                SetVertexMatrixConstant(device, 32, full);
                 break;
             case RENDER_PASS_SHADOW_MAP:
                 device->SetPixelShader(renderer.mDepthMapPixelShader);
                 device->SetVertexShader(renderer.mDepthMapCreatureVertexShader);
-                SetVertexMatrix(device, 0, full);
-                SetVertexValue(device, 12, ShadowDepthBias());
+                SetVertexMatrixConstant(device, 0, full);
+                SetVertexFloatConstant(device, 12, ShadowDepthBias(renderer));
                 break;
             case RENDER_PASS_DEPTH_OF_FIELD:
                 device->SetPixelShader(renderer.mDofPixelShader);
                 device->SetVertexShader(renderer.mDofCreatureVertexShader);
-                SetVertexMatrix(device, 0, full);
-                SetVertexMatrix(device, 4, worldView);
+                SetVertexMatrixConstant(device, 0, full);
+                SetVertexMatrixConstant(device, 4, worldView);
                 break;
             default:
                 break;
@@ -335,25 +294,25 @@ void Creature::Render(Device3D* device, int pass)
             case RENDER_PASS_REFLECTION:
             case RENDER_PASS_SCENE:
                 device->SetVertexShader(renderer.mCreatureVertexShader);
-                SetVertexMatrix(device, 4, world);
-                SetVertexMatrix(device, 32, full);
+                SetVertexMatrixConstant(device, 4, world);
+                SetVertexMatrixConstant(device, 32, full);
                 break;
             case RENDER_PASS_DEPTH:
             case RENDER_PASS_CREATURE_SHADOW_CASTERS:
                 device->SetCullMode(CullMode::None);
                 device->SetPixelShader(renderer.mNullPixelShader);
                 device->SetVertexShader(renderer.mZVertexShader);
-                SetVertexMatrix(device, 0, full);
+                SetVertexMatrixConstant(device, 0, full);
                 break;
             case RENDER_PASS_SHADOW_MAP:
                 device->SetVertexShader(renderer.mDepthMapVertexShader);
-                SetVertexMatrix(device, 0, full);
-                SetVertexValue(device, 4, ShadowDepthBias());
+                SetVertexMatrixConstant(device, 0, full);
+                SetVertexFloatConstant(device, 4, ShadowDepthBias(renderer));
                 break;
             case RENDER_PASS_DEPTH_OF_FIELD:
                 device->SetVertexShader(renderer.mDofVertexShader);
-                SetVertexMatrix(device, 0, full);
-                SetVertexMatrix(device, 4, worldView);
+                SetVertexMatrixConstant(device, 0, full);
+                SetVertexMatrixConstant(device, 4, worldView);
                 break;
             default:
                 break;
@@ -364,8 +323,9 @@ void Creature::Render(Device3D* device, int pass)
     }
 }
 
-void Creature::RenderGroundDecals(Device3D* device)
+void Creature::RenderGroundDecals(const RenderContext& context)
 {
+    Device3D* device = context.mDevice;
     if (mWorld == nullptr || mWorld->mTerrain == nullptr)
         return;
     DecalResources& decals = GetDecalResources(device);
@@ -375,13 +335,13 @@ void Creature::RenderGroundDecals(Device3D* device)
     const Matrix viewProjection = Times(device->GetViewMatrix(), device->GetProjectionMatrix());
     const float r = GetRadius();
     const float height = mAttributes[ATTRIBUTE_HEIGHT];
-    RendererState& renderer = gRendererState;
+    const RendererState& renderer = context.Renderer();
 
-    if ((!gSettings.mUseShadowMapping || gSettings.mShaderQuality == 0) && mFade != 0.0f)
+    if ((!context.mShadowMapping || context.mShaderQuality == 0) && mFade != 0.0f)
     {
         BoundingBox box(Vector3(mPosition.x - 1.5f * r, mPosition.y, mPosition.z - 1.5f * r),
                         Vector3(mPosition.x + 1.5f * r, mPosition.y + height, mPosition.z + 1.5f * r));
-        if (gSettings.mRenderHighQualityCreatureShadows)
+        if (context.mHighQualityCreatureShadows)
         {
             box = mBoundingBox;
             const float centreY = (mBoundingBox.min.y + mBoundingBox.max.y) * 0.5f;
@@ -395,7 +355,7 @@ void Creature::RenderGroundDecals(Device3D* device)
         {
             device->SetTransformationWorld(identity);
             device->SetVertexShader(renderer.mDecalVertexShader);
-            SetVertexMatrix(device, 0, viewProjection);
+            SetVertexMatrixConstant(device, 0, viewProjection);
             uint32_t colour = 0x99ffffff;
             if (mFade != 1.0f)
                 colour = (colour & 0x00ffffffu) | (uint32_t(int(mFade * 153.0f)) & 0xffu) << 24;
@@ -417,7 +377,7 @@ void Creature::RenderGroundDecals(Device3D* device)
             {
                 device->SetPixelShader(renderer.mCreatureShadowPixelShader);
                 device->SetPixelShaderConstant(0, mShadowMapRegion, 1);
-                SetPixelValue(device, 1, 0, 0, 0, 1);
+                SetPixelFloatConstant(device, 1, 0, 0, 0, 1);
                 device->SetTexture(0, renderer.mCreatureShadowMap);
             }
             else
@@ -436,8 +396,8 @@ void Creature::RenderGroundDecals(Device3D* device)
         }
     }
 
-    Creature* player = gGlobalState.playerCharacter;
-    if (gGlobalState.clientMode != GlobalState::kNetworkGame || player == nullptr)
+    Creature* player = context.mPlayer;
+    if (!context.mNetworkGame || player == nullptr)
         return;
     Texture* texture = nullptr;
     if (player->mTarget.Get() == this)
@@ -456,7 +416,7 @@ void Creature::RenderGroundDecals(Device3D* device)
     device->SetTransformationWorld(identity);
     device->SetPixelShader(renderer.mDecalPixelShader);
     device->SetVertexShader(renderer.mDecalVertexShader);
-    SetVertexMatrix(device, 0, viewProjection);
+    SetVertexMatrixConstant(device, 0, viewProjection);
     device->SetTexture(0, texture);
     device->SetD3DSamplerState(0, SamplerState::AddressU, SamplerState::AddressBorder);
     device->SetD3DSamplerState(0, SamplerState::AddressV, SamplerState::AddressBorder);

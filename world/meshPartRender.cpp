@@ -1,4 +1,3 @@
-#include "app/settings.h"
 #include "creatures/creature.h"
 #include "graphics/debugDraw.h"
 #include "platform/graphics/device3D.h"
@@ -7,7 +6,6 @@
 #include "platform/graphics/triangleList.h"
 #include "world/compoundObject.h"
 #include "world/frustum.h"
-#include "world/globalState.h"
 #include "world/levelEditor.h"
 #include "world/meshPart.h"
 #include "world/renderContext.h"
@@ -19,9 +17,8 @@
 namespace
 {
 // False when the part's box is refused by the pass's culling, counting it.
-bool PassesCulling(const BoundingBox& box, int pass, int& reflectionCount, int& shadowCount)
+bool PassesCulling(const RendererState& r, const BoundingBox& box, int pass, int& reflectionCount, int& shadowCount)
 {
-    const RendererState& r = gRendererState;
     if (r.mNoCulling)
         return true;
     if (pass == RENDER_PASS_REFLECTION)
@@ -101,19 +98,19 @@ void PartColours(const MeshPart& part, bool vegetation, float ambient[4], float 
     }
 }
 
-// The part's pixel program of the settings; none for an unknown quality.
-void SetPixelProgram(Device3D* device, const ShaderSet& set, unsigned quality)
+// The part's pixel program of the context; none for an unknown quality.
+void SetPixelProgram(const RenderContext& context, const ShaderSet& set, unsigned quality)
 {
-    const bool shadowMap = gSettings.mUseShadowMapping && gRendererState.mSceneShadowMap != nullptr;
-    const int index = ShaderSetIndex(quality, shadowMap, gSettings.mRenderCloudShadows);
+    const int index = ShaderSetIndex(context, quality);
     if (index >= 0)
-        device->SetPixelShader(set.mShaders[index]);
+        context.mDevice->SetPixelShader(set.mShaders[index]);
 }
 
-void SetLitConstants(Device3D* device, const float ambient[4], const float light[4], const float tint[4])
+void SetLitConstants(const RenderContext& context, const float ambient[4], const float light[4], const float tint[4])
 {
-    const RendererState& r = gRendererState;
-    const Vector3 direction = GetSettingsLightDirection();
+    Device3D* device = context.mDevice;
+    const RendererState& r = context.Renderer();
+    const Vector3 direction = LightDirection(context);
     const Vector3 eye = r.mOrthographicView ? Vector3(0, 0, 0) : r.mCameraPosition;
     device->SetPixelShaderConstant(0, ambient, 1);
     device->SetPixelShaderConstant(1, light, 1);
@@ -123,15 +120,17 @@ void SetLitConstants(Device3D* device, const float ambient[4], const float light
 }
 } // namespace
 
-void MeshPart::Render(Device3D* device, int pass)
+void MeshPart::Render(const RenderContext& context, int pass)
 {
-    RendererState& r = gRendererState;
-    if (mMesh == nullptr || LayerMesh() == nullptr || pass == RENDER_PASS_GROUND_DECALS ||
+    Device3D* device = context.mDevice;
+    RendererState& r = context.Renderer();
+    TriangleList* mesh = LayerMesh(r.mRenderLayer);
+    if (mMesh == nullptr || mesh == nullptr || pass == RENDER_PASS_GROUND_DECALS ||
         pass == RENDER_PASS_CREATURE_SHADOW_CASTERS)
         return;
-    ApplyFog(device);
+    ApplyFog(context);
     const bool vegetation = mShader == 1;
-    if (!PassesCulling(mWorldBox, pass, vegetation ? r.mCulledVegetationReflections : r.mCulledMeshReflections,
+    if (!PassesCulling(r, mWorldBox, pass, vegetation ? r.mCulledVegetationReflections : r.mCulledMeshReflections,
                        vegetation ? r.mCulledVegetationShadows : r.mCulledMeshShadows))
         return;
     for (int stage = 0; stage < 3; ++stage)
@@ -141,7 +140,7 @@ void MeshPart::Render(Device3D* device, int pass)
     device->SetTransformationWorld(Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
     Matrix vp;
     MatrixMultiply(&vp, &device->GetViewMatrix(), &device->GetProjectionMatrix());
-    const unsigned quality = gSettings.mShaderQuality;
+    const unsigned quality = context.mShaderQuality;
     float ambient[4], light[4], tint[4];
 
     if (vegetation)
@@ -183,11 +182,11 @@ void MeshPart::Render(Device3D* device, int pass)
             SetVertexMatrixConstant(device, 0, vp);
             SetVertexMatrixConstant(device, 4, m1);
             SetVertexMatrixConstant(device, 8, m2);
-            SetVertexFloatConstant(device, 12, ShadowDepthBias());
+            SetVertexFloatConstant(device, 12, ShadowDepthBias(r));
             device->SetPixelShader(r.mDepthMapTexturedPixelShader);
             SetPixelFloatConstant(device, 0, 0.25f);
             device->SetTexture(0, mDiffuseTexture);
-            device->Render(LayerMesh());
+            device->Render(mesh);
             return;
         }
         if (pass == RENDER_PASS_DEPTH_OF_FIELD)
@@ -203,7 +202,7 @@ void MeshPart::Render(Device3D* device, int pass)
             device->SetPixelShader(r.mDofTexturedPixelShader);
             SetPixelFloatConstant(device, 0, 0.25f);
             device->SetTexture(0, mDiffuseTexture);
-            device->Render(LayerMesh());
+            device->Render(mesh);
             return;
         }
         if (pass != RENDER_PASS_REFLECTION && pass != RENDER_PASS_SCENE)
@@ -221,7 +220,7 @@ void MeshPart::Render(Device3D* device, int pass)
         SetVertexMatrixConstant(device, 4, m1);
         SetVertexMatrixConstant(device, 8, m2);
         float fade = 1.0f;
-        Creature* player = gGlobalState.playerCharacter;
+        Creature* player = context.mPlayer;
         if (pass == RENDER_PASS_SCENE && player != nullptr && mFades)
         {
             // A plant between the camera and the player turns see-through by
@@ -242,27 +241,27 @@ void MeshPart::Render(Device3D* device, int pass)
         }
         SetPixelFloatConstant(device, 3, fade);
         const unsigned setQuality = quality == 0 ? 0 : (quality == 2 && mHasNormalMap && mHasSpecularMap) ? 2 : 1;
-        SetPixelProgram(device, r.mVegetationSet, setQuality);
+        SetPixelProgram(context, r.mVegetationSet, setQuality);
         PartColours(*this, true, ambient, light, tint);
         device->SetTexture(0, mDiffuseTexture);
         if (quality != 0)
         {
             SetVertexFloatConstant(device, 13, r.mCloudOffset.x, r.mCloudOffset.z);
             SetVertexMatrixConstant(device, 15, r.mLightViewProjection);
-            SetLitConstants(device, ambient, light, tint);
+            SetLitConstants(context, ambient, light, tint);
             device->SetTexture(1, mNormalSpecularTexture);
             device->SetTexture(2, r.mCloudShadowTexture != nullptr ? r.mCloudShadowTexture : gCloudTexture);
-            BindShadowMap(device);
+            BindShadowMap(context);
         }
         else
         {
-            const Vector3 direction = GetSettingsLightDirection();
+            const Vector3 direction = LightDirection(context);
             SetVertexFloatConstant(device, 12, direction.x, direction.y, direction.z);
             device->SetVertexShaderConstant(13, tint, 1);
             device->SetVertexShaderConstant(14, ambient, 1);
             device->SetVertexShaderConstant(15, light, 1);
         }
-        device->Render(LayerMesh());
+        device->Render(mesh);
         device->Alpha(false);
         device->SetAlphaCompare(0);
         if (r.mBoundingVolumeDebugMode == 1)
@@ -283,12 +282,12 @@ void MeshPart::Render(Device3D* device, int pass)
             return;
         device->Alpha(false);
         device->SetAlphaCompare(0);
-        device->SetCullMode(MirrorCullMode(CullMode::Back));
+        device->SetCullMode(MirrorCullMode(r, CullMode::Back));
         device->SetVertexShader(r.mDepthMapVertexShader);
         SetVertexMatrixConstant(device, 0, wvp);
-        SetVertexFloatConstant(device, 4, ShadowDepthBias());
+        SetVertexFloatConstant(device, 4, ShadowDepthBias(r));
         device->SetPixelShader(r.mDepthMapPixelShader);
-        device->Render(LayerMesh());
+        device->Render(mesh);
         return;
     }
     if (pass == RENDER_PASS_DEPTH_OF_FIELD)
@@ -296,14 +295,14 @@ void MeshPart::Render(Device3D* device, int pass)
         SetDistanceConstants(device);
         device->Alpha(false);
         device->SetAlphaCompare(0);
-        device->SetCullMode(MirrorCullMode(CullMode::Back));
+        device->SetCullMode(MirrorCullMode(r, CullMode::Back));
         device->SetVertexShader(r.mDofVertexShader);
         SetVertexMatrixConstant(device, 0, wvp);
         Matrix worldView;
         MatrixMultiply(&worldView, &world, &device->GetViewMatrix());
         SetVertexMatrixConstant(device, 4, worldView);
         device->SetPixelShader(r.mDofPixelShader);
-        device->Render(LayerMesh());
+        device->Render(mesh);
         return;
     }
     if (pass != RENDER_PASS_REFLECTION && pass != RENDER_PASS_SCENE)
@@ -311,33 +310,33 @@ void MeshPart::Render(Device3D* device, int pass)
     ++r.mDrawnMeshes;
     device->Alpha(false);
     device->SetAlphaCompare(0);
-    device->SetCullMode(MirrorCullMode(CullMode::Back));
+    device->SetCullMode(MirrorCullMode(r, CullMode::Back));
     device->ZRead(true);
     device->ZWrite(true);
     device->SetVertexShader(r.mDefaultVertexShader);
     SetVertexMatrixConstant(device, 0, wvp);
     SetVertexMatrixConstant(device, 4, world);
-    SetPixelProgram(device, r.mDefaultSet, quality);
+    SetPixelProgram(context, r.mDefaultSet, quality);
     PartColours(*this, false, ambient, light, tint);
     if (quality != 0)
     {
         SetVertexFloatConstant(device, 9, r.mCloudOffset.x, r.mCloudOffset.z);
         SetVertexMatrixConstant(device, 12, r.mLightViewProjection);
-        SetLitConstants(device, ambient, light, tint);
+        SetLitConstants(context, ambient, light, tint);
         device->SetTexture(1, mNormalSpecularTexture);
         device->SetTexture(2, r.mCloudShadowTexture != nullptr ? r.mCloudShadowTexture : gCloudTexture);
-        BindShadowMap(device);
+        BindShadowMap(context);
     }
     else
     {
-        const Vector3 direction = GetSettingsLightDirection();
+        const Vector3 direction = LightDirection(context);
         SetVertexFloatConstant(device, 12, direction.x, direction.y, direction.z);
         device->SetVertexShaderConstant(11, light, 1);
         device->SetVertexShaderConstant(13, tint, 1);
         device->SetVertexShaderConstant(14, ambient, 1);
     }
     device->SetTexture(0, mDiffuseTexture);
-    device->Render(LayerMesh());
+    device->Render(mesh);
     if (r.mBoundingVolumeDebugMode == 1)
     {
         DebugDraw::AddBox(mWorldBox, 0xFFFF0000u);
@@ -345,9 +344,9 @@ void MeshPart::Render(Device3D* device, int pass)
     }
 }
 
-TriangleList* MeshPart::LayerMesh() const
+TriangleList* MeshPart::LayerMesh(int layer) const
 {
-    switch (gRendererState.mRenderLayer)
+    switch (layer)
     {
     case 1:
         return mWalkableMesh;
