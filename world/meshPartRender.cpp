@@ -118,6 +118,44 @@ void SetLitConstants(const RenderContext& context, const float ambient[4], const
     SetPixelFloatConstant(device, 9, eye.x, eye.y, eye.z);
     SetPixelFloatConstant(device, 10, direction.x, direction.y, direction.z);
 }
+// The vertex registers in which the lit programs of plants and of solid
+// parts differ; both take the light direction in 12, the tint in 13 and
+// the ambience in 14 at quality 0.
+struct LitRegisters
+{
+    unsigned mCloudOffset;
+    unsigned mLightViewProjection;
+    unsigned mLight;
+};
+constexpr LitRegisters kPlantRegisters{13, 15, 15};
+constexpr LitRegisters kSolidRegisters{9, 12, 11};
+
+// A part's light in a lit pass: per pixel above quality 0 (with the cloud
+// shadows, the light's matrix for the shadow map, the normal and specular
+// map), per vertex at 0.
+void SetPartLighting(const MeshPart& part, const RenderContext& context, bool vegetation, const LitRegisters& regs)
+{
+    Device3D* device = context.mDevice;
+    const RendererState& r = context.Renderer();
+    float ambient[4], light[4], tint[4];
+    PartColours(part, vegetation, ambient, light, tint);
+    if (context.mShaderQuality != 0)
+    {
+        SetVertexFloatConstant(device, regs.mCloudOffset, r.mCloudOffset.x, r.mCloudOffset.z);
+        SetVertexMatrixConstant(device, regs.mLightViewProjection, r.mLightViewProjection);
+        SetLitConstants(context, ambient, light, tint);
+        device->SetTexture(1, part.mNormalSpecularTexture);
+        device->SetTexture(2, r.mCloudShadowTexture != nullptr ? r.mCloudShadowTexture : gCloudTexture);
+        BindShadowMap(context);
+        return;
+    }
+    const Vector3 direction = LightDirection(context);
+    SetVertexFloatConstant(device, 12, direction.x, direction.y, direction.z);
+    device->SetVertexShaderConstant(regs.mLight, light, 1);
+    device->SetVertexShaderConstant(13, tint, 1);
+    device->SetVertexShaderConstant(14, ambient, 1);
+}
+
 // Moves a plant by the wind once per world frame, so that the reflection
 // and the slices do not move it again; its sway stays within a tenth of
 // its object's height.
@@ -227,26 +265,8 @@ void DrawLitPlant(MeshPart& part, const RenderContext& context, TriangleList* me
     SetPixelFloatConstant(device, 3, PlantOpacity(part, context, pass));
     const unsigned setQuality = quality == 0 ? 0 : (quality == 2 && part.mHasNormalMap && part.mHasSpecularMap) ? 2 : 1;
     SetPixelProgram(context, r.mVegetationSet, setQuality);
-    float ambient[4], light[4], tint[4];
-    PartColours(part, true, ambient, light, tint);
+    SetPartLighting(part, context, true, kPlantRegisters);
     device->SetTexture(0, part.mDiffuseTexture);
-    if (quality != 0)
-    {
-        SetVertexFloatConstant(device, 13, r.mCloudOffset.x, r.mCloudOffset.z);
-        SetVertexMatrixConstant(device, 15, r.mLightViewProjection);
-        SetLitConstants(context, ambient, light, tint);
-        device->SetTexture(1, part.mNormalSpecularTexture);
-        device->SetTexture(2, r.mCloudShadowTexture != nullptr ? r.mCloudShadowTexture : gCloudTexture);
-        BindShadowMap(context);
-    }
-    else
-    {
-        const Vector3 direction = LightDirection(context);
-        SetVertexFloatConstant(device, 12, direction.x, direction.y, direction.z);
-        device->SetVertexShaderConstant(13, tint, 1);
-        device->SetVertexShaderConstant(14, ambient, 1);
-        device->SetVertexShaderConstant(15, light, 1);
-    }
     device->Render(mesh);
     device->Alpha(false);
     device->SetAlphaCompare(0);
@@ -332,25 +352,7 @@ void DrawLitSolid(MeshPart& part, const RenderContext& context, TriangleList* me
     SetVertexMatrixConstant(device, 0, wvp);
     SetVertexMatrixConstant(device, 4, world);
     SetPixelProgram(context, r.mDefaultSet, quality);
-    float ambient[4], light[4], tint[4];
-    PartColours(part, false, ambient, light, tint);
-    if (quality != 0)
-    {
-        SetVertexFloatConstant(device, 9, r.mCloudOffset.x, r.mCloudOffset.z);
-        SetVertexMatrixConstant(device, 12, r.mLightViewProjection);
-        SetLitConstants(context, ambient, light, tint);
-        device->SetTexture(1, part.mNormalSpecularTexture);
-        device->SetTexture(2, r.mCloudShadowTexture != nullptr ? r.mCloudShadowTexture : gCloudTexture);
-        BindShadowMap(context);
-    }
-    else
-    {
-        const Vector3 direction = LightDirection(context);
-        SetVertexFloatConstant(device, 12, direction.x, direction.y, direction.z);
-        device->SetVertexShaderConstant(11, light, 1);
-        device->SetVertexShaderConstant(13, tint, 1);
-        device->SetVertexShaderConstant(14, ambient, 1);
-    }
+    SetPartLighting(part, context, false, kSolidRegisters);
     device->SetTexture(0, part.mDiffuseTexture);
     device->Render(mesh);
     if (r.mBoundingVolumeDebugMode == 1)
