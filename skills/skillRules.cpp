@@ -178,3 +178,17 @@ void DropActionModifier(Creature* creature, ActionModifier* modifier)
     }
     modifier->Release();
 }
+
+bool StartWithOwnScript(Action& action, Creature* executor, const ActionTarget& target)
+{
+    if (!action.IsRunningOnServer())
+    {
+        return true;
+    }
+    if (!action.StartBase(executor, target))
+    {
+        return false;
+    }
+    executor->PlayAnimationScriptByName(action.GetName(), 1.0f);
+    return true;
+}

@@ -206,16 +206,7 @@ bool BerserkerFuryAction::CanUse(Creature* creature)
 
 bool BerserkerFuryAction::Start(Creature* executor, const ActionTarget& target)
 {
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    executor->PlayAnimationScriptByName("BerserkerFury", 1.0f);
-    return true;
+    return StartWithOwnScript(*this, executor, target);
 }
 
 bool BerserkerFuryAction::Update(float)

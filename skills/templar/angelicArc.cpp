@@ -46,16 +46,7 @@ float AngelicArcAction::GetRange()
 
 bool AngelicArcAction::Start(Creature* executor, const ActionTarget& target)
 {
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    executor->PlayAnimationScriptByName("AngelicArc", 1.0f);
-    return true;
+    return StartWithOwnScript(*this, executor, target);
 }
 
 void AngelicArcAction::Sweep(Creature* executor)
