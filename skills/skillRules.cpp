@@ -192,3 +192,17 @@ bool StartWithOwnScript(Action& action, Creature* executor, const ActionTarget& 
     executor->PlayAnimationScriptByName(action.GetName(), 1.0f);
     return true;
 }
+
+Creature* BeginBlowUpdate(Action& action)
+{
+    Creature* executor = action.GetExecutor();
+    if (!action.IsRunningOnServer() || executor == nullptr)
+    {
+        return nullptr;
+    }
+    if (!action.mEnded && action.mElapsed < action.mCastingTime)
+    {
+        action.CheckTargetLost();
+    }
+    return executor;
+}

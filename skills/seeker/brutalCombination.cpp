@@ -81,14 +81,10 @@ void BrutalCombinationAction::WeaponBlow(Creature* victim)
 
 bool BrutalCombinationAction::Update(float)
 {
-    Creature* executor = GetExecutor();
-    if (!IsRunningOnServer() || executor == nullptr)
+    Creature* executor = BeginBlowUpdate(*this);
+    if (executor == nullptr)
     {
         return false;
-    }
-    if (!mEnded && mElapsed < mCastingTime)
-    {
-        CheckTargetLost();
     }
     Creature* victim = mTarget.GetCreature();
     if (!mEnded && HasPassed(mCastingTime))

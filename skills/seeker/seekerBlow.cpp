@@ -33,14 +33,10 @@ bool MarkingSeekerBlow::CanUse(Creature* creature)
 
 bool MarkingSeekerBlow::Update(float)
 {
-    Creature* executor = GetExecutor();
-    if (!IsRunningOnServer() || executor == nullptr)
+    Creature* executor = BeginBlowUpdate(*this);
+    if (executor == nullptr)
     {
         return false;
-    }
-    if (!mEnded && mElapsed < mCastingTime)
-    {
-        CheckTargetLost();
     }
     if (!mEnded && HasPassed(mCastingTime))
     {

@@ -150,14 +150,10 @@ bool StickyBombAction::Start(Creature* executor, const ActionTarget& target)
 
 bool StickyBombAction::Update(float)
 {
-    Creature* executor = GetExecutor();
-    if (!IsRunningOnServer() || executor == nullptr)
+    Creature* executor = BeginBlowUpdate(*this);
+    if (executor == nullptr)
     {
         return false;
-    }
-    if (!mEnded && mElapsed < mCastingTime)
-    {
-        CheckTargetLost();
     }
     Creature* target = mTarget.GetCreature();
     if (!mEnded && HasPassed(mCastingTime))

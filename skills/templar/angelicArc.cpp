@@ -93,14 +93,10 @@ void AngelicArcAction::Sweep(Creature* executor)
 
 bool AngelicArcAction::Update(float)
 {
-    Creature* executor = GetExecutor();
-    if (!IsRunningOnServer() || executor == nullptr)
+    Creature* executor = BeginBlowUpdate(*this);
+    if (executor == nullptr)
     {
         return false;
-    }
-    if (!mEnded && mElapsed < mCastingTime)
-    {
-        CheckTargetLost();
     }
     if (!mEnded && HasPassed(mCastingTime))
     {
