@@ -284,6 +284,7 @@ static void BM_ShippedBotsTick(benchmark::State& state)
 }
 BENCHMARK(BM_ShippedBotsTick)
     ->Arg(50)
+    ->Arg(100)
     ->Arg(200)
     ->Arg(400)
     ->Arg(800)

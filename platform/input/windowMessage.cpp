@@ -14,6 +14,29 @@ namespace
 std::mutex gQueueLock;
 std::deque<WindowMessage> gQueue;
 std::atomic<double> gLastInputSeconds{0.0};
+std::atomic<bool> gDisplayInputIgnored{false};
+
+// What a driven program must not take from the display (see
+// SetDisplayInputIgnored).
+bool IsDisplayInput(const SDL_Event& event)
+{
+    switch (event.type)
+    {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+        return true;
+    case SDL_WINDOWEVENT:
+        return event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+               event.window.event == SDL_WINDOWEVENT_ENTER || event.window.event == SDL_WINDOWEVENT_LEAVE;
+    default:
+        return false;
+    }
+}
 
 void Push(WindowMessageType type, int64_t param = 0, int x = 0, int y = 0)
 {
@@ -159,6 +182,8 @@ void HandleWindowEvent(const SDL_WindowEvent& event)
 
 void Translate(const SDL_Event& event)
 {
+    if (gDisplayInputIgnored.load() && IsDisplayInput(event))
+        return;
     switch (event.type)
     {
     case SDL_WINDOWEVENT:
@@ -262,6 +287,11 @@ bool WindowEventWaiting()
 double GetLastInputSeconds()
 {
     return gLastInputSeconds.load();
+}
+
+void SetDisplayInputIgnored(bool ignored)
+{
+    gDisplayInputIgnored.store(ignored);
 }
 
 double SteadySeconds()

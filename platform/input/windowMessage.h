@@ -48,3 +48,12 @@ bool WindowEventWaiting();
 double GetLastInputSeconds();
 // Seconds on the steady clock (arbitrary origin).
 double SteadySeconds();
+
+// While set, what the display's own devices and window focus do to the
+// window is dropped as it comes: keys, typed text, the pointer's moves, its
+// buttons and wheel, and focus gained or lost. A test that plays the program
+// gives it every move itself, and on a display other programs share their
+// windows appearing under the pointer would otherwise move it, or take the
+// focus, between the test's press and release. Messages put in with
+// PostWindowMessage always pass.
+void SetDisplayInputIgnored(bool ignored);

@@ -181,6 +181,7 @@ int RunProgram(const char* commandLine, const fs::path& logFolder)
     int result = 0;
     {
         GameClock clock;
+        DisplayInputIgnored onlyTheTestsInput;
         result = ClientMain();
     }
     SetLogSink(gPreviousSink);

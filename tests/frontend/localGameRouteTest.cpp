@@ -326,6 +326,7 @@ TEST(LocalGameRoute, OfflineFromTheLoginIntoAPracticeGameAndBack)
     // local game's server before it: the route counts frames.
     {
         GameClock clock;
+        DisplayInputIgnored onlyTheTestsInput;
         EXPECT_EQ(ClientMain(), 0);
     }
 
@@ -391,6 +392,7 @@ TEST(LocalGameRoute, StartServersRunsTheNamedServersWithoutADevice)
     // few of them however slow the machine.
     {
         GameClock clock;
+        DisplayInputIgnored onlyTheTestsInput;
         EXPECT_EQ(ClientMain(), 0);
     }
 
@@ -501,6 +503,7 @@ TEST(LocalGameRoute, TheProgramIsUpWithEveryHookInstalledAndQuitsWithoutTheBackd
     const GameFolder game = EnterGameFolder("hooksInstalled");
     InstallWatchedProgram(EnterLoginAndLookAtHooks, "local");
 
+    DisplayInputIgnored onlyTheTestsInput;
     EXPECT_EQ(ClientMain(), 0);
 
     LeaveGameFolder(game);

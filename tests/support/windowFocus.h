@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/application.h"
+#include "platform/input/windowMessage.h"
 
 // Other programs' windows on the same display (tests run side by side) take
 // the focus away, and an inactive program neither draws nor reads its input,
@@ -12,3 +13,15 @@ inline void KeepWindowActive()
 {
     gApplication.mActive = true;
 }
+
+// For as long as a test plays the program, the program takes its input only
+// from the test: the display's own pointer, keys and focus changes (other
+// programs' windows opening under the pointer) are dropped.
+class DisplayInputIgnored
+{
+public:
+    DisplayInputIgnored() { SetDisplayInputIgnored(true); }
+    ~DisplayInputIgnored() { SetDisplayInputIgnored(false); }
+    DisplayInputIgnored(const DisplayInputIgnored&) = delete;
+    DisplayInputIgnored& operator=(const DisplayInputIgnored&) = delete;
+};

@@ -274,6 +274,52 @@ TEST_F(InputEvents, PostedMessagesComeFirstInOrder)
     EXPECT_EQ(messages[2].mType, WindowMessageType::Activate);
 }
 
+TEST_F(InputEvents, AProgramATestDrivesTakesNothingFromTheDisplay)
+{
+    Mouse mouse;
+    mouse.SetArea(800.0f, 625.0f, 1.0f);
+    Keyboard keyboard;
+    mouse.Update();
+    const float x = mouse.GetX();
+    SetDisplayInputIgnored(true);
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = 300;
+    event.motion.y = 200;
+    SDL_PushEvent(&event);
+    event = {};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&event);
+    PushKey(SDL_SCANCODE_A, true);
+    PushText("a");
+    PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+    // What does not come from the player's devices still passes.
+    PushWindow(SDL_WINDOWEVENT_MINIMIZED);
+    WindowMessage posted;
+    posted.mType = WindowMessageType::MouseMove;
+    posted.mX = 40;
+    PostWindowMessage(posted);
+    std::vector<WindowMessage> messages = TakeAll();
+    SetDisplayInputIgnored(false);
+
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].mType, WindowMessageType::MouseMove);
+    EXPECT_EQ(messages[0].mX, 40);
+    EXPECT_EQ(messages[1].mType, WindowMessageType::SysCommand);
+    mouse.Update();
+    keyboard.Update();
+    EXPECT_FALSE(mouse.WasButtonPressed(0));
+    EXPECT_FLOAT_EQ(mouse.GetX(), x);
+    EXPECT_FALSE(keyboard.WasKeyPressed(Keyboard::KeyFromScancode(SDL_SCANCODE_A)));
+
+    // Given back, the display's input is taken again.
+    PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+    messages = TakeAll();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].mType, WindowMessageType::Activate);
+}
+
 TEST(InputHeadless, DevicesExistAndReportNothing)
 {
     // No SDL at all, as on a server or with "noDevice".
