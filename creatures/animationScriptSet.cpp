@@ -84,7 +84,7 @@ void AnimationScriptTable::LoadFallbackEntry(XMLNode& element, AnimationScriptOw
     LoadEntry(element, owner);
 }
 
-void AnimationScriptTable::AddEntry(const char* name, std::vector<AnimationScript*> defaults)
+void AnimationScriptTable::AddEntry(const char* name, const std::vector<AnimationScript*>& defaults)
 {
     auto entry = std::make_unique<Entry>();
     entry->mName.Set(name ? name : "");

@@ -49,7 +49,7 @@ public:
     void LoadFallbackEntry(XMLNode& element, AnimationScriptOwner* owner);
     // An entry with a default list of the scripts given (taken over); for
     // tables made in code.
-    void AddEntry(const char* name, std::vector<AnimationScript*> defaults);
+    void AddEntry(const char* name, const std::vector<AnimationScript*>& defaults);
 
     // The first entry of that hash; -1 when there is none.
     int FindEntry(unsigned hash) const;

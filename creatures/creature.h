@@ -36,6 +36,8 @@ class ServerInterface;
 class Skill;
 class SoundEntry;
 class Team;
+class XMLNode;
+class XMLNodeList;
 
 // The order of the base attributes (mBaseAttributes) and of their totals
 // (mAttributes).
@@ -540,6 +542,29 @@ public:
 
     Array<CompoundObject*> mInteractiveObjects;
     Array<CompoundObject*> mKnownInteractiveObjects;
+
+private:
+    // The steps of Load, in its order. LoadBodies is false when the model's
+    // skeleton does not load.
+    void LoadRootAttributes(XMLNode* root);
+    void LoadAnimationScripts(XMLNode* root, XMLNode* firstBody, const char* fileName);
+    void LoadSounds(XMLNode* root);
+    bool LoadBodies(XMLNodeList* bodies);
+    void LoadBodyParts(Body* body, XMLNode* bodyElement);
+    void AddOwnActions();
+    void LoadItems(XMLNode* root);
+    void LoadSkills(XMLNode* root);
+
+    // The steps of Update. The fade is the client's; the life (removal,
+    // fatigue, regeneration), the effects and the path are the server's, and
+    // UpdateLife is false when the creature is to be removed.
+    void UpdateFade(float dt);
+    bool UpdateLife(float dt);
+    void UpdateEffects(float dt);
+    void UpdatePlayingScripts(float dt);
+    void UpdateTransform();
+    void UpdateBounds(Model* model, bool onServer);
+    void UpdatePath();
 };
 
 // 0 outside the six planes, 1 inside all of them, 2 crossing one.

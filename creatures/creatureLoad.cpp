@@ -75,7 +75,41 @@ bool Creature::Load(const char* fileName)
         LogWarning("Creature::Load : Not a creature file or incorrect version (requires 4.0).");
         return false;
     }
+    LoadRootAttributes(root);
 
+    XMLNodeList* bodies = root->GetChildren("body");
+    if (bodies->Length() == 0)
+    {
+        // Nothing could be drawn or animated: a content error.
+        LogError("Creature \"%s\" has no body", mId);
+        return false;
+    }
+    LoadAnimationScripts(root, bodies->Get(0), fileName);
+    LoadSounds(root);
+
+    if (mWorld != nullptr)
+    {
+        const char* faction = root->AttributeExists("faction") ? root->GetAttribute("faction") : "Unknown faction";
+        SetTeam(mWorld->GetTeam(faction));
+    }
+    if (!LoadBodies(bodies))
+    {
+        // The team holds its members: a creature that did not load leaves
+        // it, or the caller's release would never free it.
+        SetTeam(nullptr);
+        return false;
+    }
+
+    AddOwnActions();
+    LoadItems(root);
+    LoadSkills(root);
+    AttachWeapons(true);
+    PlayIdleAnimation();
+    return true;
+}
+
+void Creature::LoadRootAttributes(XMLNode* root)
+{
     ReplaceText(mId, root->GetAttribute("id"));
     ReplaceText(mName, Language::Translate(root->GetAttribute("name")));
     ReplaceText(mAi, root->GetAttribute("ai"));
@@ -87,25 +121,19 @@ bool Creature::Load(const char* fileName)
     mStatic = root->GetAttributeBool("static");
     if (root->AttributeExists("invisibilityRange"))
         mInvisibilityRange = root->GetAttributeFloat("invisibilityRange");
+}
 
-    XMLNodeList* bodies = root->GetChildren("body");
-    if (bodies->Length() == 0)
-    {
-        // Nothing could be drawn or animated: a content error.
-        LogError("Creature \"%s\" has no body", mId);
-        return false;
-    }
-
-    // Scripts: the first body's skeleton file may carry the map, and the
-    // common map gives what it lacks. Every creature of the same file plays
-    // the same table: it is read once and shared while any creature holds it.
+// The first body's skeleton file may carry the map, and the common map gives
+// what it lacks. Every creature of the same file plays the same table: it is
+// read once and shared while any creature holds it.
+void Creature::LoadAnimationScripts(XMLNode* root, XMLNode* firstBody, const char* fileName)
+{
     const bool shareScripts = gSettings.mUseAnimationScriptCache;
     std::shared_ptr<const AnimationScriptTable> scripts =
         shareScripts ? AnimationScriptTable::FindShared(fileName) : nullptr;
     if (scripts == nullptr)
     {
         auto table = std::make_shared<AnimationScriptTable>();
-        XMLNode* firstBody = bodies->Get(0);
         XMLDocument skeletonDocument;
         XMLNodeList* maps = nullptr;
         if (firstBody->AttributeExists("skeleton"))
@@ -130,55 +158,57 @@ bool Creature::Load(const char* fileName)
     }
     delete mAnimationScripts;
     mAnimationScripts = new AnimationScriptSet(this, std::move(scripts));
+}
 
+// Only a client with a sound device plays the samples. The creature's own
+// samples come first; the common map adds the sounds it does not name.
+void Creature::LoadSounds(XMLNode* root)
+{
     AudioManager3* audio = gGlobalState.audioManager;
-    if (IsRunningOnClient() && !gSettings.mNoDeviceMode && audio != nullptr)
+    if (!IsRunningOnClient() || gSettings.mNoDeviceMode || audio == nullptr)
+        return;
+    auto addSample = [&](XMLNode* element, bool fromCommonMap)
     {
-        auto addSample = [&](XMLNode* element, bool fromCommonMap)
+        const char* name = element->GetAttribute("name");
+        const char* src = element->GetAttribute("src");
+        AudioSample* sample = audio->LoadSample(src, 12);
+        if (sample == nullptr)
         {
-            const char* name = element->GetAttribute("name");
-            const char* src = element->GetAttribute("src");
-            AudioSample* sample = audio->LoadSample(src, 12);
-            if (sample == nullptr)
-            {
-                LogError("Failed to load Sample \"%s\" for Creature \"%s\"", src, mId);
-                return;
-            }
-            SoundEntry* entry = FindSoundEntry(mSounds, name);
-            if (entry == nullptr)
-            {
-                entry = new SoundEntry;
-                entry->mName = StringDuplicate(name);
-                entry->mFromCommonMap = fromCommonMap;
-                mSounds.Add(entry);
-            }
-            entry->mSamples.Add(sample);
-        };
-        XMLNodeList* sounds = root->GetChildren("sound");
-        for (int i = 0; i < sounds->Length(); ++i)
-            addSample(sounds->Get(i), false);
-        XMLDocument common;
-        if (common.Load("data/creatures/commonSoundMap.xml"))
-        {
-            XMLNodeList* commonSounds = common.GetChildren("sound");
-            for (int i = 0; i < commonSounds->Length(); ++i)
-            {
-                XMLNode* element = commonSounds->Get(i);
-                SoundEntry* entry = FindSoundEntry(mSounds, element->GetAttribute("name"));
-                // The creature's own samples replace the common ones.
-                if (entry != nullptr && !entry->mFromCommonMap)
-                    continue;
-                addSample(element, true);
-            }
+            LogError("Failed to load Sample \"%s\" for Creature \"%s\"", src, mId);
+            return;
         }
-    }
-
-    if (mWorld != nullptr)
+        SoundEntry* entry = FindSoundEntry(mSounds, name);
+        if (entry == nullptr)
+        {
+            entry = new SoundEntry;
+            entry->mName = StringDuplicate(name);
+            entry->mFromCommonMap = fromCommonMap;
+            mSounds.Add(entry);
+        }
+        entry->mSamples.Add(sample);
+    };
+    XMLNodeList* sounds = root->GetChildren("sound");
+    for (int i = 0; i < sounds->Length(); ++i)
+        addSample(sounds->Get(i), false);
+    XMLDocument common;
+    if (!common.Load("data/creatures/commonSoundMap.xml"))
+        return;
+    XMLNodeList* commonSounds = common.GetChildren("sound");
+    for (int i = 0; i < commonSounds->Length(); ++i)
     {
-        const char* faction = root->AttributeExists("faction") ? root->GetAttribute("faction") : "Unknown faction";
-        SetTeam(mWorld->GetTeam(faction));
+        XMLNode* element = commonSounds->Get(i);
+        SoundEntry* entry = FindSoundEntry(mSounds, element->GetAttribute("name"));
+        // The creature's own samples replace the common ones.
+        if (entry != nullptr && !entry->mFromCommonMap)
+            continue;
+        addSample(element, true);
     }
+}
 
+// The first body with a skeleton gives the model; false when that skeleton
+// does not load.
+bool Creature::LoadBodies(XMLNodeList* bodies)
+{
     const bool client = IsRunningOnClient();
     for (int i = 0; i < bodies->Length(); ++i)
     {
@@ -194,42 +224,48 @@ bool Creature::Load(const char* fileName)
                 delete mModel;
                 mModel = nullptr;
                 delete body;
-                // The team holds its members: a creature that did not load
-                // leaves it, or the caller's release would never free it.
-                SetTeam(nullptr);
                 return false;
             }
             PlayIdleAnimation();
         }
         if (client)
-        {
-            XMLNodeList* parts = element->GetChildren("bodyPart");
-            for (int j = 0; j < parts->Length(); ++j)
-            {
-                XMLNode* partElement = parts->Get(j);
-                BodyPart* part = new BodyPart;
-                part->mName = StringDuplicate(partElement->GetAttribute("name"));
-                const char* boneName = partElement->GetAttribute("bone");
-                const bool skinned = String::TextEqualsNoCase(boneName, "None");
-                if (!LoadBodyPartMesh(
-                        this, part, partElement->GetAttribute("triangleList"),
-                        partElement->GetAttribute("shaderDiffuse"), partElement->GetAttribute("shaderNormal"),
-                        partElement->GetAttribute("shaderTeam"), partElement->GetAttribute("shaderSpecular"), skinned))
-                {
-                    delete part;
-                    continue;
-                }
-                if (!skinned && mModel != nullptr && mModel->mModel != nullptr)
-                    part->mBone = mModel->mModel->GetSkeleton()->GetBone(boneName);
-                body->mParts.Add(part);
-            }
-        }
+            LoadBodyParts(body, element);
         mBodies.Add(body);
     }
     mCurrentBody = mBodies[0];
+    return true;
+}
 
-    // The two actions every creature has; the executor link holds the
-    // creature until it leaves its world.
+// The meshes are drawn only: the server leaves them out. A part whose mesh
+// does not load is left out of its body.
+void Creature::LoadBodyParts(Body* body, XMLNode* bodyElement)
+{
+    XMLNodeList* parts = bodyElement->GetChildren("bodyPart");
+    for (int i = 0; i < parts->Length(); ++i)
+    {
+        XMLNode* partElement = parts->Get(i);
+        BodyPart* part = new BodyPart;
+        part->mName = StringDuplicate(partElement->GetAttribute("name"));
+        const char* boneName = partElement->GetAttribute("bone");
+        const bool skinned = String::TextEqualsNoCase(boneName, "None");
+        if (!LoadBodyPartMesh(this, part, partElement->GetAttribute("triangleList"),
+                              partElement->GetAttribute("shaderDiffuse"), partElement->GetAttribute("shaderNormal"),
+                              partElement->GetAttribute("shaderTeam"), partElement->GetAttribute("shaderSpecular"),
+                              skinned))
+        {
+            delete part;
+            continue;
+        }
+        if (!skinned && mModel != nullptr && mModel->mModel != nullptr)
+            part->mBone = mModel->mModel->GetSkeleton()->GetBone(boneName);
+        body->mParts.Add(part);
+    }
+}
+
+// The two actions every creature has; the executor link holds the creature
+// until it leaves its world.
+void Creature::AddOwnActions()
+{
     Attack* attack = new Attack("Attack");
     attack->mExecutor = this;
     attack->mEndsOnDeath = true;
@@ -240,7 +276,12 @@ bool Creature::Load(const char* fileName)
     interact->mTargetKind = TARGET_OBJECT;
     interact->mRange = 1.0f;
     mOwnActions.Add(interact);
+}
 
+// Armour and weapons; an item that does not load, or of another type, is
+// left out.
+void Creature::LoadItems(XMLNode* root)
+{
     XMLNodeList* items = root->GetChildren("item");
     for (int i = 0; i < items->Length(); ++i)
     {
@@ -276,7 +317,10 @@ bool Creature::Load(const char* fileName)
         if (equipped != nullptr && equipped[0] != '\0')
             EquipItem(equipped, item);
     }
+}
 
+void Creature::LoadSkills(XMLNode* root)
+{
     XMLNodeList* skills = root->GetChildren("skill");
     for (int i = 0; i < skills->Length(); ++i)
     {
@@ -300,8 +344,4 @@ bool Creature::Load(const char* fileName)
         mSkills.Add(skill);
         skill->Load(this, element->GetAttributeInt("level"));
     }
-
-    AttachWeapons(true);
-    PlayIdleAnimation();
-    return true;
 }

@@ -71,70 +71,9 @@ bool Creature::Update(float dt)
 {
     const bool onServer = IsRunningOnServer();
     if (!onServer)
-    {
-        Creature* viewer = gGlobalState.playerCharacter;
-        if (viewer != nullptr)
-        {
-            // CanSee sets the fade of an invisible creature it sees; a seen
-            // enemy is drawn at most half opaque.
-            if (mInvisible > 0 && viewer->CanSee(this))
-            {
-                if (mFade > 0.5f)
-                {
-                    mFade = 0.5f;
-                }
-            }
-            else
-            {
-                mFade = 1.0f;
-            }
-            if (mRemovalCountdown != -1.0f && mRemovalCountdown < 1.0f && mRemovalCountdown < mFade)
-            {
-                mFade = mRemovalCountdown;
-            }
-        }
-        if (mRemovalCountdown != -1.0f)
-        {
-            mRemovalCountdown -= dt;
-        }
-    }
-    else
-    {
-        if (mRemovalCountdown != -1.0f)
-        {
-            mRemovalCountdown -= dt;
-            if (mRemovalCountdown < 0.0f)
-            {
-                return false;
-            }
-        }
-        if (mInactivityTime != -1.0f)
-        {
-            mInactivityTime += dt;
-        }
-        // Dead monsters leave after a while; players and bots are respawned
-        // by the game mode instead.
-        if ((mState == STATE_DEAD || mRemovedTime != -1.0f) && !mIsPlayer && !mIsBot && mRemovalCountdown == -1.0f)
-        {
-            mRemovalCountdown = kRemovalDelay;
-        }
-        mDefenceFatigue -= dt * mDefenceRating * 0.5f;
-        if (mDefenceFatigue < 0.0f)
-        {
-            mDefenceFatigue = 0.0f;
-        }
-        if (mState != STATE_DEAD)
-        {
-            for (Pool* pool : {&mMana, &mHealth, &mStamina})
-            {
-                pool->current += dt * pool->regeneration;
-                if (pool->current > pool->maximum)
-                {
-                    pool->current = pool->maximum;
-                }
-            }
-        }
-    }
+        UpdateFade(dt);
+    else if (!UpdateLife(dt))
+        return false;
 
     // Locks, cooldowns and the playing clones.
     const uint64_t actionsStart = Timer::ReadCounter();
@@ -143,67 +82,11 @@ bool Creature::Update(float dt)
     {
         mWorld->mProfileCounters[2] += uint32_t(Timer::ReadCounter() - actionsStart);
     }
-
     if (onServer)
     {
-        const uint64_t effectsStart = Timer::ReadCounter();
-        for (unsigned i = 0; i < mEffects.Size();)
-        {
-            Effect* effect = mEffects[i];
-            const uint64_t start = Timer::ReadCounter();
-            if (effect->mTimed && effect->mElapsed > effect->mDuration && effect->mDuration != -1.0f)
-            {
-                effect->mFinished = true;
-            }
-            // Held through its update: an effect may dispel itself or others
-            // of this creature, or add new ones.
-            effect->AddRef();
-            const bool keep = effect->Update(dt);
-            const int at = IndexOf(mEffects, effect);
-            bool removed = false;
-            if (at < 0)
-            {
-                // Taken out during its update; the list moved up.
-                removed = true;
-            }
-            else if (!keep)
-            {
-                if (mWorld->GetServer() != nullptr)
-                {
-                    mWorld->GetServer()->SendRemoveEffect(this, effect);
-                }
-                mEffects.RemoveAt(unsigned(at));
-                effect->Release();
-                removed = true;
-                i = unsigned(at);
-            }
-            else
-            {
-                i = unsigned(at) + 1;
-            }
-            const double seconds = Timer::TicksToSeconds(Timer::ReadCounter() - start);
-            if (seconds > kSlowUpdateSeconds)
-            {
-                WarnSlowUpdate("Effect", effect->GetName(), seconds, removed);
-            }
-            effect->Release();
-        }
-        mWorld->mProfileCounters[3] += uint32_t(Timer::ReadCounter() - effectsStart);
+        UpdateEffects(dt);
     }
-
-    // A script that ended leaves the list; the script set keeps owning it.
-    for (unsigned i = 0; i < mPlayingScripts.Size();)
-    {
-        AnimationScript* script = mPlayingScripts[i];
-        if (script->Update(dt))
-        {
-            ++i;
-        }
-        else
-        {
-            mPlayingScripts.Remove(script);
-        }
-    }
+    UpdatePlayingScripts(dt);
 
     Model* model = mModel != nullptr ? mModel->mModel : nullptr;
     if (IsAlive() && (onServer || gGlobalState.clientMode != GlobalState::kEditing))
@@ -235,8 +118,153 @@ bool Creature::Update(float dt)
             gRendererStatistics.mAnimationTicks += ReadTimeStampCounter() - posingStart;
     }
 
-    // Whatever wrote them, a rotation or a position that is not a number
-    // must not reach the world matrix, the bounds or the snapshots.
+    UpdateTransform();
+    UpdateBounds(model, onServer);
+    mIsTranslucent = mFade != 1.0f;
+    if (onServer)
+    {
+        UpdatePath();
+    }
+    return true;
+}
+
+// CanSee sets the fade of an invisible creature it sees; a seen enemy is
+// drawn at most half opaque, and one being removed fades out in its last
+// second.
+void Creature::UpdateFade(float dt)
+{
+    Creature* viewer = gGlobalState.playerCharacter;
+    if (viewer != nullptr)
+    {
+        if (mInvisible > 0 && viewer->CanSee(this))
+        {
+            if (mFade > 0.5f)
+            {
+                mFade = 0.5f;
+            }
+        }
+        else
+        {
+            mFade = 1.0f;
+        }
+        if (mRemovalCountdown != -1.0f && mRemovalCountdown < 1.0f && mRemovalCountdown < mFade)
+        {
+            mFade = mRemovalCountdown;
+        }
+    }
+    if (mRemovalCountdown != -1.0f)
+    {
+        mRemovalCountdown -= dt;
+    }
+}
+
+bool Creature::UpdateLife(float dt)
+{
+    if (mRemovalCountdown != -1.0f)
+    {
+        mRemovalCountdown -= dt;
+        if (mRemovalCountdown < 0.0f)
+        {
+            return false;
+        }
+    }
+    if (mInactivityTime != -1.0f)
+    {
+        mInactivityTime += dt;
+    }
+    // Dead monsters leave after a while; players and bots are respawned by
+    // the game mode instead.
+    if ((mState == STATE_DEAD || mRemovedTime != -1.0f) && !mIsPlayer && !mIsBot && mRemovalCountdown == -1.0f)
+    {
+        mRemovalCountdown = kRemovalDelay;
+    }
+    mDefenceFatigue -= dt * mDefenceRating * 0.5f;
+    if (mDefenceFatigue < 0.0f)
+    {
+        mDefenceFatigue = 0.0f;
+    }
+    if (mState != STATE_DEAD)
+    {
+        for (Pool* pool : {&mMana, &mHealth, &mStamina})
+        {
+            pool->current += dt * pool->regeneration;
+            if (pool->current > pool->maximum)
+            {
+                pool->current = pool->maximum;
+            }
+        }
+    }
+    return true;
+}
+
+void Creature::UpdateEffects(float dt)
+{
+    const uint64_t effectsStart = Timer::ReadCounter();
+    for (unsigned i = 0; i < mEffects.Size();)
+    {
+        Effect* effect = mEffects[i];
+        const uint64_t start = Timer::ReadCounter();
+        if (effect->mTimed && effect->mElapsed > effect->mDuration && effect->mDuration != -1.0f)
+        {
+            effect->mFinished = true;
+        }
+        // Held through its update: an effect may dispel itself or others of
+        // this creature, or add new ones.
+        effect->AddRef();
+        const bool keep = effect->Update(dt);
+        const int at = IndexOf(mEffects, effect);
+        bool removed = false;
+        if (at < 0)
+        {
+            // Taken out during its update; the list moved up.
+            removed = true;
+        }
+        else if (!keep)
+        {
+            if (mWorld->GetServer() != nullptr)
+            {
+                mWorld->GetServer()->SendRemoveEffect(this, effect);
+            }
+            mEffects.RemoveAt(unsigned(at));
+            effect->Release();
+            removed = true;
+            i = unsigned(at);
+        }
+        else
+        {
+            i = unsigned(at) + 1;
+        }
+        const double seconds = Timer::TicksToSeconds(Timer::ReadCounter() - start);
+        if (seconds > kSlowUpdateSeconds)
+        {
+            WarnSlowUpdate("Effect", effect->GetName(), seconds, removed);
+        }
+        effect->Release();
+    }
+    mWorld->mProfileCounters[3] += uint32_t(Timer::ReadCounter() - effectsStart);
+}
+
+// A script that ended leaves the list; the script set keeps owning it.
+void Creature::UpdatePlayingScripts(float dt)
+{
+    for (unsigned i = 0; i < mPlayingScripts.Size();)
+    {
+        AnimationScript* script = mPlayingScripts[i];
+        if (script->Update(dt))
+        {
+            ++i;
+        }
+        else
+        {
+            mPlayingScripts.Remove(script);
+        }
+    }
+}
+
+// Whatever wrote them, a rotation or a position that is not a number must
+// not reach the world matrix, the bounds or the snapshots.
+void Creature::UpdateTransform()
+{
     if (!std::isfinite(mRotation))
     {
         mRotation = 0.0f;
@@ -252,37 +280,45 @@ bool Creature::Update(float dt)
             mWorld->mCreatureGrid->Refile(this);
         LogError("Had to correct creature position for infinity");
     }
+}
 
+void Creature::UpdateBounds(Model* model, bool onServer)
+{
     const float radius = mAttributes[ATTRIBUTE_RADIUS];
     const float height = mAttributes[ATTRIBUTE_HEIGHT];
     mBoundingBox = BoundingBox(Vector3(mPosition.x - radius, mPosition.y, mPosition.z - radius),
                                Vector3(mPosition.x + radius, mPosition.y + height, mPosition.z + radius));
     mShadowBox = mBoundingBox;
-    if (!onServer && model != nullptr)
+    if (onServer || model == nullptr)
     {
-        // Drawn creatures are culled by where their bones are (a raised
-        // weapon, a fallen body), not by their walking cylinder.
-        const Matrix* world = mPosition3D.ComputeWorldMatrix();
-        BoundingBox bones(mPosition, mPosition);
-        for (Bone* bone : model->GetSkeleton()->GetVectorBone())
-        {
-            Vector3 point;
-            Vec3TransformCoord(&point, &bone->GetPosition(), world);
-            if (!IsFinite(point))
-                continue;
-            bones.min =
-                Vector3(std::min(bones.min.x, point.x), std::min(bones.min.y, point.y), std::min(bones.min.z, point.z));
-            bones.max =
-                Vector3(std::max(bones.max.x, point.x), std::max(bones.max.y, point.y), std::max(bones.max.z, point.z));
-        }
-        const float margin = std::max(mAttachmentRadius, radius);
-        bones.min = bones.min - Vector3(margin, margin, margin);
-        bones.max = bones.max + Vector3(margin, margin, margin);
-        mBoundingBox = bones;
+        return;
     }
-    mIsTranslucent = mFade != 1.0f;
+    // Drawn creatures are culled by where their bones are (a raised weapon, a
+    // fallen body), not by their walking cylinder.
+    const Matrix* world = mPosition3D.ComputeWorldMatrix();
+    BoundingBox bones(mPosition, mPosition);
+    for (Bone* bone : model->GetSkeleton()->GetVectorBone())
+    {
+        Vector3 point;
+        Vec3TransformCoord(&point, &bone->GetPosition(), world);
+        if (!IsFinite(point))
+            continue;
+        bones.min =
+            Vector3(std::min(bones.min.x, point.x), std::min(bones.min.y, point.y), std::min(bones.min.z, point.z));
+        bones.max =
+            Vector3(std::max(bones.max.x, point.x), std::max(bones.max.y, point.y), std::max(bones.max.z, point.z));
+    }
+    const float margin = std::max(mAttachmentRadius, radius);
+    bones.min = bones.min - Vector3(margin, margin, margin);
+    bones.max = bones.max + Vector3(margin, margin, margin);
+    mBoundingBox = bones;
+}
 
-    if (onServer && mHasDestination)
+// A new destination plans a path (or drops the one there is); a search that
+// went on past the budget of an earlier tick goes on.
+void Creature::UpdatePath()
+{
+    if (mHasDestination)
     {
         if (mPlanPath)
         {
@@ -308,12 +344,10 @@ bool Creature::Update(float dt)
         }
         mHasDestination = false;
     }
-    else if (onServer && IsWaitingForPath())
+    else if (IsWaitingForPath())
     {
-        // The search went on past the budget of an earlier tick.
         PlanPath(this, mDestination, mPathCoarse);
     }
-    return true;
 }
 
 float Creature::GetMovementSpeed()

@@ -338,7 +338,7 @@ GUIButton* MakeLowerButton(const char* captionKey, float fadeStart, GUICallback 
 {
     Rect rect(0.0f, 0.0f, 148.0f, 0.0f);
     GUIButton* button = CreateButton(Language::Translate(captionKey), rect, nullptr);
-    button->SetCallback(GUIEventType::MouseUp, action);
+    button->SetCallback(GUIEventType::MouseUp, std::move(action));
     auto fade = std::make_unique<AlphaFade>();
     fade->mColour = &button->mColour;
     fade->mStart = fadeStart;

@@ -165,6 +165,7 @@ void JoinServer(int index)
     }
     InterfaceSounds::PlayClick();
     // A copy: the connection replaces the list's owner on the next visit.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const ServerListEntry chosen = servers[size_t(pick)];
     ConnectToServer(chosen);
 }

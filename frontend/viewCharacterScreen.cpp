@@ -24,6 +24,7 @@
 #include "world/globalState.h"
 
 #include <algorithm>
+#include <utility>
 
 const Screen kViewCharacterScreen = {ViewCharacterScreen::Enter, ViewCharacterScreen::Frame, ViewCharacterScreen::Leave,
                                      nullptr, nullptr};
@@ -72,7 +73,7 @@ GUIElement2* MakeLink(const char* key, GUICallback action)
 {
     Rect rect(0, 0, 0, 0);
     GUIButton* link = CreateLinkButton(Language::Translate(key), rect, nullptr);
-    link->SetCallback(GUIEventType::MouseUp, action);
+    link->SetCallback(GUIEventType::MouseUp, std::move(action));
     link->Hide();
     return link;
 }

@@ -167,10 +167,16 @@ bool HttpClient::BuildBody(const std::vector<HttpField>* formFields, const std::
                 Fail("Cannot read the file " + field.mValue);
                 return false;
             }
-            body += delimiter + "Content-Disposition: form-data; name=\"" + HeaderSafe(field.mName) +
-                    "\"; filename=\"" + HeaderSafe(BaseName(field.mValue)) +
-                    "\"\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: binary\r\n\r\n" +
-                    bytes + "\r\n";
+            // Appended piece by piece: the file's bytes are not copied into
+            // a temporary first.
+            body += delimiter;
+            body += "Content-Disposition: form-data; name=\"";
+            body += HeaderSafe(field.mName);
+            body += "\"; filename=\"";
+            body += HeaderSafe(BaseName(field.mValue));
+            body += "\"\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: binary\r\n\r\n";
+            body += bytes;
+            body += "\r\n";
         }
     }
     body += std::string("--") + kBoundary + "--";

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# checkNaming.sh [build dir]: runs clang-tidy's naming check (.clang-tidy) over
-# the game and platform code, using the compile commands of a configured build
-# (build/test by default; scripts/build.sh test makes it). Prints each naming
+# checkNaming.sh [build dir]: runs clang-tidy's checks of .clang-tidy (the
+# naming rules, and the bugprone and performance checks that the tree passes)
+# over the game and platform code, using the compile commands of a configured
+# build (build/test by default; scripts/build.sh test makes it). Prints each
 # fault once and exits 1 when there is any.
 # Tests, tools, benchmarks and fuzz targets are left out: their record tables
 # and the names GoogleTest, Google Benchmark and libFuzzer impose follow other
@@ -76,7 +77,7 @@ faults=$(printf '%s\n' "$faults" | sed '/^$/d')
 if [ -n "$faults" ]; then
   count=$(printf '%s\n' "$faults" | wc -l)
   printf '%s\n' "$faults"
-  echo "checkNaming: $count naming faults in the game and platform code (.clang-tidy gives the rules)"
+  echo "checkNaming: $count faults in the game and platform code (.clang-tidy gives the rules)"
   exit 1
 fi
-echo "checkNaming: ${#units[@]} files checked, names as the rules ask"
+echo "checkNaming: ${#units[@]} files checked, names and code as the rules ask"

@@ -100,7 +100,8 @@ void ExpandFileNamePattern(const char* pattern, String& out)
             {
                 char number[32];
                 std::snprintf(number, sizeof(number), "%0*llu", width, i);
-                std::string candidate = before + number + after;
+                std::string candidate = before;
+                candidate.append(number).append(after);
                 if (!CandidateExists(candidate))
                 {
                     text = candidate;
@@ -115,7 +116,8 @@ void ExpandFileNamePattern(const char* pattern, String& out)
             localtime_r(&now, &local);
             char date[32];
             std::snprintf(date, sizeof(date), "%d-%.2d-%.2d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-            text = before + date + after;
+            text = before;
+            text.append(date).append(after);
         }
         else
         {

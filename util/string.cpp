@@ -357,6 +357,8 @@ void String::Insert(const char* text, unsigned pos)
     unsigned capacity = mLength + length + 1;
     char* buffer = new char[capacity];
     memcpy(buffer, mText, pos);
+    // The tail copied next brings the terminator.
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
     memcpy(buffer + pos, text, length);
     memcpy(buffer + pos + length, mText + pos, mLength - pos + 1);
     delete[] mText;

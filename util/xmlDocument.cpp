@@ -236,7 +236,7 @@ bool XMLParser::ParseElement(char*& p, int parent, int depth)
             AddEntry(self, XMLEntry::Text, nullptr, textStart);
             counted = 0;
         }
-        const char next = (p + 1 < mEnd) ? p[1] : 0;
+        const char next = (p + 1 < mEnd) ? p[1] : '\0';
         *p = 0;
         if (next == '!')
         {

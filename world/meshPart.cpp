@@ -45,6 +45,9 @@ bool TriangleCorners(const TriangleList* mesh, unsigned triangle, Vector3* corne
 
 void RefreshCache(MeshTriangleCache& cache, const TriangleList* mesh, const Matrix& matrix)
 {
+    // Bitwise on purpose: any change of a bit rebuilds, and a matrix with a
+    // NaN in it still matches itself.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     if (cache.mBuilt && memcmp(&cache.mMatrix, &matrix, sizeof(Matrix)) == 0)
     {
         return;

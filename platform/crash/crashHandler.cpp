@@ -285,7 +285,7 @@ void WriteRegisters(Writer& out, const ucontext_t* context)
     int column = 0;
     for (const Entry& entry : entries)
     {
-        out.Text(column == 0 ? "  " : "  ").Text(entry.name).Text("=").Hex(static_cast<uint64_t>(r[entry.index]), 16);
+        out.Text("  ").Text(entry.name).Text("=").Hex(static_cast<uint64_t>(r[entry.index]), 16);
         if (++column == 4)
         {
             out.Text("\n");

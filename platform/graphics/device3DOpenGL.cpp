@@ -478,7 +478,7 @@ unsigned OpenGLBackend::CompileShader(bool vertex, const std::string& source, st
         std::string line = source.substr(at, end - at);
         size_t first = line.find_first_not_of(" \t");
         if (first != std::string::npos && line.compare(first, 8, "#version") == 0)
-            line = "//" + line;
+            line.insert(0, "//");
         body += line;
         body += '\n';
         at = end + 1;

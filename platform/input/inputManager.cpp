@@ -4,8 +4,6 @@
 
 InputManager::InputManager(Window* window) : mWindow(window) {}
 
-InputManager::~InputManager() = default;
-
 Mouse* InputManager::CreateMouse(MouseMode mode)
 {
     return new Mouse(mode);

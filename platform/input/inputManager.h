@@ -12,7 +12,7 @@ class InputManager
 {
 public:
     explicit InputManager(Window* window);
-    ~InputManager();
+    ~InputManager() = default;
     InputManager(const InputManager&) = delete;
     InputManager& operator=(const InputManager&) = delete;
 

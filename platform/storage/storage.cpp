@@ -297,7 +297,9 @@ bool Storage::ResolvePath(const char* path, std::string& resolved)
             else
                 matching = false; // the rest does not exist; keep it as written
         }
-        current = current.empty() ? name : current + "/" + name;
+        if (!current.empty())
+            current += '/';
+        current += name;
     }
     resolved = current.empty() ? "." : current;
     return true;

@@ -63,7 +63,7 @@ std::string InstalledProgramPath(ProgramKind kind)
 
 std::string FindProgramBesideUs(const char* name)
 {
-    const std::string here = std::string("./") + (name != nullptr ? name : "");
+    std::string here = std::string("./") + (name != nullptr ? name : "");
     if (name == nullptr || *name == 0 || access(here.c_str(), X_OK) == 0)
         return here;
     char self[PATH_MAX];

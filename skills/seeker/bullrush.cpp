@@ -98,6 +98,8 @@ bool BullrushAction::CanUse(Creature* creature)
 
 float BullrushAction::GetRange()
 {
+    // The skill's own range, not the weapon's reach an attack would take.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     return Action::GetRange();
 }
 

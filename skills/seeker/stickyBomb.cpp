@@ -130,6 +130,8 @@ Action* StickyBombAction::Clone()
 
 float StickyBombAction::GetRange()
 {
+    // The skill's own range, not the weapon's reach an attack would take.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     return Action::GetRange();
 }
 

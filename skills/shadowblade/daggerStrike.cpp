@@ -35,11 +35,15 @@ bool DaggerStrikeAction::CanUse(Creature* creature)
 
 float DaggerStrikeAction::GetRange()
 {
+    // The skill's own range, not the weapon's reach an attack would take.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     return Action::GetRange();
 }
 
 bool DaggerStrikeAction::IsInRange(const ActionTarget& target)
 {
+    // Measured with the skill's own range, as above.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     return Action::IsInRange(target);
 }
 
