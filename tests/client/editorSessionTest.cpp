@@ -13,6 +13,7 @@
 #include "client/gameFrameRender.h"
 #include "client/gameScreen.h"
 #include "client/minimapRender.h"
+#include "client/renderer.h"
 #include "client/screen.h"
 #include "creatures/creature.h"
 #include "masterserver/localMasterServerConnection.h"

@@ -468,7 +468,7 @@ TEST_F(ShippedLevelFrame, ACreatureTheAtlasSkipsHasNoCellOfIt)
     Creature* unseen = mWorld->mCreatures[0];
     unseen->mInvisible = 1;
     const Vector3 eye = unseen->mPosition + Vector3(0, 5, 5);
-    RenderCreatureShadowAtlas(mDevice.get(), mWorld.get(), eye);
+    RenderCreatureShadowAtlas(MakeRenderContext(mDevice.get()), mWorld.get(), eye);
     unseen->mInvisible = 0;
     ASSERT_FALSE(gShadowAtlasCreatures.IsEmpty());
     EXPECT_FLOAT_EQ(gShadowAtlasCreatures[0]->mShadowMapRegion[1], 0.0f);
