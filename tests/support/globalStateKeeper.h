@@ -6,11 +6,11 @@
 #include "client/frameDebugModes.h"
 #include "client/frontEndHooks.h"
 #include "client/hudHooks.h"
+#include "client/renderer.h"
 #include "client/screen.h"
 #include "masterserver/localMasterServerConnection.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
-#include "world/renderContext.h"
 
 #include <gtest/gtest.h>
 
