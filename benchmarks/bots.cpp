@@ -4,8 +4,8 @@
 #include "benchmarks/support/benchGround.h"
 #include "benchmarks/support/discardingServer.h"
 #include "creatures/action.h"
+#include "creatures/controllerFactory.h"
 #include "creatures/creature.h"
-#include "creatures/creatureController.h"
 #include "creatures/damage.h"
 #include "platform/net/netPacket.h"
 #include "platform/net/netServerInterface.h"
@@ -284,6 +284,7 @@ static void BM_ShippedBotsTick(benchmark::State& state)
 }
 BENCHMARK(BM_ShippedBotsTick)
     ->Arg(50)
+    ->Arg(100)
     ->Arg(200)
     ->Arg(400)
     ->Arg(800)

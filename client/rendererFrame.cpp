@@ -1,6 +1,6 @@
 #include "app/settings.h"
 #include "client/clientText.h"
-#include "client/gameScreen.h"
+#include "client/frameDebugModes.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"
 #include "graphics/debugDraw.h"

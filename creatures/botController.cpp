@@ -417,17 +417,22 @@ bool BotController::UseSupportSkills()
     World* world = bot->mWorld;
     if (Action** skills = mTemplarSkills)
     {
-        // The first hurt player in reach, else the first hurt member.
+        // The first hurt player in reach, else the first hurt member. The
+        // team's name is compared last: most creatures in reach are whole.
         auto chooseHurtMember = [&](Action* skill) -> Creature*
         {
             if (world == nullptr || bot->mTeam == nullptr)
                 return nullptr;
             Sphere reach(bot->mPosition, skill->mRange);
+            const Team* team = bot->mTeam;
             Creature* first = nullptr;
-            for (Creature* member : world->GetCreaturesInRange(reach, bot->mTeam->GetName()))
+            for (Creature* member : world->GetCreaturesInRange(reach, nullptr))
             {
                 if (!(member->mHealth.current < 0.75f * member->mHealth.maximum) || !member->IsAlive() ||
                     member->mInanimate || IsProwlerPet(member))
+                    continue;
+                if (member->mTeam == nullptr ||
+                    (member->mTeam != team && !String::TextEqualsNoCase(member->mTeam->GetName(), team->GetName())))
                     continue;
                 if (member->mIsPlayer)
                     return member;
@@ -436,14 +441,16 @@ bool BotController::UseSupportSkills()
             }
             return first;
         };
-        if (Action* heal = skills[HEAL])
+        // A skill that cannot be used now (most often: cooling down) would
+        // refuse every target, so nobody is looked for.
+        if (Action* heal = skills[HEAL]; heal != nullptr && heal->CanUse(bot))
         {
             if (Creature* hurt = chooseHurtMember(heal); hurt != nullptr && UseOnCreature(heal, hurt))
                 return true;
             if (bot->mHealth.current < 0.5f * bot->mHealth.maximum && UseOnCreature(heal, bot))
                 return true;
         }
-        if (Action* shield = skills[DIVINE_SHIELD])
+        if (Action* shield = skills[DIVINE_SHIELD]; shield != nullptr && shield->CanUse(bot))
         {
             if (Creature* hurt = chooseHurtMember(shield); hurt != nullptr && UseOnCreature(shield, hurt))
                 return true;
@@ -585,6 +592,190 @@ void BotController::CollectAttackCandidates(Creature* target, float d)
 
 // ---- The tick ----
 
+// A target that died, hid, joined the bot's side or ran too far is dropped.
+void BotController::DropLostTarget()
+{
+    Creature* bot = mCreature;
+    Creature* target = AsCreature(bot->mTarget.Get());
+    if (target == nullptr)
+        return;
+    const bool isGoal = target == mGoal.Get();
+    const bool keep =
+        target->IsAlive() && bot->CanSee(target) && target != bot && !bot->IsAlly(target) && target->mTargetable;
+    // Chases end beyond 50 units, except against the goal.
+    const bool tooFar = !isGoal && Distance(bot->mPosition, target->mPosition) > 50.0f;
+    if (!keep && isGoal && target->mState == STATE_DEAD)
+        SetIdle();
+    // Dropping the target may release the last reference to it, so it is
+    // not read after that.
+    target = nullptr;
+    if (!keep || tooFar)
+        bot->SetTarget(nullptr, true);
+}
+
+void BotController::FollowAttackOrder()
+{
+    Creature* bot = mCreature;
+    Creature* goal = AsCreature(mGoal.Get());
+    if (bot->mTarget.Get() == nullptr && goal != nullptr && bot->CanSee(goal))
+        bot->SetTarget(goal, true);
+    // The order ends when the enemy is lost, dead or too far away, even
+    // while the bot still has it as its target.
+    if (goal == nullptr || bot->mTarget.Get() == nullptr || !goal->IsAlive() ||
+        Distance(bot->mPosition, goal->mPosition) > 150.0f)
+        SetIdle();
+}
+
+void BotController::FollowIdleOrder(float dt)
+{
+    mIdleTimer -= dt;
+    if (!(mIdleTimer < 0.0f))
+        return;
+    SearchForTarget(mAggressiveness * 48.0f);
+    mIdleTimer = 0.5f;
+    // Each look searches further until something is found.
+    mAggressiveness += 1.0f;
+    WorldObject* target = mCreature->mTarget.Get();
+    if (target == nullptr)
+        FindObjective();
+    else if (Creature* enemy = AsCreature(target))
+        SetAttack(enemy);
+}
+
+// At its post the bot looks around, wanders now and then (a seeker leaves a
+// trap behind) and counts its time down; away from it, it walks back.
+void BotController::FollowDefendOrder(float dt)
+{
+    Creature* bot = mCreature;
+    if (!(Distance(bot->mPosition, mDefendPoint) < mDefendRadius))
+    {
+        SearchForTarget(mAggressiveness * 16.0f);
+        if (Distance(bot->mDestination, mDefendPoint) > mDefendRadius && bot->mTarget.Get() == nullptr)
+            MoveToRandomPointNear(mDefendRadius, mDefendPoint);
+        return;
+    }
+    SearchForTarget(mAggressiveness * 24.0f);
+    mWanderTimer -= dt;
+    if (mWanderTimer < 0.0f && bot->mTarget.Get() == nullptr)
+    {
+        if (mSeekerSkills != nullptr)
+        {
+            Action* jaws = mSeekerSkills[MITHRAL_JAWS];
+            if (jaws != nullptr && jaws->CanUse(bot) && RandomFloat(1.0f) < 0.2f)
+                UseAtPosition(jaws, bot->mPosition);
+            Action* mine = mSeekerSkills[FRAG_MINE];
+            if (mine != nullptr && mine->CanUse(bot) && RandomFloat(1.0f) < 0.4f)
+                UseAtPosition(mine, bot->mPosition);
+        }
+        MoveToRandomPointNear(mDefendRadius, mDefendPoint);
+        mWanderTimer = 2.0f + RandomFloat(2.0f);
+    }
+    // The timeout only runs while the bot is at its post.
+    if (mDefendTimeout != -1.0f)
+    {
+        mDefendTimeout -= dt;
+        if (mDefendTimeout < 0.0f)
+            SetIdle();
+    }
+}
+
+void BotController::FollowSupportOrder(float dt)
+{
+    Creature* bot = mCreature;
+    Creature* ally = AsCreature(mGoal.Get());
+    if (ally == nullptr)
+    {
+        SetIdle();
+        return;
+    }
+    if (Distance(bot->mPosition, ally->mPosition) > 6.0f)
+        bot->SetDestination(ally->mPosition, true);
+    else
+    {
+        bot->SetDestination(Vector3(0.0f, 0.0f, 0.0f), true);
+        SearchForTarget(mAggressiveness * 16.0f);
+    }
+    // The bot stays near its ally.
+    WorldObject* target = bot->mTarget.Get();
+    if (target != nullptr && target != ally && Distance(target->GetPosition(), ally->mPosition) > 24.0f)
+        bot->SetTarget(nullptr, true);
+    if (!ally->IsAlive() || Distance(bot->mPosition, ally->mPosition) > 52.0f)
+        SetIdle();
+    if (mSupportTimeout != -1.0f)
+    {
+        mSupportTimeout -= dt;
+        if (mSupportTimeout < 0.0f)
+            SetIdle();
+    }
+}
+
+// The bot fights only other bots and players on the way, walks to the
+// object, uses it and guards it for a moment.
+void BotController::FollowInteractOrder()
+{
+    Creature* bot = mCreature;
+    WorldObject* goal = mGoal.Get();
+    CompoundObject* object =
+        goal != nullptr && goal->mWorldId.GetType() == 'O' ? static_cast<CompoundObject*>(goal) : nullptr;
+    if (object == nullptr || !bot->mInteractiveObjects.Contains(object))
+    {
+        SetIdle();
+        return;
+    }
+    SearchForTarget(mAggressiveness * 16.0f);
+    // Monsters are not fought on the way.
+    if (Creature* target = AsCreature(bot->mTarget.Get()))
+    {
+        if (!target->mIsBot && !target->mIsPlayer)
+            bot->SetTarget(nullptr, true);
+        else if (Distance(bot->mPosition, target->mPosition) > mAggressiveness * 16.0f + 16.0f)
+            bot->SetTarget(nullptr, true);
+    }
+    if (bot->mTarget.Get() != nullptr)
+        return;
+    const Vector3 objectPosition = object->GetPosition();
+    mDefendPoint = objectPosition;
+    mDefendRadius = 5.0f;
+    if (Distance(bot->mDestination, mDefendPoint) > 5.0f)
+        MoveToRandomPointNear(5.0f, mDefendPoint);
+    else if (ApproachInteractiveParts(bot, object))
+    {
+        // Guard the object for a moment after using it.
+        if (bot->InteractWith(object))
+        {
+            bot->SetTarget(nullptr, true);
+            bot->SetDestination(bot->mPosition, true);
+            SetDefend(5.0f, objectPosition.x, objectPosition.y, objectPosition.z, 3.0f);
+        }
+        else
+            SetDefend(8.0f, objectPosition.x, objectPosition.y, objectPosition.z, 2.0f);
+    }
+}
+
+bool BotController::AttackTarget()
+{
+    Creature* bot = mCreature;
+    Creature* enemy = AsCreature(bot->mTarget.Get());
+    if (enemy == nullptr || bot->IsAlly(enemy) || bot->mDisarmed != 0 || !(mAttackDelay < 0.0f))
+        return false;
+    mCandidates.Clear();
+    Action* chosen = bot->GetAction("Attack");
+    const float d = Distance(bot->mPosition, enemy->mPosition);
+    ActionTarget aim;
+    aim.mKind = TARGET_ENEMY;
+    aim.mCreature = enemy;
+    aim.mPosition = enemy->mPosition;
+    CollectAttackCandidates(enemy, d);
+    if (!mCandidates.IsEmpty())
+        chosen = mCandidates[PickIndex(static_cast<int>(mCandidates.Size()))];
+    if (!UseOrApproach(bot, chosen, aim))
+        return false;
+    bot->PlayIdleAnimation();
+    if (!mCandidates.IsEmpty())
+        mAttackDelay = 0.1f;
+    return true;
+}
+
 void BotController::Update(float dt)
 {
     Creature* bot = mCreature;
@@ -602,183 +793,25 @@ void BotController::Update(float dt)
 
     if (!bot->IsAlive())
         SetIdle();
+    DropLostTarget();
 
-    // The target check.
-    if (Creature* target = AsCreature(bot->mTarget.Get()))
-    {
-        const bool isGoal = target == mGoal.Get();
-        const bool keep =
-            target->IsAlive() && bot->CanSee(target) && target != bot && !bot->IsAlly(target) && target->mTargetable;
-        // Chases end beyond 50 units, except against the goal.
-        const bool tooFar = !isGoal && Distance(bot->mPosition, target->mPosition) > 50.0f;
-        if (!keep && isGoal && target->mState == STATE_DEAD)
-            SetIdle();
-        // Dropping the target may release the last reference to it, so it is
-        // not read after that.
-        target = nullptr;
-        if (!keep || tooFar)
-            bot->SetTarget(nullptr, true);
-    }
-
+    // An order that ends on the way hands over to the ones after it in the
+    // same tick.
     if (mOrder == BOT_ATTACK)
-    {
-        Creature* goal = AsCreature(mGoal.Get());
-        if (bot->mTarget.Get() == nullptr && goal != nullptr && bot->CanSee(goal))
-            bot->SetTarget(goal, true);
-        // The order ends when the enemy is lost, dead or too far away, even
-        // while the bot still has it as its target.
-        if (goal == nullptr || bot->mTarget.Get() == nullptr || !goal->IsAlive() ||
-            Distance(bot->mPosition, goal->mPosition) > 150.0f)
-            SetIdle();
-    }
-
+        FollowAttackOrder();
     if (mOrder == BOT_IDLE)
-    {
-        mIdleTimer -= dt;
-        if (mIdleTimer < 0.0f)
-        {
-            SearchForTarget(mAggressiveness * 48.0f);
-            mIdleTimer = 0.5f;
-            // Each look searches further until something is found.
-            mAggressiveness += 1.0f;
-            WorldObject* target = bot->mTarget.Get();
-            if (target == nullptr)
-                FindObjective();
-            else if (Creature* enemy = AsCreature(target))
-                SetAttack(enemy);
-        }
-    }
-
+        FollowIdleOrder(dt);
     if (mOrder == BOT_DEFEND && bot->mTarget.Get() == nullptr)
-    {
-        if (Distance(bot->mPosition, mDefendPoint) < mDefendRadius)
-        {
-            SearchForTarget(mAggressiveness * 24.0f);
-            mWanderTimer -= dt;
-            if (mWanderTimer < 0.0f && bot->mTarget.Get() == nullptr)
-            {
-                if (mSeekerSkills != nullptr)
-                {
-                    Action* jaws = mSeekerSkills[MITHRAL_JAWS];
-                    if (jaws != nullptr && jaws->CanUse(bot) && RandomFloat(1.0f) < 0.2f)
-                        UseAtPosition(jaws, bot->mPosition);
-                    Action* mine = mSeekerSkills[FRAG_MINE];
-                    if (mine != nullptr && mine->CanUse(bot) && RandomFloat(1.0f) < 0.4f)
-                        UseAtPosition(mine, bot->mPosition);
-                }
-                MoveToRandomPointNear(mDefendRadius, mDefendPoint);
-                mWanderTimer = 2.0f + RandomFloat(2.0f);
-            }
-            // The timeout only runs while the bot is at its post.
-            if (mDefendTimeout != -1.0f)
-            {
-                mDefendTimeout -= dt;
-                if (mDefendTimeout < 0.0f)
-                    SetIdle();
-            }
-        }
-        else
-        {
-            SearchForTarget(mAggressiveness * 16.0f);
-            if (Distance(bot->mDestination, mDefendPoint) > mDefendRadius && bot->mTarget.Get() == nullptr)
-                MoveToRandomPointNear(mDefendRadius, mDefendPoint);
-        }
-    }
-
+        FollowDefendOrder(dt);
     if (mOrder == BOT_SUPPORT)
-    {
-        Creature* ally = AsCreature(mGoal.Get());
-        if (ally == nullptr)
-            SetIdle();
-        else
-        {
-            if (Distance(bot->mPosition, ally->mPosition) > 6.0f)
-                bot->SetDestination(ally->mPosition, true);
-            else
-            {
-                bot->SetDestination(Vector3(0.0f, 0.0f, 0.0f), true);
-                SearchForTarget(mAggressiveness * 16.0f);
-            }
-            // The bot stays near its ally.
-            WorldObject* target = bot->mTarget.Get();
-            if (target != nullptr && target != ally && Distance(target->GetPosition(), ally->mPosition) > 24.0f)
-                bot->SetTarget(nullptr, true);
-            if (!ally->IsAlive() || Distance(bot->mPosition, ally->mPosition) > 52.0f)
-                SetIdle();
-            if (mSupportTimeout != -1.0f)
-            {
-                mSupportTimeout -= dt;
-                if (mSupportTimeout < 0.0f)
-                    SetIdle();
-            }
-        }
-    }
-
+        FollowSupportOrder(dt);
     if (mOrder == BOT_INTERACT_WITH)
-    {
-        WorldObject* goal = mGoal.Get();
-        CompoundObject* object =
-            goal != nullptr && goal->mWorldId.GetType() == 'O' ? static_cast<CompoundObject*>(goal) : nullptr;
-        if (object == nullptr || !bot->mInteractiveObjects.Contains(object))
-            SetIdle();
-        else
-        {
-            SearchForTarget(mAggressiveness * 16.0f);
-            // Monsters are not fought on the way.
-            if (Creature* target = AsCreature(bot->mTarget.Get()))
-            {
-                if (!target->mIsBot && !target->mIsPlayer)
-                    bot->SetTarget(nullptr, true);
-                else if (Distance(bot->mPosition, target->mPosition) > mAggressiveness * 16.0f + 16.0f)
-                    bot->SetTarget(nullptr, true);
-            }
-            if (bot->mTarget.Get() == nullptr)
-            {
-                const Vector3 objectPosition = object->GetPosition();
-                mDefendPoint = objectPosition;
-                mDefendRadius = 5.0f;
-                if (Distance(bot->mDestination, mDefendPoint) > 5.0f)
-                    MoveToRandomPointNear(5.0f, mDefendPoint);
-                else if (ApproachInteractiveParts(bot, object))
-                {
-                    // Guard the object for a moment after using it.
-                    if (bot->InteractWith(object))
-                    {
-                        bot->SetTarget(nullptr, true);
-                        bot->SetDestination(bot->mPosition, true);
-                        SetDefend(5.0f, objectPosition.x, objectPosition.y, objectPosition.z, 3.0f);
-                    }
-                    else
-                        SetDefend(8.0f, objectPosition.x, objectPosition.y, objectPosition.z, 2.0f);
-                }
-            }
-        }
-    }
+        FollowInteractOrder();
 
     if (mSupportDelay < 0.0f && UseSupportSkills())
         mSupportDelay = RandomDelay();
 
-    Creature* enemy = AsCreature(bot->mTarget.Get());
-    if (enemy != nullptr && !bot->IsAlly(enemy) && bot->mDisarmed == 0 && mAttackDelay < 0.0f)
-    {
-        mCandidates.Clear();
-        Action* chosen = bot->GetAction("Attack");
-        const float d = Distance(bot->mPosition, enemy->mPosition);
-        ActionTarget aim;
-        aim.mKind = TARGET_ENEMY;
-        aim.mCreature = enemy;
-        aim.mPosition = enemy->mPosition;
-        CollectAttackCandidates(enemy, d);
-        if (!mCandidates.IsEmpty())
-            chosen = mCandidates[PickIndex(static_cast<int>(mCandidates.Size()))];
-        if (UseOrApproach(bot, chosen, aim))
-        {
-            bot->PlayIdleAnimation();
-            if (!mCandidates.IsEmpty())
-                mAttackDelay = 0.1f;
-            return;
-        }
-    }
-
+    if (AttackTarget())
+        return;
     MoveAlongWaypoints(bot, dt);
 }

@@ -105,4 +105,16 @@ public:
     Action** mTemplarSkills;
     Action** mWitchSkills;
     BotClass mClass;
+
+private:
+    // The parts of a tick, in the order the tick runs them.
+    void DropLostTarget();
+    void FollowAttackOrder();
+    void FollowIdleOrder(float dt);
+    void FollowDefendOrder(float dt);
+    void FollowSupportOrder(float dt);
+    void FollowInteractOrder();
+    // Picks an attack for the target and uses it or walks into its reach;
+    // true when it did (the bot then does not walk its waypoints this tick).
+    bool AttackTarget();
 };

@@ -538,6 +538,11 @@ void Creature::UpdateActions(float dt)
 
 void Creature::RefundInterruptedActions()
 {
+    // Most creatures have nothing queued on most ticks: no copy is made then.
+    if (mInterruptedActions.IsEmpty())
+    {
+        return;
+    }
     // Refunds may end or interrupt nothing further, but a callback could; the
     // queue is taken over first so that it is drained exactly once.
     Array<Action*> queued = mInterruptedActions;

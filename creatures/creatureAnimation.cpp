@@ -119,13 +119,8 @@ bool Creature::IsBlockingAnimationPlaying() const
 {
     if (mModel == nullptr || mModel->mModel == nullptr)
         return false;
-    return mModel->mModel->GetMixer()->AnyPlaying(
-        [this](const RiggingAnimation& animation)
-        {
-            RiggingBaseAnimation* base = animation.GetBaseAnimation();
-            AnimationInfo* info = base != nullptr ? mModel->FindAnimation(base->GetId()) : nullptr;
-            return info != nullptr && info->mBlocking;
-        });
+    return mModel->mModel->GetMixer()->AnyPlaying([this](const RiggingAnimation& animation)
+                                                  { return mModel->IsBlocking(animation.GetBaseAnimation()); });
 }
 
 Matrix Creature::GetBoneWorldMatrix(Model* /*model*/, Bone* bone)

@@ -66,12 +66,43 @@ CreatureModel::~CreatureModel()
     mAnimations.FreeBuffer();
 }
 
+void CreatureModel::AddAnimation(AnimationInfo* info)
+{
+    mAnimations.Add(info);
+    if (info->mId < 0)
+        return;
+    const size_t id = size_t(info->mId);
+    if (id >= mAnimationsById.size())
+        mAnimationsById.resize(id + 1, nullptr);
+    if (mAnimationsById[id] != nullptr)
+        return;
+    mAnimationsById[id] = info;
+    const RiggingBaseAnimation* base = GetBaseAnimation(info->mId);
+    if (info->mBlocking && base != nullptr)
+        mBlockingBases.push_back(base);
+}
+
 AnimationInfo* CreatureModel::FindAnimation(int id) const
 {
-    for (AnimationInfo* info : mAnimations)
-        if (info->mId == id)
-            return info;
-    return nullptr;
+    return id >= 0 && size_t(id) < mAnimationsById.size() ? mAnimationsById[size_t(id)] : nullptr;
+}
+
+bool CreatureModel::IsBlocking(const RiggingBaseAnimation* base) const
+{
+    if (base == nullptr)
+        return false;
+    for (const RiggingBaseAnimation* blocking : mBlockingBases)
+        if (blocking == base)
+            return true;
+    return false;
+}
+
+void CreatureModel::PrefetchLookups() const
+{
+    if (!mAnimationsById.empty())
+        __builtin_prefetch(mAnimationsById.data());
+    for (size_t i = 0; i < mBlockingBases.size(); i += 8)
+        __builtin_prefetch(mBlockingBases.data() + i);
 }
 
 AnimationInfo* CreatureModel::FindAnimation(const char* name) const
@@ -119,7 +150,7 @@ bool LoadCreatureSkeleton(CreatureModel* model, const char* fileName)
             info->mBlocking = element->GetAttributeBool("isBlocking");
         RiggingBaseAnimation* base = model->GetBaseAnimation(id);
         info->mDuration = base != nullptr ? base->GetDuration() : 0.0f;
-        model->mAnimations.Add(info);
+        model->AddAnimation(info);
     }
     model->mModel = new Model(model);
     return true;

@@ -11,6 +11,7 @@ class Bone;
 class Creature;
 class Device3D;
 class Model;
+class RiggingBaseAnimation;
 class Texture;
 class TriangleList;
 
@@ -94,13 +95,29 @@ public:
     // frame draw one pose, so they share them.
     std::vector<float> mBonePalette;
     uint64_t mBonePaletteFrame = 0;
-    // One per animation of the skeleton file, in file order.
+    // One per animation of the skeleton file, in file order (owned).
     Array<AnimationInfo*> mAnimations;
 
-    // Null for an unknown id.
+    // Appends an animation and files it under its id.
+    void AddAnimation(AnimationInfo* info);
+    // Null for an unknown id; the first added of an id wins.
     AnimationInfo* FindAnimation(int id) const;
+    // Whether the animation of this model's that the base animation plays is
+    // one that blocks (false for null).
+    bool IsBlocking(const RiggingBaseAnimation* base) const;
+    // Asks the caches for the tables the two above read.
+    void PrefetchLookups() const;
     // Names compared without regard to case; null when none matches.
     AnimationInfo* FindAnimation(const char* name) const;
+
+private:
+    // The animations by id: every playing animation of every creature asks
+    // whether it blocks on every tick, and a search through the records
+    // would read one block per animation.
+    std::vector<AnimationInfo*> mAnimationsById;
+    // The base animations of the blocking ones, so that the question needs
+    // neither the base animation's nor the record's block.
+    std::vector<const RiggingBaseAnimation*> mBlockingBases;
 };
 
 // Reads a skeleton file (a "skeleton" element naming the bone file and

@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "creatures/creature.h"
+#include "creatures/creaturePrefetch.h"
 #include "creatures/team.h"
 #include "creatures/walkableGrid.h"
 #include "util/format.h"
@@ -353,6 +354,25 @@ void World::GetTimeText(String& out) const
     FormatTime(float(mTime), out);
 }
 
+namespace
+{
+// With many creatures their updates wait on memory: the creatures ahead in
+// the list are asked for in steps, the first step for the one furthest
+// ahead and two creatures between steps, time enough for the blocks of one
+// step to arrive before the next reads them (see creatures/creaturePrefetch.h).
+template <class Prefetch> void PrefetchCreaturesAhead(const Array<Creature*>& creatures, unsigned i, Prefetch prefetch)
+{
+    for (int step = 0; step < kCreaturePrefetchSteps; ++step)
+    {
+        const unsigned ahead = i + 2 * unsigned(kCreaturePrefetchSteps - step);
+        if (ahead < creatures.Size())
+        {
+            prefetch(creatures[ahead], step);
+        }
+    }
+}
+} // namespace
+
 void World::Update(float dt)
 {
     for (uint32_t& counter : mProfileCounters)
@@ -393,10 +413,12 @@ void World::Update(float dt)
     // hold a pointer into its buffer across a call.
     for (unsigned i = 0; i < mCreatures.Size(); ++i)
     {
+        PrefetchCreaturesAhead(mCreatures, i, PrefetchCreatureForTimes);
         mCreatures[i]->AdvanceActionAndEffectTimes(mTimeStep);
     }
     for (unsigned i = 0; i < mCreatures.Size(); ++i)
     {
+        PrefetchCreaturesAhead(mCreatures, i, PrefetchCreatureForUpdate);
         Creature* creature = mCreatures[i];
         if (!creature->Update(mTimeStep) && creature->mRemovedTime == -1.0f)
         {
@@ -410,6 +432,10 @@ void World::Update(float dt)
     }
     for (unsigned i = 0; i < mCreatures.Size(); ++i)
     {
+        if (i + 4 < mCreatures.Size())
+        {
+            __builtin_prefetch(&mCreatures[i + 4]->mInterruptedActions);
+        }
         mCreatures[i]->RefundInterruptedActions();
     }
     for (unsigned i = 0; i < mEffectAreas.Size(); ++i)

@@ -9,6 +9,7 @@
 #include "client/clientTextures.h"
 #include "client/editorLevelList.h"
 #include "client/editorNewLevel.h"
+#include "client/frameDebugModes.h"
 #include "client/gameFrameRender.h"
 #include "client/gameScreen.h"
 #include "client/minimapRender.h"

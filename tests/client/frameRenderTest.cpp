@@ -1,7 +1,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "client/client.h"
-#include "client/gameScreen.h"
+#include "client/frameDebugModes.h"
 #include "client/hudHooks.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"

@@ -3,13 +3,14 @@
 #include "app/application.h"
 #include "app/language.h"
 #include "app/settings.h"
+#include "client/frameDebugModes.h"
 #include "client/frontEndHooks.h"
-#include "client/gameScreen.h"
 #include "client/hudHooks.h"
 #include "client/screen.h"
 #include "masterserver/localMasterServerConnection.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
+#include "world/renderContext.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ public:
         mScreens = {gCurrentScreen, gPendingScreen, gLoginScreen, gStartScreen, gMessageScreen};
         mCallbacks = Callbacks::Of(gApplication);
         mRenderInfoMode = gRenderInfoMode;
+        mBoundingVolumeMode = gRendererState.mBoundingVolumeDebugMode;
         mHudHooks = gHudHooks;
         mFrontEndHooks = gFrontEndHooks;
     }
@@ -61,6 +63,8 @@ public:
         LocalMasterServerConnection::ResetConfiguration();
         // The debug text's mode, which a typed V changes.
         gRenderInfoMode = mRenderInfoMode;
+        // And the bounding volumes a typed B draws over every later frame.
+        gRendererState.mBoundingVolumeDebugMode = mBoundingVolumeMode;
         // The table is read from the storage root of the first translation:
         // the next test loads it again from its own, as a fresh process would.
         Language::Unload();
@@ -134,6 +138,7 @@ private:
     std::vector<const Screen*> mScreens;
     Callbacks mCallbacks{};
     int mRenderInfoMode = 0;
+    int mBoundingVolumeMode = 0;
     HudHooks mHudHooks;
     FrontEndHooks mFrontEndHooks;
 };
