@@ -1,7 +1,7 @@
 #include "client/frameDebugModes.h"
 
 #include "client/clientText.h"
-#include "world/renderContext.h"
+#include "client/renderer.h"
 
 int gRenderInfoMode = 2;
 int gRenderLayerMode = 0;
