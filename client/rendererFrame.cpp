@@ -490,7 +490,9 @@ void ComposeDepthOfField(Device3D* device)
 void RenderScene(Device3D* device, World* world, const FrameCamera& camera, float frameTime)
 {
     // Built once: nothing the draws read of the client changes in a frame.
-    const RenderContext context = MakeRenderContext(device);
+    static uint64_t frames = 0;
+    RenderContext context = MakeRenderContext(device);
+    context.mFrame = ++frames;
     SortedRenderList& list = gRenderList;
     const Vector3& eye = camera.mEye;
     uint64_t mark = ReadTimeStampCounter();

@@ -89,6 +89,12 @@ public:
     ~CreatureModel() override;
 
     Model* mModel = nullptr;
+    // The skinning matrices of the pose as the programs read them (four
+    // registers a bone, in the skeleton's order), and the frame of the
+    // renderer they were worked out for (0: none kept). The passes of one
+    // frame draw one pose, so they share them.
+    std::vector<float> mBonePalette;
+    uint64_t mBonePaletteFrame = 0;
     // One per animation of the skeleton file, in file order (owned).
     Array<AnimationInfo*> mAnimations;
 

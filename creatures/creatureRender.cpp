@@ -245,18 +245,31 @@ void SetPassState(Creature& creature, const RenderContext& context, int pass)
 }
 
 // Skinning on the card: one rotate-then-move matrix per bone, from
-// register 36 on.
-void SetBoneConstants(Device3D* device, Model* model)
+// register 36 on, worked out once a frame and set in one call.
+void SetBoneConstants(const RenderContext& context, CreatureModel& creatureModel)
 {
-    unsigned reg = 36;
-    for (Bone* bone : model->GetSkeleton()->GetVectorBone())
+    std::vector<float>& palette = creatureModel.mBonePalette;
+    if (context.mFrame == 0 || creatureModel.mBonePaletteFrame != context.mFrame)
     {
-        Matrix translation;
-        const Vector3& t = bone->GetTranslationBoneSpace();
-        MatrixTranslation(&translation, t.x, t.y, t.z);
-        SetVertexMatrixConstant(device, reg, Times(bone->GetRotationMatrix(), translation));
-        reg += 4;
+        const std::vector<Bone*>& bones = creatureModel.mModel->GetSkeleton()->GetVectorBone();
+        palette.resize(bones.size() * 16);
+        float* at = palette.data();
+        for (const Bone* bone : bones)
+        {
+            Matrix translation;
+            const Vector3& t = bone->GetTranslationBoneSpace();
+            MatrixTranslation(&translation, t.x, t.y, t.z);
+            // The programs read matrices by columns (dot products with the vertex).
+            const Matrix skin = Times(bone->GetRotationMatrix(), translation);
+            Matrix transposed;
+            MatrixTranspose(&transposed, &skin);
+            std::memcpy(at, &transposed._11, 16 * sizeof(float));
+            at += 16;
+        }
+        creatureModel.mBonePaletteFrame = context.mFrame;
     }
+    if (!palette.empty())
+        context.mDevice->SetVertexShaderConstant(36, palette.data(), unsigned(palette.size() / 4));
 }
 
 // A part's matrices as the pass has them: where the part stands, that
@@ -387,7 +400,7 @@ void Creature::Render(const RenderContext& context, int pass)
     }
     SetPassState(*this, context, pass);
     if (mModel != nullptr && mModel->mModel != nullptr)
-        SetBoneConstants(context.mDevice, mModel->mModel);
+        SetBoneConstants(context, *mModel);
     if (mCurrentBody != nullptr)
         DrawBodyParts(*this, context, pass);
 }

@@ -201,6 +201,11 @@ struct RendererState
 struct RenderContext
 {
     Device3D* mDevice = nullptr;
+    // The frame's number, which the renderer counts up for each frame it
+    // draws: what a draw works out from the pose alone (a creature's bone
+    // matrices) is kept for the frame's other passes, since nothing moves
+    // between them. 0 outside a frame: nothing is kept.
+    uint64_t mFrame = 0;
     // The renderer's state: programs, frusta, targets, the pass's matrices
     // and the counters the draws add to. Never null while drawing; the
     // renderer changes its pass fields between the passes of the frame.
