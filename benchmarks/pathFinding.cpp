@@ -239,9 +239,27 @@ struct PairPicker
     }
 };
 
+// What a path costs by the search's step rules.
+int64_t PathCost(const WalkableGrid& grid, uint32_t x, uint32_t z, const PathResult& result)
+{
+    int64_t cost = 0;
+    for (const PathCell& cell : result.mCells)
+    {
+        const bool diagonal = cell.mColumn != x && cell.mRow != z;
+        cost += (diagonal ? 14 : 10) + 255 - int64_t(grid.GetWalkability(cell.mColumn, cell.mRow));
+        x = cell.mColumn;
+        z = cell.mRow;
+    }
+    return cost;
+}
+
 // Searches between 300 random pairs of walkable cells that share a region
 // (goals in another region are refused before any search, so they would only
-// dilute the figures); reports the worst and the median search.
+// dilute the figures); reports the worst and the median search, and on a
+// grid large enough for the coarse level how much dearer its paths are than
+// the cheapest (worstRatio, meanRatio), the worst search of a first pass
+// that prepares the coarse level as it goes (coldWorstUs), and the memory
+// of the coarse level. The timed runs are on the prepared level.
 void RandomPairs(benchmark::State& state, WalkableGrid& grid)
 {
     const uint32_t size = grid.GetWidth();
@@ -258,6 +276,45 @@ void RandomPairs(benchmark::State& state, WalkableGrid& grid)
             grid.GetRegion(pair.sx, pair.sz) != grid.GetRegion(pair.gx, pair.gz))
             continue;
         pairs.push_back(pair);
+    }
+    if (grid.UsesCoarseSearch())
+    {
+        // The cheapest paths first, by the exact search alone, timed once to
+        // set beside the coarse level's (exactWorstUs, exactMedianUs).
+        std::vector<int64_t> cheapest(pairs.size());
+        std::vector<double> exactTimes(pairs.size());
+        PathResult path;
+        grid.AllowCoarseSearch(false);
+        for (size_t i = 0; i < pairs.size(); ++i)
+        {
+            const auto begin = std::chrono::steady_clock::now();
+            grid.FindPath(path, pairs[i].sx, pairs[i].sz, pairs[i].gx, pairs[i].gz);
+            exactTimes[i] = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
+            cheapest[i] = PathCost(grid, pairs[i].sx, pairs[i].sz, path);
+        }
+        std::sort(exactTimes.begin(), exactTimes.end());
+        state.counters["exactWorstUs"] = exactTimes.back();
+        state.counters["exactMedianUs"] = exactTimes[exactTimes.size() / 2];
+        // Then the searches on the level as it loads, which prepare the
+        // blocks of the coarse level as they first reach them.
+        grid.AllowCoarseSearch(true);
+        double worstRatio = 1.0, sumRatio = 0.0, coldWorst = 0.0;
+        for (size_t i = 0; i < pairs.size(); ++i)
+        {
+            const auto begin = std::chrono::steady_clock::now();
+            grid.FindPath(path, pairs[i].sx, pairs[i].sz, pairs[i].gx, pairs[i].gz);
+            coldWorst = std::max(
+                coldWorst, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+            const double ratio =
+                cheapest[i] > 0 ? double(PathCost(grid, pairs[i].sx, pairs[i].sz, path)) / double(cheapest[i]) : 1.0;
+            worstRatio = std::max(worstRatio, ratio);
+            sumRatio += ratio;
+        }
+        grid.PrepareCoarseLevel();
+        state.counters["coldWorstUs"] = coldWorst;
+        state.counters["coarseKB"] = double(grid.GetCoarseLevelBytes()) / 1024.0;
+        state.counters["worstRatio"] = worstRatio;
+        state.counters["meanRatio"] = sumRatio / double(pairs.size());
     }
     std::vector<double> times(pairs.size());
     std::vector<double> fastest(pairs.size(), 1.0e30);
@@ -324,6 +381,33 @@ void ShippedLevelPairsAsShipped(benchmark::State& state, const char* level)
 BENCHMARK_CAPTURE(ShippedLevelPairsAsShipped, vale, "vale")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShippedLevelPairsAsShipped, lobby, "lobby")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShippedLevelPairsAsShipped, FenholtCrossing, "Fenholt Crossing")->Unit(benchmark::kMillisecond);
+
+// Preparing every block of the coarse level of a shipped shape at 1024² at
+// once, which searches otherwise do block by block as they reach them.
+void PrepareCoarseLevel(benchmark::State& state, const char* level)
+{
+    auto grid = ShippedShape(level, kSize);
+    if (grid == nullptr)
+    {
+        state.SkipWithError("the level's walkable.dds could not be read");
+        return;
+    }
+    std::vector<uint8_t> values(size_t(kSize) * kSize);
+    for (uint32_t z = 0; z < kSize; ++z)
+        for (uint32_t x = 0; x < kSize; ++x)
+            values[x + size_t(z) * kSize] = uint8_t(grid->GetWalkability(x, z));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        grid->FillFromImage(values.data(), kSize, kSize);
+        state.ResumeTiming();
+        grid->PrepareCoarseLevel();
+    }
+    state.counters["coarseKB"] = double(grid->GetCoarseLevelBytes()) / 1024.0;
+}
+BENCHMARK_CAPTURE(PrepareCoarseLevel, FenholtCrossing, "Fenholt Crossing")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PrepareCoarseLevel, lobby, "lobby")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PrepareCoarseLevel, vale, "vale")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(ShippedLevelPairs, FenholtCrossing, "Fenholt Crossing")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShippedLevelPairs, Marrowbrook, "Marrowbrook")->Unit(benchmark::kMillisecond);

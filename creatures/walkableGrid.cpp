@@ -55,6 +55,25 @@ WalkableGrid::WalkableGrid(uint32_t width, uint32_t height) : mWidth(width), mHe
     mBucketMask = uint32_t(buckets - 1);
     mBucketHeads.assign(buckets, WalkableCell::kNoCell);
     mBucketsInUse.assign(buckets / 64, 0);
+    if (uint64_t(width) * height > kCoarseFromCells)
+    {
+        mBlocksAcross = (width + kBlockSide - 1) / kBlockSide;
+        const uint32_t blocksDown = (height + kBlockSide - 1) / kBlockSide;
+        mBlocks.resize(size_t(mBlocksAcross) * blocksDown);
+        for (uint32_t bz = 0; bz < blocksDown; ++bz)
+            for (uint32_t bx = 0; bx < mBlocksAcross; ++bx)
+            {
+                Block& block = mBlocks[bx + size_t(bz) * mBlocksAcross];
+                block.mX0 = bx * kBlockSide;
+                block.mZ0 = bz * kBlockSide;
+                block.mWidth = std::min(kBlockSide, width - block.mX0);
+                block.mHeight = std::min(kBlockSide, height - block.mZ0);
+            }
+        mLocalG.resize(kBlockSide * kBlockSide);
+        mLocalParent.resize(kBlockSide * kBlockSide);
+        mLocalNode.assign(kBlockSide * kBlockSide, -1);
+        mLocalMarks.assign(kBlockSide * kBlockSide, 0);
+    }
 }
 
 WalkableGrid::~WalkableGrid()
@@ -90,6 +109,7 @@ void WalkableGrid::SetWalkability(uint32_t column, uint32_t row, uint8_t walkabi
     ++mWalkabilityCounts[walkability];
     cell.mWalkability = walkability;
     UpdateFlags(column, row);
+    MarkBlocksChanged(column, row);
     // Only a change between blocked and walkable moves region borders.
     if (wasBlocked && walkability != 0)
     {
@@ -464,6 +484,7 @@ void WalkableGrid::FillAll(uint8_t walkability)
     for (size_t i = 0; i < count; ++i)
         mCells[i].mWalkability = walkability;
     UpdateAllFlags();
+    MarkAllBlocksChanged();
     // Labelled now, while the level loads, rather than in the first search.
     LabelRegions();
 }
@@ -484,6 +505,7 @@ void WalkableGrid::FillFromImage(const uint8_t* pixels, uint32_t imageWidth, uin
         }
     }
     UpdateAllFlags();
+    MarkAllBlocksChanged();
     LabelRegions();
 }
 
@@ -784,6 +806,7 @@ void WalkableGrid::DropSearch()
         ClearOpen();
         mSearching = false;
         mGoalFlag = -1;
+        mCoarsePhase = kNoCoarse;
     }
     // The request whose search it was begins again when its turn comes.
     mRunningTicket = 0;
@@ -855,6 +878,8 @@ WalkableGrid::Progress WalkableGrid::BeginSearch(PathResult& result, uint32_t st
     for (uint32_t walkability = 255; walkability > 0 && mWalkabilityCounts[walkability] == 0; --walkability)
         ++mLeastPenalty;
     mSearching = true;
+    mCoarsePhase = kNoCoarse;
+    mExactLeft = UsesCoarseSearch() ? kExactTry : kUntouched;
 
     start->mG = 0;
     start->mParent = WalkableCell::kNoCell;
@@ -868,6 +893,28 @@ WalkableGrid::Progress WalkableGrid::ContinueSearch(PathResult& result, uint32_t
 {
     if (!mSearching)
         return kNotFound;
+    if (mCoarsePhase != kNoCoarse)
+        return ContinueCoarse(result, work);
+    if (mExactLeft == kUntouched)
+        return ContinueExact(result, work);
+    // Most searches end within the try, with the cheapest path; a longer one
+    // goes on over the coarse level, whose cost grows with the blocks rather
+    // than with the cells.
+    uint32_t given = std::min(work, mExactLeft);
+    const uint32_t before = given;
+    const Progress progress = ContinueExact(result, given);
+    const uint32_t spent = before - given;
+    work = work > spent ? work - spent : 0;
+    mExactLeft = mExactLeft > spent ? mExactLeft - spent : 0;
+    if (progress != kRunning || mExactLeft > 0)
+        return progress;
+    ClearOpen();
+    StartCoarse();
+    return work > 0 ? ContinueCoarse(result, work) : kRunning;
+}
+
+WalkableGrid::Progress WalkableGrid::ContinueExact(PathResult& result, uint32_t& work)
+{
     const int64_t stride = int64_t(mWidth) + 2;
     const uint32_t open = mOpenMark;
     const uint32_t closed = mClosedMark;

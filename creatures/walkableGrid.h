@@ -93,6 +93,35 @@ public:
     // edges of mud rather than with the area of the level.
     bool FindPath(PathResult& result, uint32_t startColumn, uint32_t startRow, uint32_t goalColumn, uint32_t goalRow);
 
+    // On a grid of more cells than this, a search that the jump search does
+    // not settle within kExactTry units of work goes on over a coarse level
+    // of the grid instead: blocks of kBlockSide cells a side, joined where
+    // their borders can be crossed, with the cheapest way inside each block
+    // between its crossings weighed ahead of time. The way found over the
+    // blocks is then walked cell by cell inside each block it passes. Such a
+    // path is the cheapest within the blocks it passes but may cost a little
+    // more than the cheapest over the whole grid (it crosses a border where
+    // the coarse level crosses it); it never crosses a blocked cell, and a
+    // reachable goal is always found. The coarse level is prepared block by
+    // block as searches first reach each block, and a change of walkability
+    // makes the blocks it touches be prepared again.
+    static constexpr uint64_t kCoarseFromCells = 256 * 256;
+    static constexpr uint32_t kBlockSide = 32;
+    static constexpr uint32_t kExactTry = 4000;
+    // For tests and benchmarks that compare with the exact search: with it
+    // off every search is exact. It is on unless switched off.
+    void AllowCoarseSearch(bool allowed)
+    {
+        DropSearch();
+        mCoarseAllowed = allowed;
+    }
+    bool UsesCoarseSearch() const { return mCoarseAllowed && !mBlocks.empty(); }
+    // Prepares every block not prepared yet, all at once (searches otherwise
+    // do it as they go, the work counted in their budget).
+    void PrepareCoarseLevel();
+    // The memory the coarse level holds, its working space included.
+    size_t GetCoarseLevelBytes() const;
+
     // How far a search has come.
     enum Progress
     {
@@ -104,7 +133,9 @@ public:
     // search (a cell off the grid, the same cell, a blocked or unreachable
     // goal) and otherwise sets the search up; ContinueSearch spends up to
     // `work` units on it (one per cell taken from the open list and per cell
-    // a diagonal scan passes; the last cell taken may overrun by its scans)
+    // a diagonal scan passes or a block's search settles; the last step may
+    // overrun: a cell's scans, or the preparation of one block of the coarse
+    // level, kBlockSide² units per crossing of the block)
     // and takes them off `work`. One search runs at a time: beginning one, a
     // FindPath or a change of walkability drops the one under way, and
     // ContinueSearch then answers kNotFound with no search to go on with.
@@ -223,6 +254,101 @@ private:
     // adds per step; the grid's cells counted per walkability keep it.
     int32_t mLeastPenalty = 0;
     uint32_t mWalkabilityCounts[256] = {};
+
+    // The search until the coarse level takes over (kUntouched: no limit).
+    uint32_t mExactLeft = 0;
+    Progress ContinueExact(PathResult& result, uint32_t& work);
+
+    // A crossing of the coarse level: a cell on a block's border whose
+    // straight neighbour across the border is walkable too, and the search's
+    // bookkeeping of it.
+    struct CoarseNode
+    {
+        uint32_t mCell;      // index into the grid's cells
+        uint32_t mAcross[2]; // the cells across the border(s), in other blocks
+        uint32_t mAcrossCount;
+        uint32_t mMark; // the coarse search stamp: open (odd) or closed (even)
+        int32_t mG;
+        uint32_t mParent; // a node reference, or kStartNode
+    };
+    struct Block
+    {
+        uint32_t mX0, mZ0, mWidth, mHeight;
+        bool mPrepared = false;
+        std::vector<CoarseNode> mNodes;
+        // Row i, column j: the cheapest way inside the block from node i to
+        // node j, -1 for none.
+        std::vector<int32_t> mCosts;
+    };
+    // A node reference: the block's index times 256 and the node's index.
+    static constexpr uint32_t kStartNode = 0xFFFFFFFEu;
+    static constexpr uint32_t kGoalNode = 0xFFFFFFFDu;
+    uint32_t BlockOf(uint32_t cell) const
+    {
+        return (cell % mWidth) / kBlockSide + (cell / mWidth) / kBlockSide * mBlocksAcross;
+    }
+    void MarkBlocksChanged(uint32_t column, uint32_t row);
+    void MarkAllBlocksChanged();
+    // Prepares the block when it is not; returns the work spent.
+    uint32_t PrepareBlock(uint32_t block);
+    void AddCrossings(Block& block, bool alongColumn, uint32_t own, uint32_t other, uint32_t first, uint32_t count);
+    // A cheapest-way search inside one block from a walkable cell: forwards
+    // (the cost of going from it) or backwards (of coming to it), to every
+    // cell of the block or, given a target, until the target is settled.
+    // Given `firstNode`, it ends once the block's nodes from that index on
+    // are settled (mLocalNode tells them). Returns the cells it settled; the
+    // costs stay in mLocalG, marked.
+    uint32_t SearchBlock(const Block& block, uint32_t fromCell, bool backwards, uint32_t target,
+                         int32_t firstNode = -1);
+    int32_t LocalCost(const Block& block, uint32_t cell) const;
+    void StartCoarse();
+    Progress ContinueCoarse(PathResult& result, uint32_t& work);
+    void ReachNode(uint32_t node, int32_t g, uint32_t parent);
+    CoarseNode& NodeAt(uint32_t node) { return mBlocks[node >> 8].mNodes[node & 0xFF]; }
+    uint32_t NodeCell(uint32_t node)
+    {
+        return node == kStartNode ? mCoarseStart : node == kGoalNode ? mGoalCell : NodeAt(node).mCell;
+    }
+
+    bool mCoarseAllowed = true;
+    std::vector<Block> mBlocks;
+    uint32_t mBlocksAcross = 0;
+    // The working space of a block's search.
+    std::vector<int32_t> mLocalG;
+    std::vector<uint16_t> mLocalParent;
+    std::vector<int16_t> mLocalNode;   // the node index of a cell while a block is prepared, or -1
+    std::vector<uint32_t> mLocalMarks; // 2 × stamp - 1 reached, 2 × stamp settled
+    uint32_t mLocalStamp = 0;
+    // An entry of the open lists of a block's search (a cell of the block)
+    // and of the coarse search (a node reference).
+    struct HeapEntry
+    {
+        int32_t mF;
+        int32_t mG;
+        uint32_t mItem;
+        bool operator>(const HeapEntry& other) const { return mF > other.mF; }
+    };
+    std::vector<HeapEntry> mLocalOpen;
+    // The coarse search under way.
+    enum CoarsePhase
+    {
+        kNoCoarse,
+        kEnds,
+        kOverBlocks,
+        kWalking,
+    };
+    CoarsePhase mCoarsePhase = kNoCoarse;
+    uint32_t mCoarseStart = 0;     // the walkable cell it starts from
+    bool mCoarseStepFirst = false; // from a blocked start: its first step
+    uint32_t mCoarseStamp = 0;
+    int32_t mCoarseGoalG = 0;
+    uint32_t mCoarseGoalMark = 0;
+    uint32_t mCoarseGoalParent = 0;
+    std::vector<int32_t> mGoalCosts; // per node of the goal's block
+    std::vector<HeapEntry> mCoarseOpen;
+    std::vector<uint32_t> mRoute; // cells, start to goal
+    size_t mWalked = 0;           // the legs of the route walked so far
+    Array<PathCell> mCoarseCells;
 
     // The waiting requests in the order asked, and the one whose search is
     // under way (0 for none).

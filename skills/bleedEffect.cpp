@@ -3,6 +3,7 @@
 #include "creatures/action.h"
 #include "creatures/creature.h"
 #include "creatures/damage.h"
+#include "skills/skillRules.h"
 
 BleedActionModifier::BleedActionModifier(Action* source, float damagePerAction)
     : ActionModifier("BleedActionModifier"), mSource(source), mDamagePerAction(damagePerAction)
@@ -49,15 +50,7 @@ BleedEffect::~BleedEffect()
 void BleedEffect::Undo()
 {
     Creature* creature = mCreature.Get();
-    if (mModifier != nullptr)
-    {
-        if (creature != nullptr && creature->HasActionModifier(mModifier))
-        {
-            creature->RemoveActionModifier(mModifier);
-        }
-        mModifier->Release();
-        mModifier = nullptr;
-    }
+    DropModifier(creature, mModifier);
     if (mApplied && creature != nullptr)
     {
         --creature->mBleeding;

@@ -162,48 +162,24 @@ bool CripplingShotAction::Update(float dt)
 // that list holds its one reference: the creature releases it with the rest.
 CripplingShot::~CripplingShot() = default;
 
-void CripplingShot::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<CripplingShot::Level>> CripplingShot::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.percentSlow = levelElement->GetAttributeFloat("percentSlow");
-    level.fireTime = levelElement->GetAttributeFloat("fireTime");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"duration", &Level::duration},
+        {"percentSlow", &Level::percentSlow},
+        {"fireTime", &Level::fireTime},
+    };
+    return kKeys;
 }
 
 void CripplingShot::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<CripplingShotAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mDuration = values.duration;
+        action->mPercentSlow = values.percentSlow;
+        action->mFireTime = values.fireTime;
     }
-    if (mAction == nullptr)
-    {
-        mAction = new CripplingShotAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    if (mLevel > 0)
-    {
-        // The reference it was made with goes to the list.
-        if (!mOwner->mSkillActions.Contains(mAction))
-        {
-            mOwner->mSkillActions.Add(mAction);
-        }
-        Level& values = mLevels[mLevel - 1];
-        values.common.ApplyToAction(*mAction);
-        mAction->mDuration = values.duration;
-        mAction->mPercentSlow = values.percentSlow;
-        mAction->mFireTime = values.fireTime;
-        return;
-    }
-    // The list's reference, or (never listed) the one it was made with.
-    mOwner->mSkillActions.Remove(mAction);
-    mAction->Release();
-    mAction = nullptr;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/attack.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "skills/skillRules.h"
 
 class Creature;
@@ -40,11 +40,10 @@ private:
     void Unslow();
 };
 
-class CripplingShot : public Skill
+class CripplingShot : public KeyedSkill<CripplingShot>
 {
 public:
     ~CripplingShot() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -55,6 +54,7 @@ public:
         float fireTime = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     // The prototype; the owner's skill actions hold it while the level is
     // above 0.
     CripplingShotAction* mAction = nullptr;

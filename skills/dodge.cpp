@@ -46,15 +46,14 @@ Dodge::~Dodge()
     }
 }
 
-void Dodge::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Dodge::Level>> Dodge::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    mLevels[index].percentChance = levelElement->GetAttributeFloat("percentChance");
-    mLevels[index].staminaCost = levelElement->GetAttributeFloat("staminaCost");
-    mLevels[index].cooldown = levelElement->GetAttributeFloat("cooldown");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"percentChance", &Level::percentChance},
+        {"staminaCost", &Level::staminaCost},
+        {"cooldown", &Level::cooldown},
+    };
+    return kKeys;
 }
 
 void Dodge::SetLevel(int level)

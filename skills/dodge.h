@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/actionModifier.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "skills/skillRules.h"
 
 // Turns a plain weapon blow into a miss now and then, for stamina. Weapon
@@ -20,11 +20,10 @@ public:
     float mStaminaCost = 0.0f;
 };
 
-class Dodge : public Skill
+class Dodge : public KeyedSkill<Dodge>
 {
 public:
     ~Dodge() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -34,5 +33,6 @@ public:
         float cooldown = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     DodgeActionModifier* mModifier = nullptr;
 };

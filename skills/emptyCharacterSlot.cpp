@@ -16,15 +16,6 @@ bool EmptyCharacterSlotEffect::Update(float)
     return !mFinished;
 }
 
-void EmptyCharacterSlot::LoadLevel(XMLNode* levelElement, int index)
-{
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    mLevels[index].LoadCommon(*levelElement);
-}
-
 void EmptyCharacterSlot::SetLevel(int level)
 {
     Skill::SetLevel(level);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "skills/skillRules.h"
 
 // "EmptyCharacterSlot": marks the stand-in creature of a character slot that
@@ -16,10 +16,9 @@ public:
 };
 
 // The passive of that stand-in creature.
-class EmptyCharacterSlot : public Skill
+class EmptyCharacterSlot : public KeyedSkill<EmptyCharacterSlot>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     SkillLevel mLevels[kMaxSkillLevels];

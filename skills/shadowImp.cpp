@@ -42,16 +42,13 @@ ShadowImp::~ShadowImp()
     }
 }
 
-void ShadowImp::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<ShadowImp::Level>> ShadowImp::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.percentBlindChance = levelElement->GetAttributeFloat("percentBlindChance");
-    level.blindDuration = levelElement->GetAttributeFloat("blindDuration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"percentBlindChance", &Level::percentBlindChance},
+        {"blindDuration", &Level::blindDuration},
+    };
+    return kKeys;
 }
 
 void ShadowImp::SetLevel(int level)

@@ -2,7 +2,7 @@
 
 #include "creatures/actionModifier.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "skills/skillRules.h"
 
 // Keeps the level's blinding values. Nothing attaches it: the imp has no
@@ -30,11 +30,10 @@ public:
 };
 
 // The passive of the summoned imp.
-class ShadowImp : public Skill
+class ShadowImp : public KeyedSkill<ShadowImp>
 {
 public:
     ~ShadowImp() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -44,5 +43,6 @@ public:
         float blindDuration = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     ShadowImpActionModifier* mModifier = nullptr;
 };

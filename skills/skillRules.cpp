@@ -1,6 +1,8 @@
 #include "skills/skillRules.h"
 
 #include "creatures/action.h"
+#include "creatures/actionModifier.h"
+#include "creatures/bonusModifier.h"
 #include "creatures/creature.h"
 #include "creatures/effect.h"
 #include "creatures/item.h"
@@ -157,4 +159,22 @@ bool MirrorChannelOnClient(Action* action, Creature* executor)
         executor->SetChannelingAction(nullptr);
     }
     return !action->mEnded;
+}
+
+void DropBonusModifier(Creature* creature, BonusModifier* modifier)
+{
+    if (creature != nullptr && creature->HasBonusModifier(modifier))
+    {
+        creature->RemoveBonusModifier(modifier);
+    }
+    modifier->Release();
+}
+
+void DropActionModifier(Creature* creature, ActionModifier* modifier)
+{
+    if (creature != nullptr && creature->HasActionModifier(modifier))
+    {
+        creature->RemoveActionModifier(modifier);
+    }
+    modifier->Release();
 }

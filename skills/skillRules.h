@@ -3,9 +3,12 @@
 #include "util/sharedObject.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 class Action;
+class ActionModifier;
+class BonusModifier;
 class ActionTarget;
 class Creature;
 class Effect;
@@ -44,6 +47,28 @@ void RenewEffect(Effect* effect, float duration);
 // The creature's effect of that name (and of that source, unless null) after
 // RenewEffect, or null when it has none: the giver then makes a new one.
 Effect* RenewExistingEffect(Creature* creature, const char* name, Action* source, float duration);
+
+// Ending a modifier a skill holds a reference to: taken off the creature when
+// it wears it, the skill's reference dropped and its pointer cleared. Nothing
+// for a null modifier; a null creature only loses the reference.
+void DropBonusModifier(Creature* creature, BonusModifier* modifier);
+void DropActionModifier(Creature* creature, ActionModifier* modifier);
+template <class Modifier> void DropModifier(Creature* creature, Modifier*& modifier)
+{
+    if (modifier == nullptr)
+    {
+        return;
+    }
+    if constexpr (std::is_base_of_v<BonusModifier, Modifier>)
+    {
+        DropBonusModifier(creature, modifier);
+    }
+    else
+    {
+        DropActionModifier(creature, modifier);
+    }
+    modifier = nullptr;
+}
 
 // The shared overrides of the actions of the catalogue.
 // A toggle is on while its creature plays an action of its name.

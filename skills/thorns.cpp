@@ -11,14 +11,13 @@ Thorns::~Thorns()
     }
 }
 
-void Thorns::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Thorns::Level>> Thorns::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    mLevels[index].fixedDamageReturned = levelElement->GetAttributeFloat("fixedDamageReturned");
-    mLevels[index].percentDamageReturned = levelElement->GetAttributeFloat("percentDamageReturned");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"fixedDamageReturned", &Level::fixedDamageReturned},
+        {"percentDamageReturned", &Level::percentDamageReturned},
+    };
+    return kKeys;
 }
 
 void Thorns::SetLevel(int level)

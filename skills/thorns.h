@@ -1,16 +1,15 @@
 #pragma once
 
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "skills/skillRules.h"
 
 class ThornsActionModifier;
 
 // A passive that returns part of close weapon blows to the attacker.
-class Thorns : public Skill
+class Thorns : public KeyedSkill<Thorns>
 {
 public:
     ~Thorns() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -19,5 +18,6 @@ public:
         float percentDamageReturned = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     ThornsActionModifier* mModifier = nullptr;
 };

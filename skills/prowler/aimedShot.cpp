@@ -121,39 +121,28 @@ bool AimedShotAction::Update(float)
 
 AimedShot::~AimedShot() = default;
 
-void AimedShot::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<AimedShot::Level>> AimedShot::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "levelToLoad < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damage = levelElement->GetAttributeFloat("damage");
-    level.percentArmorPenetration = levelElement->GetAttributeFloat("percentArmorPenetration");
-    level.knockbackDistance = levelElement->GetAttributeFloat("knockbackDistance");
-    level.knockdownDurationWhenDazed = levelElement->GetAttributeFloat("knockdownDurationWhenDazed");
-    level.flightTime = levelElement->GetAttributeFloat("flightTime");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damage", &Level::damage},
+        {"percentArmorPenetration", &Level::percentArmorPenetration},
+        {"knockbackDistance", &Level::knockbackDistance},
+        {"knockdownDurationWhenDazed", &Level::knockdownDurationWhenDazed},
+        {"flightTime", &Level::flightTime},
+    };
+    return kKeys;
 }
 
 void AimedShot::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<AimedShotAction>(mAction))
     {
-        return;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    Action* slot = mAction;
-    CreateAction("AimedShot", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
-    mAction = static_cast<AimedShotAction*>(slot);
-    if (mAction != nullptr && values != nullptr)
-    {
-        mAction->mDamageAmount = values->damage;
-        mAction->mPercentArmorPenetration = values->percentArmorPenetration;
-        mAction->mKnockbackDistance = values->knockbackDistance;
-        mAction->mKnockdownDurationWhenDazed = values->knockdownDurationWhenDazed;
-        mAction->mFlightTime = values->flightTime;
+        const auto& values = GetCurrentLevel();
+        action->mDamageAmount = values.damage;
+        action->mPercentArmorPenetration = values.percentArmorPenetration;
+        action->mKnockbackDistance = values.knockbackDistance;
+        action->mKnockdownDurationWhenDazed = values.knockdownDurationWhenDazed;
+        action->mFlightTime = values.flightTime;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/attack.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 // A heavy arrow with a flight time: it pierces armor, pushes the target back
 // along the line the Prowler faced when it let go, and knocks down a target
@@ -29,11 +29,10 @@ private:
     void Hit(Creature* target);
 };
 
-class AimedShot : public Skill
+class AimedShot : public KeyedSkill<AimedShot>
 {
 public:
     ~AimedShot() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -46,5 +45,6 @@ public:
         float flightTime = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     AimedShotAction* mAction = nullptr;
 };

@@ -188,41 +188,30 @@ bool CallCompanionAction::Update(float)
 
 CallCompanion::~CallCompanion() = default;
 
-void CallCompanion::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<CallCompanion::Level>> CallCompanion::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.attackRange = levelElement->GetAttributeFloat("attackRange");
-    level.attacksPerSecond = levelElement->GetAttributeFloat("attacksPerSecond");
-    level.health = levelElement->GetAttributeFloat("health");
-    level.dazeEffectPerHit = levelElement->GetAttributeFloat("dazeEffectPerHit");
-    level.dazeEffectMax = levelElement->GetAttributeFloat("dazeEffectMax");
-    level.dazeDuration = levelElement->GetAttributeFloat("dazeDuration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"attackRange", &Level::attackRange},
+        {"attacksPerSecond", &Level::attacksPerSecond},
+        {"health", &Level::health},
+        {"dazeEffectPerHit", &Level::dazeEffectPerHit},
+        {"dazeEffectMax", &Level::dazeEffectMax},
+        {"dazeDuration", &Level::dazeDuration},
+    };
+    return kKeys;
 }
 
 void CallCompanion::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<CallCompanionAction>(mAction))
     {
-        return;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    Action* slot = mAction;
-    CreateAction("CallCompanion", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
-    mAction = static_cast<CallCompanionAction*>(slot);
-    if (mAction != nullptr && values != nullptr)
-    {
-        mAction->mAttackRange = values->attackRange;
-        mAction->mAttacksPerSecond = values->attacksPerSecond;
-        mAction->mDazeEffectPerHit = values->dazeEffectPerHit;
-        mAction->mDazeEffectMax = values->dazeEffectMax;
-        mAction->mDazeDuration = values->dazeDuration;
-        mAction->mPetHealth = values->health;
+        const auto& values = GetCurrentLevel();
+        action->mAttackRange = values.attackRange;
+        action->mAttacksPerSecond = values.attacksPerSecond;
+        action->mDazeEffectPerHit = values.dazeEffectPerHit;
+        action->mDazeEffectMax = values.dazeEffectMax;
+        action->mDazeDuration = values.dazeDuration;
+        action->mPetHealth = values.health;
     }
 }

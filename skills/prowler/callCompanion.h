@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/action.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 class Creature;
 class Effect;
@@ -39,11 +39,10 @@ private:
     void Dismiss(Creature* executor);
 };
 
-class CallCompanion : public Skill
+class CallCompanion : public KeyedSkill<CallCompanion>
 {
 public:
     ~CallCompanion() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -57,5 +56,6 @@ public:
         float health = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     CallCompanionAction* mAction = nullptr;
 };

@@ -90,35 +90,24 @@ bool EntangleAction::Update(float)
     return !mEnded;
 }
 
-void Entangle::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Entangle::Level>> Entangle::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "levelToLoad < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.slowDuration = levelElement->GetAttributeFloat("slowDuration");
-    level.knockdownDuration = levelElement->GetAttributeFloat("knockdownDuration");
-    level.flightTime = levelElement->GetAttributeFloat("flightTime");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"slowDuration", &Level::slowDuration},
+        {"knockdownDuration", &Level::knockdownDuration},
+        {"flightTime", &Level::flightTime},
+    };
+    return kKeys;
 }
 
 void Entangle::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<EntangleAction>(mAction))
     {
-        return;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    Action* slot = mAction;
-    CreateAction("Entangle", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
-    mAction = static_cast<EntangleAction*>(slot);
-    if (mAction != nullptr && values != nullptr)
-    {
-        mAction->mSlowDuration = values->slowDuration;
-        mAction->mKnockdownDuration = values->knockdownDuration;
-        mAction->mFlightTime = values->flightTime;
+        const auto& values = GetCurrentLevel();
+        action->mSlowDuration = values.slowDuration;
+        action->mKnockdownDuration = values.knockdownDuration;
+        action->mFlightTime = values.flightTime;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/action.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "util/math/vector3.h"
 
 // Fires a net at an enemy: once it lands the target is entangled, and a
@@ -25,10 +25,9 @@ public:
     Vector3 mLastTargetPosition;
 };
 
-class Entangle : public Skill
+class Entangle : public KeyedSkill<Entangle>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -39,5 +38,6 @@ public:
         float flightTime = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     EntangleAction* mAction = nullptr;
 };

@@ -23,15 +23,7 @@ EntangleEffect::~EntangleEffect()
 void EntangleEffect::Detach()
 {
     Creature* creature = mCreature.Get();
-    if (mModifier != nullptr)
-    {
-        if (creature != nullptr && creature->HasBonusModifier(mModifier))
-        {
-            creature->RemoveBonusModifier(mModifier);
-        }
-        mModifier->Release();
-        mModifier = nullptr;
-    }
+    DropModifier(creature, mModifier);
     if (creature != nullptr && IsRunningOnServer())
     {
         creature->StopAnimationScript("EntangleEffect");

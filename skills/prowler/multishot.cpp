@@ -161,49 +161,42 @@ bool MultishotAction::Update(float)
     return !mEnded;
 }
 
-void MultiShot::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<MultiShot::Level>> MultiShot::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "levelToLoad < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.minPercentDamage = levelElement->GetAttributeFloat("minPercentDamage");
-    level.maxPercentDamage = levelElement->GetAttributeFloat("maxPercentDamage");
-    level.minKnockbackDistance = levelElement->GetAttributeFloat("minKnockbackDistance");
-    level.maxKnockbackDistance = levelElement->GetAttributeFloat("maxKnockbackDistance");
-    level.knockdownRange = levelElement->GetAttributeFloat("knockdownRange");
-    level.knockdownDuration = levelElement->GetAttributeFloat("knockdownDuration");
-    level.minEffectRange = levelElement->GetAttributeFloat("minEffectRange");
-    level.maxEffectRange = levelElement->GetAttributeFloat("maxEffectRange");
-    level.angle = levelElement->GetAttributeFloat("angle") * kDegreesToRadians;
-    level.maxTargets = levelElement->GetAttributeInt("maxTargets");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"minPercentDamage", &Level::minPercentDamage},
+        {"maxPercentDamage", &Level::maxPercentDamage},
+        {"minKnockbackDistance", &Level::minKnockbackDistance},
+        {"maxKnockbackDistance", &Level::maxKnockbackDistance},
+        {"knockdownRange", &Level::knockdownRange},
+        {"knockdownDuration", &Level::knockdownDuration},
+        {"minEffectRange", &Level::minEffectRange},
+        {"maxEffectRange", &Level::maxEffectRange},
+        {"maxTargets", &Level::maxTargets},
+    };
+    return kKeys;
+}
+
+void MultiShot::ReadLevelRest(XMLNode& element, Level& level, int)
+{
+    level.angle = element.GetAttributeFloat("angle") * kDegreesToRadians;
 }
 
 void MultiShot::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<MultishotAction>(mAction))
     {
-        return;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    Action* slot = mAction;
-    CreateAction("Multishot", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
-    mAction = static_cast<MultishotAction*>(slot);
-    if (mAction != nullptr && values != nullptr)
-    {
-        mAction->mMinPercentDamage = values->minPercentDamage;
-        mAction->mMaxPercentDamage = values->maxPercentDamage;
-        mAction->mMinKnockbackDistance = values->minKnockbackDistance;
-        mAction->mMaxKnockbackDistance = values->maxKnockbackDistance;
-        mAction->mKnockdownRange = values->knockdownRange;
-        mAction->mKnockdownDuration = values->knockdownDuration;
-        mAction->mMinEffectRange = values->minEffectRange;
-        mAction->mMaxEffectRange = values->maxEffectRange;
-        mAction->mAngle = values->angle;
-        mAction->mMaxTargets = values->maxTargets;
+        const auto& values = GetCurrentLevel();
+        action->mMinPercentDamage = values.minPercentDamage;
+        action->mMaxPercentDamage = values.maxPercentDamage;
+        action->mMinKnockbackDistance = values.minKnockbackDistance;
+        action->mMaxKnockbackDistance = values.maxKnockbackDistance;
+        action->mKnockdownRange = values.knockdownRange;
+        action->mKnockdownDuration = values.knockdownDuration;
+        action->mMinEffectRange = values.minEffectRange;
+        action->mMaxEffectRange = values.maxEffectRange;
+        action->mAngle = values.angle;
+        action->mMaxTargets = values.maxTargets;
     }
 }

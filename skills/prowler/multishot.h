@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/attack.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 // One spread of arrows into a cone in front of the Prowler: each enemy hit
 // takes a share of the weapon damage and a push that both fall off with
@@ -35,10 +35,9 @@ private:
     void Spread(Creature* executor);
 };
 
-class MultiShot : public Skill
+class MultiShot : public KeyedSkill<MultiShot>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -56,5 +55,8 @@ public:
         int maxTargets = 0;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
+    // What the table of keys cannot say.
+    void ReadLevelRest(XMLNode& element, Level& level, int index);
     MultishotAction* mAction = nullptr;
 };

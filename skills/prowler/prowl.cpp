@@ -191,43 +191,32 @@ bool ProwlAction::Update(float)
 
 Prowl::~Prowl() = default;
 
-void Prowl::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Prowl::Level>> Prowl::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.attackRange = levelElement->GetAttributeFloat("attackRange");
-    level.attackSpeedBonus = levelElement->GetAttributeFloat("attackSpeedBonus");
-    level.manaCostPerShot = levelElement->GetAttributeFloat("manaCostPerShot");
-    level.staminaCostPerShot = levelElement->GetAttributeFloat("staminaCostPerShot");
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.knockbackDistance = levelElement->GetAttributeFloat("knockbackDistance");
-    level.movementSpeedPenalty = levelElement->GetAttributeFloat("movementSpeedPenalty");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"attackRange", &Level::attackRange},
+        {"attackSpeedBonus", &Level::attackSpeedBonus},
+        {"manaCostPerShot", &Level::manaCostPerShot},
+        {"staminaCostPerShot", &Level::staminaCostPerShot},
+        {"damageBonus", &Level::damageBonus},
+        {"knockbackDistance", &Level::knockbackDistance},
+        {"movementSpeedPenalty", &Level::movementSpeedPenalty},
+    };
+    return kKeys;
 }
 
 void Prowl::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<ProwlAction>(mAction))
     {
-        return;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    Action* slot = mAction;
-    CreateAction("Prowl", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
-    mAction = static_cast<ProwlAction*>(slot);
-    if (mAction != nullptr && values != nullptr)
-    {
-        mAction->mAttackRange = values->attackRange;
-        mAction->mAttackSpeedBonus = values->attackSpeedBonus;
-        mAction->mManaCostPerShot = values->manaCostPerShot;
-        mAction->mStaminaCostPerShot = values->staminaCostPerShot;
-        mAction->mDamageBonus = values->damageBonus;
-        mAction->mKnockbackDistance = values->knockbackDistance;
-        mAction->mMovementSpeedPenalty = values->movementSpeedPenalty;
+        const auto& values = GetCurrentLevel();
+        action->mAttackRange = values.attackRange;
+        action->mAttackSpeedBonus = values.attackSpeedBonus;
+        action->mManaCostPerShot = values.manaCostPerShot;
+        action->mStaminaCostPerShot = values.staminaCostPerShot;
+        action->mDamageBonus = values.damageBonus;
+        action->mKnockbackDistance = values.knockbackDistance;
+        action->mMovementSpeedPenalty = values.movementSpeedPenalty;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/action.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 class Effect;
 class Item;
@@ -47,11 +47,10 @@ private:
     void LeaveStance(Creature* executor);
 };
 
-class Prowl : public Skill
+class Prowl : public KeyedSkill<Prowl>
 {
 public:
     ~Prowl() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -66,5 +65,6 @@ public:
         float movementSpeedPenalty = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     ProwlAction* mAction = nullptr;
 };

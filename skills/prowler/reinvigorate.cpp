@@ -1,6 +1,7 @@
 #include "skills/prowler/reinvigorate.h"
 
 #include "creatures/creature.h"
+#include "skills/effectGiving.h"
 #include "skills/prowler/reinvigorateEffect.h"
 
 #include <algorithm>
@@ -59,15 +60,7 @@ bool ReinvigorateAction::Update(float)
     {
         target->PlayAnimationScriptByName("Reinvigorated", 1.0f);
         const float share = target == executor ? kSelfShare : 1.0f;
-        auto* effect = static_cast<ReinvigorateEffect*>(target->GetEffect("Reinvigorate", nullptr));
-        if (effect == nullptr)
-        {
-            effect = new ReinvigorateEffect(target, this);
-            target->AddEffect(effect);
-            effect->Refresh(share * mHealthRegenerationBonus, share * mStaminaRegenerationBonus, mDuration);
-            effect->Release();
-        }
-        else
+        if (auto* effect = FindOrAddEffect<ReinvigorateEffect>(target, "Reinvigorate", nullptr, this))
         {
             effect->Refresh(share * mHealthRegenerationBonus, share * mStaminaRegenerationBonus, mDuration);
         }
@@ -80,36 +73,25 @@ bool ReinvigorateAction::Update(float)
     return !mEnded;
 }
 
-void Reinvigorate::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Reinvigorate::Level>> Reinvigorate::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "levelToLoad < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.staminaRegenerationBonus = levelElement->GetAttributeFloat("staminaRegenerationBonus");
-    level.healthRegenerationBonus = levelElement->GetAttributeFloat("healthRegenerationBonus");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"duration", &Level::duration},
+        {"staminaRegenerationBonus", &Level::staminaRegenerationBonus},
+        {"healthRegenerationBonus", &Level::healthRegenerationBonus},
+    };
+    return kKeys;
 }
 
 void Reinvigorate::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<ReinvigorateAction>(mAction))
     {
-        return;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    Action* slot = mAction;
-    CreateAction("Reinvigorate", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
-    mAction = static_cast<ReinvigorateAction*>(slot);
-    if (mAction != nullptr && values != nullptr)
-    {
-        mAction->mDuration = values->duration;
-        mAction->mStaminaRegenerationBonus = values->staminaRegenerationBonus;
-        mAction->mHealthRegenerationBonus = values->healthRegenerationBonus;
-        mAction->mRange = std::max(mAction->mRange, kMinimumRange);
+        const auto& values = GetCurrentLevel();
+        action->mDuration = values.duration;
+        action->mStaminaRegenerationBonus = values.staminaRegenerationBonus;
+        action->mHealthRegenerationBonus = values.healthRegenerationBonus;
+        action->mRange = std::max(action->mRange, kMinimumRange);
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/action.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 // Raises the health and stamina regeneration of a friend for a while, or
 // half as much on the Prowler itself.
@@ -19,10 +19,9 @@ public:
     float mHealthRegenerationBonus;
 };
 
-class Reinvigorate : public Skill
+class Reinvigorate : public KeyedSkill<Reinvigorate>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -33,5 +32,6 @@ public:
         float healthRegenerationBonus = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     ReinvigorateAction* mAction = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "creatures/creature.h"
 #include "creatures/dazedEffect.h"
 #include "skills/bleedEffect.h"
+#include "skills/effectGiving.h"
 #include "skills/prowler/callCompanion.h"
 #include "skills/prowler/prowlerRules.h"
 
@@ -81,34 +82,15 @@ void SacrificeAction::Hit(Creature* executor, Creature* target)
     }
     if (mBleedDuration > 0.0f)
     {
-        auto* bleed = static_cast<BleedEffect*>(target->GetEffect("Bleed", nullptr));
         const float perSecond = mBleedDamageBonusPerPetHealth * mPetHealthAtLaunch + mBleedDamagePerSecond;
-        if (bleed == nullptr)
-        {
-            bleed = new BleedEffect(target, this);
-            bleed->Refresh(perSecond, 0.0f, mBleedDuration);
-            target->AddEffect(bleed);
-            bleed->Release();
-        }
-        else
-        {
-            bleed->Refresh(perSecond, 0.0f, mBleedDuration);
-        }
+        AddOrExtendEffect<BleedEffect>(target, "Bleed", nullptr, this,
+                                       [&](BleedEffect& bleed) { bleed.Refresh(perSecond, 0.0f, mBleedDuration); });
     }
     if (mDazedDuration > 0.0f)
     {
-        auto* daze = static_cast<DazedEffect*>(target->GetEffect("Dazed", nullptr));
-        if (daze == nullptr)
-        {
-            daze = new DazedEffect(target, this);
-            daze->Extend(mDazedEffect, mDazedEffect, mDazedDuration);
-            target->AddEffect(daze);
-            daze->Release();
-        }
-        else
-        {
-            daze->Extend(mDazedEffect, mDazedEffect, mDazedDuration);
-        }
+        AddOrExtendEffect<DazedEffect>(target, "Dazed", nullptr, this,
+                                       [this](DazedEffect& daze)
+                                       { daze.Extend(mDazedEffect, mDazedEffect, mDazedDuration); });
     }
 }
 
@@ -149,47 +131,36 @@ bool SacrificeAction::Update(float)
     return !mEnded;
 }
 
-void Sacrifice::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Sacrifice::Level>> Sacrifice::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "levelToLoad < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damage = levelElement->GetAttributeFloat("damage");
-    level.knockdownDuration = levelElement->GetAttributeFloat("knockdownDuration");
-    level.flightTime = levelElement->GetAttributeFloat("flightTime");
-    level.damageBonusPerPetHealth = levelElement->GetAttributeFloat("damageBonusPerPetHealth");
-    level.bleedDamageBonusPerPetHealth = levelElement->GetAttributeFloat("bleedDamageBonusPerPetHealth");
-    level.bleedDamagePerSecond = levelElement->GetAttributeFloat("bleedDamagePerSecond");
-    level.bleedDuration = levelElement->GetAttributeFloat("bleedDuration");
-    level.dazedEffect = levelElement->GetAttributeFloat("dazedEffect");
-    level.dazedDuration = levelElement->GetAttributeFloat("dazedDuration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damage", &Level::damage},
+        {"knockdownDuration", &Level::knockdownDuration},
+        {"flightTime", &Level::flightTime},
+        {"damageBonusPerPetHealth", &Level::damageBonusPerPetHealth},
+        {"bleedDamageBonusPerPetHealth", &Level::bleedDamageBonusPerPetHealth},
+        {"bleedDamagePerSecond", &Level::bleedDamagePerSecond},
+        {"bleedDuration", &Level::bleedDuration},
+        {"dazedEffect", &Level::dazedEffect},
+        {"dazedDuration", &Level::dazedDuration},
+    };
+    return kKeys;
 }
 
 void Sacrifice::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<SacrificeAction>(mAction))
     {
-        return;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    Action* slot = mAction;
-    CreateAction("Sacrifice", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
-    mAction = static_cast<SacrificeAction*>(slot);
-    if (mAction != nullptr && values != nullptr)
-    {
-        mAction->mDamageAmount = values->damage;
-        mAction->mKnockdownDuration = values->knockdownDuration;
-        mAction->mFlightTime = values->flightTime;
-        mAction->mDamageBonusPerPetHealth = values->damageBonusPerPetHealth;
-        mAction->mBleedDamageBonusPerPetHealth = values->bleedDamageBonusPerPetHealth;
-        mAction->mBleedDamagePerSecond = values->bleedDamagePerSecond;
-        mAction->mBleedDuration = values->bleedDuration;
-        mAction->mDazedEffect = values->dazedEffect;
-        mAction->mDazedDuration = values->dazedDuration;
+        const auto& values = GetCurrentLevel();
+        action->mDamageAmount = values.damage;
+        action->mKnockdownDuration = values.knockdownDuration;
+        action->mFlightTime = values.flightTime;
+        action->mDamageBonusPerPetHealth = values.damageBonusPerPetHealth;
+        action->mBleedDamageBonusPerPetHealth = values.bleedDamageBonusPerPetHealth;
+        action->mBleedDamagePerSecond = values.bleedDamagePerSecond;
+        action->mBleedDuration = values.bleedDuration;
+        action->mDazedEffect = values.dazedEffect;
+        action->mDazedDuration = values.dazedDuration;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/attack.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 // Hurls the Prowler's pet at an enemy: the pet is sent off at the launch and,
 // after the flight, the target takes a blow, a bleed and a daze that grow
@@ -36,10 +36,9 @@ private:
     void Hit(Creature* executor, Creature* target);
 };
 
-class Sacrifice : public Skill
+class Sacrifice : public KeyedSkill<Sacrifice>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -56,5 +55,6 @@ public:
         float dazedDuration = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     SacrificeAction* mAction = nullptr;
 };

@@ -122,31 +122,20 @@ bool ScoutAction::Update(float)
 
 Scout::~Scout() = default;
 
-void Scout::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Scout::Level>> Scout::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.movementSpeedBonus = levelElement->GetAttributeFloat("movementSpeedBonus");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"movementSpeedBonus", &Level::movementSpeedBonus},
+    };
+    return kKeys;
 }
 
 void Scout::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<ScoutAction>(mAction))
     {
-        return;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    Action* slot = mAction;
-    CreateAction("Scout", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
-    mAction = static_cast<ScoutAction*>(slot);
-    if (mAction != nullptr && values != nullptr)
-    {
-        mAction->mMovementSpeedBonus = values->movementSpeedBonus;
+        const auto& values = GetCurrentLevel();
+        action->mMovementSpeedBonus = values.movementSpeedBonus;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/action.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 class Effect;
 class SpeedBonusModifier;
@@ -29,11 +29,10 @@ private:
     void LeaveStance(Creature* executor);
 };
 
-class Scout : public Skill
+class Scout : public KeyedSkill<Scout>
 {
 public:
     ~Scout() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -42,5 +41,6 @@ public:
         float movementSpeedBonus = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     ScoutAction* mAction = nullptr;
 };

@@ -213,47 +213,36 @@ bool ShriekAction::Update(float)
     return false;
 }
 
-void Shriek::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Shriek::Level>> Shriek::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "levelToLoad < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.minManaDamage = levelElement->GetAttributeFloat("minManaDamage");
-    level.maxManaDamage = levelElement->GetAttributeFloat("maxManaDamage");
-    level.flightTime = levelElement->GetAttributeFloat("flightTime");
-    level.shriekTime = levelElement->GetAttributeFloat("shriekTime");
-    level.returnTime = levelElement->GetAttributeFloat("returnTime");
-    level.manaDamageBonusPerPetHealth = levelElement->GetAttributeFloat("manaDamageBonusPerPetHealth");
-    level.minSilencedDuration = levelElement->GetAttributeFloat("minSilencedDuration");
-    level.maxSilencedDuration = levelElement->GetAttributeFloat("maxSilencedDuration");
-    level.shriekRange = levelElement->GetAttributeFloat("shriekRange");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"minManaDamage", &Level::minManaDamage},
+        {"maxManaDamage", &Level::maxManaDamage},
+        {"flightTime", &Level::flightTime},
+        {"shriekTime", &Level::shriekTime},
+        {"returnTime", &Level::returnTime},
+        {"manaDamageBonusPerPetHealth", &Level::manaDamageBonusPerPetHealth},
+        {"minSilencedDuration", &Level::minSilencedDuration},
+        {"maxSilencedDuration", &Level::maxSilencedDuration},
+        {"shriekRange", &Level::shriekRange},
+    };
+    return kKeys;
 }
 
 void Shriek::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<ShriekAction>(mAction))
     {
-        return;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    Action* slot = mAction;
-    CreateAction("Shriek", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
-    mAction = static_cast<ShriekAction*>(slot);
-    if (mAction != nullptr && values != nullptr)
-    {
-        mAction->mShriekRange = values->shriekRange;
-        mAction->mMinManaDamage = values->minManaDamage;
-        mAction->mMaxManaDamage = values->maxManaDamage;
-        mAction->mFlightTime = values->flightTime;
-        mAction->mShriekTime = values->shriekTime;
-        mAction->mReturnTime = values->returnTime;
-        mAction->mManaDamageBonusPerPetHealth = values->manaDamageBonusPerPetHealth;
-        mAction->mMinSilencedDuration = values->minSilencedDuration;
-        mAction->mMaxSilencedDuration = values->maxSilencedDuration;
+        const auto& values = GetCurrentLevel();
+        action->mShriekRange = values.shriekRange;
+        action->mMinManaDamage = values.minManaDamage;
+        action->mMaxManaDamage = values.maxManaDamage;
+        action->mFlightTime = values.flightTime;
+        action->mShriekTime = values.shriekTime;
+        action->mReturnTime = values.returnTime;
+        action->mManaDamageBonusPerPetHealth = values.manaDamageBonusPerPetHealth;
+        action->mMinSilencedDuration = values.minSilencedDuration;
+        action->mMaxSilencedDuration = values.maxSilencedDuration;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/attack.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 // Sends the Prowler's pet to a point where it shrieks: the enemies around
 // lose mana by their distance and the pet's health and are silenced. The pet
@@ -41,10 +41,9 @@ private:
     void PlacePet(Creature* pet, const Vector3& position);
 };
 
-class Shriek : public Skill
+class Shriek : public KeyedSkill<Shriek>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -61,5 +60,6 @@ public:
         float maxSilencedDuration = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     ShriekAction* mAction = nullptr;
 };

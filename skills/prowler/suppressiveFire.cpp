@@ -2,6 +2,7 @@
 
 #include "creatures/animationScript.h"
 #include "creatures/creature.h"
+#include "skills/effectGiving.h"
 #include "skills/prowler/prowlerRules.h"
 #include "skills/prowler/suppressedEffect.h"
 #include "skills/skillRules.h"
@@ -112,18 +113,9 @@ void SuppressiveFireAction::Volley(Creature* executor)
         damage.mCritical = false;
         damage.mKind = DAMAGE_WEAPON;
         creature->TakeDamage(damage, executor, this, nullptr);
-        auto* suppressed = static_cast<SuppressedEffect*>(creature->GetEffect("Suppressed", nullptr));
-        if (suppressed == nullptr)
-        {
-            suppressed = new SuppressedEffect(creature, this);
-            suppressed->Extend(mSlowPercent, mSlowPercent, mSlowDuration);
-            creature->AddEffect(suppressed);
-            suppressed->Release();
-        }
-        else
-        {
-            suppressed->Extend(mSlowPercent, mSlowPercent, mSlowDuration);
-        }
+        AddOrExtendEffect<SuppressedEffect>(creature, "Suppressed", nullptr, this,
+                                            [this](SuppressedEffect& suppressed)
+                                            { suppressed.Extend(mSlowPercent, mSlowPercent, mSlowDuration); });
     }
     mTimeToNextVolley = mInterval;
     ++mVolleysFired;
@@ -213,49 +205,42 @@ bool SuppressiveFireAction::Update(float dt)
     return !mEnded;
 }
 
-void SuppressiveFire::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<SuppressiveFire::Level>> SuppressiveFire::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "levelToLoad < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.numberOfVolleys = levelElement->GetAttributeInt("numberOfVolleys");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"numberOfVolleys", &Level::numberOfVolleys},
+        {"interval", &Level::interval},
+        {"timeBeforeFirstHit", &Level::timeBeforeFirstHit},
+        {"targetAreaRadius", &Level::targetAreaRadius},
+        {"slowDuration", &Level::slowDuration},
+        {"slowPercent", &Level::slowPercent},
+        {"damage", &Level::damage},
+    };
+    return kKeys;
+}
+
+void SuppressiveFire::ReadLevelRest(XMLNode&, Level& level, int index)
+{
     // A level without volleys would never end by its count.
     if (level.numberOfVolleys < 1)
     {
         LogWarning("SuppressiveFire level %d has %d volleys; it fires one", index + 1, level.numberOfVolleys);
         level.numberOfVolleys = 1;
     }
-    level.interval = levelElement->GetAttributeFloat("interval");
-    level.timeBeforeFirstHit = levelElement->GetAttributeFloat("timeBeforeFirstHit");
-    level.targetAreaRadius = levelElement->GetAttributeFloat("targetAreaRadius");
-    level.slowDuration = levelElement->GetAttributeFloat("slowDuration");
-    level.slowPercent = levelElement->GetAttributeFloat("slowPercent");
-    level.damage = levelElement->GetAttributeFloat("damage");
 }
 
 void SuppressiveFire::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<SuppressiveFireAction>(mAction))
     {
-        return;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    Action* slot = mAction;
-    CreateAction("SuppressiveFire", &slot, values != nullptr ? &values->common : nullptr, values != nullptr);
-    mAction = static_cast<SuppressiveFireAction*>(slot);
-    if (mAction != nullptr && values != nullptr)
-    {
-        mAction->mNumberOfVolleys = values->numberOfVolleys;
-        mAction->mInterval = values->interval;
-        mAction->mTimeBeforeFirstHit = values->timeBeforeFirstHit;
-        mAction->mTargetAreaRadius = values->targetAreaRadius;
-        mAction->mSlowDuration = values->slowDuration;
-        mAction->mSlowPercent = values->slowPercent;
-        mAction->mDamageAmount = values->damage;
+        const auto& values = GetCurrentLevel();
+        action->mNumberOfVolleys = values.numberOfVolleys;
+        action->mInterval = values.interval;
+        action->mTimeBeforeFirstHit = values.timeBeforeFirstHit;
+        action->mTargetAreaRadius = values.targetAreaRadius;
+        action->mSlowDuration = values.slowDuration;
+        action->mSlowPercent = values.slowPercent;
+        action->mDamageAmount = values.damage;
     }
 }

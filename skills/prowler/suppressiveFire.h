@@ -2,7 +2,7 @@
 
 #include "creatures/action.h"
 #include "creatures/actionModifier.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 // Ends the Prowler's suppressive fire as soon as it starts anything else.
 class SuppressiveFireActionModifier : public ActionModifier
@@ -44,10 +44,9 @@ private:
     void CleanUp(Creature* executor);
 };
 
-class SuppressiveFire : public Skill
+class SuppressiveFire : public KeyedSkill<SuppressiveFire>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -62,5 +61,8 @@ public:
         float damage = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
+    // What the table of keys cannot say.
+    void ReadLevelRest(XMLNode& element, Level& level, int index);
     SuppressiveFireAction* mAction = nullptr;
 };

@@ -109,24 +109,8 @@ void BoneArmorAction::TakeOff()
     }
     mTakenOff = true;
     Creature* executor = GetExecutor();
-    if (mBonusModifier != nullptr)
-    {
-        if (executor != nullptr && executor->HasBonusModifier(mBonusModifier))
-        {
-            executor->RemoveBonusModifier(mBonusModifier);
-        }
-        mBonusModifier->Release();
-        mBonusModifier = nullptr;
-    }
-    if (mThornsModifier != nullptr)
-    {
-        if (executor != nullptr)
-        {
-            executor->RemoveActionModifier(mThornsModifier);
-        }
-        mThornsModifier->Release();
-        mThornsModifier = nullptr;
-    }
+    DropModifier(executor, mBonusModifier);
+    DropModifier(executor, mThornsModifier);
     if (mArmorModifier != nullptr)
     {
         if (executor != nullptr)
@@ -268,64 +252,42 @@ void BoneArmorActionModifier::OnAction(Creature*, int event, Action*, void* data
 // that list holds its one reference.
 BoneArmor::~BoneArmor() = default;
 
-void BoneArmor::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<BoneArmor::Level>> BoneArmor::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.armorBonus = levelElement->GetAttributeFloat("armorBonus");
-    level.percentAttackSpeedBonus = levelElement->GetAttributeFloat("percentAttackSpeedBonus");
-    level.percentMovementSpeedBonus = levelElement->GetAttributeFloat("percentMovementSpeedBonus");
-    level.percentAttackRatingBonus = levelElement->GetAttributeFloat("percentAttackRatingBonus");
-    level.percentDefenceRatingBonus = levelElement->GetAttributeFloat("percentDefenceRatingBonus");
-    level.damageFixed = levelElement->GetAttributeFloat("damageFixed");
-    level.damagePercent = levelElement->GetAttributeFloat("damagePercent");
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.armorHealth = levelElement->GetAttributeFloat("armorHealth");
-    level.explosionRange = levelElement->GetAttributeFloat("explosionRange");
-    level.explosionMinDamage = levelElement->GetAttributeFloat("explosionMinDamage");
-    level.explosionMaxDamage = levelElement->GetAttributeFloat("explosionMaxDamage");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"armorBonus", &Level::armorBonus},
+        {"percentAttackSpeedBonus", &Level::percentAttackSpeedBonus},
+        {"percentMovementSpeedBonus", &Level::percentMovementSpeedBonus},
+        {"percentAttackRatingBonus", &Level::percentAttackRatingBonus},
+        {"percentDefenceRatingBonus", &Level::percentDefenceRatingBonus},
+        {"damageFixed", &Level::damageFixed},
+        {"damagePercent", &Level::damagePercent},
+        {"duration", &Level::duration},
+        {"armorHealth", &Level::armorHealth},
+        {"explosionRange", &Level::explosionRange},
+        {"explosionMinDamage", &Level::explosionMinDamage},
+        {"explosionMaxDamage", &Level::explosionMaxDamage},
+    };
+    return kKeys;
 }
 
 void BoneArmor::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<BoneArmorAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mDuration = values.duration;
+        action->mArmorBonus = values.armorBonus;
+        action->mPercentAttackSpeedBonus = values.percentAttackSpeedBonus;
+        action->mPercentMovementSpeedBonus = values.percentMovementSpeedBonus;
+        action->mPercentAttackRatingBonus = values.percentAttackRatingBonus;
+        action->mPercentDefenceRatingBonus = values.percentDefenceRatingBonus;
+        action->mDamageFixed = values.damageFixed;
+        action->mDamagePercent = values.damagePercent;
+        action->mArmorHealth = values.armorHealth;
+        action->mExplosionMinDamage = values.explosionMinDamage;
+        action->mExplosionMaxDamage = values.explosionMaxDamage;
+        action->mExplosionRange = values.explosionRange;
     }
-    if (mAction == nullptr)
-    {
-        mAction = new BoneArmorAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    if (mLevel > 0)
-    {
-        if (!mOwner->mSkillActions.Contains(mAction))
-        {
-            mOwner->mSkillActions.Add(mAction);
-        }
-        Level& values = mLevels[mLevel - 1];
-        values.common.ApplyToAction(*mAction);
-        mAction->mDuration = values.duration;
-        mAction->mArmorBonus = values.armorBonus;
-        mAction->mPercentAttackSpeedBonus = values.percentAttackSpeedBonus;
-        mAction->mPercentMovementSpeedBonus = values.percentMovementSpeedBonus;
-        mAction->mPercentAttackRatingBonus = values.percentAttackRatingBonus;
-        mAction->mPercentDefenceRatingBonus = values.percentDefenceRatingBonus;
-        mAction->mDamageFixed = values.damageFixed;
-        mAction->mDamagePercent = values.damagePercent;
-        mAction->mArmorHealth = values.armorHealth;
-        mAction->mExplosionMinDamage = values.explosionMinDamage;
-        mAction->mExplosionMaxDamage = values.explosionMaxDamage;
-        mAction->mExplosionRange = values.explosionRange;
-        return;
-    }
-    mOwner->mSkillActions.Remove(mAction);
-    mAction->Release();
-    mAction = nullptr;
 }

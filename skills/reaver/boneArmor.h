@@ -3,7 +3,7 @@
 #include "creatures/action.h"
 #include "creatures/actionModifier.h"
 #include "creatures/bonusModifier.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 class BoneArmorActionModifier;
 class BoneArmorBonusModifier;
@@ -76,11 +76,10 @@ public:
     BoneArmorAction* mArmor;
 };
 
-class BoneArmor : public Skill
+class BoneArmor : public KeyedSkill<BoneArmor>
 {
 public:
     ~BoneArmor() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -100,6 +99,7 @@ public:
         float explosionMaxDamage = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     // The prototype; the owner's skill actions hold it while the level is
     // above 0.
     BoneArmorAction* mAction = nullptr;

@@ -234,28 +234,22 @@ void BoneBladesActionModifier::OnAction(Creature*, int event, Action* action, vo
     RefreshBleed(struck, mAction, false, level.bleedStart, 0.0f, level.bleedDuration);
 }
 
-void BoneBlades::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<BoneBladesAction::Level>> BoneBlades::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    BoneBladesAction::Level& level = mLevels[index];
-    level.LoadCommon(*levelElement);
-    level.numberOfUses = levelElement->GetAttributeInt("numberOfUses");
-    level.damage = levelElement->GetAttributeFloat("damage");
-    level.attackSpeed = levelElement->GetAttributeFloat("attackSpeed");
-    level.bleedStart = levelElement->GetAttributeFloat("bleedStart");
-    level.bleedIncreasePerAttack = levelElement->GetAttributeFloat("bleedIncreasePerAttack");
-    level.bleedMax = levelElement->GetAttributeFloat("bleedMax");
-    level.bleedDuration = levelElement->GetAttributeFloat("bleedDuration");
+    static constexpr LevelKey<BoneBladesAction::Level> kKeys[] = {
+        {"numberOfUses", &BoneBladesAction::Level::numberOfUses},
+        {"damage", &BoneBladesAction::Level::damage},
+        {"attackSpeed", &BoneBladesAction::Level::attackSpeed},
+        {"bleedStart", &BoneBladesAction::Level::bleedStart},
+        {"bleedIncreasePerAttack", &BoneBladesAction::Level::bleedIncreasePerAttack},
+        {"bleedMax", &BoneBladesAction::Level::bleedMax},
+        {"bleedDuration", &BoneBladesAction::Level::bleedDuration},
+    };
+    return kKeys;
 }
 
 void BoneBlades::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner != nullptr)
-    {
-        CreateAction("BoneBlades", &mAction, mLevel > 0 ? &mLevels[mLevel - 1] : nullptr, mLevel > 0);
-    }
+    BindAction<BoneBladesAction>(mAction);
 }

@@ -2,7 +2,7 @@
 
 #include "creatures/action.h"
 #include "creatures/actionModifier.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 class BoneBladesActionModifier;
 class Effect;
@@ -61,12 +61,12 @@ public:
     BoneBladesAction* mAction;
 };
 
-class BoneBlades : public Skill
+class BoneBlades : public KeyedSkill<BoneBlades>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     BoneBladesAction::Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<BoneBladesAction::Level>> LevelKeys();
     Action* mAction = nullptr;
 };

@@ -130,24 +130,8 @@ void FlurryAction::Finish(Creature* executor)
         return;
     }
     mFinishedRun = true;
-    if (mBonusModifier != nullptr)
-    {
-        if (executor != nullptr && executor->HasBonusModifier(mBonusModifier))
-        {
-            executor->RemoveBonusModifier(mBonusModifier);
-        }
-        mBonusModifier->Release();
-        mBonusModifier = nullptr;
-    }
-    if (mActionModifier != nullptr)
-    {
-        if (executor != nullptr)
-        {
-            executor->RemoveActionModifier(mActionModifier);
-        }
-        mActionModifier->Release();
-        mActionModifier = nullptr;
-    }
+    DropModifier(executor, mBonusModifier);
+    DropModifier(executor, mActionModifier);
     if (mChanneling && executor != nullptr)
     {
         --executor->mDisarmed;
@@ -242,29 +226,23 @@ void FlurryActionModifier::OnAction(Creature* creature, int event, Action* actio
     }
 }
 
-void Flurry::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<FlurryAction::Level>> Flurry::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    FlurryAction::Level& level = mLevels[index];
-    level.LoadCommon(*levelElement);
-    level.attackSpeed = levelElement->GetAttributeFloat("attackSpeed");
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.movementSpeedPenalty = levelElement->GetAttributeFloat("movementSpeedPenalty");
-    level.additionalDamageBonusPerAttack = levelElement->GetAttributeFloat("additionalDamageBonusPerAttack");
-    level.dazeStart = levelElement->GetAttributeFloat("dazeStart");
-    level.dazeIncreasePerAttack = levelElement->GetAttributeFloat("dazeIncreasePerAttack");
-    level.dazeDuration = levelElement->GetAttributeFloat("dazeDuration");
-    level.numberOfAttacks = levelElement->GetAttributeInt("numberOfAttacks");
+    static constexpr LevelKey<FlurryAction::Level> kKeys[] = {
+        {"attackSpeed", &FlurryAction::Level::attackSpeed},
+        {"damageBonus", &FlurryAction::Level::damageBonus},
+        {"movementSpeedPenalty", &FlurryAction::Level::movementSpeedPenalty},
+        {"additionalDamageBonusPerAttack", &FlurryAction::Level::additionalDamageBonusPerAttack},
+        {"dazeStart", &FlurryAction::Level::dazeStart},
+        {"dazeIncreasePerAttack", &FlurryAction::Level::dazeIncreasePerAttack},
+        {"dazeDuration", &FlurryAction::Level::dazeDuration},
+        {"numberOfAttacks", &FlurryAction::Level::numberOfAttacks},
+    };
+    return kKeys;
 }
 
 void Flurry::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner != nullptr)
-    {
-        CreateAction("Flurry", &mAction, mLevels + (mLevel > 0 ? mLevel - 1 : 0), mLevel > 0);
-    }
+    BindAction<FlurryAction>(mAction);
 }

@@ -2,7 +2,7 @@
 
 #include "creatures/actionModifier.h"
 #include "creatures/attack.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 class FlurryActionModifier;
 class SlowBonusModifier;
@@ -54,12 +54,12 @@ public:
     void OnAction(Creature* creature, int event, Action* action, void* data) override;
 };
 
-class Flurry : public Skill
+class Flurry : public KeyedSkill<Flurry>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     FlurryAction::Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<FlurryAction::Level>> LevelKeys();
     Action* mAction = nullptr;
 };

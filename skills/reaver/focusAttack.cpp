@@ -95,27 +95,21 @@ bool FocusAttackAction::Update(float)
     return !mEnded;
 }
 
-void FocusAttack::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<FocusAttack::Level>> FocusAttack::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.LoadCommon(*levelElement);
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.bleedChance = levelElement->GetAttributeFloat("bleedChance");
-    level.bleedDamagePerSecond = levelElement->GetAttributeFloat("bleedDamagePerSecond");
-    level.bleedDamageOnMove = levelElement->GetAttributeFloat("bleedDamageOnMove");
-    level.bleedDuration = levelElement->GetAttributeFloat("bleedDuration");
-    level.incapacitatedDamageBonus = levelElement->GetAttributeFloat("incapacitatedDamageBonus");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damageBonus", &Level::damageBonus},
+        {"bleedChance", &Level::bleedChance},
+        {"bleedDamagePerSecond", &Level::bleedDamagePerSecond},
+        {"bleedDamageOnMove", &Level::bleedDamageOnMove},
+        {"bleedDuration", &Level::bleedDuration},
+        {"incapacitatedDamageBonus", &Level::incapacitatedDamageBonus},
+    };
+    return kKeys;
 }
 
 void FocusAttack::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner != nullptr)
-    {
-        CreateAction("FocusAttack", &mAction, mLevel > 0 ? &mLevels[mLevel - 1] : nullptr, mLevel > 0);
-    }
+    BindAction<FocusAttackAction>(mAction);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/attack.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 // One heavy blow: a bonus, more against a stunned target, and a chance that
 // the wound bleeds. Every use that bleeds leaves a bleed of its own.
@@ -14,10 +14,9 @@ public:
     bool Start(Creature* executor, const ActionTarget& target) override;
 };
 
-class FocusAttack : public Skill
+class FocusAttack : public KeyedSkill<FocusAttack>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level : SkillLevel
@@ -31,5 +30,6 @@ public:
         float incapacitatedDamageBonus = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     Action* mAction = nullptr;
 };

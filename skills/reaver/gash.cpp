@@ -74,24 +74,18 @@ bool GashAction::Update(float)
     return !mEnded;
 }
 
-void Gash::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Gash::Level>> Gash::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.LoadCommon(*levelElement);
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.bleedDamagePerSecond = levelElement->GetAttributeFloat("bleedDamagePerSecond");
-    level.bleedDuration = levelElement->GetAttributeFloat("bleedDuration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damageBonus", &Level::damageBonus},
+        {"bleedDamagePerSecond", &Level::bleedDamagePerSecond},
+        {"bleedDuration", &Level::bleedDuration},
+    };
+    return kKeys;
 }
 
 void Gash::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner != nullptr)
-    {
-        CreateAction("Gash", &mAction, mLevel > 0 ? &mLevels[mLevel - 1] : nullptr, mLevel > 0);
-    }
+    BindAction<GashAction>(mAction);
 }

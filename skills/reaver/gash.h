@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/attack.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 // One weapon blow with a bonus that always leaves the target bleeding when
 // it lands.
@@ -14,10 +14,9 @@ public:
     bool Start(Creature* executor, const ActionTarget& target) override;
 };
 
-class Gash : public Skill
+class Gash : public KeyedSkill<Gash>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level : SkillLevel
@@ -27,6 +26,7 @@ public:
         float bleedDuration = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     // The owner's skill actions hold it.
     Action* mAction = nullptr;
 };

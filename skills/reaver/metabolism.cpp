@@ -67,24 +67,8 @@ void MetabolismAction::WearOff()
     }
     mWornOff = true;
     Creature* executor = GetExecutor();
-    if (mBonusModifier != nullptr)
-    {
-        if (executor != nullptr && executor->HasBonusModifier(mBonusModifier))
-        {
-            executor->RemoveBonusModifier(mBonusModifier);
-        }
-        mBonusModifier->Release();
-        mBonusModifier = nullptr;
-    }
-    if (mActionModifier != nullptr)
-    {
-        if (executor != nullptr)
-        {
-            executor->RemoveActionModifier(mActionModifier);
-        }
-        mActionModifier->Release();
-        mActionModifier = nullptr;
-    }
+    DropModifier(executor, mBonusModifier);
+    DropModifier(executor, mActionModifier);
 }
 
 bool MetabolismAction::Update(float)
@@ -186,48 +170,26 @@ void MetabolismActionModifier::OnAction(Creature* creature, int event, Action* a
 // that list holds its one reference.
 Metabolism::~Metabolism() = default;
 
-void Metabolism::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Metabolism::Level>> Metabolism::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.percentDamageGivenToHealth = levelElement->GetAttributeFloat("percentDamageGivenToHealth");
-    level.attackSpeedBonus = levelElement->GetAttributeFloat("attackSpeedBonus");
-    level.movementSpeedBonus = levelElement->GetAttributeFloat("movementSpeedBonus");
-    level.duration = levelElement->GetAttributeFloat("duration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"percentDamageGivenToHealth", &Level::percentDamageGivenToHealth},
+        {"attackSpeedBonus", &Level::attackSpeedBonus},
+        {"movementSpeedBonus", &Level::movementSpeedBonus},
+        {"duration", &Level::duration},
+    };
+    return kKeys;
 }
 
 void Metabolism::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<MetabolismAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mPercentDamageGivenToHealth = values.percentDamageGivenToHealth;
+        action->mAttackSpeedBonus = values.attackSpeedBonus;
+        action->mMovementSpeedBonus = values.movementSpeedBonus;
+        action->mDuration = values.duration;
     }
-    if (mAction == nullptr)
-    {
-        mAction = new MetabolismAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    if (mLevel > 0)
-    {
-        if (!mOwner->mSkillActions.Contains(mAction))
-        {
-            mOwner->mSkillActions.Add(mAction);
-        }
-        Level& values = mLevels[mLevel - 1];
-        values.common.ApplyToAction(*mAction);
-        mAction->mPercentDamageGivenToHealth = values.percentDamageGivenToHealth;
-        mAction->mAttackSpeedBonus = values.attackSpeedBonus;
-        mAction->mMovementSpeedBonus = values.movementSpeedBonus;
-        mAction->mDuration = values.duration;
-        return;
-    }
-    mOwner->mSkillActions.Remove(mAction);
-    mAction->Release();
-    mAction = nullptr;
 }

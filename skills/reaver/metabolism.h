@@ -3,7 +3,7 @@
 #include "creatures/action.h"
 #include "creatures/actionModifier.h"
 #include "creatures/bonusModifier.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 class MetabolismActionModifier;
 class MetabolismBonusModifier;
@@ -53,11 +53,10 @@ public:
     float mShare;
 };
 
-class Metabolism : public Skill
+class Metabolism : public KeyedSkill<Metabolism>
 {
 public:
     ~Metabolism() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -69,5 +68,6 @@ public:
         float duration = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     MetabolismAction* mAction = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "creatures/creature.h"
 #include "skills/bleedEffect.h"
+#include "skills/effectGiving.h"
 #include "skills/reaver/boneBlades.h"
 
 void AddPhysicalThirds(Damage& damage, float amount)
@@ -29,19 +30,9 @@ BleedEffect* RefreshBleed(Creature* target, Action* source, bool anySource, floa
     {
         return nullptr;
     }
-    auto* bleed = static_cast<BleedEffect*>(target->GetEffect("Bleed", anySource ? nullptr : source));
-    if (bleed != nullptr)
-    {
-        bleed->Refresh(damagePerSecond, damagePerAction, duration);
-        return bleed;
-    }
-    bleed = new BleedEffect(target, source);
-    bleed->Refresh(damagePerSecond, damagePerAction, duration);
-    target->AddEffect(bleed);
-    // The target holds it now (or turned it away).
-    const bool kept = target->HasEffect(bleed);
-    bleed->Release();
-    return kept ? bleed : nullptr;
+    return AddOrExtendEffect<BleedEffect>(target, "Bleed", anySource ? nullptr : source, source,
+                                          [&](BleedEffect& bleed)
+                                          { bleed.Refresh(damagePerSecond, damagePerAction, duration); });
 }
 
 float GetPlayingBladeDamage(Creature* creature)

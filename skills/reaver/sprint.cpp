@@ -2,6 +2,7 @@
 
 #include "creatures/creature.h"
 #include "creatures/damage.h"
+#include "skills/effectGiving.h"
 #include "skills/namedEffect.h"
 #include "skills/reaver/reaverRules.h"
 #include "skills/skillRules.h"
@@ -109,19 +110,8 @@ void SprintAction::Stop()
 
 void SprintAction::BuildDamageBonus(Creature* executor)
 {
-    auto* bonus = static_cast<SprintDamageBonusEffect*>(executor->GetEffect("SprintDamageBonus", nullptr));
-    if (bonus == nullptr)
-    {
-        bonus = new SprintDamageBonusEffect(executor, this);
-        executor->AddEffect(bonus);
-        const bool kept = executor->HasEffect(bonus);
-        bonus->Release();
-        if (!kept)
-        {
-            return;
-        }
-    }
-    if (bonus->mModifier == nullptr)
+    auto* bonus = FindOrAddEffect<SprintDamageBonusEffect>(executor, "SprintDamageBonus", nullptr, this);
+    if (bonus == nullptr || bonus->mModifier == nullptr)
     {
         return;
     }
@@ -280,54 +270,29 @@ void SprintDamageBonusActionModifier::OnAction(Creature*, int event, Action* act
 // that list holds its one reference.
 Sprint::~Sprint() = default;
 
-void Sprint::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Sprint::Level>> Sprint::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.movementSpeedBonus = levelElement->GetAttributeFloat("movementSpeedBonus");
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.staminaDrainOnMove = levelElement->GetAttributeFloat("staminaDrainOnMove");
-    level.minDamageBonusTime = levelElement->GetAttributeFloat("minDamageBonusTime");
-    level.maxDamageBonusTime = levelElement->GetAttributeFloat("maxDamageBonusTime");
-    level.minDamageBonus = levelElement->GetAttributeFloat("minDamageBonus");
-    level.maxDamageBonus = levelElement->GetAttributeFloat("maxDamageBonus");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"movementSpeedBonus", &Level::movementSpeedBonus}, {"duration", &Level::duration},
+        {"staminaDrainOnMove", &Level::staminaDrainOnMove}, {"minDamageBonusTime", &Level::minDamageBonusTime},
+        {"maxDamageBonusTime", &Level::maxDamageBonusTime}, {"minDamageBonus", &Level::minDamageBonus},
+        {"maxDamageBonus", &Level::maxDamageBonus},
+    };
+    return kKeys;
 }
 
 void Sprint::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<SprintAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mMovementSpeedBonus = values.movementSpeedBonus;
+        action->mDuration = values.duration;
+        action->mStaminaDrainOnMove = values.staminaDrainOnMove;
+        action->mMinDamageBonusTime = values.minDamageBonusTime;
+        action->mMaxDamageBonusTime = values.maxDamageBonusTime;
+        action->mMinDamageBonus = values.minDamageBonus;
+        action->mMaxDamageBonus = values.maxDamageBonus;
     }
-    if (mAction == nullptr)
-    {
-        mAction = new SprintAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    if (mLevel > 0)
-    {
-        if (!mOwner->mSkillActions.Contains(mAction))
-        {
-            mOwner->mSkillActions.Add(mAction);
-        }
-        Level& values = mLevels[mLevel - 1];
-        values.common.ApplyToAction(*mAction);
-        mAction->mMovementSpeedBonus = values.movementSpeedBonus;
-        mAction->mDuration = values.duration;
-        mAction->mStaminaDrainOnMove = values.staminaDrainOnMove;
-        mAction->mMinDamageBonusTime = values.minDamageBonusTime;
-        mAction->mMaxDamageBonusTime = values.maxDamageBonusTime;
-        mAction->mMinDamageBonus = values.minDamageBonus;
-        mAction->mMaxDamageBonus = values.maxDamageBonus;
-        return;
-    }
-    mOwner->mSkillActions.Remove(mAction);
-    mAction->Release();
-    mAction = nullptr;
 }

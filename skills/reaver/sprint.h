@@ -3,7 +3,7 @@
 #include "creatures/action.h"
 #include "creatures/actionModifier.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "util/math/vector3.h"
 
 class Effect;
@@ -70,11 +70,10 @@ public:
     SprintDamageBonusEffect* mEffect;
 };
 
-class Sprint : public Skill
+class Sprint : public KeyedSkill<Sprint>
 {
 public:
     ~Sprint() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -89,5 +88,6 @@ public:
         float maxDamageBonus = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     SprintAction* mAction = nullptr;
 };

@@ -103,24 +103,8 @@ void TelekineticHoldAction::LetGo()
         mEffect->Release();
         mEffect = nullptr;
     }
-    if (mHolderModifier != nullptr)
-    {
-        if (executor != nullptr)
-        {
-            executor->RemoveActionModifier(mHolderModifier);
-        }
-        mHolderModifier->Release();
-        mHolderModifier = nullptr;
-    }
-    if (mTargetModifier != nullptr)
-    {
-        if (held != nullptr)
-        {
-            held->RemoveActionModifier(mTargetModifier);
-        }
-        mTargetModifier->Release();
-        mTargetModifier = nullptr;
-    }
+    DropModifier(executor, mHolderModifier);
+    DropModifier(held, mTargetModifier);
     mHeld = nullptr;
     if (executor == nullptr)
     {
@@ -321,25 +305,19 @@ void TelekineticHoldTargetActionModifier::OnAction(Creature*, int event, Action*
     LetGoOf(mHolder.Get(), action);
 }
 
-void TelekineticHold::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<TelekineticHoldAction::Level>> TelekineticHold::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    TelekineticHoldAction::Level& level = mLevels[index];
-    level.LoadCommon(*levelElement);
-    level.initialDamage = levelElement->GetAttributeFloat("initialDamage");
-    level.damageInterval = levelElement->GetAttributeFloat("damageInterval");
-    level.damagePerInterval = levelElement->GetAttributeFloat("damagePerInterval");
-    level.duration = levelElement->GetAttributeFloat("duration");
+    static constexpr LevelKey<TelekineticHoldAction::Level> kKeys[] = {
+        {"initialDamage", &TelekineticHoldAction::Level::initialDamage},
+        {"damageInterval", &TelekineticHoldAction::Level::damageInterval},
+        {"damagePerInterval", &TelekineticHoldAction::Level::damagePerInterval},
+        {"duration", &TelekineticHoldAction::Level::duration},
+    };
+    return kKeys;
 }
 
 void TelekineticHold::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner != nullptr)
-    {
-        CreateAction("TelekineticHold", &mAction, mLevel > 0 ? &mLevels[mLevel - 1] : nullptr, mLevel > 0);
-    }
+    BindAction<TelekineticHoldAction>(mAction);
 }

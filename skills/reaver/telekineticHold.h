@@ -4,7 +4,7 @@
 #include "creatures/actionModifier.h"
 #include "creatures/damage.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "util/math/vector3.h"
 
 class TelekineticHoldActionModifier;
@@ -85,12 +85,12 @@ public:
     SmartPointer<Creature> mHolder;
 };
 
-class TelekineticHold : public Skill
+class TelekineticHold : public KeyedSkill<TelekineticHold>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     TelekineticHoldAction::Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<TelekineticHoldAction::Level>> LevelKeys();
     Action* mAction = nullptr;
 };

@@ -194,48 +194,26 @@ bool TelekineticPushAction::Update(float dt)
 // that list holds its one reference.
 TelekineticPush::~TelekineticPush() = default;
 
-void TelekineticPush::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<TelekineticPush::Level>> TelekineticPush::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.minDamage = levelElement->GetAttributeFloat("minDamage");
-    level.maxDamage = levelElement->GetAttributeFloat("maxDamage");
-    level.knockDownDuration = levelElement->GetAttributeFloat("knockDownDuration");
-    level.knockDownRange = levelElement->GetAttributeFloat("knockDownRange");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"minDamage", &Level::minDamage},
+        {"maxDamage", &Level::maxDamage},
+        {"knockDownDuration", &Level::knockDownDuration},
+        {"knockDownRange", &Level::knockDownRange},
+    };
+    return kKeys;
 }
 
 void TelekineticPush::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<TelekineticPushAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mMinDamage = values.minDamage;
+        action->mMaxDamage = values.maxDamage;
+        action->mKnockDownDuration = values.knockDownDuration;
+        action->mKnockDownRange = values.knockDownRange;
     }
-    if (mAction == nullptr)
-    {
-        mAction = new TelekineticPushAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    if (mLevel > 0)
-    {
-        if (!mOwner->mSkillActions.Contains(mAction))
-        {
-            mOwner->mSkillActions.Add(mAction);
-        }
-        Level& values = mLevels[mLevel - 1];
-        values.common.ApplyToAction(*mAction);
-        mAction->mMinDamage = values.minDamage;
-        mAction->mMaxDamage = values.maxDamage;
-        mAction->mKnockDownDuration = values.knockDownDuration;
-        mAction->mKnockDownRange = values.knockDownRange;
-        return;
-    }
-    mOwner->mSkillActions.Remove(mAction);
-    mAction->Release();
-    mAction = nullptr;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/action.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "util/math/vector3.h"
 #include "util/sharedObject.h"
 
@@ -39,11 +39,10 @@ private:
     void MovePushed(float dt);
 };
 
-class TelekineticPush : public Skill
+class TelekineticPush : public KeyedSkill<TelekineticPush>
 {
 public:
     ~TelekineticPush() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -55,6 +54,7 @@ public:
         float knockDownRange = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     // The prototype; the owner's skill actions hold it while the level is
     // above 0.
     TelekineticPushAction* mAction = nullptr;

@@ -2,6 +2,7 @@
 
 #include "creatures/creature.h"
 #include "creatures/dazedEffect.h"
+#include "skills/effectGiving.h"
 #include "skills/reaver/reaverRules.h"
 #include "skills/skillRules.h"
 #include "skills/slowBonusModifier.h"
@@ -72,16 +73,9 @@ void WhirlwindAction::DazeExecutor()
     {
         return;
     }
-    auto* daze = static_cast<DazedEffect*>(executor->GetEffect("Dazed", nullptr));
-    if (daze != nullptr)
-    {
-        daze->Extend(level.dazedEffect, level.dazedEffect, level.dazedDuration);
-        return;
-    }
-    daze = new DazedEffect(executor, this);
-    daze->Extend(level.dazedEffect, level.dazedEffect, level.dazedDuration);
-    executor->AddEffect(daze);
-    daze->Release();
+    AddOrExtendEffect<DazedEffect>(executor, "Dazed", nullptr, this,
+                                   [&level](DazedEffect& daze)
+                                   { daze.Extend(level.dazedEffect, level.dazedEffect, level.dazedDuration); });
 }
 
 void WhirlwindAction::Pull(Creature* executor, float dt)
@@ -183,24 +177,8 @@ void WhirlwindAction::StopSpinning(Creature* executor)
         callback->Release();
         callback = nullptr;
     }
-    if (mBonusModifier != nullptr)
-    {
-        if (executor != nullptr && executor->HasBonusModifier(mBonusModifier))
-        {
-            executor->RemoveBonusModifier(mBonusModifier);
-        }
-        mBonusModifier->Release();
-        mBonusModifier = nullptr;
-    }
-    if (mActionModifier != nullptr)
-    {
-        if (executor != nullptr)
-        {
-            executor->RemoveActionModifier(mActionModifier);
-        }
-        mActionModifier->Release();
-        mActionModifier = nullptr;
-    }
+    DropModifier(executor, mBonusModifier);
+    DropModifier(executor, mActionModifier);
     if (mSpinning && executor != nullptr)
     {
         --executor->mDisarmed;
@@ -344,32 +322,26 @@ void WhirlwindCreatureCallback::Call(Creature* creature, void* data)
 
 Whirlwind::~Whirlwind() = default;
 
-void Whirlwind::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<WhirlwindAction::Level>> Whirlwind::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    WhirlwindAction::Level& level = mLevels[index];
-    level.LoadCommon(*levelElement);
-    level.attackSpeedBonus = levelElement->GetAttributeFloat("attackSpeedBonus");
-    level.percentDamageBonus = levelElement->GetAttributeFloat("percentDamageBonus");
-    level.movementSpeedPenalty = levelElement->GetAttributeFloat("movementSpeedPenalty");
-    level.rotationTime = levelElement->GetAttributeFloat("rotationTime");
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.pullRange = levelElement->GetAttributeFloat("pullRange");
-    level.pullStrength = levelElement->GetAttributeFloat("pullStrength");
-    level.damageReductionChance = levelElement->GetAttributeFloat("damageReductionChance");
-    level.percentDamageReduction = levelElement->GetAttributeFloat("percentDamageReduction");
-    level.dazedEffect = levelElement->GetAttributeFloat("dazedEffect");
-    level.dazedDuration = levelElement->GetAttributeFloat("dazedDuration");
+    static constexpr LevelKey<WhirlwindAction::Level> kKeys[] = {
+        {"attackSpeedBonus", &WhirlwindAction::Level::attackSpeedBonus},
+        {"percentDamageBonus", &WhirlwindAction::Level::percentDamageBonus},
+        {"movementSpeedPenalty", &WhirlwindAction::Level::movementSpeedPenalty},
+        {"rotationTime", &WhirlwindAction::Level::rotationTime},
+        {"duration", &WhirlwindAction::Level::duration},
+        {"pullRange", &WhirlwindAction::Level::pullRange},
+        {"pullStrength", &WhirlwindAction::Level::pullStrength},
+        {"damageReductionChance", &WhirlwindAction::Level::damageReductionChance},
+        {"percentDamageReduction", &WhirlwindAction::Level::percentDamageReduction},
+        {"dazedEffect", &WhirlwindAction::Level::dazedEffect},
+        {"dazedDuration", &WhirlwindAction::Level::dazedDuration},
+    };
+    return kKeys;
 }
 
 void Whirlwind::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner != nullptr)
-    {
-        CreateAction("Whirlwind", &mAction, mLevels + (mLevel > 0 ? mLevel - 1 : 0), mLevel > 0);
-    }
+    BindAction<WhirlwindAction>(mAction);
 }

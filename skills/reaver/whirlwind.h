@@ -3,7 +3,7 @@
 #include "creatures/actionModifier.h"
 #include "creatures/attack.h"
 #include "creatures/creatureCallback.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "util/math/vector3.h"
 
 class SlowBonusModifier;
@@ -82,13 +82,13 @@ public:
     WhirlwindAction* mAction;
 };
 
-class Whirlwind : public Skill
+class Whirlwind : public KeyedSkill<Whirlwind>
 {
 public:
     ~Whirlwind() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     WhirlwindAction::Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<WhirlwindAction::Level>> LevelKeys();
     Action* mAction = nullptr;
 };

@@ -2,8 +2,7 @@
 
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
-#include "skills/seeker/seekerRules.h"
-#include "skills/skillRules.h"
+#include "skills/effectGiving.h"
 
 ArmorBreakBonusModifier::ArmorBreakBonusModifier(float value) : BonusModifier("ArmorBreak"), mValue(value) {}
 
@@ -78,109 +77,43 @@ bool ArmorBreakEffect::Update(float)
 }
 
 ArmorBreakerAction::ArmorBreakerAction()
-    : Attack("ArmorBreaker"), mDamageBonus(0.0f), mArmorReductionDuration(0.0f), mArmorReductionPercent(0.0f)
+    : MarkingSeekerBlow("ArmorBreaker"), mArmorReductionDuration(0.0f), mArmorReductionPercent(0.0f)
 {
-    mTargetKind = TARGET_ENEMY;
 }
 
 Action* ArmorBreakerAction::Clone()
 {
     auto* clone = new ArmorBreakerAction();
-    CopyTo(*clone);
-    clone->mDamageBonus = mDamageBonus;
+    CopyBlowTo(*clone);
     clone->mArmorReductionDuration = mArmorReductionDuration;
     clone->mArmorReductionPercent = mArmorReductionPercent;
     return clone;
 }
 
-bool ArmorBreakerAction::CanUse(Creature* creature)
+void ArmorBreakerAction::MarkVictim(Creature* victim)
 {
-    return IsUsableWithMeleeWeapon(this, creature);
+    if (auto* effect = FindOrAddEffect<ArmorBreakEffect>(victim, "ArmorBreak", this, this))
+    {
+        effect->Extend(effect->mReduction + mArmorReductionPercent, mArmorReductionDuration);
+    }
 }
 
-bool ArmorBreakerAction::Start(Creature* executor, const ActionTarget& target)
+std::span<const LevelKey<ArmorBreaker::Level>> ArmorBreaker::LevelKeys()
 {
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    mRecordedPosition = mTarget.GetPosition();
-    executor->PlayAnimationScriptByName("ArmorBreaker", 1.0f);
-    return true;
-}
-
-bool ArmorBreakerAction::Update(float)
-{
-    Creature* executor = GetExecutor();
-    if (!IsRunningOnServer() || executor == nullptr)
-    {
-        return false;
-    }
-    if (!mEnded && mElapsed < mCastingTime)
-    {
-        CheckTargetLost();
-    }
-    if (!mEnded && HasPassed(mCastingTime))
-    {
-        Creature* victim = mTarget.GetCreature();
-        GetDamage();
-        AddPhysicalThirds(mDamage, mDamageBonus);
-        mDamage.mCritical = true;
-        mHitFactor = SeekerBlowFactor(*this, victim);
-        if (victim != nullptr)
-        {
-            DeliverAttack(this, victim);
-        }
-        if (mHitFactor != 0.0f && victim != nullptr && victim->IsAlive())
-        {
-            auto* effect = static_cast<ArmorBreakEffect*>(victim->GetEffect("ArmorBreak", this));
-            if (effect == nullptr)
-            {
-                auto* created = new ArmorBreakEffect(victim, this);
-                victim->AddEffect(created);
-                created->Release();
-                effect = static_cast<ArmorBreakEffect*>(victim->GetEffect("ArmorBreak", this));
-            }
-            if (effect != nullptr)
-            {
-                effect->Extend(effect->mReduction + mArmorReductionPercent, mArmorReductionDuration);
-            }
-        }
-        End(END_DONE);
-    }
-    return !mEnded;
-}
-
-void ArmorBreaker::LoadLevel(XMLNode* levelElement, int index)
-{
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.armorReductionDuration = levelElement->GetAttributeFloat("armorReductionDuration");
-    level.armorReductionPercent = levelElement->GetAttributeFloat("armorReductionPercent");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damageBonus", &Level::damageBonus},
+        {"armorReductionDuration", &Level::armorReductionDuration},
+        {"armorReductionPercent", &Level::armorReductionPercent},
+    };
+    return kKeys;
 }
 
 void ArmorBreaker::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<ArmorBreakerAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("ArmorBreaker", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<ArmorBreakerAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mDamageBonus = values.damageBonus;
         action->mArmorReductionDuration = values.armorReductionDuration;
         action->mArmorReductionPercent = values.armorReductionPercent;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "creatures/attack.h"
 #include "creatures/bonusModifier.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/seeker/seekerBlow.h"
+#include "skills/skillLevels.h"
 
 // Takes its value off the armor percent bonus.
 class ArmorBreakBonusModifier : public BonusModifier
@@ -38,25 +38,22 @@ private:
 };
 
 // A weapon blow that lowers the victim's armor.
-class ArmorBreakerAction : public Attack
+class ArmorBreakerAction : public MarkingSeekerBlow
 {
 public:
     ArmorBreakerAction();
-
     Action* Clone() override;
-    bool Update(float dt) override;
-    bool Start(Creature* executor, const ActionTarget& target) override;
-    bool CanUse(Creature* creature) override;
 
-    float mDamageBonus;
     float mArmorReductionDuration;
     float mArmorReductionPercent;
+
+protected:
+    void MarkVictim(Creature* victim) override;
 };
 
-class ArmorBreaker : public Skill
+class ArmorBreaker : public KeyedSkill<ArmorBreaker>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -67,5 +64,6 @@ public:
         float armorReductionPercent = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     Action* mAction = nullptr;
 };

@@ -113,24 +113,8 @@ BerserkerFuryEffect::~BerserkerFuryEffect()
 void BerserkerFuryEffect::Detach()
 {
     Creature* creature = mCreature.Get();
-    if (mActionModifier != nullptr)
-    {
-        if (creature != nullptr && creature->HasActionModifier(mActionModifier))
-        {
-            creature->RemoveActionModifier(mActionModifier);
-        }
-        mActionModifier->Release();
-        mActionModifier = nullptr;
-    }
-    if (mBonusModifier != nullptr)
-    {
-        if (creature != nullptr && creature->HasBonusModifier(mBonusModifier))
-        {
-            creature->RemoveBonusModifier(mBonusModifier);
-        }
-        mBonusModifier->Release();
-        mBonusModifier = nullptr;
-    }
+    DropModifier(creature, mActionModifier);
+    DropModifier(creature, mBonusModifier);
 }
 
 void BerserkerFuryEffect::Refresh(const BerserkerFuryLevel& level)
@@ -274,28 +258,16 @@ bool BerserkerFuryAction::Update(float)
     return !mEnded;
 }
 
-void BerserkerFury::LoadLevel(XMLNode* levelElement, int index)
+void BerserkerFury::ReadLevelRest(XMLNode& element, Level& level, int)
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.fury.Load(*levelElement);
+    level.fury.Load(element);
 }
 
 void BerserkerFury::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<BerserkerFuryAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("BerserkerFury", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        static_cast<BerserkerFuryAction*>(mAction)->mValues = mLevels[mLevel - 1].fury;
+        action->mValues = mLevels[mLevel - 1].fury;
     }
 }

@@ -4,7 +4,7 @@
 #include "creatures/actionModifier.h"
 #include "creatures/bonusModifier.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 // One level of the fury: each bonus starts at its base, grows by its step
 // with every counted hit and stops at its cap (a cap of 0 is no cap).
@@ -86,10 +86,9 @@ public:
     BerserkerFuryLevel mValues;
 };
 
-class BerserkerFury : public Skill
+class BerserkerFury : public KeyedSkill<BerserkerFury>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -98,5 +97,7 @@ public:
         BerserkerFuryLevel fury;
     };
     Level mLevels[kMaxSkillLevels];
+    // What the table of keys cannot say.
+    void ReadLevelRest(XMLNode& element, Level& level, int index);
     Action* mAction = nullptr;
 };

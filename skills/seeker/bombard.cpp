@@ -4,6 +4,7 @@
 #include "creatures/creature.h"
 #include "creatures/damage.h"
 #include "creatures/dazedEffect.h"
+#include "skills/effectGiving.h"
 #include "skills/seeker/seekerRules.h"
 #include "skills/skillRules.h"
 #include "util/log.h"
@@ -195,18 +196,8 @@ void BombardAction::Explode(Creature* executor, const Vector3& point)
         {
             continue;
         }
-        auto* dazed = dynamic_cast<DazedEffect*>(creature->GetEffect("Dazed", nullptr));
-        if (dazed == nullptr)
-        {
-            dazed = new DazedEffect(creature, this);
-            dazed->Extend(daze, daze, dazeDuration);
-            creature->AddEffect(dazed);
-            dazed->Release();
-        }
-        else
-        {
-            dazed->Extend(daze, daze, dazeDuration);
-        }
+        AddOrExtendEffect<DazedEffect>(creature, "Dazed", nullptr, this,
+                                       [&](DazedEffect& dazed) { dazed.Extend(daze, daze, dazeDuration); });
     }
 }
 
@@ -358,28 +349,16 @@ bool BombardAction::Update(float dt)
     return true;
 }
 
-void Bombard::LoadLevel(XMLNode* levelElement, int index)
+void Bombard::ReadLevelRest(XMLNode& element, Level& level, int)
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.barrage.Load(*levelElement);
+    level.barrage.Load(element);
 }
 
 void Bombard::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<BombardAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("Bombard", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        static_cast<BombardAction*>(mAction)->mValues = mLevels[mLevel - 1].barrage;
+        action->mValues = mLevels[mLevel - 1].barrage;
     }
 }

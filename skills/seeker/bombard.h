@@ -2,7 +2,7 @@
 
 #include "creatures/action.h"
 #include "creatures/actionModifier.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "util/math/vector3.h"
 
 #include <vector>
@@ -85,10 +85,9 @@ private:
     int ShellCount() const;
 };
 
-class Bombard : public Skill
+class Bombard : public KeyedSkill<Bombard>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -97,5 +96,7 @@ public:
         BombardLevel barrage;
     };
     Level mLevels[kMaxSkillLevels];
+    // What the table of keys cannot say.
+    void ReadLevelRest(XMLNode& element, Level& level, int index);
     Action* mAction = nullptr;
 };

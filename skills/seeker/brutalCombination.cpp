@@ -12,9 +12,8 @@ constexpr float kShieldStunSeconds = 0.25f;
 } // namespace
 
 BrutalCombinationAction::BrutalCombinationAction()
-    : Attack("BrutalCombination"), mDamageBonus(0.0f), mShieldDamage(0.0f), mAttackDelay(0.0f)
+    : SeekerBlow("BrutalCombination"), mDamageBonus(0.0f), mShieldDamage(0.0f), mAttackDelay(0.0f)
 {
-    mTargetKind = TARGET_ENEMY;
     mInterruptibleAfterCasting = true;
     mEndsOnDeath = true;
 }
@@ -32,21 +31,6 @@ Action* BrutalCombinationAction::Clone()
 bool BrutalCombinationAction::CanUse(Creature* creature)
 {
     return creature != nullptr && CanUseBase(creature);
-}
-
-bool BrutalCombinationAction::Start(Creature* executor, const ActionTarget& target)
-{
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    mRecordedPosition = mTarget.GetPosition();
-    executor->PlayAnimationScriptByName("BrutalCombination", 1.0f);
-    return true;
 }
 
 void BrutalCombinationAction::ShieldBlow(Creature* victim)
@@ -123,32 +107,22 @@ bool BrutalCombinationAction::Update(float)
     return !mEnded;
 }
 
-void BrutalCombination::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<BrutalCombination::Level>> BrutalCombination::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.shieldDamage = levelElement->GetAttributeFloat("shieldDamage");
-    level.attackDelay = levelElement->GetAttributeFloat("attackDelay");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damageBonus", &Level::damageBonus},
+        {"shieldDamage", &Level::shieldDamage},
+        {"attackDelay", &Level::attackDelay},
+    };
+    return kKeys;
 }
 
 void BrutalCombination::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<BrutalCombinationAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("BrutalCombination", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<BrutalCombinationAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mDamageBonus = values.damageBonus;
         action->mShieldDamage = values.shieldDamage;
         action->mAttackDelay = values.attackDelay;

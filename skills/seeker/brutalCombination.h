@@ -1,18 +1,17 @@
 #pragma once
 
-#include "creatures/attack.h"
-#include "creatures/skill.h"
+#include "skills/seeker/seekerBlow.h"
+#include "skills/skillLevels.h"
 
 // A shield blow that stuns for a moment, then a weapon blow. A missed or
 // fatal shield blow ends the combination without its second blow.
-class BrutalCombinationAction : public Attack
+class BrutalCombinationAction : public SeekerBlow
 {
 public:
     BrutalCombinationAction();
 
     Action* Clone() override;
     bool Update(float dt) override;
-    bool Start(Creature* executor, const ActionTarget& target) override;
     bool CanUse(Creature* creature) override;
 
     float mDamageBonus;
@@ -25,10 +24,9 @@ private:
     void WeaponBlow(Creature* victim);
 };
 
-class BrutalCombination : public Skill
+class BrutalCombination : public KeyedSkill<BrutalCombination>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -39,5 +37,6 @@ public:
         float attackDelay = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     Action* mAction = nullptr;
 };

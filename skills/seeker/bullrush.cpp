@@ -333,28 +333,16 @@ bool BullrushAction::Update(float)
     return !mEnded;
 }
 
-void Bullrush::LoadLevel(XMLNode* levelElement, int index)
+void Bullrush::ReadLevelRest(XMLNode& element, Level& level, int)
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.rush.Load(*levelElement);
+    level.rush.Load(element);
 }
 
 void Bullrush::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<BullrushAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("Bullrush", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        static_cast<BullrushAction*>(mAction)->mValues = mLevels[mLevel - 1].rush;
+        action->mValues = mLevels[mLevel - 1].rush;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/attack.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "util/array.h"
 #include "util/math/vector3.h"
 
@@ -61,10 +61,9 @@ private:
     float RunFraction() const;
 };
 
-class Bullrush : public Skill
+class Bullrush : public KeyedSkill<Bullrush>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -73,5 +72,7 @@ public:
         BullrushLevel rush;
     };
     Level mLevels[kMaxSkillLevels];
+    // What the table of keys cannot say.
+    void ReadLevelRest(XMLNode& element, Level& level, int index);
     Action* mAction = nullptr;
 };

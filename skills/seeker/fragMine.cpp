@@ -136,29 +136,16 @@ bool FragMineAction::Update(float dt)
     return !mEnded;
 }
 
-void FragMine::LoadLevel(XMLNode* levelElement, int index)
+void FragMine::ReadLevelRest(XMLNode& element, Level& level, int)
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.mine.Load(*levelElement);
+    level.mine.Load(element);
 }
 
 void FragMine::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<FragMineAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("FragMine", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<FragMineAction*>(mAction);
         action->mValues = mLevels[mLevel - 1].mine;
         action->mMaximum = action->mValues.maximumNumberOfMines;
         // A mine is laid at the Seeker's feet, whatever the level says.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "creatures/actionModifier.h"
-#include "creatures/skill.h"
 #include "skills/seeker/seekerTrap.h"
+#include "skills/skillLevels.h"
 
 class XMLNode;
 
@@ -59,10 +59,9 @@ private:
     void Explode(Creature* executor);
 };
 
-class FragMine : public Skill
+class FragMine : public KeyedSkill<FragMine>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -71,5 +70,7 @@ public:
         FragMineLevel mine;
     };
     Level mLevels[kMaxSkillLevels];
+    // What the table of keys cannot say.
+    void ReadLevelRest(XMLNode& element, Level& level, int index);
     Action* mAction = nullptr;
 };

@@ -1,8 +1,7 @@
 #include "skills/seeker/kneecapBuster.h"
 
 #include "creatures/creature.h"
-#include "skills/seeker/seekerRules.h"
-#include "skills/skillRules.h"
+#include "skills/effectGiving.h"
 #include "skills/speedBonusModifier.h"
 
 KneecapBusterEffect::KneecapBusterEffect(Creature* creature, Action* source)
@@ -61,110 +60,43 @@ bool KneecapBusterEffect::Update(float)
     return !mFinished;
 }
 
-KneecapBusterAction::KneecapBusterAction()
-    : Attack("KneecapBuster"), mDamageBonus(0.0f), mSlowDuration(0.0f), mSlowPercent(0.0f)
+KneecapBusterAction::KneecapBusterAction() : MarkingSeekerBlow("KneecapBuster"), mSlowDuration(0.0f), mSlowPercent(0.0f)
 {
-    mTargetKind = TARGET_ENEMY;
 }
 
 Action* KneecapBusterAction::Clone()
 {
     auto* clone = new KneecapBusterAction();
-    CopyTo(*clone);
-    clone->mDamageBonus = mDamageBonus;
+    CopyBlowTo(*clone);
     clone->mSlowDuration = mSlowDuration;
     clone->mSlowPercent = mSlowPercent;
     return clone;
 }
 
-bool KneecapBusterAction::CanUse(Creature* creature)
+void KneecapBusterAction::MarkVictim(Creature* victim)
 {
-    return IsUsableWithMeleeWeapon(this, creature);
+    if (auto* effect = FindOrAddEffect<KneecapBusterEffect>(victim, "KneecapBuster", this, this))
+    {
+        effect->Extend(mSlowPercent, mSlowDuration);
+    }
 }
 
-bool KneecapBusterAction::Start(Creature* executor, const ActionTarget& target)
+std::span<const LevelKey<KneecapBuster::Level>> KneecapBuster::LevelKeys()
 {
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    mRecordedPosition = mTarget.GetPosition();
-    executor->PlayAnimationScriptByName("KneecapBuster", 1.0f);
-    return true;
-}
-
-bool KneecapBusterAction::Update(float)
-{
-    Creature* executor = GetExecutor();
-    if (!IsRunningOnServer() || executor == nullptr)
-    {
-        return false;
-    }
-    if (!mEnded && mElapsed < mCastingTime)
-    {
-        CheckTargetLost();
-    }
-    if (!mEnded && HasPassed(mCastingTime))
-    {
-        Creature* victim = mTarget.GetCreature();
-        GetDamage();
-        AddPhysicalThirds(mDamage, mDamageBonus);
-        mDamage.mCritical = true;
-        mHitFactor = SeekerBlowFactor(*this, victim);
-        if (victim != nullptr)
-        {
-            DeliverAttack(this, victim);
-        }
-        if (mHitFactor != 0.0f && victim != nullptr && victim->IsAlive())
-        {
-            auto* effect = static_cast<KneecapBusterEffect*>(victim->GetEffect("KneecapBuster", this));
-            if (effect == nullptr)
-            {
-                auto* created = new KneecapBusterEffect(victim, this);
-                victim->AddEffect(created);
-                created->Release();
-                effect = static_cast<KneecapBusterEffect*>(victim->GetEffect("KneecapBuster", this));
-            }
-            if (effect != nullptr)
-            {
-                effect->Extend(mSlowPercent, mSlowDuration);
-            }
-        }
-        End(END_DONE);
-    }
-    return !mEnded;
-}
-
-void KneecapBuster::LoadLevel(XMLNode* levelElement, int index)
-{
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.slowDuration = levelElement->GetAttributeFloat("slowDuration");
-    level.slowPercent = levelElement->GetAttributeFloat("slowPercent");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damageBonus", &Level::damageBonus},
+        {"slowDuration", &Level::slowDuration},
+        {"slowPercent", &Level::slowPercent},
+    };
+    return kKeys;
 }
 
 void KneecapBuster::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<KneecapBusterAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("KneecapBuster", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<KneecapBusterAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mDamageBonus = values.damageBonus;
         action->mSlowDuration = values.slowDuration;
         action->mSlowPercent = values.slowPercent;

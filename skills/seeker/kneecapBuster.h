@@ -1,8 +1,8 @@
 #pragma once
 
-#include "creatures/attack.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/seeker/seekerBlow.h"
+#include "skills/skillLevels.h"
 
 class SpeedBonusModifier;
 
@@ -26,25 +26,22 @@ private:
 };
 
 // A weapon blow that slows the victim.
-class KneecapBusterAction : public Attack
+class KneecapBusterAction : public MarkingSeekerBlow
 {
 public:
     KneecapBusterAction();
-
     Action* Clone() override;
-    bool Update(float dt) override;
-    bool Start(Creature* executor, const ActionTarget& target) override;
-    bool CanUse(Creature* creature) override;
 
-    float mDamageBonus;
     float mSlowDuration;
     float mSlowPercent;
+
+protected:
+    void MarkVictim(Creature* victim) override;
 };
 
-class KneecapBuster : public Skill
+class KneecapBuster : public KeyedSkill<KneecapBuster>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -55,5 +52,6 @@ public:
         float slowPercent = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     Action* mAction = nullptr;
 };

@@ -238,29 +238,16 @@ bool MithralJawsAction::Update(float)
     return !mEnded;
 }
 
-void MithralJaws::LoadLevel(XMLNode* levelElement, int index)
+void MithralJaws::ReadLevelRest(XMLNode& element, Level& level, int)
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.jaws.Load(*levelElement);
+    level.jaws.Load(element);
 }
 
 void MithralJaws::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<MithralJawsAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("MithralJaws", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<MithralJawsAction*>(mAction);
         action->mValues = mLevels[mLevel - 1].jaws;
         action->mMaximum = action->mValues.maximumNumberOfJaws;
         // Jaws are laid at the Seeker's feet, whatever the level says.

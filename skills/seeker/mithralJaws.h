@@ -2,8 +2,8 @@
 
 #include "creatures/actionModifier.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
 #include "skills/seeker/seekerTrap.h"
+#include "skills/skillLevels.h"
 #include "util/math/vector3.h"
 
 class XMLNode;
@@ -76,10 +76,9 @@ private:
     void Catch(Creature* executor, Creature* victim);
 };
 
-class MithralJaws : public Skill
+class MithralJaws : public KeyedSkill<MithralJaws>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -88,5 +87,7 @@ public:
         MithralJawsLevel jaws;
     };
     Level mLevels[kMaxSkillLevels];
+    // What the table of keys cannot say.
+    void ReadLevelRest(XMLNode& element, Level& level, int index);
     Action* mAction = nullptr;
 };

@@ -182,28 +182,16 @@ bool StickyBombAction::Update(float)
     return !mEnded;
 }
 
-void StickyBomb::LoadLevel(XMLNode* levelElement, int index)
+void StickyBomb::ReadLevelRest(XMLNode& element, Level& level, int)
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.bomb.Load(*levelElement);
+    level.bomb.Load(element);
 }
 
 void StickyBomb::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<StickyBombAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("StickyBomb", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        static_cast<StickyBombAction*>(mAction)->mValues = mLevels[mLevel - 1].bomb;
+        action->mValues = mLevels[mLevel - 1].bomb;
     }
 }

@@ -2,7 +2,7 @@
 
 #include "creatures/attack.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 struct StickyBombLevel
 {
@@ -49,10 +49,9 @@ public:
     const char* mProjectileFile;
 };
 
-class StickyBomb : public Skill
+class StickyBomb : public KeyedSkill<StickyBomb>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -61,5 +60,7 @@ public:
         StickyBombLevel bomb;
     };
     Level mLevels[kMaxSkillLevels];
+    // What the table of keys cannot say.
+    void ReadLevelRest(XMLNode& element, Level& level, int index);
     Action* mAction = nullptr;
 };

@@ -253,34 +253,24 @@ bool TauntAction::Update(float)
     return false;
 }
 
-void Taunt::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Taunt::Level>> Taunt::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.percentMovementSpeedPenalty = levelElement->GetAttributeFloat("percentMovementSpeedPenalty");
-    level.targetPercentMovementSpeedBonus = levelElement->GetAttributeFloat("targetPercentMovementSpeedBonus");
-    level.shieldBlockChanceBonus = levelElement->GetAttributeFloat("shieldBlockChanceBonus");
-    level.shieldDamageAbsorbBonus = levelElement->GetAttributeFloat("shieldDamageAbsorbBonus");
-    level.duration = levelElement->GetAttributeFloat("duration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"percentMovementSpeedPenalty", &Level::percentMovementSpeedPenalty},
+        {"targetPercentMovementSpeedBonus", &Level::targetPercentMovementSpeedBonus},
+        {"shieldBlockChanceBonus", &Level::shieldBlockChanceBonus},
+        {"shieldDamageAbsorbBonus", &Level::shieldDamageAbsorbBonus},
+        {"duration", &Level::duration},
+    };
+    return kKeys;
 }
 
 void Taunt::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<TauntAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("Taunt", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<TauntAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mPercentMovementSpeedPenalty = values.percentMovementSpeedPenalty;
         action->mTargetPercentMovementSpeedBonus = values.targetPercentMovementSpeedBonus;
         action->mShieldBlockChanceBonus = values.shieldBlockChanceBonus;

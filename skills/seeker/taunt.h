@@ -3,7 +3,7 @@
 #include "creatures/action.h"
 #include "creatures/bonusModifier.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 class SpeedBonusModifier;
 
@@ -74,10 +74,9 @@ public:
     float mDuration;
 };
 
-class Taunt : public Skill
+class Taunt : public KeyedSkill<Taunt>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -90,5 +89,6 @@ public:
         float duration = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     Action* mAction = nullptr;
 };

@@ -55,39 +55,28 @@ void BackStabAction::Land(Creature* executor, Creature* victim)
     DeliverAttack(this, victim);
 }
 
-void BackStab::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<BackStab::Level>> BackStab::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damageBonusAngle = levelElement->GetAttributeFloat("damageBonusAngle") * kRadiansPerDegree;
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.percentArmorPenetration = levelElement->GetAttributeFloat("percentArmorPenetration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damageBonus", &Level::damageBonus},
+        {"percentArmorPenetration", &Level::percentArmorPenetration},
+    };
+    return kKeys;
+}
+
+void BackStab::ReadLevelRest(XMLNode& element, Level& level, int)
+{
+    level.damageBonusAngle = element.GetAttributeFloat("damageBonusAngle") * kRadiansPerDegree;
 }
 
 void BackStab::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<BackStabAction>(mAction))
     {
-        return;
-    }
-    if (mAction == nullptr)
-    {
-        mAction = new BackStabAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    if (BindOwnAction(*this, mAction, values != nullptr ? &values->common : nullptr))
-    {
-        auto* action = static_cast<BackStabAction*>(mAction);
-        action->mDamageBonusAngle = values->damageBonusAngle;
-        action->mDamageBonus = values->damageBonus;
-        action->mPercentArmorPenetration = values->percentArmorPenetration;
+        const auto& values = GetCurrentLevel();
+        action->mDamageBonusAngle = values.damageBonusAngle;
+        action->mDamageBonus = values.damageBonus;
+        action->mPercentArmorPenetration = values.percentArmorPenetration;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "skills/shadowblade/shadowbladeBlow.h"
+#include "skills/skillLevels.h"
 
 // A weapon blow that pierces armor and gains damage the more squarely the
 // Shadowblade stands behind its victim. Its action name is "Backstab"; the
@@ -23,10 +24,9 @@ protected:
     void Land(Creature* executor, Creature* victim) override;
 };
 
-class BackStab : public Skill
+class BackStab : public KeyedSkill<BackStab>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -37,5 +37,8 @@ public:
         float percentArmorPenetration = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
+    // What the table of keys cannot say.
+    void ReadLevelRest(XMLNode& element, Level& level, int index);
     Action* mAction = nullptr;
 };

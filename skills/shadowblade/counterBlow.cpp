@@ -212,33 +212,23 @@ bool CounterBlowAction::Update(float)
     return !mEnded;
 }
 
-void CounterBlow::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<CounterBlow::Level>> CounterBlow::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "levelToLoad < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damage = levelElement->GetAttributeFloat("damage");
-    level.percentDamageReduction = levelElement->GetAttributeFloat("percentDamageReduction");
-    level.moveAngle = levelElement->GetAttributeFloat("moveAngle") * kRadiansPerDegree;
-    level.duration = levelElement->GetAttributeFloat("duration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damage", &Level::damage},
+        {"percentDamageReduction", &Level::percentDamageReduction},
+        {"duration", &Level::duration},
+    };
+    return kKeys;
+}
+
+void CounterBlow::ReadLevelRest(XMLNode& element, Level& level, int)
+{
+    level.moveAngle = element.GetAttributeFloat("moveAngle") * kRadiansPerDegree;
 }
 
 void CounterBlow::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
-    {
-        return;
-    }
-    if (mAction == nullptr)
-    {
-        mAction = new CounterBlowAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
+    BindAction<CounterBlowAction>(mAction);
 }

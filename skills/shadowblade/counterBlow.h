@@ -2,7 +2,7 @@
 
 #include "creatures/action.h"
 #include "creatures/actionModifier.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 class CounterBlowAction;
 
@@ -51,10 +51,9 @@ private:
     void RemoveModifier();
 };
 
-class CounterBlow : public Skill
+class CounterBlow : public KeyedSkill<CounterBlow>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -67,5 +66,8 @@ public:
         float duration = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
+    // What the table of keys cannot say.
+    void ReadLevelRest(XMLNode& element, Level& level, int index);
     Action* mAction = nullptr;
 };

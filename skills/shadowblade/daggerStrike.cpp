@@ -84,19 +84,19 @@ void DaggerStrikeAction::Land(Creature* executor, Creature* victim)
     DeliverAttack(this, victim);
 }
 
-void DaggerStrike::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<DaggerStrike::Level>> DaggerStrike::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "levelToLoad < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damage = levelElement->GetAttributeFloat("damage");
-    level.damageTime = levelElement->GetAttributeFloat("damageTime");
-    level.percentDamageBonusFromBehind = levelElement->GetAttributeFloat("percentDamageBonusFromBehind");
-    level.fullDamageAngle = levelElement->GetAttributeFloat("fullDamageAngle") * kRadiansPerDegree;
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damage", &Level::damage},
+        {"damageTime", &Level::damageTime},
+        {"percentDamageBonusFromBehind", &Level::percentDamageBonusFromBehind},
+    };
+    return kKeys;
+}
+
+void DaggerStrike::ReadLevelRest(XMLNode& element, Level& level, int)
+{
+    level.fullDamageAngle = element.GetAttributeFloat("fullDamageAngle") * kRadiansPerDegree;
     if (level.damage == 0.0f || level.percentDamageBonusFromBehind == 0.0f || level.fullDamageAngle == 0.0f)
     {
         LogLine("DAGGERSTRIKE", "One or more 0 params found, Damage: %f, Damage Bonus: %f, Damage Angle: %f",
@@ -107,15 +107,5 @@ void DaggerStrike::LoadLevel(XMLNode* levelElement, int index)
 void DaggerStrike::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
-    {
-        return;
-    }
-    if (mAction == nullptr)
-    {
-        mAction = new DaggerStrikeAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
+    BindAction<DaggerStrikeAction>(mAction);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "skills/shadowblade/shadowbladeBlow.h"
+#include "skills/skillLevels.h"
 
 // A strike of fixed physical damage at a chosen moment, whatever the hand
 // holds, stronger from behind.
@@ -25,10 +26,9 @@ protected:
     void Land(Creature* executor, Creature* victim) override;
 };
 
-class DaggerStrike : public Skill
+class DaggerStrike : public KeyedSkill<DaggerStrike>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -40,5 +40,8 @@ public:
         float fullDamageAngle = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
+    // What the table of keys cannot say.
+    void ReadLevelRest(XMLNode& element, Level& level, int index);
     Action* mAction = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "skills/shadowblade/hamstring.h"
 
 #include "creatures/creature.h"
+#include "skills/effectGiving.h"
 #include "skills/shadowblade/hamstringEffect.h"
 #include "skills/skillRules.h"
 #include "skills/stunEffect.h"
@@ -42,65 +43,42 @@ void HamstringAction::Land(Creature* executor, Creature* victim)
     {
         return;
     }
-    auto* effect = static_cast<HamstringEffect*>(victim->GetEffect("Hamstring", nullptr));
-    if (effect == nullptr)
+    if (auto* effect = FindOrAddEffect<HamstringEffect>(victim, "Hamstring", nullptr, this))
     {
-        effect = new HamstringEffect(victim, this);
-        victim->AddEffect(effect);
-        effect->Release();
+        effect->Refresh(mHamstringDamageOnMove, mHamstringPercentSlow, mHamstringDuration);
     }
-    effect->Refresh(mHamstringDamageOnMove, mHamstringPercentSlow, mHamstringDuration);
     if (mStunDuration != 0.0f && !victim->ResistsStun(GetName()))
     {
-        Effect* stun = victim->GetEffect("Stun", nullptr);
-        if (stun == nullptr)
+        if (auto* stun = FindOrAddEffect<StunEffect>(victim, "Stun", nullptr, this))
         {
-            stun = new StunEffect(victim, this);
-            victim->AddEffect(stun);
-            stun->Release();
+            stun->mFinished = false;
+            stun->mDuration = std::max(stun->mDuration, stun->mElapsed + mStunDuration);
         }
-        stun->mFinished = false;
-        stun->mDuration = std::max(stun->mDuration, stun->mElapsed + mStunDuration);
     }
 }
 
-void Hamstring::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Hamstring::Level>> Hamstring::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.hamstringDuration = levelElement->GetAttributeFloat("hamstringDuration");
-    level.hamstringPercentSlow = levelElement->GetAttributeFloat("hamstringPercentSlow");
-    level.hamstringDamageOnMove = levelElement->GetAttributeFloat("hamstringDamageOnMove");
-    level.stunDuration = levelElement->GetAttributeFloat("stunDuration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damageBonus", &Level::damageBonus},
+        {"hamstringDuration", &Level::hamstringDuration},
+        {"hamstringPercentSlow", &Level::hamstringPercentSlow},
+        {"hamstringDamageOnMove", &Level::hamstringDamageOnMove},
+        {"stunDuration", &Level::stunDuration},
+    };
+    return kKeys;
 }
 
 void Hamstring::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<HamstringAction>(mAction))
     {
-        return;
-    }
-    if (mAction == nullptr)
-    {
-        mAction = new HamstringAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    if (BindOwnAction(*this, mAction, values != nullptr ? &values->common : nullptr))
-    {
-        auto* action = static_cast<HamstringAction*>(mAction);
-        action->mDamageBonus = values->damageBonus;
-        action->mHamstringDuration = values->hamstringDuration;
-        action->mHamstringPercentSlow = values->hamstringPercentSlow;
-        action->mHamstringDamageOnMove = values->hamstringDamageOnMove;
-        action->mStunDuration = values->stunDuration;
+        const auto& values = GetCurrentLevel();
+        action->mDamageBonus = values.damageBonus;
+        action->mHamstringDuration = values.hamstringDuration;
+        action->mHamstringPercentSlow = values.hamstringPercentSlow;
+        action->mHamstringDamageOnMove = values.hamstringDamageOnMove;
+        action->mStunDuration = values.stunDuration;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "skills/shadowblade/shadowbladeBlow.h"
+#include "skills/skillLevels.h"
 
 // A weapon blow that slows its victim, hurts it while it moves and may stun
 // it.
@@ -23,10 +24,9 @@ protected:
     void Land(Creature* executor, Creature* victim) override;
 };
 
-class Hamstring : public Skill
+class Hamstring : public KeyedSkill<Hamstring>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -39,5 +39,6 @@ public:
         float stunDuration = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     Action* mAction = nullptr;
 };

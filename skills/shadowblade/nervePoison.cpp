@@ -3,6 +3,7 @@
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
 #include "creatures/damage.h"
+#include "skills/effectGiving.h"
 #include "skills/skillRules.h"
 
 #include <algorithm>
@@ -38,54 +39,33 @@ float NervePoisonAction::GetPoisonBonus()
 
 void NervePoisonAction::Poison(Creature* victim)
 {
-    auto* effect = static_cast<NervePoisonEffect*>(victim->GetEffect("NervePoison", this));
-    if (effect == nullptr)
+    if (auto* effect = FindOrAddEffect<NervePoisonEffect>(victim, "NervePoison", this, this))
     {
-        effect = new NervePoisonEffect(victim, this);
-        victim->AddEffect(effect);
-        effect->Release();
+        effect->Refresh(this, mPercentDamage, mPercentSlow, mPercentAttackSpeedSlow, mDuration);
     }
-    effect->Refresh(this, mPercentDamage, mPercentSlow, mPercentAttackSpeedSlow, mDuration);
 }
 
-void NervePoison::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<NervePoison::Level>> NervePoison::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.percentSlow = levelElement->GetAttributeFloat("percentSlow");
-    level.percentDamage = levelElement->GetAttributeFloat("percentDamage");
-    level.percentAttackSpeedSlow = levelElement->GetAttributeFloat("percentAttackSpeedSlow");
-    level.duration = levelElement->GetAttributeFloat("duration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damageBonus", &Level::damageBonus},     {"percentSlow", &Level::percentSlow},
+        {"percentDamage", &Level::percentDamage}, {"percentAttackSpeedSlow", &Level::percentAttackSpeedSlow},
+        {"duration", &Level::duration},
+    };
+    return kKeys;
 }
 
 void NervePoison::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<NervePoisonAction>(mAction))
     {
-        return;
-    }
-    if (mAction == nullptr)
-    {
-        mAction = new NervePoisonAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    if (BindOwnAction(*this, mAction, values != nullptr ? &values->common : nullptr))
-    {
-        auto* action = static_cast<NervePoisonAction*>(mAction);
-        action->mDamageBonus = values->damageBonus;
-        action->mPercentSlow = values->percentSlow;
-        action->mPercentDamage = values->percentDamage;
-        action->mPercentAttackSpeedSlow = values->percentAttackSpeedSlow;
-        action->mDuration = values->duration;
+        const auto& values = GetCurrentLevel();
+        action->mDamageBonus = values.damageBonus;
+        action->mPercentSlow = values.percentSlow;
+        action->mPercentDamage = values.percentDamage;
+        action->mPercentAttackSpeedSlow = values.percentAttackSpeedSlow;
+        action->mDuration = values.duration;
     }
 }
 
@@ -142,24 +122,8 @@ NervePoisonEffect::~NervePoisonEffect()
 void NervePoisonEffect::Undo()
 {
     Creature* creature = mCreature.Get();
-    if (mActionModifier != nullptr)
-    {
-        if (creature != nullptr && creature->HasActionModifier(mActionModifier))
-        {
-            creature->RemoveActionModifier(mActionModifier);
-        }
-        mActionModifier->Release();
-        mActionModifier = nullptr;
-    }
-    if (mBonusModifier != nullptr)
-    {
-        if (creature != nullptr && creature->HasBonusModifier(mBonusModifier))
-        {
-            creature->RemoveBonusModifier(mBonusModifier);
-        }
-        mBonusModifier->Release();
-        mBonusModifier = nullptr;
-    }
+    DropModifier(creature, mActionModifier);
+    DropModifier(creature, mBonusModifier);
     mMark.Lower(*this);
 }
 

@@ -4,6 +4,7 @@
 #include "creatures/bonusModifier.h"
 #include "creatures/effect.h"
 #include "skills/shadowblade/poisonBlow.h"
+#include "skills/skillLevels.h"
 
 // A weapon blow whose poison slows movement and attacks and hurts the victim
 // for every point of stamina it spends.
@@ -27,10 +28,9 @@ protected:
     void Poison(Creature* victim) override;
 };
 
-class NervePoison : public Skill
+class NervePoison : public KeyedSkill<NervePoison>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -43,6 +43,7 @@ public:
         float duration = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     Action* mAction = nullptr;
 };
 

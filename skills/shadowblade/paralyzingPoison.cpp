@@ -2,6 +2,7 @@
 
 #include "creatures/creature.h"
 #include "creatures/damage.h"
+#include "skills/effectGiving.h"
 #include "skills/shadowblade/nervePoison.h"
 
 #include <algorithm>
@@ -43,47 +44,33 @@ void ParalyzingPoisonAction::Poison(Creature* victim)
     {
         return;
     }
-    auto* effect = static_cast<ParalyzingPoisonEffect*>(victim->GetEffect("ParalyzingPoison", nullptr));
-    if (effect == nullptr)
+    if (auto* effect = FindOrAddEffect<ParalyzingPoisonEffect>(victim, "ParalyzingPoison", nullptr, this))
     {
-        effect = new ParalyzingPoisonEffect(victim, this);
-        victim->AddEffect(effect);
-        effect->Release();
+        const float spasms = std::max(level->numberOfParalyzations, 0.0f);
+        effect->Strengthen(level->paralyzeInterval, level->staminaDrainPerInterval, unsigned(spasms));
     }
-    const float spasms = std::max(level->numberOfParalyzations, 0.0f);
-    effect->Strengthen(level->paralyzeInterval, level->staminaDrainPerInterval, unsigned(spasms));
     ReportSupport(1);
 }
 
-void ParalyzingPoison::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<ParalyzingPoison::Level>> ParalyzingPoison::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.paralyzeInterval = levelElement->GetAttributeFloat("paralyzeInterval");
-    level.numberOfParalyzations = float(levelElement->GetAttributeInt("numberOfParalyzations"));
-    level.staminaDrainPerInterval = levelElement->GetAttributeFloat("staminaDrainPerInterval");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damageBonus", &Level::damageBonus},
+        {"paralyzeInterval", &Level::paralyzeInterval},
+        {"staminaDrainPerInterval", &Level::staminaDrainPerInterval},
+    };
+    return kKeys;
+}
+
+void ParalyzingPoison::ReadLevelRest(XMLNode& element, Level& level, int)
+{
+    level.numberOfParalyzations = float(element.GetAttributeInt("numberOfParalyzations"));
 }
 
 void ParalyzingPoison::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
-    {
-        return;
-    }
-    if (mAction == nullptr)
-    {
-        mAction = new ParalyzingPoisonAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
+    BindAction<ParalyzingPoisonAction>(mAction);
 }
 
 ParalyzingPoisonEffect::ParalyzingPoisonEffect(Creature* creature, Action* source)

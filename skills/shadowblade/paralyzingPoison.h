@@ -2,6 +2,7 @@
 
 #include "creatures/effect.h"
 #include "skills/shadowblade/poisonBlow.h"
+#include "skills/skillLevels.h"
 
 // A weapon blow whose poison makes the victim seize up at intervals.
 class ParalyzingPoisonAction : public PoisonBlow
@@ -17,10 +18,9 @@ protected:
     void Poison(Creature* victim) override;
 };
 
-class ParalyzingPoison : public Skill
+class ParalyzingPoison : public KeyedSkill<ParalyzingPoison>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -32,6 +32,9 @@ public:
         float staminaDrainPerInterval = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
+    // What the table of keys cannot say.
+    void ReadLevelRest(XMLNode& element, Level& level, int index);
     Action* mAction = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
+#include "skills/effectGiving.h"
 #include "skills/skillRules.h"
 
 #include <algorithm>
@@ -43,41 +44,28 @@ void PoisonedStrikeAction::Poison(Creature* victim)
     {
         return;
     }
-    auto* effect = static_cast<PoisonEffect*>(victim->GetEffect("Poison", this));
-    if (effect == nullptr)
+    if (auto* effect = FindOrAddEffect<PoisonEffect>(victim, "Poison", this, this))
     {
-        effect = new PoisonEffect(victim, this);
-        victim->AddEffect(effect);
-        effect->Release();
+        // A poison of no duration deals nothing instead of an endless rate.
+        effect->Set(SafeDivide(level->percentDamage, level->duration), level->percentSensitivityBoost, level->duration);
     }
-    // A poison of no duration deals nothing instead of an endless rate.
-    effect->Set(SafeDivide(level->percentDamage, level->duration), level->percentSensitivityBoost, level->duration);
 }
 
-void PoisonedStrike::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<PoisonedStrike::Level>> PoisonedStrike::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.percentDamage = levelElement->GetAttributeFloat("percentDamage");
-    level.percentSensitivityBoost = levelElement->GetAttributeFloat("percentSensitivityBoost");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damageBonus", &Level::damageBonus},
+        {"duration", &Level::duration},
+        {"percentDamage", &Level::percentDamage},
+        {"percentSensitivityBoost", &Level::percentSensitivityBoost},
+    };
+    return kKeys;
 }
 
 void PoisonedStrike::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
-    {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("PoisonedStrike", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
+    BindAction<PoisonedStrikeAction>(mAction);
 }
 
 PoisonBonusModifier::PoisonBonusModifier() : BonusModifier("PoisonBonusModifier"), mSensitivityBoost(0.0f) {}
@@ -110,15 +98,7 @@ PoisonEffect::~PoisonEffect()
 void PoisonEffect::Undo()
 {
     Creature* creature = mCreature.Get();
-    if (mBonusModifier != nullptr)
-    {
-        if (creature != nullptr && creature->HasBonusModifier(mBonusModifier))
-        {
-            creature->RemoveBonusModifier(mBonusModifier);
-        }
-        mBonusModifier->Release();
-        mBonusModifier = nullptr;
-    }
+    DropModifier(creature, mBonusModifier);
     mMark.Lower(*this);
 }
 

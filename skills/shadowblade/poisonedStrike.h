@@ -3,6 +3,7 @@
 #include "creatures/bonusModifier.h"
 #include "creatures/effect.h"
 #include "skills/shadowblade/poisonBlow.h"
+#include "skills/skillLevels.h"
 
 // A weapon blow whose poison takes a share of the victim's maximum health
 // over time, stops its regeneration and makes it more sensitive to damage.
@@ -19,10 +20,9 @@ protected:
     void Poison(Creature* victim) override;
 };
 
-class PoisonedStrike : public Skill
+class PoisonedStrike : public KeyedSkill<PoisonedStrike>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -34,6 +34,7 @@ public:
         float percentSensitivityBoost = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     Action* mAction = nullptr;
 };
 

@@ -212,55 +212,40 @@ ShadowMeld::~ShadowMeld()
     }
 }
 
-void ShadowMeld::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<ShadowMeld::Level>> ShadowMeld::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.movementSpeed = levelElement->GetAttributeFloat("movementSpeed");
-    level.exitDamageBonus = levelElement->GetAttributeFloat("exitDamageBonus");
-    level.exitDamageBonusDuration = levelElement->GetAttributeFloat("exitDamageBonusDuration");
-    level.percentArmorPenetrationBonus = levelElement->GetAttributeFloat("percentArmorPenetrationBonus");
-    level.percentDamageSensitivity = levelElement->GetAttributeFloat("percentDamageSensitivity");
-    level.duration = levelElement->GetAttributeFloat("duration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"movementSpeed", &Level::movementSpeed},
+        {"exitDamageBonus", &Level::exitDamageBonus},
+        {"exitDamageBonusDuration", &Level::exitDamageBonusDuration},
+        {"percentArmorPenetrationBonus", &Level::percentArmorPenetrationBonus},
+        {"percentDamageSensitivity", &Level::percentDamageSensitivity},
+        {"duration", &Level::duration},
+    };
+    return kKeys;
 }
 
 void ShadowMeld::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    // The prototype action and its clones share the skill's modifiers.
+    if (mOwner != nullptr && mActionModifier == nullptr)
     {
-        return;
+        mActionModifier = new ShadowMeldActionModifier(mOwner);
+        mBonusModifier = new ShadowMeldBonusModifier();
     }
-    if (mAction == nullptr)
+    if (auto* action = BindAction<ShadowMeldAction>(mAction))
     {
-        auto* action = new ShadowMeldAction();
-        action->mExecutor = mOwner;
-        action->mSkill = this;
-        if (mActionModifier == nullptr)
-        {
-            mActionModifier = new ShadowMeldActionModifier(mOwner);
-            mBonusModifier = new ShadowMeldBonusModifier();
-        }
+        const auto& values = GetCurrentLevel();
         action->mActionModifier = mActionModifier;
         action->mBonusModifier = mBonusModifier;
-        mAction = action;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    if (BindOwnAction(*this, mAction, values != nullptr ? &values->common : nullptr))
-    {
-        auto* action = static_cast<ShadowMeldAction*>(mAction);
-        action->mMovementSpeed = values->movementSpeed;
-        action->mExitDamageBonus = values->exitDamageBonus;
-        action->mExitDamageBonusDuration = values->exitDamageBonusDuration;
-        action->mPercentArmorPenetrationBonus = values->percentArmorPenetrationBonus;
-        action->mDuration = values->duration;
-        mBonusModifier->mMovementSpeed = values->movementSpeed;
-        mBonusModifier->mSensitivity = values->percentDamageSensitivity;
+        action->mMovementSpeed = values.movementSpeed;
+        action->mExitDamageBonus = values.exitDamageBonus;
+        action->mExitDamageBonusDuration = values.exitDamageBonusDuration;
+        action->mPercentArmorPenetrationBonus = values.percentArmorPenetrationBonus;
+        action->mDuration = values.duration;
+        mBonusModifier->mMovementSpeed = values.movementSpeed;
+        mBonusModifier->mSensitivity = values.percentDamageSensitivity;
     }
 }
 

@@ -4,7 +4,7 @@
 #include "creatures/actionModifier.h"
 #include "creatures/bonusModifier.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 // The speed and the damage taken while melded.
 class ShadowMeldBonusModifier : public BonusModifier
@@ -64,11 +64,10 @@ private:
     bool mCounted;
 };
 
-class ShadowMeld : public Skill
+class ShadowMeld : public KeyedSkill<ShadowMeld>
 {
 public:
     ~ShadowMeld() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -82,6 +81,7 @@ public:
         float duration = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     Action* mAction = nullptr;
     ShadowMeldBonusModifier* mBonusModifier = nullptr;
     ShadowMeldActionModifier* mActionModifier = nullptr;

@@ -220,34 +220,20 @@ bool ShadowStepAction::Update(float dt)
     return !mEnded;
 }
 
-void ShadowStep::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<ShadowStep::Level>> ShadowStep::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.invisibleTime = levelElement->GetAttributeFloat("invisibleTime");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"invisibleTime", &Level::invisibleTime},
+    };
+    return kKeys;
 }
 
 void ShadowStep::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<ShadowStepAction>(mAction))
     {
-        return;
-    }
-    if (mAction == nullptr)
-    {
-        mAction = new ShadowStepAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    Level* values = mLevel > 0 ? &mLevels[mLevel - 1] : nullptr;
-    if (BindOwnAction(*this, mAction, values != nullptr ? &values->common : nullptr))
-    {
-        static_cast<ShadowStepAction*>(mAction)->mRemainingInvisibleTime = values->invisibleTime;
+        const auto& values = GetCurrentLevel();
+        action->mRemainingInvisibleTime = values.invisibleTime;
     }
 }

@@ -2,7 +2,7 @@
 
 #include "creatures/action.h"
 #include "creatures/actionModifier.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "util/math/vector3.h"
 
 class ShadowStepAction;
@@ -49,10 +49,9 @@ private:
     void Reappear(Creature* executor);
 };
 
-class ShadowStep : public Skill
+class ShadowStep : public KeyedSkill<ShadowStep>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -61,5 +60,6 @@ public:
         float invisibleTime = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     Action* mAction = nullptr;
 };

@@ -80,26 +80,3 @@ void ShadowbladeBlow::AddPhysical(float amount)
     const float third = amount / 3.0f;
     mDamage.mPhysical = mDamage.mPhysical + Vector3(third, third, third);
 }
-
-bool BindOwnAction(Skill& skill, Action*& action, SkillLevel* level)
-{
-    Creature* owner = skill.mOwner;
-    if (owner == nullptr || action == nullptr)
-    {
-        return false;
-    }
-    if (level != nullptr)
-    {
-        if (!owner->mSkillActions.Contains(action))
-        {
-            owner->mSkillActions.Add(action);
-        }
-        level->ApplyToAction(*action);
-        return true;
-    }
-    // The list's reference, or (never listed) the one it was made with.
-    owner->mSkillActions.Remove(action);
-    action->Release();
-    action = nullptr;
-    return false;
-}

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "creatures/attack.h"
-#include "creatures/skill.h"
 
 // The shared timeline of the Shadowblade's melee strikes: the victim's
 // position is noted at the start, the target is watched while the strike is
@@ -35,8 +34,3 @@ protected:
     virtual float GetBlowMoment();
     virtual void Land(Creature* executor, Creature* victim) = 0;
 };
-
-// Moves a prototype the skill builds itself into or out of the owner's skill
-// actions: listed once while the level is above 0 (the list holds the one
-// reference), released at level 0. True while the action is listed.
-bool BindOwnAction(Skill& skill, Action*& action, SkillLevel* level);

@@ -5,6 +5,7 @@
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
 #include "creatures/team.h"
+#include "skills/effectGiving.h"
 #include "skills/shadowblade/counterBlow.h"
 #include "skills/skillRules.h"
 #include "world/world.h"
@@ -65,24 +66,8 @@ VeilOfDarknessEffect::~VeilOfDarknessEffect()
 void VeilOfDarknessEffect::Undo()
 {
     Creature* creature = mCreature.Get();
-    if (mBonusModifier != nullptr)
-    {
-        if (creature != nullptr && creature->HasBonusModifier(mBonusModifier))
-        {
-            creature->RemoveBonusModifier(mBonusModifier);
-        }
-        mBonusModifier->Release();
-        mBonusModifier = nullptr;
-    }
-    if (mActionModifier != nullptr)
-    {
-        if (creature != nullptr && creature->HasActionModifier(mActionModifier))
-        {
-            creature->RemoveActionModifier(mActionModifier);
-        }
-        mActionModifier->Release();
-        mActionModifier = nullptr;
-    }
+    DropModifier(creature, mBonusModifier);
+    DropModifier(creature, mActionModifier);
 }
 
 void VeilOfDarknessEffect::Refresh(float missChance, float slow, float linger)
@@ -174,14 +159,10 @@ void VeilOfDarknessAction::Pulse(Creature* executor)
         {
             continue;
         }
-        auto* effect = static_cast<VeilOfDarknessEffect*>(creature->GetEffect("VeilOfDarkness", nullptr));
-        if (effect == nullptr)
+        if (auto* effect = FindOrAddEffect<VeilOfDarknessEffect>(creature, "VeilOfDarkness", nullptr, this))
         {
-            effect = new VeilOfDarknessEffect(creature, this);
-            creature->AddEffect(effect);
-            effect->Release();
+            effect->Refresh(level->veilMissChance, level->veilSlowPercentage, level->veilLingerDuration);
         }
-        effect->Refresh(level->veilMissChance, level->veilSlowPercentage, level->veilLingerDuration);
         const bool known = std::any_of(mAffected.begin(), mAffected.end(),
                                        [creature](const SmartPointer<Creature>& c) { return c.Get() == creature; });
         if (!known)
@@ -239,29 +220,20 @@ bool VeilOfDarknessAction::Update(float dt)
     return !mEnded;
 }
 
-void VeilOfDarkness::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<VeilOfDarkness::Level>> VeilOfDarkness::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "levelToLoad < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.veilRadius = levelElement->GetAttributeFloat("veilRadius");
-    level.veilMissChance = levelElement->GetAttributeFloat("veilMissChance");
-    level.veilSlowPercentage = levelElement->GetAttributeFloat("veilSlowPercentage");
-    level.veilDuration = levelElement->GetAttributeFloat("veilDuration");
-    level.veilLingerDuration = levelElement->GetAttributeFloat("veilLingerDuration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"veilRadius", &Level::veilRadius},
+        {"veilMissChance", &Level::veilMissChance},
+        {"veilSlowPercentage", &Level::veilSlowPercentage},
+        {"veilDuration", &Level::veilDuration},
+        {"veilLingerDuration", &Level::veilLingerDuration},
+    };
+    return kKeys;
 }
 
 void VeilOfDarkness::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
-    {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("VeilOfDarkness", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
+    BindAction<VeilOfDarknessAction>(mAction);
 }

@@ -4,7 +4,7 @@
 #include "creatures/actionModifier.h"
 #include "creatures/bonusModifier.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "util/string.h"
 #include "world/creatureAreaTracker.h"
 
@@ -74,10 +74,9 @@ private:
     void Pulse(Creature* executor);
 };
 
-class VeilOfDarkness : public Skill
+class VeilOfDarkness : public KeyedSkill<VeilOfDarkness>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -90,5 +89,6 @@ public:
         float veilLingerDuration = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     Action* mAction = nullptr;
 };

@@ -119,32 +119,26 @@ bool AngelicArcAction::Update(float)
     return !mEnded;
 }
 
-void AngelicArc::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<AngelicArc::Level>> AngelicArc::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.percentDamagePerTarget = levelElement->GetAttributeFloat("percentDamagePerTarget");
-    level.percentArmorPenetration = levelElement->GetAttributeFloat("percentArmorPenetration");
-    level.blade.Load(*levelElement);
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"percentDamagePerTarget", &Level::percentDamagePerTarget},
+        {"percentArmorPenetration", &Level::percentArmorPenetration},
+    };
+    return kKeys;
+}
+
+void AngelicArc::ReadLevelRest(XMLNode& element, Level& level, int)
+{
+    level.blade.Load(element);
 }
 
 void AngelicArc::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<AngelicArcAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("AngelicArc", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<AngelicArcAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mPercentDamagePerTarget = values.percentDamagePerTarget;
         action->mPercentArmorPenetration = values.percentArmorPenetration;
         action->mBlade = values.blade;

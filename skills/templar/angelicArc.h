@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/attack.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "skills/templar/seraphimBlade.h"
 
 // A sweeping blow at every enemy in a wide arc in front of the Templar: it
@@ -26,10 +26,9 @@ private:
     void Sweep(Creature* executor);
 };
 
-class AngelicArc : public Skill
+class AngelicArc : public KeyedSkill<AngelicArc>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -40,6 +39,9 @@ public:
         SeraphimBladeLevel blade;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
+    // What the table of keys cannot say.
+    void ReadLevelRest(XMLNode& element, Level& level, int index);
     // The owner's skill actions hold it while the level is above 0.
     Action* mAction = nullptr;
 };

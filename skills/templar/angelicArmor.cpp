@@ -2,6 +2,7 @@
 
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
+#include "skills/effectGiving.h"
 
 #include <cassert>
 
@@ -107,14 +108,7 @@ Action* AngelicArmorAction::Clone()
 
 void AngelicArmorAction::AddAffected(Creature* creature)
 {
-    auto* effect = static_cast<AngelicArmorEffect*>(creature->GetEffect("AngelicArmor", nullptr));
-    if (effect == nullptr)
-    {
-        auto* created = new AngelicArmorEffect(creature, this);
-        creature->AddEffect(created);
-        created->Release();
-        effect = static_cast<AngelicArmorEffect*>(creature->GetEffect("AngelicArmor", nullptr));
-    }
+    auto* effect = FindOrAddEffect<AngelicArmorEffect>(creature, "AngelicArmor", nullptr, this);
     if (effect != nullptr)
     {
         effect->Raise(mArmorBonus, mMaxArmorBonus, 0.0f);
@@ -134,40 +128,24 @@ ActionModifier* AngelicArmorAction::CreateModifier()
     return new AngelicArmorActionModifier(this);
 }
 
-void AngelicArmor::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<AngelicArmor::Level>> AngelicArmor::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.percentDamageGivenAsArmorBonus = levelElement->GetAttributeFloat("percentDamageGivenAsArmorBonus");
-    level.maxArmorBonus = levelElement->GetAttributeFloat("maxArmorBonus");
-    level.armorBonus = levelElement->GetAttributeFloat("armorBonus");
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.percentOfActiveEffectForSelf = levelElement->GetAttributeFloat("percentOfActiveEffectForSelf");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"percentDamageGivenAsArmorBonus", &Level::percentDamageGivenAsArmorBonus},
+        {"maxArmorBonus", &Level::maxArmorBonus},
+        {"armorBonus", &Level::armorBonus},
+        {"duration", &Level::duration},
+        {"percentOfActiveEffectForSelf", &Level::percentOfActiveEffectForSelf},
+    };
+    return kKeys;
 }
 
 void AngelicArmor::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<AngelicArmorAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    if (active && mAction == nullptr)
-    {
-        mAction = new AngelicArmorAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    CreateAction("AngelicArmor", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<AngelicArmorAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mPercentDamageGivenAsArmorBonus = values.percentDamageGivenAsArmorBonus;
         action->mMaxArmorBonus = values.maxArmorBonus;
         action->mArmorBonus = values.armorBonus;

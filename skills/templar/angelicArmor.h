@@ -2,7 +2,7 @@
 
 #include "creatures/bonusModifier.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "skills/templar/aura.h"
 
 // The armor the aura gives: a base from the pulses, raised by the Templar's
@@ -60,10 +60,9 @@ protected:
     const char* GetBoostScriptName() const override { return "AngelicArmorBoost"; }
 };
 
-class AngelicArmor : public Skill
+class AngelicArmor : public KeyedSkill<AngelicArmor>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -76,5 +75,6 @@ public:
         float percentOfActiveEffectForSelf = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     Action* mAction = nullptr;
 };

@@ -109,33 +109,27 @@ bool BashAction::Update(float)
     return !mEnded;
 }
 
-void Bash::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Bash::Level>> Bash::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.knockBackDistance = levelElement->GetAttributeFloat("knockBackDistance");
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.stunDuration = levelElement->GetAttributeFloat("stunDuration");
-    level.blade.Load(*levelElement);
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"knockBackDistance", &Level::knockBackDistance},
+        {"damageBonus", &Level::damageBonus},
+        {"stunDuration", &Level::stunDuration},
+    };
+    return kKeys;
+}
+
+void Bash::ReadLevelRest(XMLNode& element, Level& level, int)
+{
+    level.blade.Load(element);
 }
 
 void Bash::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<BashAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("Bash", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<BashAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mKnockBackDistance = values.knockBackDistance;
         action->mDamageBonus = values.damageBonus;
         action->mStunDuration = values.stunDuration;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/attack.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "skills/templar/seraphimBlade.h"
 
 class Item;
@@ -27,10 +27,9 @@ private:
     void Strike(Creature* executor, Item* weapon);
 };
 
-class Bash : public Skill
+class Bash : public KeyedSkill<Bash>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -42,5 +41,8 @@ public:
         SeraphimBladeLevel blade;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
+    // What the table of keys cannot say.
+    void ReadLevelRest(XMLNode& element, Level& level, int index);
     Action* mAction = nullptr;
 };

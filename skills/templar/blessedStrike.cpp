@@ -133,41 +133,24 @@ bool BlessedStrikeAction::Update(float)
     return !mEnded;
 }
 
-void BlessedStrike::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<BlessedStrike::Level>> BlessedStrike::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damageBonus = levelElement->GetAttributeFloat("damageBonus");
-    level.damageBonusPerRemainingUse = levelElement->GetAttributeFloat("damageBonusPerRemainingUse");
-    level.percentSplashDamage = levelElement->GetAttributeFloat("percentSplashDamage");
-    level.splashRange = levelElement->GetAttributeFloat("splashRange");
-    level.minDamage = levelElement->GetAttributeFloat("minDamage");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damageBonus", &Level::damageBonus},
+        {"damageBonusPerRemainingUse", &Level::damageBonusPerRemainingUse},
+        {"percentSplashDamage", &Level::percentSplashDamage},
+        {"splashRange", &Level::splashRange},
+        {"minDamage", &Level::minDamage},
+    };
+    return kKeys;
 }
 
 void BlessedStrike::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<BlessedStrikeAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    if (active && mAction == nullptr)
-    {
-        auto* action = new BlessedStrikeAction();
-        action->mExecutor = mOwner;
-        action->mSkill = this;
-        mAction = action;
-    }
-    CreateAction("BlessedStrike", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<BlessedStrikeAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mDamageBonus = values.damageBonus;
         action->mDamageBonusPerRemainingUse = values.damageBonusPerRemainingUse;
         action->mPercentSplashDamage = values.percentSplashDamage;

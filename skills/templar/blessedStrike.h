@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/attack.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 // A holy blow that needs the seraphim blade: magic damage for every charge
 // left, the whole blade spent at the hit, and a splash around the spot where
@@ -26,10 +26,9 @@ private:
     void Strike(Creature* executor);
 };
 
-class BlessedStrike : public Skill
+class BlessedStrike : public KeyedSkill<BlessedStrike>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -42,6 +41,7 @@ public:
         float minDamage = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     Action* mAction = nullptr;
 };
 

@@ -148,36 +148,20 @@ bool CureEffect::Update(float)
     return false;
 }
 
-void Cure::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Cure::Level>> Cure::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.numberOfEffectsToCure = levelElement->GetAttributeInt("numberOfEffectsToCure");
-    level.immunityDuration = levelElement->GetAttributeFloat("immunityDuration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"numberOfEffectsToCure", &Level::numberOfEffectsToCure},
+        {"immunityDuration", &Level::immunityDuration},
+    };
+    return kKeys;
 }
 
 void Cure::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<CureAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    if (active && mAction == nullptr)
-    {
-        mAction = new CureAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    CreateAction("Cure", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<CureAction*>(mAction);
         action->mNumberOfEffectsToCure = mLevels[mLevel - 1].numberOfEffectsToCure;
         action->mImmunityDuration = mLevels[mLevel - 1].immunityDuration;
     }

@@ -2,7 +2,7 @@
 
 #include "creatures/action.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 // Ends harmful effects on the Templar or an ally; what the cure did not need
 // becomes a short immunity.
@@ -38,10 +38,9 @@ private:
     bool mPlaying;
 };
 
-class Cure : public Skill
+class Cure : public KeyedSkill<Cure>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -51,5 +50,6 @@ public:
         float immunityDuration = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     Action* mAction = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "creatures/creature.h"
 #include "creatures/damage.h"
+#include "skills/effectGiving.h"
 #include "skills/templar/templarRules.h"
 #include "util/mathHelpers.h"
 
@@ -36,17 +37,8 @@ bool DivineShieldAction::Start(Creature* executor, const ActionTarget& target)
 void DivineShieldAction::Resolve(Creature* executor, Creature* target)
 {
     const float amount = target == executor ? 0.5f * mHealth : mHealth;
-    if (auto* shield = static_cast<DivineShieldEffect*>(target->GetEffect("DivineShield", nullptr)))
-    {
-        shield->Reinforce(amount, mDuration);
-    }
-    else
-    {
-        auto* created = new DivineShieldEffect(target, this);
-        created->Reinforce(amount, mDuration);
-        target->AddEffect(created);
-        created->Release();
-    }
+    AddOrExtendEffect<DivineShieldEffect>(target, "DivineShield", nullptr, this,
+                                          [&](DivineShieldEffect& shield) { shield.Reinforce(amount, mDuration); });
     if (target != executor)
     {
         ReportSupport(1);
@@ -161,30 +153,20 @@ bool DivineShieldEffect::Update(float)
     return false;
 }
 
-void DivineShield::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<DivineShield::Level>> DivineShield::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.health = levelElement->GetAttributeFloat("health");
-    level.duration = levelElement->GetAttributeFloat("duration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"health", &Level::health},
+        {"duration", &Level::duration},
+    };
+    return kKeys;
 }
 
 void DivineShield::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<DivineShieldAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    CreateAction("DivineShield", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<DivineShieldAction*>(mAction);
         action->mHealth = mLevels[mLevel - 1].health;
         action->mDuration = mLevels[mLevel - 1].duration;
     }

@@ -3,7 +3,7 @@
 #include "creatures/action.h"
 #include "creatures/actionModifier.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 // Puts a shield on the Templar or an ally that absorbs damage.
 class DivineShieldAction : public Action
@@ -52,10 +52,9 @@ private:
     bool mPlaying;
 };
 
-class DivineShield : public Skill
+class DivineShield : public KeyedSkill<DivineShield>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -65,5 +64,6 @@ public:
         float duration = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     Action* mAction = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "creatures/animationScript.h"
 #include "creatures/creature.h"
+#include "skills/effectGiving.h"
 #include "skills/skillRules.h"
 #include "skills/templar/templarRules.h"
 
@@ -53,20 +54,7 @@ bool HealAction::IsValidTarget(const ActionTarget& target)
 
 bool HealAction::Start(Creature* executor, const ActionTarget& target)
 {
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    if (AnimationScript* script = executor->GetAnimationScript("Heal", true))
-    {
-        script->SetTarget(mTarget);
-        executor->PlayAnimationScript(script, 1.0f);
-    }
-    return true;
+    return StartAimedCast(*this, executor, target);
 }
 
 void HealAction::Resolve(Creature* executor, Creature* target)
@@ -86,18 +74,10 @@ void HealAction::Resolve(Creature* executor, Creature* target)
     {
         return;
     }
-    auto* effect = static_cast<HealEffect*>(target->GetEffect("Heal", nullptr));
+    auto* effect = FindOrAddEffect<HealEffect>(target, "Heal", nullptr, this);
     if (effect == nullptr)
     {
-        effect = new HealEffect(target, this);
-        target->AddEffect(effect);
-        effect->Release();
-        // The creature holds it now, unless it refused it.
-        effect = static_cast<HealEffect*>(target->GetEffect("Heal", nullptr));
-        if (effect == nullptr)
-        {
-            return;
-        }
+        return;
     }
     const float rate = self ? mEffectPerSecond * mSelfFactor : mEffectPerSecond;
     if (effect->mHealthPerSecond < rate)
@@ -139,39 +119,23 @@ bool HealEffect::Update(float dt)
     return !mFinished;
 }
 
-void Heal::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Heal::Level>> Heal::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.instantEffect = levelElement->GetAttributeFloat("instantEffect");
-    level.overTimeDuration = levelElement->GetAttributeFloat("overTimeDuration");
-    level.overTimeEffect = levelElement->GetAttributeFloat("overTimeEffect");
-    level.percentSelfHeal = levelElement->GetAttributeFloat("percentSelfHeal");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"instantEffect", &Level::instantEffect},
+        {"overTimeDuration", &Level::overTimeDuration},
+        {"overTimeEffect", &Level::overTimeEffect},
+        {"percentSelfHeal", &Level::percentSelfHeal},
+    };
+    return kKeys;
 }
 
 void Heal::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<HealAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    if (active && mAction == nullptr)
-    {
-        mAction = new HealAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    CreateAction("Heal", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<HealAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mInstantEffect = values.instantEffect;
         action->mEffectPerSecond = values.overTimeEffect;
         action->mOverTimeDuration = values.overTimeDuration;

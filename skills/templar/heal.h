@@ -2,7 +2,7 @@
 
 #include "creatures/action.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 // Restores an ally's health at once and over time; weaker on the Templar
 // itself.
@@ -37,10 +37,9 @@ public:
     float mHealthPerSecond;
 };
 
-class Heal : public Skill
+class Heal : public KeyedSkill<Heal>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -52,5 +51,6 @@ public:
         float percentSelfHeal = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     Action* mAction = nullptr;
 };

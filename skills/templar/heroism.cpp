@@ -2,6 +2,7 @@
 
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
+#include "skills/effectGiving.h"
 
 #include <cassert>
 
@@ -114,14 +115,7 @@ Action* HeroismAction::Clone()
 
 void HeroismAction::AddAffected(Creature* creature)
 {
-    auto* effect = static_cast<HeroismEffect*>(creature->GetEffect("Heroism", nullptr));
-    if (effect == nullptr)
-    {
-        auto* created = new HeroismEffect(creature, this);
-        creature->AddEffect(created);
-        created->Release();
-        effect = static_cast<HeroismEffect*>(creature->GetEffect("Heroism", nullptr));
-    }
+    auto* effect = FindOrAddEffect<HeroismEffect>(creature, "Heroism", nullptr, this);
     if (effect != nullptr)
     {
         effect->Raise(mAttackSpeedBonus, mMaxAttackSpeedBonus, 0.0f, mMovementSpeedBonus, mMaxMovementSpeedBonus, 0.0f);
@@ -142,45 +136,27 @@ ActionModifier* HeroismAction::CreateModifier()
     return new HeroismActionModifier(this);
 }
 
-void Heroism::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Heroism::Level>> Heroism::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.percentDamageGivenAsAttackSpeedBonus =
-        levelElement->GetAttributeFloat("percentDamageGivenAsAttackSpeedBonus");
-    level.percentDamageGivenAsMovementSpeedBonus =
-        levelElement->GetAttributeFloat("percentDamageGivenAsMovementSpeedBonus");
-    level.maxMovementSpeedBonus = levelElement->GetAttributeFloat("maxMovementSpeedBonus");
-    level.maxAttackSpeedBonus = levelElement->GetAttributeFloat("maxAttackSpeedBonus");
-    level.movementSpeedBonus = levelElement->GetAttributeFloat("movementSpeedBonus");
-    level.attackSpeedBonus = levelElement->GetAttributeFloat("attackSpeedBonus");
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.percentOfActiveEffectForSelf = levelElement->GetAttributeFloat("percentOfActiveEffectForSelf");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"percentDamageGivenAsAttackSpeedBonus", &Level::percentDamageGivenAsAttackSpeedBonus},
+        {"percentDamageGivenAsMovementSpeedBonus", &Level::percentDamageGivenAsMovementSpeedBonus},
+        {"maxMovementSpeedBonus", &Level::maxMovementSpeedBonus},
+        {"maxAttackSpeedBonus", &Level::maxAttackSpeedBonus},
+        {"movementSpeedBonus", &Level::movementSpeedBonus},
+        {"attackSpeedBonus", &Level::attackSpeedBonus},
+        {"duration", &Level::duration},
+        {"percentOfActiveEffectForSelf", &Level::percentOfActiveEffectForSelf},
+    };
+    return kKeys;
 }
 
 void Heroism::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<HeroismAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    if (active && mAction == nullptr)
-    {
-        mAction = new HeroismAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    CreateAction("Heroism", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<HeroismAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mPercentDamageGivenAsAttackSpeedBonus = values.percentDamageGivenAsAttackSpeedBonus;
         action->mPercentDamageGivenAsMovementSpeedBonus = values.percentDamageGivenAsMovementSpeedBonus;
         action->mMaxMovementSpeedBonus = values.maxMovementSpeedBonus;

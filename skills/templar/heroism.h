@@ -2,7 +2,7 @@
 
 #include "creatures/bonusModifier.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "skills/templar/aura.h"
 
 // One speed bonus of the aura: a base from the pulses, raised by the
@@ -74,10 +74,9 @@ protected:
     const char* GetBoostScriptName() const override { return "HeroismBoost"; }
 };
 
-class Heroism : public Skill
+class Heroism : public KeyedSkill<Heroism>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -93,5 +92,6 @@ public:
         float percentOfActiveEffectForSelf = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     Action* mAction = nullptr;
 };

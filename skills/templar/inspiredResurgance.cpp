@@ -2,6 +2,7 @@
 
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
+#include "skills/effectGiving.h"
 
 #include <cassert>
 
@@ -121,14 +122,7 @@ Action* InspiredResurganceAction::Clone()
 
 void InspiredResurganceAction::AddAffected(Creature* creature)
 {
-    auto* effect = static_cast<InspiredResurganceEffect*>(creature->GetEffect("InspiredResurgance", nullptr));
-    if (effect == nullptr)
-    {
-        auto* created = new InspiredResurganceEffect(creature, this);
-        creature->AddEffect(created);
-        created->Release();
-        effect = static_cast<InspiredResurganceEffect*>(creature->GetEffect("InspiredResurgance", nullptr));
-    }
+    auto* effect = FindOrAddEffect<InspiredResurganceEffect>(creature, "InspiredResurgance", nullptr, this);
     if (effect != nullptr)
     {
         // Each value raises the regeneration of its own pool, as the skill's
@@ -148,41 +142,25 @@ ActionModifier* InspiredResurganceAction::CreateModifier()
     return new InspiredResurganceActionModifier(this);
 }
 
-void InspiredResurgance::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<InspiredResurgance::Level>> InspiredResurgance::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.staminaRegenerationBonus = levelElement->GetAttributeFloat("staminaRegenerationBonus");
-    level.manaRegenerationBonus = levelElement->GetAttributeFloat("manaRegenerationBonus");
-    level.percentDamageGivenAsMana = levelElement->GetAttributeFloat("percentDamageGivenAsMana");
-    level.percentDamageGivenAsStamina = levelElement->GetAttributeFloat("percentDamageGivenAsStamina");
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.percentOfActiveEffectForSelf = levelElement->GetAttributeFloat("percentOfActiveEffectForSelf");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"staminaRegenerationBonus", &Level::staminaRegenerationBonus},
+        {"manaRegenerationBonus", &Level::manaRegenerationBonus},
+        {"percentDamageGivenAsMana", &Level::percentDamageGivenAsMana},
+        {"percentDamageGivenAsStamina", &Level::percentDamageGivenAsStamina},
+        {"duration", &Level::duration},
+        {"percentOfActiveEffectForSelf", &Level::percentOfActiveEffectForSelf},
+    };
+    return kKeys;
 }
 
 void InspiredResurgance::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<InspiredResurganceAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    if (active && mAction == nullptr)
-    {
-        mAction = new InspiredResurganceAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    CreateAction("InspiredResurgance", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<InspiredResurganceAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mStaminaRegenerationBonus = values.staminaRegenerationBonus;
         action->mManaRegenerationBonus = values.manaRegenerationBonus;
         action->mPercentDamageGivenAsMana = values.percentDamageGivenAsMana;

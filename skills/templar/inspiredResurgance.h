@@ -2,7 +2,7 @@
 
 #include "creatures/bonusModifier.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "skills/templar/aura.h"
 
 // The first value raises the stamina regeneration, the second the mana
@@ -62,10 +62,9 @@ protected:
     const char* GetBoostScriptName() const override { return "InspiredResurganceBoost"; }
 };
 
-class InspiredResurgance : public Skill
+class InspiredResurgance : public KeyedSkill<InspiredResurgance>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -79,5 +78,6 @@ public:
         float percentOfActiveEffectForSelf = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     Action* mAction = nullptr;
 };

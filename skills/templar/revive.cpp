@@ -3,6 +3,7 @@
 #include "creatures/animationScript.h"
 #include "creatures/creature.h"
 #include "skills/invulnerableEffect.h"
+#include "skills/templar/templarRules.h"
 #include "world/gameMode.h"
 #include "world/serverInterface.h"
 #include "world/world.h"
@@ -41,20 +42,7 @@ bool ReviveAction::IsValidTarget(const ActionTarget& target)
 
 bool ReviveAction::Start(Creature* executor, const ActionTarget& target)
 {
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    if (AnimationScript* script = executor->GetAnimationScript("Revive", true))
-    {
-        script->SetTarget(mTarget);
-        executor->PlayAnimationScript(script, 1.0f);
-    }
-    return true;
+    return StartAimedCast(*this, executor, target);
 }
 
 void ReviveAction::Raise(Creature* executor, Creature* target)
@@ -139,39 +127,23 @@ bool ReviveAction::Update(float dt)
     return !mEnded;
 }
 
-void Revive::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<Revive::Level>> Revive::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.percentHealthAfterRevive = levelElement->GetAttributeFloat("percentHealthAfterRevive");
-    level.percentManaAfterRevive = levelElement->GetAttributeFloat("percentManaAfterRevive");
-    level.percentStaminaAfterRevive = levelElement->GetAttributeFloat("percentStaminaAfterRevive");
-    level.invulnerabilityDuration = levelElement->GetAttributeFloat("invulnerabilityDuration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"percentHealthAfterRevive", &Level::percentHealthAfterRevive},
+        {"percentManaAfterRevive", &Level::percentManaAfterRevive},
+        {"percentStaminaAfterRevive", &Level::percentStaminaAfterRevive},
+        {"invulnerabilityDuration", &Level::invulnerabilityDuration},
+    };
+    return kKeys;
 }
 
 void Revive::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    if (mOwner == nullptr)
+    if (auto* action = BindAction<ReviveAction>(mAction))
     {
-        return;
-    }
-    const bool active = mLevel > 0;
-    if (active && mAction == nullptr)
-    {
-        mAction = new ReviveAction();
-        mAction->mExecutor = mOwner;
-        mAction->mSkill = this;
-    }
-    CreateAction("Revive", &mAction, active ? &mLevels[mLevel - 1].common : nullptr, active);
-    if (active && mAction != nullptr)
-    {
-        auto* action = static_cast<ReviveAction*>(mAction);
-        const Level& values = mLevels[mLevel - 1];
+        const auto& values = GetCurrentLevel();
         action->mPercentHealthAfterRevive = values.percentHealthAfterRevive;
         action->mPercentManaAfterRevive = values.percentManaAfterRevive;
         action->mPercentStaminaAfterRevive = values.percentStaminaAfterRevive;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/action.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 // Brings a dead ally back on the spot with a share of its pools, before its
 // game mode respawns it; the ally's respawn countdown stands still while the
@@ -28,10 +28,9 @@ private:
     bool mCleanedUp;
 };
 
-class Revive : public Skill
+class Revive : public KeyedSkill<Revive>
 {
 public:
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -43,5 +42,6 @@ public:
         float invulnerabilityDuration = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     Action* mAction = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
 #include "creatures/damage.h"
+#include "skills/skillRules.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
 
@@ -88,15 +89,7 @@ SeraphimBladeEffect::~SeraphimBladeEffect()
 void SeraphimBladeEffect::Detach()
 {
     Creature* creature = mCreature.Get();
-    if (mBonusModifier != nullptr)
-    {
-        if (creature != nullptr && creature->HasBonusModifier(mBonusModifier))
-        {
-            creature->RemoveBonusModifier(mBonusModifier);
-        }
-        mBonusModifier->Release();
-        mBonusModifier = nullptr;
-    }
+    DropModifier(creature, mBonusModifier);
     if (mActionModifier != nullptr)
     {
         mActionModifier->mEffect = nullptr;

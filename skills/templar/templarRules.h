@@ -1,6 +1,7 @@
 #pragma once
 
 #include "creatures/action.h"
+#include "creatures/animationScript.h"
 #include "creatures/creature.h"
 
 // The creature a friendly cast works on: its target creature, or its
@@ -25,4 +26,26 @@ inline bool AdvanceFriendlyCast(Action& action, Creature* target)
         action.End(END_INTERRUPTED);
     }
     return target != nullptr && action.HasPassed(action.mCastingTime);
+}
+
+// The start of a cast aimed at one creature: on the server the target is
+// taken and the costs paid, and the executor plays the script of the action's
+// name aimed at the target (a creature without it is logged); a client's copy
+// only mirrors the cast. Answers what Start answers.
+inline bool StartAimedCast(Action& action, Creature* executor, const ActionTarget& target)
+{
+    if (!action.IsRunningOnServer())
+    {
+        return true;
+    }
+    if (!action.StartBase(executor, target))
+    {
+        return false;
+    }
+    if (AnimationScript* script = executor->GetAnimationScript(action.GetName(), true))
+    {
+        script->SetTarget(action.mTarget);
+        executor->PlayAnimationScript(script, 1.0f);
+    }
+    return true;
 }

@@ -16,33 +16,26 @@ Action* ChannelLifeAction::Clone()
 
 ChannelLife::~ChannelLife() = default;
 
-void ChannelLife::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<ChannelLife::Level>> ChannelLife::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.amountStolen = levelElement->GetAttributeFloat("amountStolen");
-    level.percentGiven = levelElement->GetAttributeFloat("percentGiven");
-    level.areaOfEffect = levelElement->GetAttributeFloat("areaOfEffect");
-    level.areaPercent = levelElement->GetAttributeFloat("areaPercent");
-    level.duration = levelElement->GetAttributeFloat("duration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"amountStolen", &Level::amountStolen}, {"percentGiven", &Level::percentGiven},
+        {"areaOfEffect", &Level::areaOfEffect}, {"areaPercent", &Level::areaPercent},
+        {"duration", &Level::duration},
+    };
+    return kKeys;
 }
 
 void ChannelLife::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    ChannelLifeAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
-    if (action == nullptr)
+    if (auto* action = BindAction<ChannelLifeAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mAmountStolen = values.amountStolen;
+        action->mPercentGiven = values.percentGiven;
+        action->mAreaOfEffect = values.areaOfEffect;
+        action->mAreaPercent = values.areaPercent;
+        action->mDuration = values.duration;
     }
-    const Level& values = mLevels[mLevel - 1];
-    action->mAmountStolen = values.amountStolen;
-    action->mPercentGiven = values.percentGiven;
-    action->mAreaOfEffect = values.areaOfEffect;
-    action->mAreaPercent = values.areaPercent;
-    action->mDuration = values.duration;
 }

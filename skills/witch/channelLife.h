@@ -1,5 +1,6 @@
 #pragma once
 
+#include "skills/skillLevels.h"
 #include "skills/witch/channelAction.h"
 
 // Drains health from the steal end as magic damage and heals the give end
@@ -11,11 +12,10 @@ public:
     Action* Clone() override;
 };
 
-class ChannelLife : public Skill
+class ChannelLife : public KeyedSkill<ChannelLife>
 {
 public:
     ~ChannelLife() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -28,5 +28,6 @@ public:
         float duration = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     ChannelLifeAction* mAction = nullptr;
 };

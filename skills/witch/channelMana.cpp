@@ -16,35 +16,27 @@ Action* ChannelManaAction::Clone()
 
 ChannelMana::~ChannelMana() = default;
 
-void ChannelMana::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<ChannelMana::Level>> ChannelMana::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.amountStolen = levelElement->GetAttributeFloat("amountStolen");
-    level.percentGiven = levelElement->GetAttributeFloat("percentGiven");
-    level.areaOfEffect = levelElement->GetAttributeFloat("areaOfEffect");
-    level.areaPercent = levelElement->GetAttributeFloat("areaPercent");
-    level.staminaDrain = levelElement->GetAttributeFloat("staminaDrain");
-    level.duration = levelElement->GetAttributeFloat("duration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"amountStolen", &Level::amountStolen}, {"percentGiven", &Level::percentGiven},
+        {"areaOfEffect", &Level::areaOfEffect}, {"areaPercent", &Level::areaPercent},
+        {"staminaDrain", &Level::staminaDrain}, {"duration", &Level::duration},
+    };
+    return kKeys;
 }
 
 void ChannelMana::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    ChannelManaAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
-    if (action == nullptr)
+    if (auto* action = BindAction<ChannelManaAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mAmountStolen = values.amountStolen;
+        action->mPercentGiven = values.percentGiven;
+        action->mAreaOfEffect = values.areaOfEffect;
+        action->mAreaPercent = values.areaPercent;
+        action->mStaminaDrain = values.staminaDrain;
+        action->mDuration = values.duration;
     }
-    const Level& values = mLevels[mLevel - 1];
-    action->mAmountStolen = values.amountStolen;
-    action->mPercentGiven = values.percentGiven;
-    action->mAreaOfEffect = values.areaOfEffect;
-    action->mAreaPercent = values.areaPercent;
-    action->mStaminaDrain = values.staminaDrain;
-    action->mDuration = values.duration;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "skills/skillLevels.h"
 #include "skills/witch/channelAction.h"
 
 // Drains mana from the steal end and gives the give end mana at part of the
@@ -11,11 +12,10 @@ public:
     Action* Clone() override;
 };
 
-class ChannelMana : public Skill
+class ChannelMana : public KeyedSkill<ChannelMana>
 {
 public:
     ~ChannelMana() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -29,5 +29,6 @@ public:
         float duration = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     ChannelManaAction* mAction = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "creatures/creature.h"
 #include "creatures/effectArea.h"
+#include "skills/effectGiving.h"
 #include "skills/skillRules.h"
 #include "skills/witch/ensnareEffect.h"
 #include "skills/witch/witchRules.h"
@@ -60,17 +61,10 @@ void CursedEarthAction::Ensnare(Creature* creature)
     {
         mEnsnared.emplace_back(creature);
     }
-    auto* effect = static_cast<EnsnareEffect*>(creature->GetEffect("Ensnare", nullptr));
+    auto* effect = FindOrAddEffect<EnsnareEffect>(creature, "Ensnare", nullptr, this);
     if (effect == nullptr)
     {
-        effect = new EnsnareEffect(creature, this);
-        creature->AddEffect(effect);
-        effect->Release();
-        effect = static_cast<EnsnareEffect*>(creature->GetEffect("Ensnare", nullptr));
-        if (effect == nullptr)
-        {
-            return;
-        }
+        return;
     }
     effect->mFinished = false;
     effect->mDuration = std::max(effect->mDuration, effect->mElapsed + mEnsnareDuration);
@@ -160,35 +154,30 @@ bool CursedEarthAction::Update(float)
 
 CursedEarth::~CursedEarth() = default;
 
-void CursedEarth::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<CursedEarth::Level>> CursedEarth::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.percentChanceToEnsnare = levelElement->GetAttributeFloat("percentChanceToEnsnare");
-    level.damagePerSecond = levelElement->GetAttributeFloat("damagePerSecond");
-    level.ensnareDuration = levelElement->GetAttributeFloat("ensnareDuration");
-    level.ensnareInterval = levelElement->GetAttributeFloat("ensnareInterval");
-    level.ensnareRange = levelElement->GetAttributeFloat("ensnareRange");
-    level.duration = levelElement->GetAttributeFloat("duration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"percentChanceToEnsnare", &Level::percentChanceToEnsnare},
+        {"damagePerSecond", &Level::damagePerSecond},
+        {"ensnareDuration", &Level::ensnareDuration},
+        {"ensnareInterval", &Level::ensnareInterval},
+        {"ensnareRange", &Level::ensnareRange},
+        {"duration", &Level::duration},
+    };
+    return kKeys;
 }
 
 void CursedEarth::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    CursedEarthAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
-    if (action == nullptr)
+    if (auto* action = BindAction<CursedEarthAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mPercentChanceToEnsnare = values.percentChanceToEnsnare;
+        action->mDamagePerSecond = values.damagePerSecond;
+        action->mEnsnareDuration = values.ensnareDuration;
+        action->mEnsnareInterval = values.ensnareInterval;
+        action->mEnsnareRange = values.ensnareRange;
+        action->mDuration = values.duration;
     }
-    const Level& values = mLevels[mLevel - 1];
-    action->mPercentChanceToEnsnare = values.percentChanceToEnsnare;
-    action->mDamagePerSecond = values.damagePerSecond;
-    action->mEnsnareDuration = values.ensnareDuration;
-    action->mEnsnareInterval = values.ensnareInterval;
-    action->mEnsnareRange = values.ensnareRange;
-    action->mDuration = values.duration;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/action.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "util/sharedObject.h"
 
 #include <vector>
@@ -38,11 +38,10 @@ private:
     bool mFinished = false;
 };
 
-class CursedEarth : public Skill
+class CursedEarth : public KeyedSkill<CursedEarth>
 {
 public:
     ~CursedEarth() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -56,5 +55,6 @@ public:
         float duration = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     CursedEarthAction* mAction = nullptr;
 };

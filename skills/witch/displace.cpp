@@ -98,17 +98,8 @@ bool DisplaceAction::Update(float)
 
 Displace::~Displace() = default;
 
-void Displace::LoadLevel(XMLNode* levelElement, int index)
-{
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    mLevels[index].LoadCommon(*levelElement);
-}
-
 void Displace::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1] : nullptr);
+    BindAction<DisplaceAction>(mAction);
 }

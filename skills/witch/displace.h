@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/action.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 // Swaps the places of the Witch and an enemy once the casting is over,
 // breaking what the enemy was casting; an enemy that resists the
@@ -19,11 +19,10 @@ private:
     bool mFinished = false;
 };
 
-class Displace : public Skill
+class Displace : public KeyedSkill<Displace>
 {
 public:
     ~Displace() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     SkillLevel mLevels[kMaxSkillLevels];

@@ -213,41 +213,36 @@ bool EtherealFormAction::Update(float)
 
 EtheralForm::~EtheralForm() = default;
 
-void EtheralForm::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<EtheralForm::Level>> EtheralForm::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.movementSpeedBonus = levelElement->GetAttributeFloat("movementSpeedBonus");
-    level.physicalDamageReduction = levelElement->GetAttributeFloat("physicalDamageReduction");
-    level.elementalDamageReduction = levelElement->GetAttributeFloat("elementalDamageReduction");
-    level.magicDamageBoost = levelElement->GetAttributeFloat("magicDamageBoost");
-    level.poisonDamageBoost = levelElement->GetAttributeFloat("poisonDamageBoost");
-    level.manaCostReduction = levelElement->GetAttributeFloat("manaCostReduction");
-    level.stunResistancePercent = levelElement->GetAttributeFloat("stunResistancePercent");
-    level.stunResistanceCount = levelElement->GetAttributeInt("stunResistanceCount");
-    level.duration = levelElement->GetAttributeFloat("duration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"movementSpeedBonus", &Level::movementSpeedBonus},
+        {"physicalDamageReduction", &Level::physicalDamageReduction},
+        {"elementalDamageReduction", &Level::elementalDamageReduction},
+        {"magicDamageBoost", &Level::magicDamageBoost},
+        {"poisonDamageBoost", &Level::poisonDamageBoost},
+        {"manaCostReduction", &Level::manaCostReduction},
+        {"stunResistancePercent", &Level::stunResistancePercent},
+        {"stunResistanceCount", &Level::stunResistanceCount},
+        {"duration", &Level::duration},
+    };
+    return kKeys;
 }
 
 void EtheralForm::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    EtherealFormAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
-    if (action == nullptr)
+    if (auto* action = BindAction<EtherealFormAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mMovementSpeedBonus = values.movementSpeedBonus;
+        action->mPhysicalDamageReduction = values.physicalDamageReduction;
+        action->mElementalDamageReduction = values.elementalDamageReduction;
+        action->mMagicDamageBoost = values.magicDamageBoost;
+        action->mPoisonDamageBoost = values.poisonDamageBoost;
+        action->mManaCostReduction = values.manaCostReduction;
+        action->mStunResistancePercent = values.stunResistancePercent;
+        action->mStunResistanceCount = values.stunResistanceCount;
+        action->mDuration = values.duration;
     }
-    const Level& values = mLevels[mLevel - 1];
-    action->mMovementSpeedBonus = values.movementSpeedBonus;
-    action->mPhysicalDamageReduction = values.physicalDamageReduction;
-    action->mElementalDamageReduction = values.elementalDamageReduction;
-    action->mMagicDamageBoost = values.magicDamageBoost;
-    action->mPoisonDamageBoost = values.poisonDamageBoost;
-    action->mManaCostReduction = values.manaCostReduction;
-    action->mStunResistancePercent = values.stunResistancePercent;
-    action->mStunResistanceCount = values.stunResistanceCount;
-    action->mDuration = values.duration;
 }

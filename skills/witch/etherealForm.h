@@ -3,7 +3,7 @@
 #include "creatures/action.h"
 #include "creatures/bonusModifier.h"
 #include "creatures/creatureCallback.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 
 class Effect;
 class EtherealFormAction;
@@ -67,11 +67,10 @@ private:
     bool mFinished = false;
 };
 
-class EtheralForm : public Skill
+class EtheralForm : public KeyedSkill<EtheralForm>
 {
 public:
     ~EtheralForm() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -88,5 +87,6 @@ public:
         float duration = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     EtherealFormAction* mAction = nullptr;
 };

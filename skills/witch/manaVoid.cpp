@@ -2,6 +2,7 @@
 
 #include "creatures/creature.h"
 #include "creatures/damage.h"
+#include "skills/effectGiving.h"
 #include "skills/witch/witchRules.h"
 
 #include <algorithm>
@@ -167,14 +168,7 @@ bool ManaVoidAction::Update(float)
         if ((mDamagePerRegeneratedMana > 0.0f || mDamagePerManaOnAction > 0.0f) && mDuration > 0.0f &&
             target->IsAlive())
         {
-            auto* effect = static_cast<ManaVoidEffect*>(target->GetEffect("ManaVoid", nullptr));
-            if (effect == nullptr)
-            {
-                effect = new ManaVoidEffect(target, this);
-                target->AddEffect(effect);
-                effect->Release();
-                effect = static_cast<ManaVoidEffect*>(target->GetEffect("ManaVoid", nullptr));
-            }
+            auto* effect = FindOrAddEffect<ManaVoidEffect>(target, "ManaVoid", nullptr, this);
             if (effect != nullptr)
             {
                 effect->Refresh(mDamagePerRegeneratedMana, mDamagePerManaOnAction, mDuration);
@@ -187,33 +181,28 @@ bool ManaVoidAction::Update(float)
 
 ManaVoid::~ManaVoid() = default;
 
-void ManaVoid::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<ManaVoid::Level>> ManaVoid::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.convertedToDamage = levelElement->GetAttributeFloat("convertedToDamage");
-    level.maxDamage = levelElement->GetAttributeFloat("maxDamage");
-    level.damagePerRegeneratedMana = levelElement->GetAttributeFloat("damagePerRegeneratedMana");
-    level.damagePerManaOnAction = levelElement->GetAttributeFloat("damagePerManaOnAction");
-    level.duration = levelElement->GetAttributeFloat("duration");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"convertedToDamage", &Level::convertedToDamage},
+        {"maxDamage", &Level::maxDamage},
+        {"damagePerRegeneratedMana", &Level::damagePerRegeneratedMana},
+        {"damagePerManaOnAction", &Level::damagePerManaOnAction},
+        {"duration", &Level::duration},
+    };
+    return kKeys;
 }
 
 void ManaVoid::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    ManaVoidAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
-    if (action == nullptr)
+    if (auto* action = BindAction<ManaVoidAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mConvertedToDamage = values.convertedToDamage;
+        action->mMaxDamage = values.maxDamage;
+        action->mDamagePerRegeneratedMana = values.damagePerRegeneratedMana;
+        action->mDamagePerManaOnAction = values.damagePerManaOnAction;
+        action->mDuration = values.duration;
     }
-    const Level& values = mLevels[mLevel - 1];
-    action->mConvertedToDamage = values.convertedToDamage;
-    action->mMaxDamage = values.maxDamage;
-    action->mDamagePerRegeneratedMana = values.damagePerRegeneratedMana;
-    action->mDamagePerManaOnAction = values.damagePerManaOnAction;
-    action->mDuration = values.duration;
 }

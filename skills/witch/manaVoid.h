@@ -3,7 +3,7 @@
 #include "creatures/action.h"
 #include "creatures/actionModifier.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "util/sharedObject.h"
 
 // Hurts a void victim for every action with a mana cost it starts.
@@ -57,11 +57,10 @@ public:
     float mDuration = 0.0f;
 };
 
-class ManaVoid : public Skill
+class ManaVoid : public KeyedSkill<ManaVoid>
 {
 public:
     ~ManaVoid() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -74,5 +73,6 @@ public:
         float duration = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     ManaVoidAction* mAction = nullptr;
 };

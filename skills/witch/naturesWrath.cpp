@@ -226,37 +226,32 @@ bool NaturesWrathAction::Update(float dt)
 
 NaturesWrath::~NaturesWrath() = default;
 
-void NaturesWrath::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<NaturesWrath::Level>> NaturesWrath::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.lightningBoltDelay = levelElement->GetAttributeFloat("lightningBoltDelay");
-    level.damage = levelElement->GetAttributeFloat("damage");
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.radius = levelElement->GetAttributeFloat("radius");
-    level.stunDuration = levelElement->GetAttributeFloat("stunDuration");
-    level.splashRange = levelElement->GetAttributeFloat("splashRange");
-    level.splashDamage = levelElement->GetAttributeFloat("splashDamage");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"lightningBoltDelay", &Level::lightningBoltDelay},
+        {"damage", &Level::damage},
+        {"duration", &Level::duration},
+        {"radius", &Level::radius},
+        {"stunDuration", &Level::stunDuration},
+        {"splashRange", &Level::splashRange},
+        {"splashDamage", &Level::splashDamage},
+    };
+    return kKeys;
 }
 
 void NaturesWrath::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    NaturesWrathAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
-    if (action == nullptr)
+    if (auto* action = BindAction<NaturesWrathAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mLightningBoltDelay = values.lightningBoltDelay;
+        action->mDamage = values.damage;
+        action->mDuration = values.duration;
+        action->mRadius = values.radius;
+        action->mStunDuration = values.stunDuration;
+        action->mSplashRange = values.splashRange;
+        action->mSplashDamage = values.splashDamage;
     }
-    const Level& values = mLevels[mLevel - 1];
-    action->mLightningBoltDelay = values.lightningBoltDelay;
-    action->mDamage = values.damage;
-    action->mDuration = values.duration;
-    action->mRadius = values.radius;
-    action->mStunDuration = values.stunDuration;
-    action->mSplashRange = values.splashRange;
-    action->mSplashDamage = values.splashDamage;
 }

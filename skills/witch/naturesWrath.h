@@ -1,7 +1,7 @@
 #pragma once
 
 #include "creatures/action.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "util/math/vector3.h"
 
 class EffectArea;
@@ -38,11 +38,10 @@ private:
     bool mFinished = false;
 };
 
-class NaturesWrath : public Skill
+class NaturesWrath : public KeyedSkill<NaturesWrath>
 {
 public:
     ~NaturesWrath() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -57,5 +56,6 @@ public:
         float splashDamage = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     NaturesWrathAction* mAction = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "creatures/creature.h"
 #include "creatures/dazedEffect.h"
 #include "creatures/effectArea.h"
+#include "skills/effectGiving.h"
 #include "skills/skillRules.h"
 #include "skills/witch/witchRules.h"
 #include "util/log.h"
@@ -464,14 +465,7 @@ void NetherGateAction::Carry(Creature* creature)
     }
     if (mDazedDuration > 0.0f)
     {
-        auto* dazed = static_cast<DazedEffect*>(creature->GetEffect("Dazed", nullptr));
-        if (dazed == nullptr)
-        {
-            auto* made = new DazedEffect(creature, this);
-            creature->AddEffect(made);
-            made->Release();
-            dazed = static_cast<DazedEffect*>(creature->GetEffect("Dazed", nullptr));
-        }
+        auto* dazed = FindOrAddEffect<DazedEffect>(creature, "Dazed", nullptr, this);
         if (dazed != nullptr)
         {
             dazed->Extend(mDazedMovementSpeedPenaltyPercent, mDazedAttackSpeedPenaltyPercent, mDazedDuration);
@@ -479,14 +473,7 @@ void NetherGateAction::Carry(Creature* creature)
     }
     if (mExitDuration > 0.0f)
     {
-        auto* exit = static_cast<NetherGateExitEffect*>(creature->GetEffect("NetherGateExit", nullptr));
-        if (exit == nullptr)
-        {
-            auto* made = new NetherGateExitEffect(creature, this);
-            creature->AddEffect(made);
-            made->Release();
-            exit = static_cast<NetherGateExitEffect*>(creature->GetEffect("NetherGateExit", nullptr));
-        }
+        auto* exit = FindOrAddEffect<NetherGateExitEffect>(creature, "NetherGateExit", nullptr, this);
         if (exit != nullptr)
         {
             exit->Refresh(mExitPercentDamageReduction, mExitPercentDamageSensitivity, mExitDuration);
@@ -685,50 +672,44 @@ bool NetherGateAction::Update(float dt)
 
 NetherGate::~NetherGate() = default;
 
-void NetherGate::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<NetherGate::Level>> NetherGate::LevelKeys()
 {
-    assert(index < kMaxSkillLevels && "level < 20");
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.transportAreaRadius = levelElement->GetAttributeFloat("transportAreaRadius");
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.enterTime = levelElement->GetAttributeFloat("enterTime");
-    level.postTerminationDuration = levelElement->GetAttributeFloat("postTerminationDuration");
-    level.dazedMovementSpeedPenaltyPercent = levelElement->GetAttributeFloat("dazedMovementSpeedPenaltyPercent");
-    level.dazedAttackSpeedPenaltyPercent = levelElement->GetAttributeFloat("dazedAttackSpeedPenaltyPercent");
-    level.dazedDuration = levelElement->GetAttributeFloat("dazedDuration");
-    level.exitPercentDamageReduction = levelElement->GetAttributeFloat("exitPercentDamageReduction");
-    level.exitPercentDamageSensitivity = levelElement->GetAttributeFloat("exitPercentDamageSensitivity");
-    level.exitDuration = levelElement->GetAttributeFloat("exitDuration");
-    level.manaDrain = levelElement->GetAttributeFloat("manaDrain");
-    level.riftDuration = levelElement->GetAttributeFloat("riftDuration");
-    level.riftSize = levelElement->GetAttributeFloat("riftSize");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"transportAreaRadius", &Level::transportAreaRadius},
+        {"duration", &Level::duration},
+        {"enterTime", &Level::enterTime},
+        {"postTerminationDuration", &Level::postTerminationDuration},
+        {"dazedMovementSpeedPenaltyPercent", &Level::dazedMovementSpeedPenaltyPercent},
+        {"dazedAttackSpeedPenaltyPercent", &Level::dazedAttackSpeedPenaltyPercent},
+        {"dazedDuration", &Level::dazedDuration},
+        {"exitPercentDamageReduction", &Level::exitPercentDamageReduction},
+        {"exitPercentDamageSensitivity", &Level::exitPercentDamageSensitivity},
+        {"exitDuration", &Level::exitDuration},
+        {"manaDrain", &Level::manaDrain},
+        {"riftDuration", &Level::riftDuration},
+        {"riftSize", &Level::riftSize},
+    };
+    return kKeys;
 }
 
 void NetherGate::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    NetherGateAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
-    if (action == nullptr)
+    if (auto* action = BindAction<NetherGateAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mTransportAreaRadius = values.transportAreaRadius;
+        action->mDuration = values.duration;
+        action->mEnterTime = values.enterTime;
+        action->mPostTerminationDuration = values.postTerminationDuration;
+        action->mDazedMovementSpeedPenaltyPercent = values.dazedMovementSpeedPenaltyPercent;
+        action->mDazedAttackSpeedPenaltyPercent = values.dazedAttackSpeedPenaltyPercent;
+        action->mDazedDuration = values.dazedDuration;
+        action->mExitPercentDamageReduction = values.exitPercentDamageReduction;
+        action->mExitPercentDamageSensitivity = values.exitPercentDamageSensitivity;
+        action->mExitDuration = values.exitDuration;
+        action->mManaDrain = values.manaDrain;
+        action->mRiftDuration = values.riftDuration;
+        action->mRiftSize = values.riftSize;
     }
-    const Level& values = mLevels[mLevel - 1];
-    action->mTransportAreaRadius = values.transportAreaRadius;
-    action->mDuration = values.duration;
-    action->mEnterTime = values.enterTime;
-    action->mPostTerminationDuration = values.postTerminationDuration;
-    action->mDazedMovementSpeedPenaltyPercent = values.dazedMovementSpeedPenaltyPercent;
-    action->mDazedAttackSpeedPenaltyPercent = values.dazedAttackSpeedPenaltyPercent;
-    action->mDazedDuration = values.dazedDuration;
-    action->mExitPercentDamageReduction = values.exitPercentDamageReduction;
-    action->mExitPercentDamageSensitivity = values.exitPercentDamageSensitivity;
-    action->mExitDuration = values.exitDuration;
-    action->mManaDrain = values.manaDrain;
-    action->mRiftDuration = values.riftDuration;
-    action->mRiftSize = values.riftSize;
 }

@@ -4,7 +4,7 @@
 #include "creatures/bonusModifier.h"
 #include "creatures/creatureCallback.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "util/sharedObject.h"
 
 #include <vector>
@@ -133,11 +133,10 @@ private:
     bool mFinished = false;
 };
 
-class NetherGate : public Skill
+class NetherGate : public KeyedSkill<NetherGate>
 {
 public:
     ~NetherGate() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -158,5 +157,6 @@ public:
         float riftSize = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     NetherGateAction* mAction = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "creatures/attributeBonuses.h"
 #include "creatures/creature.h"
+#include "skills/effectGiving.h"
 #include "skills/skillRules.h"
 #include "skills/witch/witchRules.h"
 #include "world/world.h"
@@ -137,14 +138,7 @@ void PlagueOfWeaknessAction::AddAffected(Creature* creature)
 
 void PlagueOfWeaknessAction::Plague(Creature* creature)
 {
-    auto* effect = static_cast<PlagueEffect*>(creature->GetEffect("Plague", nullptr));
-    if (effect == nullptr)
-    {
-        effect = new PlagueEffect(creature, this);
-        creature->AddEffect(effect);
-        effect->Release();
-        effect = static_cast<PlagueEffect*>(creature->GetEffect("Plague", nullptr));
-    }
+    auto* effect = FindOrAddEffect<PlagueEffect>(creature, "Plague", nullptr, this);
     if (effect != nullptr)
     {
         effect->Refresh(mPercentDamageReduction, mPercentDamageSensitivity, mDuration);
@@ -262,35 +256,30 @@ bool PlagueOfWeaknessAction::Update(float dt)
 
 PlagueOfWeakness::~PlagueOfWeakness() = default;
 
-void PlagueOfWeakness::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<PlagueOfWeakness::Level>> PlagueOfWeakness::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.percentDamageReduction = levelElement->GetAttributeFloat("percentDamageReduction");
-    level.percentDamageSensitivity = levelElement->GetAttributeFloat("percentDamageSensitivity");
-    level.percentChanceToSpread = levelElement->GetAttributeFloat("percentChanceToSpread");
-    level.spreadingRange = levelElement->GetAttributeFloat("spreadingRange");
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.castingRange = levelElement->GetAttributeFloat("castingRange");
-    level.damagePerSecond = levelElement->GetAttributeFloat("damagePerSecond");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"percentDamageReduction", &Level::percentDamageReduction},
+        {"percentDamageSensitivity", &Level::percentDamageSensitivity},
+        {"percentChanceToSpread", &Level::percentChanceToSpread},
+        {"spreadingRange", &Level::spreadingRange},
+        {"duration", &Level::duration},
+        {"castingRange", &Level::castingRange},
+        {"damagePerSecond", &Level::damagePerSecond},
+    };
+    return kKeys;
 }
 
 void PlagueOfWeakness::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    PlagueOfWeaknessAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
-    if (action == nullptr)
+    if (auto* action = BindAction<PlagueOfWeaknessAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mPercentDamageReduction = values.percentDamageReduction;
+        action->mPercentDamageSensitivity = values.percentDamageSensitivity;
+        action->mPercentChanceToSpread = values.percentChanceToSpread;
+        action->mSpreadingRange = values.spreadingRange;
+        action->mDuration = values.duration;
     }
-    const Level& values = mLevels[mLevel - 1];
-    action->mPercentDamageReduction = values.percentDamageReduction;
-    action->mPercentDamageSensitivity = values.percentDamageSensitivity;
-    action->mPercentChanceToSpread = values.percentChanceToSpread;
-    action->mSpreadingRange = values.spreadingRange;
-    action->mDuration = values.duration;
 }

@@ -3,7 +3,7 @@
 #include "creatures/action.h"
 #include "creatures/bonusModifier.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "util/sharedObject.h"
 
 #include <vector>
@@ -74,11 +74,10 @@ private:
     bool mReported = false;
 };
 
-class PlagueOfWeakness : public Skill
+class PlagueOfWeakness : public KeyedSkill<PlagueOfWeakness>
 {
 public:
     ~PlagueOfWeakness() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -94,5 +93,6 @@ public:
         float damagePerSecond = 0.0f;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     PlagueOfWeaknessAction* mAction = nullptr;
 };

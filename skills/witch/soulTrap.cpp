@@ -347,31 +347,26 @@ bool SoulTrapAction::Update(float)
 
 SoulTrap::~SoulTrap() = default;
 
-void SoulTrap::LoadLevel(XMLNode* levelElement, int index)
+std::span<const LevelKey<SoulTrap::Level>> SoulTrap::LevelKeys()
 {
-    if (index < 0 || index >= kMaxSkillLevels)
-    {
-        return;
-    }
-    Level& level = mLevels[index];
-    level.common.LoadCommon(*levelElement);
-    level.damagePerSecondAndMeter = levelElement->GetAttributeFloat("damagePerSecondAndMeter");
-    level.percentMovementSpeedBonusPerMeter = levelElement->GetAttributeFloat("percentMovementSpeedBonusPerMeter");
-    level.duration = levelElement->GetAttributeFloat("duration");
-    level.maxTargets = levelElement->GetAttributeInt("maxTargets");
+    static constexpr LevelKey<Level> kKeys[] = {
+        {"damagePerSecondAndMeter", &Level::damagePerSecondAndMeter},
+        {"percentMovementSpeedBonusPerMeter", &Level::percentMovementSpeedBonusPerMeter},
+        {"duration", &Level::duration},
+        {"maxTargets", &Level::maxTargets},
+    };
+    return kKeys;
 }
 
 void SoulTrap::SetLevel(int level)
 {
     Skill::SetLevel(level);
-    SoulTrapAction* action = BindOwnAction(*this, mAction, mLevel > 0 ? &mLevels[mLevel - 1].common : nullptr);
-    if (action == nullptr)
+    if (auto* action = BindAction<SoulTrapAction>(mAction))
     {
-        return;
+        const auto& values = GetCurrentLevel();
+        action->mDamagePerSecondAndMeter = values.damagePerSecondAndMeter;
+        action->mPercentMovementSpeedBonusPerMeter = values.percentMovementSpeedBonusPerMeter;
+        action->mDuration = values.duration;
+        action->mMaxTargets = values.maxTargets;
     }
-    const Level& values = mLevels[mLevel - 1];
-    action->mDamagePerSecondAndMeter = values.damagePerSecondAndMeter;
-    action->mPercentMovementSpeedBonusPerMeter = values.percentMovementSpeedBonusPerMeter;
-    action->mDuration = values.duration;
-    action->mMaxTargets = values.maxTargets;
 }

@@ -3,7 +3,7 @@
 #include "creatures/action.h"
 #include "creatures/actionModifier.h"
 #include "creatures/effect.h"
-#include "creatures/skill.h"
+#include "skills/skillLevels.h"
 #include "util/sharedObject.h"
 
 #include <vector>
@@ -70,11 +70,10 @@ private:
     bool mFinished = false;
 };
 
-class SoulTrap : public Skill
+class SoulTrap : public KeyedSkill<SoulTrap>
 {
 public:
     ~SoulTrap() override;
-    void LoadLevel(XMLNode* levelElement, int index) override;
     void SetLevel(int level) override;
 
     struct Level
@@ -86,5 +85,6 @@ public:
         int maxTargets = 0;
     };
     Level mLevels[kMaxSkillLevels];
+    static std::span<const LevelKey<Level>> LevelKeys();
     SoulTrapAction* mAction = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "creatures/animationScript.h"
 #include "creatures/effectArea.h"
+#include "creatures/skill.h"
 #include "creatures/team.h"
 #include "world/world.h"
 

@@ -2,6 +2,7 @@
 
 #include "creatures/attack.h"
 #include "creatures/effect.h"
+#include "skills/effectGiving.h"
 #include "skills/skillRules.h"
 
 #include <cmath>
@@ -115,6 +116,59 @@ TEST_F(SkillRules, ARenewedEffectNeverEndsSooner)
         mExecutor->RemoveEffect(effect);
     }
     EXPECT_EQ(RenewExistingEffect(mExecutor, "Marked", nullptr, 1.0f), nullptr);
+}
+
+namespace
+{
+// An effect that a creature keeps only while it has strength; its first
+// update (when it is added) records the strength it saw.
+class StrengthEffect : public Effect
+{
+public:
+    StrengthEffect(Creature* creature, Action* source) : Effect("Strength", creature, source) {}
+    bool Update(float dt) override
+    {
+        if (mStrengthSeen < 0.0f)
+        {
+            mStrengthSeen = mStrength;
+        }
+        return mStrength > 0.0f && Effect::Update(dt);
+    }
+    float mStrength = 0.0f;
+    float mStrengthSeen = -1.0f;
+};
+} // namespace
+
+TEST_F(SkillRules, AGivenEffectIsExtendedWhenCarriedAndAddedWholeOrNotAtAllOtherwise)
+{
+    const unsigned before = mExecutor->mEffects.Size();
+    // Added first, changed after: a new effect without strength is turned
+    // away, and nothing is left to change.
+    EXPECT_EQ(FindOrAddEffect<StrengthEffect>(mExecutor, "Strength", nullptr, mAction), nullptr);
+    EXPECT_EQ(mExecutor->GetEffect("Strength", nullptr), nullptr);
+
+    // Changed before it is added: its first update sees the strength.
+    auto* given = AddOrExtendEffect<StrengthEffect>(mExecutor, "Strength", nullptr, mAction,
+                                                    [](StrengthEffect& effect) { effect.mStrength += 2.0f; });
+    ASSERT_NE(given, nullptr);
+    EXPECT_EQ(mExecutor->GetEffect("Strength", nullptr), given);
+    EXPECT_FLOAT_EQ(given->mStrengthSeen, 2.0f);
+    EXPECT_EQ(given->mSource.Get(), mAction);
+
+    // Carried: the same effect, changed again, and no second one.
+    EXPECT_EQ(AddOrExtendEffect<StrengthEffect>(mExecutor, "Strength", nullptr, nullptr,
+                                                [](StrengthEffect& effect) { effect.mStrength += 3.0f; }),
+              given);
+    EXPECT_FLOAT_EQ(given->mStrength, 5.0f);
+    EXPECT_EQ(FindOrAddEffect<StrengthEffect>(mExecutor, "Strength", nullptr, nullptr), given);
+    EXPECT_EQ(mExecutor->mEffects.Size(), before + 1);
+
+    // A lookup by source finds only that source's effect.
+    auto* other = new RuleAttack();
+    EXPECT_EQ(AddOrExtendEffect<StrengthEffect>(mExecutor, "Strength", other, other, [](StrengthEffect&) {}), nullptr)
+        << "a new one without strength";
+    other->Release();
+    mExecutor->RemoveEffect(given);
 }
 
 TEST_F(SkillRules, MeleeSkillsNeedAFirstWeaponThatIsNotABow)

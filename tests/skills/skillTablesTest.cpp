@@ -9,6 +9,7 @@
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/window.h"
 #include "platform/storage/storage.h"
+#include "skills/skillLevels.h"
 #include "support/committedContent.h"
 #include "support/testPaths.h"
 #include "util/log.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -299,6 +301,52 @@ TEST_F(ShippedSkills, EveryTableLoadsWithTwentyLevelsAndEveryKeyItsSkillReads)
         {
             const std::string id = std::string(table.mName) + suffix;
             EXPECT_STRNE(Language::Translate(id.c_str()), id.c_str()) << id;
+        }
+    }
+    EXPECT_TRUE(mComplaints.empty()) << mComplaints.front();
+}
+
+// The table of level keys of each skill reads, from every shipped level,
+// exactly what its code read key by key: only keys the skill reads, each once,
+// into its own member, as a number or a whole number.
+TEST_F(ShippedSkills, EveryTableOfLevelKeysReadsTheShippedLevelsAsTheKeysSay)
+{
+    // They read the keys they are made with, not a table.
+    const std::set<std::string> attributeSkills = {"Constitution", "Endurance", "Strength", "Wisdom"};
+    World world(World::kClient);
+    for (const ContentSkills::SkillTable& table : ContentSkills::Tables())
+    {
+        SCOPED_TRACE(table.mName);
+        std::unique_ptr<Skill> skill(CreateSkill(table.mName));
+        ASSERT_NE(skill, nullptr);
+        const auto* keyed = dynamic_cast<const KeyedSkillBase*>(skill.get());
+        if (keyed == nullptr)
+        {
+            EXPECT_EQ(attributeSkills.count(table.mName), 1u) << "reads its levels without a table";
+            continue;
+        }
+        const std::string path = ContentSkills::TablePath(table);
+        ASSERT_TRUE(skill->LoadLevelFile(path.c_str())) << path;
+        skill->Load(nullptr, 0);
+        const std::vector<std::string> ownKeys = Words(kOwnKeys.at(table.mName));
+        const SkillLevelFile* levels = skill->GetLevelFile();
+        ASSERT_EQ(levels->GetLevelCount(), ContentSkills::kLevels);
+        for (int i = 0; i < levels->GetLevelCount(); ++i)
+        {
+            XMLNode* element = levels->GetLevel(i);
+            std::set<std::string> seen;
+            keyed->VisitLevelValues(i,
+                                    [&](const char* key, bool whole, double value)
+                                    {
+                                        SCOPED_TRACE(key);
+                                        EXPECT_TRUE(seen.insert(key).second) << "twice in the table";
+                                        EXPECT_NE(std::find(ownKeys.begin(), ownKeys.end(), key), ownKeys.end())
+                                            << "not a key of the skill";
+                                        EXPECT_TRUE(element->AttributeExists(key)) << "missing at level " << i + 1;
+                                        const double expected = whole ? double(element->GetAttributeInt(key))
+                                                                      : double(element->GetAttributeFloat(key));
+                                        EXPECT_EQ(value, expected) << "at level " << i + 1;
+                                    });
         }
     }
     EXPECT_TRUE(mComplaints.empty()) << mComplaints.front();
