@@ -80,26 +80,14 @@ void PrefetchCreatureForUpdate(const Creature* creature, int step)
                 PrefetchBlock(model->mModel, sizeof(Model));
         }
         break;
-    case 3:
-        // The animations the model plays, asked whether they block and
-        // advanced by their base animation's duration.
+    default:
+        // The animations the model plays, asked whether they block.
         if (model != nullptr && model->mModel != nullptr)
         {
             model->mModel->GetMixer()->AnyPlaying(
                 [](const RiggingAnimation& animation)
                 {
                     __builtin_prefetch(&animation);
-                    return false;
-                });
-        }
-        break;
-    default:
-        if (model != nullptr && model->mModel != nullptr)
-        {
-            model->mModel->GetMixer()->AnyPlaying(
-                [](const RiggingAnimation& animation)
-                {
-                    __builtin_prefetch(animation.GetBaseAnimation());
                     return false;
                 });
         }

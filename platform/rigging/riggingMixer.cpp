@@ -64,6 +64,7 @@ bool RiggingMixer::BlendCycle(int id, float weight, float delay, float speed)
     {
         auto added = std::make_unique<RiggingAnimation>();
         added->mBase = base;
+        added->mDuration = base->GetDuration();
         cycle = added.get();
         mCycles.push_back(std::move(added));
     }
@@ -98,11 +99,12 @@ bool RiggingMixer::PlayAction(int id, float delayIn, float delayOut, float speed
         return false;
     auto action = std::make_unique<RiggingAnimation>();
     action->mBase = base;
+    action->mDuration = base->GetDuration();
     action->mAction = true;
     action->mSpeed = speed;
     action->mFadeIn = Delay(delayIn);
     action->mFadeOut = Delay(delayOut);
-    action->mLength = base->GetDuration() / speed;
+    action->mLength = action->mDuration / speed;
     mActions.push_back(std::move(action));
     return true;
 }
@@ -147,7 +149,7 @@ void RiggingMixer::Update(float seconds)
     for (auto it = mCycles.begin(); it != mCycles.end();)
     {
         RiggingAnimation* cycle = it->get();
-        const float duration = cycle->mBase->GetDuration();
+        const float duration = cycle->mDuration;
         cycle->mTime = std::fmod(cycle->mTime + seconds * cycle->mSpeed, duration);
         cycle->mRampElapsed = std::min(cycle->mRampElapsed + seconds, cycle->mRamp);
         if (cycle->mStopping && cycle->mRampElapsed >= cycle->mRamp)
@@ -159,7 +161,7 @@ void RiggingMixer::Update(float seconds)
     {
         RiggingAnimation* action = it->get();
         action->mElapsed += seconds;
-        action->mTime = std::min(action->mElapsed * action->mSpeed, action->mBase->GetDuration());
+        action->mTime = std::min(action->mElapsed * action->mSpeed, action->mDuration);
         if (action->mStopping)
             action->mRampElapsed = std::min(action->mRampElapsed + seconds, action->mRamp);
         const bool stopped = action->mStopping && action->mRampElapsed >= action->mRamp;

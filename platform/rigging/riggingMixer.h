@@ -31,6 +31,9 @@ private:
     float ActionWeight() const;
 
     RiggingBaseAnimation* mBase = nullptr;
+    // The base animation's duration, kept here so that advancing a playing
+    // animation reads no other block.
+    float mDuration = 0.0f;
     bool mAction = false;
     float mSpeed = 1.0f;
     float mTime = 0.0f;

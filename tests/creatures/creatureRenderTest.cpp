@@ -122,7 +122,7 @@ TEST_F(CreatureFile, RenderSetsEachPassesStatesAndRegisters)
         d.Alpha(true);
         d.SetAlphaCompare(0);
         d.ResetStatistics();
-        creature->Render(&d, c.pass);
+        creature->Render(MakeRenderContext(&d), c.pass);
         const DeviceState& s = d.GetState();
         EXPECT_EQ(s.mVertexShader, c.vertex);
         EXPECT_EQ(s.mPixelShader, c.pixel);
@@ -177,19 +177,19 @@ TEST_F(CreatureFile, RenderSetsEachPassesStatesAndRegisters)
     // Translucent creatures blend; a creature at fade 0 or outside the view
     // draws nothing and only the culling is counted.
     creature->mIsTranslucent = true;
-    creature->Render(&d, 6);
+    creature->Render(MakeRenderContext(&d), 6);
     EXPECT_TRUE(d.GetState().mAlphaBlend);
     EXPECT_FALSE(d.GetState().mAlphaTest);
     creature->mFade = 0.0f;
     d.ResetStatistics();
-    creature->Render(&d, 6);
+    creature->Render(MakeRenderContext(&d), 6);
     EXPECT_EQ(d.GetStatistics().mDraws, 0u);
     creature->mFade = 1.0f;
     creature->mBoundingBox = BoundingBox(Vector3(2, 0, 4), Vector3(4, 2, 6));
     r.mHasViewFrustum = true;
     for (Plane& plane : r.mViewFrustum)
         plane = Plane(1, 0, 0, -10); // everything with x below 10 is behind
-    creature->Render(&d, 6);
+    creature->Render(MakeRenderContext(&d), 6);
     EXPECT_EQ(d.GetStatistics().mDraws, 0u);
     EXPECT_EQ(r.mCulledCreatures, 1);
     r.mHasViewFrustum = false;
@@ -260,7 +260,7 @@ TEST_F(CreatureFile, WalkingCreatureDrawsDifferentFramesOnTheCard)
             unsigned width = 0, height = 0;
             EXPECT_TRUE(device->SceneBegin());
             device->SceneClear(0xFF000000);
-            creature->Render(device.get(), RENDER_PASS_SCENE);
+            creature->Render(MakeRenderContext(device.get()), RENDER_PASS_SCENE);
             device->SceneEnd();
             EXPECT_TRUE(device->ReadPixels(pixels, width, height));
             return pixels;
@@ -312,7 +312,7 @@ TEST_F(CreatureFile, GroundDecalsShowShadowsAndTargets)
     {
         d.GetMutableState() = DeviceState();
         d.ResetStatistics();
-        creature->Render(&d, RENDER_PASS_GROUND_DECALS);
+        creature->Render(MakeRenderContext(&d), RENDER_PASS_GROUND_DECALS);
         return d.GetStatistics().mDraws;
     };
     // A blob shadow, faded with the creature.
