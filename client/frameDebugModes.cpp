@@ -1,6 +1,7 @@
 #include "client/frameDebugModes.h"
 
 #include "client/clientText.h"
+#include "client/renderer.h"
 #include "world/renderContext.h"
 
 int gRenderInfoMode = 2;

@@ -6,6 +6,7 @@
 #include "client/frameDebugModes.h"
 #include "client/frontEndHooks.h"
 #include "client/hudHooks.h"
+#include "client/renderer.h"
 #include "client/screen.h"
 #include "masterserver/localMasterServerConnection.h"
 #include "util/string.h"
