@@ -2,7 +2,6 @@
 
 #include "client/clientText.h"
 #include "client/renderer.h"
-#include "world/renderContext.h"
 
 int gRenderInfoMode = 2;
 int gRenderLayerMode = 0;

@@ -13,10 +13,11 @@ namespace
 constexpr int32_t kStraight = 10;
 constexpr int32_t kDiagonal = 14;
 // A run of crossings this long gets one at each end, where ways round the
-// walls beside it pass; a shorter one a single crossing in its middle, and a
-// long one a third in its middle, for the ways straight across open ground.
+// walls beside it pass; a shorter run a single crossing in its middle. A run
+// over dearer ground gets more between its ends, one every so many cells, as
+// every cell a way must go aside there to reach a crossing costs several
+// cells of free ground.
 constexpr uint32_t kRunForEnds = 6;
-constexpr uint32_t kRunSpacing = 16;
 constexpr uint32_t kDearRunSpacing = 6;
 
 int32_t Octile(int32_t dx, int32_t dz)
@@ -150,7 +151,7 @@ void WalkableGrid::AddCrossings(Block& block, bool alongColumn, uint32_t own, ui
             add(along);
             const bool free =
                 mCells[cellAt(own, along)].mWalkability == 255 && mCells[cellAt(other, along)].mWalkability == 255;
-            const uint32_t between = (length - 1) / (free ? kRunSpacing : kDearRunSpacing);
+            const uint32_t between = free ? 1 : (length - 1) / kDearRunSpacing;
             for (uint32_t k = 1; k < between; ++k)
                 add(along + k * (length - 1) / between);
             add(end);

@@ -11,7 +11,6 @@
 #include "masterserver/localMasterServerConnection.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
-#include "world/renderContext.h"
 
 #include <gtest/gtest.h>
 
