@@ -56,17 +56,7 @@ Deathmatch::Deathmatch(World* world)
     mDark.mName = "Dark";
     if (world->mMode == World::kClient)
     {
-        if (gCreateGUIDeathmatchScore != nullptr)
-        {
-            mOverlay = gCreateGUIDeathmatchScore("Deathmatch");
-        }
-        if (mOverlay != nullptr)
-        {
-            mOverlay->mMode = this;
-            mOverlay->mTextureFile = kGameGUITexture;
-            mOverlay->mBackgrounds[0] = kModeWindowBackgroundTop;
-            mOverlay->mBackgrounds[1] = kModeWindowBackgroundBottom;
-        }
+        mOverlay = MakeModeWindow(gCreateGUIDeathmatchScore, "Deathmatch", this);
         return;
     }
     if (world->mMode != World::kServer)

@@ -59,18 +59,11 @@ const PixelBox kWindowPixels[9] = {
 
 void Domination::SetUpWindow()
 {
-    if (gCreateGUIDominationWindow != nullptr)
-    {
-        mWindow = gCreateGUIDominationWindow("Domination");
-    }
+    mWindow = MakeModeWindow(gCreateGUIDominationWindow, "Domination", this);
     if (mWindow == nullptr)
     {
         return;
     }
-    mWindow->mMode = this;
-    mWindow->mTextureFile = kGameGUITexture;
-    mWindow->mBackgrounds[0] = kModeWindowBackgroundTop;
-    mWindow->mBackgrounds[1] = kModeWindowBackgroundBottom;
     for (unsigned i = 0; i < 5; ++i)
     {
         mOutpostMarkerImages[i].mTexture = mWindow->mTexture;

@@ -16,3 +16,20 @@ struct GUIPixelRegion
 constexpr const char* kGameGUITexture = "system/textures/gameGUI.dds";
 constexpr GUIPixelRegion kModeWindowBackgroundTop = {628.0f, 630.0f, 396.0f, 216.0f};
 constexpr GUIPixelRegion kModeWindowBackgroundBottom = {628.0f, 400.0f, 396.0f, 216.0f};
+
+// The mode's window from the maker the interface installed, told its mode,
+// the texture and the two background pieces; null when no maker is
+// installed (a server process) or it makes none.
+template <typename Window, typename Mode>
+Window* MakeModeWindow(Window* (*maker)(const char* name), const char* name, Mode* mode)
+{
+    Window* window = maker != nullptr ? maker(name) : nullptr;
+    if (window != nullptr)
+    {
+        window->mMode = mode;
+        window->mTextureFile = kGameGUITexture;
+        window->mBackgrounds[0] = kModeWindowBackgroundTop;
+        window->mBackgrounds[1] = kModeWindowBackgroundBottom;
+    }
+    return window;
+}

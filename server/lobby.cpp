@@ -24,16 +24,9 @@ Lobby::Lobby(World* world)
     : WaitingRoom(world, "Lobby"), mOverlay(nullptr), mCountdown(-1.0f), mCountingDown(false),
       mCantBeKilledModifier(new CantBeKilledActionModifier("LobbyCantBeKilledActionModifier"))
 {
-    if (world != nullptr && world->mMode == World::kClient && gCreateGUILobbyWindow != nullptr)
+    if (world != nullptr && world->mMode == World::kClient)
     {
-        mOverlay = gCreateGUILobbyWindow("Lobby");
-        if (mOverlay != nullptr)
-        {
-            mOverlay->mMode = this;
-            mOverlay->mTextureFile = kGameGUITexture;
-            mOverlay->mBackgrounds[0] = kModeWindowBackgroundTop;
-            mOverlay->mBackgrounds[1] = kModeWindowBackgroundBottom;
-        }
+        mOverlay = MakeModeWindow(gCreateGUILobbyWindow, "Lobby", this);
     }
 }
 

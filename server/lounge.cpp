@@ -11,16 +11,9 @@ GUILoungeWindowInterface* (*gCreateGUILoungeWindow)(const char* name) = nullptr;
 
 Lounge::Lounge(World* world) : WaitingRoom(world, "Lounge"), mOverlay(nullptr)
 {
-    if (world != nullptr && world->mMode == World::kClient && gCreateGUILoungeWindow != nullptr)
+    if (world != nullptr && world->mMode == World::kClient)
     {
-        mOverlay = gCreateGUILoungeWindow("Lounge");
-        if (mOverlay != nullptr)
-        {
-            mOverlay->mMode = this;
-            mOverlay->mTextureFile = kGameGUITexture;
-            mOverlay->mBackgrounds[0] = kModeWindowBackgroundTop;
-            mOverlay->mBackgrounds[1] = kModeWindowBackgroundBottom;
-        }
+        mOverlay = MakeModeWindow(gCreateGUILoungeWindow, "Lounge", this);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/graphics/texture.h"
 #include "platform/graphics/triangleList.h"
 #include "platform/storage/storage.h"
+#include "util/colourCode.h"
 #include "util/hexDigits.h"
 #include "util/log.h"
 #include "util/xmlDocument.h"
@@ -42,19 +43,14 @@ FT_Library gFreeType = nullptr;
 
 const char* const kSystemFontFolder = "/usr/share/fonts/truetype/dejavu/";
 
-// Length of a colour code at text ("|cAARRGGBB" 10, "|r" 2), or 0.
+// The length of a colour code at text, or 0; "|r" goes back to the font's
+// own colour.
 int ColourCode(const char* text, uint32_t fontColour, uint32_t& colour)
 {
-    if (text[0] != '|')
-        return 0;
-    if (text[1] == 'r')
-    {
+    const int length = ColourCodeLength(text, &colour);
+    if (length == 2)
         colour = fontColour;
-        return 2;
-    }
-    if (text[1] == 'c' && ReadHexDigits(text + 2, 8, colour))
-        return 10;
-    return 0;
+    return length;
 }
 // One coverage byte per pixel from a rendered glyph, whatever its pixel mode:
 // bitmap faces hand back one bit per pixel, some two or four bits or colour.

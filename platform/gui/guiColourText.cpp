@@ -1,7 +1,5 @@
 #include "platform/gui/guiColourText.h"
 
-#include "util/hexDigits.h"
-
 namespace
 {
 uint32_t ScaleAlpha(uint32_t colour, uint32_t base)
@@ -10,22 +8,6 @@ uint32_t ScaleAlpha(uint32_t colour, uint32_t base)
     return (alpha << 24) | (colour & 0x00FFFFFF);
 }
 } // namespace
-
-int ColourCodeLength(const char* text, uint32_t* colour)
-{
-    if (text == nullptr || text[0] != '|')
-        return 0;
-    if (text[1] == 'r')
-        return 2;
-    if (text[1] != 'c')
-        return 0;
-    uint32_t value = 0;
-    if (!ReadHexDigits(text + 2, 8, value))
-        return 0;
-    if (colour != nullptr)
-        *colour = value;
-    return 10;
-}
 
 std::vector<GUITextLine> ParseColouredText(const char* text, uint32_t baseColour)
 {

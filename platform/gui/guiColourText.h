@@ -1,5 +1,8 @@
 #pragma once
 
+// ColourCodeLength, which the runs are cut with.
+#include "util/colourCode.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,12 +26,6 @@ struct GUITextLine
 // the base colour's alpha, so that fading an element fades its coloured text
 // too. A "|c" without eight hexadecimal digits after it is shown as written.
 std::vector<GUITextLine> ParseColouredText(const char* text, uint32_t baseColour);
-
-// The length of the colour code that starts at text: 10 for "|c" and eight
-// hexadecimal digits (the colour, when asked for, is stored), 2 for "|r",
-// 0 for anything else. A "|c" cut short or followed by other characters is
-// no code: it is drawn, and measured, as written.
-int ColourCodeLength(const char* text, uint32_t* colour = nullptr);
 
 // The text without its colour codes (line feeds kept).
 std::string StripColourCodes(const char* text);
