@@ -66,9 +66,10 @@ void BM_BillboardKind(benchmark::State& state)
     Scene scene;
     scene.mKind->mType = ParticleKind::kTypeBillboard;
     scene.AddParticles(int(state.range(0)));
+    const RenderContext context = MakeRenderContext(scene.mDevice.get());
     for (auto _ : state)
     {
-        scene.mSystem->Render(scene.mDevice.get(), RENDER_PASS_GROUND_DECALS);
+        scene.mSystem->Render(context, RENDER_PASS_GROUND_DECALS);
         benchmark::DoNotOptimize(scene.mSystem->mBatch->mNumVertices);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -98,9 +99,10 @@ void BM_LitMeshKind(benchmark::State& state)
     scene.mKind->mIsLit = state.range(1) != 0;
     scene.mKind->mWriteZ = true;
     scene.AddParticles(int(state.range(0)));
+    const RenderContext context = MakeRenderContext(scene.mDevice.get());
     for (auto _ : state)
     {
-        scene.mSystem->Render(scene.mDevice.get(), RENDER_PASS_SCENE);
+        scene.mSystem->Render(context, RENDER_PASS_SCENE);
         benchmark::DoNotOptimize(scene.mSystem->mBatch->mNumVertices);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

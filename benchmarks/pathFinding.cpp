@@ -299,10 +299,14 @@ void RandomPairs(benchmark::State& state, WalkableGrid& grid)
         // blocks of the coarse level as they first reach them.
         grid.AllowCoarseSearch(true);
         double worstRatio = 1.0, sumRatio = 0.0, coldWorst = 0.0;
+        uint32_t coldWorstWork = 0;
         for (size_t i = 0; i < pairs.size(); ++i)
         {
             const auto begin = std::chrono::steady_clock::now();
-            grid.FindPath(path, pairs[i].sx, pairs[i].sz, pairs[i].gx, pairs[i].gz);
+            uint32_t work = 0xFFFFFFFFu;
+            if (grid.BeginSearch(path, pairs[i].sx, pairs[i].sz, pairs[i].gx, pairs[i].gz) == WalkableGrid::kRunning)
+                grid.ContinueSearch(path, work);
+            coldWorstWork = std::max(coldWorstWork, 0xFFFFFFFFu - work);
             coldWorst = std::max(
                 coldWorst, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
             const double ratio =
@@ -312,6 +316,7 @@ void RandomPairs(benchmark::State& state, WalkableGrid& grid)
         }
         grid.PrepareCoarseLevel();
         state.counters["coldWorstUs"] = coldWorst;
+        state.counters["coldWorstWork"] = coldWorstWork;
         state.counters["coarseKB"] = double(grid.GetCoarseLevelBytes()) / 1024.0;
         state.counters["worstRatio"] = worstRatio;
         state.counters["meanRatio"] = sumRatio / double(pairs.size());

@@ -2,9 +2,9 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "client/chatInputLine.h"
 #include "client/client.h"
 #include "client/gameInput.h"
-#include "client/gameScreen.h"
 #include "creatures/actionTarget.h"
 #include "creatures/creature.h"
 #include "platform/gui/guiManager2.h"

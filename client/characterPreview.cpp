@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "client/renderer.h"
 #include "creatures/creature.h"
 #include "platform/graphics/renderTarget.h"
 #include "platform/graphics/texture.h"
@@ -300,7 +301,7 @@ void CharacterPreview::Release()
     mDeviceSerial = 0;
 }
 
-void CharacterPreview::DrawFigure(Device3D* device, Figure& figure)
+void CharacterPreview::DrawFigure(const RenderContext& context, Figure& figure)
 {
     Creature* creature = figure.mCreature;
     if (creature == nullptr)
@@ -314,7 +315,7 @@ void CharacterPreview::DrawFigure(Device3D* device, Figure& figure)
     std::memcpy(mWorld->mSkyDome.mAmbience, ambience, sizeof(ambience));
     creature->mFade = figure.mOpacity;
     creature->mIsTranslucent = figure.mOpacity < 1.0f;
-    creature->Render(device, RENDER_PASS_SCENE);
+    creature->Render(context, RENDER_PASS_SCENE);
 }
 
 bool CharacterPreview::Render(Device3D* device, const PreviewView& view)
@@ -339,17 +340,12 @@ bool CharacterPreview::Render(Device3D* device, const PreviewView& view)
         return false;
 
     SavedRendererState saved(device);
+    RenderContext context = MakeRenderContext(device);
     // Without settings (a program that read none) the light comes from
     // above and in front, as the shipped settings have it.
-    float* lightPosition = gSettings.mLightPosition;
-    const float settingsLight[3] = {lightPosition[0], lightPosition[1], lightPosition[2]};
-    const bool unset = lightPosition[0] == 0.0f && lightPosition[1] == 0.0f && lightPosition[2] == 0.0f;
-    if (unset)
-    {
-        lightPosition[1] = 0.8f;
-        lightPosition[2] = 0.6f;
-    }
-    RendererState& r = gRendererState;
+    if (context.mLightPosition == Vector3(0, 0, 0))
+        context.mLightPosition = Vector3(0, 0.8f, 0.6f);
+    RendererState& r = context.Renderer();
     // No culling, no shadow map and no clouds' shadows: the figures stand
     // in a light of their own.
     r.mPreview = true;
@@ -387,7 +383,7 @@ bool CharacterPreview::Render(Device3D* device, const PreviewView& view)
                          return aSeeThrough && depth(a) > depth(b);
                      });
     for (Figure* figure : order)
-        DrawFigure(device, *figure);
+        DrawFigure(context, *figure);
 
     // What the figures started (the particles of a pose) draws over them.
     if (mWorld != nullptr)
@@ -395,14 +391,13 @@ bool CharacterPreview::Render(Device3D* device, const PreviewView& view)
         SortedRenderList list;
         list.mNoCulling = true;
         list.SetView(viewMatrix);
+        list.mOutlinesObjects = r.mBoundingVolumeDebugMode == 2;
         for (WorldObject* object : mWorld->mObjects)
             object->QueueForRender(&list);
-        list.Render(device, RENDER_PASS_SCENE);
+        list.Render(context, RENDER_PASS_SCENE);
         list.Clear();
     }
     mTarget->SceneEnd();
-    if (unset)
-        std::memcpy(lightPosition, settingsLight, sizeof(settingsLight));
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 class Creature;
+struct RenderContext;
 class RenderTarget;
 class Texture;
 class TriangleList;
@@ -112,7 +113,7 @@ private:
     // figures for this one.
     void FollowDevice(Device3D* device);
     void DropResources(bool deviceAlive);
-    void DrawFigure(Device3D* device, Figure& figure);
+    void DrawFigure(const RenderContext& context, Figure& figure);
     void DrawGroundShadow(Device3D* device);
 
     unsigned mPictureSize;

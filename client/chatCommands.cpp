@@ -2,9 +2,10 @@
 
 #include "app/language.h"
 #include "app/settings.h"
+#include "client/chatInputLine.h"
 #include "client/client.h"
 #include "client/clientText.h"
-#include "client/gameScreen.h"
+#include "client/frameDebugModes.h"
 #include "client/hudHooks.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"

@@ -2,11 +2,9 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "client/chatInputLine.h"
 #include "client/frontEndHooks.h"
-#include "client/gameScreen.h"
 #include "client/hudHooks.h"
-#include "client/loadMonitor.h"
-#include "client/loadingScreen.h"
 #include "creatures/creature.h"
 #include "masterserver/masterServerConnection.h"
 #include "platform/input/keyboard.h"
@@ -28,6 +26,9 @@ bool gCameraTurnedByPlayer = false;
 
 namespace
 {
+// Counted over a game, so that a flood of broken messages does not flood
+// the log.
+unsigned gDroppedMessages = 0;
 
 Vector3 Normalised(const Vector3& v)
 {
@@ -122,6 +123,18 @@ void Client::AddWaypoint(const Vector3& point)
     mWaypoints.push_back(point);
 }
 
+void LogDroppedServerMessage(unsigned type, const char* why)
+{
+    ++gDroppedMessages;
+    if (gDroppedMessages <= 10 || gDroppedMessages % 1000 == 0)
+        LogWarning("Client: dropped server message %u (%s; %u dropped so far)", type, why, gDroppedMessages);
+}
+
+void ResetDroppedServerMessages()
+{
+    gDroppedMessages = 0;
+}
+
 void LeaveGameSession()
 {
     // A settings window opened over the game goes with it.
@@ -184,10 +197,4 @@ bool StopHostedServers(std::vector<RegisteredServer*>& servers, double maxSecond
 void OnDisconnected()
 {
     LogInfo("Client was disconnected from server");
-}
-
-void LoadingProgressCallback(World* world)
-{
-    const int percent = int(GetLoadMonitor().GetProgress() * 100.0f);
-    ShowLoadingScreen(world != nullptr ? world->mLevelName : "", nullptr, percent);
 }

@@ -156,6 +156,10 @@ extern Client gClient;
 // of the two groups of conditions the upper bits carry.
 void ApplyCompactState(Creature* creature, uint8_t status, uint8_t health, uint8_t mana, uint8_t stamina);
 
+// Message 50, only in recordings: in a playback on the recorded camera, a key
+// for it (a malformed one is dropped with a log line); else nothing.
+void ApplyRecordedCamera(NetPacket& packet);
+
 // One line for a server message the client drops as malformed; a flood of
 // them gets a line for the first few and then one per thousand.
 void LogDroppedServerMessage(unsigned type, const char* why);
@@ -174,10 +178,6 @@ void OnDisconnected();
 // process's exit (logged), so that a server stuck on its network or its
 // master server cannot keep the program from quitting. True when all ended.
 bool StopHostedServers(std::vector<RegisteredServer*>& servers, double maxSeconds);
-
-// The level load's progress callback: the loading screen at the load
-// monitor's estimate.
-void LoadingProgressCallback(World* world);
 
 // Set while the player turned the camera by hand: the game frame then does
 // not turn it behind the character.

@@ -8,11 +8,9 @@
 #include "client/floatingTextOverlay.h"
 #include "client/frontEndHooks.h"
 #include "client/gameFrameRender.h"
-#include "client/gameScreen.h"
 #include "client/hudHooks.h"
 #include "client/loadMonitor.h"
 #include "client/loadingScreen.h"
-#include "client/playback.h"
 #include "client/recording.h"
 #include "client/screen.h"
 #include "creatures/action.h"
@@ -44,6 +42,8 @@ namespace
 constexpr float kFraction = 0.003921569f;
 // The client's own protocol number; a server speaking another is left.
 constexpr uint32_t kClientProtocolVersion = 6;
+// The recorded camera message: type, time, position, quaternion.
+constexpr unsigned kRecordedCameraSize = 1 + 4 + 12 + 16;
 
 void Refuse(const NetPacket& packet, const char* why)
 {
@@ -113,8 +113,6 @@ const char* NameOf(Creature* creature)
 
 namespace
 {
-unsigned gDroppedMessages = 0;
-
 // Countdowns are the player's own; another creature's are not shown.
 void HandleAddTimer(World* world, NetPacket& packet)
 {
@@ -212,16 +210,19 @@ void HandleRemoveTimer(World* world, NetPacket& packet)
 }
 } // namespace
 
-void LogDroppedServerMessage(unsigned type, const char* why)
+void ApplyRecordedCamera(NetPacket& packet)
 {
-    ++gDroppedMessages;
-    if (gDroppedMessages <= 10 || gDroppedMessages % 1000 == 0)
-        LogWarning("Client: dropped server message %u (%s; %u dropped so far)", type, why, gDroppedMessages);
-}
-
-void ResetDroppedServerMessages()
-{
-    gDroppedMessages = 0;
+    if (gGlobalState.clientMode != GlobalState::kPlayback || gSettings.mUseManualPlaybackCamera || gCamera == nullptr ||
+        !gCamera->mPlayback)
+        return;
+    RecordedCameraMessage key;
+    if (packet.GetSize() != kRecordedCameraSize || !key.Read(packet))
+    {
+        LogDroppedServerMessage(PACKET_RECORDED_CAMERA, "malformed camera key");
+        return;
+    }
+    static_cast<PlaybackCamera*>(gCamera)->AddKey(
+        key.mTime, key.mPosition, Quaternion(key.mRotation[0], key.mRotation[1], key.mRotation[2], key.mRotation[3]));
 }
 
 void ApplyCompactState(Creature* creature, uint8_t status, uint8_t health, uint8_t mana, uint8_t stamina)

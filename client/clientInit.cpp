@@ -7,7 +7,6 @@
 #include "client/client.h"
 #include "client/clientCursors.h"
 #include "client/clientFonts.h"
-#include "client/clientMain.h"
 #include "client/clientTextures.h"
 #include "client/cursorClip.h"
 #include "client/editorLevelList.h"
@@ -17,6 +16,7 @@
 #include "client/gameInput.h"
 #include "client/graphicsDetection.h"
 #include "client/hudHooks.h"
+#include "client/launcherStart.h"
 #include "client/preloader.h"
 #include "client/screen.h"
 #include "creatures/animationScriptCache.h"
@@ -46,8 +46,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-
-ClientFonts gClientFonts;
 
 namespace
 {

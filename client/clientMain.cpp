@@ -5,6 +5,7 @@
 #include "app/miniDump.h"
 #include "app/settings.h"
 #include "client/clientInit.h"
+#include "client/launcherStart.h"
 #include "client/screen.h"
 #include "platform/graphics/messageBox.h"
 #include "platform/storage/storage.h"
@@ -76,25 +77,6 @@ ClientStartPlan PrepareClientStart(const char* commandLine)
     plan.mDebugLog = Contains(commandLine, "-debugLog");
     plan.mRunApplication = plan.mLocal || plan.mEdit || plan.mIde || !launcherMustStart;
     return plan;
-}
-
-std::vector<std::string> LauncherArguments(const char* commandLine)
-{
-    return SplitCommandLineWithoutPassword(commandLine);
-}
-
-bool StartLauncher(const char* commandLine)
-{
-    // An installation keeps the launcher in the game folder; a build keeps it
-    // beside this program.
-    const std::string path = InstalledProgramPath(ProgramKind::Launcher);
-    if (!StartProcess(path.c_str(), LauncherArguments(commandLine)))
-    {
-        LogError("Failed to start the launcher \"%s\"", path.c_str());
-        return false;
-    }
-    LogInfo("Started the launcher \"%s\"", path.c_str());
-    return true;
 }
 
 int ClientMain(void (*onFrame)())

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 // What the command line and the game folder decide when the program starts.
 struct ClientStartPlan
@@ -41,13 +40,6 @@ int ClientMain(void (*onFrame)() = nullptr);
 // command line (substring tests on the whole line, as the launcher passes
 // them: "ide" also inside another word).
 ClientStartPlan PrepareClientStart(const char* commandLine);
-
-// The launcher's arguments for our command line: the line split at blanks,
-// without a password (SplitCommandLineWithoutPassword).
-std::vector<std::string> LauncherArguments(const char* commandLine);
-
-// Starts the launcher of the game folder with our command line.
-bool StartLauncher(const char* commandLine);
 
 // The client size the window is made with until the settings give one.
 constexpr unsigned kDefaultResolutionX = 1024;

@@ -4,7 +4,7 @@
 #include "app/settings.h"
 #include "audio/audioManager3.h"
 #include "audio/audioSample.h"
-#include "client/gameScreen.h"
+#include "client/chatInputLine.h"
 #include "platform/graphics/device3D.h"
 #include "platform/input/keyboard.h"
 #include "platform/system/debug.h"

@@ -4,7 +4,7 @@
 #include "app/settings.h"
 #include "client/client.h"
 #include "client/clientFonts.h"
-#include "client/gameScreen.h"
+#include "client/frameDebugModes.h"
 #include "client/hudHooks.h"
 #include "client/recording.h"
 #include "client/renderer.h"

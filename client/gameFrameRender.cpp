@@ -116,7 +116,7 @@ void WarmUpRender(Device3D* device, World* world)
     if (device->SceneBegin())
     {
         gRendererState.mRenderPass = RENDER_PASS_SCENE;
-        list.Render(device, RENDER_PASS_SCENE);
+        list.Render(MakeRenderContext(device), RENDER_PASS_SCENE);
         device->SceneClear(0, true, true, true);
         device->SceneEnd();
     }

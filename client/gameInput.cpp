@@ -2,11 +2,11 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "client/chatInputLine.h"
 #include "client/client.h"
 #include "client/developerKeys.h"
 #include "client/frontEndHooks.h"
 #include "client/gameConnection.h"
-#include "client/gameScreen.h"
 #include "client/hudHooks.h"
 #include "creatures/action.h"
 #include "creatures/actionTarget.h"
@@ -580,6 +580,210 @@ void ToggleModeOverlay(World* world)
     gGameInput.mOverlayShown = !gGameInput.mOverlayShown;
 }
 
+namespace
+{
+// Where the cursor's ray meets the ground, kept in the game input; without a
+// hit, the ground 20 units from the creature towards the ray's end. Returns
+// the limit beyond which nothing under the cursor counts: the hit, or far
+// away when there is none.
+Vector3 FindMouseGroundPoint(World* world, const Ray& ray, const Vector3& at)
+{
+    const Vector3 end = ray.mOrigin + ray.mDirection * kRayLength;
+    Vector3 hit;
+    if (world->RayCast(ray.mOrigin, end, &hit))
+    {
+        gGameInput.mMouseGroundPoint = hit;
+        return hit;
+    }
+    Vector3 toward = Flattened(end - at) * 20.0f;
+    Vector3 ground = at + toward;
+    ground.y = world->GetHeight(ground);
+    gGameInput.mMouseGroundPoint = ground;
+    return Vector3(50000.0f, 0.0f, 50000.0f);
+}
+
+// What lies under the cursor for a click, kept in the game input too: the
+// creature that the skill waiting for a target (else the attack) may take,
+// the usable object (none while a skill waits), and the ally under the
+// cursor when no other creature is.
+ClickContext PickUnderCursor(World* world, const Ray& ray, const Vector3& limit, Creature* player, Camera* camera,
+                             bool onInterface)
+{
+    ClickContext context;
+    context.mPlayer = player;
+    context.mPending = PendingTargetedAction(player);
+    context.mCurrent = context.mPending != nullptr ? context.mPending : player->GetAction("Attack");
+    Vector3 forward;
+    camera->mOrientationPart.GetForward(&forward);
+    context.mEye = camera->GetPosition();
+    if (context.mCurrent != nullptr)
+        context.mHovered = PickObjectUnderRay(world, ray, &limit, context.mCurrent, context.mEye, forward);
+    gGameInput.mHoveredCreature = context.mHovered;
+    context.mObjectDistanceSq = kFarthestTargetSq;
+    context.mObject = PickInteractiveObject(world, ray, context.mEye, &limit, &context.mObjectDistanceSq);
+    if (context.mPending != nullptr)
+        context.mObject = nullptr;
+    gGameInput.mHoveredObject = context.mObject;
+    if (context.mHovered == nullptr)
+    {
+        if (gFriendPicker == nullptr)
+            gFriendPicker = new FriendAction();
+        context.mFriend = PickObjectUnderRay(world, ray, &limit, gFriendPicker, context.mEye, forward);
+    }
+    context.mGroundPoint = gGameInput.mMouseGroundPoint;
+    context.mOnInterface = onInterface;
+    return context;
+}
+
+// Map pings at the ground under the cursor, by the key held with the click.
+void SendMapPings(Keyboard* keyboard, int select)
+{
+    const struct
+    {
+        int key;
+        uint8_t kind;
+    } pings[] = {{kKeyLeftControl, 3}, {kKeyPingAttack, 0}, {kKeyPingDefend, 1}, {kKeyPingAssist, 2}};
+    for (const auto& ping : pings)
+    {
+        if (!Held(keyboard, ping.key))
+            continue;
+        gClient.SendMapPing(gGameInput.mMouseGroundPoint, ping.kind);
+        gGameInput.mButtonUsed[select] = true;
+    }
+}
+
+// The select button over the world: the label and the cursor of what a click
+// would take, the click itself (not with Control, which pings the map
+// instead), the map pings, and a click on nothing dropping the target when
+// selecting and moving are different buttons.
+void HandleSelectButton(Mouse* mouse, Keyboard* keyboard, const ClickContext& context)
+{
+    const Settings& s = gSettings;
+    const ClickChoice choice = ChooseClick(context);
+    const int select = int(s.mSelectMouseKey) & 7;
+    const bool selectClicked = mouse->WasButtonPressed(select);
+    const bool shift = Held(keyboard, kKeyLeftShift);
+    ShowMouseOver(choice.mLabelCreature, choice.mLabelObject);
+    if (choice.mCursorId != 0)
+        gClient.mCursorId = choice.mCursorId;
+    const bool takes = selectClicked && !gGameInput.mButtonUsed[select] && !Held(keyboard, kKeyLeftControl);
+    if (takes && choice.mClick != ClickChoice::kNothing)
+    {
+        gGameInput.mButtonUsed[select] = true;
+        switch (choice.mClick)
+        {
+        case ClickChoice::kUseObject:
+            gClient.SendSetTarget(context.mObject, !shift);
+            break;
+        case ClickChoice::kSelect:
+            gClient.SendSetTarget(choice.mTarget.GetCreature(), !shift);
+            break;
+        case ClickChoice::kAim:
+            gClient.SendSetQueuedActionTarget(choice.mTarget);
+            break;
+        case ClickChoice::kUnQueue:
+            gClient.SendUnQueueAction();
+            break;
+        default:
+            break;
+        }
+    }
+    if (selectClicked)
+        SendMapPings(keyboard, select);
+    if (s.mMouseClickDeselectTarget && !gGameInput.mButtonUsed[select] && s.mSelectMouseKey != s.mMoveMouseKey &&
+        selectClicked)
+        gClient.SendSetTarget(nullptr, true);
+}
+
+// The move button: a click walks to the walkable point nearest the clicked
+// ground (with Shift it adds a waypoint instead), or plays the refusal where
+// no ground on the way is walkable; holding the button steers.
+void HandleMoveButton(Mouse* mouse, Keyboard* keyboard, Device3D* device, World* world, Creature* player,
+                      const Vector3& at, Action* pending, bool onInterface, float frameTime)
+{
+    const Settings& s = gSettings;
+    const int move = int(s.mMoveMouseKey) & 7;
+    if (onInterface || !mouse->WasButtonPressed(move) || gGameInput.mButtonUsed[move])
+    {
+        Steer(mouse, device, player, frameTime);
+        return;
+    }
+    gGameInput.mButtonUsed[move] = true;
+    gCameraTurnedByPlayer = false;
+    const Vector3 clicked = gGameInput.mMouseGroundPoint;
+    Vector3 point;
+    if (!FindWalkablePoint(world, at, clicked, &point))
+    {
+        PlayWalkScript(player, "InvalidWalkTo", clicked);
+        return;
+    }
+    if (Held(keyboard, kKeyLeftShift))
+        gClient.AddWaypoint(point);
+    else
+    {
+        gClient.SetDestination(point, s.mPathfindWalking);
+        // Walking away gives up the place a skill was aimed at.
+        if (pending != nullptr)
+            gClient.SendSetQueuedActionTarget(ActionTarget());
+    }
+    PlayWalkScript(player, "WalkTo", point);
+}
+
+// Return (or the keypad's Enter) opens the chat line for the team, with
+// Shift for everyone; the overlay key without Alt shows or hides the game
+// mode's overlay. Neither in the frame a line was sent.
+void HandleChatAndOverlayKeys(Keyboard* keyboard, World* world)
+{
+    if (gChatInputLine.mJustSent)
+        return;
+    if ((Pressed(keyboard, kKeyReturn) || Pressed(keyboard, kKeyPadEnter)) && !gChatInputLine.mOpen)
+    {
+        gChatInputLine.mOpen = true;
+        const bool say = Held(keyboard, kKeyLeftShift) || Held(keyboard, kKeyRightShift);
+        gChatInputLine.mText = say ? "/say " : "/teamSay ";
+    }
+    if (!gChatInputLine.mOpen && !Held(keyboard, kKeyLeftAlt) &&
+        Pressed(keyboard, gSettings.mKeyMap.mToggleGameModeOverlay))
+        ToggleModeOverlay(world);
+}
+
+// The mouse over the world, once the device, the camera and the mouse are
+// there, with the game keys that go with it: the cursor's ray and what it
+// meets, the select button, the game keys (not while typing), the move
+// button, the chat and overlay keys.
+void HandlePointer(Mouse* mouse, Keyboard* keyboard, Device3D* device, Camera* camera, World* world, Creature* player,
+                   const Vector3& at, bool typing, float frameTime)
+{
+    GUIManager2* gui = gGlobalState.guiManager;
+    // The interface took the pointer this frame: the world gets no click.
+    const bool onInterface = gui != nullptr && gui->InteractionOccured();
+    Ray ray;
+    MouseToRay(device, float(gApplication.mMouseX), float(gApplication.mMouseY), 1.0f, 1, &ray.mOrigin,
+               &ray.mDirection);
+    const Vector3 limit = FindMouseGroundPoint(world, ray, at);
+    const ClickContext context = PickUnderCursor(world, ray, limit, player, camera, onInterface);
+    if (!onInterface)
+        HandleSelectButton(mouse, keyboard, context);
+    if (!typing)
+        HandleGameKeys(keyboard, player, world, context.mPending);
+    HandleMoveButton(mouse, keyboard, device, world, player, at, context.mPending, onInterface, frameTime);
+    HandleChatAndOverlayKeys(keyboard, world);
+}
+
+// The quick-slot keys use the slots as clicks would.
+void PressQuickSlotKeys(Keyboard* keyboard)
+{
+    if (keyboard == nullptr || gHudHooks.mPressQuickslot == nullptr)
+        return;
+    for (int i = 0; i < 6; ++i)
+    {
+        const int key = int(gSettings.mKeyMap.mQuickSlot[i]);
+        if (key != 0 && keyboard->WasKeyPressed(key))
+            gHudHooks.mPressQuickslot(i, key);
+    }
+}
+} // namespace
+
 void HandleGameInput(Mouse* mouse, Keyboard* keyboard, float frameTime)
 {
     // Before anything else: the listings help most while a connection hangs.
@@ -609,182 +813,11 @@ void HandleGameInput(Mouse* mouse, Keyboard* keyboard, float frameTime)
     const bool typing = gChatInputLine.mOpen || gChatInputLine.mJustSent;
     if (!typing)
         MoveByKeys(keyboard, player, frameTime);
-
     Device3D* device = gApplication.mDevice;
     Camera* camera = GetGameCamera();
     if (gApplication.mActive && device != nullptr && camera != nullptr && mouse != nullptr)
-    {
-        const Settings& s = gSettings;
-        const bool shift = Held(keyboard, kKeyLeftShift);
-        const bool control = Held(keyboard, kKeyLeftControl);
-        GUIManager2* gui = gGlobalState.guiManager;
-        // The interface took the pointer this frame: the world gets no click.
-        const bool onInterface = gui != nullptr && gui->InteractionOccured();
-
-        // The cursor's ray, and where it meets the ground.
-        Ray ray;
-        MouseToRay(device, float(gApplication.mMouseX), float(gApplication.mMouseY), 1.0f, 1, &ray.mOrigin,
-                   &ray.mDirection);
-        const Vector3 end = ray.mOrigin + ray.mDirection * kRayLength;
-        Vector3 hit;
-        const bool grounded = world->RayCast(ray.mOrigin, end, &hit);
-        if (grounded)
-            gGameInput.mMouseGroundPoint = hit;
-        else
-        {
-            Vector3 toward = Flattened(end - at) * 20.0f;
-            Vector3 ground = at + toward;
-            ground.y = world->GetHeight(ground);
-            gGameInput.mMouseGroundPoint = ground;
-        }
-        const Vector3 limit = grounded ? hit : Vector3(50000.0f, 0.0f, 50000.0f);
-
-        // What a click would do: aim the skill that waits for a target, or
-        // attack.
-        Action* pending = PendingTargetedAction(player);
-        Action* current = pending != nullptr ? pending : player->GetAction("Attack");
-        Vector3 forward;
-        camera->mOrientationPart.GetForward(&forward);
-        const Vector3 eye = camera->GetPosition();
-        Creature* hovered =
-            current != nullptr ? PickObjectUnderRay(world, ray, &limit, current, eye, forward) : nullptr;
-        gGameInput.mHoveredCreature = hovered;
-        float objectDistance = kFarthestTargetSq;
-        CompoundObject* object = PickInteractiveObject(world, ray, eye, &limit, &objectDistance);
-        if (pending != nullptr)
-            object = nullptr;
-        gGameInput.mHoveredObject = object;
-        Creature* friendly = nullptr;
-        if (hovered == nullptr)
-        {
-            if (gFriendPicker == nullptr)
-                gFriendPicker = new FriendAction();
-            friendly = PickObjectUnderRay(world, ray, &limit, gFriendPicker, eye, forward);
-        }
-
-        ClickContext context;
-        context.mPlayer = player;
-        context.mCurrent = current;
-        context.mPending = pending;
-        context.mHovered = hovered;
-        context.mFriend = friendly;
-        context.mObject = object;
-        context.mObjectDistanceSq = objectDistance;
-        context.mEye = eye;
-        context.mGroundPoint = gGameInput.mMouseGroundPoint;
-        context.mOnInterface = onInterface;
-        const ClickChoice choice = ChooseClick(context);
-        const int select = int(s.mSelectMouseKey) & 7;
-        const bool selectClicked = mouse->WasButtonPressed(select);
-        if (!onInterface)
-        {
-            ShowMouseOver(choice.mLabelCreature, choice.mLabelObject);
-            if (choice.mCursorId != 0)
-                gClient.mCursorId = choice.mCursorId;
-            // Control with the select button pings the map instead.
-            const bool takes = selectClicked && !gGameInput.mButtonUsed[select] && !control;
-            if (takes && choice.mClick != ClickChoice::kNothing)
-            {
-                gGameInput.mButtonUsed[select] = true;
-                switch (choice.mClick)
-                {
-                case ClickChoice::kUseObject:
-                    gClient.SendSetTarget(object, !shift);
-                    break;
-                case ClickChoice::kSelect:
-                    gClient.SendSetTarget(choice.mTarget.GetCreature(), !shift);
-                    break;
-                case ClickChoice::kAim:
-                    gClient.SendSetQueuedActionTarget(choice.mTarget);
-                    break;
-                case ClickChoice::kUnQueue:
-                    gClient.SendUnQueueAction();
-                    break;
-                default:
-                    break;
-                }
-            }
-
-            // Map pings at the ground under the cursor, by the key held.
-            if (selectClicked)
-            {
-                const struct
-                {
-                    int key;
-                    uint8_t kind;
-                } pings[] = {{kKeyLeftControl, 3}, {kKeyPingAttack, 0}, {kKeyPingDefend, 1}, {kKeyPingAssist, 2}};
-                for (const auto& ping : pings)
-                {
-                    if (!Held(keyboard, ping.key))
-                        continue;
-                    gClient.SendMapPing(gGameInput.mMouseGroundPoint, ping.kind);
-                    gGameInput.mButtonUsed[select] = true;
-                }
-            }
-
-            // A click on nothing drops the target, when selecting and moving
-            // are different buttons.
-            if (s.mMouseClickDeselectTarget && !gGameInput.mButtonUsed[select] &&
-                s.mSelectMouseKey != s.mMoveMouseKey && selectClicked)
-                gClient.SendSetTarget(nullptr, true);
-        }
-
-        if (!typing)
-            HandleGameKeys(keyboard, player, world, pending);
-
-        const int move = int(s.mMoveMouseKey) & 7;
-        bool moveClicked = false;
-        if (!onInterface && mouse->WasButtonPressed(move) && !gGameInput.mButtonUsed[move])
-        {
-            moveClicked = true;
-            gGameInput.mButtonUsed[move] = true;
-            gCameraTurnedByPlayer = false;
-            const Vector3 clicked = gGameInput.mMouseGroundPoint;
-            Vector3 point;
-            if (!FindWalkablePoint(world, at, clicked, &point))
-                PlayWalkScript(player, "InvalidWalkTo", clicked);
-            else
-            {
-                if (shift)
-                    gClient.AddWaypoint(point);
-                else
-                {
-                    gClient.SetDestination(point, s.mPathfindWalking);
-                    // Walking away gives up the place a skill was aimed at.
-                    if (pending != nullptr)
-                        gClient.SendSetQueuedActionTarget(ActionTarget());
-                }
-                PlayWalkScript(player, "WalkTo", point);
-            }
-        }
-        if (!moveClicked)
-            Steer(mouse, device, player, frameTime);
-
-        if (!gChatInputLine.mJustSent)
-        {
-            if (Pressed(keyboard, kKeyReturn) || Pressed(keyboard, kKeyPadEnter))
-            {
-                if (!gChatInputLine.mOpen)
-                {
-                    gChatInputLine.mOpen = true;
-                    const bool say = Held(keyboard, kKeyLeftShift) || Held(keyboard, kKeyRightShift);
-                    gChatInputLine.mText = say ? "/say " : "/teamSay ";
-                }
-            }
-            if (!gChatInputLine.mOpen && !Held(keyboard, kKeyLeftAlt) &&
-                Pressed(keyboard, s.mKeyMap.mToggleGameModeOverlay))
-                ToggleModeOverlay(world);
-        }
-    }
-    // The quick-slot keys use the slots as clicks would.
-    if (!typing && keyboard != nullptr && gHudHooks.mPressQuickslot != nullptr)
-    {
-        for (int i = 0; i < 6; ++i)
-        {
-            const int key = int(gSettings.mKeyMap.mQuickSlot[i]);
-            if (key != 0 && keyboard->WasKeyPressed(key))
-                gHudHooks.mPressQuickslot(i, key);
-        }
-    }
+        HandlePointer(mouse, keyboard, device, camera, world, player, at, typing, frameTime);
+    if (!typing)
+        PressQuickSlotKeys(keyboard);
     gClient.SendSetDesiredPosition(frameTime);
 }

@@ -133,11 +133,12 @@ bool FindWalkablePoint(World* world, const Vector3& from, const Vector3& clicked
 // the client's shutdown calls it.
 void ReleaseGameInput();
 
+// The game-mode overlay key: the mode's overlay shows, or hides again.
+void ToggleModeOverlay(World* world);
+
 // The player's mouse and keyboard in a networked game, once a frame: the
 // movement keys, the creature and object under the cursor, selecting,
 // attacking and aiming skills by click, walking by click and by holding the
 // move button, map pings, the game keys (engage, ally targets, cancel,
 // un-target, map, overlay, chat) and the desired position sent on.
-// The game-mode overlay key: the mode's overlay shows, or hides again.
-void ToggleModeOverlay(World* world);
 void HandleGameInput(Mouse* mouse, Keyboard* keyboard, float frameTime);

@@ -6,9 +6,11 @@
 #include "client/benchmarkRecorder.h"
 #include "client/cameraInput.h"
 #include "client/chatCommands.h"
+#include "client/chatInputLine.h"
 #include "client/client.h"
 #include "client/clientText.h"
 #include "client/floatingTextOverlay.h"
+#include "client/frameDebugModes.h"
 #include "client/frameRender.h"
 #include "client/frontEndHooks.h"
 #include "client/gameInput.h"
@@ -30,12 +32,6 @@
 #include "world/globalState.h"
 #include "world/renderContext.h"
 #include "world/world.h"
-
-ChatInputLine gChatInputLine;
-FrameRenderFunction gFrameRender = nullptr;
-int gRenderInfoMode = 2;
-int gRenderLayerMode = 0;
-bool gWorldStopped = false;
 
 const Screen kGameScreen = {nullptr, GameScreen::Frame, GameScreen::Leave, nullptr, nullptr};
 
@@ -182,32 +178,6 @@ void UpdateChatInputLine(Keyboard* keyboard, float frameTime)
 }
 } // namespace
 
-void CloseChatInputLine()
-{
-    if (gApplication.mKeyboard != nullptr)
-        gApplication.mKeyboard->SetInputString(nullptr);
-    gChatInputLine.mOpen = false;
-    gChatInputLine.mJustSent = false;
-    gChatInputLine.mText.clear();
-}
-
-void AdvanceBoundingVolumeMode()
-{
-    int& mode = gRendererState.mBoundingVolumeDebugMode;
-    mode = (mode + 1) % 5;
-    static const char* const kTexts[] = {"Bounding volumes: off", "Bounding volumes: object spheres",
-                                         "Bounding volumes: object boxes", "Bounding volumes: heightMap spheres",
-                                         "Bounding volumes: heightMap boxes"};
-    AddMessage(kTexts[mode], 0xFFFFFFFF);
-}
-
-void AdvanceRenderInfoMode()
-{
-    gRenderInfoMode = (gRenderInfoMode + 1) % 3;
-    static const char* const kModeTexts[] = {"Render mode: fps", "Render mode: extended debug", "Render mode: nothing"};
-    AddMessage(kModeTexts[gRenderInfoMode], 0xFFFFFFFF);
-}
-
 void OnServerFull()
 {
     LogInfo("Connection to server failed, the server is full");
@@ -285,6 +255,14 @@ void ReceiveServerMessages()
         gClient.mReceived.MarkReceived();
         HandleReceivedMessage(gClient.mReceived);
     }
+}
+
+bool StartPlayback(const char* path)
+{
+    if (!OpenPlayback(path))
+        return false;
+    gPendingScreen = &kGameScreen;
+    return true;
 }
 
 void GameScreen::Frame()

@@ -6,6 +6,7 @@
 #include "client/clientTextures.h"
 #include "client/frontEndHooks.h"
 #include "client/hudHooks.h"
+#include "client/loadMonitor.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiElement2.h"
@@ -15,6 +16,7 @@
 #include "platform/input/keyboard.h"
 #include "util/random.h"
 #include "util/xmlDocument.h"
+#include "world/world.h"
 
 #include <string>
 #include <vector>
@@ -195,4 +197,10 @@ void ShowLoadingScreen(const char* levelName, const char* picture, int percent)
 
     if (percent >= 100)
         CloseLoadingScreen();
+}
+
+void LoadingProgressCallback(World* world)
+{
+    const int percent = int(GetLoadMonitor().GetProgress() * 100.0f);
+    ShowLoadingScreen(world != nullptr ? world->mLevelName : "", nullptr, percent);
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+class World;
+
 // One frame of the loading screen: the level's name, a bar at percent (0 to
 // 100) and a hint picked when a loading sequence starts. The first call of a
 // sequence sets the screen up; the call with 100 closes it. Calls may come
@@ -10,6 +12,10 @@
 // read) only for the first call, the last, and when the percent has moved
 // into the next step of five since the frame drawn before.
 void ShowLoadingScreen(const char* levelName, const char* picture, int percent);
+
+// The level load's progress callback: the loading screen at the load
+// monitor's estimate.
+void LoadingProgressCallback(World* world);
 
 // The state of the loading screen between frames, for what draws over it
 // and for tests.

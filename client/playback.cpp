@@ -6,7 +6,6 @@
 #include "client/benchmarkScreen.h"
 #include "client/client.h"
 #include "client/gameInput.h"
-#include "client/gameScreen.h"
 #include "client/hudHooks.h"
 #include "client/recording.h"
 #include "client/screen.h"
@@ -14,8 +13,6 @@
 #include "platform/graphics/geometry.h"
 #include "platform/gui/guiManager2.h"
 #include "platform/input/keyboard.h"
-#include "server/packetType.h"
-#include "server/protocolMessages.h"
 #include "util/log.h"
 #include "world/camera.h"
 #include "world/globalState.h"
@@ -41,8 +38,6 @@ constexpr int kKeyRight = 205;
 constexpr int kKeyLeft = 203;
 constexpr float kBenchmarkStep = 0.033333335f;
 constexpr float kSpeedStep = 0.2f;
-// The recorded camera message: type, time, position, quaternion.
-constexpr unsigned kRecordedCameraSize = 1 + 4 + 12 + 16;
 
 // The recording being played, for a seek back to its beginning.
 std::string gPlaybackPath;
@@ -129,7 +124,7 @@ void Dispatch(GameRecorder* recorder)
 }
 } // namespace
 
-bool StartPlayback(const char* path)
+bool OpenPlayback(const char* path)
 {
     StopGameRecording();
     FinishBenchmark();
@@ -156,7 +151,6 @@ bool StartPlayback(const char* path)
         // The recording measures the frame rate: no turn may wait.
         gApplication.mUnpaced = true;
     }
-    gPendingScreen = &kGameScreen;
     return true;
 }
 
@@ -292,19 +286,4 @@ void LeaveRecordingSession()
     FinishBenchmark();
     if (gGlobalState.clientMode == GlobalState::kPlayback)
         gGlobalState.clientMode = GlobalState::kNetworkGame;
-}
-
-void ApplyRecordedCamera(NetPacket& packet)
-{
-    if (gGlobalState.clientMode != GlobalState::kPlayback || gSettings.mUseManualPlaybackCamera || gCamera == nullptr ||
-        !gCamera->mPlayback)
-        return;
-    RecordedCameraMessage key;
-    if (packet.GetSize() != kRecordedCameraSize || !key.Read(packet))
-    {
-        LogDroppedServerMessage(PACKET_RECORDED_CAMERA, "malformed camera key");
-        return;
-    }
-    static_cast<PlaybackCamera*>(gCamera)->AddKey(
-        key.mTime, key.mPosition, Quaternion(key.mRotation[0], key.mRotation[1], key.mRotation[2], key.mRotation[3]));
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 class Keyboard;
-class NetPacket;
 
 // The playback of a game recording inside the game screen: the recorder's
 // messages go to the ordinary dispatcher as their time comes, the camera
@@ -11,11 +10,13 @@ class NetPacket;
 // The shipped recording the benchmark plays (a bot match on a shipped level).
 constexpr const char* kBenchmarkRecordingFile = "data/recordings/benchmark.mlr";
 
-// Starts playing a recording back: any running recording or benchmark ends,
-// the camera becomes a playback camera, the client goes into playback mode
-// and, with the "benchmark" setting on, a benchmark starts. The game screen
-// is asked for. False, with a log line, when the file cannot be played.
-bool StartPlayback(const char* path);
+// Opens a recording for playing back: any running recording or benchmark
+// ends, the camera becomes a playback camera, the client goes into playback
+// mode and, with the "benchmark" setting on, a benchmark starts. False, with
+// a log line, when the file cannot be played. Asking for the game screen is
+// its caller's (StartPlayback, client/gameScreen.h): the playback runs inside
+// that screen's frame and knows no screen above it.
+bool OpenPlayback(const char* path);
 
 // The world's step in a playback frame: none while paused, a fixed 1/30 s
 // in a benchmark (every run draws the same scenes), else the frame time at
@@ -44,6 +45,3 @@ void EndPlayback();
 // the benchmark end, and a playback gives the client back to networked
 // play.
 void LeaveRecordingSession();
-
-// Message 50 during a playback: a camera key for the playback camera.
-void ApplyRecordedCamera(NetPacket& packet);

@@ -103,10 +103,10 @@ bool ProjectileVisual::Update(float seconds)
     return keep;
 }
 
-void ProjectileVisual::Render(Device3D* device, int pass)
+void ProjectileVisual::Render(const RenderContext& context, int pass)
 {
     if (mCarrier != nullptr)
-        mCarrier->Render(device, pass);
+        mCarrier->Render(context, pass);
 }
 
 void HandleSpawnProjectile(World* world, NetPacket& packet)

@@ -22,7 +22,7 @@ public:
 
     // False once it has arrived, or when its particle system ended first.
     bool Update(float seconds) override;
-    void Render(Device3D* device, int pass) override;
+    void Render(const RenderContext& context, int pass) override;
 
     // Where it is now.
     Vector3 GetPosition() override { return mFlightPosition; }

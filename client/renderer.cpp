@@ -5,6 +5,7 @@
 #include "platform/graphics/pixelShader.h"
 #include "platform/graphics/renderTarget.h"
 #include "platform/graphics/vertexShader.h"
+#include "world/globalState.h"
 
 #include <memory>
 #include <string>
@@ -20,6 +21,31 @@ Device3D* gRendererDevice = nullptr;
 } // namespace
 
 FrameTargets gFrameTargets;
+RendererState gRendererState;
+bool gEditorFog = false;
+
+RenderContext MakeRenderContext(Device3D* device)
+{
+    RenderContext context;
+    context.mDevice = device;
+    context.mRenderer = &gRendererState;
+    context.mShaderQuality = gSettings.mShaderQuality;
+    context.mShadowMapping = gSettings.mUseShadowMapping;
+    context.mCloudShadows = gSettings.mRenderCloudShadows;
+    context.mHighQualityCreatureShadows = gSettings.mRenderHighQualityCreatureShadows;
+    context.mLightPosition =
+        Vector3(gSettings.mLightPosition[0], gSettings.mLightPosition[1], gSettings.mLightPosition[2]);
+    for (int i = 0; i < 4; ++i)
+    {
+        context.mLightColor[i] = gSettings.mLightColor[i];
+        context.mAmbience[i] = gSettings.mAmbience[i];
+    }
+    context.mPlayer = gGlobalState.playerCharacter;
+    context.mNetworkGame = gGlobalState.clientMode == GlobalState::kNetworkGame;
+    context.mEditing = gGlobalState.clientMode == GlobalState::kEditing;
+    context.mFog = context.mNetworkGame || gEditorFog;
+    return context;
+}
 
 namespace
 {

@@ -2,11 +2,25 @@
 
 #include "world/renderContext.h"
 
+// The renderer's state: what it loads, the frusta and targets of the frame,
+// the pass being drawn, the counters the draws add to. The draws read it
+// only through the context they are handed.
+extern RendererState gRendererState;
+// Set by the level editor while its fog toggle is on.
+extern bool gEditorFog;
+
+class Device3D;
+
+// The context a draw on the device is handed: the renderer's state, the
+// quality and the light of the settings, what the client shows (its mode
+// and player character, the editor's fog). RenderScene builds one at the
+// start of each frame; a preview or a warm-up that draws outside a frame
+// builds its own.
+RenderContext MakeRenderContext(Device3D* device);
+
 // Makes or drops the off-screen render targets to match the render
 // settings; tells through changed (when given) whether anything changed.
 void RecreateRenderTargets(bool* changed);
-
-class Device3D;
 
 // Creates every program RendererState names on the device (the low-quality
 // vertex programs for shader quality 0) and sets the fields; programs loaded
@@ -160,9 +174,9 @@ void UpdateTerrainBuffers(World* world, const Vector3& eye);
 
 // The terrain of the slotted patches, the sky dome and the grass in the
 // current pass.
-void RenderTerrain(Device3D* device, World* world, const Vector3& eye);
-void RenderSky(Device3D* device, World* world, const Vector3& eye);
-void RenderGrass(Device3D* device, World* world, const Vector3& eye);
+void RenderTerrain(const RenderContext& context, World* world, const Vector3& eye);
+void RenderSky(const RenderContext& context, World* world, const Vector3& eye);
+void RenderGrass(const RenderContext& context, World* world, const Vector3& eye);
 // Turns the wind and walks the sway strength; frame times above 0.25 s count
 // as none.
 void UpdateWind(float dt);
@@ -177,4 +191,4 @@ extern Array<Creature*> gShadowAtlasCreatures;
 // Draws the nearest 16 visible creatures seen from the world's light into the
 // cells of the creature shadow target (while shadow mapping is off), and
 // tells each creature its cell (top -1: none).
-void RenderCreatureShadowAtlas(Device3D* device, World* world, const Vector3& eye);
+void RenderCreatureShadowAtlas(const RenderContext& context, World* world, const Vector3& eye);

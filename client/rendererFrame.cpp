@@ -1,6 +1,6 @@
 #include "app/settings.h"
 #include "client/clientText.h"
-#include "client/gameScreen.h"
+#include "client/frameDebugModes.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"
 #include "graphics/debugDraw.h"
@@ -11,7 +11,6 @@
 #include "platform/system/time.h"
 #include "util/log.h"
 #include "world/frustum.h"
-#include "world/globalState.h"
 #include "world/renderContext.h"
 #include "world/terrain.h"
 #include "world/terrainPatch.h"
@@ -69,8 +68,9 @@ void ShadowFailure()
 
 // The light's depth into the shadow map with the light matrices of the
 // range being drawn; false when the target failed.
-bool RenderShadowMap(Device3D* device, int index)
+bool RenderShadowMap(const RenderContext& context, int index)
 {
+    Device3D* device = context.mDevice;
     RenderTarget* target = gFrameTargets.mShadowMap;
     if (target == nullptr)
         return false;
@@ -79,7 +79,7 @@ bool RenderShadowMap(Device3D* device, int index)
         ShadowFailure();
         return false;
     }
-    RendererState& r = gRendererState;
+    RendererState& r = context.Renderer();
     device->SceneClear(0xFFFFFFFF, true, true, true);
     const Matrix view = device->GetViewMatrix(), projection = device->GetProjectionMatrix();
     device->SetTransformationView(r.mLightView);
@@ -87,7 +87,7 @@ bool RenderShadowMap(Device3D* device, int index)
     ClipMask(device, 0);
     r.mRenderPass = RENDER_PASS_SHADOW_MAP;
     r.mMirrored = false;
-    gRenderList.Render(device, RENDER_PASS_SHADOW_MAP);
+    gRenderList.Render(context, RENDER_PASS_SHADOW_MAP);
     device->SetTransformationView(view);
     device->SetTransformationProjection(projection);
     target->SceneEnd();
@@ -100,17 +100,18 @@ bool RenderShadowMap(Device3D* device, int index)
     return true;
 }
 
-void DrawScenePass(Device3D* device, World* world, const Vector3& eye, unsigned mask)
+void DrawScenePass(const RenderContext& context, World* world, const Vector3& eye, unsigned mask)
 {
-    RendererState& r = gRendererState;
+    Device3D* device = context.mDevice;
+    RendererState& r = context.Renderer();
     r.mRenderPass = RENDER_PASS_SCENE;
     r.mMirrored = false;
     ClipMask(device, mask);
-    RenderTerrain(device, world, eye);
+    RenderTerrain(context, world, eye);
     ClipMask(device, 0);
-    RenderSky(device, world, eye);
+    RenderSky(context, world, eye);
     ClipMask(device, mask);
-    gRenderList.Render(device, RENDER_PASS_SCENE);
+    gRenderList.Render(context, RENDER_PASS_SCENE);
     ClipMask(device, 0);
 }
 
@@ -199,11 +200,22 @@ void SetDepthOfFieldConstants(Device3D* device)
         SetPixelFloatConstant(device, 2 + i, kTaps[i][0] * 0.5f / w, kTaps[i][1] * 0.5f / h);
 }
 
-void RenderScene(Device3D* device, World* world, const FrameCamera& camera, float frameTime)
+namespace
 {
-    RendererState& r = gRendererState;
-    SortedRenderList& list = gRenderList;
-    uint64_t mark = ReadTimeStampCounter();
+// Whether the scene is drawn with shadow maps: asked for, above quality 0,
+// and the target is there (a failed one is dropped within the frame).
+bool ShadowMapsDrawn(const RenderContext& context)
+{
+    return context.mShadowMapping && context.mShaderQuality != 0 && gFrameTargets.mShadowMap != nullptr;
+}
+
+// Clears the frame's counters, sets the device's view and projection and
+// the renderer's view of the frame; gives the view-projection the list
+// culls with (its far plane the cull distance).
+Matrix SetFrameView(const RenderContext& context, SortedRenderList& list, const FrameCamera& camera)
+{
+    Device3D* device = context.mDevice;
+    RendererState& r = context.Renderer();
     r.mCulledCreatures = r.mCulledReflections = 0;
     r.mCulledMeshReflections = r.mCulledMeshShadows = 0;
     r.mCulledVegetationReflections = r.mCulledVegetationShadows = 0;
@@ -237,14 +249,24 @@ void RenderScene(Device3D* device, World* world, const FrameCamera& camera, floa
         gFrameTargets.mReflection != nullptr ? gFrameTargets.mReflection->GetTexture() : r.mReflectionTexture;
     r.mCloudShadowTexture = gCloudTexture;
     list.SetView(view);
+    return cullViewProjection;
+}
 
-    if (gSettings.mRenderHighQualityCreatureShadows && !gSettings.mUseShadowMapping)
-        RenderCreatureShadowAtlas(device, world, camera.mEye);
+// The creatures' shadow atlas, then the list of the frame: the objects of
+// the visible patches, the creatures and the editor's previews, culled by
+// the view; then the slotted patches' geometry.
+void GatherVisibleSet(const RenderContext& context, World* world, SortedRenderList& list,
+                      const Matrix& cullViewProjection, const Vector3& eye)
+{
+    Device3D* device = context.mDevice;
+    RendererState& r = context.Renderer();
+    if (context.mHighQualityCreatureShadows && !context.mShadowMapping)
+        RenderCreatureShadowAtlas(context, world, eye);
     else if (world != nullptr)
         // Without an atlas the creatures keep to their round ground shadow.
         for (Creature* creature : world->mCreatures)
             creature->mShadowMapRegion[1] = -1.0f;
-    UpdateVisibleSet(world, cullViewProjection, device->GetInverseViewMatrix(), camera.mEye);
+    UpdateVisibleSet(world, cullViewProjection, device->GetInverseViewMatrix(), eye);
     // Creatures cull against the same frustum, their mirror images too.
     for (int i = 0; i < 6; ++i)
         r.mViewFrustum[i] = r.mReflectionFrustum[i] = list.mFrustum.mPlanes[i];
@@ -258,16 +280,22 @@ void RenderScene(Device3D* device, World* world, const FrameCamera& camera, floa
     if (gAddEditorPreviews != nullptr)
         gAddEditorPreviews(list);
     SetClipPlaneView(device, 0, Vector3(0, 0, list.mCullDistance), Vector3(0, 0, -1));
-    UpdateTerrainBuffers(world, camera.mEye);
+    UpdateTerrainBuffers(world, eye);
+}
 
+// The ends of the view-depth slices and the light's matrices of the whole
+// range and of each slice; gives the number of slices.
+unsigned ComputeShadowRanges(const RenderContext& context, const SortedRenderList& list, const Vector3& eye)
+{
+    RendererState& r = context.Renderer();
     // The slices end further out when the player stands far from the camera,
     // so that the nearest slice holds the player.
     ShadowState& shadows = gShadowState;
     const unsigned splits = shadows.mSplitCount < 3 ? shadows.mSplitCount : 3;
     ComputeShadowSplits(shadows.mSplitEnds, 0.1f, list.mCullDistance * 0.5f);
-    if (Creature* player = gGlobalState.playerCharacter)
+    if (Creature* player = context.mPlayer)
     {
-        const Vector3 d = player->mPosition - camera.mEye;
+        const Vector3 d = player->mPosition - eye;
         const float distance = Vec3Length(&d) + 1.0f;
         const float ratio = distance / shadows.mSplitEnds[0];
         shadows.mSplitEnds[0] = distance;
@@ -277,7 +305,7 @@ void RenderScene(Device3D* device, World* world, const FrameCamera& camera, floa
             shadows.mSplitEnds[2] *= (1.0f + ratio) * 0.5f;
         }
     }
-    const Matrix& inverseView = device->GetInverseViewMatrix();
+    const Matrix& inverseView = context.mDevice->GetInverseViewMatrix();
     const BoundingBox& casters = gVisibleSet.mShadowCasterBox;
     ComputeLightMatrices(inverseView, casters, 0.1f, list.mCullDistance, &r.mLightView, &r.mLightProjection,
                          &r.mLightViewProjection);
@@ -285,127 +313,139 @@ void RenderScene(Device3D* device, World* world, const FrameCamera& camera, floa
         ComputeLightMatrices(inverseView, casters, i == 0 ? 0.1f : shadows.mSplitEnds[i - 1], shadows.mSplitEnds[i],
                              &shadows.mSliceView[i], &shadows.mSliceProjection[i], &shadows.mSliceViewProjection[i]);
     r.mShadowMatrix = r.mLightViewProjection;
-    gPassTimes.mVisibleSet = Since(mark);
+    return splits;
+}
 
-    auto shadowPath = [&]
-    { return gSettings.mUseShadowMapping && gSettings.mShaderQuality != 0 && gFrameTargets.mShadowMap != nullptr; };
-    if (shadowPath())
-        RenderShadowMap(device, 0);
-    gPassTimes.mShadowMaps = Since(mark);
-
-    // The reflection: the scene mirrored in the water plane, drawn only when
-    // the water is in view.
-    bool reflected = false;
-    if (world != nullptr && !world->mSkyDome.mNoWater && TerrainReachesBelowWater(world))
+// The scene mirrored in the water plane into the reflection target, drawn
+// only when the water is in view; true when it is.
+bool DrawReflection(const RenderContext& context, World* world, const Vector3& eye)
+{
+    if (world == nullptr || world->mSkyDome.mNoWater || !TerrainReachesBelowWater(world))
+        return false;
+    RenderTarget* target = gFrameTargets.mReflection;
+    if (target == nullptr || !target->SceneBegin())
+        return true;
+    Device3D* device = context.mDevice;
+    RendererState& r = context.Renderer();
+    device->SceneClear(world->mSkyDome.mFogColor, true, true, true);
+    r.mRenderPass = RENDER_PASS_REFLECTION;
+    MatrixScaling(&r.mReflectionMatrix, 1.0f, -1.0f, 1.0f);
+    r.mMirrored = true;
+    SetClipPlaneWorld(device, 1, Vector3(0, 0, 0), Vector3(0, -1, 0));
+    if (gSettings.mWorldReflection != 0)
     {
-        reflected = true;
-        RenderTarget* target = gFrameTargets.mReflection;
-        if (target != nullptr && target->SceneBegin())
+        ClipMask(device, 3);
+        device->ZRead(true);
+        device->ZWrite(true);
+        device->SetCullMode(MirrorCullMode(r, CullMode::Back));
+        RenderTerrain(context, world, eye);
+        RenderSky(context, world, eye);
+        if (gSettings.mWorldReflection > 1)
         {
-            device->SceneClear(world->mSkyDome.mFogColor, true, true, true);
-            r.mRenderPass = RENDER_PASS_REFLECTION;
-            MatrixScaling(&r.mReflectionMatrix, 1.0f, -1.0f, 1.0f);
-            r.mMirrored = true;
-            SetClipPlaneWorld(device, 1, Vector3(0, 0, 0), Vector3(0, -1, 0));
-            if (gSettings.mWorldReflection != 0)
-            {
-                ClipMask(device, 3);
-                device->ZRead(true);
-                device->ZWrite(true);
-                device->SetCullMode(MirrorCullMode(CullMode::Back));
-                RenderTerrain(device, world, camera.mEye);
-                RenderSky(device, world, camera.mEye);
-                if (gSettings.mWorldReflection > 1)
-                {
-                    ClipMask(device, 3);
-                    device->ZRead(true);
-                    device->ZWrite(true);
-                    device->SetCullMode(MirrorCullMode(CullMode::Back));
-                    gRenderList.Render(device, RENDER_PASS_REFLECTION);
-                }
-            }
-            else
-                RenderSky(device, world, camera.mEye);
-            ClipMask(device, 0);
-            target->SceneEnd();
-            r.mMirrored = false;
-            r.mReflectionMatrix = Identity();
+            ClipMask(device, 3);
+            device->ZRead(true);
+            device->ZWrite(true);
+            device->SetCullMode(MirrorCullMode(r, CullMode::Back));
+            gRenderList.Render(context, RENDER_PASS_REFLECTION);
         }
     }
-    gPassTimes.mReflection = Since(mark);
+    else
+        RenderSky(context, world, eye);
+    ClipMask(device, 0);
+    target->SceneEnd();
+    r.mMirrored = false;
+    r.mReflectionMatrix = Identity();
+    return true;
+}
 
-    if (gSettings.mRenderDOF && gFrameTargets.mDepthOfField != nullptr && gFrameTargets.mDepthOfField->SceneBegin())
-    {
-        device->SceneClear(0xFFFFFFFF, true, true, true);
-        r.mRenderPass = RENDER_PASS_DEPTH_OF_FIELD;
-        r.mReflectionMatrix = Identity();
-        SetClipPlaneView(device, 0, Vector3(0, 0, list.mCullDistance), Vector3(0, 0, -1));
-        ClipMask(device, 1);
-        RenderTerrain(device, world, camera.mEye);
-        ClipMask(device, 1);
-        gRenderList.Render(device, RENDER_PASS_DEPTH_OF_FIELD);
-        ClipMask(device, 0);
-        gFrameTargets.mDepthOfField->SceneEnd();
-    }
-    gPassTimes.mDepthOfField = Since(mark);
+// The view depth of the terrain and the list into the depth-of-field
+// target, when depth of field is on.
+void DrawDepthOfFieldDepth(const RenderContext& context, World* world, const SortedRenderList& list, const Vector3& eye)
+{
+    if (!gSettings.mRenderDOF || gFrameTargets.mDepthOfField == nullptr || !gFrameTargets.mDepthOfField->SceneBegin())
+        return;
+    Device3D* device = context.mDevice;
+    RendererState& r = context.Renderer();
+    device->SceneClear(0xFFFFFFFF, true, true, true);
+    r.mRenderPass = RENDER_PASS_DEPTH_OF_FIELD;
+    r.mReflectionMatrix = Identity();
+    SetClipPlaneView(device, 0, Vector3(0, 0, list.mCullDistance), Vector3(0, 0, -1));
+    ClipMask(device, 1);
+    RenderTerrain(context, world, eye);
+    ClipMask(device, 1);
+    gRenderList.Render(context, RENDER_PASS_DEPTH_OF_FIELD);
+    ClipMask(device, 0);
+    gFrameTargets.mDepthOfField->SceneEnd();
+}
 
+// The scene into the back buffer. With shadow maps: beyond the last slice
+// with the whole range's map, then each slice with a map of its own,
+// farthest first. Gives the ticks the slices' shadow maps took.
+uint64_t DrawScene(const RenderContext& context, World* world, const SortedRenderList& list, const Vector3& eye,
+                   unsigned splits)
+{
+    Device3D* device = context.mDevice;
+    RendererState& r = context.Renderer();
+    ShadowState& shadows = gShadowState;
     device->SceneBegin();
     device->SceneClear(world != nullptr ? world->mSkyDome.mFogColor : 0xFF000000u, true, true, true);
     r.mReflectionMatrix = Identity();
     device->ZRead(true);
     device->ZWrite(true);
-    device->SetCullMode(MirrorCullMode(CullMode::Back));
+    device->SetCullMode(MirrorCullMode(r, CullMode::Back));
     ClipMask(device, 0);
-    uint64_t shadowTicks = 0;
-    if (shadowPath())
-    {
-        // Beyond the last slice with the whole range's map, then each slice
-        // with a map of its own, farthest first.
-        const float farEnd = splits > 0 ? shadows.mSplitEnds[splits - 1] : 0.0f;
-        SetClipPlaneView(device, 0, Vector3(0, 0, farEnd), Vector3(0, 0, 1));
-        SetClipPlaneView(device, 1, Vector3(0, 0, list.mCullDistance), Vector3(0, 0, -1));
-        DrawScenePass(device, world, camera.mEye, 3);
-        const Matrix wholeView = r.mLightView, wholeProjection = r.mLightProjection,
-                     wholeViewProjection = r.mLightViewProjection;
-        for (unsigned k = splits; k-- > 0;)
-        {
-            device->SceneEnd();
-            r.mLightView = shadows.mSliceView[k];
-            r.mLightProjection = shadows.mSliceProjection[k];
-            r.mLightViewProjection = r.mShadowMatrix = shadows.mSliceViewProjection[k];
-            Frustum sliceFrustum;
-            sliceFrustum.Set(r.mLightViewProjection);
-            r.mShadowFrustum = &sliceFrustum;
-            const uint64_t before = ReadTimeStampCounter();
-            if (gFrameTargets.mShadowMap != nullptr)
-                RenderShadowMap(device, int(k) + 1);
-            shadowTicks += ReadTimeStampCounter() - before;
-            r.mShadowFrustum = nullptr;
-            r.mSceneShadowMap = gFrameTargets.mShadowMap != nullptr ? gFrameTargets.mShadowMap->GetTexture() : nullptr;
-            device->SceneBegin();
-            SetClipPlaneView(device, 0, Vector3(0, 0, k == 0 ? 0.1f : shadows.mSplitEnds[k - 1]), Vector3(0, 0, 1));
-            SetClipPlaneView(device, 1, Vector3(0, 0, shadows.mSplitEnds[k]), Vector3(0, 0, -1));
-            r.mShadowFrustum = &sliceFrustum;
-            DrawScenePass(device, world, camera.mEye, 3);
-            r.mShadowFrustum = nullptr;
-        }
-        r.mLightView = wholeView;
-        r.mLightProjection = wholeProjection;
-        r.mLightViewProjection = r.mShadowMatrix = wholeViewProjection;
-    }
-    else
+    if (!ShadowMapsDrawn(context))
     {
         SetClipPlaneView(device, 0, Vector3(0, 0, list.mCullDistance), Vector3(0, 0, -1));
-        DrawScenePass(device, world, camera.mEye, 1);
+        DrawScenePass(context, world, eye, 1);
+        return 0;
     }
-    shadows.mSaveShadowMaps = false;
-    gPassTimes.mShadowMaps += shadowTicks;
-    gPassTimes.mScene = Since(mark) - shadowTicks;
+    uint64_t shadowTicks = 0;
+    const float farEnd = splits > 0 ? shadows.mSplitEnds[splits - 1] : 0.0f;
+    SetClipPlaneView(device, 0, Vector3(0, 0, farEnd), Vector3(0, 0, 1));
+    SetClipPlaneView(device, 1, Vector3(0, 0, list.mCullDistance), Vector3(0, 0, -1));
+    DrawScenePass(context, world, eye, 3);
+    const Matrix wholeView = r.mLightView, wholeProjection = r.mLightProjection,
+                 wholeViewProjection = r.mLightViewProjection;
+    for (unsigned k = splits; k-- > 0;)
+    {
+        device->SceneEnd();
+        r.mLightView = shadows.mSliceView[k];
+        r.mLightProjection = shadows.mSliceProjection[k];
+        r.mLightViewProjection = r.mShadowMatrix = shadows.mSliceViewProjection[k];
+        Frustum sliceFrustum;
+        sliceFrustum.Set(r.mLightViewProjection);
+        r.mShadowFrustum = &sliceFrustum;
+        const uint64_t before = ReadTimeStampCounter();
+        if (gFrameTargets.mShadowMap != nullptr)
+            RenderShadowMap(context, int(k) + 1);
+        shadowTicks += ReadTimeStampCounter() - before;
+        r.mShadowFrustum = nullptr;
+        r.mSceneShadowMap = gFrameTargets.mShadowMap != nullptr ? gFrameTargets.mShadowMap->GetTexture() : nullptr;
+        device->SceneBegin();
+        SetClipPlaneView(device, 0, Vector3(0, 0, k == 0 ? 0.1f : shadows.mSplitEnds[k - 1]), Vector3(0, 0, 1));
+        SetClipPlaneView(device, 1, Vector3(0, 0, shadows.mSplitEnds[k]), Vector3(0, 0, -1));
+        r.mShadowFrustum = &sliceFrustum;
+        DrawScenePass(context, world, eye, 3);
+        r.mShadowFrustum = nullptr;
+    }
+    r.mLightView = wholeView;
+    r.mLightProjection = wholeProjection;
+    r.mLightViewProjection = r.mShadowMatrix = wholeViewProjection;
+    return shadowTicks;
+}
 
+// Over the scene: the water (when its reflection was drawn), the grass,
+// and the list's ground decals.
+void DrawWaterGrassAndDecals(const RenderContext& context, World* world, const Vector3& eye, bool reflected,
+                             unsigned splits)
+{
+    Device3D* device = context.mDevice;
+    RendererState& r = context.Renderer();
     if (world != nullptr && !world->mSkyDome.mNoWater && world->mWater != nullptr && reflected)
     {
-        world->mWater->Render(device);
-        RenderSky(device, world, camera.mEye);
+        world->mWater->Render(context);
+        RenderSky(context, world, eye);
     }
     if (gSettings.mRenderGrass)
     {
@@ -413,34 +453,71 @@ void RenderScene(Device3D* device, World* world, const FrameCamera& camera, floa
         // is: it is read with that slice's matrix (beyond it, outside the map,
         // the grass is lit).
         const Matrix whole = r.mLightViewProjection;
-        if (shadowPath() && splits > 0)
-            r.mLightViewProjection = shadows.mSliceViewProjection[0];
-        ApplyFog(device);
-        RenderGrass(device, world, camera.mEye);
+        if (ShadowMapsDrawn(context) && splits > 0)
+            r.mLightViewProjection = gShadowState.mSliceViewProjection[0];
+        ApplyFog(context);
+        RenderGrass(context, world, eye);
         device->Fog(false);
         r.mLightViewProjection = whole;
     }
     r.mRenderPass = RENDER_PASS_GROUND_DECALS;
     ClipMask(device, 1);
-    gRenderList.Render(device, RENDER_PASS_GROUND_DECALS);
+    gRenderList.Render(context, RENDER_PASS_GROUND_DECALS);
     ClipMask(device, 0);
+}
+
+// The depth-of-field composite: the scene blurred by its view depth, when
+// depth of field is on.
+void ComposeDepthOfField(Device3D* device)
+{
+    if (!gSettings.mRenderDOF || gFrameTargets.mSceneCopy == nullptr || gFrameTargets.mDepthOfField == nullptr)
+        return;
+    if (!gFrameTargets.mSceneCopy->CopyFromScene())
+        LogWarning("StretchRect failed");
+    device->SceneClear(0xFF888911, true, true, true);
+    SetDepthOfFieldConstants(device);
+    device->SetTexture(1, gFrameTargets.mDepthOfField->GetTexture());
+    device->SetTextureFilterMode(0, TextureFilter::Point);
+    device->SetTextureFilterMode(1, TextureFilter::Point);
+    device->SetTextureWrap(0, false);
+    device->SetTextureWrap(1, false);
+    DrawComposite(device, gFrameTargets.mSceneCopy->GetTexture());
+    device->SetTextureFilterMode(0, TextureFilter::Trilinear);
+    device->SetTexture(1, nullptr);
+}
+} // namespace
+
+void RenderScene(Device3D* device, World* world, const FrameCamera& camera, float frameTime)
+{
+    // Built once: nothing the draws read of the client changes in a frame.
+    const RenderContext context = MakeRenderContext(device);
+    SortedRenderList& list = gRenderList;
+    const Vector3& eye = camera.mEye;
+    uint64_t mark = ReadTimeStampCounter();
+    const Matrix cullViewProjection = SetFrameView(context, list, camera);
+    GatherVisibleSet(context, world, list, cullViewProjection, eye);
+    const unsigned splits = ComputeShadowRanges(context, list, eye);
+    gPassTimes.mVisibleSet = Since(mark);
+
+    if (ShadowMapsDrawn(context))
+        RenderShadowMap(context, 0);
+    gPassTimes.mShadowMaps = Since(mark);
+
+    const bool reflected = DrawReflection(context, world, eye);
+    gPassTimes.mReflection = Since(mark);
+
+    DrawDepthOfFieldDepth(context, world, list, eye);
+    gPassTimes.mDepthOfField = Since(mark);
+
+    const uint64_t shadowTicks = DrawScene(context, world, list, eye, splits);
+    gShadowState.mSaveShadowMaps = false;
+    gPassTimes.mShadowMaps += shadowTicks;
+    gPassTimes.mScene = Since(mark) - shadowTicks;
+
+    DrawWaterGrassAndDecals(context, world, eye, reflected, splits);
     gPassTimes.mWaterAndGrass = Since(mark);
 
-    if (gSettings.mRenderDOF && gFrameTargets.mSceneCopy != nullptr && gFrameTargets.mDepthOfField != nullptr)
-    {
-        if (!gFrameTargets.mSceneCopy->CopyFromScene())
-            LogWarning("StretchRect failed");
-        device->SceneClear(0xFF888911, true, true, true);
-        SetDepthOfFieldConstants(device);
-        device->SetTexture(1, gFrameTargets.mDepthOfField->GetTexture());
-        device->SetTextureFilterMode(0, TextureFilter::Point);
-        device->SetTextureFilterMode(1, TextureFilter::Point);
-        device->SetTextureWrap(0, false);
-        device->SetTextureWrap(1, false);
-        DrawComposite(device, gFrameTargets.mSceneCopy->GetTexture());
-        device->SetTextureFilterMode(0, TextureFilter::Trilinear);
-        device->SetTexture(1, nullptr);
-    }
+    ComposeDepthOfField(device);
     gPassTimes.mComposite = Since(mark);
 
     device->SetVertexShader(nullptr);

@@ -4,7 +4,6 @@
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/renderTarget.h"
 #include "util/math/vector3.h"
-#include "world/globalState.h"
 #include "world/renderContext.h"
 #include "world/world.h"
 
@@ -123,13 +122,14 @@ void ComputeLightMatrices(const Matrix& inverseView, const BoundingBox& casters,
 
 Array<Creature*> gShadowAtlasCreatures;
 
-void RenderCreatureShadowAtlas(Device3D* device, World* world, const Vector3& eye)
+void RenderCreatureShadowAtlas(const RenderContext& context, World* world, const Vector3& eye)
 {
+    Device3D* device = context.mDevice;
     gShadowAtlasCreatures.Clear();
     RenderTarget* atlas = gFrameTargets.mCreatureShadows;
     if (world == nullptr || atlas == nullptr)
         return;
-    Creature* player = gGlobalState.playerCharacter;
+    Creature* player = context.mPlayer;
     const SortedRenderList& list = gRenderList;
     auto distance2 = [&](const Creature* c)
     {
@@ -166,7 +166,7 @@ void RenderCreatureShadowAtlas(Device3D* device, World* world, const Vector3& ey
         a = Vector3(0, 0, 1);
     Vec3Normalize(&a, &a);
     Vec3Cross(&b, &a, &light);
-    RendererState& r = gRendererState;
+    RendererState& r = context.Renderer();
     const int pass = r.mRenderPass;
     r.mRenderPass = RENDER_PASS_CREATURE_SHADOW_CASTERS;
     device->SetD3DRenderState(RenderStateId::ScissorTestEnable, 1);
@@ -205,7 +205,7 @@ void RenderCreatureShadowAtlas(Device3D* device, World* world, const Vector3& ey
         const float inset = 1.0f / size;
         device->SetScissorRect(int((left + inset) * size), int((top + inset) * size),
                                int((left + 0.25f - inset) * size), int((top + 0.25f - inset) * size));
-        creature->Render(device, RENDER_PASS_CREATURE_SHADOW_CASTERS);
+        creature->Render(context, RENDER_PASS_CREATURE_SHADOW_CASTERS);
     }
     device->SetD3DRenderState(RenderStateId::ColourWriteEnable, 15);
     device->SetD3DRenderState(RenderStateId::ScissorTestEnable, 0);

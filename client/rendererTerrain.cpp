@@ -11,14 +11,13 @@
 
 namespace
 {
-// The terrain pixel program of the settings (none for an unknown quality:
+// The terrain pixel program of the context (none for an unknown quality:
 // the last one set stays).
-void SetSetProgram(Device3D* device, const ShaderSet& set)
+void SetSetProgram(const RenderContext& context, const ShaderSet& set)
 {
-    const bool shadowMap = gSettings.mUseShadowMapping && gRendererState.mSceneShadowMap != nullptr;
-    const int index = ShaderSetIndex(gSettings.mShaderQuality, shadowMap, gSettings.mRenderCloudShadows);
+    const int index = ShaderSetIndex(context, context.mShaderQuality);
     if (index >= 0)
-        device->SetPixelShader(set.mShaders[index]);
+        context.mDevice->SetPixelShader(set.mShaders[index]);
 }
 
 Matrix ViewProjection(Device3D* device)
@@ -28,18 +27,19 @@ Matrix ViewProjection(Device3D* device)
     return vp;
 }
 
-Vector3 ShaderEye(const Vector3& eye)
+Vector3 ShaderEye(const RendererState& renderer, const Vector3& eye)
 {
-    return gRendererState.mOrthographicView ? Vector3(0, 0, 0) : eye;
+    return renderer.mOrthographicView ? Vector3(0, 0, 0) : eye;
 }
 } // namespace
 
-void RenderTerrain(Device3D* device, World* world, const Vector3& eye)
+void RenderTerrain(const RenderContext& context, World* world, const Vector3& eye)
 {
     Terrain* terrain = world != nullptr ? world->mTerrain : nullptr;
     if (terrain == nullptr || terrain->mVertexBuffer == nullptr || terrain->mBaseList == nullptr)
         return;
-    const RendererState& r = gRendererState;
+    Device3D* device = context.mDevice;
+    const RendererState& r = context.Renderer();
     const int pass = r.mRenderPass;
     TriangleList* base = terrain->mBaseList;
     TriangleList* blend = terrain->mBlendList;
@@ -48,7 +48,7 @@ void RenderTerrain(Device3D* device, World* world, const Vector3& eye)
     {
         device->Fog(false);
         SetDistanceConstants(device);
-        device->SetCullMode(MirrorCullMode(CullMode::Back));
+        device->SetCullMode(MirrorCullMode(r, CullMode::Back));
         device->SetPixelShader(r.mDofPixelShader);
         device->SetVertexShader(r.mDofVertexShader);
         SetVertexMatrixConstant(device, 0, ViewProjection(device));
@@ -66,7 +66,7 @@ void RenderTerrain(Device3D* device, World* world, const Vector3& eye)
         return;
     device->ZRead(true);
     device->ZWrite(true);
-    device->SetCullMode(MirrorCullMode(CullMode::Back));
+    device->SetCullMode(MirrorCullMode(r, CullMode::Back));
     for (int stage = 0; stage < 2; ++stage)
     {
         device->SetTextureLodBias(stage, gSettings.mMipMapLODBiasTerrain);
@@ -77,10 +77,10 @@ void RenderTerrain(Device3D* device, World* world, const Vector3& eye)
     device->SetTextureWrap(2, false);
     const SkyDomeSettings& sky = world->mSkyDome;
     device->SetFog(sky.mFogColor, 3, sky.mFogStart, sky.mFogEnd, 0.0f);
-    const Vector3 light = GetSettingsLightDirection();
-    const Vector3 shaderEye = ShaderEye(eye);
+    const Vector3 light = LightDirection(context);
+    const Vector3 shaderEye = ShaderEye(r, eye);
 
-    SetSetProgram(device, r.mHeightMapSet);
+    SetSetProgram(context, r.mHeightMapSet);
     device->SetPixelShaderConstant(0, sky.mAmbience, 1);
     device->SetPixelShaderConstant(1, sky.mLightColor, 1);
     SetPixelFloatConstant(device, 9, shaderEye.x, shaderEye.y, shaderEye.z);
@@ -88,7 +88,7 @@ void RenderTerrain(Device3D* device, World* world, const Vector3& eye)
     device->SetTexture(0, terrain->mDiffuseTexture);
     device->SetTexture(1, terrain->mNormalTexture);
     device->SetTexture(2, gCloudTexture);
-    BindShadowMap(device);
+    BindShadowMap(context);
 
     device->SetVertexShader(sky.mNoWater ? r.mHeightMapNoWaterVertexShader : r.mHeightMapVertexShader);
     Matrix vp = ViewProjection(device);
@@ -104,7 +104,7 @@ void RenderTerrain(Device3D* device, World* world, const Vector3& eye)
     device->SetVertexShaderConstant(11, sky.mLightColor, 1);
     SetVertexFloatConstant(device, 12, light.x, light.y, light.z);
     device->SetVertexShaderConstant(13, sky.mAmbience, 1);
-    ApplyFog(device);
+    ApplyFog(context);
 
     if (base->mNumVertices > 0)
     {
@@ -124,11 +124,12 @@ void RenderTerrain(Device3D* device, World* world, const Vector3& eye)
     }
 }
 
-void RenderSky(Device3D* device, World* world, const Vector3& eye)
+void RenderSky(const RenderContext& context, World* world, const Vector3& eye)
 {
     if (world == nullptr || world->mSkyDome.mNoSkyDome || gSkyDomeMesh == nullptr)
         return;
-    const RendererState& r = gRendererState;
+    Device3D* device = context.mDevice;
+    const RendererState& r = context.Renderer();
     Matrix worldMatrix;
     MatrixTranslation(&worldMatrix, eye.x, 0.0f, eye.z);
     if (r.mRenderPass == RENDER_PASS_REFLECTION)
@@ -162,25 +163,26 @@ void RenderSky(Device3D* device, World* world, const Vector3& eye)
     device->SetTransformationWorld(Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
 }
 
-void RenderGrass(Device3D* device, World* world, const Vector3& eye)
+void RenderGrass(const RenderContext& context, World* world, const Vector3& eye)
 {
     Terrain* terrain = world != nullptr ? world->mTerrain : nullptr;
     if (terrain == nullptr || terrain->mGrassList == nullptr || terrain->mGrassList->mNumVertices == 0 ||
         terrain->mGrassVertexBuffer == nullptr)
         return;
-    const RendererState& r = gRendererState;
+    Device3D* device = context.mDevice;
+    const RendererState& r = context.Renderer();
     device->SetTextureLodBias(0, gSettings.mMipMapLODBiasGrass);
     device->SetTextureFilterMode(0, TextureFilter::Trilinear);
     const Matrix vp = ViewProjection(device);
-    SetSetProgram(device, r.mGrassSet);
+    SetSetProgram(context, r.mGrassSet);
     // The grass is lit like the ground it stands on; what the water and the
     // objects left in these registers is theirs.
     device->SetPixelShaderConstant(0, world->mSkyDome.mAmbience, 1);
     device->SetPixelShaderConstant(1, world->mSkyDome.mLightColor, 1);
-    device->SetTexture(0, gRendererState.mGrassTexture);
+    device->SetTexture(0, r.mGrassTexture);
     device->SetTexture(2, gCloudTexture);
     device->SetTextureWrap(2, false);
-    BindShadowMap(device);
+    BindShadowMap(context);
     device->SetVertexShader(r.mGrassVertexShader);
     SetVertexMatrixConstant(device, 0, vp);
     SetVertexFloatConstant(device, 4, eye.x, eye.y, eye.z);

@@ -82,6 +82,8 @@ void UpdateVisibleSet(World* world, const Matrix& cullViewProjection, const Matr
     SortedRenderList& list = gRenderList;
     list.mFrustum.Set(cullViewProjection);
     list.mHasFrustum = true;
+    list.mReflectsObjects = gSettings.mWorldReflection > 1;
+    list.mOutlinesObjects = gRendererState.mBoundingVolumeDebugMode == 2;
     gVisibleSet.mTerrainBox = BoundingBox(Vector3(1e7f, 1e7f, 1e7f), Vector3(-1e7f, -1e7f, -1e7f));
     gVisibleSet.mShadowCasterBox = gVisibleSet.mTerrainBox;
     Terrain* terrain = world != nullptr ? world->mTerrain : nullptr;

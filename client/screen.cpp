@@ -2,12 +2,12 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "client/chatInputLine.h"
 #include "client/client.h"
 #include "client/clientFonts.h"
 #include "client/clientTextures.h"
 #include "client/cursorClip.h"
 #include "client/frontEndHooks.h"
-#include "client/gameScreen.h"
 #include "client/hudHooks.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"

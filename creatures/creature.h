@@ -366,9 +366,9 @@ public:
     AudioSample* GetSound(const char* name);
 
     // Draws the creature in one of the renderer's passes (client only).
-    void Render(Device3D* device, int pass) override;
+    void Render(const RenderContext& context, int pass) override;
     // The shadow and target decals on the ground (the decal pass).
-    void RenderGroundDecals(Device3D* device);
+    void RenderGroundDecals(const RenderContext& context);
 
     // What the animation scripts ask of the creature.
     const char* GetScriptOwnerId() const override { return mId != nullptr ? mId : ""; }

@@ -1,9 +1,7 @@
 #include "creatures/creatureController.h"
 
 #include "creatures/action.h"
-#include "creatures/botController.h"
 #include "creatures/creature.h"
-#include "creatures/defaultController.h"
 #include "util/boundingBox.h"
 #include "util/math/matrix.h"
 #include "util/mathHelpers.h"
@@ -13,14 +11,6 @@
 #include "world/world.h"
 
 #include <cmath>
-#include <cstring>
-
-CreatureController* CreateController(const char* aiName, Creature* creature)
-{
-    if (aiName != nullptr && std::strcmp(aiName, "Experimental") == 0)
-        return new BotController(creature);
-    return new DefaultController(creature);
-}
 
 bool CannotAttack(Creature* creature)
 {

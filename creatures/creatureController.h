@@ -11,7 +11,8 @@ struct Matrix;
 // What decides for a creature: once per tick the creature's update hands
 // control to the controller it owns, which chooses a target, uses actions
 // and walks through the creature's movement primitives. The base decides
-// nothing.
+// nothing; the kinds a creature file can name come from CreateController
+// (creatures/controllerFactory.h).
 //
 // The virtual order: destructor, Update, an unused one-argument hook,
 // OnAttacked.
@@ -31,12 +32,6 @@ public:
     // Not counted; the creature owns the controller.
     Creature* mCreature;
 };
-
-// The controller a creature file's "ai" name asks for (exact names):
-// "Experimental" gives a bot, anything else the monsters' default AI. A pet
-// needs the master that the pet-calling skill gives it; a file that names
-// the pet's AI gets the default AI instead of a pet that follows nobody.
-CreatureController* CreateController(const char* aiName, Creature* creature);
 
 // Uses the action when the target is in range and the creature's lock allows
 // it, else walks towards the target. True while the creature is busy with the

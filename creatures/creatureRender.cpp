@@ -1,6 +1,5 @@
 #include "creatures/creature.h"
 
-#include "app/settings.h"
 #include "creatures/creatureModel.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"
@@ -8,7 +7,6 @@
 #include "platform/rigging/bone.h"
 #include "platform/rigging/model.h"
 #include "world/decal.h"
-#include "world/globalState.h"
 #include "world/levelEditor.h"
 #include "world/renderContext.h"
 #include "world/terrain.h"
@@ -19,26 +17,6 @@
 
 namespace
 {
-void SetVertexMatrix(Device3D* device, unsigned reg, const Matrix& m)
-{
-    // The programs read matrices by columns (dot products with the vertex).
-    Matrix transposed;
-    MatrixTranspose(&transposed, &m);
-    device->SetVertexShaderConstant(reg, &transposed._11, 4);
-}
-
-void SetVertexValue(Device3D* device, unsigned reg, float x, float y = 0, float z = 0, float w = 0)
-{
-    const float values[4] = {x, y, z, w};
-    device->SetVertexShaderConstant(reg, values, 1);
-}
-
-void SetPixelValue(Device3D* device, unsigned reg, float x, float y = 0, float z = 0, float w = 0)
-{
-    const float values[4] = {x, y, z, w};
-    device->SetPixelShaderConstant(reg, values, 1);
-}
-
 // The ground-decal mesh and textures every creature shares, made on first
 // use for the device that draws; a new device starts them afresh.
 struct DecalResources
@@ -82,27 +60,6 @@ Matrix Times(const Matrix& a, const Matrix& b)
     MatrixMultiply(&out, &a, &b);
     return out;
 }
-
-// The lit pixel program for the quality and the light situation; null leaves
-// the one bound before.
-bool PickLitPixelShader(PixelShader*& shader)
-{
-    const unsigned quality = gSettings.mShaderQuality;
-    if (quality == 0)
-    {
-        shader = gRendererState.mCreaturePixelShaders[0];
-        return true;
-    }
-    if (quality != 1 && quality != 2)
-        return false;
-    const bool shadowed = gSettings.mUseShadowMapping && gRendererState.mSceneShadowMap != nullptr;
-    const bool clouds = gSettings.mRenderCloudShadows;
-    // Per quality: none, clouds, clouds and shadow map, shadow map.
-    const int base = quality == 1 ? 1 : 5;
-    const int offset = shadowed ? (clouds ? 2 : 3) : (clouds ? 1 : 0);
-    shader = gRendererState.mCreaturePixelShaders[base + offset];
-    return true;
-}
 } // namespace
 
 int ClassifyBoxInFrustum(const Plane* frustum, const BoundingBox& box)
@@ -127,42 +84,138 @@ int ClassifyBoxInFrustum(const Plane* frustum, const BoundingBox& box)
     return planesWithAll == 6 ? 1 : 2;
 }
 
-void Creature::Render(Device3D* device, int pass)
+namespace
 {
-    Creature* player = gGlobalState.playerCharacter;
-    if (player != nullptr ? !player->CanSee(this) : mInvisible > 0)
-        return;
-    if (mFade == 0.0f)
-        return;
-
-    RendererState& renderer = gRendererState;
-    if (!renderer.mPreview)
+// False when the player cannot see the creature, it has faded out, or it
+// lies outside the view (or its mirror image outside the reflection's),
+// which the renderer's counters then count.
+bool IsDrawn(Creature& creature, const RenderContext& context, int pass)
+{
+    Creature* player = context.mPlayer;
+    if (player != nullptr ? !player->CanSee(&creature) : creature.mInvisible > 0)
+        return false;
+    if (creature.mFade == 0.0f)
+        return false;
+    RendererState& renderer = context.Renderer();
+    if (renderer.mPreview)
+        return true;
+    const BoundingBox& box = creature.mBoundingBox;
+    if (pass == RENDER_PASS_REFLECTION && renderer.mHasReflectionFrustum)
     {
-        if (pass == RENDER_PASS_REFLECTION && renderer.mHasReflectionFrustum)
+        BoundingBox mirrored = box;
+        mirrored.min.y = -box.max.y;
+        mirrored.max.y = box.min.y < 0.0f ? 0.0f : -box.min.y;
+        if (ClassifyBoxInFrustum(renderer.mReflectionFrustum, mirrored) == 0)
         {
-            BoundingBox mirrored = mBoundingBox;
-            mirrored.min.y = -mBoundingBox.max.y;
-            mirrored.max.y = mBoundingBox.min.y < 0.0f ? 0.0f : -mBoundingBox.min.y;
-            if (ClassifyBoxInFrustum(renderer.mReflectionFrustum, mirrored) == 0)
-            {
-                ++renderer.mCulledReflections;
-                return;
-            }
-        }
-        if (renderer.mHasViewFrustum && ClassifyBoxInFrustum(renderer.mViewFrustum, mBoundingBox) == 0)
-        {
-            ++renderer.mCulledCreatures;
-            return;
+            ++renderer.mCulledReflections;
+            return false;
         }
     }
-
-    if (pass == RENDER_PASS_GROUND_DECALS)
+    if (renderer.mHasViewFrustum && ClassifyBoxInFrustum(renderer.mViewFrustum, box) == 0)
     {
-        RenderGroundDecals(device);
+        ++renderer.mCulledCreatures;
+        return false;
+    }
+    return true;
+}
+
+// The light and ambience the lit passes draw the creature in: its world's,
+// or one flat colour while the editor has it selected or the player points
+// at it.
+void LitColours(Creature& creature, const RenderContext& context, float light[4], float ambient[4])
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        light[i] = 1.0f;
+        ambient[i] = i == 3 ? 1.0f : 0.0f;
+    }
+    if (const World* world = creature.mWorld)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            light[i] = world->mSkyDome.mLightColor[i];
+            ambient[i] = world->mSkyDome.mAmbience[i];
+        }
+    }
+    auto setBoth = [&](float r, float g, float b, float a)
+    {
+        const float colour[4] = {r, g, b, a};
+        for (int i = 0; i < 4; ++i)
+            light[i] = ambient[i] = colour[i];
+    };
+    const RendererState& renderer = context.Renderer();
+    if (context.mEditing && renderer.mEditorMode == LevelEditor::kModeCreatures &&
+        renderer.mEditorSelectedCreature == &creature)
+        setBoth(0, 1, 0, 0);
+    else if (context.mNetworkGame && renderer.mCreatureUnderMouse == &creature)
+    {
+        Creature* player = context.mPlayer;
+        if (player != nullptr && player->IsAlly(&creature))
+            setBoth(0.9f, 0.9f, 0.9f, 1.0f);
+        else
+            setBoth(1.2f, 0.9f, 0.9f, 1.0f);
+    }
+}
+
+// The reflection's and the scene's states, programs and light: per pixel
+// with the cloud shadows and the shadow map above quality 0, per vertex at 0.
+void SetLitPassState(Creature& creature, const RenderContext& context)
+{
+    Device3D* device = context.mDevice;
+    const RendererState& renderer = context.Renderer();
+    device->ZRead(true);
+    device->ZWrite(true);
+    device->SetCullMode(renderer.mCullWorkaround ? CullMode::None : MirrorCullMode(renderer, CullMode::Back));
+    device->Alpha(creature.mIsTranslucent);
+    device->SetAlphaCompare(creature.mIsTranslucent ? 0 : 1);
+    device->SetBlendMode(BlendMode::Default);
+    Matrix identity;
+    MatrixIdentity(&identity);
+    device->SetTransformationWorld(identity);
+
+    float light[4], ambient[4];
+    LitColours(creature, context, light, ambient);
+    Vector3 lightDirection = context.mLightPosition;
+    Vec3Normalize(&lightDirection, &lightDirection);
+
+    // No program of the quality keeps the one bound before.
+    const unsigned quality = context.mShaderQuality;
+    const int lit = ShaderSetIndex(context, quality);
+    if (lit >= 0)
+        device->SetPixelShader(renderer.mCreaturePixelShaders[lit]);
+    device->SetVertexShader(renderer.mCreatureVertexShader);
+    SetPixelFloatConstant(device, 2, creature.mFade);
+    if (quality == 0)
+    {
+        device->SetVertexShaderConstant(11, ambient, 1);
+        SetVertexFloatConstant(device, 12, lightDirection.x, lightDirection.y, lightDirection.z, 0.0f);
+        device->SetVertexShaderConstant(13, light, 1);
         return;
     }
+    SetVertexFloatConstant(device, 10, renderer.mVertexValues[0], renderer.mVertexValues[1]);
+    SetVertexMatrixConstant(device, 20, renderer.mShadowMatrix);
+    device->SetPixelShaderConstant(0, light, 1);
+    device->SetPixelShaderConstant(1, ambient, 1);
+    const Vector3& camera = renderer.mCameraPosition;
+    SetPixelFloatConstant(device, 9, camera.x, camera.y, camera.z, 1.0f);
+    SetPixelFloatConstant(device, 10, lightDirection.x, lightDirection.y, lightDirection.z, 0.0f);
+    device->SetTexture(2, renderer.mCloudShadowTexture);
+    device->SetTextureWrap(2, false);
+    if (renderer.mSceneShadowMap != nullptr)
+    {
+        device->SetTexture(3, renderer.mSceneShadowMap);
+        device->SetTextureFilterMode(3, TextureFilter::Point);
+        device->SetD3DSamplerState(3, SamplerState::AddressU, SamplerState::AddressBorder);
+        device->SetD3DSamplerState(3, SamplerState::AddressV, SamplerState::AddressBorder);
+        device->SetD3DSamplerState(3, SamplerState::BorderColour, 0xffffffffu);
+    }
+}
 
-    const unsigned quality = gSettings.mShaderQuality;
+// The states and programs the pass's parts share.
+void SetPassState(Creature& creature, const RenderContext& context, int pass)
+{
+    Device3D* device = context.mDevice;
+    const RendererState& renderer = context.Renderer();
     switch (pass)
     {
     case RENDER_PASS_CREATURE_SHADOW_CASTERS:
@@ -173,199 +226,175 @@ void Creature::Render(Device3D* device, int pass)
     case RENDER_PASS_SHADOW_MAP:
         device->Alpha(false);
         device->SetAlphaCompare(1);
-        device->SetCullMode(MirrorCullMode(CullMode::None));
+        device->SetCullMode(MirrorCullMode(renderer, CullMode::None));
         device->SetPixelShader(renderer.mDepthMapPixelShader);
         break;
     case RENDER_PASS_DEPTH_OF_FIELD:
         device->Alpha(false);
         device->SetAlphaCompare(1);
-        device->SetCullMode(MirrorCullMode(CullMode::None));
+        device->SetCullMode(MirrorCullMode(renderer, CullMode::None));
         device->SetPixelShader(renderer.mDofPixelShader);
         break;
     case RENDER_PASS_REFLECTION:
     case RENDER_PASS_SCENE:
-    {
-        device->ZRead(true);
-        device->ZWrite(true);
-        if (pass == RENDER_PASS_SCENE)
-        {
-            mLastRenderedPosition = mPosition;
-            ++renderer.mDrawnCreatures;
-        }
-        device->SetCullMode(renderer.mCullWorkaround ? CullMode::None : MirrorCullMode(CullMode::Back));
-        device->Alpha(mIsTranslucent);
-        device->SetAlphaCompare(mIsTranslucent ? 0 : 1);
-        device->SetBlendMode(BlendMode::Default);
-        Matrix identity;
-        MatrixIdentity(&identity);
-        device->SetTransformationWorld(identity);
-
-        float light[4] = {1, 1, 1, 1};
-        float ambient[4] = {0, 0, 0, 1};
-        if (mWorld != nullptr)
-        {
-            for (int i = 0; i < 4; ++i)
-            {
-                light[i] = mWorld->mSkyDome.mLightColor[i];
-                ambient[i] = mWorld->mSkyDome.mAmbience[i];
-            }
-        }
-        auto setBoth = [&](float r, float g, float b, float a)
-        {
-            const float colour[4] = {r, g, b, a};
-            for (int i = 0; i < 4; ++i)
-                light[i] = ambient[i] = colour[i];
-        };
-        if (gGlobalState.clientMode == GlobalState::kEditing && renderer.mEditorMode == LevelEditor::kModeCreatures &&
-            renderer.mEditorSelectedCreature == this)
-            setBoth(0, 1, 0, 0);
-        else if (gGlobalState.clientMode == GlobalState::kNetworkGame && renderer.mCreatureUnderMouse == this)
-        {
-            if (player != nullptr && player->IsAlly(this))
-                setBoth(0.9f, 0.9f, 0.9f, 1.0f);
-            else
-                setBoth(1.2f, 0.9f, 0.9f, 1.0f);
-        }
-        Vector3 lightDirection(gSettings.mLightPosition[0], gSettings.mLightPosition[1], gSettings.mLightPosition[2]);
-        Vec3Normalize(&lightDirection, &lightDirection);
-
-        PixelShader* pixelShader = nullptr;
-        if (PickLitPixelShader(pixelShader))
-            device->SetPixelShader(pixelShader);
-        device->SetVertexShader(renderer.mCreatureVertexShader);
-        SetPixelValue(device, 2, mFade);
-        if (quality > 0)
-        {
-            SetVertexValue(device, 10, renderer.mVertexValues[0], renderer.mVertexValues[1]);
-            SetVertexMatrix(device, 20, renderer.mShadowMatrix);
-            device->SetPixelShaderConstant(0, light, 1);
-            device->SetPixelShaderConstant(1, ambient, 1);
-            const Vector3& camera = renderer.mCameraPosition;
-            SetPixelValue(device, 9, camera.x, camera.y, camera.z, 1.0f);
-            SetPixelValue(device, 10, lightDirection.x, lightDirection.y, lightDirection.z, 0.0f);
-            device->SetTexture(2, renderer.mCloudShadowTexture);
-            device->SetTextureWrap(2, false);
-            if (renderer.mSceneShadowMap != nullptr)
-            {
-                device->SetTexture(3, renderer.mSceneShadowMap);
-                device->SetTextureFilterMode(3, TextureFilter::Point);
-                device->SetD3DSamplerState(3, SamplerState::AddressU, SamplerState::AddressBorder);
-                device->SetD3DSamplerState(3, SamplerState::AddressV, SamplerState::AddressBorder);
-                device->SetD3DSamplerState(3, SamplerState::BorderColour, 0xffffffffu);
-            }
-        }
-        else
-        {
-            device->SetVertexShaderConstant(11, ambient, 1);
-            SetVertexValue(device, 12, lightDirection.x, lightDirection.y, lightDirection.z, 0.0f);
-            device->SetVertexShaderConstant(13, light, 1);
-        }
+        SetLitPassState(creature, context);
         break;
-    }
     default:
         break;
     }
+}
 
-    // Skinning on the card: one rotate-then-move matrix per bone.
-    if (mModel != nullptr && mModel->mModel != nullptr)
+// Skinning on the card: one rotate-then-move matrix per bone, from
+// register 36 on.
+void SetBoneConstants(Device3D* device, Model* model)
+{
+    unsigned reg = 36;
+    for (Bone* bone : model->GetSkeleton()->GetVectorBone())
     {
-        unsigned reg = 36;
-        for (Bone* bone : mModel->mModel->GetSkeleton()->GetVectorBone())
-        {
-            Matrix translation;
-            const Vector3& t = bone->GetTranslationBoneSpace();
-            MatrixTranslation(&translation, t.x, t.y, t.z);
-            SetVertexMatrix(device, reg, Times(bone->GetRotationMatrix(), translation));
-            reg += 4;
-        }
+        Matrix translation;
+        const Vector3& t = bone->GetTranslationBoneSpace();
+        MatrixTranslation(&translation, t.x, t.y, t.z);
+        SetVertexMatrixConstant(device, reg, Times(bone->GetRotationMatrix(), translation));
+        reg += 4;
     }
+}
 
-    if (mCurrentBody == nullptr)
-        return;
+// A part's matrices as the pass has them: where the part stands, that
+// seen from the eye, and that projected.
+struct PartMatrices
+{
+    Matrix mWorld;
+    Matrix mWorldView;
+    Matrix mFull;
+};
+
+// The programs and matrices of a skinned part (its bones move its
+// vertices) in the pass.
+void SetSkinnedPartPrograms(const RenderContext& context, int pass, const PartMatrices& m)
+{
+    Device3D* device = context.mDevice;
+    const RendererState& renderer = context.Renderer();
+    switch (pass)
+    {
+    case RENDER_PASS_DEPTH:
+    case RENDER_PASS_CREATURE_SHADOW_CASTERS:
+    case RENDER_PASS_REFLECTION:
+    case RENDER_PASS_SCENE:
+        device->SetVertexShader(renderer.mCreatureSkinVertexShader);
+        SetVertexMatrixConstant(device, 4, m.mWorld);
+        SetVertexMatrixConstant(device, 32, m.mFull);
+        break;
+    case RENDER_PASS_SHADOW_MAP:
+        device->SetPixelShader(renderer.mDepthMapPixelShader);
+        device->SetVertexShader(renderer.mDepthMapCreatureVertexShader);
+        SetVertexMatrixConstant(device, 0, m.mFull);
+        SetVertexFloatConstant(device, 12, ShadowDepthBias(renderer));
+        break;
+    case RENDER_PASS_DEPTH_OF_FIELD:
+        device->SetPixelShader(renderer.mDofPixelShader);
+        device->SetVertexShader(renderer.mDofCreatureVertexShader);
+        SetVertexMatrixConstant(device, 0, m.mFull);
+        SetVertexMatrixConstant(device, 4, m.mWorldView);
+        break;
+    default:
+        break;
+    }
+}
+
+// The programs and matrices of a rigid part (one that rides a bone, or
+// the whole creature) in the pass.
+void SetRigidPartPrograms(const RenderContext& context, int pass, const PartMatrices& m)
+{
+    Device3D* device = context.mDevice;
+    const RendererState& renderer = context.Renderer();
+    switch (pass)
+    {
+    case RENDER_PASS_REFLECTION:
+    case RENDER_PASS_SCENE:
+        device->SetVertexShader(renderer.mCreatureVertexShader);
+        SetVertexMatrixConstant(device, 4, m.mWorld);
+        SetVertexMatrixConstant(device, 32, m.mFull);
+        break;
+    case RENDER_PASS_DEPTH:
+    case RENDER_PASS_CREATURE_SHADOW_CASTERS:
+        device->SetCullMode(CullMode::None);
+        device->SetPixelShader(renderer.mNullPixelShader);
+        device->SetVertexShader(renderer.mZVertexShader);
+        SetVertexMatrixConstant(device, 0, m.mFull);
+        break;
+    case RENDER_PASS_SHADOW_MAP:
+        device->SetVertexShader(renderer.mDepthMapVertexShader);
+        SetVertexMatrixConstant(device, 0, m.mFull);
+        SetVertexFloatConstant(device, 4, ShadowDepthBias(renderer));
+        break;
+    case RENDER_PASS_DEPTH_OF_FIELD:
+        device->SetVertexShader(renderer.mDofVertexShader);
+        SetVertexMatrixConstant(device, 0, m.mFull);
+        SetVertexMatrixConstant(device, 4, m.mWorldView);
+        break;
+    default:
+        break;
+    }
+}
+
+// Each part of the body with its textures, matrices and programs.
+void DrawBodyParts(Creature& creature, const RenderContext& context, int pass)
+{
+    Device3D* device = context.mDevice;
+    Model* model = creature.mModel != nullptr ? creature.mModel->mModel : nullptr;
     const Matrix& view = device->GetViewMatrix();
     const Matrix& projection = device->GetProjectionMatrix();
-    for (BodyPart* part : mCurrentBody->mParts)
+    for (BodyPart* part : creature.mCurrentBody->mParts)
     {
         device->SetTexture(0, part->mDiffuse);
         device->SetTextureWrap(0, false);
-        if (quality > 0)
+        if (context.mShaderQuality > 0)
         {
             device->SetTexture(1, part->mNormalSpecular);
             device->SetTextureWrap(1, false);
         }
-        Matrix world = *mPosition3D.ComputeWorldMatrix();
-        if (!part->mSkinned && part->mBone != nullptr && mModel != nullptr && mModel->mModel != nullptr)
-            world = Times(GetBoneWorldMatrix(mModel->mModel, part->mBone), world);
+        PartMatrices m;
+        m.mWorld = *creature.mPosition3D.ComputeWorldMatrix();
+        if (!part->mSkinned && part->mBone != nullptr && model != nullptr)
+            m.mWorld = Times(Creature::GetBoneWorldMatrix(model, part->mBone), m.mWorld);
         if (pass == RENDER_PASS_REFLECTION)
-            world = Times(world, renderer.mReflectionMatrix);
-        const Matrix worldView = Times(world, view);
-        const Matrix full = Times(worldView, projection);
+            m.mWorld = Times(m.mWorld, context.Renderer().mReflectionMatrix);
+        m.mWorldView = Times(m.mWorld, view);
+        m.mFull = Times(m.mWorldView, projection);
         if (part->mSkinned)
-        {
-            switch (pass)
-            {
-            case RENDER_PASS_DEPTH:
-            case RENDER_PASS_CREATURE_SHADOW_CASTERS:
-            case RENDER_PASS_REFLECTION:
-            case RENDER_PASS_SCENE:
-                device->SetVertexShader(renderer.mCreatureSkinVertexShader);
-                SetVertexMatrix(device, 4, world);
-                SetVertexMatrix(device, 32, full);
-                break;
-            case RENDER_PASS_SHADOW_MAP:
-                device->SetPixelShader(renderer.mDepthMapPixelShader);
-                device->SetVertexShader(renderer.mDepthMapCreatureVertexShader);
-                SetVertexMatrix(device, 0, full);
-                SetVertexValue(device, 12, ShadowDepthBias());
-                break;
-            case RENDER_PASS_DEPTH_OF_FIELD:
-                device->SetPixelShader(renderer.mDofPixelShader);
-                device->SetVertexShader(renderer.mDofCreatureVertexShader);
-                SetVertexMatrix(device, 0, full);
-                SetVertexMatrix(device, 4, worldView);
-                break;
-            default:
-                break;
-            }
-        }
+            SetSkinnedPartPrograms(context, pass, m);
         else
-        {
-            switch (pass)
-            {
-            case RENDER_PASS_REFLECTION:
-            case RENDER_PASS_SCENE:
-                device->SetVertexShader(renderer.mCreatureVertexShader);
-                SetVertexMatrix(device, 4, world);
-                SetVertexMatrix(device, 32, full);
-                break;
-            case RENDER_PASS_DEPTH:
-            case RENDER_PASS_CREATURE_SHADOW_CASTERS:
-                device->SetCullMode(CullMode::None);
-                device->SetPixelShader(renderer.mNullPixelShader);
-                device->SetVertexShader(renderer.mZVertexShader);
-                SetVertexMatrix(device, 0, full);
-                break;
-            case RENDER_PASS_SHADOW_MAP:
-                device->SetVertexShader(renderer.mDepthMapVertexShader);
-                SetVertexMatrix(device, 0, full);
-                SetVertexValue(device, 4, ShadowDepthBias());
-                break;
-            case RENDER_PASS_DEPTH_OF_FIELD:
-                device->SetVertexShader(renderer.mDofVertexShader);
-                SetVertexMatrix(device, 0, full);
-                SetVertexMatrix(device, 4, worldView);
-                break;
-            default:
-                break;
-            }
-        }
+            SetRigidPartPrograms(context, pass, m);
         if (part->mMesh != nullptr)
             device->Render(part->mMesh);
     }
 }
+} // namespace
 
-void Creature::RenderGroundDecals(Device3D* device)
+void Creature::Render(const RenderContext& context, int pass)
 {
+    if (!IsDrawn(*this, context, pass))
+        return;
+    if (pass == RENDER_PASS_GROUND_DECALS)
+    {
+        RenderGroundDecals(context);
+        return;
+    }
+    if (pass == RENDER_PASS_SCENE)
+    {
+        mLastRenderedPosition = mPosition;
+        ++context.Renderer().mDrawnCreatures;
+    }
+    SetPassState(*this, context, pass);
+    if (mModel != nullptr && mModel->mModel != nullptr)
+        SetBoneConstants(context.mDevice, mModel->mModel);
+    if (mCurrentBody != nullptr)
+        DrawBodyParts(*this, context, pass);
+}
+
+void Creature::RenderGroundDecals(const RenderContext& context)
+{
+    Device3D* device = context.mDevice;
     if (mWorld == nullptr || mWorld->mTerrain == nullptr)
         return;
     DecalResources& decals = GetDecalResources(device);
@@ -375,13 +404,13 @@ void Creature::RenderGroundDecals(Device3D* device)
     const Matrix viewProjection = Times(device->GetViewMatrix(), device->GetProjectionMatrix());
     const float r = GetRadius();
     const float height = mAttributes[ATTRIBUTE_HEIGHT];
-    RendererState& renderer = gRendererState;
+    const RendererState& renderer = context.Renderer();
 
-    if ((!gSettings.mUseShadowMapping || gSettings.mShaderQuality == 0) && mFade != 0.0f)
+    if ((!context.mShadowMapping || context.mShaderQuality == 0) && mFade != 0.0f)
     {
         BoundingBox box(Vector3(mPosition.x - 1.5f * r, mPosition.y, mPosition.z - 1.5f * r),
                         Vector3(mPosition.x + 1.5f * r, mPosition.y + height, mPosition.z + 1.5f * r));
-        if (gSettings.mRenderHighQualityCreatureShadows)
+        if (context.mHighQualityCreatureShadows)
         {
             box = mBoundingBox;
             const float centreY = (mBoundingBox.min.y + mBoundingBox.max.y) * 0.5f;
@@ -395,7 +424,7 @@ void Creature::RenderGroundDecals(Device3D* device)
         {
             device->SetTransformationWorld(identity);
             device->SetVertexShader(renderer.mDecalVertexShader);
-            SetVertexMatrix(device, 0, viewProjection);
+            SetVertexMatrixConstant(device, 0, viewProjection);
             uint32_t colour = 0x99ffffff;
             if (mFade != 1.0f)
                 colour = (colour & 0x00ffffffu) | (uint32_t(int(mFade * 153.0f)) & 0xffu) << 24;
@@ -417,7 +446,7 @@ void Creature::RenderGroundDecals(Device3D* device)
             {
                 device->SetPixelShader(renderer.mCreatureShadowPixelShader);
                 device->SetPixelShaderConstant(0, mShadowMapRegion, 1);
-                SetPixelValue(device, 1, 0, 0, 0, 1);
+                SetPixelFloatConstant(device, 1, 0, 0, 0, 1);
                 device->SetTexture(0, renderer.mCreatureShadowMap);
             }
             else
@@ -436,8 +465,8 @@ void Creature::RenderGroundDecals(Device3D* device)
         }
     }
 
-    Creature* player = gGlobalState.playerCharacter;
-    if (gGlobalState.clientMode != GlobalState::kNetworkGame || player == nullptr)
+    Creature* player = context.mPlayer;
+    if (!context.mNetworkGame || player == nullptr)
         return;
     Texture* texture = nullptr;
     if (player->mTarget.Get() == this)
@@ -456,7 +485,7 @@ void Creature::RenderGroundDecals(Device3D* device)
     device->SetTransformationWorld(identity);
     device->SetPixelShader(renderer.mDecalPixelShader);
     device->SetVertexShader(renderer.mDecalVertexShader);
-    SetVertexMatrix(device, 0, viewProjection);
+    SetVertexMatrixConstant(device, 0, viewProjection);
     device->SetTexture(0, texture);
     device->SetD3DSamplerState(0, SamplerState::AddressU, SamplerState::AddressBorder);
     device->SetD3DSamplerState(0, SamplerState::AddressV, SamplerState::AddressBorder);

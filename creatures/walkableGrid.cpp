@@ -73,6 +73,7 @@ WalkableGrid::WalkableGrid(uint32_t width, uint32_t height) : mWidth(width), mHe
         mLocalParent.resize(kBlockSide * kBlockSide);
         mLocalNode.assign(kBlockSide * kBlockSide, -1);
         mLocalMarks.assign(kBlockSide * kBlockSide, 0);
+        mUnpreparedBlocks = uint32_t(mBlocks.size());
     }
 }
 
@@ -1074,6 +1075,7 @@ WalkableGrid::Progress WalkableGrid::RequestPath(PathResult& result, uint32_t& t
         mWorkTick = tick;
         mWorkLeft = mWorkPerTick;
         mTickStartWork = mWorkDone;
+        mPreparedAhead = 0;
         // Requests not asked for in the tick before belong to walkers that
         // gave up or are gone.
         for (size_t i = 0; i < mRequests.size(); ++i)
@@ -1117,6 +1119,7 @@ WalkableGrid::Progress WalkableGrid::RequestPath(PathResult& result, uint32_t& t
     }
     request->mAsked = tick;
     ServeRequests();
+    PrepareAhead();
     request = FindRequest(ticket);
     if (!request->mDone)
         return kRunning;

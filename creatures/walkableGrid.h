@@ -83,9 +83,11 @@ public:
     // The cheapest path from the start cell to the goal cell. Steps go to the
     // eight neighbours but never cut the corner of a blocked cell; a straight
     // step costs 10 and a diagonal one 14, plus 255 - walkability of the cell
-    // entered. Of equally cheap paths any one may come back. Fills the result
-    // with every cell of the path and returns its found flag. A cell off the
-    // grid, which a remote order can produce, is refused with a log line.
+    // entered. Of equally cheap paths any one may come back; a long search on
+    // a large grid may come back a little dearer (see the coarse level
+    // below). Fills the result with every cell of the path and returns its
+    // found flag. A cell off the grid, which a remote order can produce, is
+    // refused with a log line.
     //
     // Over ground of one cost the search jumps along straight and diagonal
     // lines and stops only where a wall or a change of cost opens a way that
@@ -104,7 +106,8 @@ public:
     // the coarse level crosses it); it never crosses a blocked cell, and a
     // reachable goal is always found. The coarse level is prepared block by
     // block as searches first reach each block, and a change of walkability
-    // makes the blocks it touches be prepared again.
+    // makes the blocks it touches be prepared again. Levels of up to 256 × 256
+    // cells, as every shipped one, are always searched exactly.
     static constexpr uint64_t kCoarseFromCells = 256 * 256;
     static constexpr uint32_t kBlockSide = 32;
     static constexpr uint32_t kExactTry = 4000;
@@ -121,6 +124,11 @@ public:
     void PrepareCoarseLevel();
     // The memory the coarse level holds, its working space included.
     size_t GetCoarseLevelBytes() const;
+    // Whether every block is prepared. Up to a quarter of a tick's budget
+    // that its requests leave over prepares blocks ahead, so that the first
+    // long searches on a fresh level need not prepare every block they
+    // reach, while requests later in the tick still find most of the budget.
+    bool IsCoarseLevelPrepared() const { return mUnpreparedBlocks == 0; }
 
     // How far a search has come.
     enum Progress
@@ -289,8 +297,16 @@ private:
     }
     void MarkBlocksChanged(uint32_t column, uint32_t row);
     void MarkAllBlocksChanged();
+    // Spends the tick's work left, once its requests are answered, on blocks
+    // not prepared yet.
+    void PrepareAhead();
     // Prepares the block when it is not; returns the work spent.
     uint32_t PrepareBlock(uint32_t block);
+    // PrepareBlock in steps: its crossings (a block of one ground or of less
+    // than two crossings is prepared then), then the ways from each crossing
+    // but the last in turn; the block is prepared after the last step.
+    uint32_t BeginBlock(uint32_t block);
+    uint32_t WeighCrossing(uint32_t block, size_t crossing);
     void AddCrossings(Block& block, bool alongColumn, uint32_t own, uint32_t other, uint32_t first, uint32_t count);
     // A cheapest-way search inside one block from a walkable cell: forwards
     // (the cost of going from it) or backwards (of coming to it), to every
@@ -313,6 +329,12 @@ private:
     bool mCoarseAllowed = true;
     std::vector<Block> mBlocks;
     uint32_t mBlocksAcross = 0;
+    uint32_t mUnpreparedBlocks = 0;
+    uint32_t mPrepareCursor = 0; // where PrepareAhead looks on from
+    uint32_t mPreparedAhead = 0; // the work it spent in this tick
+    // The block it prepares in steps (kNoCell for none) and its next crossing.
+    uint32_t mAheadBlock = WalkableCell::kNoCell;
+    size_t mAheadNext = 0;
     // The working space of a block's search.
     std::vector<int32_t> mLocalG;
     std::vector<uint16_t> mLocalParent;

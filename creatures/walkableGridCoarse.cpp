@@ -13,10 +13,11 @@ namespace
 constexpr int32_t kStraight = 10;
 constexpr int32_t kDiagonal = 14;
 // A run of crossings this long gets one at each end, where ways round the
-// walls beside it pass; a shorter one a single crossing in its middle, and a
-// long one a third in its middle, for the ways straight across open ground.
+// walls beside it pass; a shorter run a single crossing in its middle. A run
+// over dearer ground gets more between its ends, one every so many cells, as
+// every cell a way must go aside there to reach a crossing costs several
+// cells of free ground.
 constexpr uint32_t kRunForEnds = 6;
-constexpr uint32_t kRunSpacing = 16;
 constexpr uint32_t kDearRunSpacing = 6;
 
 int32_t Octile(int32_t dx, int32_t dz)
@@ -32,19 +33,52 @@ void WalkableGrid::MarkBlocksChanged(uint32_t column, uint32_t row)
 {
     if (mBlocks.empty())
         return;
+    // A block prepared ahead in part starts again, over the ground as it is.
+    mAheadBlock = WalkableCell::kNoCell;
     // The cell's own block weighs ways over it, and the blocks across a
     // border beside it hold crossings that pair with it.
     const int64_t x = column, z = row;
     const int64_t around[5][2] = {{x, z}, {x - 1, z}, {x + 1, z}, {x, z - 1}, {x, z + 1}};
     for (const auto& cell : around)
         if (cell[0] >= 0 && cell[1] >= 0 && cell[0] < mWidth && cell[1] < mHeight)
-            mBlocks[BlockOf(uint32_t(cell[0]) + uint32_t(cell[1]) * mWidth)].mPrepared = false;
+        {
+            Block& block = mBlocks[BlockOf(uint32_t(cell[0]) + uint32_t(cell[1]) * mWidth)];
+            mUnpreparedBlocks += block.mPrepared ? 1 : 0;
+            block.mPrepared = false;
+        }
 }
 
 void WalkableGrid::MarkAllBlocksChanged()
 {
     for (Block& block : mBlocks)
         block.mPrepared = false;
+    mUnpreparedBlocks = uint32_t(mBlocks.size());
+    mAheadBlock = WalkableCell::kNoCell;
+}
+
+void WalkableGrid::PrepareAhead()
+{
+    if (!UsesCoarseSearch() || mSearching)
+        return;
+    // A crossing at a time, so that the tick's budget is kept to within one
+    // block search.
+    while (mWorkLeft > 0 && mPreparedAhead < mWorkPerTick / 4 && mUnpreparedBlocks > 0)
+    {
+        uint32_t work;
+        if (mAheadBlock == WalkableCell::kNoCell || mBlocks[mAheadBlock].mPrepared)
+        {
+            while (mBlocks[mPrepareCursor].mPrepared)
+                mPrepareCursor = (mPrepareCursor + 1) % uint32_t(mBlocks.size());
+            mAheadBlock = mPrepareCursor;
+            mAheadNext = 0;
+            work = BeginBlock(mAheadBlock);
+        }
+        else
+            work = WeighCrossing(mAheadBlock, mAheadNext++);
+        mWorkLeft = mWorkLeft > work ? mWorkLeft - work : 0;
+        mWorkDone += work;
+        mPreparedAhead += work;
+    }
 }
 
 void WalkableGrid::PrepareCoarseLevel()
@@ -117,7 +151,7 @@ void WalkableGrid::AddCrossings(Block& block, bool alongColumn, uint32_t own, ui
             add(along);
             const bool free =
                 mCells[cellAt(own, along)].mWalkability == 255 && mCells[cellAt(other, along)].mWalkability == 255;
-            const uint32_t between = (length - 1) / (free ? kRunSpacing : kDearRunSpacing);
+            const uint32_t between = free ? 1 : (length - 1) / kDearRunSpacing;
             for (uint32_t k = 1; k < between; ++k)
                 add(along + k * (length - 1) / between);
             add(end);
@@ -213,9 +247,17 @@ uint32_t WalkableGrid::SearchBlock(const Block& block, uint32_t fromCell, bool b
 
 uint32_t WalkableGrid::PrepareBlock(uint32_t index)
 {
-    Block& block = mBlocks[index];
-    if (block.mPrepared)
+    if (mBlocks[index].mPrepared)
         return 0;
+    uint32_t work = BeginBlock(index);
+    for (size_t i = 0; !mBlocks[index].mPrepared; ++i)
+        work += WeighCrossing(index, i);
+    return work;
+}
+
+uint32_t WalkableGrid::BeginBlock(uint32_t index)
+{
+    Block& block = mBlocks[index];
     block.mNodes.clear();
     const uint32_t x1 = block.mX0 + block.mWidth, z1 = block.mZ0 + block.mHeight;
     if (block.mX0 > 0)
@@ -237,7 +279,7 @@ uint32_t WalkableGrid::PrepareBlock(uint32_t index)
     for (uint32_t z = block.mZ0; z < z1 && even; ++z)
         for (uint32_t x = block.mX0; x < x1 && even; ++x)
             even = mCells[x + z * mWidth].mWalkability == value;
-    uint32_t work = block.mWidth * block.mHeight / 8 + 1;
+    const uint32_t work = block.mWidth * block.mHeight / 8 + 1;
     if (even)
     {
         const int32_t penalty = 255 - int32_t(value);
@@ -249,33 +291,44 @@ uint32_t WalkableGrid::PrepareBlock(uint32_t index)
                 const int32_t steps = std::max(dx < 0 ? -dx : dx, dz < 0 ? -dz : dz);
                 block.mCosts[i * count + j] = Octile(dx, dz) + steps * penalty;
             }
-        block.mPrepared = true;
-        return work;
     }
+    if (even || count < 2)
+    {
+        block.mPrepared = true;
+        --mUnpreparedBlocks;
+    }
+    return work;
+}
+
+uint32_t WalkableGrid::WeighCrossing(uint32_t index, size_t i)
+{
     // The way back over the same cells enters the same cells but the two
     // ends, so it costs the same but for their penalties; the cheapest ways
     // both ways are weighed by one search, from the node of the lower index,
     // which ends once the nodes after it are settled.
+    Block& block = mBlocks[index];
+    const size_t count = block.mNodes.size();
     auto local = [&](uint32_t cell) { return (cell % mWidth - block.mX0) + (cell / mWidth - block.mZ0) * kBlockSide; };
-    for (size_t j = 0; j < count; ++j)
+    for (size_t j = i + 1; j < count; ++j)
         mLocalNode[local(block.mNodes[j].mCell)] = int16_t(j);
-    for (size_t i = 0; i + 1 < count; ++i)
-    {
-        const uint32_t from = block.mNodes[i].mCell;
-        work += SearchBlock(block, from, false, WalkableCell::kNoCell, int32_t(i + 1));
-        const int32_t fromPenalty = 255 - int32_t(mCells[from].mWalkability);
-        block.mCosts[i * count + i] = 0;
-        for (size_t j = i + 1; j < count; ++j)
-        {
-            const uint32_t to = block.mNodes[j].mCell;
-            const int32_t cost = LocalCost(block, to);
-            block.mCosts[i * count + j] = cost;
-            block.mCosts[j * count + i] = cost < 0 ? -1 : cost - (255 - int32_t(mCells[to].mWalkability)) + fromPenalty;
-        }
-    }
-    for (size_t j = 0; j < count; ++j)
+    const uint32_t from = block.mNodes[i].mCell;
+    const uint32_t work = SearchBlock(block, from, false, WalkableCell::kNoCell, int32_t(i + 1));
+    for (size_t j = i + 1; j < count; ++j)
         mLocalNode[local(block.mNodes[j].mCell)] = -1;
-    block.mPrepared = true;
+    const int32_t fromPenalty = 255 - int32_t(mCells[from].mWalkability);
+    block.mCosts[i * count + i] = 0;
+    for (size_t j = i + 1; j < count; ++j)
+    {
+        const uint32_t to = block.mNodes[j].mCell;
+        const int32_t cost = LocalCost(block, to);
+        block.mCosts[i * count + j] = cost;
+        block.mCosts[j * count + i] = cost < 0 ? -1 : cost - (255 - int32_t(mCells[to].mWalkability)) + fromPenalty;
+    }
+    if (i + 2 >= count)
+    {
+        block.mPrepared = true;
+        --mUnpreparedBlocks;
+    }
     return work;
 }
 
@@ -380,7 +433,16 @@ WalkableGrid::Progress WalkableGrid::ContinueCoarse(PathResult& result, uint32_t
             mCoarseCells.Add(PathCell{mGoalCell % mWidth, mGoalCell / mWidth});
             return finish(true);
         }
-        spend(PrepareBlock(startBlock) + PrepareBlock(goalBlock));
+        // A block prepared is a step of its own, so a tick overruns its
+        // budget by one block's preparation at the most.
+        for (const uint32_t block : {startBlock, goalBlock})
+        {
+            if (mBlocks[block].mPrepared)
+                continue;
+            spend(PrepareBlock(block));
+            if (work == 0)
+                return kRunning;
+        }
         // The ways from the start to the crossings of its block, and to the
         // goal when it is in the same block.
         const Block& from = mBlocks[startBlock];

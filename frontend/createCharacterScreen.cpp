@@ -18,6 +18,7 @@
 #include "interface/guiImage.h"
 #include "interface/interfaceSounds.h"
 #include "interface/layoutText.h"
+#include "masterserver/characterName.h"
 #include "masterserver/masterServerConnection.h"
 #include "masterserver/masterServerQuery.h"
 #include "platform/gui/guiButton.h"
@@ -50,7 +51,6 @@ using CharacterScreens::SkillIconWidget;
 using CreateCharacterScreen::PlayableClass;
 
 constexpr int kF10 = 68;
-constexpr unsigned kMaxNameLength = 15;
 constexpr uint32_t kGold = 0xFFFFCC00;
 // The class buttons stand side by side over the class models, each as wide
 // as a model's place in the row.
@@ -354,7 +354,7 @@ void ShowNamePage()
     input->mFrame = gState.mInputFrame;
     input->mFont = gClientFonts.mFont;
     input->mKeyboard = gApplication.mKeyboard;
-    input->SetMaxLength(kMaxNameLength);
+    input->SetMaxLength(kMaxCharacterNameLength);
     input->mTextOffsetX = 2.0f;
     input->mTextOffsetY = 2.0f;
     input->SetText(gState.mCharacterName.c_str());
@@ -871,7 +871,7 @@ void OnNext()
         return;
     }
     ClearPage();
-    if (!IsAcceptableName(gState.mCharacterName.c_str()))
+    if (!IsValidCharacterName(gState.mCharacterName.c_str()))
     {
         InterfaceSounds::PlayNoMana();
         Fail(Language::Translate("createCharacterScreen.nameDescription"));
@@ -898,21 +898,6 @@ void OnBack()
     gPendingScreen = gStartScreen;
 }
 
-bool IsAcceptableName(const char* name)
-{
-    if (name == nullptr)
-        return false;
-    const size_t length = std::strlen(name);
-    if (length == 0 || length > kMaxNameLength || name[0] == ' ' || name[length - 1] == ' ')
-        return false;
-    for (size_t i = 0; i < length; ++i)
-    {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c == ' ' ? name[i + 1] == ' ' : !std::isalnum(c))
-            return false;
-    }
-    return true;
-}
 GUIElement2* GetBackButton()
 {
     return gState.mBackButton;

@@ -75,9 +75,6 @@ void OnBuildChecked(const std::string& name, bool checked);
 void OnNext();
 void OnPrevious();
 void OnBack();
-// A name the player typed may go to the master server: 1 to 15 letters and
-// digits, with single blanks between words.
-bool IsAcceptableName(const char* name);
 // The back button, fading in from half a second after Enter.
 GUIElement2* GetBackButton();
 } // namespace CreateCharacterScreen

@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "client/client.h"
 #include "client/clientFonts.h"
+#include "client/gameScreen.h"
 #include "client/playback.h"
 #include "client/recording.h"
 #include "client/screen.h"

@@ -2,10 +2,10 @@
 
 #include "app/application.h"
 #include "app/language.h"
+#include "client/chatInputLine.h"
 #include "client/client.h"
 #include "client/clientFonts.h"
 #include "client/gameInput.h"
-#include "client/gameScreen.h"
 #include "creatures/action.h"
 #include "creatures/creature.h"
 #include "interface/guiAlliesList.h"

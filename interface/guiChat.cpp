@@ -2,8 +2,8 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "client/chatInputLine.h"
 #include "client/clientFonts.h"
-#include "client/gameScreen.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/graphics/texture.h"

@@ -12,6 +12,7 @@
 #include "interface/interfaceSounds.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
+#include "platform/graphics/overlayDraw.h"
 #include "platform/graphics/triangleList.h"
 #include "platform/gui/guiElement2.h"
 #include "platform/gui/guiManager2.h"
@@ -553,27 +554,7 @@ void GUIMapWindow::Render(GUIRenderContext* context)
         std::memcpy(list->mTriangles + size_t(list->mNumTriangles) * 3, indices, sizeof indices);
         ++list->mNumTriangles;
     }
-    DeviceState saved = device->GetState();
-    device->Alpha(true);
-    device->SetBlendMode(BlendMode::Default);
-    device->ZRead(false);
-    device->ZWrite(false);
-    device->SetCullMode(CullMode::None);
-    device->RenderSolid();
-    device->Fog(false);
-    device->Lighting(false);
-    device->SetVertexShader(nullptr);
-    device->SetPixelShader(nullptr);
-    device->SetTexture(0, world->mTerrain->mMapTexture);
-    device->SetTextureStageColorOp(0, TextureOp::Modulate);
-    device->SetTextureStageAlphaOp(0, TextureOp::Modulate);
-    device->SetTextureStageColorOp(1, TextureOp::Disable);
-    device->SetTextureCoordinateIndex(0, 0);
-    device->SetTextureWrap(0, true);
-    device->Render(list);
-    device->SetTextureWrap(0, false);
-    device->GetMutableState() = saved;
-    list->mNumTriangles = list->mNumVertices = 0;
+    DrawOverlayTriangles(device, list, world->mTerrain->mMapTexture, true);
 }
 
 bool GUIMapWindow::ContainsPoint(float x, float y)

@@ -2,9 +2,9 @@
 
 #include "app/application.h"
 #include "app/language.h"
+#include "client/chatInputLine.h"
 #include "client/client.h"
 #include "client/clientFonts.h"
-#include "client/gameScreen.h"
 #include "creatures/creature.h"
 #include "interface/guiFrameBox.h"
 #include "interface/interfaceSounds.h"

@@ -142,13 +142,3 @@ char* HexEncode(const void* bytes, unsigned count)
     text[2 * size_t(count)] = 0;
     return text;
 }
-
-int HexDigitValue(char character)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    char folded = static_cast<char>(character | 0x20);
-    const char* found = std::strchr(kDigits, folded);
-    if (found == nullptr || folded == 0)
-        return 0;
-    return static_cast<int>(found - kDigits);
-}

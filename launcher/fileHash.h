@@ -39,7 +39,3 @@ bool HashPackageEntries(LauncherFile& file, uint64_t digest[3]);
 // The bytes as upper-case hexadecimal, two digits each: a new text of
 // 2 * count + 1 characters made with new[] that the caller owns.
 char* HexEncode(const void* bytes, unsigned count);
-
-// The value 0..15 of a hexadecimal digit of either case, 0 for any other
-// character.
-int HexDigitValue(char character);

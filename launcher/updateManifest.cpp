@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "launcher/stdioFile.h"
+#include "util/hexDigits.h"
 
 namespace
 {
@@ -101,22 +102,12 @@ bool HexToBytes(const std::string& text, unsigned char* bytes, size_t count)
 {
     if (text.size() != count * 2)
         return false;
-    auto value = [](char c) -> int
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     for (size_t i = 0; i < count; ++i)
     {
-        int high = value(text[2 * i]), low = value(text[2 * i + 1]);
-        if (high < 0 || low < 0)
+        uint32_t byte = 0;
+        if (!ReadHexDigits(text.c_str() + 2 * i, 2, byte))
             return false;
-        bytes[i] = static_cast<unsigned char>(high * 16 + low);
+        bytes[i] = static_cast<unsigned char>(byte);
     }
     return true;
 }

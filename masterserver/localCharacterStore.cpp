@@ -1,8 +1,11 @@
 #include "masterserver/localCharacterStore.h"
 
+#include "masterserver/characterName.h"
+
 #include "masterserver/localMasterServerConnection.h"
 #include "platform/system/durableFile.h"
 #include "util/file.h"
+#include "util/hexDigits.h"
 #include "util/log.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
@@ -43,17 +46,6 @@ bool IsAttribute(const std::string& id)
         if (id == attribute)
             return true;
     return false;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::string Escaped(const std::string& text)
@@ -375,22 +367,6 @@ std::string FileNameFor(const std::string& name)
 
 namespace LocalCharacterStore
 {
-bool IsValidCharacterName(const char* name)
-{
-    if (name == nullptr)
-        return false;
-    const size_t length = std::strlen(name);
-    if (length == 0 || length > kMaxNameLength || name[0] == ' ' || name[length - 1] == ' ')
-        return false;
-    for (size_t i = 0; i < length; ++i)
-    {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c == ' ' ? name[i + 1] == ' ' : !std::isalnum(c))
-            return false;
-    }
-    return true;
-}
-
 bool GetQueryValue(const char* query, const char* key, std::string& value)
 {
     value.clear();
@@ -409,11 +385,10 @@ bool GetQueryValue(const char* query, const char* key, std::string& value)
                 char c = p[i];
                 if (c == '%')
                 {
-                    const int high = i + 2 < length ? HexDigit(p[i + 1]) : -1;
-                    const int low = i + 2 < length ? HexDigit(p[i + 2]) : -1;
-                    if (high < 0 || low < 0)
+                    uint32_t escaped = 0;
+                    if (i + 2 >= length || !ReadHexDigits(p + i + 1, 2, escaped))
                         return false;
-                    c = char(high * 16 + low);
+                    c = char(escaped);
                     i += 2;
                 }
                 if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)

@@ -20,10 +20,6 @@ constexpr int kMaxAttributeLevel = 6;
 // At most this many different class skills may be learned.
 constexpr int kMaxLearnedSkills = 6;
 constexpr int kNumberOfCharacterSlots = 8;
-constexpr unsigned kMaxNameLength = 15;
-
-// 1 to 15 letters and digits, with single blanks between words.
-bool IsValidCharacterName(const char* name);
 
 // The value of key in a query ("command=x&key=value"), percent-decoded.
 // False when the key is missing or its value is badly encoded or holds a

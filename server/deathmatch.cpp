@@ -23,44 +23,13 @@ namespace
 {
 const char* const kNextRound = "dm.nextRound";
 
-// The counts travel in 16 bits and the round numbers in 8: a count beyond
-// stays at the largest value instead of wrapping to a small one.
-uint16_t ClampToU16(uint32_t value)
-{
-    return uint16_t(std::min<uint32_t>(value, 0xFFFFu));
-}
-
+// The round numbers travel in 8 bits: a number beyond stays at the largest
+// value instead of wrapping to a small one.
 uint8_t ClampToU8(uint32_t value)
 {
     return uint8_t(std::min<uint32_t>(value, 0xFFu));
 }
 } // namespace
-
-DeathmatchTeam::~DeathmatchTeam()
-{
-    Clear();
-}
-
-void DeathmatchTeam::Clear()
-{
-    for (DeathmatchMember* member : mMembers)
-    {
-        delete member;
-    }
-    mMembers.Clear();
-}
-
-DeathmatchMember* DeathmatchTeam::Find(uint32_t creatureId) const
-{
-    for (DeathmatchMember* member : mMembers)
-    {
-        if (member->mCreatureId == creatureId)
-        {
-            return member;
-        }
-    }
-    return nullptr;
-}
 
 bool DeathmatchSettings::Load()
 {
@@ -175,12 +144,7 @@ float Deathmatch::Now() const
 
 DeathmatchMember* Deathmatch::FindMember(const Creature* creature) const
 {
-    if (creature == nullptr)
-    {
-        return nullptr;
-    }
-    DeathmatchMember* member = mLight.Find(creature->mWorldId.GetValue());
-    return member != nullptr ? member : mDark.Find(creature->mWorldId.GetValue());
+    return creature != nullptr ? FindRosterMember(mLight, mDark, creature->mWorldId.GetValue()) : nullptr;
 }
 
 void Deathmatch::GetStartingPosition(Creature* creature, Vector3* position, float* rotation)
@@ -252,15 +216,7 @@ void Deathmatch::SendScore()
     packet.WriteUInt8(ClampToU8(mDark.mRoundsWon));
     packet.WriteUInt8(ClampToU8(mRoundsPlayed + 1));
     packet.WriteFloat(mRoundTimer != -1.0f ? Now() + mSettings.mRoundTimeLimit - mRoundTimer : 0.0f);
-    for (const DeathmatchTeam* team : {&mLight, &mDark})
-    {
-        for (const DeathmatchMember* member : team->mMembers)
-        {
-            packet.WriteUInt32(member->mCreatureId);
-            packet.WriteUInt16(ClampToU16(member->mKills));
-            packet.WriteUInt16(ClampToU16(member->mDeaths));
-        }
-    }
+    WriteRosterCounts(packet, mLight, mDark);
     SendModeMessage(server, nullptr, kSendGameMode);
 }
 
@@ -469,22 +425,7 @@ void Deathmatch::OnCreatureKilled(Creature* victim, Creature* killer, Action* ac
     {
         return;
     }
-    bool spreeEnded = false;
-    if (DeathmatchMember* member = FindMember(victim))
-    {
-        spreeEnded = member->mKillStreak > 4;
-        ++member->mDeaths;
-        member->mKillStreak = 0;
-    }
-    bool spreeStarted = false;
-    bool dominating = false;
-    if (DeathmatchMember* member = killer != nullptr ? FindMember(killer) : nullptr)
-    {
-        ++member->mKills;
-        ++member->mKillStreak;
-        spreeStarted = member->mKillStreak == 5;
-        dominating = member->mKillStreak == 10;
-    }
+    const RosterKill kill = CountRosterKill(FindMember(victim), FindMember(killer));
     SendScore();
     if (GameLog* log = static_cast<GameLog*>(mGameLog))
     {
@@ -505,7 +446,7 @@ void Deathmatch::OnCreatureKilled(Creature* victim, Creature* killer, Action* ac
             mText.Append(action->mDisplayName.GetText());
         }
         Broadcast(mText.GetText());
-        if (spreeEnded)
+        if (kill.spreeEnded)
         {
             mText.Set("");
             AppendNameParameter(mText, victim);
@@ -513,7 +454,7 @@ void Deathmatch::OnCreatureKilled(Creature* victim, Creature* killer, Action* ac
             AppendNameParameter(mText, killer);
             Broadcast(mText.GetText());
         }
-        if (spreeStarted)
+        if (kill.spreeStarted)
         {
             mText.Set("");
             AppendNameParameter(mText, killer);
@@ -521,7 +462,7 @@ void Deathmatch::OnCreatureKilled(Creature* victim, Creature* killer, Action* ac
             Broadcast(mText.GetText());
             killer->PlayAnimationScriptByName("KillingSpree", 1.0f);
         }
-        if (dominating)
+        if (kill.dominating)
         {
             mText.Set("");
             AppendNameParameter(mText, killer);
@@ -575,11 +516,7 @@ void Deathmatch::OnCreatureRevived(Creature* creature, Creature* reviver)
 void Deathmatch::OnPlayerJoin(Creature* creature)
 {
     DeathmatchTeam& team = TeamOf(creature);
-    DeathmatchMember* member = new DeathmatchMember();
-    member->mCreatureId = creature->mWorldId.GetValue();
-    member->mTeam = &team;
-    member->mCreature = creature;
-    team.mMembers.Add(member);
+    team.AddMember(creature->mWorldId.GetValue())->mCreature = creature;
 
     Server* server = GetModeServer(mWorld);
     NetPlayer* player = GetCreaturePlayer(creature);
@@ -623,11 +560,7 @@ void Deathmatch::OnPlayerJoin(Creature* creature)
 void Deathmatch::OnPlayerLeave(Creature* creature)
 {
     DeathmatchTeam& team = TeamOf(creature);
-    if (DeathmatchMember* member = team.Find(creature->mWorldId.GetValue()))
-    {
-        team.mMembers.Remove(member);
-        delete member;
-    }
+    team.RemoveMember(creature->mWorldId.GetValue());
     SendScore();
     if (GameLog* log = static_cast<GameLog*>(mGameLog))
     {
@@ -643,20 +576,11 @@ void Deathmatch::HandlePacket(NetPlayer*, NetPacket* packet)
     }
     // The whole message is checked first: a short one changes nothing.
     constexpr unsigned kHeaderSize = 1 + 1 + 1 + 4;
-    constexpr unsigned kMemberSize = 4 + 2 + 2;
     const unsigned remaining = packet->GetRemaining();
-    if (remaining < kHeaderSize || (remaining - kHeaderSize) % kMemberSize != 0)
+    if (remaining < kHeaderSize || (remaining - kHeaderSize) % kRosterMemberBytes != 0)
     {
         LogWarning("Deathmatch dropped a score message of %u bytes", remaining);
         return;
-    }
-    mStaleMembers.Clear();
-    for (DeathmatchTeam* team : {&mLight, &mDark})
-    {
-        for (DeathmatchMember* member : team->mMembers)
-        {
-            mStaleMembers.Add(member);
-        }
     }
     mLight.mRoundsWon = packet->ReadUInt8();
     mDark.mRoundsWon = packet->ReadUInt8();
@@ -669,39 +593,7 @@ void Deathmatch::HandlePacket(NetPlayer*, NetPacket* packet)
         mOverlay->mRound = round;
         mOverlay->mRoundEndTime = roundEnd;
     }
-    while (!packet->IsAtEnd() && !packet->HasError())
-    {
-        const uint32_t id = packet->ReadUInt32();
-        const uint16_t kills = packet->ReadUInt16();
-        const uint16_t deaths = packet->ReadUInt16();
-        Creature* creature = FindWorldCreature(mWorld, id);
-        if (creature == nullptr)
-        {
-            continue;
-        }
-        DeathmatchMember* member = FindMember(creature);
-        if (member != nullptr)
-        {
-            mStaleMembers.Remove(member);
-        }
-        else
-        {
-            DeathmatchTeam& team = TeamOf(creature);
-            member = new DeathmatchMember();
-            member->mCreatureId = id;
-            member->mTeam = &team;
-            team.mMembers.Add(member);
-        }
-        member->mKills = kills;
-        member->mDeaths = deaths;
-    }
-    for (DeathmatchMember* stale : mStaleMembers)
-    {
-        mLight.mMembers.Remove(stale);
-        mDark.mMembers.Remove(stale);
-        delete stale;
-    }
-    mStaleMembers.Clear();
+    ReadRosterCounts(*packet, mWorld, mLight, mDark, mStaleMembers);
 }
 
 void Deathmatch::ShowOverlay()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/gameModeSupport.h"
+#include "server/teamRoster.h"
 #include "util/array.h"
 #include "util/sharedObject.h"
 #include "util/string.h"
@@ -12,27 +13,12 @@ class CompoundObjectPart;
 class GUIDeathmatchScoreInterface;
 struct DeathmatchTeam;
 
-// One fighter of a team. The server holds its creature; a client only the
-// id and the counts the score message carries.
-struct DeathmatchMember
+struct DeathmatchMember : TeamMember<DeathmatchTeam>
 {
-    uint32_t mCreatureId = 0;
-    uint32_t mKills = 0;
-    uint32_t mDeaths = 0;
-    uint32_t mKillStreak = 0;
-    DeathmatchTeam* mTeam = nullptr;
-    SmartPointer<Creature> mCreature;
 };
 
-struct DeathmatchTeam
+struct DeathmatchTeam : RosterTeam<DeathmatchTeam, DeathmatchMember>
 {
-    ~DeathmatchTeam();
-    DeathmatchMember* Find(uint32_t creatureId) const;
-    void Clear();
-
-    const char* mName = nullptr;
-    // Owned.
-    Array<DeathmatchMember*> mMembers;
     Array<ModeSpawnPoint> mSpawnPoints;
     uint32_t mRoundsWon = 0;
 };

@@ -74,26 +74,10 @@ const char* DominationOutpost::GetName() const
 
 DominationTeam::~DominationTeam()
 {
-    for (DominationMember* member : mMembers)
-    {
-        delete member;
-    }
     for (HeldOutpost* held : mHeldOutposts)
     {
         delete held;
     }
-}
-
-DominationMember* DominationTeam::Find(uint32_t creatureId) const
-{
-    for (DominationMember* member : mMembers)
-    {
-        if (member->mCreatureId == creatureId)
-        {
-            return member;
-        }
-    }
-    return nullptr;
 }
 
 HeldOutpost* DominationTeam::FindHeld(const char* name) const
@@ -290,12 +274,7 @@ void Domination::Broadcast(const char* text)
 
 DominationMember* Domination::FindMember(const Creature* creature) const
 {
-    if (creature == nullptr)
-    {
-        return nullptr;
-    }
-    DominationMember* member = mLight.Find(creature->mWorldId.GetValue());
-    return member != nullptr ? member : mDark.Find(creature->mWorldId.GetValue());
+    return creature != nullptr ? FindRosterMember(mLight, mDark, creature->mWorldId.GetValue()) : nullptr;
 }
 
 DominationOutpost* Domination::FindOutpost(const CompoundObject* object) const
@@ -389,11 +368,8 @@ void Domination::GetStartingPosition(Creature* creature, Vector3* position, floa
 void Domination::OnPlayerJoin(Creature* creature)
 {
     DominationTeam& team = TeamOf(creature);
-    DominationMember* member = new DominationMember();
-    member->mCreatureId = creature->mWorldId.GetValue();
-    member->mTeam = &team;
+    DominationMember* member = team.AddMember(creature->mWorldId.GetValue());
     member->mCreature = creature;
-    team.mMembers.Add(member);
 
     Server* server = GetModeServer(mWorld);
     NetPlayer* player = GetCreaturePlayer(creature);
@@ -475,11 +451,7 @@ void Domination::OnPlayerLeave(Creature* creature)
     DominationTeam& team = TeamOf(creature);
     RemoveHeldModifiers(team, creature);
     CancelConquest(creature);
-    if (DominationMember* member = team.Find(creature->mWorldId.GetValue()))
-    {
-        team.mMembers.Remove(member);
-        delete member;
-    }
+    team.RemoveMember(creature->mWorldId.GetValue());
     SendState();
     if (GameLog* log = static_cast<GameLog*>(mGameLog))
     {
@@ -1094,23 +1066,12 @@ void Domination::OnCreatureKilled(Creature* victim, Creature* killer, Action* ac
             victimMember->mRespawnConfirmed = false;
         }
     }
-    bool spreeEnded = false;
-    if (victimMember != nullptr)
-    {
-        spreeEnded = victimMember->mKillStreak > 4;
-        ++victimMember->mDeaths;
-        victimMember->mKillStreak = 0;
-    }
-    bool spreeStarted = false;
-    bool dominating = false;
-    if (DominationMember* member = killer != nullptr ? FindMember(killer) : nullptr)
+    DominationMember* killerMember = FindMember(killer);
+    if (killerMember != nullptr)
     {
         mKillTracker.RecordKill(Now(), killer->mWorldId);
-        ++member->mKills;
-        ++member->mKillStreak;
-        spreeStarted = member->mKillStreak == 5;
-        dominating = member->mKillStreak == 10;
     }
+    const RosterKill kill = CountRosterKill(victimMember, killerMember);
     SendState();
     if (GameLog* log = static_cast<GameLog*>(mGameLog))
     {
@@ -1144,7 +1105,7 @@ void Domination::OnCreatureKilled(Creature* victim, Creature* killer, Action* ac
     }
     mText.Append("%");
     Broadcast(mText.GetText());
-    if (spreeEnded)
+    if (kill.spreeEnded)
     {
         mText.Set("%game.killingSpreeEnded|killed=");
         AppendNameParameter(mText, victim);
@@ -1153,7 +1114,7 @@ void Domination::OnCreatureKilled(Creature* victim, Creature* killer, Action* ac
         mText.Append("%");
         Broadcast(mText.GetText());
     }
-    if (spreeStarted)
+    if (kill.spreeStarted)
     {
         mText.Set("%game.killingSpree|killer=");
         AppendNameParameter(mText, killer);
@@ -1161,7 +1122,7 @@ void Domination::OnCreatureKilled(Creature* victim, Creature* killer, Action* ac
         Broadcast(mText.GetText());
         killer->PlayAnimationScriptByName("KillingSpree", 1.0f);
     }
-    if (dominating)
+    if (kill.dominating)
     {
         mText.Set("%game.dominating|killer=");
         AppendNameParameter(mText, killer);

@@ -3,6 +3,7 @@
 #include "graphics/textureRect.h"
 #include "server/gameModeSupport.h"
 #include "server/killStreakTracker.h"
+#include "server/teamRoster.h"
 #include "util/array.h"
 #include "util/sharedObject.h"
 #include "util/string.h"
@@ -33,19 +34,12 @@ const char* DominationGodName(int god);
 // of its four bytes. Writer and reader both go through this one table.
 extern const int kDominationStateGodOrder[GOD_COUNT];
 
-struct DominationMember
+struct DominationMember : TeamMember<DominationTeam>
 {
     DominationOutpost* mRespawnOutpost = nullptr;
     bool mRespawnConfirmed = false;
-    uint32_t mCreatureId = 0;
-    uint32_t mKills = 0;
-    uint32_t mDeaths = 0;
-    uint32_t mKillStreak = 0;
     // Frozen by the start countdown.
     bool mHeldForStart = false;
-    DominationTeam* mTeam = nullptr;
-    // Server only.
-    SmartPointer<Creature> mCreature;
 };
 
 struct OutpostConqueror
@@ -80,15 +74,12 @@ struct HeldOutpost
     uint32_t mLevel = 0;
 };
 
-struct DominationTeam
+struct DominationTeam : RosterTeam<DominationTeam, DominationMember>
 {
     ~DominationTeam();
-    DominationMember* Find(uint32_t creatureId) const;
     HeldOutpost* FindHeld(const char* name) const;
 
-    const char* mName = nullptr;
     // Owned.
-    Array<DominationMember*> mMembers;
     Array<HeldOutpost*> mHeldOutposts;
     float mScore = 0.0f;
     float mTimeToWin = 0.0f;

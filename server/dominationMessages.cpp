@@ -37,11 +37,6 @@ uint16_t PackScore(float score)
     return uint16_t(std::trunc(score));
 }
 
-uint16_t ClampCount(uint32_t value)
-{
-    return uint16_t(value > 0xFFFFu ? 0xFFFFu : value);
-}
-
 uint8_t TeamLevel(const DominationTeam& team, int god)
 {
     const HeldOutpost* held = team.mGodSlots[god];
@@ -107,15 +102,7 @@ void Domination::SendState()
         }
         packet.WriteFloat(team->mTimeToWin);
     }
-    for (const DominationTeam* team : {&mLight, &mDark})
-    {
-        for (const DominationMember* member : team->mMembers)
-        {
-            packet.WriteUInt32(member->mCreatureId);
-            packet.WriteUInt16(ClampCount(member->mKills));
-            packet.WriteUInt16(ClampCount(member->mDeaths));
-        }
-    }
+    WriteRosterCounts(packet, mLight, mDark);
     SendModeMessage(server, nullptr, kSendGameMode);
 }
 
@@ -223,20 +210,11 @@ void Domination::ReadState(NetPacket* packet)
 {
     // Checked whole first: a short message changes nothing.
     constexpr unsigned kTeamSize = 2 + GOD_COUNT + 4;
-    constexpr unsigned kMemberSize = 4 + 2 + 2;
     const unsigned remaining = packet->GetRemaining();
-    if (remaining < 2 * kTeamSize || (remaining - 2 * kTeamSize) % kMemberSize != 0)
+    if (remaining < 2 * kTeamSize || (remaining - 2 * kTeamSize) % kRosterMemberBytes != 0)
     {
         LogWarning("Domination dropped a state message of %u bytes", remaining);
         return;
-    }
-    mStaleMembers.Clear();
-    for (DominationTeam* team : {&mLight, &mDark})
-    {
-        for (DominationMember* member : team->mMembers)
-        {
-            mStaleMembers.Add(member);
-        }
     }
     for (DominationTeam* team : {&mLight, &mDark})
     {
@@ -247,45 +225,7 @@ void Domination::ReadState(NetPacket* packet)
         }
         team->mTimeToWin = packet->ReadFloat();
     }
-    while (!packet->IsAtEnd() && !packet->HasError())
-    {
-        const uint32_t id = packet->ReadUInt32();
-        const uint16_t kills = packet->ReadUInt16();
-        const uint16_t deaths = packet->ReadUInt16();
-        Creature* creature = FindWorldCreature(mWorld, id);
-        if (creature == nullptr)
-        {
-            continue;
-        }
-        DominationTeam& team = TeamOf(creature);
-        DominationMember* member = FindMember(creature);
-        if (member != nullptr)
-        {
-            mStaleMembers.Remove(member);
-            if (member->mTeam != &team)
-            {
-                member->mTeam->mMembers.Remove(member);
-                member->mTeam = &team;
-                team.mMembers.Add(member);
-            }
-        }
-        else
-        {
-            member = new DominationMember();
-            member->mCreatureId = id;
-            member->mTeam = &team;
-            team.mMembers.Add(member);
-        }
-        member->mKills = kills;
-        member->mDeaths = deaths;
-    }
-    for (DominationMember* stale : mStaleMembers)
-    {
-        mLight.mMembers.Remove(stale);
-        mDark.mMembers.Remove(stale);
-        delete stale;
-    }
-    mStaleMembers.Clear();
+    ReadRosterCounts(*packet, mWorld, mLight, mDark, mStaleMembers);
 }
 
 void Domination::ReadOutposts(NetPacket* packet)

@@ -158,21 +158,7 @@ void Lobby::CancelCountdown()
 
 void Lobby::SendPlayerList()
 {
-    Server* server = GetModeServer(mWorld);
-    if (server == nullptr)
-    {
-        return;
-    }
-    NetPacket& packet = BeginModeMessage(server, kPlayerListMessage);
-    for (const WaitingRoomTeam* team : {&mLight, &mDark})
-    {
-        for (const WaitingRoomPlayer* player : team->mPlayers)
-        {
-            packet.WriteUInt32(player->mCreatureId);
-            packet.WriteUInt8(player->mOkToStart ? 1 : 0);
-        }
-    }
-    SendModeMessage(server, nullptr, kSendGameMode);
+    WaitingRoom::SendPlayerList(kPlayerListMessage, true);
 }
 
 void Lobby::HandlePacket(NetPlayer* sender, NetPacket* packet)

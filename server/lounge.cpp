@@ -57,20 +57,7 @@ bool Lounge::CanUseAction(Creature* creature, Action*)
 
 void Lounge::SendPlayerList()
 {
-    Server* server = GetModeServer(mWorld);
-    if (server == nullptr)
-    {
-        return;
-    }
-    NetPacket& packet = BeginModeMessage(server, kPlayerListMessage);
-    for (const WaitingRoomTeam* team : {&mLight, &mDark})
-    {
-        for (const WaitingRoomPlayer* player : team->mPlayers)
-        {
-            packet.WriteUInt32(player->mCreatureId);
-        }
-    }
-    SendModeMessage(server, nullptr, kSendGameMode);
+    WaitingRoom::SendPlayerList(kPlayerListMessage, false);
 }
 
 void Lounge::HandlePacket(NetPlayer*, NetPacket* packet)

@@ -323,8 +323,19 @@ public:
     bool MayLogClientLine();
     // Team chat to the allies of the speaker only.
     void SendTeamSayToAllies(Creature* speaker, const char* text);
-    // A message about the sender's own creature.
+    // A message about the sender's own creature, one case per kind; the
+    // longer ones have a handler of their own.
     void HandleCreatureMessage(Creature* creature, NetPacket* packet);
+    // Walking to a point inside the level ends the attack, not the target.
+    void HandleSetDesiredPosition(Creature* creature, NetPacket* packet);
+    void HandleSetTarget(Creature* creature, NetPacket* packet);
+    // The place or the creature or object the queued skill is aimed at,
+    // told back to the sender.
+    void HandleSetQueuedActionTarget(Creature* creature, NetPacket* packet);
+    // Say, team say, whisper and emote, each on its own budget.
+    void HandleSpeech(Creature* creature, NetPacket* packet);
+    void HandleSetEquipment(Creature* creature, NetPacket* packet);
+    void HandleTerminateAction(Creature* creature, NetPacket* packet);
     void HandleWhisper(Creature* speaker, const char* text);
     void HandleTeamChange(NetPlayer* sender);
 

@@ -1,6 +1,7 @@
 #include "server/server.h"
 
 #include "creatures/bonusModifier.h"
+#include "creatures/controllerFactory.h"
 #include "creatures/creature.h"
 #include "creatures/creatureController.h"
 #include "creatures/team.h"

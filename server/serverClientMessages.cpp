@@ -461,68 +461,14 @@ void Server::HandleCreatureMessage(Creature* creature, NetPacket* packet)
 {
     NetPlayer* sender = packet->GetSender();
     const unsigned char type = packet->GetType();
-    const bool alive = creature->IsAlive();
     switch (type)
     {
     case PACKET_SET_DESIRED_POSITION:
-    {
-        SetDesiredPositionMessage message;
-        if (!message.Read(*packet))
-        {
-            DisconnectMalformed(sender, type, message.mRefusal);
-            return;
-        }
-        if (!alive)
-        {
-            return;
-        }
-        if (!IsInsideLevel(mWorld, message.mDestination))
-        {
-            if (MayLogClientLine())
-            {
-                LogWarning("Destination outside the level from %s refused", sender->GetAddressText());
-            }
-            return;
-        }
-        creature->SetTarget(creature->mTarget.Get(), false);
-        creature->SetDestination(message.mDestination, true);
-        if (Action* attack = creature->GetPlayingAction("Attack", -1))
-        {
-            attack->End(0);
-        }
+        HandleSetDesiredPosition(creature, packet);
         break;
-    }
     case PACKET_SET_TARGET:
-    {
-        SetTargetMessage message;
-        if (!message.Read(*packet))
-        {
-            DisconnectMalformed(sender, type);
-            return;
-        }
-        if (!alive)
-        {
-            return;
-        }
-        WorldObject* target = nullptr;
-        if (message.mTarget != 0)
-        {
-            // A creature to attack or follow, or an object to use: nothing
-            // else of the world is a client's to aim at.
-            target = mWorld->GetObject(WorldId(message.mTarget));
-            const uint8_t kind = target != nullptr ? target->mWorldId.GetType() : uint8_t(WorldId::UNKNOWN);
-            if (kind != WorldId::CREATURE && kind != WorldId::COMPOUND_OBJECT)
-            {
-                if (MayLogClientLine())
-                {
-                    LogWarning("Target not found for set target");
-                }
-                return;
-            }
-        }
-        creature->SetTarget(target, message.mFlag != 0);
+        HandleSetTarget(creature, packet);
         break;
-    }
     case PACKET_QUEUE_ACTION:
     {
         QueueActionMessage message;
@@ -531,7 +477,7 @@ void Server::HandleCreatureMessage(Creature* creature, NetPacket* packet)
             DisconnectMalformed(sender, type);
             return;
         }
-        if (alive)
+        if (creature->IsAlive())
         {
             creature->SetOrder(creature->GetActionByCrc(message.mHash));
         }
@@ -549,148 +495,20 @@ void Server::HandleCreatureMessage(Creature* creature, NetPacket* packet)
         break;
     }
     case PACKET_SET_QUEUED_ACTION_TARGET:
-    {
-        SetQueuedActionTargetMessage message;
-        if (!message.Read(*packet))
-        {
-            DisconnectMalformed(sender, type);
-            return;
-        }
-        if (!alive)
-        {
-            return;
-        }
-        ActionTarget target;
-        target.mKind = message.mKind;
-        if (message.mKind == TARGET_AREA)
-        {
-            if (!IsInsideLevel(mWorld, message.mPosition) || !std::isfinite(message.mRadius) || message.mRadius < 0.0f)
-            {
-                return;
-            }
-            target.mPosition = message.mPosition;
-            target.mRadius = message.mRadius;
-        }
-        else
-        {
-            // A creature for the creature kinds, a compound object for an
-            // object; any other kind, or an id of another type, is refused.
-            WorldObject* object = mWorld->GetObject(WorldId(message.mTarget));
-            const uint8_t kind = object != nullptr ? object->mWorldId.GetType() : uint8_t(WorldId::UNKNOWN);
-            if (message.mKind >= TARGET_SELF && message.mKind <= TARGET_ANY_CREATURE && kind == WorldId::CREATURE)
-            {
-                target.mCreature = static_cast<Creature*>(object);
-            }
-            else if (message.mKind == TARGET_OBJECT && kind == WorldId::COMPOUND_OBJECT)
-            {
-                target.mObject = static_cast<CompoundObject*>(object);
-            }
-            else
-            {
-                if (MayLogClientLine())
-                {
-                    LogWarning("Target not found for SetQueuedActionTarget");
-                }
-                return;
-            }
-        }
-        creature->mOrderTarget = target;
-        message.Write(mSendPacket);
-        Send(sender, &mSendPacket);
+        HandleSetQueuedActionTarget(creature, packet);
         break;
-    }
     case PACKET_TEAM_SAY:
     case PACKET_SAY:
     case PACKET_WHISPER:
     case PACKET_EMOTE:
-    {
-        const ClientBudget::Kind kind = type == PACKET_SAY        ? ClientBudget::kSay
-                                        : type == PACKET_TEAM_SAY ? ClientBudget::kTeamSay
-                                        : type == PACKET_WHISPER  ? ClientBudget::kWhisper
-                                                                  : ClientBudget::kEmote;
-        if (!SpendBudget(sender, kind))
-        {
-            return;
-        }
-        IdTextMessage message;
-        if (!message.Read(*packet))
-        {
-            DisconnectMalformed(sender, type);
-            return;
-        }
-        if (type == PACKET_EMOTE)
-        {
-            // A gesture the creature lacks, or one it is still making, is
-            // skipped without a word in the log: the client chose it.
-            const char* name = message.mText.c_str();
-            if (IsEmote(name) && creature->mAnimationScripts != nullptr &&
-                creature->mAnimationScripts->Find(name, false) != nullptr && !IsPlaying(creature, name))
-            {
-                creature->PlayAnimationScriptByName(name, 1.0f);
-            }
-            return;
-        }
-        const std::string text = CleanChatText(message.mText);
-        if (type == PACKET_TEAM_SAY)
-        {
-            SendTeamSayToAllies(creature, text.c_str());
-        }
-        else if (type == PACKET_SAY)
-        {
-            BroadcastSay(creature, text.c_str());
-        }
-        else
-        {
-            HandleWhisper(creature, text.c_str());
-        }
+        HandleSpeech(creature, packet);
         break;
-    }
     case PACKET_SET_EQUIPMENT:
-    {
-        if (!SpendBudget(sender, ClientBudget::kEquipment))
-        {
-            return;
-        }
-        // The creature's id, which the lookup above has checked, comes
-        // before the nine item ids.
-        packet->ReadUInt32();
-        unsigned refused = 0;
-        if (!ReadCreatureAppearance(creature, packet, &refused))
-        {
-            DisconnectMalformed(sender, type);
-        }
-        else if (refused > 0 && MayLogClientLine())
-        {
-            LogWarning("Equipment from %s named %u items it does not carry or that do not fit; those slots stay empty",
-                       sender->GetAddressText(), refused);
-        }
+        HandleSetEquipment(creature, packet);
         break;
-    }
     case PACKET_TERMINATE_ACTION:
-    {
-        TerminateActionMessage message;
-        if (!message.Read(*packet))
-        {
-            DisconnectMalformed(sender, type);
-            return;
-        }
-        Action* prototype = creature->GetActionByCrc(message.mHash);
-        if (prototype == nullptr)
-        {
-            return;
-        }
-        Action* clone = creature->GetPlayingAction(prototype->GetName(), prototype->mInstanceId);
-        if (clone == nullptr)
-        {
-            return;
-        }
-        if (mWorld->mGameMode != nullptr && !mWorld->mGameMode->OnTerminateAction(creature, clone))
-        {
-            return;
-        }
-        clone->End(clone->mElapsed < clone->mCastingTime ? 2 : 0);
+        HandleTerminateAction(creature, packet);
         break;
-    }
     case PACKET_CHANGE_WEAPON_SET:
     case PACKET_STOP_CHARACTER:
     {
@@ -714,6 +532,210 @@ void Server::HandleCreatureMessage(Creature* creature, NetPacket* packet)
     default:
         break;
     }
+}
+
+void Server::HandleSetDesiredPosition(Creature* creature, NetPacket* packet)
+{
+    NetPlayer* sender = packet->GetSender();
+    SetDesiredPositionMessage message;
+    if (!message.Read(*packet))
+    {
+        DisconnectMalformed(sender, packet->GetType(), message.mRefusal);
+        return;
+    }
+    if (!creature->IsAlive())
+    {
+        return;
+    }
+    if (!IsInsideLevel(mWorld, message.mDestination))
+    {
+        if (MayLogClientLine())
+        {
+            LogWarning("Destination outside the level from %s refused", sender->GetAddressText());
+        }
+        return;
+    }
+    creature->SetTarget(creature->mTarget.Get(), false);
+    creature->SetDestination(message.mDestination, true);
+    if (Action* attack = creature->GetPlayingAction("Attack", -1))
+    {
+        attack->End(0);
+    }
+}
+
+void Server::HandleSetTarget(Creature* creature, NetPacket* packet)
+{
+    SetTargetMessage message;
+    if (!message.Read(*packet))
+    {
+        DisconnectMalformed(packet->GetSender(), packet->GetType());
+        return;
+    }
+    if (!creature->IsAlive())
+    {
+        return;
+    }
+    WorldObject* target = nullptr;
+    if (message.mTarget != 0)
+    {
+        // A creature to attack or follow, or an object to use: nothing
+        // else of the world is a client's to aim at.
+        target = mWorld->GetObject(WorldId(message.mTarget));
+        const uint8_t kind = target != nullptr ? target->mWorldId.GetType() : uint8_t(WorldId::UNKNOWN);
+        if (kind != WorldId::CREATURE && kind != WorldId::COMPOUND_OBJECT)
+        {
+            if (MayLogClientLine())
+            {
+                LogWarning("Target not found for set target");
+            }
+            return;
+        }
+    }
+    creature->SetTarget(target, message.mFlag != 0);
+}
+
+void Server::HandleSetQueuedActionTarget(Creature* creature, NetPacket* packet)
+{
+    NetPlayer* sender = packet->GetSender();
+    SetQueuedActionTargetMessage message;
+    if (!message.Read(*packet))
+    {
+        DisconnectMalformed(sender, packet->GetType());
+        return;
+    }
+    if (!creature->IsAlive())
+    {
+        return;
+    }
+    ActionTarget target;
+    target.mKind = message.mKind;
+    if (message.mKind == TARGET_AREA)
+    {
+        if (!IsInsideLevel(mWorld, message.mPosition) || !std::isfinite(message.mRadius) || message.mRadius < 0.0f)
+        {
+            return;
+        }
+        target.mPosition = message.mPosition;
+        target.mRadius = message.mRadius;
+    }
+    else
+    {
+        // A creature for the creature kinds, a compound object for an
+        // object; any other kind, or an id of another type, is refused.
+        WorldObject* object = mWorld->GetObject(WorldId(message.mTarget));
+        const uint8_t kind = object != nullptr ? object->mWorldId.GetType() : uint8_t(WorldId::UNKNOWN);
+        if (message.mKind >= TARGET_SELF && message.mKind <= TARGET_ANY_CREATURE && kind == WorldId::CREATURE)
+        {
+            target.mCreature = static_cast<Creature*>(object);
+        }
+        else if (message.mKind == TARGET_OBJECT && kind == WorldId::COMPOUND_OBJECT)
+        {
+            target.mObject = static_cast<CompoundObject*>(object);
+        }
+        else
+        {
+            if (MayLogClientLine())
+            {
+                LogWarning("Target not found for SetQueuedActionTarget");
+            }
+            return;
+        }
+    }
+    creature->mOrderTarget = target;
+    message.Write(mSendPacket);
+    Send(sender, &mSendPacket);
+}
+
+void Server::HandleSpeech(Creature* creature, NetPacket* packet)
+{
+    NetPlayer* sender = packet->GetSender();
+    const unsigned char type = packet->GetType();
+    const ClientBudget::Kind kind = type == PACKET_SAY        ? ClientBudget::kSay
+                                    : type == PACKET_TEAM_SAY ? ClientBudget::kTeamSay
+                                    : type == PACKET_WHISPER  ? ClientBudget::kWhisper
+                                                              : ClientBudget::kEmote;
+    if (!SpendBudget(sender, kind))
+    {
+        return;
+    }
+    IdTextMessage message;
+    if (!message.Read(*packet))
+    {
+        DisconnectMalformed(sender, type);
+        return;
+    }
+    if (type == PACKET_EMOTE)
+    {
+        // A gesture the creature lacks, or one it is still making, is
+        // skipped without a word in the log: the client chose it.
+        const char* name = message.mText.c_str();
+        if (IsEmote(name) && creature->mAnimationScripts != nullptr &&
+            creature->mAnimationScripts->Find(name, false) != nullptr && !IsPlaying(creature, name))
+        {
+            creature->PlayAnimationScriptByName(name, 1.0f);
+        }
+        return;
+    }
+    const std::string text = CleanChatText(message.mText);
+    if (type == PACKET_TEAM_SAY)
+    {
+        SendTeamSayToAllies(creature, text.c_str());
+    }
+    else if (type == PACKET_SAY)
+    {
+        BroadcastSay(creature, text.c_str());
+    }
+    else
+    {
+        HandleWhisper(creature, text.c_str());
+    }
+}
+
+void Server::HandleSetEquipment(Creature* creature, NetPacket* packet)
+{
+    NetPlayer* sender = packet->GetSender();
+    if (!SpendBudget(sender, ClientBudget::kEquipment))
+    {
+        return;
+    }
+    // The creature's id, which the dispatcher's lookup has checked, comes
+    // before the nine item ids.
+    packet->ReadUInt32();
+    unsigned refused = 0;
+    if (!ReadCreatureAppearance(creature, packet, &refused))
+    {
+        DisconnectMalformed(sender, packet->GetType());
+    }
+    else if (refused > 0 && MayLogClientLine())
+    {
+        LogWarning("Equipment from %s named %u items it does not carry or that do not fit; those slots stay empty",
+                   sender->GetAddressText(), refused);
+    }
+}
+
+void Server::HandleTerminateAction(Creature* creature, NetPacket* packet)
+{
+    TerminateActionMessage message;
+    if (!message.Read(*packet))
+    {
+        DisconnectMalformed(packet->GetSender(), packet->GetType());
+        return;
+    }
+    Action* prototype = creature->GetActionByCrc(message.mHash);
+    if (prototype == nullptr)
+    {
+        return;
+    }
+    Action* clone = creature->GetPlayingAction(prototype->GetName(), prototype->mInstanceId);
+    if (clone == nullptr)
+    {
+        return;
+    }
+    if (mWorld->mGameMode != nullptr && !mWorld->mGameMode->OnTerminateAction(creature, clone))
+    {
+        return;
+    }
+    clone->End(clone->mElapsed < clone->mCastingTime ? 2 : 0);
 }
 
 void Server::HandleWhisper(Creature* speaker, const char* text)

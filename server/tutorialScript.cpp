@@ -1,6 +1,7 @@
 #include "creatures/action.h"
 #include "creatures/animationScript.h"
 #include "creatures/bonusModifier.h"
+#include "creatures/controllerFactory.h"
 #include "creatures/creature.h"
 #include "creatures/creatureController.h"
 #include "creatures/skill.h"

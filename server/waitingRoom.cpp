@@ -2,6 +2,7 @@
 
 #include "creatures/creature.h"
 #include "platform/net/netPacket.h"
+#include "server/packetType.h"
 #include "server/server.h"
 #include "util/log.h"
 #include "util/string.h"
@@ -183,6 +184,28 @@ void WaitingRoom::TellSpawnGroupsAndPlace(Creature* creature)
     }
     OnSpawn(creature);
     PlaceCreature(this, creature, true);
+}
+
+void WaitingRoom::SendPlayerList(uint8_t subType, bool withOkFlags)
+{
+    Server* server = GetModeServer(mWorld);
+    if (server == nullptr)
+    {
+        return;
+    }
+    NetPacket& packet = BeginModeMessage(server, subType);
+    for (const WaitingRoomTeam* team : {&mLight, &mDark})
+    {
+        for (const WaitingRoomPlayer* player : team->mPlayers)
+        {
+            packet.WriteUInt32(player->mCreatureId);
+            if (withOkFlags)
+            {
+                packet.WriteUInt8(player->mOkToStart ? 1 : 0);
+            }
+        }
+    }
+    SendModeMessage(server, nullptr, kSendGameMode);
 }
 
 bool WaitingRoom::ReadPlayerList(NetPacket* packet, bool withOkFlags)

@@ -79,6 +79,10 @@ protected:
     // The joining player is told of every spawn group's object, which it may
     // not use; then the creature spawns and is placed.
     void TellSpawnGroupsAndPlace(Creature* creature);
+    // The server's list message of that sub-type to everyone: every record's
+    // id, light list first (with ok flags, each followed by one byte, 1 for
+    // ok). Nothing without a server.
+    void SendPlayerList(uint8_t subType, bool withOkFlags);
     // The client's list message: ids (and, with ok flags, one byte each) to
     // the end. False, with nothing changed, for a message that does not read
     // to its end.

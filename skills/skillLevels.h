@@ -5,6 +5,7 @@
 #include "creatures/skill.h"
 #include "util/xmlDocument.h"
 
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <type_traits>
@@ -70,6 +71,12 @@ template <class Level> void ReadLevelKeys(XMLNode& element, Level& level, std::s
             level.*entry.whole = element.GetAttributeInt(entry.key);
         }
     }
+}
+
+template <class Level, std::size_t N>
+void ReadLevelKeys(XMLNode& element, Level& level, const LevelKey<Level> (&keys)[N])
+{
+    ReadLevelKeys(element, level, std::span<const LevelKey<Level>>(keys));
 }
 
 // A skill whose levels are read through a table of keys, seen without its

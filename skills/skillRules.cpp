@@ -178,3 +178,31 @@ void DropActionModifier(Creature* creature, ActionModifier* modifier)
     }
     modifier->Release();
 }
+
+bool StartWithOwnScript(Action& action, Creature* executor, const ActionTarget& target)
+{
+    if (!action.IsRunningOnServer())
+    {
+        return true;
+    }
+    if (!action.StartBase(executor, target))
+    {
+        return false;
+    }
+    executor->PlayAnimationScriptByName(action.GetName(), 1.0f);
+    return true;
+}
+
+Creature* BeginBlowUpdate(Action& action)
+{
+    Creature* executor = action.GetExecutor();
+    if (!action.IsRunningOnServer() || executor == nullptr)
+    {
+        return nullptr;
+    }
+    if (!action.mEnded && action.mElapsed < action.mCastingTime)
+    {
+        action.CheckTargetLost();
+    }
+    return executor;
+}

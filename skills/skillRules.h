@@ -71,6 +71,16 @@ template <class Modifier> void DropModifier(Creature* creature, Modifier*& modif
 }
 
 // The shared overrides of the actions of the catalogue.
+// The start most actions share: on the server the target is taken, the costs
+// paid and the executor plays the animation script of the action's name; a
+// client's copy only mirrors the action. Answers what Start answers.
+bool StartWithOwnScript(Action& action, Creature* executor, const ActionTarget& target);
+
+// The head of a blow's update: its executor on the server, or null (the
+// update then answers false) for a client's copy or a blow whose executor is
+// gone. While the blow is still cast, a target that got away ends it.
+Creature* BeginBlowUpdate(Action& action);
+
 // A toggle is on while its creature plays an action of its name.
 bool IsPlayingOn(Action* action, Creature* creature);
 // Toggles and channels cannot be used again while they play.

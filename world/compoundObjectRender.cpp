@@ -2,7 +2,6 @@
 
 #include "graphics/debugDraw.h"
 #include "world/compoundObjectPart.h"
-#include "world/renderContext.h"
 #include "world/sortedRenderList.h"
 #include "world/world.h"
 
@@ -29,7 +28,7 @@ void CompoundObject::QueueForRender(SortedRenderList* list)
             return;
         }
     }
-    if (gRendererState.mBoundingVolumeDebugMode == 2 && mParts.Size() != 1)
+    if (list->mOutlinesObjects && mParts.Size() != 1)
         DebugDraw::AddBox(mBoundingBox, 0xFFFF0000u);
     for (CompoundObjectPart* part : mParts)
     {

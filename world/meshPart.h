@@ -47,12 +47,12 @@ public:
     void SetPosition(Vector3 position) override;
     // Draws the part in the pass: culled against the view (and its mirror
     // image, and the light's slice), swayed when it is a plant.
-    void Render(Device3D* device, int pass) override;
+    void Render(const RenderContext& context, int pass) override;
     // Outlines the box its object casts its shadow from, when it casts one.
     void AddShadowCasterBox() const;
-    // The mesh the renderer's layer switch shows: the drawn one, the
-    // walkable one or the collision one (null when the part has none).
-    TriangleList* LayerMesh() const;
+    // The mesh a render layer shows (RendererState::mRenderLayer): the drawn
+    // one, the walkable one or the collision one (null when the part has none).
+    TriangleList* LayerMesh(int layer) const;
 
     TriangleList* mMesh;
     TriangleList* mWalkableMesh;

@@ -1,4 +1,3 @@
-#include "app/settings.h"
 #include "creatures/creature.h"
 #include "graphics/debugDraw.h"
 #include "platform/graphics/device3D.h"
@@ -7,7 +6,6 @@
 #include "platform/graphics/triangleList.h"
 #include "world/compoundObject.h"
 #include "world/frustum.h"
-#include "world/globalState.h"
 #include "world/levelEditor.h"
 #include "world/meshPart.h"
 #include "world/renderContext.h"
@@ -19,9 +17,8 @@
 namespace
 {
 // False when the part's box is refused by the pass's culling, counting it.
-bool PassesCulling(const BoundingBox& box, int pass, int& reflectionCount, int& shadowCount)
+bool PassesCulling(const RendererState& r, const BoundingBox& box, int pass, int& reflectionCount, int& shadowCount)
 {
-    const RendererState& r = gRendererState;
     if (r.mNoCulling)
         return true;
     if (pass == RENDER_PASS_REFLECTION)
@@ -101,19 +98,19 @@ void PartColours(const MeshPart& part, bool vegetation, float ambient[4], float 
     }
 }
 
-// The part's pixel program of the settings; none for an unknown quality.
-void SetPixelProgram(Device3D* device, const ShaderSet& set, unsigned quality)
+// The part's pixel program of the context; none for an unknown quality.
+void SetPixelProgram(const RenderContext& context, const ShaderSet& set, unsigned quality)
 {
-    const bool shadowMap = gSettings.mUseShadowMapping && gRendererState.mSceneShadowMap != nullptr;
-    const int index = ShaderSetIndex(quality, shadowMap, gSettings.mRenderCloudShadows);
+    const int index = ShaderSetIndex(context, quality);
     if (index >= 0)
-        device->SetPixelShader(set.mShaders[index]);
+        context.mDevice->SetPixelShader(set.mShaders[index]);
 }
 
-void SetLitConstants(Device3D* device, const float ambient[4], const float light[4], const float tint[4])
+void SetLitConstants(const RenderContext& context, const float ambient[4], const float light[4], const float tint[4])
 {
-    const RendererState& r = gRendererState;
-    const Vector3 direction = GetSettingsLightDirection();
+    Device3D* device = context.mDevice;
+    const RendererState& r = context.Renderer();
+    const Vector3 direction = LightDirection(context);
     const Vector3 eye = r.mOrthographicView ? Vector3(0, 0, 0) : r.mCameraPosition;
     device->SetPixelShaderConstant(0, ambient, 1);
     device->SetPixelShaderConstant(1, light, 1);
@@ -121,233 +118,298 @@ void SetLitConstants(Device3D* device, const float ambient[4], const float light
     SetPixelFloatConstant(device, 9, eye.x, eye.y, eye.z);
     SetPixelFloatConstant(device, 10, direction.x, direction.y, direction.z);
 }
-} // namespace
-
-void MeshPart::Render(Device3D* device, int pass)
+// The vertex registers in which the lit programs of plants and of solid
+// parts differ; both take the light direction in 12, the tint in 13 and
+// the ambience in 14 at quality 0.
+struct LitRegisters
 {
-    RendererState& r = gRendererState;
-    if (mMesh == nullptr || LayerMesh() == nullptr || pass == RENDER_PASS_GROUND_DECALS ||
-        pass == RENDER_PASS_CREATURE_SHADOW_CASTERS)
-        return;
-    ApplyFog(device);
-    const bool vegetation = mShader == 1;
-    if (!PassesCulling(mWorldBox, pass, vegetation ? r.mCulledVegetationReflections : r.mCulledMeshReflections,
-                       vegetation ? r.mCulledVegetationShadows : r.mCulledMeshShadows))
-        return;
-    for (int stage = 0; stage < 3; ++stage)
-        device->SetTextureWrap(stage, false);
-    Matrix world;
-    GetWorldMatrix(&world);
-    device->SetTransformationWorld(Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
-    Matrix vp;
-    MatrixMultiply(&vp, &device->GetViewMatrix(), &device->GetProjectionMatrix());
-    const unsigned quality = gSettings.mShaderQuality;
-    float ambient[4], light[4], tint[4];
+    unsigned mCloudOffset;
+    unsigned mLightViewProjection;
+    unsigned mLight;
+};
+constexpr LitRegisters kPlantRegisters{13, 15, 15};
+constexpr LitRegisters kSolidRegisters{9, 12, 11};
 
-    if (vegetation)
+// A part's light in a lit pass: per pixel above quality 0 (with the cloud
+// shadows, the light's matrix for the shadow map, the normal and specular
+// map), per vertex at 0.
+void SetPartLighting(const MeshPart& part, const RenderContext& context, bool vegetation, const LitRegisters& regs)
+{
+    Device3D* device = context.mDevice;
+    const RendererState& r = context.Renderer();
+    float ambient[4], light[4], tint[4];
+    PartColours(part, vegetation, ambient, light, tint);
+    if (context.mShaderQuality != 0)
     {
-        const World* w = mWorld;
-        const float dt = w != nullptr ? w->mTimeStep : 0.0f;
-        const uint64_t frame = w != nullptr ? w->mFrameCounter : 0;
-        const uint64_t stamp = uint64_t(mWindStamp[0]) | uint64_t(mWindStamp[1]) << 32;
-        // Once per world frame, so that the reflection and the slices do not
-        // move a plant again.
-        if (mIsAffectedByWind && dt < 0.15f && stamp != frame)
-        {
-            mWindStamp[0] = uint32_t(frame);
-            mWindStamp[1] = uint32_t(frame >> 32);
-            mWindOffset += gWindDirection * (gWindStrength * dt);
-            mWindOffset -= mWindOffset * (mWindStiffness * dt);
-            const float height = mOwner != nullptr ? mOwner->mBoundingBox.max.y - mOwner->mBoundingBox.min.y : 0.0f;
-            const float limit = 0.1f * height;
-            const float length = Vec3Length(&mWindOffset);
-            if (length > limit && length > 0.0f)
-                mWindOffset *= limit / length;
-        }
-        Matrix m1 = world, m2, offset;
-        MatrixTranslation(&offset, mWindOffset.x, mWindOffset.y, mWindOffset.z);
-        MatrixMultiply(&m2, &m1, &offset);
-        if (pass == RENDER_PASS_REFLECTION)
-        {
-            Multiply(&m1, m1, r.mReflectionMatrix);
-            Multiply(&m2, m2, r.mReflectionMatrix);
-        }
-        if (pass == RENDER_PASS_SHADOW_MAP)
-        {
-            if (!mCastsShadow)
-                return;
-            device->Alpha(false);
-            device->SetAlphaCompare(0);
-            device->SetCullMode(CullMode::None);
-            device->SetVertexShader(r.mDepthMapVegetationVertexShader);
-            SetVertexMatrixConstant(device, 0, vp);
-            SetVertexMatrixConstant(device, 4, m1);
-            SetVertexMatrixConstant(device, 8, m2);
-            SetVertexFloatConstant(device, 12, ShadowDepthBias());
-            device->SetPixelShader(r.mDepthMapTexturedPixelShader);
-            SetPixelFloatConstant(device, 0, 0.25f);
-            device->SetTexture(0, mDiffuseTexture);
-            device->Render(LayerMesh());
-            return;
-        }
-        if (pass == RENDER_PASS_DEPTH_OF_FIELD)
-        {
-            device->Alpha(false);
-            device->SetAlphaCompare(0);
-            device->SetCullMode(CullMode::None);
-            device->SetVertexShader(r.mDofVegetationVertexShader);
-            SetVertexMatrixConstant(device, 0, vp);
-            SetVertexMatrixConstant(device, 4, m1);
-            SetVertexMatrixConstant(device, 8, m2);
-            SetVertexMatrixConstant(device, 12, device->GetViewMatrix());
-            device->SetPixelShader(r.mDofTexturedPixelShader);
-            SetPixelFloatConstant(device, 0, 0.25f);
-            device->SetTexture(0, mDiffuseTexture);
-            device->Render(LayerMesh());
-            return;
-        }
-        if (pass != RENDER_PASS_REFLECTION && pass != RENDER_PASS_SCENE)
-            return;
-        ++r.mDrawnVegetation;
-        device->SetCullMode(CullMode::None);
-        device->ZRead(true);
-        device->ZWrite(true);
-        device->Alpha(true);
-        device->SetAlphaCompare(1);
-        device->SetAlphaReference(0x19);
-        device->SetBlendMode(BlendMode::Default);
-        device->SetVertexShader(r.mVegetationVertexShader);
-        SetVertexMatrixConstant(device, 0, vp);
-        SetVertexMatrixConstant(device, 4, m1);
-        SetVertexMatrixConstant(device, 8, m2);
-        float fade = 1.0f;
-        Creature* player = gGlobalState.playerCharacter;
-        if (pass == RENDER_PASS_SCENE && player != nullptr && mFades)
-        {
-            // A plant between the camera and the player turns see-through by
-            // the length of the view ray inside it.
-            const Vector3 origin = player->mPosition + Vector3(0, 1, 0);
-            Vector3 direction = r.mCameraPosition - origin;
-            Vec3Normalize(&direction, &direction);
-            const Ray ray{origin, direction};
-            float entry = 0.0f, exit = 0.0f;
-            if (RayBoxIntersect(ray, mWorldBox, nullptr, &entry, &exit))
-            {
-                entry = entry < 0.0f ? 0.0f : entry;
-                const float width = mWorldBox.max.x - mWorldBox.min.x;
-                float inside = width > 0.0f ? (exit - entry) / width : 0.0f;
-                inside = inside < 0.0f ? 0.0f : inside > 0.65f ? 0.65f : inside;
-                fade = 1.0f - inside;
-            }
-        }
-        SetPixelFloatConstant(device, 3, fade);
-        const unsigned setQuality = quality == 0 ? 0 : (quality == 2 && mHasNormalMap && mHasSpecularMap) ? 2 : 1;
-        SetPixelProgram(device, r.mVegetationSet, setQuality);
-        PartColours(*this, true, ambient, light, tint);
-        device->SetTexture(0, mDiffuseTexture);
-        if (quality != 0)
-        {
-            SetVertexFloatConstant(device, 13, r.mCloudOffset.x, r.mCloudOffset.z);
-            SetVertexMatrixConstant(device, 15, r.mLightViewProjection);
-            SetLitConstants(device, ambient, light, tint);
-            device->SetTexture(1, mNormalSpecularTexture);
-            device->SetTexture(2, r.mCloudShadowTexture != nullptr ? r.mCloudShadowTexture : gCloudTexture);
-            BindShadowMap(device);
-        }
-        else
-        {
-            const Vector3 direction = GetSettingsLightDirection();
-            SetVertexFloatConstant(device, 12, direction.x, direction.y, direction.z);
-            device->SetVertexShaderConstant(13, tint, 1);
-            device->SetVertexShaderConstant(14, ambient, 1);
-            device->SetVertexShaderConstant(15, light, 1);
-        }
-        device->Render(LayerMesh());
-        device->Alpha(false);
-        device->SetAlphaCompare(0);
-        if (r.mBoundingVolumeDebugMode == 1)
-        {
-            DebugDraw::AddBox(mWorldBox, 0xFF00FF00u);
-            AddShadowCasterBox();
-        }
+        SetVertexFloatConstant(device, regs.mCloudOffset, r.mCloudOffset.x, r.mCloudOffset.z);
+        SetVertexMatrixConstant(device, regs.mLightViewProjection, r.mLightViewProjection);
+        SetLitConstants(context, ambient, light, tint);
+        device->SetTexture(1, part.mNormalSpecularTexture);
+        device->SetTexture(2, r.mCloudShadowTexture != nullptr ? r.mCloudShadowTexture : gCloudTexture);
+        BindShadowMap(context);
         return;
     }
+    const Vector3 direction = LightDirection(context);
+    SetVertexFloatConstant(device, 12, direction.x, direction.y, direction.z);
+    device->SetVertexShaderConstant(regs.mLight, light, 1);
+    device->SetVertexShaderConstant(13, tint, 1);
+    device->SetVertexShaderConstant(14, ambient, 1);
+}
 
-    if (pass == RENDER_PASS_REFLECTION)
-        Multiply(&world, world, r.mReflectionMatrix);
-    Matrix wvp;
-    MatrixMultiply(&wvp, &world, &vp);
+// Moves a plant by the wind once per world frame, so that the reflection
+// and the slices do not move it again; its sway stays within a tenth of
+// its object's height.
+void SwayInWind(MeshPart& part)
+{
+    const World* w = part.mWorld;
+    const float dt = w != nullptr ? w->mTimeStep : 0.0f;
+    const uint64_t frame = w != nullptr ? w->mFrameCounter : 0;
+    const uint64_t stamp = uint64_t(part.mWindStamp[0]) | uint64_t(part.mWindStamp[1]) << 32;
+    if (!part.mIsAffectedByWind || !(dt < 0.15f) || stamp == frame)
+        return;
+    part.mWindStamp[0] = uint32_t(frame);
+    part.mWindStamp[1] = uint32_t(frame >> 32);
+    part.mWindOffset += gWindDirection * (gWindStrength * dt);
+    part.mWindOffset -= part.mWindOffset * (part.mWindStiffness * dt);
+    const CompoundObject* owner = part.mOwner;
+    const float height = owner != nullptr ? owner->mBoundingBox.max.y - owner->mBoundingBox.min.y : 0.0f;
+    const float limit = 0.1f * height;
+    const float length = Vec3Length(&part.mWindOffset);
+    if (length > limit && length > 0.0f)
+        part.mWindOffset *= limit / length;
+}
+
+// How see-through a plant is drawn in the scene: one standing between the
+// camera and the player turns see-through by the length of the view ray
+// inside it (1 is opaque).
+float PlantOpacity(const MeshPart& part, const RenderContext& context, int pass)
+{
+    const Creature* player = context.mPlayer;
+    if (pass != RENDER_PASS_SCENE || player == nullptr || !part.mFades)
+        return 1.0f;
+    const Vector3 origin = player->mPosition + Vector3(0, 1, 0);
+    Vector3 direction = context.Renderer().mCameraPosition - origin;
+    Vec3Normalize(&direction, &direction);
+    const Ray ray{origin, direction};
+    float entry = 0.0f, exit = 0.0f;
+    if (!RayBoxIntersect(ray, part.mWorldBox, nullptr, &entry, &exit))
+        return 1.0f;
+    entry = entry < 0.0f ? 0.0f : entry;
+    const float width = part.mWorldBox.max.x - part.mWorldBox.min.x;
+    float inside = width > 0.0f ? (exit - entry) / width : 0.0f;
+    inside = inside < 0.0f ? 0.0f : inside > 0.65f ? 0.65f : inside;
+    return 1.0f - inside;
+}
+
+// A plant's three matrices: the view-projection, where it stands, and
+// where it stands swayed (its top follows the wind).
+struct PlantMatrices
+{
+    Matrix mViewProjection;
+    Matrix mRest;
+    Matrix mSwayed;
+};
+
+// A plant's depth into the shadow map or the depth-of-field target,
+// through its texture's alpha so that leaves keep their outline.
+void DrawPlantDepth(const MeshPart& part, const RenderContext& context, TriangleList* mesh, int pass,
+                    const PlantMatrices& m)
+{
+    Device3D* device = context.mDevice;
+    const RendererState& r = context.Renderer();
+    device->Alpha(false);
+    device->SetAlphaCompare(0);
+    device->SetCullMode(CullMode::None);
     if (pass == RENDER_PASS_SHADOW_MAP)
     {
-        if (!mCastsShadow)
-            return;
-        device->Alpha(false);
-        device->SetAlphaCompare(0);
-        device->SetCullMode(MirrorCullMode(CullMode::Back));
-        device->SetVertexShader(r.mDepthMapVertexShader);
-        SetVertexMatrixConstant(device, 0, wvp);
-        SetVertexFloatConstant(device, 4, ShadowDepthBias());
-        device->SetPixelShader(r.mDepthMapPixelShader);
-        device->Render(LayerMesh());
-        return;
+        device->SetVertexShader(r.mDepthMapVegetationVertexShader);
+        SetVertexMatrixConstant(device, 0, m.mViewProjection);
+        SetVertexMatrixConstant(device, 4, m.mRest);
+        SetVertexMatrixConstant(device, 8, m.mSwayed);
+        SetVertexFloatConstant(device, 12, ShadowDepthBias(r));
+        device->SetPixelShader(r.mDepthMapTexturedPixelShader);
     }
-    if (pass == RENDER_PASS_DEPTH_OF_FIELD)
+    else
     {
-        SetDistanceConstants(device);
-        device->Alpha(false);
-        device->SetAlphaCompare(0);
-        device->SetCullMode(MirrorCullMode(CullMode::Back));
-        device->SetVertexShader(r.mDofVertexShader);
-        SetVertexMatrixConstant(device, 0, wvp);
-        Matrix worldView;
-        MatrixMultiply(&worldView, &world, &device->GetViewMatrix());
-        SetVertexMatrixConstant(device, 4, worldView);
-        device->SetPixelShader(r.mDofPixelShader);
-        device->Render(LayerMesh());
-        return;
+        device->SetVertexShader(r.mDofVegetationVertexShader);
+        SetVertexMatrixConstant(device, 0, m.mViewProjection);
+        SetVertexMatrixConstant(device, 4, m.mRest);
+        SetVertexMatrixConstant(device, 8, m.mSwayed);
+        SetVertexMatrixConstant(device, 12, device->GetViewMatrix());
+        device->SetPixelShader(r.mDofTexturedPixelShader);
     }
-    if (pass != RENDER_PASS_REFLECTION && pass != RENDER_PASS_SCENE)
+    SetPixelFloatConstant(device, 0, 0.25f);
+    device->SetTexture(0, part.mDiffuseTexture);
+    device->Render(mesh);
+}
+
+// A plant in the reflection or the scene: two-sided, alpha-tested, lit
+// per pixel above quality 0.
+void DrawLitPlant(MeshPart& part, const RenderContext& context, TriangleList* mesh, int pass, const PlantMatrices& m)
+{
+    Device3D* device = context.mDevice;
+    RendererState& r = context.Renderer();
+    const unsigned quality = context.mShaderQuality;
+    ++r.mDrawnVegetation;
+    device->SetCullMode(CullMode::None);
+    device->ZRead(true);
+    device->ZWrite(true);
+    device->Alpha(true);
+    device->SetAlphaCompare(1);
+    device->SetAlphaReference(0x19);
+    device->SetBlendMode(BlendMode::Default);
+    device->SetVertexShader(r.mVegetationVertexShader);
+    SetVertexMatrixConstant(device, 0, m.mViewProjection);
+    SetVertexMatrixConstant(device, 4, m.mRest);
+    SetVertexMatrixConstant(device, 8, m.mSwayed);
+    SetPixelFloatConstant(device, 3, PlantOpacity(part, context, pass));
+    const unsigned setQuality = quality == 0 ? 0 : (quality == 2 && part.mHasNormalMap && part.mHasSpecularMap) ? 2 : 1;
+    SetPixelProgram(context, r.mVegetationSet, setQuality);
+    SetPartLighting(part, context, true, kPlantRegisters);
+    device->SetTexture(0, part.mDiffuseTexture);
+    device->Render(mesh);
+    device->Alpha(false);
+    device->SetAlphaCompare(0);
+    if (r.mBoundingVolumeDebugMode == 1)
+    {
+        DebugDraw::AddBox(part.mWorldBox, 0xFF00FF00u);
+        part.AddShadowCasterBox();
+    }
+}
+
+void DrawPlant(MeshPart& part, const RenderContext& context, TriangleList* mesh, int pass, const Matrix& world,
+               const Matrix& viewProjection)
+{
+    SwayInWind(part);
+    PlantMatrices m;
+    m.mViewProjection = viewProjection;
+    m.mRest = world;
+    Matrix offset;
+    MatrixTranslation(&offset, part.mWindOffset.x, part.mWindOffset.y, part.mWindOffset.z);
+    MatrixMultiply(&m.mSwayed, &m.mRest, &offset);
+    if (pass == RENDER_PASS_REFLECTION)
+    {
+        const Matrix& mirror = context.Renderer().mReflectionMatrix;
+        Multiply(&m.mRest, m.mRest, mirror);
+        Multiply(&m.mSwayed, m.mSwayed, mirror);
+    }
+    if (pass == RENDER_PASS_SHADOW_MAP && !part.mCastsShadow)
         return;
+    if (pass == RENDER_PASS_SHADOW_MAP || pass == RENDER_PASS_DEPTH_OF_FIELD)
+        DrawPlantDepth(part, context, mesh, pass, m);
+    else if (pass == RENDER_PASS_REFLECTION || pass == RENDER_PASS_SCENE)
+        DrawLitPlant(part, context, mesh, pass, m);
+}
+
+// A solid part's depth into the shadow map.
+void DrawSolidShadow(const RenderContext& context, TriangleList* mesh, const Matrix& wvp)
+{
+    Device3D* device = context.mDevice;
+    const RendererState& r = context.Renderer();
+    device->Alpha(false);
+    device->SetAlphaCompare(0);
+    device->SetCullMode(MirrorCullMode(r, CullMode::Back));
+    device->SetVertexShader(r.mDepthMapVertexShader);
+    SetVertexMatrixConstant(device, 0, wvp);
+    SetVertexFloatConstant(device, 4, ShadowDepthBias(r));
+    device->SetPixelShader(r.mDepthMapPixelShader);
+    device->Render(mesh);
+}
+
+// A solid part's view depth into the depth-of-field target.
+void DrawSolidDepthOfField(const RenderContext& context, TriangleList* mesh, const Matrix& world, const Matrix& wvp)
+{
+    Device3D* device = context.mDevice;
+    const RendererState& r = context.Renderer();
+    SetDistanceConstants(device);
+    device->Alpha(false);
+    device->SetAlphaCompare(0);
+    device->SetCullMode(MirrorCullMode(r, CullMode::Back));
+    device->SetVertexShader(r.mDofVertexShader);
+    SetVertexMatrixConstant(device, 0, wvp);
+    Matrix worldView;
+    MatrixMultiply(&worldView, &world, &device->GetViewMatrix());
+    SetVertexMatrixConstant(device, 4, worldView);
+    device->SetPixelShader(r.mDofPixelShader);
+    device->Render(mesh);
+}
+
+// A solid part in the reflection or the scene, lit per pixel above
+// quality 0.
+void DrawLitSolid(MeshPart& part, const RenderContext& context, TriangleList* mesh, const Matrix& world,
+                  const Matrix& wvp)
+{
+    Device3D* device = context.mDevice;
+    RendererState& r = context.Renderer();
+    const unsigned quality = context.mShaderQuality;
     ++r.mDrawnMeshes;
     device->Alpha(false);
     device->SetAlphaCompare(0);
-    device->SetCullMode(MirrorCullMode(CullMode::Back));
+    device->SetCullMode(MirrorCullMode(r, CullMode::Back));
     device->ZRead(true);
     device->ZWrite(true);
     device->SetVertexShader(r.mDefaultVertexShader);
     SetVertexMatrixConstant(device, 0, wvp);
     SetVertexMatrixConstant(device, 4, world);
-    SetPixelProgram(device, r.mDefaultSet, quality);
-    PartColours(*this, false, ambient, light, tint);
-    if (quality != 0)
-    {
-        SetVertexFloatConstant(device, 9, r.mCloudOffset.x, r.mCloudOffset.z);
-        SetVertexMatrixConstant(device, 12, r.mLightViewProjection);
-        SetLitConstants(device, ambient, light, tint);
-        device->SetTexture(1, mNormalSpecularTexture);
-        device->SetTexture(2, r.mCloudShadowTexture != nullptr ? r.mCloudShadowTexture : gCloudTexture);
-        BindShadowMap(device);
-    }
-    else
-    {
-        const Vector3 direction = GetSettingsLightDirection();
-        SetVertexFloatConstant(device, 12, direction.x, direction.y, direction.z);
-        device->SetVertexShaderConstant(11, light, 1);
-        device->SetVertexShaderConstant(13, tint, 1);
-        device->SetVertexShaderConstant(14, ambient, 1);
-    }
-    device->SetTexture(0, mDiffuseTexture);
-    device->Render(LayerMesh());
+    SetPixelProgram(context, r.mDefaultSet, quality);
+    SetPartLighting(part, context, false, kSolidRegisters);
+    device->SetTexture(0, part.mDiffuseTexture);
+    device->Render(mesh);
     if (r.mBoundingVolumeDebugMode == 1)
     {
-        DebugDraw::AddBox(mWorldBox, 0xFFFF0000u);
-        AddShadowCasterBox();
+        DebugDraw::AddBox(part.mWorldBox, 0xFFFF0000u);
+        part.AddShadowCasterBox();
     }
 }
 
-TriangleList* MeshPart::LayerMesh() const
+void DrawSolid(MeshPart& part, const RenderContext& context, TriangleList* mesh, int pass, Matrix world,
+               const Matrix& viewProjection)
 {
-    switch (gRendererState.mRenderLayer)
+    if (pass == RENDER_PASS_REFLECTION)
+        Multiply(&world, world, context.Renderer().mReflectionMatrix);
+    Matrix wvp;
+    MatrixMultiply(&wvp, &world, &viewProjection);
+    if (pass == RENDER_PASS_SHADOW_MAP)
+    {
+        if (part.mCastsShadow)
+            DrawSolidShadow(context, mesh, wvp);
+    }
+    else if (pass == RENDER_PASS_DEPTH_OF_FIELD)
+        DrawSolidDepthOfField(context, mesh, world, wvp);
+    else if (pass == RENDER_PASS_REFLECTION || pass == RENDER_PASS_SCENE)
+        DrawLitSolid(part, context, mesh, world, wvp);
+}
+} // namespace
+
+void MeshPart::Render(const RenderContext& context, int pass)
+{
+    RendererState& r = context.Renderer();
+    TriangleList* mesh = LayerMesh(r.mRenderLayer);
+    if (mMesh == nullptr || mesh == nullptr || pass == RENDER_PASS_GROUND_DECALS ||
+        pass == RENDER_PASS_CREATURE_SHADOW_CASTERS)
+        return;
+    ApplyFog(context);
+    const bool vegetation = mShader == 1;
+    if (!PassesCulling(r, mWorldBox, pass, vegetation ? r.mCulledVegetationReflections : r.mCulledMeshReflections,
+                       vegetation ? r.mCulledVegetationShadows : r.mCulledMeshShadows))
+        return;
+    Device3D* device = context.mDevice;
+    for (int stage = 0; stage < 3; ++stage)
+        device->SetTextureWrap(stage, false);
+    Matrix world;
+    GetWorldMatrix(&world);
+    device->SetTransformationWorld(Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
+    Matrix viewProjection;
+    MatrixMultiply(&viewProjection, &device->GetViewMatrix(), &device->GetProjectionMatrix());
+    if (vegetation)
+        DrawPlant(*this, context, mesh, pass, world, viewProjection);
+    else
+        DrawSolid(*this, context, mesh, pass, world, viewProjection);
+}
+
+TriangleList* MeshPart::LayerMesh(int layer) const
+{
+    switch (layer)
     {
     case 1:
         return mWalkableMesh;

@@ -248,7 +248,7 @@ public:
     // scene pass when they write depth and in the translucent pass if not,
     // decals in the scene pass with one draw each. The time it takes counts
     // to the renderer's particle ticks.
-    void Render(Device3D* device, int pass) override;
+    void Render(const RenderContext& context, int pass) override;
     ParticleSystem* Clone(World* world) override;
 
     // Loads a file; false when it is not XML or its content is refused.
@@ -283,7 +283,7 @@ public:
     float mScale;
 
 private:
-    void RenderKinds(Device3D* device, int pass);
+    void RenderKinds(const RenderContext& context, int pass);
     bool Step(float dt);
     void UpdateEmitter(ParticleEmitter* emitter, float dt, bool* someActive, bool* someAlive);
 };

@@ -102,11 +102,11 @@ void ParticleSystemObject::Attach(ParticleSystem* system, Creature* executor, Ac
     }
 }
 
-void ParticleSystemObject::Render(Device3D* device, int pass)
+void ParticleSystemObject::Render(const RenderContext& context, int pass)
 {
     if (mVisible && mParticleSystem != nullptr && (pass == RENDER_PASS_SCENE || pass == RENDER_PASS_GROUND_DECALS))
     {
-        mParticleSystem->Render(device, pass);
+        mParticleSystem->Render(context, pass);
     }
 }
 

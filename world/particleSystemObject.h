@@ -19,7 +19,7 @@ public:
     explicit ParticleSystemObject(World* world);
     ~ParticleSystemObject() override;
 
-    void Render(Device3D* device, int pass) override;
+    void Render(const RenderContext& context, int pass) override;
     bool Update(float dt) override;
 
     // Carries the system (one reference) in place of the one carried so far.

@@ -1,6 +1,5 @@
 #include "world/particleSystem.h"
 
-#include "app/settings.h"
 #include "graphics/debugDraw.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/triangleList.h"
@@ -38,17 +37,17 @@ struct MeshLight
     float mAmbience[3];
 };
 
-MeshLight MakeMeshLight(const World* world)
+MeshLight MakeMeshLight(const RenderContext& context, const World* world)
 {
     MeshLight light{};
-    const float* position = gSettings.mLightPosition;
-    const float length = std::sqrt(position[0] * position[0] + position[1] * position[1] + position[2] * position[2]);
+    const Vector3& position = context.mLightPosition;
+    const float length = std::sqrt(position.x * position.x + position.y * position.y + position.z * position.z);
     // No position gives no direction: only the ambience lights.
     if (length > 0.0f && std::isfinite(length))
-        light.mDirection = Vector3(position[0] / length, position[1] / length, position[2] / length);
+        light.mDirection = Vector3(position.x / length, position.y / length, position.z / length);
     // A system outside any world is lit as the settings' default level is.
-    const float* colour = world != nullptr ? world->mSkyDome.mLightColor : gSettings.mLightColor;
-    const float* ambience = world != nullptr ? world->mSkyDome.mAmbience : gSettings.mAmbience;
+    const float* colour = world != nullptr ? world->mSkyDome.mLightColor : context.mLightColor;
+    const float* ambience = world != nullptr ? world->mSkyDome.mAmbience : context.mAmbience;
     for (int i = 0; i < 3; ++i)
     {
         light.mColour[i] = colour[i];
@@ -270,9 +269,10 @@ bool AddMesh(TriangleList* batch, const BatchLayout& layout, const Particle& par
 // Lays the particle's decal over the ground under its box and draws it at
 // once: each decal shows its own frame, kept inside that frame's rectangle
 // by the point program.
-void DrawDecal(Device3D* device, TriangleList* batch, const Particle& particle, const ParticleKind* kind,
+void DrawDecal(const RenderContext& context, TriangleList* batch, const Particle& particle, const ParticleKind* kind,
                Terrain* terrain, const Matrix& viewProjection)
 {
+    Device3D* device = context.mDevice;
     const FrameRectangle frame = GetFrameRectangle(particle, kind->mAnimationFrames);
     const Vector3 half = particle.mSize * 0.5f;
     const unsigned first = batch->mNumVertices;
@@ -299,7 +299,7 @@ void DrawDecal(Device3D* device, TriangleList* batch, const Particle& particle, 
         std::memcpy(at, &vertex, sizeof(vertex));
     }
 
-    const RendererState& renderer = gRendererState;
+    const RendererState& renderer = context.Renderer();
     device->SetPixelShader(renderer.mPointPixelShader);
     const float rectangle[4] = {frame.mLeft, frame.mRight, frame.mTop, frame.mBottom};
     device->SetPixelShaderConstant(0, rectangle, 1);
@@ -323,22 +323,24 @@ void DrawDecal(Device3D* device, TriangleList* batch, const Particle& particle, 
 }
 } // namespace
 
-void ParticleSystem::Render(Device3D* device, int pass)
+void ParticleSystem::Render(const RenderContext& context, int pass)
 {
-    if (device == nullptr || mBatch == nullptr)
+    if (context.mDevice == nullptr || mBatch == nullptr)
         return;
     const uint64_t start = ReadTimeStampCounter();
-    ++gRendererState.mDrawnParticleSystems;
-    RenderKinds(device, pass);
+    ++context.Renderer().mDrawnParticleSystems;
+    RenderKinds(context, pass);
     gRendererStatistics.mParticleTicks += ReadTimeStampCounter() - start;
     // As a part of its object it is outlined once more, in white.
-    if (pass == RENDER_PASS_SCENE && gRendererState.mBoundingVolumeDebugMode == 1)
+    if (pass == RENDER_PASS_SCENE && context.Renderer().mBoundingVolumeDebugMode == 1)
         DebugDraw::AddBox(mBoundingBox, 0xFFFFFFFFu);
 }
 
-void ParticleSystem::RenderKinds(Device3D* device, int pass)
+void ParticleSystem::RenderKinds(const RenderContext& context, int pass)
 {
-    if (pass == RENDER_PASS_SCENE && gRendererState.mBoundingVolumeDebugMode == 1)
+    const RendererState& renderer = context.Renderer();
+    Device3D* device = context.mDevice;
+    if (pass == RENDER_PASS_SCENE && renderer.mBoundingVolumeDebugMode == 1)
         DebugDraw::AddBox(mBoundingBox, 0xFFFF7700u);
 
     TriangleList* batch = mBatch;
@@ -375,9 +377,8 @@ void ParticleSystem::RenderKinds(Device3D* device, int pass)
     device->SetD3DRenderState(RenderStateId::DiffuseMaterialSource, 1);
     device->SetD3DRenderState(RenderStateId::EmissiveMaterialSource, 1);
 
-    const MeshLight meshLight = MakeMeshLight(mWorld);
+    const MeshLight meshLight = MakeMeshLight(context, mWorld);
     Terrain* terrain = mWorld != nullptr ? mWorld->mTerrain : nullptr;
-    const RendererState& renderer = gRendererState;
 
     for (ParticleEmitter* emitter : mEmitters)
     {
@@ -438,7 +439,7 @@ void ParticleSystem::RenderKinds(Device3D* device, int pass)
                 for (const Particle& particle : kind->mParticles)
                 {
                     if (particle.mLife > 0.0f)
-                        DrawDecal(device, batch, particle, kind, terrain, viewProjection);
+                        DrawDecal(context, batch, particle, kind, terrain, viewProjection);
                 }
                 device->SetTransformationWorld(inverseView);
                 continue;

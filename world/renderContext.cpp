@@ -1,10 +1,8 @@
 #include "world/renderContext.h"
 
-#include "app/settings.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/texture.h"
 #include "platform/system/lock.h"
-#include "world/globalState.h"
 
 #include <cmath>
 #include <string>
@@ -48,16 +46,12 @@ const char* GetStatusScreenLine(int line)
     return copy.c_str();
 }
 
-RendererState gRendererState;
-
-int MirrorCullMode(int mode)
+int MirrorCullMode(const RendererState& renderer, int mode)
 {
-    if (!gRendererState.mMirrored)
+    if (!renderer.mMirrored)
         return mode;
     return mode == 1 ? 2 : mode == 2 ? 1 : mode;
 }
-
-bool gEditorFog = false;
 
 int ShaderSetIndex(unsigned quality, bool shadowMap, bool cloudShadows)
 {
@@ -69,9 +63,14 @@ int ShaderSetIndex(unsigned quality, bool shadowMap, bool cloudShadows)
     return base + (shadowMap ? (cloudShadows ? 2 : 3) : (cloudShadows ? 1 : 0));
 }
 
-void ApplyFog(Device3D* device)
+int ShaderSetIndex(const RenderContext& context, unsigned quality)
 {
-    device->Fog(gGlobalState.clientMode == GlobalState::kNetworkGame || gEditorFog);
+    return ShaderSetIndex(quality, context.HasShadowMap(), context.mCloudShadows);
+}
+
+void ApplyFog(const RenderContext& context)
+{
+    context.mDevice->Fog(context.mFog);
 }
 
 void SetDistanceConstants(Device3D* device)
@@ -81,11 +80,12 @@ void SetDistanceConstants(Device3D* device)
         SetPixelFloatConstant(device, 1 + i, bands[i]);
 }
 
-void BindShadowMap(Device3D* device)
+void BindShadowMap(const RenderContext& context)
 {
-    const RendererState& r = gRendererState;
-    if (!gSettings.mUseShadowMapping || r.mSceneShadowMap == nullptr)
+    if (!context.HasShadowMap())
         return;
+    const RendererState& r = context.Renderer();
+    Device3D* device = context.mDevice;
     device->SetTexture(3, r.mSceneShadowMap);
     device->SetTextureFilterMode(3, 1);
     device->SetD3DSamplerState(3, 1, 4);
@@ -95,7 +95,7 @@ void BindShadowMap(Device3D* device)
     SetPixelFloatConstant(device, 15, 1.0f / size, size);
 }
 
-float ShadowDepthBias()
+float ShadowDepthBias(const RendererState& r)
 {
     // The least push, enough for a map whose texels are small.
     constexpr float kLeast = 0.001f;
@@ -103,7 +103,6 @@ float ShadowDepthBias()
     // stored depth is that of a texel's middle: two texels of a slope of
     // tan 60 degrees cover both.
     constexpr float kTexels = 2.0f * 1.7320508f;
-    const RendererState& r = gRendererState;
     const Matrix& p = r.mLightProjection;
     if (r.mShadowMapSize == 0 || p._11 == 0.0f || p._22 == 0.0f)
         return kLeast;
@@ -132,9 +131,9 @@ void SetPixelFloatConstant(Device3D* device, unsigned reg, float x, float y, flo
     device->SetPixelShaderConstant(reg, values, 1);
 }
 
-Vector3 GetSettingsLightDirection()
+Vector3 LightDirection(const RenderContext& context)
 {
-    Vector3 light(gSettings.mLightPosition[0], gSettings.mLightPosition[1], gSettings.mLightPosition[2]);
+    const Vector3& light = context.mLightPosition;
     const float length = std::sqrt(light.x * light.x + light.y * light.y + light.z * light.z);
     return length > 0.0f ? Vector3(light.x / length, light.y / length, light.z / length) : Vector3(0, 1, 0);
 }

@@ -7,11 +7,12 @@
 #include <cstdint>
 
 // What the world's objects share with the renderer that draws them: the
-// render state they read while they draw, the counters they add to, the sky
-// resources and status lines a level load sets. It is declared and held
-// here, below the client, so that the game's code needs nothing of the
-// client: the client's renderer fills it in. A process without a renderer
-// (a dedicated server, the tests) keeps the initial values.
+// context every draw is handed (the renderer's state, the quality, what the
+// client shows), the sky resources and status lines a level load sets. The
+// types are declared here, below the client, so that the game's code needs
+// nothing of the client; the client's renderer holds its state and builds
+// the context. A process without a renderer (a dedicated server) never
+// draws, and keeps the initial values of the rest.
 
 class Texture;
 class TriangleList;
@@ -75,9 +76,10 @@ enum RenderPass
     RENDER_PASS_GROUND_DECALS = 8,
 };
 
-// What the world's objects read of the renderer while it draws them: its
-// programs (null until it loads them), frusta, targets and counters. Until
-// the renderer runs nothing is set: no frusta, no targets, no programs.
+// What the world's objects read of the renderer while it draws them,
+// through their context: its programs (null until it loads them), frusta,
+// targets and counters. Until the renderer runs nothing is set: no frusta,
+// no targets, no programs.
 struct RendererState
 {
     // Previews draw without culling.
@@ -108,8 +110,7 @@ struct RendererState
     int mCulledReflections = 0;
     int mDrawnCreatures = 0;
 
-    // Lit creature pixel programs: basic, then quality 1 and quality 2 with
-    // (clouds and shadow map, shadow map, clouds, none).
+    // Lit creature pixel programs, in the order of ShaderSetIndex.
     PixelShader* mCreaturePixelShaders[9] = {};
     VertexShader* mCreatureVertexShader = nullptr;
     VertexShader* mCreatureSkinVertexShader = nullptr;
@@ -192,34 +193,74 @@ struct RendererState
     int mDrawnParticleSystems = 0;
 };
 
-extern RendererState gRendererState;
+// What one draw reads of the frame it belongs to. The client's renderer
+// builds one a frame and hands it down through every Render, so that the
+// world's objects and the creatures read nothing of the client, and no
+// settings, while they draw. A caller that draws outside a frame (a
+// preview, a warm-up, a test) builds one the same way.
+struct RenderContext
+{
+    Device3D* mDevice = nullptr;
+    // The renderer's state: programs, frusta, targets, the pass's matrices
+    // and the counters the draws add to. Never null while drawing; the
+    // renderer changes its pass fields between the passes of the frame.
+    RendererState* mRenderer = nullptr;
+
+    // The quality asked for: the shader quality (0 to 2), whether shadow
+    // maps and cloud shadows are on, and whether creatures cast their shape
+    // rather than a round shadow.
+    unsigned mShaderQuality = 0;
+    bool mShadowMapping = false;
+    bool mCloudShadows = false;
+    bool mHighQualityCreatureShadows = false;
+    // Where the light stands (towards it, not normalised), and the light
+    // and ambience of what is drawn outside any world.
+    Vector3 mLightPosition = Vector3(0, 0, 0);
+    float mLightColor[4] = {0, 0, 0, 1};
+    float mAmbience[4] = {0, 0, 0, 1};
+
+    // What the client shows: the player's creature (null: none), whether a
+    // networked game or the level editor is on screen, and the fog.
+    Creature* mPlayer = nullptr;
+    bool mNetworkGame = false;
+    bool mEditing = false;
+    bool mFog = false;
+
+    RendererState& Renderer() const { return *mRenderer; }
+    // Whether the pass's pixel programs read a scene shadow map: asked for,
+    // and the renderer has one this pass.
+    bool HasShadowMap() const { return mShadowMapping && mRenderer->mSceneShadowMap != nullptr; }
+};
+
+// The index of the set's program for the quality with the context's shadow
+// map and cloud shadows; -1 for a quality the sets do not serve.
+int ShaderSetIndex(const RenderContext& context, unsigned quality);
 
 // The cull mode for the pass being drawn: 1 and 2 swap while it is mirrored.
-int MirrorCullMode(int mode);
+int MirrorCullMode(const RendererState& renderer, int mode);
 
 // Fog on in a networked game and while the editor shows it, off otherwise.
-void ApplyFog(Device3D* device);
+void ApplyFog(const RenderContext& context);
 // The distance bands the depth-of-field programs read (pixel registers 1 to 4).
 void SetDistanceConstants(Device3D* device);
 // Binds the shadow map to stage 3 (point-sampled, white beyond its border)
 // and its size to pixel register 15, when there is one.
-void BindShadowMap(Device3D* device);
+void BindShadowMap(const RenderContext& context);
 // What the light's depth is pushed back by as it goes into the shadow map:
 // the depth a surface facing the light at up to some 60 degrees spans over
 // two of the map's texels, plus a little, for the light matrices being
 // drawn. A bias of one fixed depth would leave a surface shadowing itself in
 // stripes wherever the map's texels are coarser than the bias, as in a small
 // map or a wide slice.
-float ShadowDepthBias();
+float ShadowDepthBias(const RendererState& renderer);
 // A matrix into four vertex registers in the layout the programs read.
 void SetVertexMatrixConstant(Device3D* device, unsigned reg, const Matrix& matrix);
 // One float, or three, into a register (the rest zero).
 void SetVertexFloatConstant(Device3D* device, unsigned reg, float x, float y = 0, float z = 0, float w = 0);
 void SetPixelFloatConstant(Device3D* device, unsigned reg, float x, float y = 0, float z = 0, float w = 0);
-// The light direction of the settings (towards the light), normalised.
-Vector3 GetSettingsLightDirection();
-// Set by the level editor while its fog toggle is on.
-extern bool gEditorFog;
+// The context's light direction (towards the light), normalised; straight
+// up when it has none.
+Vector3 LightDirection(const RenderContext& context);
 
 // The wind the renderer sways vegetation with: a direction, and a strength
 // its per-frame update keeps between 0.3 and 0.6.

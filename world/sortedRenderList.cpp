@@ -1,6 +1,5 @@
 #include "world/sortedRenderList.h"
 
-#include "app/settings.h"
 #include "world/world.h"
 #include "world/worldObject.h"
 
@@ -9,7 +8,7 @@ void SortedRenderList::Add(WorldObject* object)
     BoundingBox box = object->mCastsShadow ? object->mShadowBox : object->mBoundingBox;
     const World* world = object->mWorld;
     // A reflected object can be seen in the water while itself out of view.
-    if (gSettings.mWorldReflection > 1 && world != nullptr && !world->mSkyDome.mNoWater && box.max.y > 0.0f)
+    if (mReflectsObjects && world != nullptr && !world->mSkyDome.mNoWater && box.max.y > 0.0f)
         box.min.y = -box.max.y;
     if (mHasFrustum && !mNoCulling && mFrustum.ClassifyBox(box) == Frustum::kOutside)
         return;
@@ -25,13 +24,13 @@ void SortedRenderList::Add(WorldObject* object)
     mEntries.Insert(at, entry);
 }
 
-void SortedRenderList::RenderEntry(Device3D* device, Entry& entry, int pass)
+void SortedRenderList::RenderEntry(const RenderContext& context, Entry& entry, int pass)
 {
-    entry.mObject->Render(device, pass);
+    entry.mObject->Render(context, pass);
     entry.mLastPass = pass;
 }
 
-void SortedRenderList::Render(Device3D* device, int pass)
+void SortedRenderList::Render(const RenderContext& context, int pass)
 {
     const unsigned count = mEntries.Size();
     for (unsigned i = 0; i < count; ++i)
@@ -39,7 +38,7 @@ void SortedRenderList::Render(Device3D* device, int pass)
         Entry& entry = mEntries[i];
         if (entry.mLastPass == pass || entry.mObject->mIsTranslucent)
             continue;
-        RenderEntry(device, entry, pass);
+        RenderEntry(context, entry, pass);
         const uint32_t group = entry.mObject->mMaterialKey;
         if (group == 0)
             continue;
@@ -47,13 +46,13 @@ void SortedRenderList::Render(Device3D* device, int pass)
         {
             Entry& other = mEntries[j];
             if (other.mLastPass != pass && !other.mObject->mIsTranslucent && other.mObject->mMaterialKey == group)
-                RenderEntry(device, other, pass);
+                RenderEntry(context, other, pass);
         }
     }
     for (unsigned i = count; i-- > 0;)
     {
         Entry& entry = mEntries[i];
         if (entry.mLastPass != pass && entry.mObject->mIsTranslucent)
-            RenderEntry(device, entry, pass);
+            RenderEntry(context, entry, pass);
     }
 }

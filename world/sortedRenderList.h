@@ -4,8 +4,8 @@
 #include "util/math/matrix.h"
 #include "world/frustum.h"
 
-class Device3D;
 class WorldObject;
+struct RenderContext;
 
 // The client's list of objects to draw this frame, ordered by view depth and
 // drawn in every pass of the frame: opaque objects front to back (so that
@@ -34,7 +34,7 @@ public:
     // Draws every entry once in the pass: opaque objects front to back, the
     // later members of an entry's render group right after it (their shared
     // state is set once), then translucent ones back to front.
-    void Render(Device3D* device, int pass);
+    void Render(const RenderContext& context, int pass);
     void Clear() { mEntries.Clear(); }
 
     unsigned GetCount() const { return mEntries.Size(); }
@@ -50,13 +50,20 @@ public:
     bool mHasFrustum = false;
     // Set around previews and warm-ups that must draw whatever they are given.
     bool mNoCulling = false;
+    // Set by the renderer while objects are drawn into the water's
+    // reflection too: a box is grown to hold its mirror image.
+    bool mReflectsObjects = false;
+    // Set by the renderer while the debug lines show the boxes of objects
+    // of several parts: each such object outlines its box as it files its
+    // parts.
+    bool mOutlinesObjects = false;
     // Far plane of the cull frustum, of the depth-of-field pass and of the
     // shadow range; far plane of the device projection.
     float mCullDistance = 128.0f;
     float mProjectionDistance = 1000.0f;
 
 private:
-    void RenderEntry(Device3D* device, Entry& entry, int pass);
+    void RenderEntry(const RenderContext& context, Entry& entry, int pass);
 
     Array<Entry> mEntries;
     Matrix mView;

@@ -55,8 +55,9 @@ float Water::GetSurfaceHeight() const
     return mHeight + std::sin(mPhase * 1.427f) * 0.02f;
 }
 
-void Water::Render(Device3D* device)
+void Water::Render(const RenderContext& context)
 {
+    Device3D* device = context.mDevice;
     if (device == nullptr)
         return;
     if (mDevice == nullptr)
@@ -73,8 +74,8 @@ void Water::Render(Device3D* device)
     mQuad->mNumVertices = 4;
     mQuad->mNumTriangles = 2;
 
-    const RendererState& r = gRendererState;
-    ApplyFog(device);
+    const RendererState& r = context.Renderer();
+    ApplyFog(context);
     for (int stage = 0; stage < 3; ++stage)
     {
         device->SetTextureCoordinateIndex(stage, stage);
@@ -93,7 +94,7 @@ void Water::Render(Device3D* device)
     device->SetBlendMode(4);
     device->ZWrite(false);
     device->SetTransformationWorld(Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
-    const Vector3 light = GetSettingsLightDirection();
+    const Vector3 light = LightDirection(context);
     const Vector3 eye = r.mOrthographicView ? Vector3(0, 0, 0) : r.mCameraPosition;
     device->SetPixelShader(mPixelShader);
     SetPixelFloatConstant(device, 0, 0.46666667f);

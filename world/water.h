@@ -2,6 +2,7 @@
 
 class Device3D;
 class PixelShader;
+struct RenderContext;
 class Texture;
 class TriangleList;
 class VertexShader;
@@ -27,7 +28,7 @@ public:
 
     // Advances the phase by the world's step and draws the quad over what
     // the scene holds (blended, without writing depth).
-    void Render(Device3D* device);
+    void Render(const RenderContext& context);
     // The height of the plane at the current phase.
     float GetSurfaceHeight() const;
 

@@ -40,7 +40,7 @@ unsigned WorldObject::Release()
 
 void WorldObject::RenderMapIcon(MapWindowInterface*) {}
 
-void WorldObject::Render(Device3D*, int) {}
+void WorldObject::Render(const RenderContext&, int) {}
 
 void WorldObject::QueueForRender(SortedRenderList* list)
 {

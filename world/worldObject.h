@@ -10,6 +10,7 @@
 class Device3D;
 class MapWindowInterface;
 class SortedRenderList;
+struct RenderContext;
 class TerrainPatch;
 class World;
 
@@ -30,8 +31,8 @@ public:
     ~WorldObject() override;
     // Slot 2: the object's markers on the map window.
     virtual void RenderMapIcon(MapWindowInterface* mapWindow);
-    // Slot 3.
-    virtual void Render(Device3D* device, int pass);
+    // Slot 3: draws the object in one of the renderer's passes.
+    virtual void Render(const RenderContext& context, int pass);
     // Slot 4: files the object once per world frame however many patches list it.
     virtual void QueueForRender(SortedRenderList* list);
     // Slot 5: true while the object wants to stay in its world.

@@ -1,5 +1,7 @@
 #include "platform/crash/crashHandler.h"
 
+#include "platform/system/descriptorWrite.h"
+#include "util/hexDigits.h"
 #include "util/thread.h"
 
 #include <atomic>
@@ -144,21 +146,8 @@ public:
     }
     void Flush()
     {
-        const char* data = mBuffer;
-        while (mUsed > 0 && !mFailed)
-        {
-            ssize_t written = write(mFd, data, mUsed);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-            {
-                mFailed = true;
-                mError = written < 0 ? errno : EIO;
-                break;
-            }
-            data += written;
-            mUsed -= static_cast<size_t>(written);
-        }
+        if (mUsed > 0 && !mFailed && !WriteAllToDescriptor(mFd, mBuffer, mUsed, &mError))
+            mFailed = true;
         mUsed = 0;
     }
 
@@ -208,19 +197,6 @@ size_t ReadFile(const char* path, char* buffer, size_t capacity)
     return length;
 }
 
-uint64_t ParseHex(const char*& c, const char* end)
-{
-    uint64_t value = 0;
-    for (; c < end; ++c)
-    {
-        int digit = *c >= '0' && *c <= '9' ? *c - '0' : *c >= 'a' && *c <= 'f' ? *c - 'a' + 10 : -1;
-        if (digit < 0)
-            break;
-        value = value * 16 + static_cast<uint64_t>(digit);
-    }
-    return value;
-}
-
 // Writes an address as "file+offset" from the memory map, the form an
 // address-to-line tool takes.
 void WritePlace(Writer& out, uintptr_t address)
@@ -233,10 +209,10 @@ void WritePlace(Writer& out, uintptr_t address)
         while (lineEnd < end && *lineEnd != '\n')
             ++lineEnd;
         const char* c = line;
-        uint64_t start = ParseHex(c, lineEnd);
+        uint64_t start = ReadHexNumber(c, lineEnd);
         if (c < lineEnd && *c == '-')
             ++c;
-        uint64_t stop = ParseHex(c, lineEnd);
+        uint64_t stop = ReadHexNumber(c, lineEnd);
         if (address >= start && address < stop)
         {
             // perms, offset, device, inode, then the path
@@ -247,7 +223,7 @@ void WritePlace(Writer& out, uintptr_t address)
                 while (c < lineEnd && *c == ' ')
                     ++c;
                 if (field == 1)
-                    offset = ParseHex(c, lineEnd);
+                    offset = ReadHexNumber(c, lineEnd);
                 while (c < lineEnd && *c != ' ')
                     ++c;
                 ++field;

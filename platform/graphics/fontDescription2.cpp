@@ -1,9 +1,11 @@
 #include "platform/graphics/fontDescription2.h"
 
 #include "platform/graphics/device3D.h"
+#include "platform/graphics/overlayDraw.h"
 #include "platform/graphics/texture.h"
 #include "platform/graphics/triangleList.h"
 #include "platform/storage/storage.h"
+#include "util/hexDigits.h"
 #include "util/log.h"
 #include "util/xmlDocument.h"
 
@@ -40,24 +42,6 @@ FT_Library gFreeType = nullptr;
 
 const char* const kSystemFontFolder = "/usr/share/fonts/truetype/dejavu/";
 
-bool ReadHexColour(const char* text, uint32_t& colour)
-{
-    uint32_t value = 0;
-    for (int i = 0; i < 8; ++i)
-    {
-        char c = text[i];
-        int digit = c >= '0' && c <= '9'   ? c - '0'
-                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                           : -1;
-        if (digit < 0)
-            return false;
-        value = value << 4 | uint32_t(digit);
-    }
-    colour = value;
-    return true;
-}
-
 // Length of a colour code at text ("|cAARRGGBB" 10, "|r" 2), or 0.
 int ColourCode(const char* text, uint32_t fontColour, uint32_t& colour)
 {
@@ -68,7 +52,7 @@ int ColourCode(const char* text, uint32_t fontColour, uint32_t& colour)
         colour = fontColour;
         return 2;
     }
-    if (text[1] == 'c' && ReadHexColour(text + 2, colour))
+    if (text[1] == 'c' && ReadHexDigits(text + 2, 8, colour))
         return 10;
     return 0;
 }
@@ -171,7 +155,7 @@ bool FontDescription2::Load(const char* fileName, Device3D* device)
         return false;
     }
     uint32_t colour = 0xFFFFFFFF;
-    if (font->AttributeExists("colour") && ReadHexColour(font->GetAttribute("colour"), colour))
+    if (font->AttributeExists("colour") && ReadHexDigits(font->GetAttribute("colour"), 8, colour))
         mColour = colour;
     // Out-of-range spacings (and NaN) fall back to none.
     auto bounded = [](float value) { return value >= -64.0f && value <= 64.0f ? value : 0.0f; };
@@ -433,22 +417,5 @@ void RenderString2(Device3D* device, const FontDescription2* font, float x, floa
     if (!colourCodes)
         flags |= FontFlags::NoColourCodes;
     font->GenerateTriangleData(list, x, y, text, nullptr, flags, maxCharacters > 0 ? maxCharacters : -1);
-    DeviceState saved = device->GetState();
-    device->Alpha(true);
-    device->SetBlendMode(BlendMode::Default);
-    device->ZRead(false);
-    device->ZWrite(false);
-    device->SetCullMode(CullMode::None);
-    device->RenderSolid();
-    device->Fog(false);
-    device->SetVertexShader(nullptr);
-    device->SetPixelShader(nullptr);
-    device->SetTexture(0, font->GetTexture());
-    device->SetTextureStageColorOp(0, TextureOp::Modulate);
-    device->SetTextureStageAlphaOp(0, TextureOp::Modulate);
-    device->SetTextureStageColorOp(1, TextureOp::Disable);
-    device->SetTextureCoordinateIndex(0, 0);
-    device->Render(list);
-    device->GetMutableState() = saved;
-    list->mNumTriangles = list->mNumVertices = 0;
+    DrawOverlayTriangles(device, list, font->GetTexture());
 }

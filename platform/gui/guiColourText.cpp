@@ -1,18 +1,9 @@
 #include "platform/gui/guiColourText.h"
 
+#include "util/hexDigits.h"
+
 namespace
 {
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 uint32_t ScaleAlpha(uint32_t colour, uint32_t base)
 {
     uint32_t alpha = ((colour >> 24) * (base >> 24) + 127) / 255;
@@ -29,13 +20,8 @@ int ColourCodeLength(const char* text, uint32_t* colour)
     if (text[1] != 'c')
         return 0;
     uint32_t value = 0;
-    for (int i = 0; i < 8; ++i)
-    {
-        const int digit = HexValue(text[2 + i]);
-        if (digit < 0)
-            return 0;
-        value = (value << 4) | uint32_t(digit);
-    }
+    if (!ReadHexDigits(text + 2, 8, value))
+        return 0;
     if (colour != nullptr)
         *colour = value;
     return 10;

@@ -6,6 +6,7 @@
 
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/fontDescription2.h"
+#include "platform/graphics/overlayDraw.h"
 #include "platform/graphics/texture.h"
 #include "platform/graphics/triangleList.h"
 #include "platform/gui/guiManager2.h"
@@ -151,25 +152,7 @@ void GUIDrawText(Device3D* device, const GUIRenderItem& item)
                                      text.c_str(), item.mHasClip ? &clip : nullptr, 0, -1);
     if (list->mNumTriangles == 0)
         return;
-    DeviceState saved = device->GetState();
-    device->Alpha(true);
-    device->SetBlendMode(BlendMode::Default);
-    device->ZRead(false);
-    device->ZWrite(false);
-    device->SetCullMode(CullMode::None);
-    device->RenderSolid();
-    device->Fog(false);
-    device->Lighting(false);
-    device->SetVertexShader(nullptr);
-    device->SetPixelShader(nullptr);
-    device->SetTexture(0, item.mFont->GetTexture());
-    device->SetTextureStageColorOp(0, TextureOp::Modulate);
-    device->SetTextureStageAlphaOp(0, TextureOp::Modulate);
-    device->SetTextureStageColorOp(1, TextureOp::Disable);
-    device->SetTextureCoordinateIndex(0, 0);
-    device->Render(list);
-    device->GetMutableState() = saved;
-    list->mNumTriangles = list->mNumVertices = 0;
+    DrawOverlayTriangles(device, list, item.mFont->GetTexture());
 }
 
 TriangleList* GUIGlyphList(Device3D* device)

@@ -1,22 +1,13 @@
 #include "platform/socket/decodeResponseBody.h"
 
 #include "platform/socket/byteBuffer.h"
+#include "util/hexDigits.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace
 {
-int HexDigitValue(char c)
-{
-    const unsigned char folded = static_cast<unsigned char>(c) | 0x20;
-    if (folded >= '0' && folded <= '9')
-        return folded - '0';
-    if (folded >= 'a' && folded <= 'f')
-        return folded - 'a' + 10;
-    return -1;
-}
-
 bool LineEqualsNoCase(const char* line, uint32_t length, const char* text)
 {
     const size_t textLength = std::strlen(text);
@@ -44,7 +35,10 @@ int HexToInt(const char* text)
     uint32_t value = 0;
     for (const char* c = text; *c != 0; ++c)
     {
-        int digit = HexDigitValue(*c);
+        // A chunk size reads a character as a digit once bit 0x20 is set on
+        // it, as the peers this reply format comes from do, so a byte such
+        // as 0x10 counts as '0' here where no other reader takes it.
+        const int digit = HexDigitValue(static_cast<char>(*c | 0x20));
         if (digit >= 0)
             value = value * 16u + static_cast<uint32_t>(digit);
     }

@@ -1,5 +1,7 @@
 #include "platform/system/durableFile.h"
 
+#include "platform/system/descriptorWrite.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -70,21 +72,7 @@ bool WritePrivateFile(const char* path, const void* data, size_t size)
     int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    const char* bytes = static_cast<const char*>(data);
-    bool ok = true;
-    while (size > 0)
-    {
-        ssize_t written = write(fd, bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-        {
-            ok = false;
-            break;
-        }
-        bytes += written;
-        size -= size_t(written);
-    }
+    bool ok = WriteAllToDescriptor(fd, data, size);
     ok = SyncDescriptor(fd) && ok;
     close(fd);
     if (!ok)

@@ -1,5 +1,7 @@
 #include "platform/system/fileWrite.h"
 
+#include "platform/system/descriptorWrite.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -13,21 +15,7 @@ bool AppendBytesToFile(const char* path, const void* data, size_t size)
     int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    const char* bytes = static_cast<const char*>(data);
-    bool ok = true;
-    while (size > 0)
-    {
-        ssize_t written = write(fd, bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-        {
-            ok = false;
-            break;
-        }
-        bytes += written;
-        size -= size_t(written);
-    }
+    bool ok = WriteAllToDescriptor(fd, data, size);
     close(fd);
     return ok;
 }

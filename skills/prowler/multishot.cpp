@@ -62,16 +62,7 @@ float MultishotAction::GetRange()
 
 bool MultishotAction::Start(Creature* executor, const ActionTarget& target)
 {
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    executor->PlayAnimationScriptByName("Multishot", 1.0f);
-    return true;
+    return StartWithOwnScript(*this, executor, target);
 }
 
 void MultishotAction::Spread(Creature* executor)

@@ -68,16 +68,7 @@ bool BoneArmorAction::CanUse(Creature* creature)
 
 bool BoneArmorAction::Start(Creature* executor, const ActionTarget& target)
 {
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    executor->PlayAnimationScriptByName("BoneArmor", 1.0f);
-    return true;
+    return StartWithOwnScript(*this, executor, target);
 }
 
 void BoneArmorAction::Absorb(float physical)

@@ -42,14 +42,10 @@ bool FocusAttackAction::Start(Creature* executor, const ActionTarget& target)
 
 bool FocusAttackAction::Update(float)
 {
-    Creature* executor = GetExecutor();
-    if (!IsRunningOnServer() || executor == nullptr)
+    Creature* executor = BeginBlowUpdate(*this);
+    if (executor == nullptr)
     {
         return false;
-    }
-    if (!mEnded && mElapsed < mCastingTime)
-    {
-        CheckTargetLost();
     }
     const auto* level = static_cast<const FocusAttack::Level*>(mLevel);
     if (!mEnded && HasPassed(mCastingTime))

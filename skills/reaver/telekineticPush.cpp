@@ -34,16 +34,7 @@ Action* TelekineticPushAction::Clone()
 
 bool TelekineticPushAction::Start(Creature* executor, const ActionTarget& target)
 {
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    executor->PlayAnimationScriptByName("TelekineticPush", 1.0f);
-    return true;
+    return StartWithOwnScript(*this, executor, target);
 }
 
 void TelekineticPushAction::Blast(Creature* executor)

@@ -53,16 +53,7 @@ bool WhirlwindAction::CanUse(Creature* creature)
 
 bool WhirlwindAction::Start(Creature* executor, const ActionTarget& target)
 {
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    executor->PlayAnimationScriptByName("Whirlwind", 1.0f);
-    return true;
+    return StartWithOwnScript(*this, executor, target);
 }
 
 void WhirlwindAction::DazeExecutor()

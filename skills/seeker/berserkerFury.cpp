@@ -37,20 +37,23 @@ void Cap(float& value, float maximum)
 
 void BerserkerFuryLevel::Load(XMLNode& node)
 {
-    attackSpeedBonus = node.GetAttributeFloat("attackSpeedBonus");
-    attackSpeedBonusIncreasePerAttack = node.GetAttributeFloat("attackSpeedBonusIncreasePerAttack");
-    maxAttackSpeedBonus = node.GetAttributeFloat("maxAttackSpeedBonus");
-    damageBonus = node.GetAttributeFloat("damageBonus");
-    damageBonusIncreasePerAttack = node.GetAttributeFloat("damageBonusIncreasePerAttack");
-    maxDamageBonus = node.GetAttributeFloat("maxDamageBonus");
-    damageSensitivity = node.GetAttributeFloat("damageSensitivity");
-    damageSensitivityIncreasePerAttack = node.GetAttributeFloat("damageSensitivityIncreasePerAttack");
-    maxDamageSensitivity = node.GetAttributeFloat("maxDamageSensitivity");
-    movementSpeedBonus = node.GetAttributeFloat("movementSpeedBonus");
-    movementSpeedBonusIncreasePerAttack = node.GetAttributeFloat("movementSpeedBonusIncreasePerAttack");
-    maxMovementSpeedBonus = node.GetAttributeFloat("maxMovementSpeedBonus");
-    duration = node.GetAttributeFloat("duration");
-    durationIncreasePerAttack = node.GetAttributeFloat("durationIncreasePerAttack");
+    static constexpr LevelKey<BerserkerFuryLevel> kKeys[] = {
+        {"attackSpeedBonus", &BerserkerFuryLevel::attackSpeedBonus},
+        {"attackSpeedBonusIncreasePerAttack", &BerserkerFuryLevel::attackSpeedBonusIncreasePerAttack},
+        {"maxAttackSpeedBonus", &BerserkerFuryLevel::maxAttackSpeedBonus},
+        {"damageBonus", &BerserkerFuryLevel::damageBonus},
+        {"damageBonusIncreasePerAttack", &BerserkerFuryLevel::damageBonusIncreasePerAttack},
+        {"maxDamageBonus", &BerserkerFuryLevel::maxDamageBonus},
+        {"damageSensitivity", &BerserkerFuryLevel::damageSensitivity},
+        {"damageSensitivityIncreasePerAttack", &BerserkerFuryLevel::damageSensitivityIncreasePerAttack},
+        {"maxDamageSensitivity", &BerserkerFuryLevel::maxDamageSensitivity},
+        {"movementSpeedBonus", &BerserkerFuryLevel::movementSpeedBonus},
+        {"movementSpeedBonusIncreasePerAttack", &BerserkerFuryLevel::movementSpeedBonusIncreasePerAttack},
+        {"maxMovementSpeedBonus", &BerserkerFuryLevel::maxMovementSpeedBonus},
+        {"duration", &BerserkerFuryLevel::duration},
+        {"durationIncreasePerAttack", &BerserkerFuryLevel::durationIncreasePerAttack},
+    };
+    ReadLevelKeys(node, *this, kKeys);
 }
 
 BerserkerFuryBonusModifier::BerserkerFuryBonusModifier()
@@ -203,16 +206,7 @@ bool BerserkerFuryAction::CanUse(Creature* creature)
 
 bool BerserkerFuryAction::Start(Creature* executor, const ActionTarget& target)
 {
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    executor->PlayAnimationScriptByName("BerserkerFury", 1.0f);
-    return true;
+    return StartWithOwnScript(*this, executor, target);
 }
 
 bool BerserkerFuryAction::Update(float)

@@ -49,20 +49,23 @@ void PlayAt(Creature* executor, const char* name, const ActionTarget& target, co
 
 void BombardLevel::Load(XMLNode& node)
 {
-    numberOfProjectiles = node.GetAttributeInt("numberOfProjectiles");
-    projectileSpeed = node.GetAttributeFloat("projectileSpeed");
-    minTravelTime = node.GetAttributeFloat("minTravelTime");
-    targetAreaRadius = node.GetAttributeFloat("targetAreaRadius");
-    interval = node.GetAttributeFloat("interval");
-    playHitSecondsBefore = node.GetAttributeFloat("playHitSecondsBefore");
-    minDamage = node.GetAttributeFloat("minDamage");
-    minDamageRange = node.GetAttributeFloat("minDamageRange");
-    minDazeEffect = node.GetAttributeFloat("minDazeEffect");
-    minDazeDuration = node.GetAttributeFloat("minDazeDuration");
-    maxDamage = node.GetAttributeFloat("maxDamage");
-    maxDamageRange = node.GetAttributeFloat("maxDamageRange");
-    maxDazeEffect = node.GetAttributeFloat("maxDazeEffect");
-    maxDazeDuration = node.GetAttributeFloat("maxDazeDuration");
+    static constexpr LevelKey<BombardLevel> kKeys[] = {
+        {"numberOfProjectiles", &BombardLevel::numberOfProjectiles},
+        {"projectileSpeed", &BombardLevel::projectileSpeed},
+        {"minTravelTime", &BombardLevel::minTravelTime},
+        {"targetAreaRadius", &BombardLevel::targetAreaRadius},
+        {"interval", &BombardLevel::interval},
+        {"playHitSecondsBefore", &BombardLevel::playHitSecondsBefore},
+        {"minDamage", &BombardLevel::minDamage},
+        {"minDamageRange", &BombardLevel::minDamageRange},
+        {"minDazeEffect", &BombardLevel::minDazeEffect},
+        {"minDazeDuration", &BombardLevel::minDazeDuration},
+        {"maxDamage", &BombardLevel::maxDamage},
+        {"maxDamageRange", &BombardLevel::maxDamageRange},
+        {"maxDazeEffect", &BombardLevel::maxDazeEffect},
+        {"maxDazeDuration", &BombardLevel::maxDazeDuration},
+    };
+    ReadLevelKeys(node, *this, kKeys);
     // The pattern holds twelve points and a cast fires at least one shell.
     if (numberOfProjectiles < 1 || numberOfProjectiles > kBombardPatternSize)
     {

@@ -68,27 +68,16 @@ void BrutalCombinationAction::WeaponBlow(Creature* victim)
     mDamage.mFire = mDamage.mCold = mDamage.mMagic = mDamage.mPoison = mDamage.mLightning = 0.0f;
     const float unset = -1.0f / 3.0f;
     mDamage.mPhysical = Vector3(unset, unset, unset);
-    GetDamage();
-    AddPhysicalThirds(mDamage, mDamageBonus);
-    mDamage.mCritical = true;
-    mHitFactor = SeekerBlowFactor(*this, victim);
-    if (victim != nullptr)
-    {
-        DeliverAttack(this, victim);
-    }
+    LandWeaponBlow(victim, mDamageBonus);
     End(END_DONE);
 }
 
 bool BrutalCombinationAction::Update(float)
 {
-    Creature* executor = GetExecutor();
-    if (!IsRunningOnServer() || executor == nullptr)
+    Creature* executor = BeginBlowUpdate(*this);
+    if (executor == nullptr)
     {
         return false;
-    }
-    if (!mEnded && mElapsed < mCastingTime)
-    {
-        CheckTargetLost();
     }
     Creature* victim = mTarget.GetCreature();
     if (!mEnded && HasPassed(mCastingTime))

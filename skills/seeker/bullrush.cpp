@@ -43,17 +43,20 @@ Vector3 FlatNormal(const Vector3& v)
 
 void BullrushLevel::Load(XMLNode& node)
 {
-    brushDamage = node.GetAttributeFloat("brushDamage");
-    minDamage = node.GetAttributeFloat("minDamage");
-    maxDamage = node.GetAttributeFloat("maxDamage");
-    minKnockback = node.GetAttributeFloat("minKnockback");
-    maxKnockback = node.GetAttributeFloat("maxKnockback");
-    minKnockdown = node.GetAttributeFloat("minKnockdown");
-    maxKnockdown = node.GetAttributeFloat("maxKnockdown");
-    minMovementSpeedBonus = node.GetAttributeFloat("minMovementSpeedBonus");
-    maxMovementSpeedBonus = node.GetAttributeFloat("maxMovementSpeedBonus");
-    maxMovementSpeedRange = node.GetAttributeFloat("maxMovementSpeedRange");
-    duration = node.GetAttributeFloat("duration");
+    static constexpr LevelKey<BullrushLevel> kKeys[] = {
+        {"brushDamage", &BullrushLevel::brushDamage},
+        {"minDamage", &BullrushLevel::minDamage},
+        {"maxDamage", &BullrushLevel::maxDamage},
+        {"minKnockback", &BullrushLevel::minKnockback},
+        {"maxKnockback", &BullrushLevel::maxKnockback},
+        {"minKnockdown", &BullrushLevel::minKnockdown},
+        {"maxKnockdown", &BullrushLevel::maxKnockdown},
+        {"minMovementSpeedBonus", &BullrushLevel::minMovementSpeedBonus},
+        {"maxMovementSpeedBonus", &BullrushLevel::maxMovementSpeedBonus},
+        {"maxMovementSpeedRange", &BullrushLevel::maxMovementSpeedRange},
+        {"duration", &BullrushLevel::duration},
+    };
+    ReadLevelKeys(node, *this, kKeys);
 }
 
 BullrushAction::BullrushAction()

@@ -16,13 +16,16 @@ constexpr const char* kMineFile = "data/creatures/inanimate/fragMine.xml";
 
 void FragMineLevel::Load(XMLNode& node)
 {
-    maximumNumberOfMines = node.GetAttributeInt("maximumNumberOfMines");
-    minDamage = node.GetAttributeFloat("minDamage");
-    minDamageRange = node.GetAttributeFloat("minDamageRange");
-    maxDamage = node.GetAttributeFloat("maxDamage");
-    maxDamageRange = node.GetAttributeFloat("maxDamageRange");
-    triggerRange = node.GetAttributeFloat("triggerRange");
-    triggerDelay = node.GetAttributeFloat("triggerDelay");
+    static constexpr LevelKey<FragMineLevel> kKeys[] = {
+        {"maximumNumberOfMines", &FragMineLevel::maximumNumberOfMines},
+        {"minDamage", &FragMineLevel::minDamage},
+        {"minDamageRange", &FragMineLevel::minDamageRange},
+        {"maxDamage", &FragMineLevel::maxDamage},
+        {"maxDamageRange", &FragMineLevel::maxDamageRange},
+        {"triggerRange", &FragMineLevel::triggerRange},
+        {"triggerDelay", &FragMineLevel::triggerDelay},
+    };
+    ReadLevelKeys(node, *this, kKeys);
 }
 
 FragMineActionModifier::FragMineActionModifier(FragMineAction* placing)

@@ -39,12 +39,15 @@ void LetVanishWithin(Creature* jaws, float seconds)
 
 void MithralJawsLevel::Load(XMLNode& node)
 {
-    maximumNumberOfJaws = node.GetAttributeInt("maximumNumberOfJaws");
-    damageOnSnap = node.GetAttributeFloat("damageOnSnap");
-    damageOnBreak = node.GetAttributeFloat("damageOnBreak");
-    triggerRange = node.GetAttributeFloat("triggerRange");
-    heldDuration = node.GetAttributeFloat("heldDuration");
-    heldBreakableDuration = node.GetAttributeFloat("heldBreakableDuration");
+    static constexpr LevelKey<MithralJawsLevel> kKeys[] = {
+        {"maximumNumberOfJaws", &MithralJawsLevel::maximumNumberOfJaws},
+        {"damageOnSnap", &MithralJawsLevel::damageOnSnap},
+        {"damageOnBreak", &MithralJawsLevel::damageOnBreak},
+        {"triggerRange", &MithralJawsLevel::triggerRange},
+        {"heldDuration", &MithralJawsLevel::heldDuration},
+        {"heldBreakableDuration", &MithralJawsLevel::heldBreakableDuration},
+    };
+    ReadLevelKeys(node, *this, kKeys);
 }
 
 MithralJawsActionModifier::MithralJawsActionModifier(MithralJawsAction* placing)

@@ -24,6 +24,18 @@ bool SeekerBlow::Start(Creature* executor, const ActionTarget& target)
     return true;
 }
 
+void SeekerBlow::LandWeaponBlow(Creature* victim, float bonus)
+{
+    GetDamage();
+    AddPhysicalThirds(mDamage, bonus);
+    mDamage.mCritical = true;
+    mHitFactor = SeekerBlowFactor(*this, victim);
+    if (victim != nullptr)
+    {
+        DeliverAttack(this, victim);
+    }
+}
+
 MarkingSeekerBlow::MarkingSeekerBlow(const char* name) : SeekerBlow(name) {}
 
 bool MarkingSeekerBlow::CanUse(Creature* creature)
@@ -33,26 +45,15 @@ bool MarkingSeekerBlow::CanUse(Creature* creature)
 
 bool MarkingSeekerBlow::Update(float)
 {
-    Creature* executor = GetExecutor();
-    if (!IsRunningOnServer() || executor == nullptr)
+    Creature* executor = BeginBlowUpdate(*this);
+    if (executor == nullptr)
     {
         return false;
-    }
-    if (!mEnded && mElapsed < mCastingTime)
-    {
-        CheckTargetLost();
     }
     if (!mEnded && HasPassed(mCastingTime))
     {
         Creature* victim = mTarget.GetCreature();
-        GetDamage();
-        AddPhysicalThirds(mDamage, mDamageBonus);
-        mDamage.mCritical = true;
-        mHitFactor = SeekerBlowFactor(*this, victim);
-        if (victim != nullptr)
-        {
-            DeliverAttack(this, victim);
-        }
+        LandWeaponBlow(victim, mDamageBonus);
         if (mHitFactor != 0.0f && victim != nullptr && victim->IsAlive())
         {
             MarkVictim(victim);

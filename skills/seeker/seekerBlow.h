@@ -11,6 +11,11 @@ class SeekerBlow : public Attack
 public:
     explicit SeekerBlow(const char* name);
     bool Start(Creature* executor, const ActionTarget& target) override;
+
+protected:
+    // The weapon's damage with bonus added evenly to its physical parts, a
+    // critical hit, dealt to the victim unless it got away (mHitFactor 0).
+    void LandWeaponBlow(Creature* victim, float bonus);
 };
 
 // A weapon blow that lands in full at the end of its casting with its damage

@@ -23,12 +23,15 @@ constexpr float kChainStep = 0.1f;
 
 void StickyBombLevel::Load(XMLNode& node)
 {
-    damage = node.GetAttributeFloat("damage");
-    maxSplashDamage = node.GetAttributeFloat("maxSplashDamage");
-    minSplashDamage = node.GetAttributeFloat("minSplashDamage");
-    maxSplashDamageRange = node.GetAttributeFloat("maxSplashDamageRange");
-    minSplashDamageRange = node.GetAttributeFloat("minSplashDamageRange");
-    triggerDelay = node.GetAttributeFloat("triggerDelay");
+    static constexpr LevelKey<StickyBombLevel> kKeys[] = {
+        {"damage", &StickyBombLevel::damage},
+        {"maxSplashDamage", &StickyBombLevel::maxSplashDamage},
+        {"minSplashDamage", &StickyBombLevel::minSplashDamage},
+        {"maxSplashDamageRange", &StickyBombLevel::maxSplashDamageRange},
+        {"minSplashDamageRange", &StickyBombLevel::minSplashDamageRange},
+        {"triggerDelay", &StickyBombLevel::triggerDelay},
+    };
+    ReadLevelKeys(node, *this, kKeys);
 }
 
 StickyBombEffect::StickyBombEffect(Creature* creature, Action* source)
@@ -149,14 +152,10 @@ bool StickyBombAction::Start(Creature* executor, const ActionTarget& target)
 
 bool StickyBombAction::Update(float)
 {
-    Creature* executor = GetExecutor();
-    if (!IsRunningOnServer() || executor == nullptr)
+    Creature* executor = BeginBlowUpdate(*this);
+    if (executor == nullptr)
     {
         return false;
-    }
-    if (!mEnded && mElapsed < mCastingTime)
-    {
-        CheckTargetLost();
     }
     Creature* target = mTarget.GetCreature();
     if (!mEnded && HasPassed(mCastingTime))

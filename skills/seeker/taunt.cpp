@@ -3,6 +3,7 @@
 #include "creatures/attributeBonuses.h"
 #include "creatures/botController.h"
 #include "creatures/creature.h"
+#include "skills/skillRules.h"
 #include "skills/speedBonusModifier.h"
 
 namespace
@@ -205,16 +206,7 @@ Action* TauntAction::Clone()
 
 bool TauntAction::Start(Creature* executor, const ActionTarget& target)
 {
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    executor->PlayAnimationScriptByName("Taunt", 1.0f);
-    return true;
+    return StartWithOwnScript(*this, executor, target);
 }
 
 bool TauntAction::Update(float)

@@ -141,16 +141,7 @@ bool CounterBlowAction::CanUse(Creature* creature)
 
 bool CounterBlowAction::Start(Creature* executor, const ActionTarget& target)
 {
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    executor->PlayAnimationScriptByName("CounterBlow", 1.0f);
-    return true;
+    return StartWithOwnScript(*this, executor, target);
 }
 
 void CounterBlowAction::RemoveModifier()

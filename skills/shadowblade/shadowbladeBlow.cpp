@@ -2,6 +2,7 @@
 
 #include "creatures/creature.h"
 #include "creatures/item.h"
+#include "skills/skillRules.h"
 #include "util/mathHelpers.h"
 
 ShadowbladeBlow::ShadowbladeBlow(const char* name) : Attack(name)
@@ -34,14 +35,10 @@ float ShadowbladeBlow::GetBlowMoment()
 
 bool ShadowbladeBlow::Update(float)
 {
-    Creature* executor = GetExecutor();
-    if (!IsRunningOnServer() || executor == nullptr)
+    Creature* executor = BeginBlowUpdate(*this);
+    if (executor == nullptr)
     {
         return false;
-    }
-    if (!mEnded && mElapsed < mCastingTime)
-    {
-        CheckTargetLost();
     }
     if (!mEnded && HasPassed(GetBlowMoment()))
     {

@@ -126,16 +126,7 @@ Action* VeilOfDarknessAction::Clone()
 
 bool VeilOfDarknessAction::Start(Creature* executor, const ActionTarget& target)
 {
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    executor->PlayAnimationScriptByName("VeilOfDarkness", 1.0f);
-    return true;
+    return StartWithOwnScript(*this, executor, target);
 }
 
 void VeilOfDarknessAction::Pulse(Creature* executor)

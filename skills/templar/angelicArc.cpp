@@ -46,16 +46,7 @@ float AngelicArcAction::GetRange()
 
 bool AngelicArcAction::Start(Creature* executor, const ActionTarget& target)
 {
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    executor->PlayAnimationScriptByName("AngelicArc", 1.0f);
-    return true;
+    return StartWithOwnScript(*this, executor, target);
 }
 
 void AngelicArcAction::Sweep(Creature* executor)
@@ -102,14 +93,10 @@ void AngelicArcAction::Sweep(Creature* executor)
 
 bool AngelicArcAction::Update(float)
 {
-    Creature* executor = GetExecutor();
-    if (!IsRunningOnServer() || executor == nullptr)
+    Creature* executor = BeginBlowUpdate(*this);
+    if (executor == nullptr)
     {
         return false;
-    }
-    if (!mEnded && mElapsed < mCastingTime)
-    {
-        CheckTargetLost();
     }
     if (!mEnded && HasPassed(mCastingTime))
     {

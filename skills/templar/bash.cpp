@@ -88,14 +88,10 @@ void BashAction::Strike(Creature* executor, Item* weapon)
 
 bool BashAction::Update(float)
 {
-    Creature* executor = GetExecutor();
-    if (!IsRunningOnServer() || executor == nullptr)
+    Creature* executor = BeginBlowUpdate(*this);
+    if (executor == nullptr)
     {
         return false;
-    }
-    if (!mEnded && mElapsed < mCastingTime)
-    {
-        CheckTargetLost();
     }
     if (!mEnded && HasPassed(mCastingTime))
     {

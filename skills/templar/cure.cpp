@@ -42,16 +42,7 @@ Action* CureAction::Clone()
 
 bool CureAction::Start(Creature* executor, const ActionTarget& target)
 {
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    executor->PlayAnimationScriptByName("Cure", 1.0f);
-    return true;
+    return StartWithOwnScript(*this, executor, target);
 }
 
 int CureAction::EndCurableEffects(Creature* creature, int count)

@@ -3,6 +3,7 @@
 #include "creatures/creature.h"
 #include "creatures/damage.h"
 #include "skills/effectGiving.h"
+#include "skills/skillRules.h"
 #include "skills/templar/templarRules.h"
 #include "util/mathHelpers.h"
 
@@ -22,16 +23,7 @@ Action* DivineShieldAction::Clone()
 
 bool DivineShieldAction::Start(Creature* executor, const ActionTarget& target)
 {
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    executor->PlayAnimationScriptByName("DivineShield", 1.0f);
-    return true;
+    return StartWithOwnScript(*this, executor, target);
 }
 
 void DivineShieldAction::Resolve(Creature* executor, Creature* target)

@@ -103,16 +103,7 @@ bool EtherealFormAction::CanUse(Creature* creature)
 
 bool EtherealFormAction::Start(Creature* executor, const ActionTarget& target)
 {
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    executor->PlayAnimationScriptByName("EtherealForm", 1.0f);
-    return true;
+    return StartWithOwnScript(*this, executor, target);
 }
 
 // Takes the form's hooks and marker off the Witch, once.

@@ -3,6 +3,7 @@
 #include "creatures/creature.h"
 #include "creatures/damage.h"
 #include "skills/effectGiving.h"
+#include "skills/skillRules.h"
 #include "skills/witch/witchRules.h"
 
 #include <algorithm>
@@ -128,16 +129,7 @@ Action* ManaVoidAction::Clone()
 
 bool ManaVoidAction::Start(Creature* executor, const ActionTarget& target)
 {
-    if (!IsRunningOnServer())
-    {
-        return true;
-    }
-    if (!StartBase(executor, target))
-    {
-        return false;
-    }
-    executor->PlayAnimationScriptByName("ManaVoid", 1.0f);
-    return true;
+    return StartWithOwnScript(*this, executor, target);
 }
 
 bool ManaVoidAction::Update(float)

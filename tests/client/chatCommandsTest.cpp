@@ -1,8 +1,9 @@
 #include "client/chatCommands.h"
 
 #include "app/settings.h"
+#include "client/chatInputLine.h"
 #include "client/client.h"
-#include "client/gameScreen.h"
+#include "client/frameDebugModes.h"
 #include "client/hudHooks.h"
 #include "client/renderer.h"
 #include "clientTestSupport.h"

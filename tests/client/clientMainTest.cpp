@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "client/clientInit.h"
+#include "client/launcherStart.h"
 #include "creatures/animationScript.h"
 #include "creatures/animationScriptCache.h"
 #include "platform/graphics/window.h"

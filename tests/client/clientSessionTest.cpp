@@ -1,6 +1,5 @@
 #include "app/settings.h"
 #include "client/client.h"
-#include "client/gameScreen.h"
 #include "clientTestSupport.h"
 #include "creatures/action.h"
 #include "creatures/actionTarget.h"

@@ -3,7 +3,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "audio/audioManager3.h"
-#include "client/gameScreen.h"
+#include "client/chatInputLine.h"
 #include "platform/graphics/device3D.h"
 #include "platform/graphics/device3DResource.h"
 #include "platform/graphics/graphicsTestSupport.h"

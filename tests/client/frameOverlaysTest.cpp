@@ -10,6 +10,7 @@
 
 #include "client/client.h"
 #include "client/recording.h"
+#include "client/renderer.h"
 #include "creatures/creature.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/graphics/geometry.h"

@@ -1,7 +1,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "client/client.h"
-#include "client/gameScreen.h"
+#include "client/frameDebugModes.h"
 #include "client/hudHooks.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"
@@ -468,7 +468,7 @@ TEST_F(ShippedLevelFrame, ACreatureTheAtlasSkipsHasNoCellOfIt)
     Creature* unseen = mWorld->mCreatures[0];
     unseen->mInvisible = 1;
     const Vector3 eye = unseen->mPosition + Vector3(0, 5, 5);
-    RenderCreatureShadowAtlas(mDevice.get(), mWorld.get(), eye);
+    RenderCreatureShadowAtlas(MakeRenderContext(mDevice.get()), mWorld.get(), eye);
     unseen->mInvisible = 0;
     ASSERT_FALSE(gShadowAtlasCreatures.IsEmpty());
     EXPECT_FLOAT_EQ(gShadowAtlasCreatures[0]->mShadowMapRegion[1], 0.0f);

@@ -5,7 +5,6 @@
 #include "client/clientFonts.h"
 #include "client/frameRender.h"
 #include "client/gameInput.h"
-#include "client/gameScreen.h"
 #include "client/renderer.h"
 #include "creatures/creature.h"
 #include "platform/graphics/device3D.h"

@@ -3,6 +3,7 @@
 #include "creatures/bonusModifier.h"
 #include "creatures/item.h"
 #include "server/packetType.h"
+#include "support/applicationLog.h"
 
 #include <filesystem>
 #include <fstream>
@@ -218,13 +219,6 @@ protected:
         std::strcpy(mCreature->mId, "wolf_01");
     }
     void TearDown() override { std::filesystem::current_path(mPrevious); }
-    static std::string ReadLog()
-    {
-        std::ifstream file("application.log", std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
     std::filesystem::path mPrevious;
 };
 
@@ -344,7 +338,7 @@ TEST_F(Hooks, RemovingWhatIsNotAttachedWarnsAndChangesNothing)
     mCreature->RemoveBonusModifier(nullptr);
     EXPECT_EQ(mCreature->mHealth.maximum, 100.0f);
     EXPECT_EQ(bonus->GetNumReferences(), 1u);
-    const std::string log = ReadLog();
+    const std::string log = ReadApplicationLog();
     EXPECT_NE(log.find(" - WARNING : Can't remove BonusModifier \"FixedBonusModifier\" from Creature \"wolf_01\" "
                        "(doesn't exist for this creature)\n"),
               std::string::npos)

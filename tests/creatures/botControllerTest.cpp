@@ -1,6 +1,7 @@
 #include "controllerTestSupport.h"
 
 #include "creatures/botController.h"
+#include "creatures/controllerFactory.h"
 #include "util/mathHelpers.h"
 #include "util/random.h"
 #include "world/compoundObject.h"

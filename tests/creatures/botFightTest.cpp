@@ -2,6 +2,7 @@
 
 #include "creatures/attack.h"
 #include "creatures/botController.h"
+#include "creatures/controllerFactory.h"
 #include "util/random.h"
 
 namespace

@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "creatures/attack.h"
 #include "creatures/botController.h"
+#include "creatures/controllerFactory.h"
 #include "creatures/team.h"
 #include "util/mathHelpers.h"
 #include "util/random.h"

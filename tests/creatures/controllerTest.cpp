@@ -1,6 +1,7 @@
 #include "controllerTestSupport.h"
 
 #include "creatures/botController.h"
+#include "creatures/controllerFactory.h"
 #include "creatures/creatureController.h"
 #include "creatures/defaultController.h"
 #include "creatures/interpolationController.h"

@@ -1,6 +1,11 @@
 #include "creatures/action.h"
 #include "creatures/creatureController.h"
+#include "creatures/creatureModel.h"
 #include "creatures/effectsTestSupport.h"
+#include "platform/rigging/bone.h"
+#include "platform/rigging/model.h"
+#include "platform/rigging/skeleton.h"
+#include "support/creatureFileFixture.h"
 #include "world/globalState.h"
 
 #include <cmath>
@@ -319,4 +324,54 @@ TEST(CreatureFade, AClientDrawsAnInvisibleEnemyAtMostHalfOpaqueAndFadesOutOnRemo
     EXPECT_FLOAT_EQ(sneak->mFade, 0.6f);
     EXPECT_NEAR(sneak->mRemovalCountdown, 0.5f, 1e-6f);
     gGlobalState.playerCharacter = nullptr;
+}
+
+TEST_F(CreatureFile, UpdateHoldsTheFeetDuringABlockingAnimationAndBoundsTheBonesOnClients)
+{
+    {
+        World world(World::kServer);
+        Creature* creature = new Creature(&world);
+        ASSERT_TRUE(creature->Load("data/creatures/fixture.xml"));
+        world.AddObject(creature);
+        creature->Release(); // the world holds it now
+        creature->Update(0.01f);
+        EXPECT_EQ(creature->mMovementLock, 0.0f);
+        ASSERT_GT(creature->PlayActionByName("swing", 0.0f, 0.0f, 1.0f), 0.0f);
+        creature->Update(0.1f);
+        EXPECT_EQ(creature->mMovementLock, 1.0f) << "a blocking animation holds the feet";
+        // The swing lasts half a second; once it is over the feet are free.
+        for (int i = 0; i < 10; ++i)
+            creature->Update(0.1f);
+        EXPECT_EQ(creature->mMovementLock, 0.0f);
+        // Server bounds stay the walking cylinder.
+        const float radius = creature->mAttributes[ATTRIBUTE_RADIUS];
+        EXPECT_FLOAT_EQ(creature->mBoundingBox.max.x - creature->mBoundingBox.min.x, 2.0f * radius);
+        world.RemoveObject(creature);
+    }
+    {
+        NullDevice device;
+        World world(World::kClient);
+        Creature* creature = new Creature(&world);
+        ASSERT_TRUE(creature->Load("data/creatures/fixture.xml"));
+        creature->SetPosition(Vector3(10, 0, -10));
+        world.AddObject(creature);
+        creature->Release(); // the world holds it now
+        creature->Update(0.05f);
+        // Every posed bone, in world space, lies inside the drawn bounds.
+        Model* model = creature->mModel->mModel;
+        ASSERT_FALSE(model->GetSkeleton()->GetVectorBone().empty());
+        const Matrix* placement = creature->mPosition3D.ComputeWorldMatrix();
+        for (Bone* bone : model->GetSkeleton()->GetVectorBone())
+        {
+            Vector3 point;
+            Vec3TransformCoord(&point, &bone->GetPosition(), placement);
+            EXPECT_GE(point.y, creature->mBoundingBox.min.y);
+            EXPECT_LE(point.y, creature->mBoundingBox.max.y);
+            EXPECT_GE(point.x, creature->mBoundingBox.min.x);
+            EXPECT_LE(point.x, creature->mBoundingBox.max.x);
+        }
+        for (const Vector3& corner : {creature->mBoundingBox.min, creature->mBoundingBox.max})
+            EXPECT_TRUE(std::isfinite(corner.x) && std::isfinite(corner.y) && std::isfinite(corner.z));
+        world.RemoveObject(creature);
+    }
 }

@@ -202,7 +202,7 @@ void DrawAndCheck(Device3D* device, const DrawnCreature& row)
 
     ASSERT_TRUE(device->SceneBegin());
     device->SceneClear(kClear);
-    creature->Render(device, RENDER_PASS_SCENE);
+    creature->Render(MakeRenderContext(device), RENDER_PASS_SCENE);
     device->SceneEnd();
     std::vector<uint32_t> pixels;
     unsigned width = 0, height = 0;
@@ -330,7 +330,7 @@ TEST_F(ShippedCreatureDrawing, TheTemplarsSeraphimBladeShowsABladeOfLightInItsLe
                 unsigned width = 0, height = 0;
                 EXPECT_TRUE(device->SceneBegin());
                 device->SceneClear(kClear);
-                templar->Render(device.get(), RENDER_PASS_SCENE);
+                templar->Render(MakeRenderContext(device.get()), RENDER_PASS_SCENE);
                 device->SceneEnd();
                 EXPECT_TRUE(device->ReadPixels(pixels, width, height));
                 EXPECT_EQ(pixels.size(), size_t(kSize) * kSize);

@@ -5,6 +5,7 @@
 // own for the caches that loading writes, made the storage root. And the
 // program log's new lines, to check that loading wrote no warning or error.
 
+#include "support/applicationLog.h"
 #include "support/scratchGameFolder.h"
 #include "support/testPaths.h"
 
@@ -27,10 +28,10 @@ inline std::filesystem::path MakeShippedGameFolder()
 class LogWatch
 {
 public:
-    LogWatch() : mStart(Read().size()) {}
+    LogWatch() : mStart(ReadApplicationLog().size()) {}
     std::string NewText() const
     {
-        const std::string text = Read();
+        const std::string text = ReadApplicationLog();
         return text.size() > mStart ? text.substr(mStart) : std::string();
     }
     // The new lines that carry a warning or worse.
@@ -46,12 +47,5 @@ public:
     }
 
 private:
-    static std::string Read()
-    {
-        std::ifstream file("application.log", std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
     size_t mStart;
 };

@@ -3,6 +3,7 @@
 #include "server/gameLog.h"
 #include "server/gameMode.h"
 #include "server/packetType.h"
+#include "support/applicationLog.h"
 #include "util/crc32.h"
 #include "util/random.h"
 
@@ -91,10 +92,7 @@ TEST_F(UseAction, ASlowActionUpdateIsReportedByName)
     mCreature->mPlayingActions[0]->End(END_DONE);
     mCreature->UpdateActions(0.1f);
 
-    std::ifstream file("application.log", std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::string log = text.str();
+    const std::string log = ReadApplicationLog();
     std::filesystem::current_path(previous);
     EXPECT_NE(log.find(" - WARNING : Action \"Slowpoke\" took more than 0.01 sec to update ("), std::string::npos)
         << log;

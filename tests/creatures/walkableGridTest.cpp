@@ -789,6 +789,33 @@ TEST(WalkableGrid, CoarseSearchesShareTheBudgetOfATick)
     }
 }
 
+// The work a tick's requests leave over prepares the coarse level ahead, and
+// a request later in the same tick is still answered in it.
+TEST(WalkableGrid, LeftOverWorkPreparesTheCoarseLevelAhead)
+{
+    constexpr uint32_t kSide = 320;
+    WalkableGrid grid(kSide, kSide);
+    const std::vector<uint8_t> values = SpeckledGround(kSide);
+    grid.FillFromImage(values.data(), kSide, kSide);
+    ASSERT_FALSE(grid.IsCoarseLevelPrepared());
+    uint64_t tick = 1;
+    for (; tick < 2000 && !grid.IsCoarseLevelPrepared(); ++tick)
+    {
+        // Two walkers a few cells from their goals, which change every tick.
+        for (uint32_t walker = 0; walker < 2; ++walker)
+        {
+            uint32_t ticket = 0;
+            PathResult result;
+            const uint32_t x = 10 + 100 * walker, z = 10 + uint32_t(tick % 2);
+            ASSERT_EQ(grid.RequestPath(result, ticket, x, z, x + 6, z + 5, tick), WalkableGrid::kFound)
+                << "tick " << tick << " walker " << walker;
+            EXPECT_EQ(ticket, 0u);
+        }
+    }
+    EXPECT_TRUE(grid.IsCoarseLevelPrepared()) << "after " << tick << " ticks";
+    EXPECT_GT(tick, 2u) << "the preparation was spread over ticks";
+}
+
 TEST(WalkableGrid, SearchesStayCorrectAcrossTheStampWrapping)
 {
     auto fresh = Draw({"......", ".####.", "....#.", "##.#..", "......"});

@@ -340,11 +340,6 @@ TEST_F(CharacterScreensTest, NamesAreCheckedBeforeTheyAreSent)
     EXPECT_EQ(CreateCharacterScreen::GetPage(), 2);
     EXPECT_FALSE(CreateCharacterScreen::GetErrorText().empty());
     EXPECT_TRUE(std::filesystem::is_empty("localCharacters"));
-
-    const std::pair<const char*, bool> names[] = {{"Wren", true},   {"Wren Smith", true},   {"", false},
-                                                  {" Wren", false}, {"Wren  Smith", false}, {"Wr%en", false}};
-    for (const auto& [name, acceptable] : names)
-        EXPECT_EQ(CreateCharacterScreen::IsAcceptableName(name), acceptable) << name;
 }
 
 TEST_F(CharacterScreensTest, BoughtLevelShowsOnTheSheetAndQuickSlotsReorder)

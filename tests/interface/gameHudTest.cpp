@@ -1,8 +1,8 @@
 #include "interface/gameHud.h"
 
 #include "app/settings.h"
+#include "client/chatInputLine.h"
 #include "client/clientFonts.h"
-#include "client/gameScreen.h"
 #include "client/hudHooks.h"
 #include "creatures/animationScript.h"
 #include "creatures/creature.h"

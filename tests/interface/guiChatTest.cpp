@@ -2,9 +2,9 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "client/chatInputLine.h"
 #include "client/clientFonts.h"
 #include "client/clientText.h"
-#include "client/gameScreen.h"
 #include "interface/hudHooks.h"
 #include "platform/graphics/fontDescription2.h"
 #include "platform/gui/guiManager2.h"

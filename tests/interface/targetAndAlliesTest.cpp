@@ -1,9 +1,9 @@
+#include "client/chatInputLine.h"
 #include "interface/guiAlliesList.h"
 #include "interface/guiCreatureOver.h"
 #include "interface/guiPlayerContextMenu.h"
 #include "interface/guiTargetInfo.h"
 
-#include "client/gameScreen.h"
 #include "interface/guiFrameBox.h"
 #include "platform/gui/guiButton.h"
 #include "server/packetType.h"

@@ -121,7 +121,7 @@ TEST(FileHash, MissingFileGetsTheFailureHash)
     EXPECT_FALSE(GetPackageHash((folder / "absent.pkg").c_str(), out));
     EXPECT_STREQ(out.GetText(), kFailureHash);
     // A file not there yet is how a new installation starts, no error.
-    const std::string log = ReadLog();
+    const std::string log = ReadApplicationLog();
     EXPECT_NE(log.find("INFO : " + (folder / "absent.pkg").string() + " is not installed yet"), std::string::npos);
     EXPECT_EQ(log.find("failed for: " + (folder / "absent").string()), std::string::npos) << log;
 
@@ -129,25 +129,17 @@ TEST(FileHash, MissingFileGetsTheFailureHash)
     std::filesystem::create_symlink(folder / "nowhere", folder / "broken.pkg");
     EXPECT_FALSE(GetPackageHash((folder / "broken.pkg").c_str(), out));
     EXPECT_STREQ(out.GetText(), kFailureHash);
-    EXPECT_NE(ReadLog().find("ERROR : GetPackageHash failed for: " + (folder / "broken.pkg").string()),
+    EXPECT_NE(ReadApplicationLog().find("ERROR : GetPackageHash failed for: " + (folder / "broken.pkg").string()),
               std::string::npos);
 }
 
-TEST(FileHash, HexTextAndDigitValues)
+TEST(FileHash, HexText)
 {
     const unsigned char bytes[] = {0x00, 0x0F, 0xA5, 0xFF};
     String text(HexEncode(bytes, 4), String::kAdopt);
     EXPECT_STREQ(text.GetText(), "000FA5FF");
     String none(HexEncode(bytes, 0), String::kAdopt);
     EXPECT_STREQ(none.GetText(), "");
-
-    struct Case
-    {
-        char character;
-        int value;
-    } cases[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'F', 15}, {'f', 15}, {'g', 0}, {'G', 0}, {' ', 0}, {'z', 0}};
-    for (const Case& c : cases)
-        EXPECT_EQ(HexDigitValue(c.character), c.value) << c.character;
 }
 
 namespace

@@ -466,7 +466,7 @@ TEST_F(LauncherFlow, AnUnreachablePatchServerStartsTheInstalledGameWhenNobodyCan
         {
             EXPECT_EQ(mStarted[0].mArguments.back(), "-launcher");
             EXPECT_EQ(mDisplay.mTitles.back(), "Launcher - Starting game...");
-            EXPECT_NE(ReadLog().find("the installed game is started without updates"), std::string::npos);
+            EXPECT_NE(ReadApplicationLog().find("the installed game is started without updates"), std::string::npos);
         }
     }
 }
@@ -514,8 +514,8 @@ TEST_F(LauncherFlow, AnOlderListIsRefusedAndTheHighestSeenIsKept)
         EXPECT_NE(mDisplay.mErrors[0].find("Its version " + std::to_string(c.version) + " is older than version"),
                   std::string::npos)
             << mDisplay.mErrors[0];
-        EXPECT_NE(ReadLog().find("ERROR : The update list from the patch server was refused:\nIts version " +
-                                 std::to_string(c.version)),
+        EXPECT_NE(ReadApplicationLog().find("ERROR : The update list from the patch server was refused:\nIts version " +
+                                            std::to_string(c.version)),
                   std::string::npos);
         EXPECT_TRUE(mStarted.empty());
         ExpectInstallationUnchanged();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/applicationLog.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -30,15 +32,6 @@ inline Bytes RandomBytes(size_t count, unsigned seed)
     for (auto& b : bytes)
         b = static_cast<unsigned char>(random());
     return bytes;
-}
-
-// What the code under test has logged so far in this test program.
-inline std::string ReadLog()
-{
-    std::ifstream file("application.log");
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 // A folder of its own for the running test, emptied first.

@@ -207,9 +207,9 @@ TEST(Patch, LyingPatchesAreRefusedAndLeaveTheOldFile)
         EXPECT_FALSE(error.IsEmpty());
 
         WriteBytes(patchPath, c.patch);
-        size_t logBefore = ReadLog().size();
+        size_t logBefore = ReadApplicationLog().size();
         EXPECT_FALSE(ApplyPatchAndReplace(patchPath.c_str(), target.c_str(), newHash.c_str(), error));
-        EXPECT_NE(ReadLog().find("Patch refused", logBefore), std::string::npos);
+        EXPECT_NE(ReadApplicationLog().find("Patch refused", logBefore), std::string::npos);
         EXPECT_EQ(ReadBytes(target), old);
         EXPECT_FALSE(std::filesystem::exists(folder / "game.bin.new"));
     }
@@ -252,9 +252,9 @@ TEST(Patch, ReplacesTheFileOnlyWhenTheResultMatchesTheExpectedHash)
     wrongHash[0] = wrongHash[0] == '0' ? '1' : '0';
     for (const std::string& hash : {wrongHash, std::string("00"), HashOf(target)})
     {
-        size_t logBefore = ReadLog().size();
+        size_t logBefore = ReadApplicationLog().size();
         EXPECT_FALSE(ApplyPatchAndReplace(patchPath.c_str(), target.c_str(), hash.c_str(), error)) << hash;
-        EXPECT_NE(ReadLog().find(target.string(), logBefore), std::string::npos);
+        EXPECT_NE(ReadApplicationLog().find(target.string(), logBefore), std::string::npos);
         EXPECT_EQ(ReadBytes(target), old);
         EXPECT_FALSE(std::filesystem::exists(folder / "Mirelune.new"));
     }

@@ -1,4 +1,5 @@
 #include "masterserver/characterSummary.h"
+#include "util/string.h"
 #include "util/xmlDocument.h"
 
 #include <gtest/gtest.h>
@@ -91,4 +92,37 @@ TEST(CharacterSummary, RootNamedSkillIsNotASkillOfItself)
     CharacterSummary summary;
     ASSERT_TRUE(summary.Parse("<skill id=\"Root\" level=\"9\"><skill id=\"Inner\" level=\"1\" /></skill>"));
     EXPECT_EQ(Skills(summary), (std::vector<std::pair<std::string, int>>{{"Inner", 1}}));
+}
+
+TEST(CharacterSummary, SkillLevelFilesLieOnlyUnderKnownClassesAndPlainIds)
+{
+    struct PathCase
+    {
+        const char* className;
+        const char* id;
+        const char* expected; // null: refused
+    };
+    const PathCase paths[] = {
+        {"Witch", "Wisdom", "data/skills/Wisdom.xml"},
+        {"Witch", "wisdom", "data/skills/Witch/wisdom.xml"},
+        {"Prowler", "Strength", "data/skills/Strength.xml"},
+        {"Templar", "HolyShield", "data/skills/Templar/HolyShield.xml"},
+        {"witch", "Wisdom", nullptr},
+        {"Wizard", "Fireball", nullptr},
+        {"../Witch", "Wisdom", nullptr},
+        {"Witch", "../../system/settings", nullptr},
+        {"Witch", "a/b", nullptr},
+        {"Witch", "a\\b", nullptr},
+        {"Witch", "", nullptr},
+    };
+    for (const PathCase& c : paths)
+    {
+        String path;
+        const bool known = GetSkillLevelFilePath(c.className, c.id, path);
+        EXPECT_EQ(known, c.expected != nullptr) << c.className << " " << c.id;
+        if (c.expected != nullptr)
+        {
+            EXPECT_STREQ(path.GetText(), c.expected);
+        }
+    }
 }

@@ -67,25 +67,8 @@ protected:
 };
 } // namespace
 
-TEST(LocalCharacterStoreNames, NamesAndQueryValues)
+TEST(LocalCharacterStoreQueries, ValuesArePercentDecodedAndRefusedWhenBroken)
 {
-    const std::pair<const char*, bool> names[] = {
-        {"Wren", true},
-        {"Wren Smith 2", true},
-        {"A", true},
-        {"abcdefghijklmno", true},
-        {"abcdefghijklmnop", false},
-        {"", false},
-        {" Wren", false},
-        {"Wren ", false},
-        {"Wren  Smith", false},
-        {"../etc", false},
-        {"Wr\xc3\xa9n", false},
-        {"Wren\tSmith", false},
-    };
-    for (const auto& [name, valid] : names)
-        EXPECT_EQ(LocalCharacterStore::IsValidCharacterName(name), valid) << name;
-
     std::string value;
     EXPECT_TRUE(
         LocalCharacterStore::GetQueryValue("command=x&characterName=Wren%20Smith&id=3", "characterName", value));
@@ -95,6 +78,7 @@ TEST(LocalCharacterStoreNames, NamesAndQueryValues)
     EXPECT_EQ(value, "3");
     EXPECT_FALSE(LocalCharacterStore::GetQueryValue("command=x&characterId=7", "id", value));
     EXPECT_FALSE(LocalCharacterStore::GetQueryValue("command=x&name=a%2", "name", value));
+    EXPECT_FALSE(LocalCharacterStore::GetQueryValue("command=x&name=%4g&id=3", "name", value));
     EXPECT_FALSE(LocalCharacterStore::GetQueryValue("command=x&name=a%0Ab", "name", value));
 }
 

@@ -245,6 +245,21 @@ TEST(Deathmatch, ScoreMessageReachesTheClientsCopy)
     EXPECT_EQ(mirror.mLight.mMembers[0]->mKills, 1u);
     EXPECT_EQ(mirror.mDark.mMembers[0]->mDeaths, 1u);
 
+    // A player who changed sides moves to the other team's list, with its
+    // counts, rather than staying listed, and scored, under the old team.
+    Creature* moved = static_cast<Creature*>(client.GetObject(match.light->mWorldId));
+    moved->SetTeam(client.GetTeam("Dark"));
+    packet = ModeServer::AsReceived(Deathmatch::kScoreMessage, last);
+    mirror.HandlePacket(nullptr, &packet);
+    EXPECT_EQ(mirror.mLight.mMembers.Size(), 0u);
+    ASSERT_EQ(mirror.mDark.mMembers.Size(), 2u);
+    EXPECT_EQ(mirror.FindMember(moved)->mTeam, &mirror.mDark);
+    EXPECT_EQ(mirror.FindMember(moved)->mKills, 1u);
+    moved->SetTeam(client.GetTeam("Light"));
+    packet = ModeServer::AsReceived(Deathmatch::kScoreMessage, last);
+    mirror.HandlePacket(nullptr, &packet);
+    ASSERT_EQ(mirror.mLight.mMembers.Size(), 1u);
+
     // A copy cut inside a field changes nothing. (One cut between member
     // entries reads as a message with fewer members: there is no count.)
     for (size_t size = 0; size < last.size(); ++size)

@@ -4,6 +4,7 @@
 #include "masterserver/masterServerCommunicator.h"
 #include "server/masterRequest.h"
 #include "server/masterServerCommands.h"
+#include "support/applicationLog.h"
 #include "support/assertions.h"
 #include "support/hangGuard.h"
 #include "support/httpResponder.h"
@@ -129,14 +130,6 @@ bool PumpUntilRequests(MasterRequestQueue& queue, HttpResponder& master, size_t 
         });
 }
 
-std::string ReadLog()
-{
-    std::ifstream file("application.log");
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 class MasterRequestQueueTest : public ::testing::Test
 {
 protected:
@@ -200,7 +193,7 @@ TEST_F(MasterRequestQueueTest, CommandsReachTheMasterServerAsExactQueries)
     mQueue.RunCompletedCallbacks();
     EXPECT_EQ(mOutcomes.mCompleted, std::vector<std::string>(7, "<success />"));
     // The queue logs command names, never the queries that carry the keys.
-    const std::string log = ReadLog();
+    const std::string log = ReadApplicationLog();
     EXPECT_NE(log.find("Server got a response for \"command\" request"), std::string::npos);
     EXPECT_EQ(log.find(kServerKey), std::string::npos);
     EXPECT_EQ(log.find(kPlayerKey), std::string::npos);

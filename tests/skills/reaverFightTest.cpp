@@ -1,8 +1,8 @@
+#include "creatures/controllerFactory.h"
 #include "support/botFightHarness.h"
 #include "support/testPaths.h"
 
 #include "creatures/attack.h"
-#include "creatures/creatureController.h"
 #include "creatures/interact.h"
 #include "util/crc32.h"
 

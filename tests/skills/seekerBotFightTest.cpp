@@ -2,7 +2,7 @@
 
 #include "creatures/attack.h"
 #include "creatures/botController.h"
-#include "creatures/creatureController.h"
+#include "creatures/controllerFactory.h"
 #include "creatures/interact.h"
 #include "platform/storage/storage.h"
 #include "server/protocolMessages.h"

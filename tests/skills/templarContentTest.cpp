@@ -2,6 +2,7 @@
 
 #include "creatures/action.h"
 #include "creatures/botController.h"
+#include "creatures/controllerFactory.h"
 #include "creatures/creatureController.h"
 #include "creatures/skillIcons.h"
 #include "platform/storage/storage.h"

@@ -3,14 +3,14 @@
 #include "app/application.h"
 #include "app/language.h"
 #include "app/settings.h"
+#include "client/frameDebugModes.h"
 #include "client/frontEndHooks.h"
-#include "client/gameScreen.h"
 #include "client/hudHooks.h"
+#include "client/renderer.h"
 #include "client/screen.h"
 #include "masterserver/localMasterServerConnection.h"
 #include "util/string.h"
 #include "util/xmlDocument.h"
-#include "world/renderContext.h"
 
 #include <gtest/gtest.h>
 

@@ -523,7 +523,7 @@ TEST(ShippedParticlesOnScreen, TorchHealAndRuneShowTheirColours)
             device->SetTransformationProjection(projection);
             ASSERT_TRUE(device->SceneBegin());
             device->SceneClear(0xFF000000);
-            system->Render(device.get(), shot.mPass);
+            system->Render(MakeRenderContext(device.get()), shot.mPass);
             device->SceneEnd();
             std::vector<uint32_t> pixels;
             unsigned width = 0, height = 0;

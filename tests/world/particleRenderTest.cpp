@@ -72,7 +72,7 @@ protected:
     RenderStatistics Draw(int pass)
     {
         mDevice->ResetStatistics();
-        mSystem->Render(mDevice.get(), pass);
+        mSystem->Render(MakeRenderContext(mDevice.get()), pass);
         return mDevice->GetStatistics();
     }
 
@@ -577,7 +577,7 @@ TEST(ParticleScreenshot, ParticlesAreVisibleWhereTheyAre)
 
         ASSERT_TRUE(device.SceneBegin());
         device.SceneClear(0xFF102030u);
-        system->Render(&device, RENDER_PASS_GROUND_DECALS);
+        system->Render(MakeRenderContext(&device), RENDER_PASS_GROUND_DECALS);
         device.SceneEnd();
         std::vector<uint32_t> pixels;
         unsigned width = 0, height = 0;
@@ -615,7 +615,7 @@ TEST(ParticleScreenshot, ParticlesAreVisibleWhereTheyAre)
         // pixels 26..38 both ways, the kept band the rows 29..35.
         ASSERT_TRUE(device.SceneBegin());
         device.SceneClear(0xFF102030u);
-        system->Render(&device, RENDER_PASS_SCENE);
+        system->Render(MakeRenderContext(&device), RENDER_PASS_SCENE);
         device.SceneEnd();
         ASSERT_TRUE(device.ReadPixels(pixels, width, height));
         for (const auto& [x, y] : {std::pair{32u, 32u}, std::pair{27u, 32u}, std::pair{37u, 33u}})

@@ -1,5 +1,6 @@
 #include "world/sortedRenderList.h"
 #include "world/frustum.h"
+#include "world/renderContext.h"
 #include "world/world.h"
 #include "world/worldObject.h"
 
@@ -35,7 +36,7 @@ public:
         mIsTranslucent = translucent;
         mMaterialKey = group;
     }
-    void Render(Device3D*, int pass) override { mLog->push_back(mName + std::to_string(pass)); }
+    void Render(const RenderContext&, int pass) override { mLog->push_back(mName + std::to_string(pass)); }
 
     std::string mName;
     std::vector<std::string>* mLog;
@@ -121,15 +122,15 @@ TEST(SortedRenderList, DrawsOpaqueFrontToBackGroupsTogetherAndTranslucentBackToF
     for (WorldObject* object : std::initializer_list<WorldObject*>{&far, &glassFar, &tieFirst, &near, &groupMate,
                                                                    &middle, &tieSecond, &glassNear})
         list.Add(object);
-    list.Render(nullptr, 6);
+    list.Render(RenderContext(), 6);
     const std::vector<std::string> expected = {"near6",      "mate6", "middle6",   "tieFirst6",
                                                "tieSecond6", "far6",  "glassFar6", "glassNear6"};
     EXPECT_EQ(log, expected);
     // A second draw in the same pass draws nothing again; a new pass all.
     log.clear();
-    list.Render(nullptr, 6);
+    list.Render(RenderContext(), 6);
     EXPECT_TRUE(log.empty());
-    list.Render(nullptr, 4);
+    list.Render(RenderContext(), 4);
     EXPECT_EQ(log.size(), expected.size());
 }
 
@@ -151,14 +152,19 @@ TEST(SortedRenderList, CullsByTheFrustumAndKeepsMirrorImagesOfObjectsAboveWater)
     {
         bool noWater;
         bool noCulling;
+        // Whether the renderer mirrors objects in the water this frame.
+        bool reflects;
         unsigned expected;
     };
-    const Case cases[] = {{false, false, 1}, {true, false, 0}, {true, true, 2}};
+    const Case cases[] = {
+        {false, false, true, 1}, {true, false, true, 0}, {true, true, true, 2}, {false, false, false, 0}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "noWater " << c.noWater << " noCulling " << c.noCulling);
+        SCOPED_TRACE(testing::Message() << "noWater " << c.noWater << " noCulling " << c.noCulling << " reflects "
+                                        << c.reflects);
         world.mSkyDome.mNoWater = c.noWater;
         list.mNoCulling = c.noCulling;
+        list.mReflectsObjects = c.reflects;
         list.Clear();
         list.Add(&high);
         list.Add(&aside);

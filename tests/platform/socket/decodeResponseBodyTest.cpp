@@ -77,4 +77,8 @@ TEST(HexToInt, Table)
     for (const Case& c : cases)
         EXPECT_EQ(HexToInt(c.text), c.value) << '"' << c.text << '"';
     EXPECT_EQ(HexToInt(nullptr), 0);
+    // A chunk size takes a character as a digit once bit 0x20 is set on it,
+    // so the bytes 0x10 and 0x11 read as '0' and '1'.
+    EXPECT_EQ(HexToInt("1\x10"), 0x10);
+    EXPECT_EQ(HexToInt("\x11\x10"), 0x10);
 }

@@ -1,0 +1,3 @@
+#include "client/clientFonts.h"
+
+ClientFonts gClientFonts;

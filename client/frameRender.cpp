@@ -1,0 +1,3 @@
+#include "client/frameRender.h"
+
+FrameRenderFunction gFrameRender = nullptr;

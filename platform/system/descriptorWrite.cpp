@@ -1,0 +1,24 @@
+#include "platform/system/descriptorWrite.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+bool WriteAllToDescriptor(int descriptor, const void* data, size_t size, int* error)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0)
+    {
+        const ssize_t written = write(descriptor, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+        {
+            if (error != nullptr)
+                *error = written < 0 ? errno : EIO;
+            return false;
+        }
+        bytes += written;
+        size -= size_t(written);
+    }
+    return true;
+}
