@@ -16,11 +16,10 @@ std::deque<WindowMessage> gQueue;
 std::atomic<double> gLastInputSeconds{0.0};
 std::atomic<bool> gDisplayInputIgnored{false};
 
-// What a driven program must not take from the display (see
-// SetDisplayInputIgnored).
-bool IsDisplayInput(const SDL_Event& event)
+// The keys, typed text, pointer, buttons and wheel of the player's devices.
+bool IsDeviceEvent(Uint32 type)
 {
-    switch (event.type)
+    switch (type)
     {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -30,12 +29,20 @@ bool IsDisplayInput(const SDL_Event& event)
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL:
         return true;
-    case SDL_WINDOWEVENT:
-        return event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-               event.window.event == SDL_WINDOWEVENT_ENTER || event.window.event == SDL_WINDOWEVENT_LEAVE;
     default:
         return false;
     }
+}
+
+// What a driven program must not take from the display (see
+// SetDisplayInputIgnored).
+bool IsDisplayInput(const SDL_Event& event)
+{
+    if (event.type != SDL_WINDOWEVENT)
+        return IsDeviceEvent(event.type);
+    const Uint8 what = event.window.event;
+    return what == SDL_WINDOWEVENT_FOCUS_GAINED || what == SDL_WINDOWEVENT_FOCUS_LOST ||
+           what == SDL_WINDOWEVENT_ENTER || what == SDL_WINDOWEVENT_LEAVE;
 }
 
 void Push(WindowMessageType type, int64_t param = 0, int x = 0, int y = 0)
@@ -184,21 +191,8 @@ void Translate(const SDL_Event& event)
 {
     if (gDisplayInputIgnored.load() && IsDisplayInput(event))
         return;
-    switch (event.type)
-    {
-    case SDL_WINDOWEVENT:
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-    case SDL_TEXTINPUT:
-    case SDL_MOUSEMOTION:
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEWHEEL:
+    if (event.type == SDL_WINDOWEVENT || IsDeviceEvent(event.type))
         gLastInputSeconds.store(SteadySeconds());
-        break;
-    default:
-        break;
-    }
     switch (event.type)
     {
     case SDL_QUIT:
