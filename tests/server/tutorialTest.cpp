@@ -904,6 +904,9 @@ TEST(Tutorial, TheShippedSettingsAreComplete)
 {
     TutorialGame game;
     ASSERT_TRUE(game.mLoaded);
+    // The texts are looked up in the shipped language files: a table an
+    // earlier test loaded from a folder of its own would lack them.
+    Language::Unload();
     Tutorial& mode = *game.mMode;
     ASSERT_TRUE(mode.IsAvailable());
     const std::vector<std::string> scripted = {
