@@ -13,6 +13,7 @@
 #include "platform/storage/storage.h"
 #include "world/particleSystemManager.h"
 
+#include "benchmarks/support/benchWindow.h"
 #include "mireluneSourcePaths.h"
 
 #include <benchmark/benchmark.h>
@@ -63,11 +64,7 @@ struct Ring
         preview.reset();
         ReleaseRendererPrograms();
         gParticleSystemManager.Clear();
-        gApplication.mDevice = nullptr;
-        device.reset();
-        if (window != nullptr)
-            DestroyProgramWindow(window);
-        GetStorage()->SetRoot("");
+        CloseBenchWindow(device, window);
     }
     Window* window = nullptr;
     std::unique_ptr<Device3D> device;

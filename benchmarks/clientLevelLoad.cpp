@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "audio/audioManager3.h"
 #include "benchmarks/support/benchLevel.h"
+#include "benchmarks/support/benchWindow.h"
 #include "client/client.h"
 #include "client/clientFonts.h"
 #include "client/gameFrameRender.h"
@@ -84,11 +85,7 @@ struct Screen
         gClientFonts.mFont = nullptr;
         gGlobalState.audioManager = nullptr;
         audio.reset();
-        gApplication.mDevice = nullptr;
-        device.reset();
-        if (window != nullptr)
-            DestroyProgramWindow(window);
-        GetStorage()->SetRoot("");
+        CloseBenchWindow(device, window);
     }
     Window* window = nullptr;
     std::unique_ptr<Device3D> device;

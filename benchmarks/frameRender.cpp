@@ -16,6 +16,7 @@
 #include "world/renderContext.h"
 #include "world/world.h"
 
+#include "benchmarks/support/benchWindow.h"
 #include "mireluneSourcePaths.h"
 
 #include <benchmark/benchmark.h>
@@ -88,11 +89,7 @@ struct Valley
             device->Release(gCloudTexture);
             device->Release(gSkyDomeMesh);
         }
-        gApplication.mDevice = nullptr;
-        device.reset();
-        if (window != nullptr)
-            DestroyProgramWindow(window);
-        GetStorage()->SetRoot("");
+        CloseBenchWindow(device, window);
     }
     Window* window = nullptr;
     std::unique_ptr<Device3D> device;
